@@ -1,0 +1,82 @@
+#include "Utils/Progress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "Utils/Log.h"
+
+namespace uprogress {
+namespace {
+
+struct Subscriber {
+    std::function<void()> callback;
+    std::string name;
+};
+
+std::atomic<float> progress{0.0f};
+std::atomic<bool> enabled{false};
+std::mutex subscriber_lock;
+std::vector<Subscriber> subscribers;
+
+// NaN fails both comparisons and so becomes 0.
+float Clamp(float value) {
+    const float low = value > 0.0f ? value : 0.0f;
+    return low < 1.0f ? low : 1.0f;
+}
+
+void NotifySubscribers() {
+    std::lock_guard<std::mutex> guard(subscriber_lock);
+    for (const auto& subscriber : subscribers) subscriber.callback();
+}
+
+bool WarnIfDisabled() {
+    if (enabled.load()) return false;
+    ulog::Warn("Setting percentage that was not enabled.", "");
+    return true;
+}
+
+}  // namespace
+
+void Reset(bool enable) {
+    progress.store(0.0f);
+    enabled.store(enable);
+    NotifySubscribers();
+}
+
+bool IsEnabled() { return enabled.load(); }
+
+void Set(float value) {
+    if (WarnIfDisabled()) return;
+    progress.store(Clamp(value));
+    NotifySubscribers();
+}
+
+void Add(float delta) {
+    if (WarnIfDisabled()) return;
+    progress.store(Clamp(progress.load() + delta));
+    NotifySubscribers();
+}
+
+float Get() { return progress.load(); }
+
+void Subscribe(std::function<void()> callback, const std::string& name) {
+    if (!callback) return;
+    std::lock_guard<std::mutex> guard(subscriber_lock);
+    subscribers.push_back({std::move(callback), name});
+}
+
+void UnSubscribe(const std::string& name) {
+    std::lock_guard<std::mutex> guard(subscriber_lock);
+    subscribers.erase(std::remove_if(subscribers.begin(), subscribers.end(),
+                                     [&](const Subscriber& s) { return s.name == name; }),
+                      subscribers.end());
+}
+
+void UnSubscribeAll() {
+    std::lock_guard<std::mutex> guard(subscriber_lock);
+    subscribers.clear();
+}
+
+}  // namespace uprogress
