@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything (tests and benchmarks) and runs every test: the normal
+# build under a virtual X display (GL tests render for real through Mesa), then the sanitizer build of
+# the libraries that read outside input.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+jobs="$(nproc)"
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$root/build" -j "$jobs"
+OMP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
+
+# AddressSanitizer + UndefinedBehaviorSanitizer. Mesa and the X libraries leak a little at exit, so
+# leak detection is off for GL tests only.
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEVO_SANITIZE=ON \
+  -DNEVO_BUILD_BENCHMARKS=OFF -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
+existing=$(cmake --build "$root/build-asan" --target help | awk -F: '{print $1}')
+build_targets=()
+for t in utils_tests geom_tests zolt_tests qor_tests; do
+  grep -qx "$t" <<<"$existing" && build_targets+=("$t")
+done
+cmake --build "$root/build-asan" -j "$jobs" --target "${build_targets[@]}"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+OMP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" \
+  --timeout 900 -L 'utils|geom|zolt' -LE gl
+if grep -qx qor_tests <<<"$existing"; then
+  ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -L gl
+fi
+echo "All tests passed."
