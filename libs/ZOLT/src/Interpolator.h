@@ -1,0 +1,108 @@
+#pragma once
+// Time-sorted key frames that give a value at any time by blending the two neighbouring keys.
+// Skeleton actions, colour maps, the skeleton import and the framework's camera animation use it.
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/Color.h"
+
+namespace zolt {
+
+template <typename T>
+class Interpolator {
+public:
+    struct Keyframe {
+        T value;
+        float time;
+    };
+
+    // Ascending by time. Public so that importers can reserve room before adding keys; whoever writes
+    // it directly keeps it sorted.
+    std::vector<Keyframe> keyframes;
+
+    // Inserts the key so that the list stays ascending: a key with the time of an inner key goes before
+    // that key, one with the time of the first or last key right after it. A NaN time would break the
+    // ordering for every later search, so it is refused with an error.
+    void AddKeyframe(float time, const T& value) {
+        if (std::isnan(time)) {
+            ulog::Fail("Can not add a key frame at time " + std::to_string(time) + ".",
+                       "zolt::Interpolator::AddKeyframe");
+            return;
+        }
+        std::size_t position = 0;
+        if (!keyframes.empty() && !(time < keyframes.front().time)) {
+            position = static_cast<std::size_t>(FindKeyframeIndex(time) + 1);
+        }
+        keyframes.insert(keyframes.begin() + static_cast<std::ptrdiff_t>(position), Keyframe{value, time});
+    }
+
+    // Index i of the key that starts the segment holding the time (key i < time <= key i + 1); the last
+    // index at or past the last key; 0 at or before the first key; -1 without keys or when a single key
+    // lies after the time.
+    int FindKeyframeIndex(float time) const {
+        const int count = static_cast<int>(keyframes.size());
+        if (count == 0) return -1;
+        if (time >= keyframes[count - 1].time) return count - 1;
+        int lo = 0;
+        int hi = count - 1;
+        while (lo < hi) {
+            if (lo + 1 == hi) return lo;
+            const int mid = (lo + hi) / 2;
+            if (keyframes[mid].time >= time) {
+                hi = mid;
+            } else {
+                lo = mid;
+            }
+        }
+        return -1;
+    }
+
+    // Holds the first value before the first key and the last value after the last key. Without keys
+    // it logs an error and gives the empty value (zero, black or the identity rotation).
+    T GetValueAtTime(float time) const {
+        const std::size_t count = keyframes.size();
+        if (count == 0) {
+            ulog::Fail("Can not interpolate to time " + std::to_string(time) + " when no key frames available.",
+                       "zolt::Interpolator::GetValueAtTime");
+            return EmptyValue();
+        }
+        // A single key also answers a NaN time, which no comparison below would catch.
+        if (count == 1 || time <= keyframes.front().time) return keyframes.front().value;
+        if (time >= keyframes.back().time) return keyframes.back().value;
+        const int index = FindKeyframeIndex(time);
+        const Keyframe& from = keyframes[static_cast<std::size_t>(index)];
+        const Keyframe& to = keyframes[static_cast<std::size_t>(index) + 1];
+        return Blend(from.value, to.value, (time - from.time) / (to.time - from.time));
+    }
+
+private:
+    static T EmptyValue() {
+        if constexpr (std::is_same_v<T, glm::quat>) {
+            return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        } else if constexpr (std::is_same_v<T, glm::vec3>) {
+            return glm::vec3(0.0f);
+        } else {
+            return T{};
+        }
+    }
+
+    // Rotations along the shortest arc; everything else component-wise a + f * (b - a).
+    static T Blend(const T& a, const T& b, float f) {
+        if constexpr (std::is_same_v<T, glm::quat>) {
+            return glm::slerp(a, b, f);
+        } else if constexpr (std::is_same_v<T, Color3f>) {
+            return Interpolate(a, b, f);
+        } else {
+            return a + f * (b - a);
+        }
+    }
+};
+
+}  // namespace zolt
