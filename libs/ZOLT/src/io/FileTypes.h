@@ -1,0 +1,114 @@
+#pragma once
+// The file types the library knows, which of them carry which kind of data, and the path helpers the
+// readers and writers use to pick a format and prepare a target directory.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace file_types {
+
+enum class Type : std::uint8_t { DVSC, ZOLT, PLY, OBJ, DAE, STL, FBX, BVH, JPG, PNG, GIF, BMP, EXR };
+
+// Header constants: every unit that includes this file holds its own copy, built at load time.
+static const std::map<Type, std::string> EXTENSIONS = {
+    {Type::DVSC, "dvsc"}, {Type::ZOLT, "zolt"}, {Type::PLY, "ply"}, {Type::OBJ, "obj"}, {Type::DAE, "dae"},
+    {Type::STL, "stl"},   {Type::FBX, "fbx"},   {Type::BVH, "bvh"}, {Type::JPG, "jpg"}, {Type::PNG, "png"},
+    {Type::GIF, "gif"},   {Type::BMP, "bmp"},   {Type::EXR, "exr"}};
+
+// The order of each list is the order in which HasAnyType tries its members.
+static const std::vector<Type> ZOLT_TYPES = {Type::ZOLT};
+static const std::vector<Type> SCAN_EXPORT_TYPES = {Type::ZOLT, Type::PLY, Type::EXR};
+static const std::vector<Type> POINT_CLOUD_EXPORT_TYPES = {Type::ZOLT, Type::OBJ, Type::FBX, Type::PLY};
+static const std::vector<Type> MESH_EXPORT_TYPES = {Type::ZOLT, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
+static const std::vector<Type> ASSIMP_IMPORT_TYPES = {Type::BVH, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
+static const std::vector<Type> ALL_TYPES = [] {
+    std::vector<Type> types;
+    for (const auto& entry : EXTENSIONS) types.push_back(entry.first);
+    return types;
+}();
+
+// Without the dot; empty for a value outside the table.
+inline std::string GetExtension(Type type) {
+    const auto found = EXTENSIONS.find(type);
+    return found == EXTENSIONS.end() ? std::string() : found->second;
+}
+
+// Byte-wise and case-sensitive; an empty suffix ends every text.
+inline bool EndsWith(const std::string& text, const std::string& suffix) {
+    const auto position = text.rfind(suffix);
+    return position != std::string::npos && position + suffix.size() == text.size();
+}
+
+// Case-sensitive and without a dot requirement: chooses writers and the block-file reader.
+inline bool HasType(const std::string& path, Type type) { return EndsWith(path, GetExtension(type)); }
+
+inline bool HasAnyType(const std::string& path, const std::vector<Type>& types) {
+    return std::any_of(types.begin(), types.end(), [&](Type type) { return HasType(path, type); });
+}
+
+inline std::string ToLower(const std::string& text) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// Case-insensitive lookup of the text after the last '.' (the whole path when there is none).
+inline std::optional<Type> GetTypeFromPath(const std::string& path) {
+    static const std::unordered_map<std::string, Type> by_extension = [] {
+        std::unordered_map<std::string, Type> table;
+        for (std::uint8_t value = 0; value <= static_cast<std::uint8_t>(Type::EXR); ++value) {
+            table.emplace(GetExtension(static_cast<Type>(value)), static_cast<Type>(value));
+        }
+        return table;
+    }();
+    const auto dot = path.rfind('.');
+    const std::string extension = ToLower(path.substr(dot == std::string::npos ? 0 : dot + 1));
+    const auto found = by_extension.find(extension);
+    if (found == by_extension.end()) return std::nullopt;
+    return found->second;
+}
+
+inline bool IsOfType(const std::string& path, Type type) {
+    const auto found = GetTypeFromPath(path);
+    return found.has_value() && *found == type;
+}
+
+// The text before the last '/' or '\'; empty when there is neither.
+inline std::string GetParentDirectory(const std::string& path) {
+    const auto separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+// True for the empty path, which stands for the working directory.
+inline bool IsDirectory(const std::string& path) {
+    if (path.empty()) return true;
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+// Throws std::filesystem::filesystem_error when a directory cannot be created.
+inline bool CreateDirectories(const std::string& path) {
+    return std::filesystem::create_directories(std::filesystem::path(path));
+}
+
+inline bool FileExists(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(std::filesystem::path(path), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// Creates the parent directory of a file about to be written, when it is missing.
+inline void PrepareParentDirectory(const std::string& path) {
+    const std::string parent = GetParentDirectory(path);
+    if (!IsDirectory(parent)) CreateDirectories(parent);
+}
+
+}  // namespace file_types

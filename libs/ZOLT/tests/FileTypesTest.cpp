@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ZOLT/src/io/FileTypes.h"
+
+namespace {
+
+using file_types::Type;
+
+TEST(FileTypesTest, ExtensionsAndLists) {
+    EXPECT_EQ(file_types::GetExtension(Type::ZOLT), "zolt");
+    EXPECT_EQ(file_types::GetExtension(Type::EXR), "exr");
+    EXPECT_EQ(file_types::GetExtension(static_cast<Type>(13)), "");
+    ASSERT_EQ(file_types::ALL_TYPES.size(), 13u);
+    for (std::size_t i = 0; i < file_types::ALL_TYPES.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(file_types::ALL_TYPES[i]), i);
+    }
+}
+
+TEST(FileTypesTest, EndsWithFamilyIsCaseSensitive) {
+    const struct {
+        const char* path;
+        Type type;
+        bool expected;
+    } cases[] = {
+        {"scan.zolt", Type::ZOLT, true},      {"scanzolt", Type::ZOLT, true},
+        {"scan.ZOLT", Type::ZOLT, false},     {"scan.zolt.bak", Type::ZOLT, false},
+        {"x.PLY", Type::PLY, false},          {"anything", static_cast<Type>(200), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_types::HasType(c.path, c.type), c.expected) << c.path;
+    EXPECT_TRUE(file_types::HasAnyType("a.exr", file_types::SCAN_EXPORT_TYPES));
+    EXPECT_FALSE(file_types::HasAnyType("a.exr", file_types::MESH_EXPORT_TYPES));
+    EXPECT_FALSE(file_types::HasAnyType("a.zolt", {}));
+    EXPECT_TRUE(file_types::EndsWith("abc", ""));
+}
+
+TEST(FileTypesTest, LookupFamilyIgnoresCase) {
+    const struct {
+        const char* path;
+        std::optional<Type> expected;
+    } cases[] = {
+        {"Model.OBJ", Type::OBJ}, {"archive.tar.ply", Type::PLY}, {"ends.", std::nullopt},
+        {"ply", Type::PLY},       {"C:/dir.zolt/file", std::nullopt}, {"photo.JpG", Type::JPG},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_types::GetTypeFromPath(c.path), c.expected) << c.path;
+    EXPECT_TRUE(file_types::IsOfType("x.PLY", Type::PLY));
+    EXPECT_FALSE(file_types::IsOfType("x.PLY", Type::OBJ));
+}
+
+TEST(FileTypesTest, PathHelpers) {
+    EXPECT_EQ(file_types::GetParentDirectory("out\\sub/file.zolt"), "out\\sub");
+    EXPECT_EQ(file_types::GetParentDirectory("file.zolt"), "");
+    EXPECT_EQ(file_types::GetParentDirectory("/file.zolt"), "");
+    EXPECT_TRUE(file_types::IsDirectory(""));
+
+    const auto root = std::filesystem::path(::testing::TempDir()) / "file_types_test";
+    std::filesystem::remove_all(root);
+    const std::string nested = (root / "a" / "b").string();
+    EXPECT_FALSE(file_types::IsDirectory(nested));
+    EXPECT_TRUE(file_types::CreateDirectories(nested));
+    EXPECT_TRUE(file_types::IsDirectory(nested));
+    EXPECT_FALSE(file_types::FileExists(nested));
+
+    const std::string file = (root / "a" / "file.txt").string();
+    std::ofstream(file) << "x";
+    EXPECT_TRUE(file_types::FileExists(file));
+    EXPECT_FALSE(file_types::IsDirectory(file));
+    EXPECT_THROW(file_types::CreateDirectories(file + "/below"), std::filesystem::filesystem_error);
+    EXPECT_FALSE(file_types::FileExists((root / "missing").string()));
+
+    file_types::PrepareParentDirectory((root / "c" / "d" / "out.zolt").string());
+    EXPECT_TRUE(file_types::IsDirectory((root / "c" / "d").string()));
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
