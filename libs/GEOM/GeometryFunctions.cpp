@@ -11,18 +11,18 @@ namespace {
 constexpr float EPSILON = FLT_EPSILON;
 
 // abs(x - y) < eps
-bool Near(float x, float y)
+inline bool Near(float x, float y)
 {
     return std::abs(x - y) < EPSILON;
 }
 
 // x is below y or above it by less than the relative tolerance.
-bool NotAbove(float x, float y)
+inline bool NotAbove(float x, float y)
 {
     return x - y < EPSILON * std::max({1.0f, std::abs(x), std::abs(y)});
 }
 
-bool NotBelow(float x, float y)
+inline bool NotBelow(float x, float y)
 {
     return x - y > -EPSILON * std::max({1.0f, std::abs(x), std::abs(y)});
 }
@@ -33,12 +33,12 @@ bool Negligible(float x)
 }
 
 // Minimum and maximum that ignore a not-a-number operand, without a library call.
-float MinNumber(float a, float b)
+inline float MinNumber(float a, float b)
 {
     return (b < a || a != a) ? b : a;
 }
 
-float MaxNumber(float a, float b)
+inline float MaxNumber(float a, float b)
 {
     return (b > a || a != a) ? b : a;
 }
@@ -48,12 +48,12 @@ float Clamp01(float x)
     return std::min(std::max(x, 0.0f), 1.0f);
 }
 
-// Barycentric weights from the dot products; false when the denominator is zero or not finite.
+// Dot products of the barycentric solve.
 struct BarycentricTerms {
     float d00, d01, d11, d20, d21, denom;
 };
 
-BarycentricTerms GetBarycentricTerms(const glm::vec3& p, const Triangle3& triangle)
+inline BarycentricTerms GetBarycentricTerms(const glm::vec3& p, const Triangle3& triangle)
 {
     const glm::vec3 e0 = triangle.vertices[1] - triangle.vertices[0];
     const glm::vec3 e1 = triangle.vertices[2] - triangle.vertices[0];
@@ -68,11 +68,33 @@ BarycentricTerms GetBarycentricTerms(const glm::vec3& p, const Triangle3& triang
     return terms;
 }
 
-glm::vec3 SolveBarycentric(const BarycentricTerms& t)
+inline glm::vec3 SolveBarycentric(const BarycentricTerms& t)
 {
     const float v = (t.d11 * t.d20 - t.d01 * t.d21) / t.denom;
     const float w = (t.d00 * t.d21 - t.d01 * t.d20) / t.denom;
     return {1.0f - v - w, v, w};
+}
+
+// Plane of the counter-clockwise triangle.
+inline Plane TrianglePlane(const Triangle3& triangle)
+{
+    Plane plane;
+    plane.normal = glm::normalize(
+        glm::cross(triangle.vertices[1] - triangle.vertices[0], triangle.vertices[2] - triangle.vertices[0]));
+    plane.d = glm::dot(plane.normal, triangle.vertices[0]);
+    return plane;
+}
+
+// Crossing of a line with a plane; false when the line is parallel to the plane or lies in it.
+inline bool LinePlaneHit(const Line<3>& line, const Plane& plane, glm::vec3& point)
+{
+    const float denom = glm::dot(plane.normal, line.direction);
+    if (Near(denom, 0.0f)) {
+        return false;
+    }
+    const float t = (plane.d - glm::dot(plane.normal, line.point)) / denom;
+    point = line.point + line.direction * t;
+    return true;
 }
 
 } // namespace
@@ -113,11 +135,7 @@ Plane ToPlane(const HalfPlane& half_plane)
 
 Plane ToPlane(const Triangle3& triangle)
 {
-    Plane plane;
-    plane.normal = glm::normalize(
-        glm::cross(triangle.vertices[1] - triangle.vertices[0], triangle.vertices[2] - triangle.vertices[0]));
-    plane.d = glm::dot(plane.normal, triangle.vertices[0]);
-    return plane;
+    return TrianglePlane(triangle);
 }
 
 float GetProjectionParameter(const glm::vec3& p, const LineSegment3& segment)
@@ -233,13 +251,12 @@ std::optional<glm::vec2> GetIntersection(const Line<2>& first, const Line<2>& se
 
 bool GetIntersection(const Line<3>& line, const Plane& plane, glm::vec3* point)
 {
-    const float denom = glm::dot(plane.normal, line.direction);
-    if (Near(denom, 0.0f)) {
+    glm::vec3 q;
+    if (!LinePlaneHit(line, plane, q)) {
         return false;
     }
     if (point != nullptr) {
-        const float t = (plane.d - glm::dot(plane.normal, line.point)) / denom;
-        *point = line.point + line.direction * t;
+        *point = q;
     }
     return true;
 }
@@ -264,7 +281,7 @@ bool GetIntersection(const LineSegment3& segment, const Plane& plane, glm::vec3*
 bool GetIntersection(const Line<3>& line, const HalfPlane& half_plane, glm::vec3* point)
 {
     glm::vec3 q;
-    if (!GetIntersection(line, ToPlane(half_plane), &q)) {
+    if (!LinePlaneHit(line, ToPlane(half_plane), q)) {
         return false;
     }
     if (!(glm::dot(q - half_plane.origin, half_plane.v) >= 0.0f)) {
@@ -314,28 +331,34 @@ bool GetIntersection(const Triangle3& triangle, const HalfPlane& half_plane, Lin
     return true;
 }
 
+namespace {
+
+// Entry and exit parameters of the line through one slab. A direction component that is negligible is
+// replaced by +0.00001 whatever its sign, so that the division stays finite.
+inline void GetSlabSpan(float point, float direction, float low, float high, float& near_t, float& far_t)
+{
+    const float component =
+        std::abs(direction) <= EPSILON * std::max(1.0f, std::abs(direction)) ? 0.00001f : direction;
+    const float t_min = (low - point) / component;
+    const float t_max = (high - point) / component;
+    near_t = MinNumber(t_min, t_max);
+    far_t = MaxNumber(t_min, t_max);
+}
+
+} // namespace
+
 bool GetIntersection(const Line<3>& line, const TAabb<3, float>& box)
 {
-    float entry = -FLT_MAX;
-    float exit = FLT_MAX;
-    bool first = true;
-    for (int i = 0; i < 3; ++i) {
-        // An empty box holds no point, so no line meets it.
-        if (box.min[i] > box.max[i]) {
-            return false;
-        }
-        float component = line.direction[i];
-        if (std::abs(component) <= EPSILON * std::max(1.0f, std::abs(component))) {
-            component = 0.00001f;
-        }
-        const float t_min = (box.min[i] - line.point[i]) / component;
-        const float t_max = (box.max[i] - line.point[i]) / component;
-        const float near_t = MinNumber(t_min, t_max);
-        const float far_t = MaxNumber(t_min, t_max);
-        entry = first ? near_t : MaxNumber(entry, near_t);
-        exit = first ? far_t : MinNumber(exit, far_t);
-        first = false;
+    // An empty box holds no point, so no line meets it.
+    if (box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z) {
+        return false;
     }
+    float near_x, far_x, near_y, far_y, near_z, far_z;
+    GetSlabSpan(line.point.x, line.direction.x, box.min.x, box.max.x, near_x, far_x);
+    GetSlabSpan(line.point.y, line.direction.y, box.min.y, box.max.y, near_y, far_y);
+    GetSlabSpan(line.point.z, line.direction.z, box.min.z, box.max.z, near_z, far_z);
+    const float entry = MaxNumber(MaxNumber(near_x, near_y), near_z);
+    const float exit = MinNumber(MinNumber(far_x, far_y), far_z);
     return !(exit < 0.0f || entry > exit);
 }
 
@@ -351,7 +374,7 @@ glm::vec3 Barycentric(const glm::vec3& p, const Triangle3& triangle)
 bool LineTriangleIntersection(Triangle3 triangle, const Line<3>& line, glm::vec3& hit)
 {
     glm::vec3 plane_hit;
-    if (!GetIntersection(line, ToPlane(triangle), &plane_hit)) {
+    if (!LinePlaneHit(line, TrianglePlane(triangle), plane_hit)) {
         return false;
     }
     // The weights are solved down to any non-zero area: an absolute cut-off would treat every small
