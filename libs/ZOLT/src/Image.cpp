@@ -1,0 +1,214 @@
+#include "ZOLT/src/Image.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/FileTypes.h"
+
+namespace zolt {
+
+namespace {
+
+constexpr int MAX_SIDE = std::numeric_limits<std::uint16_t>::max();
+constexpr int JPEG_QUALITY = 80;
+
+std::string Quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+// (coordinate * size) truncated toward zero, then wrapped into [0, size). fmod is exact, so for products
+// that fit an int this is the integer remainder.
+int WrapIndex(float coordinate, int size)
+{
+    const float product = coordinate * static_cast<float>(size);
+    float index = std::fmod(std::trunc(product), static_cast<float>(size));
+    if (index < 0.0f) {
+        index += static_cast<float>(size);
+    }
+    return static_cast<int>(index) % size;
+}
+
+} // namespace
+
+Image::Image() = default;
+
+Image::Image(std::uint16_t width, std::uint16_t height)
+    : pixels_(static_cast<std::size_t>(width) * height, Color4b(0, 0, 0, 255)),
+      width_(width),
+      height_(height),
+      channel_count_(4)
+{
+}
+
+Image::Image(const std::string& path)
+{
+    LoadFromFile(path);
+}
+
+Image::Image(Image&& other) noexcept
+    : pixels_(std::move(other.pixels_)),
+      width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      channel_count_(std::exchange(other.channel_count_, 0))
+{
+    other.pixels_.clear();
+}
+
+Image& Image::operator=(Image&& other) noexcept
+{
+    if (this != &other) {
+        pixels_ = std::move(other.pixels_);
+        other.pixels_.clear();
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        channel_count_ = std::exchange(other.channel_count_, 0);
+    }
+    return *this;
+}
+
+std::uint16_t Image::GetWidth() const
+{
+    return static_cast<std::uint16_t>(width_);
+}
+
+std::uint16_t Image::GetHeight() const
+{
+    return static_cast<std::uint16_t>(height_);
+}
+
+int Image::GetChannelCount() const
+{
+    return channel_count_;
+}
+
+bool Image::Contains(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+}
+
+Color4b Image::GetPixel(int x, int y) const
+{
+    if (!Contains(x, y)) {
+        ulog::Fail("Pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
+                       std::to_string(width_) + " x " + std::to_string(height_) + " image.",
+                   "zolt::Image::GetPixel");
+        return Color4b();
+    }
+    return pixels_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_];
+}
+
+void Image::SetPixel(int x, int y, const Color3b& color)
+{
+    if (!Contains(x, y)) {
+        ulog::Fail("Pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the " +
+                       std::to_string(width_) + " x " + std::to_string(height_) + " image.",
+                   "zolt::Image::SetPixel");
+        return;
+    }
+    pixels_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_] = Color4b(color);
+}
+
+Color4b Image::GetColorAt(const glm::vec2& uv) const
+{
+    if (pixels_.empty()) {
+        ulog::Fail("Can not sample an empty image.", "zolt::Image::GetColorAt");
+        return Color4b();
+    }
+    if (!std::isfinite(uv.x * static_cast<float>(width_)) || !std::isfinite(uv.y * static_cast<float>(height_))) {
+        ulog::Fail("Texture coordinates must be finite.", "zolt::Image::GetColorAt");
+        return Color4b();
+    }
+    const int x = WrapIndex(uv.x, width_);
+    const int y = WrapIndex(uv.y, height_);
+    return pixels_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_];
+}
+
+void Image::LoadFromFile(const std::string& path)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* decoded = stbi_load(path.c_str(), &width, &height, &channels, 0);
+    if (decoded == nullptr) {
+        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", "zolt::Image::LoadFromFile");
+        return;
+    }
+    // The sides are reported as 16-bit values; a larger picture could not be addressed through them.
+    if (width > MAX_SIDE || height > MAX_SIDE || channels < 1 || channels > 4) {
+        stbi_image_free(decoded);
+        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded. It is larger than " +
+                       std::to_string(MAX_SIDE) + " pixels on a side.",
+                   "zolt::Image::LoadFromFile");
+        return;
+    }
+
+    width_ = width;
+    height_ = height;
+    channel_count_ = channels;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Pixels added by the resize are (0, 0, 0, 0); pixels kept from before keep the bytes the file does not
+    // set, so a fresh image loaded from a three-channel file has alpha 0.
+    pixels_.resize(count, Color4b(0, 0, 0, 0));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* target = pixels_[i].GetPtr();
+        const stbi_uc* source = decoded + i * static_cast<std::size_t>(channels);
+        for (int c = 0; c < channels; ++c) {
+            target[c] = source[c];
+        }
+    }
+    stbi_image_free(decoded);
+}
+
+std::vector<std::uint8_t> Image::PackChannels() const
+{
+    const std::size_t channels = static_cast<std::size_t>(channel_count_);
+    std::vector<std::uint8_t> packed(pixels_.size() * channels);
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+        const std::uint8_t* source = pixels_[i].GetPtr();
+        for (std::size_t c = 0; c < channels; ++c) {
+            packed[i * channels + c] = source[c];
+        }
+    }
+    return packed;
+}
+
+bool Image::SaveToFile(const std::string& path) const
+{
+    const auto type = file_types::GetTypeFromPath(path);
+    if (!type || (*type != file_types::Type::PNG && *type != file_types::Type::BMP && *type != file_types::Type::JPG)) {
+        ulog::Fail("Can not save image " + Quoted(path) + ". Unsupported extension.", "zolt::Image::SaveToFile");
+        return false;
+    }
+    if (pixels_.empty() || channel_count_ < 1 || channel_count_ > 4) {
+        ulog::Fail("Can not save image " + Quoted(path) + ". The image is empty.", "zolt::Image::SaveToFile");
+        return false;
+    }
+
+    // Pixels are held as four bytes; the writers get exactly the image's channels per pixel.
+    const std::vector<std::uint8_t> packed = PackChannels();
+    int written = 0;
+    switch (*type) {
+    case file_types::Type::PNG:
+        written = stbi_write_png(path.c_str(), width_, height_, channel_count_, packed.data(), width_ * channel_count_);
+        break;
+    case file_types::Type::BMP:
+        written = stbi_write_bmp(path.c_str(), width_, height_, channel_count_, packed.data());
+        break;
+    default:
+        written = stbi_write_jpg(path.c_str(), width_, height_, channel_count_, packed.data(), JPEG_QUALITY);
+        break;
+    }
+    if (written == 0) {
+        ulog::Fail("Can not save image " + Quoted(path) + ". Writing the file failed.", "zolt::Image::SaveToFile");
+        return false;
+    }
+    return true;
+}
+
+} // namespace zolt

@@ -1,0 +1,63 @@
+#pragma once
+// Small raster of byte colours, loaded from and saved to PNG, BMP and JPEG files, read per pixel and
+// sampled at texture coordinates. Offered to hosts; the library itself does not use it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "ZOLT/src/Color.h"
+#include "zolt_export.h"
+
+namespace zolt {
+
+class ZOLT_EXPORT Image {
+public:
+    // Empty: 0 x 0 pixels, no channels.
+    Image();
+    // Every pixel opaque black; four channels.
+    Image(std::uint16_t width, std::uint16_t height);
+    // An empty image on which LoadFromFile is called.
+    explicit Image(const std::string& path);
+    Image(const Image& other) = default;
+    Image& operator=(const Image& other) = default;
+    // The source is left empty (0 x 0, no channels).
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+
+    std::uint16_t GetWidth() const;
+    std::uint16_t GetHeight() const;
+    // Channels of the file an image was loaded from (1 to 4); 4 for an image made by size.
+    int GetChannelCount() const;
+
+    // Pixel (x, y), row by row from the top. Outside the image: a logged failure and opaque black.
+    Color4b GetPixel(int x, int y) const;
+    // Sets the pixel with alpha 255. Outside the image: a logged failure and nothing changes.
+    void SetPixel(int x, int y, const Color3b& color);
+    // The pixel at ((u * width) truncated mod width, (v * height) truncated mod height): coordinates wrap
+    // around as a repeating texture does, negative ones too. An empty image or a non-finite coordinate gives
+    // a logged failure and opaque black.
+    Color4b GetColorAt(const glm::vec2& uv) const;
+
+    // Decodes a picture file keeping its channel count. A file that cannot be decoded, or one wider or
+    // higher than 65535 pixels, is logged and leaves the image as it was.
+    void LoadFromFile(const std::string& path);
+    // Writes PNG, BMP or JPEG (quality 80) by the path's extension ("png", "bmp", "jpg", any letter case),
+    // with as many channels per pixel as the image has. Returns false, with a logged failure, for another
+    // extension, an empty image or a file that could not be written.
+    bool SaveToFile(const std::string& path) const;
+
+private:
+    // The channels of each pixel packed without gaps, as the writers take them.
+    std::vector<std::uint8_t> PackChannels() const;
+    bool Contains(int x, int y) const;
+
+    std::vector<Color4b> pixels_;
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t channel_count_ = 0;
+};
+
+} // namespace zolt

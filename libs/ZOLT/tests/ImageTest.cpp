@@ -1,0 +1,416 @@
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/Image.h"
+
+namespace {
+
+class CapturingHandler : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override
+    {
+        entries.push_back({type, message, caller});
+    }
+    struct Entry {
+        ulog::Type type;
+        std::string message;
+        std::string caller;
+    };
+    std::vector<Entry> entries;
+};
+
+void ExpectColor(const zolt::Color4b& expected, const zolt::Color4b& actual)
+{
+    EXPECT_EQ(expected.r, actual.r);
+    EXPECT_EQ(expected.g, actual.g);
+    EXPECT_EQ(expected.b, actual.b);
+    EXPECT_EQ(expected.a, actual.a);
+}
+
+void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// A PNG chunk: length, type, data, CRC of type and data.
+void AppendChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data)
+{
+    AppendU32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    AppendU32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// An 8-bit PNG of grey (1 channel), grey and alpha (2), RGB (3) or RGBA (4) pixels, written with one stored
+// (uncompressed) deflate block so that every byte follows from the format's layout.
+std::vector<std::uint8_t> EncodePng(int width, int height, int channels, const std::vector<std::uint8_t>& pixels)
+{
+    const std::uint8_t color_types[] = {0, 0, 4, 2, 6};
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<std::uint8_t> header;
+    AppendU32(header, static_cast<std::uint32_t>(width));
+    AppendU32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, color_types[channels], 0, 0, 0});
+    AppendChunk(png, "IHDR", header);
+
+    // Each row starts with filter type 0 (none).
+    std::vector<std::uint8_t> raw;
+    const std::size_t row = static_cast<std::size_t>(width) * channels;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), pixels.begin() + y * row, pixels.begin() + (y + 1) * row);
+    }
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const std::uint8_t byte : raw) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    // Stored blocks hold at most 65535 bytes each; the last one is flagged final.
+    std::vector<std::uint8_t> zlib = {0x78, 0x01};
+    std::size_t done = 0;
+    do {
+        const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(raw.size() - done, 65535));
+        const bool last = done + length == raw.size();
+        zlib.insert(zlib.end(), {static_cast<std::uint8_t>(last ? 1 : 0), static_cast<std::uint8_t>(length),
+                                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(~length),
+                                 static_cast<std::uint8_t>(~length >> 8)});
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(done),
+                    raw.begin() + static_cast<std::ptrdiff_t>(done + length));
+        done += length;
+    } while (done < raw.size());
+    AppendU32(zlib, (b << 16) | a);
+    AppendChunk(png, "IDAT", zlib);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        handler_ = std::make_shared<CapturingHandler>();
+        ulog::InstallHandler(handler_);
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("zolt_image_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override
+    {
+        ulog::ResetHandler();
+        std::filesystem::remove_all(directory_);
+    }
+
+    std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
+
+    // A 3 x 2 PNG with the given channels per pixel; byte k of pixel i is 10 * i + k + 1.
+    std::string WriteSamplePng(int channels, const std::string& name)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 6; ++i) {
+            for (int k = 0; k < channels; ++k) {
+                bytes.push_back(static_cast<std::uint8_t>(10 * i + k + 1));
+            }
+        }
+        const std::string path = PathOf(name);
+        WriteBytes(path, EncodePng(3, 2, channels, bytes));
+        return path;
+    }
+
+    std::shared_ptr<CapturingHandler> handler_;
+    std::filesystem::path directory_;
+};
+
+} // namespace
+
+TEST_F(ImageTest, SizedImageIsOpaqueBlackAndTakesPixels)
+{
+    zolt::Image image(2, 3);
+    EXPECT_EQ(2, image.GetWidth());
+    EXPECT_EQ(3, image.GetHeight());
+    EXPECT_EQ(4, image.GetChannelCount());
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            ExpectColor({0, 0, 0, 255}, image.GetPixel(x, y));
+        }
+    }
+    image.SetPixel(1, 2, zolt::Color3b(10, 20, 30));
+    ExpectColor({10, 20, 30, 255}, image.GetPixel(1, 2));
+    ExpectColor({0, 0, 0, 255}, image.GetPixel(0, 2));
+
+    const zolt::Image empty;
+    EXPECT_EQ(0, empty.GetWidth());
+    EXPECT_EQ(0, empty.GetHeight());
+    EXPECT_EQ(0, empty.GetChannelCount());
+    EXPECT_TRUE(handler_->entries.empty());
+}
+
+TEST_F(ImageTest, ColorAtWrapsLikeARepeatingTexture)
+{
+    zolt::Image image(4, 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            image.SetPixel(x, y, zolt::Color3b(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
+        }
+    }
+    struct Case {
+        glm::vec2 uv;
+        int x;
+        int y;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, 0, 0},   {{0.5f, 0.5f}, 2, 1},    {{1.25f, 0.0f}, 1, 0},  {{0.99f, 0.99f}, 3, 1},
+        {{3.0f, 2.5f}, 0, 1},   {{-0.25f, 0.0f}, 3, 0},  {{-1.0f, -0.5f}, 0, 1}, {{0.1f, 0.0f}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const zolt::Color4b color = image.GetColorAt(c.uv);
+        EXPECT_EQ(c.x, color.r) << c.uv.x << ", " << c.uv.y;
+        EXPECT_EQ(c.y, color.g) << c.uv.x << ", " << c.uv.y;
+    }
+    EXPECT_TRUE(handler_->entries.empty());
+}
+
+TEST_F(ImageTest, AccessOutsideTheImageIsRefused)
+{
+    zolt::Image image(2, 2);
+    image.SetPixel(2, 0, zolt::Color3b(1, 2, 3));
+    image.SetPixel(0, -1, zolt::Color3b(1, 2, 3));
+    ExpectColor({0, 0, 0, 255}, image.GetPixel(-1, 0));
+    ExpectColor({0, 0, 0, 255}, image.GetPixel(0, 2));
+    const float nan = std::nanf("");
+    ExpectColor({0, 0, 0, 255}, image.GetColorAt({nan, 0.0f}));
+    ExpectColor({0, 0, 0, 255}, image.GetColorAt({0.0f, INFINITY}));
+    ExpectColor({0, 0, 0, 255}, zolt::Image().GetColorAt({0.5f, 0.5f}));
+    ASSERT_EQ(7u, handler_->entries.size());
+    for (const auto& entry : handler_->entries) {
+        EXPECT_EQ(utils::LogEntry::Error, entry.type);
+    }
+    EXPECT_EQ("Pixel (2, 0) is outside the 2 x 2 image.", handler_->entries[0].message);
+    EXPECT_EQ("zolt::Image::SetPixel", handler_->entries[0].caller);
+    EXPECT_EQ("zolt::Image::GetPixel", handler_->entries[2].caller);
+    EXPECT_EQ("zolt::Image::GetColorAt", handler_->entries[6].caller);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            ExpectColor({0, 0, 0, 255}, image.GetPixel(x, y));
+        }
+    }
+}
+
+TEST_F(ImageTest, LoadsEveryChannelCountIntoTheFirstBytes)
+{
+    for (int channels = 1; channels <= 4; ++channels) {
+        SCOPED_TRACE(channels);
+        const zolt::Image image(WriteSamplePng(channels, "sample" + std::to_string(channels) + ".png"));
+        ASSERT_EQ(3, image.GetWidth());
+        ASSERT_EQ(2, image.GetHeight());
+        EXPECT_EQ(channels, image.GetChannelCount());
+        for (int i = 0; i < 6; ++i) {
+            const zolt::Color4b pixel = image.GetPixel(i % 3, i / 3);
+            const std::uint8_t* bytes = pixel.GetPtr();
+            for (int k = 0; k < 4; ++k) {
+                // Channels the file lacks stay at the (0, 0, 0, 0) of pixels added by the load.
+                EXPECT_EQ(k < channels ? 10 * i + k + 1 : 0, bytes[k]) << i << " " << k;
+            }
+        }
+    }
+    EXPECT_TRUE(handler_->entries.empty());
+}
+
+TEST_F(ImageTest, LoadKeepsBytesTheFileDoesNotSetInExistingPixels)
+{
+    zolt::Image image(4, 4);
+    image.LoadFromFile(WriteSamplePng(3, "rgb.png"));
+    EXPECT_EQ(3, image.GetWidth());
+    EXPECT_EQ(2, image.GetHeight());
+    EXPECT_EQ(3, image.GetChannelCount());
+    ExpectColor({41, 42, 43, 255}, image.GetPixel(1, 1));
+}
+
+TEST_F(ImageTest, SaveWritesTheImageWhateverItsChannelCount)
+{
+    struct Case {
+        int channels;
+        const char* extension;
+        bool lossless;
+    };
+    const Case cases[] = {{1, "png", true}, {2, "png", true}, {3, "png", true}, {4, "png", true},
+                          {3, "bmp", true}, {4, "bmp", true}, {1, "jpg", false}, {3, "jpg", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " " + c.extension);
+        const zolt::Image source(WriteSamplePng(c.channels, "source.png"));
+        const std::string path = PathOf(std::string("saved.") + c.extension);
+        ASSERT_TRUE(source.SaveToFile(path));
+        const zolt::Image saved(path);
+        ASSERT_EQ(3, saved.GetWidth());
+        ASSERT_EQ(2, saved.GetHeight());
+        for (int i = 0; i < 6; ++i) {
+            const zolt::Color4b expected_pixel = source.GetPixel(i % 3, i / 3);
+            const zolt::Color4b actual_pixel = saved.GetPixel(i % 3, i / 3);
+            const std::uint8_t* expected = expected_pixel.GetPtr();
+            const std::uint8_t* actual = actual_pixel.GetPtr();
+            for (int k = 0; k < std::min(c.channels, saved.GetChannelCount()); ++k) {
+                if (c.lossless) {
+                    EXPECT_EQ(expected[k], actual[k]) << i << " " << k;
+                } else {
+                    EXPECT_NEAR(expected[k], actual[k], 12) << i << " " << k;
+                }
+            }
+        }
+        if (c.lossless && std::string(c.extension) == "png") {
+            EXPECT_EQ(c.channels, saved.GetChannelCount());
+        }
+    }
+    EXPECT_TRUE(handler_->entries.empty());
+}
+
+TEST_F(ImageTest, SaveChoosesTheWriterByExtensionIgnoringCase)
+{
+    zolt::Image image(2, 2);
+    image.SetPixel(1, 1, zolt::Color3b(200, 100, 50));
+    ASSERT_TRUE(image.SaveToFile(PathOf("upper.PNG")));
+    ASSERT_TRUE(image.SaveToFile(PathOf("picture.Bmp")));
+    ASSERT_TRUE(image.SaveToFile(PathOf("photo.jpg")));
+
+    const std::vector<std::uint8_t> png = ReadBytes(PathOf("upper.PNG"));
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ((std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}),
+              std::vector<std::uint8_t>(png.begin(), png.begin() + 8));
+    const std::vector<std::uint8_t> bmp = ReadBytes(PathOf("picture.Bmp"));
+    ASSERT_GE(bmp.size(), 2u);
+    EXPECT_EQ('B', bmp[0]);
+    EXPECT_EQ('M', bmp[1]);
+    const std::vector<std::uint8_t> jpg = ReadBytes(PathOf("photo.jpg"));
+    ASSERT_GE(jpg.size(), 2u);
+    EXPECT_EQ(0xFF, jpg[0]);
+    EXPECT_EQ(0xD8, jpg[1]);
+    EXPECT_TRUE(handler_->entries.empty());
+}
+
+TEST_F(ImageTest, SaveRefusesWhatItCannotWrite)
+{
+    const zolt::Image image(2, 2);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {PathOf("a.jpeg"), "Can not save image \"" + PathOf("a.jpeg") + "\". Unsupported extension."},
+        {PathOf("a.tga"), "Can not save image \"" + PathOf("a.tga") + "\". Unsupported extension."},
+        {PathOf("noextension"), "Can not save image \"" + PathOf("noextension") + "\". Unsupported extension."},
+        {PathOf("missing/dir/a.png"),
+         "Can not save image \"" + PathOf("missing/dir/a.png") + "\". Writing the file failed."},
+    };
+    for (const Case& c : cases) {
+        handler_->entries.clear();
+        EXPECT_FALSE(image.SaveToFile(c.path));
+        EXPECT_FALSE(std::filesystem::exists(c.path));
+        ASSERT_EQ(1u, handler_->entries.size());
+        EXPECT_EQ(utils::LogEntry::Error, handler_->entries[0].type);
+        EXPECT_EQ(c.message, handler_->entries[0].message);
+        EXPECT_EQ("zolt::Image::SaveToFile", handler_->entries[0].caller);
+    }
+
+    handler_->entries.clear();
+    EXPECT_FALSE(zolt::Image().SaveToFile(PathOf("empty.png")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("empty.png")));
+    ASSERT_EQ(1u, handler_->entries.size());
+    EXPECT_EQ("Can not save image \"" + PathOf("empty.png") + "\". The image is empty.", handler_->entries[0].message);
+}
+
+TEST_F(ImageTest, FailedLoadKeepsTheImage)
+{
+    const std::string truncated = PathOf("truncated.png");
+    std::vector<std::uint8_t> bytes = ReadBytes(WriteSamplePng(4, "whole.png"));
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(truncated, bytes);
+    const std::string garbage = PathOf("garbage.png");
+    std::ofstream(garbage, std::ios::binary) << "not a picture at all";
+
+    for (const std::string& path : {PathOf("does_not_exist.png"), truncated, garbage}) {
+        handler_->entries.clear();
+        zolt::Image image(2, 1);
+        image.SetPixel(1, 0, zolt::Color3b(5, 6, 7));
+        image.LoadFromFile(path);
+        EXPECT_EQ(2, image.GetWidth());
+        EXPECT_EQ(1, image.GetHeight());
+        EXPECT_EQ(4, image.GetChannelCount());
+        ExpectColor({5, 6, 7, 255}, image.GetPixel(1, 0));
+        ASSERT_EQ(1u, handler_->entries.size());
+        EXPECT_EQ(utils::LogEntry::Error, handler_->entries[0].type);
+        EXPECT_EQ("Texture file \"" + path + "\" can not be loaded.", handler_->entries[0].message);
+        EXPECT_EQ("zolt::Image::LoadFromFile", handler_->entries[0].caller);
+    }
+
+    // Sides are reported as 16-bit values: a wider picture is refused rather than misreported.
+    handler_->entries.clear();
+    const std::string wide = PathOf("wide.png");
+    WriteBytes(wide, EncodePng(70000, 1, 1, std::vector<std::uint8_t>(70000, 128)));
+    zolt::Image image(1, 1);
+    image.LoadFromFile(wide);
+    EXPECT_EQ(1, image.GetWidth());
+    ASSERT_EQ(1u, handler_->entries.size());
+    EXPECT_EQ("Texture file \"" + wide + "\" can not be loaded. It is larger than 65535 pixels on a side.",
+              handler_->entries[0].message);
+
+    handler_->entries.clear();
+    const zolt::Image missing(PathOf("does_not_exist.png"));
+    EXPECT_EQ(0, missing.GetWidth());
+    EXPECT_EQ(0, missing.GetChannelCount());
+    EXPECT_EQ(1u, handler_->entries.size());
+}
+
+TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
+{
+    zolt::Image image(2, 2);
+    image.SetPixel(0, 0, zolt::Color3b(1, 2, 3));
+    zolt::Image copy = image;
+    copy.SetPixel(0, 0, zolt::Color3b(9, 9, 9));
+    ExpectColor({1, 2, 3, 255}, image.GetPixel(0, 0));
+
+    zolt::Image moved(std::move(image));
+    ExpectColor({1, 2, 3, 255}, moved.GetPixel(0, 0));
+    EXPECT_EQ(0, image.GetWidth()); // NOLINT(bugprone-use-after-move): left empty on purpose
+    EXPECT_EQ(0, image.GetHeight());
+    EXPECT_EQ(0, image.GetChannelCount());
+
+    copy = std::move(moved);
+    ExpectColor({1, 2, 3, 255}, copy.GetPixel(0, 0));
+    EXPECT_EQ(0, moved.GetWidth()); // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(handler_->entries.empty());
+}
