@@ -1,0 +1,348 @@
+#include "QOR/ArrayObject.h"
+
+#include <algorithm>
+#include <string>
+
+#include "QOR/internal/Gl.h"
+#include "Utils/Log.h"
+
+using namespace gl;
+
+namespace qor {
+
+namespace {
+
+bool IsKnownMode(DrawMode mode) {
+    switch (mode) {
+        case DrawMode::Points:
+        case DrawMode::Lines:
+        case DrawMode::LineStrip:
+        case DrawMode::Triangles:
+        case DrawMode::TriangleStrip: return true;
+    }
+    return false;
+}
+
+// Bytes per component and whether the type binds as an integer attribute; 0 bytes for unknown types.
+struct ComponentType {
+    std::uint32_t bytes;
+    bool integer;
+};
+
+ComponentType Describe(GlEnum type) {
+    switch (static_cast<GLenum>(type.value)) {
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE: return {1, true};
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT: return {2, true};
+        case GL_INT:
+        case GL_UNSIGNED_INT: return {4, true};
+        case GL_HALF_FLOAT: return {2, false};
+        case GL_FLOAT: return {4, false};
+        case GL_DOUBLE: return {8, false};
+        default: return {0, false};
+    }
+}
+
+bool IsBufferUsage(GLenum usage) {
+    switch (usage) {
+        case GL_STREAM_DRAW:
+        case GL_STREAM_READ:
+        case GL_STREAM_COPY:
+        case GL_STATIC_DRAW:
+        case GL_STATIC_READ:
+        case GL_STATIC_COPY:
+        case GL_DYNAMIC_DRAW:
+        case GL_DYNAMIC_READ:
+        case GL_DYNAMIC_COPY: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+ArrayObject::ArrayObject(std::uint32_t vertexCount) : vertexCount_(vertexCount) {
+    if (!internal::HasCurrentContext()) {
+        ulog::Fail("No OpenGL context is current; the vertex array is not created.", "qor::ArrayObject::ArrayObject");
+        return;
+    }
+    glGenVertexArrays(1, &array_);
+}
+
+std::shared_ptr<ArrayObject> ArrayObject::Create(std::uint32_t vertexCount) {
+    return std::make_shared<ArrayObject>(vertexCount);
+}
+
+ArrayObject::~ArrayObject() {
+    if (array_ == 0 || !internal::HasCurrentContext()) {
+        return;
+    }
+    for (const Buffer& buffer : buffers_) {
+        glDeleteBuffers(1, &buffer.id);
+    }
+    if (elementBuffer_ != 0) {
+        glDeleteBuffers(1, &elementBuffer_);
+    }
+    glDeleteVertexArrays(1, &array_);
+}
+
+void ArrayObject::Bind() const {
+    glBindVertexArray(array_);
+}
+
+void ArrayObject::Unbind() const {
+    glBindVertexArray(0);
+}
+
+bool ArrayObject::CheckAttribute(unsigned int attribute, const char* caller) const {
+    if (array_ == 0) {
+        ulog::Fail("The vertex array was not created.", caller);
+        return false;
+    }
+    GLint maxAttributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes);
+    if (attribute >= static_cast<unsigned int>(maxAttributes)) {
+        ulog::Fail("Attribute " + std::to_string(attribute) + " is beyond the driver's " + std::to_string(maxAttributes) +
+                       " attributes.",
+                   caller);
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t ArrayObject::NewBuffer(const void* data, std::uint64_t bytes, unsigned int usage) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, static_cast<GLenum>(usage));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    buffers_.push_back({buffer, bytes});
+    return static_cast<std::uint32_t>(buffers_.size() - 1);
+}
+
+void ArrayObject::Attach(unsigned int attribute, std::uint64_t buffer, std::uint64_t bytesRead) {
+    Detach(attribute);
+    bindings_.push_back({attribute, buffer, bytesRead});
+}
+
+void ArrayObject::Detach(unsigned int attribute) {
+    bindings_.erase(std::remove_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.attribute == attribute; }),
+                    bindings_.end());
+}
+
+std::uint32_t ArrayObject::AddBufferBinding(unsigned int attribute, const void* data, int floats, const char* caller) {
+    if (!CheckAttribute(attribute, caller)) {
+        return INVALID_BUFFER;
+    }
+    if (!data && vertexCount_ > 0) {
+        ulog::Fail("No data given for attribute " + std::to_string(attribute) + ".", caller);
+        return INVALID_BUFFER;
+    }
+    const std::uint64_t bytes = std::uint64_t{vertexCount_} * static_cast<std::uint64_t>(floats) * sizeof(float);
+    const std::uint32_t index = NewBuffer(data, bytes, static_cast<unsigned int>(GL_STATIC_DRAW));
+    SetBinding(Attrib{GL_FLOAT, floats}, attribute, index);
+    return index;
+}
+
+std::uint32_t ArrayObject::AddBufferBinding1f(unsigned int attribute, const void* data) {
+    return AddBufferBinding(attribute, data, 1, "qor::ArrayObject::AddBufferBinding1f");
+}
+
+std::uint32_t ArrayObject::AddBufferBinding2f(unsigned int attribute, const void* data) {
+    return AddBufferBinding(attribute, data, 2, "qor::ArrayObject::AddBufferBinding2f");
+}
+
+std::uint32_t ArrayObject::AddBufferBinding3f(unsigned int attribute, const void* data) {
+    return AddBufferBinding(attribute, data, 3, "qor::ArrayObject::AddBufferBinding3f");
+}
+
+std::uint32_t ArrayObject::AddBufferBinding4f(unsigned int attribute, const void* data) {
+    return AddBufferBinding(attribute, data, 4, "qor::ArrayObject::AddBufferBinding4f");
+}
+
+std::uint32_t ArrayObject::AddBuffer(const void* data, std::uint32_t elementSize, GlEnum usage) {
+    const std::string caller = "qor::ArrayObject::AddBuffer";
+    if (array_ == 0) {
+        ulog::Fail("The vertex array was not created.", caller);
+        return INVALID_BUFFER;
+    }
+    if ((!data && vertexCount_ > 0) || elementSize == 0) {
+        ulog::Fail("No data or an element size of 0 given.", caller);
+        return INVALID_BUFFER;
+    }
+    if (!IsBufferUsage(static_cast<GLenum>(usage.value))) {
+        ulog::Fail("Usage " + internal::ToHex(usage.value) + " is not a buffer usage.", caller);
+        return INVALID_BUFFER;
+    }
+    return NewBuffer(data, std::uint64_t{vertexCount_} * elementSize, usage.value);
+}
+
+void ArrayObject::SetBinding(const Attrib& layout, unsigned int attribute, std::uint64_t index) {
+    const char* caller = "qor::ArrayObject::SetBinding";
+    if (!CheckAttribute(attribute, caller)) {
+        return;
+    }
+    glBindVertexArray(array_);
+    const ComponentType component = Describe(layout.type);
+    std::string refusal;
+    std::uint64_t bytesRead = 0;
+    if (!IsBufferValid(index)) {
+        refusal = "Buffer " + std::to_string(index) + " does not exist";
+    } else if (component.bytes == 0 || layout.count < 1 || layout.count > 4) {
+        refusal = "Layout of type " + internal::ToHex(layout.type.value) + " with " + std::to_string(layout.count) +
+                  " components is not a vertex attribute";
+    } else {
+        // The last vertex's read must stay inside the buffer: the GPU does not check.
+        const std::uint64_t elementBytes = std::uint64_t{component.bytes} * static_cast<std::uint64_t>(layout.count);
+        const std::uint64_t stride = layout.stride == 0 ? elementBytes : layout.stride;
+        bytesRead = vertexCount_ == 0 ? 0 : layout.offset + (std::uint64_t{vertexCount_} - 1) * stride + elementBytes;
+        if (bytesRead > buffers_[index].bytes) {
+            refusal = "Reading " + std::to_string(vertexCount_) + " vertices with this layout needs " +
+                      std::to_string(bytesRead) + " bytes; buffer " + std::to_string(index) + " holds " +
+                      std::to_string(buffers_[index].bytes);
+        }
+    }
+    if (!refusal.empty()) {
+        ulog::Fail(refusal + "; attribute " + std::to_string(attribute) + " is switched off.", caller);
+        glDisableVertexAttribArray(attribute);
+        Detach(attribute);
+        return;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[index].id);
+    const auto offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(layout.offset));
+    const auto type = static_cast<GLenum>(layout.type.value);
+    if (component.integer) {
+        glVertexAttribIPointer(attribute, layout.count, type, static_cast<GLsizei>(layout.stride), offset);
+    } else {
+        glVertexAttribPointer(attribute, layout.count, type, GL_FALSE, static_cast<GLsizei>(layout.stride), offset);
+    }
+    glEnableVertexAttribArray(attribute);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    Attach(attribute, index, bytesRead);
+}
+
+void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t elementSize) {
+    const std::string caller = "qor::ArrayObject::SetBuffer";
+    if (!IsBufferValid(index)) {
+        ulog::Fail("Buffer " + std::to_string(index) + " does not exist.", caller);
+        return;
+    }
+    if ((!data && vertexCount_ > 0) || elementSize == 0) {
+        ulog::Fail("No data or an element size of 0 given.", caller);
+        return;
+    }
+    const std::uint64_t bytes = std::uint64_t{vertexCount_} * elementSize;
+    for (const Binding& binding : bindings_) {
+        if (binding.buffer == index && binding.bytesRead > bytes) {
+            ulog::Fail("Attribute " + std::to_string(binding.attribute) + " reads " + std::to_string(binding.bytesRead) +
+                           " bytes of buffer " + std::to_string(index) + "; " + std::to_string(bytes) +
+                           " bytes are too few, the buffer is kept.",
+                       caller);
+            return;
+        }
+    }
+    Buffer& buffer = buffers_[index];
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
+    if (bytes == buffer.bytes) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
+        buffer.bytes = bytes;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void ArrayObject::AddElementBuffer(const std::uint32_t* indices, std::uint32_t count) {
+    const std::string caller = "qor::ArrayObject::AddElementBuffer";
+    if (array_ == 0) {
+        ulog::Fail("The vertex array was not created.", caller);
+        return;
+    }
+    if (!indices && count > 0) {
+        ulog::Fail("No indices given.", caller);
+        return;
+    }
+    // An index past the vertices would make the GPU read outside the buffers.
+    const auto outside = std::find_if(indices, indices + count, [&](std::uint32_t i) { return i >= vertexCount_; });
+    if (outside != indices + count) {
+        ulog::Fail("Index " + std::to_string(*outside) + " at position " + std::to_string(outside - indices) +
+                       " names no vertex of " + std::to_string(vertexCount_) + "; the indices are not added.",
+                   caller);
+        return;
+    }
+    glBindVertexArray(array_);
+    if (elementBuffer_ == 0) {
+        glGenBuffers(1, &elementBuffer_);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::uint64_t{count} * sizeof(std::uint32_t)), indices,
+                 GL_STATIC_DRAW);
+    elementCount_ = count;
+}
+
+void ArrayObject::SetDrawMode(DrawMode mode) {
+    if (!IsKnownMode(mode)) {
+        ulog::Fail("Draw mode " + std::to_string(static_cast<unsigned int>(mode)) + " is unknown.",
+                   "qor::ArrayObject::SetDrawMode");
+        return;
+    }
+    mode_ = mode;
+}
+
+DrawMode ArrayObject::GetDrawMode() const {
+    return mode_;
+}
+
+void ArrayObject::DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t instances, bool indexed) const {
+    if (array_ == 0 || count == 0 || instances == 0) {
+        return;
+    }
+    if (!IsKnownMode(mode)) {
+        ulog::Fail("Draw mode " + std::to_string(static_cast<unsigned int>(mode)) + " is unknown.", "qor::ArrayObject::Draw");
+        return;
+    }
+    glBindVertexArray(array_);
+    const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(mode));
+    if (indexed) {
+        glDrawElementsInstanced(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(instances));
+    } else {
+        glDrawArraysInstanced(primitive, 0, static_cast<GLsizei>(count), static_cast<GLsizei>(instances));
+    }
+}
+
+void ArrayObject::Draw() const {
+    DrawInstanced(1);
+}
+
+void ArrayObject::DrawInstanced(std::uint32_t instances) const {
+    const bool indexed = elementBuffer_ != 0;
+    DrawRange(mode_, indexed ? elementCount_ : vertexCount_, instances, indexed);
+}
+
+void ArrayObject::DrawVertices(DrawMode mode) const {
+    DrawRange(mode, vertexCount_, 1, false);
+}
+
+void ArrayObject::DrawVertices(std::uint32_t count, DrawMode mode) const {
+    DrawRange(mode, std::min(count, vertexCount_), 1, false);
+}
+
+void ArrayObject::DrawVerticesInstanced(std::uint32_t instances, DrawMode mode) const {
+    DrawRange(mode, vertexCount_, instances, false);
+}
+
+std::uint32_t ArrayObject::GetVertexCount() const {
+    return vertexCount_;
+}
+
+bool ArrayObject::IsBufferValid(std::uint64_t index) const {
+    return index < buffers_.size();
+}
+
+bool ArrayObject::ExistsBinding(unsigned int attribute) const {
+    return std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.attribute == attribute; });
+}
+
+}  // namespace qor

@@ -1,0 +1,110 @@
+#pragma once
+// A vertex array of a fixed vertex count with its buffers: one per attribute or unbound, plus indices.
+// Renderers, the primitive database and the framework's separator lines upload and draw through it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QOR/GlEnum.h"
+#include "qor_export.h"
+
+namespace qor {
+
+// OpenGL's primitive values.
+enum class DrawMode : unsigned int {
+    Points = 0,
+    Lines = 1,
+    LineStrip = 3,
+    Triangles = 4,
+    TriangleStrip = 5,
+};
+
+// The layout of one attribute in a buffer: component type (GL_FLOAT, GL_UNSIGNED_BYTE, GL_INT, ...),
+// components per vertex (1 to 4), the byte stride (0: tightly packed) and the byte offset of the first
+// element. Float types reach the shader as floats; integer types bind as integer attributes (int,
+// ivec, uvec in GLSL), unnormalised.
+struct QOR_EXPORT Attrib {
+    GlEnum type;
+    int count;
+    std::uint32_t stride = 0;
+    std::uint32_t offset = 0;
+};
+
+class QOR_EXPORT ArrayObject {
+public:
+    // The index that no buffer has.
+    static constexpr std::uint32_t INVALID_BUFFER = 4294967295u;
+
+    // Every buffer holds vertexCount elements. Needs a current context.
+    explicit ArrayObject(std::uint32_t vertexCount);
+    static std::shared_ptr<ArrayObject> Create(std::uint32_t vertexCount);
+    ~ArrayObject();
+    ArrayObject(const ArrayObject&) = delete;
+    ArrayObject& operator=(const ArrayObject&) = delete;
+
+    // Bracket changes and draws for readability; every operation also binds the array itself.
+    void Bind() const;
+    void Unbind() const;
+
+    // Copy vertexCount elements of 1 to 4 floats from data into a new buffer read by the attribute
+    // location; they return the buffer's index (INVALID_BUFFER, logged, without data).
+    std::uint32_t AddBufferBinding1f(unsigned int attribute, const void* data);
+    std::uint32_t AddBufferBinding2f(unsigned int attribute, const void* data);
+    std::uint32_t AddBufferBinding3f(unsigned int attribute, const void* data);
+    std::uint32_t AddBufferBinding4f(unsigned int attribute, const void* data);
+    // Copies vertexCount elements of elementSize bytes into a new buffer not yet read by any attribute;
+    // usage is GL_STATIC_DRAW, GL_DYNAMIC_DRAW or the like.
+    std::uint32_t AddBuffer(const void* data, std::uint32_t elementSize, GlEnum usage);
+    // The attribute reads buffer `index` with the layout. An index naming no buffer is logged and the
+    // attribute is switched off (the shader then reads its constant default).
+    void SetBinding(const Attrib& layout, unsigned int attribute, std::uint64_t index);
+    // Replaces the whole content of buffer `index` with vertexCount elements of elementSize bytes.
+    void SetBuffer(std::uint64_t index, const void* data, std::uint32_t elementSize);
+    // Indices into the vertices; afterwards Draw and DrawInstanced draw indexed. Indices that name no
+    // vertex are refused (logged) and the array stays as it was.
+    void AddElementBuffer(const std::uint32_t* indices, std::uint32_t count);
+
+    void SetDrawMode(DrawMode mode);
+    DrawMode GetDrawMode() const;
+    // With the array's draw mode; indexed when an element buffer was added.
+    void Draw() const;
+    void DrawInstanced(std::uint32_t instances) const;
+    // Ignore any element buffer. The count is limited to the vertex count.
+    void DrawVertices(DrawMode mode) const;
+    void DrawVertices(std::uint32_t count, DrawMode mode) const;
+    void DrawVerticesInstanced(std::uint32_t instances, DrawMode mode) const;
+
+    std::uint32_t GetVertexCount() const;
+    bool IsBufferValid(std::uint64_t index) const;
+    bool ExistsBinding(unsigned int attribute) const;
+
+private:
+    std::uint32_t AddBufferBinding(unsigned int attribute, const void* data, int floats, const char* caller);
+    std::uint32_t NewBuffer(const void* data, std::uint64_t bytes, unsigned int usage);
+    bool CheckAttribute(unsigned int attribute, const char* caller) const;
+    void DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t instances, bool indexed) const;
+
+    struct Buffer {
+        unsigned int id;
+        std::uint64_t bytes;
+    };
+    // Which buffer an attribute reads and how many bytes of it the reads reach.
+    struct Binding {
+        unsigned int attribute;
+        std::uint64_t buffer;
+        std::uint64_t bytesRead;
+    };
+    void Attach(unsigned int attribute, std::uint64_t buffer, std::uint64_t bytesRead);
+    void Detach(unsigned int attribute);
+
+    std::uint32_t vertexCount_;
+    unsigned int array_ = 0;
+    std::vector<Buffer> buffers_;
+    std::vector<Binding> bindings_;
+    unsigned int elementBuffer_ = 0;
+    std::uint32_t elementCount_ = 0;
+    DrawMode mode_ = DrawMode::Triangles;
+};
+
+}  // namespace qor

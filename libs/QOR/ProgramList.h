@@ -1,0 +1,52 @@
+#pragma once
+// Named, linked shader programs: built from files or GLSL text with text defines, made current by name.
+// The render system shares one list with every renderer; the GUI system and the engine keep their own.
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QOR/ShaderPipeline.h"
+#include "qor_export.h"
+
+namespace qor {
+
+// Shader file names of AddFromFile are read relative to this directory (the working directory when
+// it is empty).
+QOR_EXPORT void SetShaderBuildDirectory(const std::string& directory);
+QOR_EXPORT const std::string& GetShaderBuildDirectory();
+
+class QOR_EXPORT ProgramList {
+public:
+    using Defines = std::map<std::string, std::string>;
+
+    ProgramList() = default;
+    // Deletes the programs; the context they were made in must be current.
+    ~ProgramList();
+    ProgramList(const ProgramList&) = delete;
+    ProgramList& operator=(const ProgramList&) = delete;
+
+    // Builds a program from the pipeline's stage files, replacing every occurrence of each define key in
+    // the sources by its value, and keeps it under the name (replacing an older program of that name).
+    // A missing file, a compile or a link error is logged with the file (or program) name and the
+    // driver's message; the program is then not added and false is returned.
+    bool AddFromFile(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
+    // The same with the pipeline's stages holding GLSL text.
+    bool AddFromSource(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
+
+    bool Exist(const std::string& name) const;
+    // Makes the named program current; an unknown name is logged and leaves no program current.
+    void Use(const std::string& name) const;
+    // In the order the programs were first added.
+    std::vector<std::string> GetAllProgramNames() const;
+    void ClearAll();
+
+private:
+    bool Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
+             const std::string& caller);
+
+    std::vector<std::pair<std::string, unsigned int>> programs_;
+};
+
+}  // namespace qor

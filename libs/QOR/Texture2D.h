@@ -1,0 +1,58 @@
+#pragma once
+// A two-dimensional texture: created empty, loaded from an image file, filled from memory, saved as PNG.
+// Renderers draw images and billboards with it; frame buffers expose their attachments as Texture2D.
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "QOR/Texture.h"
+#include "qor_export.h"
+
+namespace qor {
+
+class FrameBuffer;
+
+// Rows follow OpenGL's convention: row 0 is the bottom of the picture. Files are turned upside down
+// when loaded and when saved, so texture coordinate (0, 0) is the picture's lower-left corner and a
+// saved frame buffer reads the right way up.
+class QOR_EXPORT Texture2D : public Texture {
+public:
+    // An uninitialised image of the given size and internal format (such as GL_RGB8). Empty pointer,
+    // with a logged message, for an unknown format or a size beyond the driver's limit.
+    static std::shared_ptr<Texture2D> Create(unsigned int width, unsigned int height, GlEnum internalFormat);
+    // Any image stb_image reads (PNG, JPEG, BMP, TGA, ...), as GL_RGB8 or GL_RGBA8 (grey files are
+    // widened). generateMipmaps adds a mipmap chain and trilinear minifying. Empty pointer, with a
+    // logged message, when the file is missing, corrupt or larger than a texture may be.
+    static std::shared_ptr<Texture2D> CreateFromFile(const std::string& path, bool generateMipmaps);
+
+    // Replaces the whole image from tightly packed rows (no row padding) of the given client format and
+    // type, such as GL_RGB and GL_UNSIGNED_BYTE.
+    void SetData(GlEnum format, GlEnum type, const void* pixels);
+    // Writes the image as PNG (colour channels as stored, 8 bits each; floats clamped to 0..1).
+    // False, with a logged message, when the texture cannot be read back or the file not written.
+    bool SaveToFile(const std::string& path) const;
+
+    glm::uvec2 GetResolution() const;
+    unsigned int GetWidth() const;
+    unsigned int GetHeight() const;
+    GlEnum GetInternalFormat() const;
+    // 0 for an ordinary texture, the sample count for a multisampled frame-buffer attachment.
+    unsigned int GetSamples() const;
+
+private:
+    friend class FrameBuffer;
+    Texture2D(unsigned int id, GlEnum target, unsigned int width, unsigned int height, GlEnum internalFormat,
+              unsigned int samples);
+    // Allocates a texture name with storage; nullptr (logged under caller) on failure.
+    static std::shared_ptr<Texture2D> Allocate(unsigned int width, unsigned int height, GlEnum internalFormat,
+                                               unsigned int samples, const std::string& caller);
+
+    unsigned int width_;
+    unsigned int height_;
+    GlEnum internalFormat_;
+    unsigned int samples_;
+};
+
+}  // namespace qor

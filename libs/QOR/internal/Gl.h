@@ -1,0 +1,60 @@
+#pragma once
+// The layer's single way into OpenGL: glbinding's core API for qor's own sources.
+// Never included from a public header, so users of qor may include another GL loader.
+
+#include <glbinding/gl/gl.h>
+
+namespace qor::internal {
+
+// Saves the texture bound to a target on the active unit and puts it back when leaving the scope.
+class ScopedTextureBinding {
+public:
+    ScopedTextureBinding(gl::GLenum target, gl::GLuint texture);
+    ~ScopedTextureBinding();
+    ScopedTextureBinding(const ScopedTextureBinding&) = delete;
+    ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
+
+private:
+    gl::GLenum target_;
+    gl::GLint previous_ = 0;
+};
+
+// Saves the draw and read frame-buffer bindings and puts them back when leaving the scope.
+class ScopedFramebufferBinding {
+public:
+    ScopedFramebufferBinding();
+    ~ScopedFramebufferBinding();
+    ScopedFramebufferBinding(const ScopedFramebufferBinding&) = delete;
+    ScopedFramebufferBinding& operator=(const ScopedFramebufferBinding&) = delete;
+
+private:
+    gl::GLint draw_ = 0;
+    gl::GLint read_ = 0;
+};
+
+// Holds the unpack or pack alignment at 1 (rows without padding) for the scope.
+class ScopedByteAlignment {
+public:
+    explicit ScopedByteAlignment(gl::GLenum parameter);
+    ~ScopedByteAlignment();
+    ScopedByteAlignment(const ScopedByteAlignment&) = delete;
+    ScopedByteAlignment& operator=(const ScopedByteAlignment&) = delete;
+
+private:
+    gl::GLenum parameter_;
+    gl::GLint previous_ = 4;
+};
+
+// Whether a context is current on this thread; GL calls without one are skipped.
+bool HasCurrentContext();
+
+}  // namespace qor::internal
+
+#include <string>
+
+namespace qor::internal {
+
+// "0x8051" for messages about GL constants.
+std::string ToHex(unsigned int value);
+
+}  // namespace qor::internal

@@ -1,0 +1,191 @@
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "GlTestSupport.h"
+#include "QOR/ProgramList.h"
+#include "QOR/Uniforms.h"
+
+using namespace gl;
+
+namespace qor::testing {
+namespace {
+
+const char* const PASS_VERTEX = R"(#version 430 core
+void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
+)";
+
+class ProgramListTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        SetShaderBuildDirectory(DataPath("shaders"));
+    }
+    ProgramList programs_;
+};
+
+TEST_F(ProgramListTest, BrokenOrMissingShaderIsRefusedWithFileNameAndDriverMessage) {
+    struct Case {
+        const char* fragmentFile;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {"broken.frag", {"broken.frag", "failed", "error"}},
+        {"no_such_file.frag", {"no_such_file.frag", "Cannot read"}},
+    };
+    for (const Case& c : cases) {
+        log_->entries.clear();
+        ShaderPipeline pipeline;
+        pipeline.SetVert("triangle.vert");
+        pipeline.SetFrag(c.fragmentFile);
+        EXPECT_FALSE(programs_.AddFromFile("BROKEN", pipeline, {}));
+        EXPECT_FALSE(programs_.Exist("BROKEN"));
+        EXPECT_TRUE(Logged("qor::ProgramList::AddFromFile", c.fragments)) << LogText();
+    }
+    EXPECT_TRUE(programs_.GetAllProgramNames().empty());
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(ProgramListTest, LinkErrorIsRefusedAndAnOlderProgramOfTheNameStays) {
+    ShaderPipeline good;
+    good.SetVert(PASS_VERTEX);
+    good.SetFrag("#version 430 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    ASSERT_TRUE(programs_.AddFromSource("P", good, {}));
+
+    // The fragment stage reads a value that no earlier stage writes.
+    ShaderPipeline unlinked;
+    unlinked.SetVert(PASS_VERTEX);
+    unlinked.SetFrag("#version 430 core\nin vec3 missing;\nout vec4 c;\nvoid main() { c = vec4(missing, 1.0); }\n");
+    EXPECT_FALSE(programs_.AddFromSource("P", unlinked, {}));
+    EXPECT_TRUE(Logged("qor::ProgramList::AddFromSource", {"Linking program 'P' failed"})) << LogText();
+    EXPECT_EQ(programs_.GetAllProgramNames(), std::vector<std::string>{"P"});
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(ProgramListTest, NamesKeepTheOrderOfFirstAdditionAndClearAllEmptiesTheList) {
+    ShaderPipeline pipeline;
+    pipeline.SetVert(PASS_VERTEX);
+    pipeline.SetFrag("#version 430 core\nout vec4 c;\nvoid main() { c = COLOR; }\n");
+    for (const char* name : {"B", "A", "C", "A"}) {
+        ASSERT_TRUE(programs_.AddFromSource(name, pipeline, {{"COLOR", "vec4(0.5)"}})) << LogText();
+    }
+    EXPECT_EQ(programs_.GetAllProgramNames(), (std::vector<std::string>{"B", "A", "C"}));
+
+    programs_.Use("C");
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_NE(current, 0);
+    programs_.Use("UNKNOWN");
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    EXPECT_TRUE(Logged("qor::ProgramList::Use", {"UNKNOWN"}));
+
+    programs_.ClearAll();
+    EXPECT_TRUE(programs_.GetAllProgramNames().empty());
+    EXPECT_FALSE(programs_.Exist("A"));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(ProgramListTest, DefinesReplaceEveryOccurrenceAndAnEmptyKeyIsIgnored) {
+    // Without the replacement the source does not compile: both occurrences must be replaced.
+    ShaderPipeline pipeline;
+    pipeline.SetVert(PASS_VERTEX);
+    pipeline.SetFrag("#version 430 core\nout vec4 c;\nvoid main() { c = vec4(VALUE, VALUE, 0.0, 1.0); }\n");
+    EXPECT_TRUE(programs_.AddFromSource("D", pipeline, {{"", "x"}, {"VALUE", "VALUE_FLOAT"}, {"VALUE_FLOAT", "0.25"}}))
+        << LogText();
+}
+
+// Programs that declare uniforms at fixed locations with different types, as two programs sharing a
+// shader file with different defines do.
+class UniformSetting : public ProgramListTest {
+protected:
+    void SetUp() override {
+        ProgramListTest::SetUp();
+        ShaderPipeline pipeline;
+        pipeline.SetVert(PASS_VERTEX);
+        pipeline.SetFrag(R"(#version 430 core
+layout(location = 3) uniform float scale;
+layout(location = 4) uniform int mode;
+layout(location = 5) uniform SHARED_TYPE sharedValue;
+layout(location = 6) uniform vec4 tint;
+layout(location = 8) uniform mat4 model;
+layout(location = 12) uniform uvec2 size;
+out vec4 c;
+void main() { c = tint * scale * float(mode) * float(sharedValue) * model[0] + vec4(size, 0.0, 0.0); }
+)");
+        ASSERT_TRUE(programs_.AddFromSource("FLOATS", pipeline, {{"SHARED_TYPE", "float"}})) << LogText();
+        ASSERT_TRUE(programs_.AddFromSource("UINTS", pipeline, {{"SHARED_TYPE", "uint"}})) << LogText();
+    }
+
+    GLuint Current() const {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        return static_cast<GLuint>(program);
+    }
+};
+
+TEST_F(UniformSetting, ValueIsConvertedToTheDeclaredTypeWithoutGlError) {
+    programs_.Use("FLOATS");
+    SetUniform(3, 2);                                // int into float
+    SetUniform(4, 2.75f);                            // float into int: truncated
+    SetUniform(6, glm::vec3(0.25f, 0.5f, 0.75f));    // vec3 into vec4: w filled with 0
+    SetUniform(12, glm::ivec2(-5, 7));               // negative into unsigned: clamped to 0
+    SetUniform(8, glm::mat4(2.0f));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+
+    GLfloat scale = 0.0f;
+    glGetUniformfv(Current(), 3, &scale);
+    EXPECT_EQ(scale, 2.0f);
+    GLint mode = 0;
+    glGetUniformiv(Current(), 4, &mode);
+    EXPECT_EQ(mode, 2);
+    GLfloat tint[4] = {};
+    glGetUniformfv(Current(), 6, tint);
+    EXPECT_EQ(tint[0], 0.25f);
+    EXPECT_EQ(tint[2], 0.75f);
+    EXPECT_EQ(tint[3], 0.0f);
+    GLuint size[2] = {9, 9};
+    glGetUniformuiv(Current(), 12, size);
+    EXPECT_EQ(size[0], 0u);
+    EXPECT_EQ(size[1], 7u);
+    GLfloat model[16] = {};
+    glGetUniformfv(Current(), 8, model);
+    EXPECT_EQ(model[0], 2.0f);
+    EXPECT_EQ(model[1], 0.0f);
+}
+
+TEST_F(UniformSetting, SameLocationReachesProgramsThatDeclareItDifferently) {
+    programs_.Use("FLOATS");
+    SetUniform(5, 3u);
+    GLfloat asFloat = 0.0f;
+    glGetUniformfv(Current(), 5, &asFloat);
+    EXPECT_EQ(asFloat, 3.0f);
+
+    programs_.Use("UINTS");
+    SetUniform(5, 3.0f);
+    GLuint asUnsigned = 0;
+    glGetUniformuiv(Current(), 5, &asUnsigned);
+    EXPECT_EQ(asUnsigned, 3u);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(UniformSetting, UnusedLocationsAreSkippedSilentlyAndShapeMismatchIsLogged) {
+    programs_.Use("FLOATS");
+    SetUniform(7, 1.0f);
+    SetUniform(200, glm::mat4(1.0f));
+    SetUniform(-1, 1);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    EXPECT_TRUE(log_->entries.empty()) << LogText();
+
+    SetUniform(6, glm::mat4(1.0f));
+    SetUniform(8, glm::vec4(1.0f));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    EXPECT_EQ(log_->entries.size(), 2u) << LogText();
+
+    glUseProgram(0);
+    SetUniform(3, 1.0f);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+}  // namespace
+}  // namespace qor::testing

@@ -1,0 +1,167 @@
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <stb_image.h>
+
+#include "GlTestSupport.h"
+#include "QOR/Texture2D.h"
+
+using namespace gl;
+
+namespace qor::testing {
+namespace {
+
+class Texture2DTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("qor_texture_test_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(directory_);
+        GlTest::TearDown();
+    }
+
+    std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
+
+    static std::vector<std::uint8_t> Pixels(const Texture2D& texture, GLenum format, int channels) {
+        std::vector<std::uint8_t> pixels(texture.GetWidth() * texture.GetHeight() * channels);
+        glBindTexture(GL_TEXTURE_2D, texture.GetID());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    }
+
+    std::filesystem::path directory_;
+};
+
+TEST_F(Texture2DTest, SavedPngLoadsAgainEqualAndReadsTopRowFirst) {
+    struct Case {
+        GLenum internalFormat;
+        GLenum format;
+        int channels;
+    };
+    // Odd widths give rows whose length is not a multiple of four bytes.
+    const Case cases[] = {{GL_RGB8, GL_RGB, 3}, {GL_RGBA8, GL_RGBA, 4}};
+    const unsigned int width = 5;
+    const unsigned int height = 3;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels(width * height * c.channels);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        }
+        auto texture = Texture2D::Create(width, height, c.internalFormat);
+        ASSERT_NE(texture, nullptr) << LogText();
+        texture->SetData(c.format, GL_UNSIGNED_BYTE, pixels.data());
+        const std::string path = PathOf("round_trip.png");
+        ASSERT_TRUE(texture->SaveToFile(path)) << LogText();
+
+        auto loaded = Texture2D::CreateFromFile(path, false);
+        ASSERT_NE(loaded, nullptr) << LogText();
+        EXPECT_EQ(loaded->GetResolution(), glm::uvec2(width, height));
+        EXPECT_EQ(Pixels(*loaded, c.format, c.channels), pixels);
+
+        // Texture row 0 is the bottom of the picture, so it is the file's last row.
+        int w = 0, h = 0, n = 0;
+        stbi_uc* file = stbi_load(path.c_str(), &w, &h, &n, c.channels);
+        ASSERT_NE(file, nullptr);
+        const std::size_t row = width * c.channels;
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + row, file + (height - 1) * row));
+        stbi_image_free(file);
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(Texture2DTest, GreyPictureIsWidenedAndMipmapsAreOptional) {
+    // A 2 x 2 grey PNG written by stb from the rows top to bottom: 10 20 / 30 40.
+    const std::uint8_t grey[] = {10, 20, 30, 40};
+    const std::string path = PathOf("grey.png");
+    auto texture = Texture2D::Create(2, 2, GL_R8);
+    ASSERT_NE(texture, nullptr);
+    const std::uint8_t bottomUp[] = {30, 40, 10, 20};
+    texture->SetData(GL_RED, GL_UNSIGNED_BYTE, bottomUp);
+    ASSERT_TRUE(texture->SaveToFile(path));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* file = stbi_load(path.c_str(), &w, &h, &n, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(std::equal(grey, grey + 4, file));
+    stbi_image_free(file);
+
+    for (bool mipmaps : {false, true}) {
+        auto loaded = Texture2D::CreateFromFile(path, mipmaps);
+        ASSERT_NE(loaded, nullptr) << LogText();
+        EXPECT_EQ(loaded->GetInternalFormat(), GlEnum(GL_RGB8));
+        const std::vector<std::uint8_t> expected = {30, 30, 30, 40, 40, 40, 10, 10, 10, 20, 20, 20};
+        EXPECT_EQ(Pixels(*loaded, GL_RGB, 3), expected);
+        GLint levels = 0;
+        glBindTexture(GL_TEXTURE_2D, loaded->GetID());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levels);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(levels != 0, mipmaps);
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// The bytes of a PNG that stops after its header, which claims the given size.
+std::vector<std::uint8_t> PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+        }
+    };
+    put32(13);
+    bytes.insert(bytes.end(), {'I', 'H', 'D', 'R'});
+    put32(width);
+    put32(height);
+    bytes.insert(bytes.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter variant, no interlace
+    put32(0);                                     // checksum, not verified by the reader
+    return bytes;
+}
+
+TEST_F(Texture2DTest, UnreadableFilesGiveAnEmptyPointerAndAMessage) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"garbage.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "Cannot read image file"},
+        {"empty.png", {}, "Cannot read image file"},
+        // 10000 x 10000 pixels from a 33-byte file: refused before anything is allocated.
+        {"huge.png", PngHeaderOnly(10000, 10000), "claims a size of 10000 x 10000"},
+        {"truncated.png", PngHeaderOnly(4, 4), "Cannot decode image file"},
+    };
+    for (const Case& c : cases) {
+        log_->entries.clear();
+        const std::string path = PathOf(c.name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                    static_cast<std::streamsize>(c.bytes.size()));
+        EXPECT_EQ(Texture2D::CreateFromFile(path, false), nullptr) << c.name;
+        EXPECT_TRUE(Logged("qor::Texture2D::CreateFromFile", {c.fragment, c.name})) << c.name << "\n" << LogText();
+    }
+    EXPECT_EQ(Texture2D::CreateFromFile(PathOf("missing.png"), false), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::CreateFromFile", {"missing.png"}));
+}
+
+TEST_F(Texture2DTest, CreateRefusesUnknownFormatsAndSizesBeyondTheLimit) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    EXPECT_EQ(Texture2D::Create(4, 4, 0x1234), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::Create", {"0x1234"}));
+    EXPECT_EQ(Texture2D::Create(static_cast<unsigned int>(maxSize) + 1, 4, GL_RGB8), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::Create", {"exceeds"}));
+    EXPECT_FALSE(Texture2D::Create(4, 4, GL_RGBA8)->SaveToFile(PathOf("no_such_dir/x.png")));
+    EXPECT_TRUE(Logged("qor::Texture2D::SaveToFile", {"no_such_dir"}));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+}  // namespace
+}  // namespace qor::testing

@@ -1,0 +1,174 @@
+#include <string>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "GlTestSupport.h"
+#include "QOR/OpenGlInfo.h"
+#include "QOR/Window.h"
+
+using namespace gl;
+
+namespace qor::testing {
+namespace {
+
+// Writes every event it receives, prefixed with its name, into a shared journal.
+class JournalObserver : public WindowEventObserver {
+public:
+    JournalObserver(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+
+    void OnWindowResize(int width, int height) override {
+        Write("resize " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void OnKeyDown(int key, int mods, bool repeat) override {
+        Write("down " + std::to_string(key) + " " + std::to_string(mods) + (repeat ? " repeat" : ""));
+    }
+    void OnKeyUp(int key, int mods) override { Write("up " + std::to_string(key) + " " + std::to_string(mods)); }
+    void OnCharacter(char character) override {
+        Write("char " + std::to_string(static_cast<unsigned char>(character)));
+    }
+    void OnMouseMove(double x, double y) override {
+        Write("move " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+    }
+
+private:
+    void Write(const std::string& text) { journal_.push_back(name_ + ": " + text); }
+
+    std::string name_;
+    std::vector<std::string>& journal_;
+};
+
+class WindowTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        window_ = std::make_unique<Window>(SmallHiddenWindow());
+    }
+    void TearDown() override {
+        window_.reset();
+        GlTest::TearDown();
+    }
+
+    // Polls until the journal has grown to the count, or gives up after about two seconds.
+    void PollUntil(std::size_t count) {
+        for (int i = 0; i < 40 && journal_.size() < count; ++i) {
+            glfwWaitEventsTimeout(0.05);
+            window_->PollEvents();
+        }
+    }
+
+    std::vector<std::string> journal_;
+    std::unique_ptr<Window> window_;
+};
+
+TEST_F(WindowTest, OpensWithTheNewestCoreContextTheDriverGives) {
+    ASSERT_NE(window_->GetWindowPtr(), nullptr);
+    window_->SetContextConditional();
+    EXPECT_EQ(glfwGetCurrentContext(), window_->GetWindowPtr());
+    const utils::Version version = GetCurrentOpenGlVersion();
+    EXPECT_FALSE(version < utils::Version(3, 3, 0)) << version.ToString();
+    EXPECT_NE(GetOpenGlVersion().find(std::to_string(version.major) + "." + std::to_string(version.minor)), std::string::npos)
+        << GetOpenGlVersion();
+    EXPECT_FALSE(GetOpenGlVendor().empty());
+    // Mesa's software renderer stops at 4.5: the 4.6 request is refused and the window opens with 4.5.
+    if (GetOpenGlRenderer().find("llvmpipe") != std::string::npos) {
+        EXPECT_EQ(version, utils::Version(4, 5, 0));
+    }
+    if (version < utils::Version(4, 6, 0)) {
+        EXPECT_TRUE(Logged("qor::Window::Window", {"4.6", "not available", version.ToString().substr(0, 3)})) << LogText();
+    }
+    EXPECT_EQ(window_->GetResolution(), glm::uvec2(64, 64));
+    EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(64, 64));
+    EXPECT_EQ(window_->GetWidth(), 64u);
+    EXPECT_GT(window_->GetContentScaling().x, 0.0f);
+    EXPECT_FALSE(window_->ShouldClose());
+    EXPECT_FALSE(window_->IsFullscreen());
+    EXPECT_FALSE(window_->IsContextShared());
+    window_->UnsetContextConditional();
+    EXPECT_EQ(glfwGetCurrentContext(), nullptr);
+    SharedWindow();
+}
+
+TEST_F(WindowTest, ObserversReceiveResizeAndKeyEventsInRegistrationOrder) {
+    JournalObserver first("first", journal_);
+    JournalObserver second("second", journal_);
+    JournalObserver mouseOnly("mouse", journal_);
+    window_->ObserverRegister(&first, WindowEventObserver::AllEvents);
+    window_->ObserverRegister(&second);
+    window_->ObserverRegister(&mouseOnly, WindowEventObserver::MouseEvents);
+
+    // A real resize travels through the X server and arrives while polling.
+    glfwSetWindowSize(window_->GetWindowPtr(), 80, 72);
+    PollUntil(2);
+    ASSERT_GE(journal_.size(), 2u);
+    EXPECT_EQ(journal_[0], "first: resize 80x72");
+    EXPECT_EQ(journal_[1], "second: resize 80x72");
+    journal_.clear();
+
+    // Keys go through the same handler GLFW calls when it polls a key press.
+    const GLFWkeyfun keyHandler = glfwSetKeyCallback(window_->GetWindowPtr(), nullptr);
+    glfwSetKeyCallback(window_->GetWindowPtr(), keyHandler);
+    ASSERT_NE(keyHandler, nullptr);
+    keyHandler(window_->GetWindowPtr(), GLFW_KEY_A, 38, GLFW_PRESS, GLFW_MOD_CONTROL);
+    keyHandler(window_->GetWindowPtr(), GLFW_KEY_A, 38, GLFW_REPEAT, GLFW_MOD_CONTROL);
+    keyHandler(window_->GetWindowPtr(), GLFW_KEY_A, 38, GLFW_RELEASE, 0);
+    const std::vector<std::string> expected = {
+        "first: down 65 2",        "second: down 65 2",        "first: down 65 2 repeat",
+        "second: down 65 2 repeat", "first: up 65 0",           "second: up 65 0",
+    };
+    EXPECT_EQ(journal_, expected);
+    journal_.clear();
+
+    // Characters arrive as Latin-1 bytes; wider ones are not delivered.
+    const GLFWcharfun charHandler = glfwSetCharCallback(window_->GetWindowPtr(), nullptr);
+    glfwSetCharCallback(window_->GetWindowPtr(), charHandler);
+    charHandler(window_->GetWindowPtr(), 0xE9);
+    charHandler(window_->GetWindowPtr(), 0x263A);
+    EXPECT_EQ(journal_, (std::vector<std::string>{"first: char 233", "second: char 233"}));
+    journal_.clear();
+
+    // A removed observer hears nothing more; one that re-registers keeps its place.
+    window_->ObserverRemove(&first);
+    window_->ObserverRegister(&second, WindowEventObserver::AllEvents);
+    const GLFWcursorposfun moveHandler = glfwSetCursorPosCallback(window_->GetWindowPtr(), nullptr);
+    glfwSetCursorPosCallback(window_->GetWindowPtr(), moveHandler);
+    moveHandler(window_->GetWindowPtr(), 3.0, 4.0);
+    EXPECT_EQ(journal_, (std::vector<std::string>{"second: move 3,4", "mouse: move 3,4"}));
+}
+
+// Removes another observer from inside its handler, as a GUI closing a panel might.
+class RemovingObserver : public WindowEventObserver {
+public:
+    RemovingObserver(Window& window, WindowEventObserver& victim) : window_(window), victim_(victim) {}
+    void OnKeyUp(int, int) override { window_.ObserverRemove(&victim_); }
+
+private:
+    Window& window_;
+    WindowEventObserver& victim_;
+};
+
+TEST_F(WindowTest, ObserverRemovedDuringAnEventIsNotCalledForIt) {
+    JournalObserver victim("victim", journal_);
+    RemovingObserver remover(*window_, victim);
+    window_->ObserverRegister(&remover);
+    window_->ObserverRegister(&victim);
+    const GLFWkeyfun keyHandler = glfwSetKeyCallback(window_->GetWindowPtr(), nullptr);
+    glfwSetKeyCallback(window_->GetWindowPtr(), keyHandler);
+    keyHandler(window_->GetWindowPtr(), GLFW_KEY_B, 0, GLFW_RELEASE, 0);
+    EXPECT_TRUE(journal_.empty());
+}
+
+TEST_F(WindowTest, WindowedModeMovesAndResizesAndRefusesEmptySizes) {
+    window_->SetWindowedMode(100, 90, 30, 40);
+    for (int i = 0; i < 40 && window_->GetUnscaledResolution() != glm::uvec2(100, 90); ++i) {
+        glfwWaitEventsTimeout(0.05);
+    }
+    EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(100, 90));
+    window_->SetWindowedMode(0, 90, 30, 40);
+    EXPECT_TRUE(Logged("qor::Window::SetWindowedMode", {"not positive"}));
+    EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(100, 90));
+}
+
+}  // namespace
+}  // namespace qor::testing
