@@ -1,0 +1,391 @@
+#include "ZOLT/src/Skeleton.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+
+#include "Utils/Log.h"
+
+namespace zolt {
+
+namespace {
+
+std::string NameTakenMessage(const std::string& name)
+{
+    return "Bone with name '" + name + "' already exists in skeleton";
+}
+
+std::string MissingParentMessage(const std::string& parent_name)
+{
+    return "Parent bone with specified name '" + parent_name + "' do not exist in skeleton";
+}
+
+} // namespace
+
+Skeleton::BaseProperty::~BaseProperty() = default;
+
+Skeleton::Skeleton() : root_transform_([this] { OnTransformChange(); }) {}
+
+Skeleton::Skeleton(const Skeleton& other) : Skeleton()
+{
+    MakeCloneOf(other);
+}
+
+Skeleton& Skeleton::operator=(const Skeleton& other)
+{
+    MakeCloneOf(other);
+    return *this;
+}
+
+Skeleton::~Skeleton()
+{
+    Clear();
+}
+
+Bone* Skeleton::GetBone(unsigned int id) const
+{
+    return id < all_bones_.size() ? all_bones_[id] : nullptr;
+}
+
+Bone* Skeleton::GetBone(const std::string& name) const
+{
+    const auto it = bone_for_name_.find(name);
+    return it == bone_for_name_.end() ? nullptr : it->second;
+}
+
+std::vector<Bone*> Skeleton::GetBones(const std::vector<std::string>& names) const
+{
+    const std::unordered_set<std::string> wanted(names.begin(), names.end());
+    std::vector<Bone*> bones;
+    for (Bone* bone : all_bones_) {
+        if (wanted.count(bone->name_) != 0) {
+            bones.push_back(bone);
+        }
+    }
+    return bones;
+}
+
+std::vector<std::string> Skeleton::GetAllBoneCaptions() const
+{
+    std::vector<std::string> captions;
+    captions.reserve(all_bones_.size());
+    for (const Bone* bone : all_bones_) {
+        captions.push_back(bone->name_);
+    }
+    return captions;
+}
+
+SkeletonPose Skeleton::GetCurrentPose() const
+{
+    SkeletonPose pose;
+    pose.root_transform.CopyValuesFrom(root_transform_);
+    pose.bone_transforms.reserve(all_bones_.size());
+    for (const Bone* bone : all_bones_) {
+        pose.bone_transforms.push_back(bone->transform_);
+    }
+    return pose;
+}
+
+SkeletonPose Skeleton::GetCurrentPose(const std::vector<std::string>& bone_names) const
+{
+    SkeletonPose pose;
+    pose.root_transform.CopyValuesFrom(root_transform_);
+    pose.bone_transforms.reserve(bone_names.size());
+    for (const std::string& bone_cap : bone_names) {
+        const Bone* bone = GetBone(bone_cap);
+        assert(bone != nullptr && "std_ext::Contains(bone_cap, bone_for_name_)");
+        // An unknown name keeps its place with a default transform, so later entries stay aligned.
+        pose.bone_transforms.push_back(bone != nullptr ? bone->transform_ : BoneTransform());
+    }
+    return pose;
+}
+
+Skeleton::BaseProperty* Skeleton::GetProperty(const std::string& name) const
+{
+    const auto it = properties_.find(name);
+    if (it == properties_.end()) {
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    }
+    return it->second.get();
+}
+
+bool Skeleton::HasProperty(const std::string& name) const
+{
+    return properties_.count(name) != 0;
+}
+
+Bone* Skeleton::AddBone(const std::string& name, const std::string& parent_name, const BoneTransform& transform)
+{
+    if (bone_for_name_.count(name) != 0) {
+        ulog::Fail(NameTakenMessage(name), "zolt::Skeleton::AddBone");
+        return nullptr;
+    }
+    const auto parent = bone_for_name_.find(parent_name);
+    if (parent == bone_for_name_.end()) {
+        ulog::Fail(MissingParentMessage(parent_name), "zolt::Skeleton::AddBone");
+        return nullptr;
+    }
+    Bone* bone = CreateNewBone(name);
+    bone->parent_ = parent->second;
+    parent->second->children_.push_back(bone);
+    bone->ResetBindposeTransform(transform);
+    return bone;
+}
+
+Bone* Skeleton::AddBone(const std::string& name, const std::string& parent_name, const glm::vec3& tail)
+{
+    // Refuse before building: a transform aimed from a missing parent is never used.
+    if (bone_for_name_.count(name) != 0 || bone_for_name_.count(parent_name) == 0) {
+        return AddBone(name, parent_name, BoneTransform());
+    }
+    const Bone* parent = bone_for_name_.at(parent_name);
+    return AddBone(name, parent_name, BoneTransform(tail, parent->global_tail_, 0.0f));
+}
+
+Bone* Skeleton::AddBoneToRoot(const std::string& name, const BoneTransform& transform)
+{
+    if (bone_for_name_.count(name) != 0) {
+        ulog::Fail(NameTakenMessage(name), "zolt::Skeleton::AddBoneToRoot");
+        return nullptr;
+    }
+    Bone* bone = CreateNewBone(name);
+    bone->ResetBindposeTransform(transform);
+    root_bones_.push_back(bone);
+    return bone;
+}
+
+Bone* Skeleton::AddBoneToRoot(const std::string& name, const glm::vec3& tail)
+{
+    if (bone_for_name_.count(name) != 0) {
+        return AddBoneToRoot(name, BoneTransform());
+    }
+    return AddBoneToRoot(name, BoneTransform(tail, root_transform_.GetMat4(), 0.0f));
+}
+
+void Skeleton::Clear()
+{
+    for (Bone* bone : all_bones_) {
+        delete bone;
+    }
+    all_bones_.clear();
+    root_bones_.clear();
+    bone_for_name_.clear();
+    properties_.clear();
+    bone_count_ = 0;
+}
+
+void Skeleton::RollBasis(const std::string& bone_name, float roll)
+{
+    Bone* bone = GetBone(bone_name);
+    assert(bone != nullptr && "std_ext::Contains(bone_name, bone_for_name_)");
+    if (bone == nullptr) {
+        return;
+    }
+    const glm::mat4 frame = bone->IsRoot() ? root_transform_.GetMat4() : bone->parent_->global_tail_;
+    bone->ResetBindposeTransformRecursive(BoneTransform(bone->tail_, frame, roll));
+}
+
+void Skeleton::ApplyBoneLengths(const std::vector<float>& bone_lengths)
+{
+    assert(bone_lengths.size() == bone_count_);
+    const std::size_t count = std::min(bone_lengths.size(), all_bones_.size());
+    for (std::size_t id = 0; id < all_bones_.size(); ++id) {
+        Bone* bone = all_bones_[id];
+        if (id < count) {
+            bone->transform_.SetLength(bone_lengths[id]);
+        }
+        bone->UpdateTransformCache();
+    }
+}
+
+void Skeleton::SortBySkeleton(const Skeleton& ref_skeleton)
+{
+    assert(bone_count_ == ref_skeleton.bone_count_);
+    assert(root_bones_.size() == ref_skeleton.root_bones_.size());
+    // Renumbering against a skeleton that does not match would lose or duplicate bones: check everything
+    // before touching the lists.
+    if (bone_count_ != ref_skeleton.bone_count_ || root_bones_.size() != ref_skeleton.root_bones_.size()) {
+        return;
+    }
+    std::vector<Bone*> sorted;
+    std::vector<Bone*> roots;
+    sorted.reserve(all_bones_.size());
+    for (const Bone* ref_bone : ref_skeleton.all_bones_) {
+        Bone* bone = GetBone(ref_bone->name_);
+        assert(bone);
+        assert(bone == nullptr || bone->IsRoot() == ref_bone->IsRoot());
+        if (bone == nullptr || bone->IsRoot() != ref_bone->IsRoot()) {
+            return;
+        }
+        sorted.push_back(bone);
+        if (ref_bone->IsRoot()) {
+            roots.push_back(bone);
+        }
+    }
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        sorted[i]->id_ = static_cast<std::uint32_t>(i);
+    }
+    all_bones_ = std::move(sorted);
+    root_bones_ = std::move(roots);
+}
+
+void Skeleton::InterpolateTo(const Skeleton& target_skel, float t, Skeleton* out_skeleton) const
+{
+    assert(out_skeleton);
+    assert(bone_count_ == target_skel.bone_count_);
+    assert(out_skeleton == nullptr || bone_count_ == out_skeleton->bone_count_);
+    if (out_skeleton == nullptr || bone_count_ != target_skel.bone_count_ ||
+        bone_count_ != out_skeleton->bone_count_) {
+        return;
+    }
+    for (const Bone* bone : all_bones_) {
+        if (target_skel.GetBone(bone->name_) == nullptr) {
+            assert(!"every bone name exists in the target");
+            return;
+        }
+    }
+    const SkeletonPose from = GetCurrentPose();
+    const SkeletonPose to = target_skel.GetCurrentPose(GetAllBoneCaptions());
+    SkeletonPose blended;
+    from.InterpolateWith(to, t, &blended);
+    out_skeleton->ApplyPose(blended, false);
+}
+
+void Skeleton::ApplyPose(const SkeletonPose& pose, bool keep_root)
+{
+    assert(pose.bone_transforms.size() >= all_bones_.size());
+    if (!keep_root) {
+        root_transform_.CopyValuesFrom(pose.root_transform);
+    }
+    // A pose with fewer transforms than bones poses the bones it has; the others keep their transforms.
+    const std::size_t posed = std::min(pose.bone_transforms.size(), all_bones_.size());
+    for (std::size_t id = 0; id < all_bones_.size(); ++id) {
+        Bone* bone = all_bones_[id];
+        if (id < posed) {
+            bone->transform_ = pose.bone_transforms[id];
+        }
+        bone->UpdateTransformCache();
+    }
+}
+
+void Skeleton::ApplyBindpose()
+{
+    root_transform_.CopyValuesFrom(bind_root_transform_);
+    for (Bone* bone : all_bones_) {
+        bone->ApplyBindpose();
+    }
+}
+
+void Skeleton::ApplyCurrentPoseAsBindpose()
+{
+    bind_root_transform_.CopyValuesFrom(root_transform_);
+    for (Bone* bone : all_bones_) {
+        bone->ApplyCurrentPoseAsBindpose();
+    }
+}
+
+Bone* Skeleton::CreateNewBone(const std::string& name)
+{
+    if (all_bones_.capacity() == 0) {
+        all_bones_.reserve(4);
+    } else if (all_bones_.size() == all_bones_.capacity()) {
+        all_bones_.reserve(all_bones_.capacity() * 2);
+    }
+    auto bone = std::unique_ptr<Bone>(new Bone(bone_count_, name));
+    bone->skeleton_ = this;
+    all_bones_.push_back(bone.get());
+    bone_for_name_[name] = bone.get();
+    ++bone_count_;
+    return bone.release();
+}
+
+Bone* Skeleton::CreateBoneClone(const Bone* source)
+{
+    if (bone_for_name_.count(source->name_) != 0) {
+        ulog::Fail(NameTakenMessage(source->name_), "zolt::Skeleton::CreateBoneClone");
+        return nullptr;
+    }
+    Bone* parent = nullptr;
+    if (source->parent_ != nullptr) {
+        parent = GetBone(source->parent_->name_);
+        if (parent == nullptr) {
+            ulog::Fail(MissingParentMessage(source->parent_->name_), "zolt::Skeleton::CreateBoneClone");
+            return nullptr;
+        }
+    }
+    Bone* bone = CreateNewBone(source->name_);
+    bone->parent_ = parent;
+    if (parent == nullptr) {
+        root_bones_.push_back(bone);
+    } else {
+        parent->children_.push_back(bone);
+    }
+    bone->transform_ = source->transform_;
+    bone->bindpose_transform_ = source->bindpose_transform_;
+    bone->properties_ = source->properties_;
+    bone->UpdateTransformCache();
+    return bone;
+}
+
+void Skeleton::MakeCloneOf(const Skeleton& other)
+{
+    if (&other == this) {
+        return;
+    }
+    name_ = other.name_;
+    root_transform_.CopyValuesFrom(other.root_transform_);
+    bind_root_transform_.CopyValuesFrom(other.bind_root_transform_);
+    Clear();
+    for (const Bone* bone : other.all_bones_) {
+        CreateBoneClone(bone);
+    }
+    for (const auto& [name, property] : other.properties_) {
+        properties_[name] = property->Clone();
+    }
+}
+
+void Skeleton::OnTransformChange()
+{
+    for (Bone* bone : root_bones_) {
+        bone->UpdateTransformCacheRecursive();
+    }
+}
+
+std::vector<geom::LineSegment3> ToLineSegments(const Skeleton& skeleton)
+{
+    std::vector<geom::LineSegment3> segments;
+    segments.reserve(skeleton.GetBoneCount());
+    for (const Bone* bone : skeleton.GetAllBones()) {
+        segments.push_back(bone->ToLineSegment());
+    }
+    return segments;
+}
+
+std::vector<Skeleton> SplitIntoSingleBoneSkeletons(const Skeleton& skeleton)
+{
+    std::vector<Skeleton> result;
+    result.reserve(skeleton.GetBoneCount());
+    for (const Bone* bone : skeleton.GetAllBones()) {
+        Skeleton single;
+        single.root_transform_.SetPosition(bone->GetHead());
+        Bone* copy = single.AddBoneToRoot(bone->GetName(), bone->GetTail());
+        copy->SetProperty(Bone::HeadRadius, bone->GetProperty(Bone::HeadRadius));
+        copy->SetProperty(Bone::TailRadius, bone->GetProperty(Bone::TailRadius));
+        result.push_back(single);
+    }
+    return result;
+}
+
+geom::TAabb<3, float> GetAabb3(const Skeleton& skeleton)
+{
+    const glm::vec3 root = skeleton.root_transform_.GetPosition();
+    geom::TAabb<3, float> box(root, root);
+    for (const Bone* bone : skeleton.GetAllBones()) {
+        box.Extend(bone->GetTail());
+    }
+    return box;
+}
+
+} // namespace zolt

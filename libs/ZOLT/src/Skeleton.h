@@ -1,0 +1,133 @@
+#pragma once
+// A named forest of bones placed in space by a root transform, with a bind pose, poses and renumbering.
+// Built by the importers, written by the BVH writer, carried by armatures, posed and drawn by the renderers.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "GEOM/Geometry.h"
+#include "ZOLT/src/Bone.h"
+#include "ZOLT/src/BoneTransform.h"
+#include "ZOLT/src/SkeletonPose.h"
+#include "ZOLT/src/Transform.h"
+#include "zolt_export.h"
+
+namespace zolt {
+
+class ZOLT_EXPORT Skeleton {
+public:
+    // Base of named skeleton properties. The skeleton owns them: it deletes them in Clear and duplicates
+    // them through Clone when it is copied.
+    class ZOLT_EXPORT BaseProperty {
+    public:
+        explicit BaseProperty(std::size_t size) : size_(size) {}
+        virtual ~BaseProperty();
+        // An independent duplicate owned by the caller.
+        virtual std::unique_ptr<BaseProperty> Clone() const = 0;
+        // Total size of the object in bytes.
+        std::size_t GetSize() const { return size_; }
+
+    protected:
+        BaseProperty(const BaseProperty&) = default;
+        BaseProperty& operator=(const BaseProperty&) = default;
+
+    private:
+        std::size_t size_;
+    };
+
+    Skeleton();
+    // A deep clone: new bones with the same names, ids, transforms and caches.
+    Skeleton(const Skeleton& other);
+    Skeleton& operator=(const Skeleton& other);
+    ~Skeleton();
+
+    std::string GetName() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+
+    std::uint32_t GetBoneCount() const { return bone_count_; }
+    // Position in the list = bone id.
+    std::vector<Bone*> GetAllBones() const { return all_bones_; }
+    std::vector<Bone*> GetRootBones() const { return root_bones_; }
+    // Null when there is no such bone.
+    Bone* GetBone(unsigned int id) const;
+    Bone* GetBone(const std::string& name) const;
+    // The named bones in id order; unknown names are skipped.
+    std::vector<Bone*> GetBones(const std::vector<std::string>& names) const;
+    // Element i is the name of bone i.
+    std::vector<std::string> GetAllBoneCaptions() const;
+
+    // Root transform values (no callback) and every bone's current transform at its id.
+    SkeletonPose GetCurrentPose() const;
+    // The named bones' current transforms in the list's order; every name must exist.
+    SkeletonPose GetCurrentPose(const std::vector<std::string>& bone_names) const;
+
+    // Throws std::out_of_range when there is no property of that name.
+    BaseProperty* GetProperty(const std::string& name) const;
+    bool HasProperty(const std::string& name) const;
+
+    // The transform becomes the new bone's current and bind pose. Null after a logged failure (a taken
+    // name, then a missing parent).
+    Bone* AddBone(const std::string& name, const std::string& parent_name, const BoneTransform& transform);
+    // Aims the bone from the parent's tail at a tail in skeleton coordinates, roll 0.
+    Bone* AddBone(const std::string& name, const std::string& parent_name, const glm::vec3& tail);
+    Bone* AddBoneToRoot(const std::string& name, const BoneTransform& transform);
+    // Aims the bone from the root transform's origin at a tail in skeleton coordinates, roll 0.
+    Bone* AddBoneToRoot(const std::string& name, const glm::vec3& tail);
+    // Deletes every bone and property; name, root and bind root transforms stay.
+    void Clear();
+
+    // Re-aims the named bone at its present tail with the given roll and re-bases its branch; current and
+    // bind pose become equal along the branch.
+    void RollBasis(const std::string& bone_name, float roll);
+    // One length per bone, by id.
+    void ApplyBoneLengths(const std::vector<float>& bone_lengths);
+    // Renumbers the bones to the order of a skeleton with the same names and roots. Children orders,
+    // transforms and caches stay.
+    void SortBySkeleton(const Skeleton& ref_skeleton);
+    // Poses out between this skeleton and the target (matched by name); t is clamped to [0, 1].
+    void InterpolateTo(const Skeleton& target_skel, float t, Skeleton* out_skeleton) const;
+    // The bones take the pose's transforms by id; the root transform too unless keep_root is set.
+    void ApplyPose(const SkeletonPose& pose, bool keep_root);
+    void ApplyBindpose();
+    void ApplyCurrentPoseAsBindpose();
+
+    // Places the whole skeleton. Its setters refresh every bone; Set with a matrix does not.
+    Transform root_transform_;
+
+protected:
+    // A bone at the end of the id list, known by name; not linked to a parent or the roots.
+    Bone* CreateNewBone(const std::string& name);
+    Bone* CreateBoneClone(const Bone* source);
+    void MakeCloneOf(const Skeleton& other);
+    void OnTransformChange();
+
+    // Named properties owned by the skeleton; subclasses may add their own.
+    std::unordered_map<std::string, std::unique_ptr<BaseProperty>> properties_;
+
+private:
+    // Bones read the root bones for their neighbours.
+    friend class Bone;
+
+    std::string name_;
+    Transform bind_root_transform_;
+    std::map<std::string, Bone*> bone_for_name_;
+    std::vector<Bone*> all_bones_;
+    std::vector<Bone*> root_bones_;
+    std::uint32_t bone_count_ = 0;
+};
+
+// Segment i runs from the head to the tail of bone i.
+ZOLT_EXPORT std::vector<geom::LineSegment3> ToLineSegments(const Skeleton& skeleton);
+// One skeleton per bone, in id order: root at the bone's head, one root bone aimed at its tail, with its radii.
+ZOLT_EXPORT std::vector<Skeleton> SplitIntoSingleBoneSkeletons(const Skeleton& skeleton);
+// The root position extended by every bone's tail.
+ZOLT_EXPORT geom::TAabb<3, float> GetAabb3(const Skeleton& skeleton);
+
+} // namespace zolt
