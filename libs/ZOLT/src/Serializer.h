@@ -1,0 +1,165 @@
+#pragma once
+// Reads and writes lists of values as JSON through a serialisable mirror type and cereal's archives: the
+// root object holds one member, named by the serializer, with an array of the mirrors.
+
+#include <cstddef>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <cereal/archives/json.hpp>
+#include <cereal/types/vector.hpp>
+
+namespace utils {
+
+// TSerializable is constructible from a T, default constructible, has a constant To() giving a T and a
+// cereal serialize function.
+template <typename T, typename TSerializable>
+class Serializer {
+public:
+    explicit Serializer(std::string root_name) : root_name_(std::move(root_name)) {}
+    Serializer(const Serializer& other) = default;
+
+    // Creates or truncates the file. Failures are written to standard output and give false.
+    bool ToJsonFile(const std::vector<T>& values, const std::string& path) const
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        if (!file.is_open()) {
+            std::cout << "Could not open file: " << path << std::endl;
+            return false;
+        }
+        try {
+            Write(values, file);
+        } catch (const std::exception& error) {
+            std::cout << error.what();
+            return false;
+        }
+        file.flush();
+        return file.good();
+    }
+
+    // Throws what the archive throws.
+    std::string ToJsonString(const std::vector<T>& values) const
+    {
+        std::ostringstream stream;
+        Write(values, stream);
+        return stream.str();
+    }
+
+    // The reading operations take the root object's first member whatever its key. Any failure is
+    // written to standard output and gives an empty list.
+    std::vector<T> FromJsonFile(const std::string& path) const
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file.is_open()) {
+            std::cout << "Could not open file: " << path << std::endl;
+            return {};
+        }
+        try {
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return Read(text);
+        } catch (const std::exception& error) {
+            std::cout << error.what();
+            return {};
+        }
+    }
+
+    std::vector<T> FromJsonString(const std::string& text) const
+    {
+        try {
+            return Read(text);
+        } catch (const std::exception& error) {
+            std::cout << error.what();
+            return {};
+        }
+    }
+
+    std::vector<std::shared_ptr<T>> FromJsonFileAsPtr(const std::string& path) const
+    {
+        return ToShared(FromJsonFile(path));
+    }
+
+    std::vector<std::shared_ptr<T>> FromJsonStringAsPtr(const std::string& text) const
+    {
+        return ToShared(FromJsonString(text));
+    }
+
+private:
+    // The JSON parser descends recursively, one call per nesting level: deeper documents are refused
+    // before parsing instead of exhausting the stack. Real documents nest three levels.
+    static constexpr std::size_t MAX_NESTING = 256;
+
+    void Write(const std::vector<T>& values, std::ostream& stream) const
+    {
+        std::vector<TSerializable> mirrors;
+        mirrors.reserve(values.size());
+        for (const T& value : values) {
+            mirrors.emplace_back(value);
+        }
+        cereal::JSONOutputArchive archive(stream);
+        archive(cereal::make_nvp(root_name_, mirrors));
+    }
+
+    static std::vector<T> Read(const std::string& text)
+    {
+        CheckNesting(text);
+        std::istringstream stream(text);
+        cereal::JSONInputArchive archive(stream);
+        std::vector<TSerializable> mirrors;
+        archive(mirrors);
+        std::vector<T> values;
+        values.reserve(mirrors.size());
+        for (const TSerializable& mirror : mirrors) {
+            values.push_back(mirror.To());
+        }
+        return values;
+    }
+
+    static void CheckNesting(const std::string& text)
+    {
+        std::size_t depth = 0;
+        bool in_string = false;
+        bool escaped = false;
+        for (const char c : text) {
+            if (in_string) {
+                if (escaped) {
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '"') {
+                    in_string = false;
+                }
+            } else if (c == '"') {
+                in_string = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > MAX_NESTING) {
+                    throw std::runtime_error("JSON nesting is deeper than " + std::to_string(MAX_NESTING) +
+                                             " levels");
+                }
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
+        }
+    }
+
+    static std::vector<std::shared_ptr<T>> ToShared(std::vector<T>&& values)
+    {
+        std::vector<std::shared_ptr<T>> shared;
+        shared.reserve(values.size());
+        for (T& value : values) {
+            shared.push_back(std::make_shared<T>(std::move(value)));
+        }
+        return shared;
+    }
+
+    std::string root_name_;
+};
+
+} // namespace utils
