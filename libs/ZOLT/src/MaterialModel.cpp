@@ -1,0 +1,65 @@
+#include "ZOLT/src/MaterialModel.h"
+
+#include "Utils/Log.h"
+
+namespace zolt {
+
+namespace {
+
+// Whether the slot names an element of a three-slot array; logs the failure otherwise.
+template <typename Slot>
+bool IsSlot(const Slot& slot, const char* kind, const std::string& caller)
+{
+    const auto index = static_cast<std::size_t>(slot);
+    if (index < 3) {
+        return true;
+    }
+    ulog::Fail(std::string(kind) + " slot " + std::to_string(index) + " does not exist.", caller);
+    return false;
+}
+
+} // namespace
+
+Color4b MaterialModel::GetMaterialColor(const MaterialColors& slot) const
+{
+    return material_.GetColor(slot);
+}
+
+void MaterialModel::SetMaterialColor(const MaterialColors& slot, const Color4b& color)
+{
+    if (IsSlot(slot, "Material colour", "zolt::MaterialModel::SetMaterialColor")) {
+        material_.colors[static_cast<std::size_t>(slot)] = color;
+    }
+}
+
+void MaterialModel::SetMaterialColors(const Color4b& color)
+{
+    material_.SetAllColors(color);
+}
+
+std::uint32_t MaterialModel::GetMaterialShininess() const
+{
+    return material_.shininess;
+}
+
+void MaterialModel::SetMaterialShininess(std::uint32_t shininess)
+{
+    material_.shininess = shininess;
+}
+
+std::string MaterialModel::GetTextureFile(const MaterialTextures& slot) const
+{
+    if (!IsSlot(slot, "Texture", "zolt::MaterialModel::GetTextureFile")) {
+        return std::string();
+    }
+    return texture_files_[static_cast<std::size_t>(slot)];
+}
+
+void MaterialModel::SetTextureFile(const MaterialTextures& slot, const std::string& file)
+{
+    if (IsSlot(slot, "Texture", "zolt::MaterialModel::SetTextureFile")) {
+        texture_files_[static_cast<std::size_t>(slot)] = file;
+    }
+}
+
+} // namespace zolt

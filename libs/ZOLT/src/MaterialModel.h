@@ -1,0 +1,37 @@
+#pragma once
+// Surface description of a mesh: a material and the file names of its diffuse texture, normal map and
+// displacement map. Shared by zolt::Mesh objects; filled by the interchange-format import.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ZOLT/src/Color.h"
+#include "ZOLT/src/Material.h"
+#include "zolt_export.h"
+
+namespace zolt {
+
+// Texture slots of a material model.
+enum class MaterialTextures : std::uint8_t { Diffuse = 0, NormalMap = 1, DisplacementMap = 2 };
+
+// Slots outside the enumerations give a logged failure and change nothing (getters return opaque black and
+// the empty string).
+class ZOLT_EXPORT MaterialModel {
+public:
+    Color4b GetMaterialColor(const MaterialColors& slot) const;
+    void SetMaterialColor(const MaterialColors& slot, const Color4b& color);
+    void SetMaterialColors(const Color4b& color);
+    std::uint32_t GetMaterialShininess() const;
+    void SetMaterialShininess(std::uint32_t shininess);
+
+    // Empty when unset.
+    std::string GetTextureFile(const MaterialTextures& slot) const;
+    void SetTextureFile(const MaterialTextures& slot, const std::string& file);
+
+private:
+    Material material_;
+    std::array<std::string, 3> texture_files_;
+};
+
+} // namespace zolt

@@ -1,0 +1,28 @@
+#pragma once
+// Triangle mesh binding vertices (a point cloud with per-vertex properties), faces and material by shared
+// pointers; copies share their parts. Built by the importers and by hosts, drawn by the mesh renderer.
+
+#include <memory>
+
+#include "ZOLT/src/MaterialModel.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Triangulation.h"
+#include "zolt_export.h"
+
+namespace zolt {
+
+struct ZOLT_EXPORT Mesh {
+    // Each part may be empty (null).
+    std::shared_ptr<PointCloud> points;
+    std::shared_ptr<Triangulation> triangulation;
+    std::shared_ptr<MaterialModel> material;
+
+    // True when the vertex cloud is set and holds at least one point.
+    bool HasPoints() const;
+    // True when the triangulation is set and holds at least one face.
+    bool HasFaces() const;
+    // True when a material is set, whatever it holds.
+    bool HasMaterial() const;
+};
+
+} // namespace zolt

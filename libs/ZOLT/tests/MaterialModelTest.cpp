@@ -1,0 +1,98 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/MaterialModel.h"
+
+namespace {
+
+class CountingHandler : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type, ulog::Category, const std::string& message, const std::string& caller) override
+    {
+        messages.push_back(caller + ": " + message);
+    }
+    std::vector<std::string> messages;
+};
+
+void ExpectColor(const zolt::Color4b& expected, const zolt::Color4b& actual)
+{
+    EXPECT_EQ(expected.r, actual.r);
+    EXPECT_EQ(expected.g, actual.g);
+    EXPECT_EQ(expected.b, actual.b);
+    EXPECT_EQ(expected.a, actual.a);
+}
+
+const zolt::MaterialColors COLOR_SLOTS[] = {zolt::MaterialColors::Ambient, zolt::MaterialColors::Diffuse,
+                                            zolt::MaterialColors::Specular};
+const zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
+                                                zolt::MaterialTextures::DisplacementMap};
+
+} // namespace
+
+TEST(MaterialModelTest, DefaultsAreWhiteShininess60AndNoTextures)
+{
+    const zolt::Material material;
+    const zolt::MaterialModel model;
+    for (const zolt::MaterialColors slot : COLOR_SLOTS) {
+        ExpectColor({255, 255, 255, 255}, material.GetColor(slot));
+        ExpectColor({255, 255, 255, 255}, model.GetMaterialColor(slot));
+    }
+    EXPECT_EQ(60u, material.shininess);
+    EXPECT_EQ(60u, model.GetMaterialShininess());
+    for (const zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+        EXPECT_EQ("", model.GetTextureFile(slot));
+    }
+
+    const zolt::Material red({255, 0, 0, 128}, 12);
+    for (const zolt::MaterialColors slot : COLOR_SLOTS) {
+        ExpectColor({255, 0, 0, 128}, red.GetColor(slot));
+    }
+    EXPECT_EQ(12u, red.shininess);
+}
+
+TEST(MaterialModelTest, SlotsAreSetOneByOneOrAllAtOnce)
+{
+    zolt::MaterialModel model;
+    model.SetMaterialColors({1, 2, 3, 4});
+    model.SetMaterialColor(zolt::MaterialColors::Specular, {9, 8, 7, 6});
+    model.SetMaterialShininess(5);
+    model.SetTextureFile(zolt::MaterialTextures::NormalMap, "normals.png");
+
+    ExpectColor({1, 2, 3, 4}, model.GetMaterialColor(zolt::MaterialColors::Ambient));
+    ExpectColor({1, 2, 3, 4}, model.GetMaterialColor(zolt::MaterialColors::Diffuse));
+    ExpectColor({9, 8, 7, 6}, model.GetMaterialColor(zolt::MaterialColors::Specular));
+    EXPECT_EQ(5u, model.GetMaterialShininess());
+    EXPECT_EQ("", model.GetTextureFile(zolt::MaterialTextures::Diffuse));
+    EXPECT_EQ("normals.png", model.GetTextureFile(zolt::MaterialTextures::NormalMap));
+    EXPECT_EQ("", model.GetTextureFile(zolt::MaterialTextures::DisplacementMap));
+
+    zolt::MaterialModel copy = model;
+    copy.SetTextureFile(zolt::MaterialTextures::NormalMap, "other.png");
+    EXPECT_EQ("normals.png", model.GetTextureFile(zolt::MaterialTextures::NormalMap));
+}
+
+TEST(MaterialModelTest, SlotsOutsideTheEnumerationsAreRefused)
+{
+    auto handler = std::make_shared<CountingHandler>();
+    ulog::InstallHandler(handler);
+    zolt::MaterialModel model;
+    const auto bad_color = static_cast<zolt::MaterialColors>(3);
+    const auto bad_texture = static_cast<zolt::MaterialTextures>(200);
+    model.SetMaterialColor(bad_color, {1, 1, 1, 1});
+    ExpectColor({0, 0, 0, 255}, model.GetMaterialColor(bad_color));
+    model.SetTextureFile(bad_texture, "x.png");
+    EXPECT_EQ("", model.GetTextureFile(bad_texture));
+    ulog::ResetHandler();
+
+    ASSERT_EQ(4u, handler->messages.size());
+    EXPECT_EQ("zolt::MaterialModel::SetMaterialColor: Material colour slot 3 does not exist.", handler->messages[0]);
+    EXPECT_EQ("zolt::Material::GetColor: Material colour slot 3 does not exist.", handler->messages[1]);
+    EXPECT_EQ("zolt::MaterialModel::SetTextureFile: Texture slot 200 does not exist.", handler->messages[2]);
+    for (const zolt::MaterialColors slot : COLOR_SLOTS) {
+        ExpectColor({255, 255, 255, 255}, model.GetMaterialColor(slot));
+    }
+}
