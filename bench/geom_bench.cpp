@@ -42,80 +42,69 @@ const Scene& GetScene()
     return scene;
 }
 
-void BM_LineTriangleIntersection(benchmark::State& state)
+// Runs one test per scene entry and counts the hits, so that no answer can be optimised away.
+template <typename Test>
+void RunBatch(benchmark::State& state, Test test)
 {
     const Scene& scene = GetScene();
     size_t hits = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < BATCH; ++i) {
-            glm::vec3 hit;
-            hits += geom::LineTriangleIntersection(scene.triangles[i], scene.lines[i], hit) ? 1 : 0;
-            benchmark::DoNotOptimize(hit);
+            hits += test(scene, i) ? 1 : 0;
         }
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * BATCH));
+}
+
+void BM_LineTriangleIntersection(benchmark::State& state)
+{
+    RunBatch(state, [](const Scene& scene, size_t i) {
+        glm::vec3 hit;
+        const bool answer = geom::LineTriangleIntersection(scene.triangles[i], scene.lines[i], hit);
+        benchmark::DoNotOptimize(hit);
+        return answer;
+    });
 }
 BENCHMARK(BM_LineTriangleIntersection);
 
 // Peer: glm's Moller-Trumbore ray-triangle test (one-sided along the ray, so it answers fewer hits).
 void BM_GlmRayTriangle(benchmark::State& state)
 {
-    const Scene& scene = GetScene();
-    size_t hits = 0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < BATCH; ++i) {
-            const geom::Triangle3& t = scene.triangles[i];
-            glm::vec2 barycentric(0.0f);
-            float distance = 0.0f;
-            hits += glm::intersectRayTriangle(scene.lines[i].point, scene.lines[i].direction, t.vertices[0],
-                                              t.vertices[1], t.vertices[2], barycentric, distance)
-                        ? 1
-                        : 0;
-            benchmark::DoNotOptimize(distance);
-        }
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * BATCH));
+    RunBatch(state, [](const Scene& scene, size_t i) {
+        const geom::Triangle3& t = scene.triangles[i];
+        glm::vec2 barycentric(0.0f);
+        float distance = 0.0f;
+        const bool answer = glm::intersectRayTriangle(scene.lines[i].point, scene.lines[i].direction, t.vertices[0],
+                                                      t.vertices[1], t.vertices[2], barycentric, distance);
+        benchmark::DoNotOptimize(distance);
+        return answer;
+    });
 }
 BENCHMARK(BM_GlmRayTriangle);
 
 void BM_SlabTest(benchmark::State& state)
 {
-    const Scene& scene = GetScene();
-    size_t hits = 0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < BATCH; ++i) {
-            hits += geom::GetIntersection(scene.lines[i], scene.boxes[i]) ? 1 : 0;
-        }
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * BATCH));
+    RunBatch(state, [](const Scene& scene, size_t i) { return geom::GetIntersection(scene.lines[i], scene.boxes[i]); });
 }
 BENCHMARK(BM_SlabTest);
 
 // Reference: the textbook branch-light slab test with precomputed inverse directions, inlined.
 void BM_ReferenceSlab(benchmark::State& state)
 {
-    const Scene& scene = GetScene();
     std::vector<glm::vec3> inverse;
-    for (const geom::Line<3>& line : scene.lines) {
+    for (const geom::Line<3>& line : GetScene().lines) {
         inverse.push_back(1.0f / line.direction);
     }
-    size_t hits = 0;
-    for (auto _ : state) {
-        for (size_t i = 0; i < BATCH; ++i) {
-            const glm::vec3 t0 = (scene.boxes[i].min - scene.lines[i].point) * inverse[i];
-            const glm::vec3 t1 = (scene.boxes[i].max - scene.lines[i].point) * inverse[i];
-            const glm::vec3 near_t = glm::min(t0, t1);
-            const glm::vec3 far_t = glm::max(t0, t1);
-            const float entry = glm::max(glm::max(near_t.x, near_t.y), near_t.z);
-            const float exit = glm::min(glm::min(far_t.x, far_t.y), far_t.z);
-            hits += (exit >= 0.0f && entry <= exit) ? 1 : 0;
-        }
-    }
-    benchmark::DoNotOptimize(hits);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * BATCH));
+    RunBatch(state, [&inverse](const Scene& scene, size_t i) {
+        const glm::vec3 t0 = (scene.boxes[i].min - scene.lines[i].point) * inverse[i];
+        const glm::vec3 t1 = (scene.boxes[i].max - scene.lines[i].point) * inverse[i];
+        const glm::vec3 near_t = glm::min(t0, t1);
+        const glm::vec3 far_t = glm::max(t0, t1);
+        const float entry = glm::max(glm::max(near_t.x, near_t.y), near_t.z);
+        const float exit = glm::min(glm::min(far_t.x, far_t.y), far_t.z);
+        return exit >= 0.0f && entry <= exit;
+    });
 }
 BENCHMARK(BM_ReferenceSlab);
 

@@ -33,6 +33,26 @@ geom::Line<3> RawLine(const vec3& point, const vec3& direction)
     return line;
 }
 
+// A line or segment against a plane or half-plane: the answer, and the point written only on a hit.
+template <typename Query>
+struct PointCase {
+    Query query;
+    bool hit;
+    vec3 point;
+};
+
+template <typename Query, typename Target>
+void ExpectPointHits(const std::vector<PointCase<Query>>& cases, const Target& target, const std::string& label)
+{
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const PointCase<Query>& c = cases[i];
+        vec3 point = SENTINEL;
+        EXPECT_EQ(c.hit, geom::GetIntersection(c.query, target, &point)) << label << " case " << i;
+        ExpectVec(c.point, point, 1e-6f, label + " case " + std::to_string(i));
+        EXPECT_EQ(c.hit, geom::GetIntersection(c.query, target, nullptr)) << label << " case " << i;
+    }
+}
+
 TEST(ConversionTest, BoxesLinesAndPlanes)
 {
     const geom::TAabb<3, float> empty = geom::GetAabb(std::vector<vec3>{});
@@ -191,84 +211,41 @@ TEST(IntersectionTest, Lines2D)
 TEST(IntersectionTest, LinesAndSegmentsWithPlanes)
 {
     const geom::Plane z1({0, 0, 1}, {0, 0, 1});
-    struct LineCase {
-        geom::Line<3> line;
-        bool hit;
-        vec3 point;
-    };
-    const LineCase line_cases[] = {
+    ExpectPointHits<geom::Line<3>>({
         {MakeLine({2, 3, 5}, {0, 0, 1}), true, {2, 3, 1}}, // behind the point still counts
         {MakeLine({0, 0, 0}, {1, 0, 1}), true, {1, 0, 1}},
         {MakeLine({0, 0, 0}, {1, 0, 0}), false, SENTINEL}, // parallel
         {MakeLine({0, 0, 1}, {0, 1, 0}), false, SENTINEL}, // lies in the plane
-    };
-    for (const LineCase& c : line_cases) {
-        vec3 point = SENTINEL;
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.line, z1, &point));
-        ExpectVec(c.point, point, 1e-6f, "line-plane");
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.line, z1, nullptr));
-    }
+    }, z1, "line-plane");
 
-    struct SegmentCase {
-        geom::LineSegment3 segment;
-        bool hit;
-        vec3 point;
-    };
-    const SegmentCase segment_cases[] = {
+    ExpectPointHits<geom::LineSegment3>({
         {{{0, 0, -1}, {0, 0, 1}}, true, {0, 0, 1}}, // end included
         {{{0, 0, 1}, {0, 0, 3}}, true, {0, 0, 1}},  // start included
         {{{0, 0, 2}, {0, 0, 3}}, false, SENTINEL},
         {{{1, 1, 0}, {3, 1, 4}}, true, {1.5f, 1, 1}},
         {{{0, 0, 1}, {5, 0, 1}}, false, SENTINEL}, // in the plane
         {{{0, 0, 0}, {0, 0, 0.99f}}, false, SENTINEL},
-    };
-    for (const SegmentCase& c : segment_cases) {
-        vec3 point = SENTINEL;
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.segment, z1, &point));
-        ExpectVec(c.point, point, 1e-6f, "segment-plane");
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.segment, z1, nullptr));
-    }
+    }, z1, "segment-plane");
 }
 
 TEST(IntersectionTest, HalfPlanes)
 {
     const geom::HalfPlane half{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    struct LineCase {
-        geom::Line<3> line;
-        bool hit;
-        vec3 point;
-    };
-    const LineCase line_cases[] = {
+    ExpectPointHits<geom::Line<3>>({
         {MakeLine({0.5f, 1, 3}, {0, 0, 1}), true, {0.5f, 1, 0}},
         {MakeLine({0.5f, -1, 3}, {0, 0, 1}), false, SENTINEL},
         {MakeLine({0.5f, 0, 3}, {0, 0, -1}), true, {0.5f, 0, 0}}, // on the boundary
         {MakeLine({0, 1, 0}, {1, 0, 0}), false, SENTINEL},        // in the plane
-    };
-    for (const LineCase& c : line_cases) {
-        vec3 point = SENTINEL;
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.line, half, &point));
-        ExpectVec(c.point, point, 1e-6f, "line-half-plane");
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.line, half, nullptr));
-    }
+    }, half, "line-half-plane");
 
-    struct SegmentCase {
-        geom::LineSegment3 segment;
-        bool hit;
-        vec3 point;
-    };
-    const SegmentCase segment_cases[] = {
+    ExpectPointHits<geom::LineSegment3>({
         {{{0.5f, 1, -1}, {0.5f, 1, 1}}, true, {0.5f, 1, 0}},
         {{{0.5f, 1, 0}, {0.5f, 1, 2}}, true, {0.5f, 1, 0}}, // end on the plane
         {{{0.5f, 1, 2}, {0.5f, 1, 0}}, true, {0.5f, 1, 0}},
         {{{0.5f, 1, 1}, {0.5f, 1, 2}}, false, SENTINEL},    // the line hits, the segment stops short
         {{{0.5f, 1, -2}, {0.5f, 1, -1}}, false, SENTINEL},  // and on the other side
         {{{0.5f, -1, -1}, {0.5f, -1, 1}}, false, SENTINEL}, // outside the half
-    };
-    for (const SegmentCase& c : segment_cases) {
-        vec3 point = SENTINEL;
-        EXPECT_EQ(c.hit, geom::GetIntersection(c.segment, half, &point));
-        ExpectVec(c.point, point, 1e-6f, "segment-half-plane");
-    }
+    }, half, "segment-half-plane");
 
     // The half-plane z = 0, y >= 0 against triangles standing across it.
     struct TriangleCase {
