@@ -90,6 +90,33 @@ TEST_F(WindowTest, OpensWithTheNewestCoreContextTheDriverGives) {
     SharedWindow();
 }
 
+TEST_F(WindowTest, DefaultParametersOpenAWindow) {
+    Window::InitParameters parameters;
+    parameters.hidden = true;
+    Window window(parameters);
+    ASSERT_NE(window.GetWindowPtr(), nullptr);
+    EXPECT_EQ(window.GetUnscaledResolution(), glm::uvec2(640, 480));
+    EXPECT_EQ(GetError(), "");
+    SharedWindow();
+}
+
+TEST_F(WindowTest, SharedContextSeesTheObjectsOfTheOther) {
+    window_->SetContextConditional();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    {
+        Window second(SmallHiddenWindow(), window_.get());
+        EXPECT_TRUE(second.IsContextShared());
+        second.SetContextConditional();
+        EXPECT_EQ(glIsTexture(texture), GL_TRUE);
+    }
+    window_->SetContextConditional();
+    glDeleteTextures(1, &texture);
+    SharedWindow();
+}
+
 TEST_F(WindowTest, ObserversReceiveResizeAndKeyEventsInRegistrationOrder) {
     JournalObserver first("first", journal_);
     JournalObserver second("second", journal_);
