@@ -78,6 +78,11 @@ TEST(TRectTest, CornersAccessorsAndCopiesDoNotAlias)
     EXPECT_EQ(-3, copy.min.x);
     // The copy's accessor acts on the copy: width is measured from its own min.
     EXPECT_EQ(7, static_cast<int>(copy.width()));
+
+    // Assigning one accessor to another copies the value into the destination rectangle only.
+    copy.width() = rect.height();
+    EXPECT_EQ(12, copy.max.x);
+    EXPECT_EQ(glm::ivec2(4, 20), rect.max);
 }
 
 TEST(TRectTest, EachAccessorReadsAndWritesItsCorner)
