@@ -88,51 +88,36 @@ Target ClampTo(double value) {
     return static_cast<Target>(std::trunc(std::clamp(value, low, high)));
 }
 
-void SendFloats(GLint location, const Shape& shape, const double* c) {
-    float v[16];
-    std::transform(c, c + shape.columns * shape.rows, v, [](double x) { return static_cast<float>(x); });
-    if (!shape.matrix) {
-        switch (shape.rows) {
-            case 1: glUniform1fv(location, 1, v); break;
-            case 2: glUniform2fv(location, 1, v); break;
-            case 3: glUniform3fv(location, 1, v); break;
-            default: glUniform4fv(location, 1, v); break;
-        }
-        return;
-    }
-    switch (shape.columns * 10 + shape.rows) {
-        case 22: glUniformMatrix2fv(location, 1, GL_FALSE, v); break;
-        case 33: glUniformMatrix3fv(location, 1, GL_FALSE, v); break;
-        case 44: glUniformMatrix4fv(location, 1, GL_FALSE, v); break;
-        case 23: glUniformMatrix2x3fv(location, 1, GL_FALSE, v); break;
-        case 24: glUniformMatrix2x4fv(location, 1, GL_FALSE, v); break;
-        case 32: glUniformMatrix3x2fv(location, 1, GL_FALSE, v); break;
-        case 34: glUniformMatrix3x4fv(location, 1, GL_FALSE, v); break;
-        case 42: glUniformMatrix4x2fv(location, 1, GL_FALSE, v); break;
-        default: glUniformMatrix4x3fv(location, 1, GL_FALSE, v); break;
-    }
-}
+// The glUniform functions of one component type, by vector length and by matrix shape.
+template <typename T>
+struct UniformCalls {
+    void (*vectors[4])(GLint, GLsizei, const T*);
+    // [columns - 2][rows - 2]
+    void (*matrices[3][3])(GLint, GLsizei, GLboolean, const T*);
+};
 
-void SendDoubles(GLint location, const Shape& shape, const double* v) {
-    if (!shape.matrix) {
-        switch (shape.rows) {
-            case 1: glUniform1dv(location, 1, v); break;
-            case 2: glUniform2dv(location, 1, v); break;
-            case 3: glUniform3dv(location, 1, v); break;
-            default: glUniform4dv(location, 1, v); break;
-        }
-        return;
-    }
-    switch (shape.columns * 10 + shape.rows) {
-        case 22: glUniformMatrix2dv(location, 1, GL_FALSE, v); break;
-        case 33: glUniformMatrix3dv(location, 1, GL_FALSE, v); break;
-        case 44: glUniformMatrix4dv(location, 1, GL_FALSE, v); break;
-        case 23: glUniformMatrix2x3dv(location, 1, GL_FALSE, v); break;
-        case 24: glUniformMatrix2x4dv(location, 1, GL_FALSE, v); break;
-        case 32: glUniformMatrix3x2dv(location, 1, GL_FALSE, v); break;
-        case 34: glUniformMatrix3x4dv(location, 1, GL_FALSE, v); break;
-        case 42: glUniformMatrix4x2dv(location, 1, GL_FALSE, v); break;
-        default: glUniformMatrix4x3dv(location, 1, GL_FALSE, v); break;
+const UniformCalls<GLfloat> FLOAT_CALLS = {
+    {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv},
+    {{glUniformMatrix2fv, glUniformMatrix2x3fv, glUniformMatrix2x4fv},
+     {glUniformMatrix3x2fv, glUniformMatrix3fv, glUniformMatrix3x4fv},
+     {glUniformMatrix4x2fv, glUniformMatrix4x3fv, glUniformMatrix4fv}},
+};
+
+const UniformCalls<GLdouble> DOUBLE_CALLS = {
+    {glUniform1dv, glUniform2dv, glUniform3dv, glUniform4dv},
+    {{glUniformMatrix2dv, glUniformMatrix2x3dv, glUniformMatrix2x4dv},
+     {glUniformMatrix3x2dv, glUniformMatrix3dv, glUniformMatrix3x4dv},
+     {glUniformMatrix4x2dv, glUniformMatrix4x3dv, glUniformMatrix4dv}},
+};
+
+template <typename T>
+void SendReal(GLint location, const Shape& shape, const double* c, const UniformCalls<T>& calls) {
+    T v[16];
+    std::transform(c, c + shape.columns * shape.rows, v, [](double x) { return static_cast<T>(x); });
+    if (shape.matrix) {
+        calls.matrices[shape.columns - 2][shape.rows - 2](location, 1, GL_FALSE, v);
+    } else {
+        calls.vectors[shape.rows - 1](location, 1, v);
     }
 }
 
@@ -193,8 +178,8 @@ void Set(int location, const Value& value) {
         }
     }
     switch (declared.kind) {
-        case Kind::Float: SendFloats(location, declared, converted); break;
-        case Kind::Double: SendDoubles(location, declared, converted); break;
+        case Kind::Float: SendReal(location, declared, converted, FLOAT_CALLS); break;
+        case Kind::Double: SendReal(location, declared, converted, DOUBLE_CALLS); break;
         case Kind::Int: SendInts(location, declared.rows, converted, false); break;
         case Kind::Bool: SendInts(location, declared.rows, converted, true); break;
         case Kind::Unsigned: SendUnsigned(location, declared.rows, converted); break;

@@ -102,16 +102,16 @@ TEST_F(ArrayObjectTest, RequestsThatWouldReadOutsideTheBuffersAreRefused) {
         {"bad usage", [&] { array.AddBuffer(positions.data(), 12, 0x1234); }, "qor::ArrayObject::AddBuffer"},
     };
     for (const Case& c : cases) {
-        log_->entries.clear();
+        log_->messages.clear();
         c.request();
-        EXPECT_FALSE(log_->entries.empty()) << c.what;
-        EXPECT_EQ(log_->entries.empty() ? "" : log_->entries.front().caller, c.caller) << c.what;
+        EXPECT_FALSE(log_->messages.empty()) << c.what;
+        EXPECT_EQ(log_->messages.empty() ? "" : log_->messages.front().caller, c.caller) << c.what;
     }
     EXPECT_FALSE(array.ExistsBinding(1));
 
     // A buffer an attribute reads three floats per vertex from cannot shrink below that.
     array.SetBinding(Attrib{GL_FLOAT, 3}, 1, colors);
-    log_->entries.clear();
+    log_->messages.clear();
     const std::vector<float> fewer(4, 0.0f);
     array.SetBuffer(colors, fewer.data(), 4);
     EXPECT_TRUE(Logged("qor::ArrayObject::SetBuffer", {"too few"})) << LogText();

@@ -211,7 +211,7 @@ TEST_F(FrameBufferTest, UnusableSettingsAreRefusedWithAMessage) {
         {"too many attachments", with([](auto& s) { s.colorFormats.assign(64, ColorFormat(0, 4)); }), "colour attachments"},
     };
     for (const Case& c : cases) {
-        log_->entries.clear();
+        log_->messages.clear();
         auto buffer = FrameBuffer::Create(c.settings);
         EXPECT_FALSE(buffer->IsValid()) << c.what;
         EXPECT_TRUE(Logged("qor::FrameBuffer::Create", {c.fragment})) << c.what << "\n" << LogText();

@@ -13,6 +13,7 @@
 
 #include "QOR/Window.h"
 #include "Utils/Log.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace qor::testing {
 
@@ -31,25 +32,12 @@ inline Window& SharedWindow() {
     return *window;
 }
 
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override {
-        entries.push_back({type, message, caller});
-    }
-    struct Entry {
-        ulog::Type type;
-        std::string message;
-        std::string caller;
-    };
-    std::vector<Entry> entries;
-};
-
 // A test fixture with the shared context current, the log captured, and no GL error left behind.
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SharedWindow();
-        log_ = std::make_shared<CapturingHandler>();
+        log_ = std::make_shared<utils::testing::CapturingHandler>();
         ulog::InstallHandler(log_);
         while (gl::glGetError() != gl::GL_NO_ERROR) {
         }
@@ -58,7 +46,7 @@ protected:
 
     // True when a logged message by the caller contains every given fragment.
     bool Logged(const std::string& caller, const std::vector<std::string>& fragments) const {
-        for (const auto& entry : log_->entries) {
+        for (const auto& entry : log_->messages) {
             bool all = entry.caller == caller;
             for (const auto& fragment : fragments) {
                 all = all && entry.message.find(fragment) != std::string::npos;
@@ -72,13 +60,13 @@ protected:
 
     std::string LogText() const {
         std::string text;
-        for (const auto& entry : log_->entries) {
+        for (const auto& entry : log_->messages) {
             text += entry.caller + ": " + entry.message + "\n";
         }
         return text;
     }
 
-    std::shared_ptr<CapturingHandler> log_;
+    std::shared_ptr<utils::testing::CapturingHandler> log_;
 };
 
 using Rgba = std::array<std::uint8_t, 4>;

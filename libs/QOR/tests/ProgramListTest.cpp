@@ -34,7 +34,7 @@ TEST_F(ProgramListTest, BrokenOrMissingShaderIsRefusedWithFileNameAndDriverMessa
         {"no_such_file.frag", {"no_such_file.frag", "Cannot read"}},
     };
     for (const Case& c : cases) {
-        log_->entries.clear();
+        log_->messages.clear();
         ShaderPipeline pipeline;
         pipeline.SetVert("triangle.vert");
         pipeline.SetFrag(c.fragmentFile);
@@ -175,12 +175,12 @@ TEST_F(UniformSetting, UnusedLocationsAreSkippedSilentlyAndShapeMismatchIsLogged
     SetUniform(200, glm::mat4(1.0f));
     SetUniform(-1, 1);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
-    EXPECT_TRUE(log_->entries.empty()) << LogText();
+    EXPECT_TRUE(log_->messages.empty()) << LogText();
 
     SetUniform(6, glm::mat4(1.0f));
     SetUniform(8, glm::vec4(1.0f));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
-    EXPECT_EQ(log_->entries.size(), 2u) << LogText();
+    EXPECT_EQ(log_->messages.size(), 2u) << LogText();
 
     glUseProgram(0);
     SetUniform(3, 1.0f);

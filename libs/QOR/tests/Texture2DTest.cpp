@@ -140,7 +140,7 @@ TEST_F(Texture2DTest, UnreadableFilesGiveAnEmptyPointerAndAMessage) {
         {"truncated.png", PngHeaderOnly(4, 4), "Cannot decode image file"},
     };
     for (const Case& c : cases) {
-        log_->entries.clear();
+        log_->messages.clear();
         const std::string path = PathOf(c.name);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                     static_cast<std::streamsize>(c.bytes.size()));
