@@ -1,0 +1,604 @@
+#include "ZOLT/src/Octree.h"
+
+#include "Utils/Log.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/internal/PositionSpans.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace zolt {
+
+namespace {
+
+using Box = geom::TAabb<3, float>;
+
+bool HasNaN(const glm::vec3& p)
+{
+    return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+}
+
+glm::vec3 CubeMin(const OctreeNode& node)
+{
+    return node.centre - glm::vec3(node.size / 2.0f);
+}
+
+glm::vec3 CubeMax(const OctreeNode& node)
+{
+    return node.centre + glm::vec3(node.size / 2.0f);
+}
+
+// Squared distance from p to the box lo..hi; 0 inside it (bounds included).
+float SquaredDistance(const glm::vec3& lo, const glm::vec3& hi, const glm::vec3& p)
+{
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        float d = 0.0f;
+        if (p[axis] < lo[axis]) {
+            d = lo[axis] - p[axis];
+        } else if (p[axis] > hi[axis]) {
+            d = p[axis] - hi[axis];
+        }
+        sum += d * d;
+    }
+    return sum;
+}
+
+float CubeDistance(const OctreeNode& node, const glm::vec3& p)
+{
+    return SquaredDistance(CubeMin(node), CubeMax(node), p);
+}
+
+// Distance to the node's points' bounds: never more than the distance to any of its points.
+float PointsDistance(const OctreeNode& node, const glm::vec3& p)
+{
+    return SquaredDistance(node.lo, node.hi, p);
+}
+
+bool InBox(const Box& box, const glm::vec3& p)
+{
+    return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y && box.min.z <= p.z &&
+           p.z <= box.max.z;
+}
+
+bool Meets(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
+{
+    return box.min.x <= hi.x && box.max.x >= lo.x && box.min.y <= hi.y && box.max.y >= lo.y && box.min.z <= hi.z &&
+           box.max.z >= lo.z;
+}
+
+bool Encloses(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
+{
+    return box.min.x <= lo.x && hi.x <= box.max.x && box.min.y <= lo.y && hi.y <= box.max.y && box.min.z <= lo.z &&
+           hi.z <= box.max.z;
+}
+
+unsigned Octant(const glm::vec3& p, const glm::vec3& centre)
+{
+    return (p.x >= centre.x ? 1u : 0u) | (p.y >= centre.y ? 2u : 0u) | (p.z >= centre.z ? 4u : 0u);
+}
+
+// Whether the whole line through the ray meets the box lo..hi (IEEE infinities for zero components).
+bool LineMeetsBox(const geom::Ray<3>& ray, const glm::vec3& lo, const glm::vec3& hi)
+{
+    const glm::vec3& o = ray.origin;
+    const glm::vec3& d = ray.direction;
+    float tx1 = (lo.x - o.x) / d.x;
+    float tx2 = (hi.x - o.x) / d.x;
+    if (tx1 > tx2) {
+        std::swap(tx1, tx2);
+    }
+    float ty1 = (lo.y - o.y) / d.y;
+    float ty2 = (hi.y - o.y) / d.y;
+    if (ty1 > ty2) {
+        std::swap(ty1, ty2);
+    }
+    if (tx1 > ty2 || ty1 > tx2) {
+        return false;
+    }
+    if (ty1 > tx1) {
+        tx1 = ty1;
+    }
+    if (ty2 < tx2) {
+        tx2 = ty2;
+    }
+    float tz1 = (lo.z - o.z) / d.z;
+    float tz2 = (hi.z - o.z) / d.z;
+    if (tz1 > tz2) {
+        std::swap(tz1, tz2);
+    }
+    return !(tx1 > tz2 || tz1 > tx2);
+}
+
+// Nodes waiting in a nearest-first search: the smallest distance comes out first and, among equal
+// distances, the one added first.
+class NearestFirstQueue {
+public:
+    void Push(float distance, std::uint32_t node) { Push({distance, next_order_++, node}); }
+    bool IsEmpty() const { return heap_.empty(); }
+    std::uint32_t Pop()
+    {
+        std::pop_heap(heap_.begin(), heap_.end(), Later);
+        const std::uint32_t node = heap_.back().node;
+        heap_.pop_back();
+        return node;
+    }
+
+private:
+    struct Item {
+        float distance;
+        std::uint64_t order;
+        std::uint32_t node;
+    };
+
+    static bool Later(const Item& a, const Item& b)
+    {
+        return a.distance > b.distance || (a.distance == b.distance && a.order > b.order);
+    }
+
+    void Push(const Item& item)
+    {
+        heap_.push_back(item);
+        std::push_heap(heap_.begin(), heap_.end(), Later);
+    }
+
+    std::vector<Item> heap_;
+    std::uint64_t next_order_ = 0;
+};
+
+void AppendFloat(std::string& text, float value)
+{
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof(buffer)) {
+        text.append(buffer, static_cast<std::size_t>(length));
+    } else {
+        // Only the largest floats need more room than the buffer offers.
+        std::string wide(static_cast<std::size_t>(length) + 1, '\0');
+        std::snprintf(wide.data(), wide.size(), "%f", static_cast<double>(value));
+        wide.pop_back();
+        text += wide;
+    }
+}
+
+} // namespace
+
+Octree::Octree() = default;
+
+Octree::Octree(const PointCloud& cloud)
+{
+    Include(cloud);
+}
+
+Octree::Octree(const std::vector<glm::vec3>& positions)
+{
+    if (positions.size() > std::numeric_limits<std::uint32_t>::max()) {
+        ulog::Fail("More positions than 32-bit indices can name; nothing is indexed.", "zolt::Octree::Octree");
+        return;
+    }
+    InitializeRoot({{positions.data(), static_cast<std::uint32_t>(positions.size())}});
+}
+
+Octree& Octree::operator=(const Octree& other) = default;
+
+Octree& Octree::operator=(Octree&& other) noexcept
+{
+    if (this != &other) {
+        nodes_ = std::move(other.nodes_);
+        entries_ = std::move(other.entries_);
+        other.nodes_.clear();
+        other.entries_.clear();
+    }
+    return *this;
+}
+
+Octree::~Octree() = default;
+
+void Octree::Include(const PointCloud& cloud)
+{
+    Include(std::vector<const PointCloud*>{&cloud});
+}
+
+void Octree::Include(const std::vector<const PointCloud*>& clouds)
+{
+    IncludeSpans(internal::GetPositionSpans(clouds, "zolt::Octree::Include"));
+}
+
+void Octree::IncludeSpans(const std::vector<internal::PositionSpan>& spans)
+{
+    std::uint64_t total = entries_.size();
+    for (const internal::PositionSpan& span : spans) {
+        total += span.count;
+    }
+    if (total > std::numeric_limits<std::uint32_t>::max()) {
+        ulog::Fail("The octree would hold more points than 32-bit indices can name; it is left unchanged.",
+                   "zolt::Octree::Include");
+        return;
+    }
+    // The old points, back in index order, come first so that they keep their indices.
+    std::vector<glm::vec3> old(entries_.size());
+    for (const Entry& entry : entries_) {
+        old[entry.index] = entry.position;
+    }
+    std::vector<internal::PositionSpan> all;
+    all.reserve(spans.size() + 1);
+    all.push_back({old.data(), static_cast<std::uint32_t>(old.size())});
+    all.insert(all.end(), spans.begin(), spans.end());
+    InitializeRoot(all);
+}
+
+float Octree::GetMaximumExtent(const std::vector<internal::PositionSpan>& positions) const
+{
+    float extent = std::numeric_limits<float>::lowest();
+    for (const internal::PositionSpan& span : positions) {
+        for (std::uint32_t i = 0; i < span.count; ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                // A NaN coordinate compares false and is passed over.
+                if (span.data[i][axis] > extent) {
+                    extent = span.data[i][axis];
+                }
+            }
+        }
+    }
+    return extent;
+}
+
+float Octree::GetMinimumExtent(const std::vector<internal::PositionSpan>& positions) const
+{
+    float extent = FLT_MAX;
+    for (const internal::PositionSpan& span : positions) {
+        for (std::uint32_t i = 0; i < span.count; ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (span.data[i][axis] < extent) {
+                    extent = span.data[i][axis];
+                }
+            }
+        }
+    }
+    return extent;
+}
+
+void Octree::InitializeRoot(const std::vector<internal::PositionSpan>& positions)
+{
+    const float max_extent = GetMaximumExtent(positions);
+    const float min_extent = GetMinimumExtent(positions);
+    const float c = (min_extent + max_extent) / 2.0f;
+
+    std::vector<Entry> entries;
+    entries.reserve(internal::CountPositions(positions));
+    std::uint32_t index = 0;
+    for (const internal::PositionSpan& span : positions) {
+        for (std::uint32_t i = 0; i < span.count; ++i) {
+            entries.push_back({span.data[i], index++});
+        }
+    }
+    entries_ = std::move(entries);
+
+    nodes_.clear();
+    OctreeNode root;
+    root.centre = glm::vec3(c);
+    root.size = max_extent - min_extent;
+    root.begin = 0;
+    root.end = static_cast<std::uint32_t>(entries_.size());
+    nodes_.push_back(root);
+    std::vector<Entry> scratch;
+    BuildNode(0, 0, scratch);
+}
+
+void Octree::BuildNode(std::uint32_t id, unsigned depth, std::vector<Entry>& scratch)
+{
+    const OctreeNode node = nodes_[id];
+    if (node.GetPointCount() < POINTS_THRESHOLD || depth >= MAX_DEPTH) {
+        OctreeNode& leaf = nodes_[id];
+        glm::vec3 lo(std::numeric_limits<float>::max());
+        glm::vec3 hi(std::numeric_limits<float>::lowest());
+        bool comparable = true;
+        for (std::uint32_t i = node.begin; i < node.end; ++i) {
+            const glm::vec3& p = entries_[i].position;
+            if (HasNaN(p)) {
+                comparable = false;
+                continue;
+            }
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        leaf.lo = lo;
+        leaf.hi = hi;
+        leaf.comparable = comparable;
+        return;
+    }
+
+    // Stable scatter into the octants, child 7's run first: a leaf's points stay in index order and an
+    // inner node's run lists its leaves in the order a box query visits them.
+    std::uint32_t counts[8] = {};
+    for (std::uint32_t i = node.begin; i < node.end; ++i) {
+        ++counts[Octant(entries_[i].position, node.centre)];
+    }
+    std::uint32_t starts[8];
+    std::uint32_t next = node.begin;
+    for (int k = 7; k >= 0; --k) {
+        starts[k] = next;
+        next += counts[k];
+    }
+    if (scratch.size() < entries_.size()) {
+        scratch.resize(entries_.size());
+    }
+    std::uint32_t fill[8];
+    std::copy(std::begin(starts), std::end(starts), std::begin(fill));
+    for (std::uint32_t i = node.begin; i < node.end; ++i) {
+        scratch[fill[Octant(entries_[i].position, node.centre)]++] = entries_[i];
+    }
+    std::copy(scratch.begin() + node.begin, scratch.begin() + node.end, entries_.begin() + node.begin);
+
+    const std::uint32_t first = static_cast<std::uint32_t>(nodes_.size());
+    const float quarter = node.size / 4.0f;
+    for (unsigned k = 0; k < 8; ++k) {
+        OctreeNode child;
+        child.size = node.size / 2.0f;
+        child.centre = node.centre + glm::vec3((k & 1u) ? quarter : -quarter, (k & 2u) ? quarter : -quarter,
+                                               (k & 4u) ? quarter : -quarter);
+        child.begin = starts[k];
+        child.end = starts[k] + counts[k];
+        nodes_.push_back(child);
+    }
+    nodes_[id].first_child = first;
+
+    glm::vec3 lo(std::numeric_limits<float>::max());
+    glm::vec3 hi(std::numeric_limits<float>::lowest());
+    bool comparable = true;
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        BuildNode(first + k, depth + 1, scratch);
+        const OctreeNode& child = nodes_[first + k];
+        lo = glm::min(lo, child.lo);
+        hi = glm::max(hi, child.hi);
+        comparable = comparable && child.comparable;
+    }
+    OctreeNode& inner = nodes_[id];
+    inner.lo = lo;
+    inner.hi = hi;
+    inner.comparable = comparable;
+}
+
+bool Octree::HasPointIn(const glm::vec3& centre, float radius) const
+{
+    if (nodes_.empty()) {
+        return false;
+    }
+    const float r2 = radius * radius;
+    std::vector<std::uint32_t> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode& node = nodes_[stack.back()];
+        stack.pop_back();
+        if (node.GetPointCount() == 0 || !(PointsDistance(node, centre) < r2)) {
+            continue;
+        }
+        if (node.IsLeaf()) {
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                const glm::vec3 d = entries_[i].position - centre;
+                if (glm::dot(d, d) < r2) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            stack.push_back(node.first_child + k);
+        }
+    }
+    return false;
+}
+
+std::vector<std::uint32_t> Octree::Find(const glm::vec3& centre, float radius) const
+{
+    std::vector<std::uint32_t> found;
+    if (nodes_.empty()) {
+        return found;
+    }
+    const float r2 = radius * radius;
+    // Nodes are pruned by the bounds of their points (exact), but queued by their cube's distance, which
+    // fixes the order in which leaves give their points.
+    if (!(PointsDistance(nodes_[0], centre) < r2)) {
+        return found;
+    }
+    NearestFirstQueue queue;
+    queue.Push(CubeDistance(nodes_[0], centre), 0);
+    while (!queue.IsEmpty()) {
+        const OctreeNode& node = nodes_[queue.Pop()];
+        if (node.IsLeaf()) {
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                const glm::vec3 d = entries_[i].position - centre;
+                if (glm::dot(d, d) < r2) {
+                    found.push_back(entries_[i].index);
+                }
+            }
+            continue;
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const OctreeNode& child = nodes_[node.first_child + k];
+            if (child.GetPointCount() != 0 && PointsDistance(child, centre) < r2) {
+                queue.Push(CubeDistance(child, centre), node.first_child + k);
+            }
+        }
+    }
+    return found;
+}
+
+bool Octree::HasPointIn(const geom::TAabb<3, float>& box) const
+{
+    if (nodes_.empty()) {
+        return false;
+    }
+    std::vector<std::uint32_t> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode& node = nodes_[stack.back()];
+        stack.pop_back();
+        if (node.GetPointCount() == 0 || !Meets(box, node.lo, node.hi)) {
+            continue;
+        }
+        if (node.comparable && Encloses(box, node.lo, node.hi)) {
+            return true;
+        }
+        if (node.IsLeaf()) {
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                if (InBox(box, entries_[i].position)) {
+                    return true;
+                }
+            }
+            continue;
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            stack.push_back(node.first_child + k);
+        }
+    }
+    return false;
+}
+
+std::vector<std::uint32_t> Octree::Find(const geom::TAabb<3, float>& box) const
+{
+    std::vector<std::uint32_t> found;
+    if (nodes_.empty()) {
+        return found;
+    }
+    std::vector<std::uint32_t> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode& node = nodes_[stack.back()];
+        stack.pop_back();
+        if (node.GetPointCount() == 0 || !Meets(box, node.lo, node.hi)) {
+            continue;
+        }
+        if (node.comparable && Encloses(box, node.lo, node.hi)) {
+            // The node's run already lists its leaves in visiting order.
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                found.push_back(entries_[i].index);
+            }
+            continue;
+        }
+        if (node.IsLeaf()) {
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                if (InBox(box, entries_[i].position)) {
+                    found.push_back(entries_[i].index);
+                }
+            }
+            continue;
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            stack.push_back(node.first_child + k);
+        }
+    }
+    return found;
+}
+
+bool Octree::RayIntersectsPoint(const geom::Ray<3>& ray, const glm::vec3& point,
+                                std::optional<float> tolerance) const
+{
+    const glm::vec3 to_point = point - ray.origin;
+    const float squared_distance = glm::dot(to_point, to_point);
+    const float squared_radius = tolerance ? *tolerance : 1e-5f * squared_distance;
+    const float t = glm::dot(to_point, ray.direction);
+    if (t < 0.0f) {
+        return false;
+    }
+    return !(squared_distance - t * t > squared_radius);
+}
+
+int Octree::GetIntersectedPoint(const geom::Ray<3>& ray, std::optional<float> tolerance) const
+{
+    if (nodes_.empty()) {
+        return -1;
+    }
+    NearestFirstQueue queue;
+    queue.Push(CubeDistance(nodes_[0], ray.origin), 0);
+    while (!queue.IsEmpty()) {
+        const OctreeNode& node = nodes_[queue.Pop()];
+        const glm::vec3 lo = CubeMin(node);
+        const glm::vec3 hi = CubeMax(node);
+        const bool holds_origin = lo.x <= ray.origin.x && ray.origin.x <= hi.x && lo.y <= ray.origin.y &&
+                                  ray.origin.y <= hi.y && lo.z <= ray.origin.z && ray.origin.z <= hi.z;
+        if (!holds_origin && !LineMeetsBox(ray, lo, hi)) {
+            continue;
+        }
+        if (node.IsLeaf()) {
+            int best = -1;
+            float best_t = 0.0f;
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                const glm::vec3& p = entries_[i].position;
+                const float t = glm::dot(ray.direction, p - ray.origin);
+                if (t > 0.0f && (best < 0 || t < best_t) && RayIntersectsPoint(ray, p, tolerance)) {
+                    best = static_cast<int>(entries_[i].index);
+                    best_t = t;
+                }
+            }
+            if (best >= 0) {
+                return best;
+            }
+            continue;
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const std::uint32_t child = node.first_child + k;
+            queue.Push(CubeDistance(nodes_[child], ray.origin), child);
+        }
+    }
+    return -1;
+}
+
+std::uint64_t Octree::GetNodeCount() const
+{
+    return nodes_.size();
+}
+
+std::vector<geom::TAabb<3, float>> Octree::GetNodeCubes() const
+{
+    std::vector<geom::TAabb<3, float>> cubes;
+    if (!nodes_.empty()) {
+        cubes.reserve(nodes_.size());
+        AppendCubes(0, cubes);
+    }
+    return cubes;
+}
+
+void Octree::AppendCubes(std::uint32_t id, std::vector<geom::TAabb<3, float>>& cubes) const
+{
+    const OctreeNode& node = nodes_[id];
+    cubes.emplace_back(CubeMin(node), CubeMax(node));
+    if (!node.IsLeaf()) {
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            AppendCubes(node.first_child + k, cubes);
+        }
+    }
+}
+
+std::string Octree::ToString() const
+{
+    if (nodes_.empty()) {
+        return "Empty Octree";
+    }
+    std::string text;
+    AppendText(0, text);
+    return text;
+}
+
+void Octree::AppendText(std::uint32_t id, std::string& text) const
+{
+    const OctreeNode& node = nodes_[id];
+    text += "OctreeNode[center: x=";
+    AppendFloat(text, node.centre.x);
+    text += ", y=";
+    AppendFloat(text, node.centre.y);
+    text += ", z=";
+    AppendFloat(text, node.centre.z);
+    text += ", size: ";
+    AppendFloat(text, node.size);
+    text += ", points: " + std::to_string(node.GetPointCount()) + ", children= (";
+    if (!node.IsLeaf()) {
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            AppendText(node.first_child + k, text);
+        }
+    }
+    text += ")]";
+}
+
+} // namespace zolt
