@@ -60,15 +60,20 @@ TMatrix<T> operator*(const TMatrix<T>& a, const TMatrix<T>& b)
         return TMatrix<T>();
     }
     TMatrix<T> c(a.rows(), b.cols());
+    // Row by row of b, so that both factors are read in storage order; each element still sums its
+    // terms in the order m = 0, 1, ...
     for (int i = 0; i < a.rows(); ++i) {
         const T* a_row = a[i];
         T* c_row = c[i];
         for (int j = 0; j < b.cols(); ++j) {
-            T sum = T(0);
-            for (int m = 0; m < a.cols(); ++m) {
-                sum += a_row[m] * b[m][j];
+            c_row[j] = T(0);
+        }
+        for (int m = 0; m < a.cols(); ++m) {
+            const T a_im = a_row[m];
+            const T* b_row = b[m];
+            for (int j = 0; j < b.cols(); ++j) {
+                c_row[j] += a_im * b_row[j];
             }
-            c_row[j] = sum;
         }
     }
     return c;
