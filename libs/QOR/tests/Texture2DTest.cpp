@@ -4,6 +4,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include <stb_image.h>
 
 #include "GlTestSupport.h"
@@ -19,7 +21,8 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         directory_ = std::filesystem::temp_directory_path() /
-                     ("qor_texture_test_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                     ("qor_texture_test_" + std::to_string(::getpid()) + "_" +
+                                                       std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(directory_);
     }
     void TearDown() override {
