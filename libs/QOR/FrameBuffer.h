@@ -48,7 +48,7 @@ public:
 
     bool IsValid() const;
 
-    // Draws into every colour attachment / into the window again.
+    // Draws into every colour attachment / into the window again. The viewport stays the caller's.
     void Bind();
     void Unbind();
 

@@ -135,6 +135,13 @@ TEST_F(FrameBufferTest, GeometryBufferLayoutIsCompleteWithMultisampling) {
     const std::uint8_t background[4] = {10, 20, 30, 0};
     glClearTexImage(buffer->GetTexture2D(2)->GetID(), 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, background);
     buffer->BindTextures();
+    for (unsigned int unit = 0; unit < 5; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &bound);
+        EXPECT_EQ(static_cast<unsigned int>(bound), buffer->GetTexture(unit)->GetID()) << unit;
+    }
+    glActiveTexture(GL_TEXTURE0);
     buffer->Unbind();
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }

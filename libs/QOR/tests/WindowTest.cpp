@@ -90,6 +90,16 @@ TEST_F(WindowTest, OpensWithTheNewestCoreContextTheDriverGives) {
     SharedWindow();
 }
 
+TEST_F(WindowTest, PendingErrorIsNamedOnceAndThenCleared) {
+    SharedWindow();
+    EXPECT_EQ(GetError(), "");
+    glEnable(GL_TEXTURE_2D);  // gone from the core profile
+    EXPECT_EQ(GetError(), "GL_INVALID_ENUM");
+    EXPECT_EQ(GetError(), "");
+    glUseProgram(0xFFFFFF);  // names no program
+    EXPECT_EQ(GetError(), "GL_INVALID_VALUE");
+}
+
 TEST_F(WindowTest, DefaultParametersOpenAWindow) {
     Window::InitParameters parameters;
     parameters.hidden = true;
