@@ -14,7 +14,7 @@ namespace geom {
 class GEOM_EXPORT UvSphereGenerator {
 public:
     // n segments around the axis and n from pole to pole; n = 0 gives no vertices and no triangles.
-    UvSphereGenerator(std::uint32_t n = 8);
+    explicit UvSphereGenerator(std::uint32_t n = 8);
 
     // (n + 1)^2 points, index (n + 1) * j + i for longitude i and latitude j (j = 0 the south pole); the
     // poles and the seam are repeated, not shared.
