@@ -64,16 +64,29 @@ struct AabbHierarchy::Builder {
         std::vector<std::uint32_t> leaf_items;
     };
 
+    // Scratch memory of one thread. The item lists of the nodes on the current path live in `stack`:
+    // a split appends its two child lists, and a finished child gives its room back.
+    struct Workspace {
+        std::vector<std::uint32_t> stack;
+        std::vector<Keyed> keyed;
+    };
+
     std::vector<glm::vec3> centroids;
     std::vector<glm::vec3> lows;
     std::vector<glm::vec3> highs;
 
     explicit Builder(const std::vector<geom::Triangle3>& triangles)
-        : centroids(triangles.size()), lows(triangles.size()), highs(triangles.size())
     {
-        for (std::size_t i = 0; i < triangles.size(); ++i) {
-            centroids[i] = triangles[i].GetCentroid();
-            VertexRange(triangles[i], lows[i], highs[i]);
+        centroids.reserve(triangles.size());
+        lows.reserve(triangles.size());
+        highs.reserve(triangles.size());
+        for (const geom::Triangle3& triangle : triangles) {
+            glm::vec3 low;
+            glm::vec3 high;
+            VertexRange(triangle, low, high);
+            centroids.push_back(triangle.GetCentroid());
+            lows.push_back(low);
+            highs.push_back(high);
         }
     }
 
@@ -82,17 +95,17 @@ struct AabbHierarchy::Builder {
         return count <= LEAF_LIMIT || retry >= RETRY_LIMIT || depth >= DEPTH_LIMIT;
     }
 
-    void Build(std::vector<std::uint32_t> items, const Box& box, std::uint8_t depth, std::uint8_t retry,
-               Subtree& out) const
+    // Builds the node over the `count` items at `first` of the workspace stack.
+    void Build(Workspace& work, std::size_t first, std::size_t count, const Box& box, std::uint8_t depth,
+               std::uint8_t retry, Subtree& out) const
     {
-        if (IsLeaf(items.size(), depth, retry)) {
-            AddLeaf(items, box, depth, out);
+        if (IsLeaf(count, depth, retry)) {
+            AddLeaf(work, first, count, box, depth, out);
             return;
         }
 
         const int axis = depth % 3;
-        const std::size_t n = items.size();
-        const float split = SplitValue(items, axis);
+        const float split = SplitValue(work, first, count, axis);
 
         glm::vec3 lower_max = box.max;
         lower_max[axis] = split;
@@ -101,78 +114,95 @@ struct AabbHierarchy::Builder {
         const Box lower_box(box.min, lower_max);
         const Box upper_box(upper_min, box.max);
 
-        std::vector<std::uint32_t> lower;
-        std::vector<std::uint32_t> upper;
-        lower.reserve(n);
-        upper.reserve(n);
-        for (const std::uint32_t item : items) {
-            if (lows[item][axis] <= split) {
-                lower.push_back(item);
-            }
-            if (highs[item][axis] > split) {
-                upper.push_back(item);
-            }
+        // The lower list, then the upper list, behind everything on the stack.
+        std::vector<std::uint32_t>& stack = work.stack;
+        const std::size_t lower_first = stack.size();
+        stack.resize(lower_first + 2 * count);
+        std::uint32_t* items = stack.data() + first;
+        std::uint32_t* lower = stack.data() + lower_first;
+        std::uint32_t* upper = lower + count;
+        std::size_t lower_count = 0;
+        std::size_t upper_count = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t item = items[i];
+            lower[lower_count] = item;
+            lower_count += lows[item][axis] <= split ? 1 : 0;
+            upper[upper_count] = item;
+            upper_count += highs[item][axis] > split ? 1 : 0;
         }
-        std::vector<std::uint32_t>().swap(items);
-        lower.shrink_to_fit();
-        upper.shrink_to_fit();
+        const std::size_t upper_first = lower_first + lower_count;
+        std::copy(upper, upper + upper_count, stack.begin() + static_cast<std::ptrdiff_t>(upper_first));
+        stack.resize(upper_first + upper_count);
 
         const std::uint8_t child_depth = static_cast<std::uint8_t>(depth + 1);
-        const std::uint8_t lower_retry = lower.size() < n ? 0 : static_cast<std::uint8_t>(retry + 1);
-        const std::uint8_t upper_retry = upper.size() < n ? 0 : static_cast<std::uint8_t>(retry + 1);
+        const std::uint8_t lower_retry = lower_count < count ? 0 : static_cast<std::uint8_t>(retry + 1);
+        const std::uint8_t upper_retry = upper_count < count ? 0 : static_cast<std::uint8_t>(retry + 1);
 
         const std::size_t self = out.nodes.size();
         out.nodes.push_back(Node{box, 0, Node::INNER});
 
-        const bool parallel = n >= PARALLEL_MINIMUM && omp_get_active_level() < omp_get_max_active_levels();
+        const bool parallel =
+            count >= PARALLEL_MINIMUM && omp_get_active_level() < omp_get_max_active_levels();
         if (!parallel) {
-            Build(std::move(lower), lower_box, child_depth, lower_retry, out);
+            Build(work, lower_first, lower_count, lower_box, child_depth, lower_retry, out);
+            stack.resize(upper_first + upper_count);
             out.nodes[self].first_or_upper = static_cast<std::uint32_t>(out.nodes.size());
-            Build(std::move(upper), upper_box, child_depth, upper_retry, out);
+            Build(work, upper_first, upper_count, upper_box, child_depth, upper_retry, out);
+            stack.resize(lower_first);
             return;
         }
 
-        // Each section writes only its own subtree and reads lists that no longer change.
-        Subtree lower_tree;
+        // The first section goes on building into this subtree with this workspace; the second builds the
+        // upper child into a subtree of its own from a copy of its list, appended afterwards.
         Subtree upper_tree;
+        upper_tree.nodes.reserve(out.nodes.capacity() / 2);
+        upper_tree.leaf_items.reserve(out.leaf_items.capacity() / 2);
+        Workspace upper_work;
+        upper_work.stack.reserve(work.stack.capacity() / 2);
+        upper_work.stack.assign(stack.begin() + static_cast<std::ptrdiff_t>(upper_first), stack.end());
+        stack.resize(upper_first);
 #pragma omp parallel sections num_threads(2)
         {
 #pragma omp section
-            Build(std::move(lower), lower_box, child_depth, lower_retry, lower_tree);
+            Build(work, lower_first, lower_count, lower_box, child_depth, lower_retry, out);
 #pragma omp section
-            Build(std::move(upper), upper_box, child_depth, upper_retry, upper_tree);
+            Build(upper_work, 0, upper_count, upper_box, child_depth, upper_retry, upper_tree);
         }
-        Append(lower_tree, out);
+        stack.resize(lower_first);
         out.nodes[self].first_or_upper = static_cast<std::uint32_t>(out.nodes.size());
         Append(upper_tree, out);
     }
 
 private:
-    // The centroid coordinate on the axis of the element at n / 2 in ascending order.
-    float SplitValue(const std::vector<std::uint32_t>& items, int axis) const
+    // The centroid coordinate on the axis of the element at count / 2 in ascending order.
+    float SplitValue(Workspace& work, std::size_t first, std::size_t count, int axis) const
     {
-        std::vector<Keyed> keyed(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            keyed[i] = Keyed{centroids[items[i]][axis], items[i]};
+        const std::uint32_t* items = work.stack.data() + first;
+        work.keyed.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            work.keyed[i] = Keyed{centroids[items[i]][axis], items[i]};
         }
-        const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(keyed.size() / 2);
-        std::nth_element(keyed.begin(), middle, keyed.end());
+        const auto middle = work.keyed.begin() + static_cast<std::ptrdiff_t>(count / 2);
+        std::nth_element(work.keyed.begin(), middle, work.keyed.end());
         return middle->key;
     }
 
     // A leaf keeps its triangles in the order its parent sorted them in (by the parent's axis); the root
     // leaf keeps the caller's order.
-    void AddLeaf(std::vector<std::uint32_t>& items, const Box& box, std::uint8_t depth, Subtree& out) const
+    void AddLeaf(Workspace& work, std::size_t first, std::size_t count, const Box& box, std::uint8_t depth,
+                 Subtree& out) const
     {
+        const auto begin = work.stack.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto end = begin + static_cast<std::ptrdiff_t>(count);
         if (depth > 0) {
             const int axis = (depth - 1) % 3;
-            std::sort(items.begin(), items.end(), [&](std::uint32_t a, std::uint32_t b) {
+            std::sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
                 return KeyBefore(centroids[a][axis], a, centroids[b][axis], b);
             });
         }
-        out.nodes.push_back(Node{box, static_cast<std::uint32_t>(out.leaf_items.size()),
-                                 static_cast<std::uint32_t>(items.size())});
-        out.leaf_items.insert(out.leaf_items.end(), items.begin(), items.end());
+        out.nodes.push_back(
+            Node{box, static_cast<std::uint32_t>(out.leaf_items.size()), static_cast<std::uint32_t>(count)});
+        out.leaf_items.insert(out.leaf_items.end(), begin, end);
     }
 
     static void Append(const Subtree& part, Subtree& out)
@@ -193,14 +223,16 @@ AabbHierarchy::AabbHierarchy(std::vector<geom::Triangle3>& triangles, const geom
     const std::size_t n = triangles.size();
     if (!Builder::IsLeaf(n, 0, 0)) {
         // The root sorts the caller's list by centroid x.
-        std::vector<Keyed> keyed(n);
+        std::vector<Keyed> keyed;
+        keyed.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            keyed[i] = Keyed{triangles[i].GetCentroid().x, static_cast<std::uint32_t>(i)};
+            keyed.push_back(Keyed{triangles[i].GetCentroid().x, static_cast<std::uint32_t>(i)});
         }
         std::sort(keyed.begin(), keyed.end());
-        std::vector<geom::Triangle3> sorted(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            sorted[i] = triangles[keyed[i].index];
+        std::vector<geom::Triangle3> sorted;
+        sorted.reserve(n);
+        for (const Keyed& entry : keyed) {
+            sorted.push_back(triangles[entry.index]);
         }
         triangles.swap(sorted);
     }
@@ -208,16 +240,30 @@ AabbHierarchy::AabbHierarchy(std::vector<geom::Triangle3>& triangles, const geom
     Builder::Subtree tree;
     {
         const Builder builder(triangles);
-        std::vector<std::uint32_t> items(n);
-        std::iota(items.begin(), items.end(), 0u);
-        builder.Build(std::move(items), box, 0, 0, tree);
+        Builder::Workspace work;
+        work.stack.reserve(4 * n);
+        work.stack.resize(n);
+        std::iota(work.stack.begin(), work.stack.end(), 0u);
+        // Splits at centroids copy the triangles crossing them into both halves; surfaces made of small
+        // triangles end with a few nodes and about ten leaf entries per triangle.
+        tree.nodes.reserve(4 * n + 1);
+        tree.leaf_items.reserve(8 * n);
+        builder.Build(work, 0, n, box, 0, 0, tree);
     }
-
     nodes_ = std::move(tree.nodes);
-    triangles_.resize(tree.leaf_items.size());
-    for (std::size_t i = 0; i < tree.leaf_items.size(); ++i) {
-        const geom::Triangle3& triangle = triangles[tree.leaf_items[i]];
-        triangles_[i] = LeafTriangle{triangle.GetNormal(), triangle};
+    leaf_items_ = std::move(tree.leaf_items);
+
+    // Store each triangle once, numbered in the order the depth-first walk meets it.
+    constexpr std::uint32_t UNSEEN = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> position(n, UNSEEN);
+    triangles_.reserve(n);
+    for (std::uint32_t& item : leaf_items_) {
+        if (position[item] == UNSEEN) {
+            position[item] = static_cast<std::uint32_t>(triangles_.size());
+            const geom::Triangle3& triangle = triangles[item];
+            triangles_.push_back(LeafTriangle{triangle.GetNormal(), triangle});
+        }
+        item = position[item];
     }
 }
 
@@ -249,9 +295,10 @@ void AabbHierarchy::GetIntersections(const geom::Line<3>& line, std::vector<glm:
                 continue;
             }
             leaf_visited = true;
-            const LeafTriangle* triangle = triangles_.data() + node.first_or_upper;
-            const LeafTriangle* end = triangle + node.count;
-            for (; triangle != end; ++triangle) {
+            const std::uint32_t* item = leaf_items_.data() + node.first_or_upper;
+            const std::uint32_t* end = item + node.count;
+            for (; item != end; ++item) {
+                const LeafTriangle* triangle = &triangles_[*item];
                 // Triangles facing against the line are skipped.
                 if (glm::dot(line.direction, triangle->normal) < 0.0f) {
                     continue;

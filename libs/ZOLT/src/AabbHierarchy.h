@@ -37,8 +37,9 @@ public:
     static constexpr std::uint8_t DEPTH_LIMIT = 255;
 
 private:
-    // Nodes are stored depth first: the lower child of an inner node directly follows it, the upper
-    // child sits at `upper`. A leaf's triangles are the `count` entries of `triangles_` from `first`.
+    // Nodes are stored depth first: the lower child of an inner node directly follows it, the upper child
+    // sits at `first_or_upper`. A leaf's triangles are the `count` entries of `leaf_items_` from
+    // `first_or_upper`.
     struct Node {
         geom::TAabb<3, float> box;
         std::uint32_t first_or_upper = 0;
@@ -47,7 +48,7 @@ private:
         static constexpr std::uint32_t INNER = 0xFFFFFFFFu;
     };
 
-    // A leaf triangle with the normal of its vertex order, kept together for the facing test.
+    // A triangle with the normal of its vertex order, kept together for the facing test.
     struct LeafTriangle {
         glm::vec3 normal;
         geom::Triangle3 triangle;
@@ -56,6 +57,9 @@ private:
     struct Builder;
 
     std::vector<Node> nodes_;
+    // Leaves may share triangles, so they hold indices; the triangles are stored once, in the order in
+    // which a depth-first walk first meets them.
+    std::vector<std::uint32_t> leaf_items_;
     std::vector<LeafTriangle> triangles_;
 };
 
