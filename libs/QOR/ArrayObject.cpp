@@ -66,6 +66,7 @@ ArrayObject::ArrayObject(std::uint32_t vertexCount) : vertexCount_(vertexCount) 
         ulog::Fail("No OpenGL context is current; the vertex array is not created.", "qor::ArrayObject::ArrayObject");
         return;
     }
+    context_ = internal::CurrentContext();
     glGenVertexArrays(1, &array_);
 }
 
@@ -74,7 +75,7 @@ std::shared_ptr<ArrayObject> ArrayObject::Create(std::uint32_t vertexCount) {
 }
 
 ArrayObject::~ArrayObject() {
-    if (array_ == 0 || !internal::HasCurrentContext()) {
+    if (array_ == 0 || !internal::IsCurrent(context_)) {
         return;
     }
     for (const Buffer& buffer : buffers_) {

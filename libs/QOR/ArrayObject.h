@@ -99,6 +99,7 @@ private:
     void Detach(unsigned int attribute);
 
     std::uint32_t vertexCount_;
+    const void* context_ = nullptr;
     unsigned int array_ = 0;
     std::vector<Buffer> buffers_;
     std::vector<Binding> bindings_;

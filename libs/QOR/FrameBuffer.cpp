@@ -108,6 +108,7 @@ bool FrameBuffer::Build() {
     }
 
     internal::ScopedFramebufferBinding keepBinding;
+    context_ = internal::CurrentContext();
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 
@@ -156,7 +157,7 @@ bool FrameBuffer::Build() {
 }
 
 void FrameBuffer::Release() {
-    if (internal::HasCurrentContext()) {
+    if (internal::IsCurrent(context_)) {
         if (framebuffer_ != 0) {
             glDeleteFramebuffers(1, &framebuffer_);
         }

@@ -72,6 +72,7 @@ private:
     void Release();
 
     Settings settings_;
+    const void* context_ = nullptr;
     unsigned int framebuffer_ = 0;
     unsigned int depthRenderbuffer_ = 0;
     std::vector<std::shared_ptr<Texture2D>> colors_;

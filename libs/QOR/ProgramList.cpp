@@ -164,46 +164,47 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
     }
     internal::UniformTable::Register(program);
 
-    const auto existing = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.first == name; });
+    const auto existing = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.name == name; });
     if (existing != programs_.end()) {
-        internal::UniformTable::Forget(existing->second);
-        glDeleteProgram(existing->second);
-        existing->second = program;
+        internal::UniformTable::Forget(existing->id);
+        if (internal::IsCurrent(existing->context)) {
+            glDeleteProgram(existing->id);
+        }
+        *existing = {name, program, internal::CurrentContext()};
     } else {
-        programs_.emplace_back(name, program);
+        programs_.push_back({name, program, internal::CurrentContext()});
     }
     return true;
 }
 
 bool ProgramList::Exist(const std::string& name) const {
-    return std::any_of(programs_.begin(), programs_.end(), [&](const auto& p) { return p.first == name; });
+    return std::any_of(programs_.begin(), programs_.end(), [&](const auto& p) { return p.name == name; });
 }
 
 void ProgramList::Use(const std::string& name) const {
-    const auto it = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.first == name; });
+    const auto it = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.name == name; });
     if (it == programs_.end()) {
         ulog::Fail("Program '" + name + "' does not exist.", "qor::ProgramList::Use");
         glUseProgram(0);
         return;
     }
-    glUseProgram(it->second);
+    glUseProgram(it->id);
 }
 
 std::vector<std::string> ProgramList::GetAllProgramNames() const {
     std::vector<std::string> names;
     names.reserve(programs_.size());
     for (const auto& program : programs_) {
-        names.push_back(program.first);
+        names.push_back(program.name);
     }
     return names;
 }
 
 void ProgramList::ClearAll() {
-    const bool canDelete = internal::HasCurrentContext();
-    for (const auto& program : programs_) {
-        internal::UniformTable::Forget(program.second);
-        if (canDelete) {
-            glDeleteProgram(program.second);
+    for (const Program& program : programs_) {
+        internal::UniformTable::Forget(program.id);
+        if (internal::IsCurrent(program.context)) {
+            glDeleteProgram(program.id);
         }
     }
     programs_.clear();

@@ -46,7 +46,12 @@ private:
     bool Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
              const std::string& caller);
 
-    std::vector<std::pair<std::string, unsigned int>> programs_;
+    struct Program {
+        std::string name;
+        unsigned int id;
+        const void* context;
+    };
+    std::vector<Program> programs_;
 };
 
 }  // namespace qor

@@ -15,10 +15,10 @@ GLenum ToGl(GlEnum value) {
 
 }  // namespace
 
-Texture::Texture(unsigned int id, GlEnum target) : id_(id), target_(target) {}
+Texture::Texture(unsigned int id, GlEnum target) : id_(id), target_(target), context_(internal::CurrentContext()) {}
 
 Texture::~Texture() {
-    if (id_ != 0 && internal::HasCurrentContext()) {
+    if (id_ != 0 && internal::IsCurrent(context_)) {
         glDeleteTextures(1, &id_);
     }
 }

@@ -37,6 +37,7 @@ protected:
 
     unsigned int id_ = 0;
     GlEnum target_;
+    const void* context_;
     int unit_ = -1;
 };
 

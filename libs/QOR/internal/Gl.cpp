@@ -3,6 +3,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "QOR/internal/GlfwSession.h"
+
 using namespace gl;
 
 namespace qor::internal {
@@ -46,8 +48,16 @@ ScopedByteAlignment::~ScopedByteAlignment() {
     glPixelStorei(parameter_, previous_);
 }
 
+const void* CurrentContext() {
+    return GlfwSession::IsInitialised() ? glfwGetCurrentContext() : nullptr;
+}
+
 bool HasCurrentContext() {
-    return glfwGetCurrentContext() != nullptr;
+    return CurrentContext() != nullptr;
+}
+
+bool IsCurrent(const void* owner) {
+    return owner != nullptr && CurrentContext() == owner;
 }
 
 }  // namespace qor::internal

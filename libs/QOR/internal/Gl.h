@@ -45,8 +45,13 @@ private:
     gl::GLint previous_ = 4;
 };
 
-// Whether a context is current on this thread; GL calls without one are skipped.
+// The context current on this thread (its window's handle), or null; GL calls without one are skipped.
+const void* CurrentContext();
 bool HasCurrentContext();
+// Whether GPU objects made while `owner` was current may be deleted now: only in that same context, so
+// that an object outliving its context never deletes a namesake in another one (it is then left to
+// the driver, which frees it with its context).
+bool IsCurrent(const void* owner);
 
 }  // namespace qor::internal
 

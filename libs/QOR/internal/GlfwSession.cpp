@@ -53,4 +53,8 @@ std::string GlfwSession::LastError() {
     return lastError;
 }
 
+bool GlfwSession::IsInitialised() {
+    return users > 0;
+}
+
 }  // namespace qor::internal

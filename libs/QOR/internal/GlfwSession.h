@@ -15,6 +15,8 @@ public:
     // While muted, errors are only remembered, not logged (used while probing context versions).
     static void MuteErrors(bool muted);
     static std::string LastError();
+    // Whether a window keeps GLFW initialised (GLFW must not be asked anything otherwise).
+    static bool IsInitialised();
 };
 
 }  // namespace qor::internal

@@ -10,6 +10,7 @@
 
 #include "GlTestSupport.h"
 #include "QOR/Texture2D.h"
+#include "QOR/Window.h"
 
 using namespace gl;
 
@@ -163,6 +164,25 @@ TEST_F(Texture2DTest, CreateRefusesUnknownFormatsAndSizesBeyondTheLimit) {
     EXPECT_TRUE(Logged("qor::Texture2D::Create", {"exceeds"}));
     EXPECT_FALSE(Texture2D::Create(4, 4, GL_RGBA8)->SaveToFile(PathOf("no_such_dir/x.png")));
     EXPECT_TRUE(Logged("qor::Texture2D::SaveToFile", {"no_such_dir"}));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(Texture2DTest, TextureOutlivingItsContextLeavesTheNamesakeInAnotherContextAlone) {
+    // A texture of the shared context, and textures of a second context up to one of the same name.
+    auto kept = Texture2D::Create(2, 2, GL_RGBA8);
+    ASSERT_NE(kept, nullptr);
+    const GLuint id = kept->GetID();
+    auto second = std::make_unique<Window>(SmallHiddenWindow());
+    std::vector<std::shared_ptr<Texture2D>> orphans;
+    for (int i = 0; i < 4096 && (orphans.empty() || orphans.back()->GetID() < id); ++i) {
+        orphans.push_back(Texture2D::Create(2, 2, GL_RGBA8));
+    }
+    ASSERT_EQ(orphans.back()->GetID(), id);
+
+    second.reset();
+    SharedWindow();
+    orphans.clear();
+    EXPECT_EQ(glIsTexture(id), GL_TRUE);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
