@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Utils/Log.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Grid.h"
 #include "ZOLT/src/OutOfBounds.h"
 #include "ZOLT/src/Table.h"
@@ -15,25 +16,11 @@
 namespace zolt {
 namespace {
 
-struct LoggedLine {
-    ulog::Type type;
-    std::string message;
-    std::string caller;
-};
-
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override {
-        lines.push_back({type, message, caller});
-    }
-    std::vector<LoggedLine> lines;
-};
-
+// Installs a capturing log handler for each test.
 class GridLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { ulog::InstallHandler(log_); }
-    void TearDown() override { ulog::ResetHandler(); }
-    std::shared_ptr<CapturingHandler> log_ = std::make_shared<CapturingHandler>();
+    const std::vector<utils::testing::LoggedMessage>& Logged() const { return log_.Messages(); }
+    utils::testing::ScopedLogCapture log_;
 };
 
 // Cells as text, row by row, for compact comparison.
@@ -61,13 +48,13 @@ const AccessCase accessCases[] = {
     {4, 3, UINT64_MAX, UINT64_MAX, false},
 };
 
-TEST_F(GridLogTest, AccessOutsideLogsAndThrows) {
+TEST(GridBounds, AccessOutsideLogsAndThrows) {
     for (const auto& c : accessCases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.x << "," << c.y);
         Grid<std::uint32_t> grid(c.width, c.height, 7u);
         const Grid<std::uint32_t>& constant = grid;
         EXPECT_EQ(grid.IsInBounds(c.x, c.y), c.inside);
-        log_->lines.clear();
+        utils::testing::ScopedLogCapture log;
         const std::string message =
             "Grid element index (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ") out of bounds";
         const std::pair<const char*, std::function<std::uint32_t()>> accesses[] = {
@@ -89,14 +76,14 @@ TEST_F(GridLogTest, AccessOutsideLogsAndThrows) {
             }
         }
         if (c.inside) {
-            EXPECT_TRUE(log_->lines.empty());
+            EXPECT_TRUE(log.Messages().empty());
             continue;
         }
-        ASSERT_EQ(log_->lines.size(), 3u);
+        ASSERT_EQ(log.Messages().size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(log_->lines[i].type, utils::LogEntry::Critical);
-            EXPECT_EQ(log_->lines[i].message, message);
-            EXPECT_EQ(log_->lines[i].caller, accesses[i].first);
+            EXPECT_EQ(log.Messages()[i].type, utils::LogEntry::Critical);
+            EXPECT_EQ(log.Messages()[i].message, message);
+            EXPECT_EQ(log.Messages()[i].caller, accesses[i].first);
         }
     }
 }
@@ -216,14 +203,14 @@ TEST_F(GridLogTest, FillRectangle) {
         grid.Fill(c.rect, "#");
         EXPECT_EQ(Rows(grid), c.rows);
     }
-    EXPECT_TRUE(log_->lines.empty());
+    EXPECT_TRUE(Logged().empty());
 
     Grid<std::string> empty(0, 3);
     empty.Fill({0, 0, 4, 4}, "#");
-    ASSERT_EQ(log_->lines.size(), 1u);
-    EXPECT_EQ(log_->lines[0].type, utils::LogEntry::Warning);
-    EXPECT_EQ(log_->lines[0].message, "Nothing to fill. Grid size is zero.");
-    EXPECT_EQ(log_->lines[0].caller, "zolt::Grid::Fill");
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0].type, utils::LogEntry::Warning);
+    EXPECT_EQ(Logged()[0].message, "Nothing to fill. Grid size is zero.");
+    EXPECT_EQ(Logged()[0].caller, "zolt::Grid::Fill");
 
     Grid<std::string> grid(2, 2, "a");
     grid.Fill("b");
@@ -271,9 +258,9 @@ TEST(Table, EdgeShapes) {
 TEST_F(GridLogTest, TableRowOutsideThrows) {
     Table table(2, 2);
     EXPECT_THROW(table.SetRow(2, {"a"}), std_ext::OutOfBounds);
-    ASSERT_EQ(log_->lines.size(), 1u);
-    EXPECT_EQ(log_->lines[0].message, "Grid element index (0, 2) out of bounds");
-    EXPECT_EQ(log_->lines[0].caller, "zolt::Grid::At");
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_EQ(Logged()[0].message, "Grid element index (0, 2) out of bounds");
+    EXPECT_EQ(Logged()[0].caller, "zolt::Grid::At");
     // Nothing to write: no cell is reached.
     EXPECT_NO_THROW(table.SetRow(5, {}));
 }
