@@ -80,7 +80,7 @@ public:
     // Ratio of pixels to the platform's default, 1 on an unscaled display; never zero or negative.
     glm::vec2 GetContentScaling() const;
 
-    // Full screen on the monitor the window is on (the primary one when unknown).
+    // Full screen on the primary monitor at its current video mode.
     void SetFullscreenMode();
     void SetWindowedMode(int width, int height, int x, int y);
     void SwapBuffers();

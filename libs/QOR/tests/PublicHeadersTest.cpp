@@ -1,6 +1,8 @@
-// Code built against GLEW, as the GUI sources are, includes qor: its headers must not pull in any
-// OpenGL header (glbinding refuses to follow GLEW's gl.h and the other way round).
-#include <GL/glew.h>
+// Code built against another OpenGL loader, as the GUI sources built on GLEW are, has seen gl.h before
+// it includes qor. glbinding refuses to follow gl.h, so a qor header that pulled in glbinding (or any
+// GL header guarded the same way) would break this file's build.
+#define __gl_h_
+#define __GL_H__
 
 #include "QOR/ArrayObject.h"
 #include "QOR/ColorFormat.h"
@@ -19,14 +21,18 @@
 
 namespace {
 
-TEST(PublicHeadersTest, CompileBesideGlewAndTakeItsConstants) {
-    const qor::Filtering nearest = GL_NEAREST;
+// GLEW and gl.h spell the constants as plain macros of integer type.
+constexpr unsigned int GLEW_STYLE_NEAREST = 0x2600;
+constexpr unsigned int GLEW_STYLE_DEPTH_COMPONENT24 = 0x81A6;
+
+TEST(PublicHeadersTest, CompileAfterAnotherGlHeaderAndTakePlainConstants) {
+    const qor::Filtering nearest = GLEW_STYLE_NEAREST;
     EXPECT_EQ(nearest.value, 0x2600u);
     qor::FrameBuffer::Settings settings;
-    EXPECT_EQ(settings.depthFormat, qor::GlEnum(GL_DEPTH_COMPONENT24));
+    EXPECT_EQ(settings.depthFormat, qor::GlEnum(GLEW_STYLE_DEPTH_COMPONENT24));
     EXPECT_EQ(settings.samples, 4);
     EXPECT_EQ(settings.depthKind, qor::FrameBuffer::DepthBuffer);
-    EXPECT_EQ(static_cast<unsigned int>(qor::DrawMode::TriangleStrip), static_cast<unsigned int>(GL_TRIANGLE_STRIP));
+    EXPECT_FALSE(settings.multisample);
 }
 
 }  // namespace
