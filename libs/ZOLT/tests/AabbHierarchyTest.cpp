@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "GEOM/GeometryFunctions.h"
-#include "Utils/Log.h"
+#include "ZOLT/tests/CloudLogCapture.h"
 #include "ZOLT/src/AabbHierarchy.h"
 
 namespace {
@@ -182,31 +182,8 @@ std::vector<geom::Line<3>> RandomLines(const std::vector<geom::Triangle3>& soup,
     return lines;
 }
 
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override
-    {
-        entries.push_back({type, message, caller});
-    }
-    struct Entry {
-        ulog::Type type;
-        std::string message;
-        std::string caller;
-    };
-    std::vector<Entry> entries;
-};
 
-class AabbHierarchyTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        handler_ = std::make_shared<CapturingHandler>();
-        ulog::InstallHandler(handler_);
-    }
-    void TearDown() override { ulog::ResetHandler(); }
-
-    std::shared_ptr<CapturingHandler> handler_;
-};
+class AabbHierarchyTest : public cloud_test::CloudLogTest {};
 
 } // namespace
 
@@ -255,7 +232,7 @@ TEST_F(AabbHierarchyTest, MatchesReferenceTreeAndBruteForceOnRandomSoups)
             EXPECT_GT(total_hits, 0u);
         }
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(AabbHierarchyTest, SmallListIsOneLeafInCallersOrder)
@@ -413,9 +390,9 @@ TEST_F(AabbHierarchyTest, NullHitsVectorIsRefused)
     std::vector<geom::Triangle3> triangles = {MakeTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
     const zolt::AabbHierarchy hierarchy(triangles, Box({0, 0, -1}, {1, 1, 1}));
     hierarchy.GetIntersections(geom::Line<3>({0.25f, 0.25f, -1.0f}, {0, 0, 1}), nullptr);
-    ASSERT_EQ(1u, handler_->entries.size());
-    EXPECT_EQ(utils::LogEntry::Error, handler_->entries[0].type);
-    EXPECT_EQ("zolt::AabbHierarchy::GetIntersections", handler_->entries[0].caller);
+    ASSERT_EQ(1u, Logs().size());
+    EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
+    EXPECT_EQ("zolt::AabbHierarchy::GetIntersections", Logs()[0].caller);
 }
 
 TEST_F(AabbHierarchyTest, MovedTreeAnswersAndSourceIsEmpty)

@@ -8,24 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
+#include "ZOLT/tests/CloudLogCapture.h"
 
 namespace {
 
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override
-    {
-        entries.push_back({type, message, caller});
-    }
-    struct Entry {
-        ulog::Type type;
-        std::string message;
-        std::string caller;
-    };
-    std::vector<Entry> entries;
-};
 
 void ExpectColor(const zolt::Color4b& expected, const zolt::Color4b& actual)
 {
@@ -120,12 +107,11 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public cloud_test::CloudLogTest {
 protected:
     void SetUp() override
     {
-        handler_ = std::make_shared<CapturingHandler>();
-        ulog::InstallHandler(handler_);
+        CloudLogTest::SetUp();
         directory_ = std::filesystem::temp_directory_path() /
                      ("zolt_image_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -133,8 +119,8 @@ protected:
     }
     void TearDown() override
     {
-        ulog::ResetHandler();
         std::filesystem::remove_all(directory_);
+        CloudLogTest::TearDown();
     }
 
     std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }
@@ -153,7 +139,6 @@ protected:
         return path;
     }
 
-    std::shared_ptr<CapturingHandler> handler_;
     std::filesystem::path directory_;
 };
 
@@ -178,7 +163,7 @@ TEST_F(ImageTest, SizedImageIsOpaqueBlackAndTakesPixels)
     EXPECT_EQ(0, empty.GetWidth());
     EXPECT_EQ(0, empty.GetHeight());
     EXPECT_EQ(0, empty.GetChannelCount());
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ImageTest, ColorAtWrapsLikeARepeatingTexture)
@@ -203,7 +188,7 @@ TEST_F(ImageTest, ColorAtWrapsLikeARepeatingTexture)
         EXPECT_EQ(c.x, color.r) << c.uv.x << ", " << c.uv.y;
         EXPECT_EQ(c.y, color.g) << c.uv.x << ", " << c.uv.y;
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ImageTest, AccessOutsideTheImageIsRefused)
@@ -217,14 +202,14 @@ TEST_F(ImageTest, AccessOutsideTheImageIsRefused)
     ExpectColor({0, 0, 0, 255}, image.GetColorAt({nan, 0.0f}));
     ExpectColor({0, 0, 0, 255}, image.GetColorAt({0.0f, INFINITY}));
     ExpectColor({0, 0, 0, 255}, zolt::Image().GetColorAt({0.5f, 0.5f}));
-    ASSERT_EQ(7u, handler_->entries.size());
-    for (const auto& entry : handler_->entries) {
+    ASSERT_EQ(7u, Logs().size());
+    for (const auto& entry : Logs()) {
         EXPECT_EQ(utils::LogEntry::Error, entry.type);
     }
-    EXPECT_EQ("Pixel (2, 0) is outside the 2 x 2 image.", handler_->entries[0].message);
-    EXPECT_EQ("zolt::Image::SetPixel", handler_->entries[0].caller);
-    EXPECT_EQ("zolt::Image::GetPixel", handler_->entries[2].caller);
-    EXPECT_EQ("zolt::Image::GetColorAt", handler_->entries[6].caller);
+    EXPECT_EQ("Pixel (2, 0) is outside the 2 x 2 image.", Logs()[0].message);
+    EXPECT_EQ("zolt::Image::SetPixel", Logs()[0].caller);
+    EXPECT_EQ("zolt::Image::GetPixel", Logs()[2].caller);
+    EXPECT_EQ("zolt::Image::GetColorAt", Logs()[6].caller);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 2; ++x) {
             ExpectColor({0, 0, 0, 255}, image.GetPixel(x, y));
@@ -249,7 +234,7 @@ TEST_F(ImageTest, LoadsEveryChannelCountIntoTheFirstBytes)
             }
         }
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ImageTest, LoadKeepsBytesTheFileDoesNotSetInExistingPixels)
@@ -296,7 +281,7 @@ TEST_F(ImageTest, SaveWritesTheImageWhateverItsChannelCount)
             EXPECT_EQ(c.channels, saved.GetChannelCount());
         }
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ImageTest, SaveChoosesTheWriterByExtensionIgnoringCase)
@@ -319,7 +304,7 @@ TEST_F(ImageTest, SaveChoosesTheWriterByExtensionIgnoringCase)
     ASSERT_GE(jpg.size(), 2u);
     EXPECT_EQ(0xFF, jpg[0]);
     EXPECT_EQ(0xD8, jpg[1]);
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(ImageTest, SaveRefusesWhatItCannotWrite)
@@ -337,20 +322,20 @@ TEST_F(ImageTest, SaveRefusesWhatItCannotWrite)
          "Can not save image \"" + PathOf("missing/dir/a.png") + "\". Writing the file failed."},
     };
     for (const Case& c : cases) {
-        handler_->entries.clear();
+        Logs().clear();
         EXPECT_FALSE(image.SaveToFile(c.path));
         EXPECT_FALSE(std::filesystem::exists(c.path));
-        ASSERT_EQ(1u, handler_->entries.size());
-        EXPECT_EQ(utils::LogEntry::Error, handler_->entries[0].type);
-        EXPECT_EQ(c.message, handler_->entries[0].message);
-        EXPECT_EQ("zolt::Image::SaveToFile", handler_->entries[0].caller);
+        ASSERT_EQ(1u, Logs().size());
+        EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
+        EXPECT_EQ(c.message, Logs()[0].message);
+        EXPECT_EQ("zolt::Image::SaveToFile", Logs()[0].caller);
     }
 
-    handler_->entries.clear();
+    Logs().clear();
     EXPECT_FALSE(zolt::Image().SaveToFile(PathOf("empty.png")));
     EXPECT_FALSE(std::filesystem::exists(PathOf("empty.png")));
-    ASSERT_EQ(1u, handler_->entries.size());
-    EXPECT_EQ("Can not save image \"" + PathOf("empty.png") + "\". The image is empty.", handler_->entries[0].message);
+    ASSERT_EQ(1u, Logs().size());
+    EXPECT_EQ("Can not save image \"" + PathOf("empty.png") + "\". The image is empty.", Logs()[0].message);
 }
 
 TEST_F(ImageTest, FailedLoadKeepsTheImage)
@@ -363,7 +348,7 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
     std::ofstream(garbage, std::ios::binary) << "not a picture at all";
 
     for (const std::string& path : {PathOf("does_not_exist.png"), truncated, garbage}) {
-        handler_->entries.clear();
+        Logs().clear();
         zolt::Image image(2, 1);
         image.SetPixel(1, 0, zolt::Color3b(5, 6, 7));
         image.LoadFromFile(path);
@@ -371,28 +356,28 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
         EXPECT_EQ(1, image.GetHeight());
         EXPECT_EQ(4, image.GetChannelCount());
         ExpectColor({5, 6, 7, 255}, image.GetPixel(1, 0));
-        ASSERT_EQ(1u, handler_->entries.size());
-        EXPECT_EQ(utils::LogEntry::Error, handler_->entries[0].type);
-        EXPECT_EQ("Texture file \"" + path + "\" can not be loaded.", handler_->entries[0].message);
-        EXPECT_EQ("zolt::Image::LoadFromFile", handler_->entries[0].caller);
+        ASSERT_EQ(1u, Logs().size());
+        EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
+        EXPECT_EQ("Texture file \"" + path + "\" can not be loaded.", Logs()[0].message);
+        EXPECT_EQ("zolt::Image::LoadFromFile", Logs()[0].caller);
     }
 
     // Sides are reported as 16-bit values: a wider picture is refused rather than misreported.
-    handler_->entries.clear();
+    Logs().clear();
     const std::string wide = PathOf("wide.png");
     WriteBytes(wide, EncodePng(70000, 1, 1, std::vector<std::uint8_t>(70000, 128)));
     zolt::Image image(1, 1);
     image.LoadFromFile(wide);
     EXPECT_EQ(1, image.GetWidth());
-    ASSERT_EQ(1u, handler_->entries.size());
+    ASSERT_EQ(1u, Logs().size());
     EXPECT_EQ("Texture file \"" + wide + "\" can not be loaded. It is larger than 65535 pixels on a side.",
-              handler_->entries[0].message);
+              Logs()[0].message);
 
-    handler_->entries.clear();
+    Logs().clear();
     const zolt::Image missing(PathOf("does_not_exist.png"));
     EXPECT_EQ(0, missing.GetWidth());
     EXPECT_EQ(0, missing.GetChannelCount());
-    EXPECT_EQ(1u, handler_->entries.size());
+    EXPECT_EQ(1u, Logs().size());
 }
 
 TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
@@ -412,5 +397,5 @@ TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
     copy = std::move(moved);
     ExpectColor({1, 2, 3, 255}, copy.GetPixel(0, 0));
     EXPECT_EQ(0, moved.GetWidth()); // NOLINT(bugprone-use-after-move)
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }

@@ -4,19 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/MaterialModel.h"
+#include "ZOLT/tests/CloudLogCapture.h"
 
 namespace {
 
-class CountingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type, ulog::Category, const std::string& message, const std::string& caller) override
-    {
-        messages.push_back(caller + ": " + message);
-    }
-    std::vector<std::string> messages;
-};
 
 void ExpectColor(const zolt::Color4b& expected, const zolt::Color4b& actual)
 {
@@ -75,10 +67,10 @@ TEST(MaterialModelTest, SlotsAreSetOneByOneOrAllAtOnce)
     EXPECT_EQ("normals.png", model.GetTextureFile(zolt::MaterialTextures::NormalMap));
 }
 
-TEST(MaterialModelTest, SlotsOutsideTheEnumerationsAreRefused)
+class MaterialModelLogTest : public cloud_test::CloudLogTest {};
+
+TEST_F(MaterialModelLogTest, SlotsOutsideTheEnumerationsAreRefused)
 {
-    auto handler = std::make_shared<CountingHandler>();
-    ulog::InstallHandler(handler);
     zolt::MaterialModel model;
     const auto bad_color = static_cast<zolt::MaterialColors>(3);
     const auto bad_texture = static_cast<zolt::MaterialTextures>(200);
@@ -86,12 +78,14 @@ TEST(MaterialModelTest, SlotsOutsideTheEnumerationsAreRefused)
     ExpectColor({0, 0, 0, 255}, model.GetMaterialColor(bad_color));
     model.SetTextureFile(bad_texture, "x.png");
     EXPECT_EQ("", model.GetTextureFile(bad_texture));
-    ulog::ResetHandler();
 
-    ASSERT_EQ(4u, handler->messages.size());
-    EXPECT_EQ("zolt::MaterialModel::SetMaterialColor: Material colour slot 3 does not exist.", handler->messages[0]);
-    EXPECT_EQ("zolt::Material::GetColor: Material colour slot 3 does not exist.", handler->messages[1]);
-    EXPECT_EQ("zolt::MaterialModel::SetTextureFile: Texture slot 200 does not exist.", handler->messages[2]);
+    const std::vector<cloud_test::Logged> expected = {
+        {utils::LogEntry::Error, "Material colour slot 3 does not exist.", "zolt::MaterialModel::SetMaterialColor"},
+        {utils::LogEntry::Error, "Material colour slot 3 does not exist.", "zolt::Material::GetColor"},
+        {utils::LogEntry::Error, "Texture slot 200 does not exist.", "zolt::MaterialModel::SetTextureFile"},
+        {utils::LogEntry::Error, "Texture slot 200 does not exist.", "zolt::MaterialModel::GetTextureFile"},
+    };
+    EXPECT_EQ(expected, Logs());
     for (const zolt::MaterialColors slot : COLOR_SLOTS) {
         ExpectColor({255, 255, 255, 255}, model.GetMaterialColor(slot));
     }

@@ -5,44 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/MeshOperations.h"
+#include "ZOLT/tests/CloudLogCapture.h"
 
 namespace {
 
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override
-    {
-        entries.push_back({type, message, caller});
-    }
-    struct Entry {
-        ulog::Type type;
-        std::string message;
-        std::string caller;
-    };
-    std::vector<Entry> entries;
-};
 
-class MeshOperationsTest : public ::testing::Test {
+class MeshOperationsTest : public cloud_test::CloudLogTest {
 protected:
-    void SetUp() override
-    {
-        handler_ = std::make_shared<CapturingHandler>();
-        ulog::InstallHandler(handler_);
-    }
-    void TearDown() override { ulog::ResetHandler(); }
-
     void ExpectOneFailure(const std::string& message, const std::string& caller)
     {
-        ASSERT_EQ(1u, handler_->entries.size());
-        EXPECT_EQ(utils::LogEntry::Error, handler_->entries[0].type);
-        EXPECT_EQ(message, handler_->entries[0].message);
-        EXPECT_EQ(caller, handler_->entries[0].caller);
-        handler_->entries.clear();
+        ASSERT_EQ(1u, Logs().size());
+        EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
+        EXPECT_EQ(message, Logs()[0].message);
+        EXPECT_EQ(caller, Logs()[0].caller);
+        Logs().clear();
     }
-
-    std::shared_ptr<CapturingHandler> handler_;
 };
 
 // A mesh whose point i sits at (i, 0, 0) unless positions are given.
@@ -105,7 +83,7 @@ TEST_F(MeshOperationsTest, TangentsFollowTheTextureDirectionAndItsHandedness)
             ExpectVec4(c.tangent, tangent);
         }
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(MeshOperationsTest, TangentsArePerpendicularToTiltedNormals)
@@ -138,7 +116,7 @@ TEST_F(MeshOperationsTest, FacesWithoutTextureAreaAddNothing)
     EXPECT_NEAR(1.0f, glm::length(glm::vec3(tangents[3])), 1e-6f);
     EXPECT_NEAR(0.0f, tangents[3].z, 1e-6f);
     EXPECT_EQ(1.0f, tangents[3].w);
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(MeshOperationsTest, TangentsNeedPartsNormalsUvsAndValidFaces)
@@ -210,7 +188,7 @@ TEST_F(MeshOperationsTest, JoinAppendsVerticesAndShiftsFaces)
         const zolt::Color3f color = joined.points->GetColors()[i];
         EXPECT_EQ(i < 3 ? zolt::Color3f() : zolt::Color3f(0.5f, 0.25f, 1.0f), color) << i;
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(MeshOperationsTest, JoinOfNothingIsEmptyAndOfBrokenFacesIsRefused)
@@ -266,7 +244,7 @@ TEST_F(MeshOperationsTest, RemovesPointsNoFaceUses)
         }
         EXPECT_FALSE(zolt::MeshOperations::HasDisconnectedPoints(mesh));
     }
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 }
 
 TEST_F(MeshOperationsTest, DisconnectedPointsOfEmptyOrBrokenMeshes)
@@ -277,7 +255,7 @@ TEST_F(MeshOperationsTest, DisconnectedPointsOfEmptyOrBrokenMeshes)
     zolt::Mesh blank;
     EXPECT_FALSE(zolt::MeshOperations::HasDisconnectedPoints(blank));
     EXPECT_FALSE(zolt::MeshOperations::RemoveDisconnectedPoints(blank));
-    EXPECT_TRUE(handler_->entries.empty());
+    EXPECT_TRUE(Logs().empty());
 
     // Without a triangulation no point is used.
     zolt::Mesh no_triangulation = MakeMesh(2, {});
