@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace zolt {
@@ -267,73 +268,112 @@ void Octree::InitializeRoot(const std::vector<internal::PositionSpan>& positions
     const float max_extent = GetMaximumExtent(positions);
     const float min_extent = GetMinimumExtent(positions);
     const float c = (min_extent + max_extent) / 2.0f;
-
-    std::vector<Entry> entries;
-    entries.reserve(internal::CountPositions(positions));
-    std::uint32_t index = 0;
-    for (const internal::PositionSpan& span : positions) {
-        for (std::uint32_t i = 0; i < span.count; ++i) {
-            entries.push_back({span.data[i], index++});
-        }
-    }
-    entries_ = std::move(entries);
+    const std::uint32_t count = internal::CountPositions(positions);
 
     nodes_.clear();
     OctreeNode root;
     root.centre = glm::vec3(c);
     root.size = max_extent - min_extent;
     root.begin = 0;
-    root.end = static_cast<std::uint32_t>(entries_.size());
+    root.end = count;
     nodes_.push_back(root);
-    std::vector<Entry> scratch;
-    BuildNode(0, 0, scratch);
-}
 
-void Octree::BuildNode(std::uint32_t id, unsigned depth, std::vector<Entry>& scratch)
-{
-    const OctreeNode node = nodes_[id];
-    if (node.GetPointCount() < POINTS_THRESHOLD || depth >= MAX_DEPTH) {
-        OctreeNode& leaf = nodes_[id];
-        glm::vec3 lo(std::numeric_limits<float>::max());
-        glm::vec3 hi(std::numeric_limits<float>::lowest());
-        bool comparable = true;
-        for (std::uint32_t i = node.begin; i < node.end; ++i) {
-            const glm::vec3& p = entries_[i].position;
-            if (HasNaN(p)) {
-                comparable = false;
-                continue;
+    // The root is split straight from the given positions, which saves copying them in index order first.
+    std::vector<std::uint8_t> octants;
+    std::uint32_t counts[8] = {};
+    const bool split = IsSplit(root, 0);
+    if (split) {
+        octants.resize(count);
+        std::uint32_t i = 0;
+        for (const internal::PositionSpan& span : positions) {
+            for (std::uint32_t j = 0; j < span.count; ++j, ++i) {
+                octants[i] = static_cast<std::uint8_t>(Octant(span.data[j], root.centre));
+                ++counts[octants[i]];
             }
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
         }
-        leaf.lo = lo;
-        leaf.hi = hi;
-        leaf.comparable = comparable;
+    }
+    std::uint32_t fill[8];
+    ChildStarts(root, counts, fill);
+    entries_.resize(count);
+    std::uint32_t i = 0;
+    for (const internal::PositionSpan& span : positions) {
+        for (std::uint32_t j = 0; j < span.count; ++j, ++i) {
+            entries_[split ? fill[octants[i]]++ : i] = {span.data[j], i};
+        }
+    }
+    octants = {};
+
+    if (!split) {
+        SetLeafBounds(0);
         return;
     }
+    // Enough room for the largest child, the most any node below the root partitions at once.
+    std::unique_ptr<Entry[]> scratch(new Entry[*std::max_element(std::begin(counts), std::end(counts))]);
+    AddChildren(0, 0, counts, scratch.get());
+}
 
-    // Stable scatter into the octants, child 7's run first: a leaf's points stay in index order and an
-    // inner node's run lists its leaves in the order a box query visits them.
-    std::uint32_t counts[8] = {};
-    for (std::uint32_t i = node.begin; i < node.end; ++i) {
-        ++counts[Octant(entries_[i].position, node.centre)];
-    }
-    std::uint32_t starts[8];
+bool Octree::IsSplit(const OctreeNode& node, unsigned depth)
+{
+    return node.GetPointCount() >= POINTS_THRESHOLD && depth < MAX_DEPTH;
+}
+
+void Octree::ChildStarts(const OctreeNode& node, const std::uint32_t counts[8], std::uint32_t starts[8])
+{
+    // Child 7's run comes first: an inner node's run then lists its leaves in the order a box query
+    // visits them.
     std::uint32_t next = node.begin;
     for (int k = 7; k >= 0; --k) {
         starts[k] = next;
         next += counts[k];
     }
-    if (scratch.size() < entries_.size()) {
-        scratch.resize(entries_.size());
+}
+
+void Octree::SetLeafBounds(std::uint32_t id)
+{
+    OctreeNode& leaf = nodes_[id];
+    glm::vec3 lo(std::numeric_limits<float>::max());
+    glm::vec3 hi(std::numeric_limits<float>::lowest());
+    bool comparable = true;
+    for (std::uint32_t i = leaf.begin; i < leaf.end; ++i) {
+        const glm::vec3& p = entries_[i].position;
+        if (HasNaN(p)) {
+            comparable = false;
+            continue;
+        }
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    leaf.lo = lo;
+    leaf.hi = hi;
+    leaf.comparable = comparable;
+}
+
+void Octree::BuildNode(std::uint32_t id, unsigned depth, Entry* scratch)
+{
+    const OctreeNode node = nodes_[id];
+    if (!IsSplit(node, depth)) {
+        SetLeafBounds(id);
+        return;
+    }
+    // Stable scatter into the octants through the scratch room: a leaf's points stay in index order.
+    std::uint32_t counts[8] = {};
+    for (std::uint32_t i = node.begin; i < node.end; ++i) {
+        ++counts[Octant(entries_[i].position, node.centre)];
     }
     std::uint32_t fill[8];
-    std::copy(std::begin(starts), std::end(starts), std::begin(fill));
+    ChildStarts(node, counts, fill);
     for (std::uint32_t i = node.begin; i < node.end; ++i) {
-        scratch[fill[Octant(entries_[i].position, node.centre)]++] = entries_[i];
+        scratch[fill[Octant(entries_[i].position, node.centre)]++ - node.begin] = entries_[i];
     }
-    std::copy(scratch.begin() + node.begin, scratch.begin() + node.end, entries_.begin() + node.begin);
+    std::copy(scratch, scratch + node.GetPointCount(), entries_.begin() + node.begin);
+    AddChildren(id, depth, counts, scratch);
+}
 
+void Octree::AddChildren(std::uint32_t id, unsigned depth, const std::uint32_t counts[8], Entry* scratch)
+{
+    const OctreeNode node = nodes_[id];
+    std::uint32_t starts[8];
+    ChildStarts(node, counts, starts);
     const std::uint32_t first = static_cast<std::uint32_t>(nodes_.size());
     const float quarter = node.size / 4.0f;
     for (unsigned k = 0; k < 8; ++k) {

@@ -83,7 +83,13 @@ private:
     float GetMinimumExtent(const std::vector<internal::PositionSpan>& positions) const;
     bool RayIntersectsPoint(const geom::Ray<3>& ray, const glm::vec3& point, std::optional<float> tolerance) const;
 
-    void BuildNode(std::uint32_t node, unsigned depth, std::vector<Entry>& scratch);
+    static bool IsSplit(const OctreeNode& node, unsigned depth);
+    static void ChildStarts(const OctreeNode& node, const std::uint32_t counts[8], std::uint32_t starts[8]);
+    void SetLeafBounds(std::uint32_t node);
+    // Splits the node when it holds enough points, through `scratch` (room for the node's points).
+    void BuildNode(std::uint32_t node, unsigned depth, Entry* scratch);
+    // Creates the eight children over the already grouped points and builds them.
+    void AddChildren(std::uint32_t node, unsigned depth, const std::uint32_t counts[8], Entry* scratch);
     void IncludeSpans(const std::vector<internal::PositionSpan>& spans);
     void AppendText(std::uint32_t node, std::string& text) const;
     void AppendCubes(std::uint32_t node, std::vector<geom::TAabb<3, float>>& cubes) const;
