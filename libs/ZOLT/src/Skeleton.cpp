@@ -26,7 +26,15 @@ std::string MissingParentMessage(const std::string& parent_name)
 
 Skeleton::BaseProperty::~BaseProperty() = default;
 
-Skeleton::Skeleton() : root_transform_([this] { OnTransformChange(); }) {}
+Skeleton::Skeleton() : self_(std::make_shared<Skeleton*>(this))
+{
+    // Copies of the root transform carry the callback along; they must not reach a destroyed skeleton.
+    root_transform_.change_callback_ = [self = std::weak_ptr<Skeleton*>(self_)] {
+        if (const std::shared_ptr<Skeleton*> skeleton = self.lock()) {
+            (*skeleton)->OnTransformChange();
+        }
+    };
+}
 
 Skeleton::Skeleton(const Skeleton& other) : Skeleton()
 {

@@ -98,7 +98,8 @@ public:
     void ApplyBindpose();
     void ApplyCurrentPoseAsBindpose();
 
-    // Places the whole skeleton. Its setters refresh every bone; Set with a matrix does not.
+    // Places the whole skeleton. Its setters refresh every bone; Set with a matrix does not. Its callback
+    // belongs to this skeleton: a copy of it that outlives the skeleton calls nothing.
     Transform root_transform_;
 
 protected:
@@ -121,6 +122,8 @@ private:
     std::vector<Bone*> all_bones_;
     std::vector<Bone*> root_bones_;
     std::uint32_t bone_count_ = 0;
+    // Reached by the root transform's callback only while this skeleton lives.
+    std::shared_ptr<Skeleton*> self_;
 };
 
 // Segment i runs from the head to the tail of bone i.

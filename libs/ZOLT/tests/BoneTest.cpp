@@ -5,19 +5,15 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "TransformTestSupport.h"
 #include "ZOLT/src/Bone.h"
 #include "ZOLT/src/Skeleton.h"
 
 namespace {
 
-constexpr float kTolerance = 1e-4f;
+using transform_test::ExpectVecNear;
 
-void ExpectVecNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(glm::distance(actual, expected), 0.0f, tolerance)
-        << "actual (" << actual.x << ", " << actual.y << ", " << actual.z << ") expected (" << expected.x << ", "
-        << expected.y << ", " << expected.z << ")";
-}
+constexpr float kTolerance = 1e-4f;
 
 // root (0,0,0) -> a (2,0,0) -> b (2,3,0) -> c (2,3,-4), plus b's sibling s (3,1,1), all from tails.
 class BoneChainTest : public ::testing::Test {

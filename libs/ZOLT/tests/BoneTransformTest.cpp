@@ -6,29 +6,20 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "TransformTestSupport.h"
 #include "AnimLogCapture.h"
 #include "ZOLT/src/BoneTransform.h"
 
 namespace {
+
+using transform_test::ExpectVecNear;
+using transform_test::AppendFloat;
 
 constexpr float kTolerance = 1e-5f;
 
 glm::vec3 Origin(const glm::mat4& m)
 {
     return glm::vec3(m[3]);
-}
-
-void ExpectVecNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(glm::distance(actual, expected), 0.0f, tolerance) << "actual (" << actual.x << ", " << actual.y
-                                                                  << ", " << actual.z << ")";
-}
-
-void AppendFloat(std::string& bytes, float value)
-{
-    char raw[sizeof(float)];
-    std::memcpy(raw, &value, sizeof(float));
-    bytes.append(raw, sizeof(float));
 }
 
 TEST(BoneTransformTest, DefaultTailIsOneAlongX)

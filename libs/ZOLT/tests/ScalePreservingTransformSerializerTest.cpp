@@ -7,16 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TransformTestSupport.h"
 #include "ZOLT/src/ScalePreservingTransformSerializer.h"
 
 namespace {
 
-using zolt::ScalePreservingTransform;
+using transform_test::SameBits;
 
-bool SameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
+using zolt::ScalePreservingTransform;
 
 void ExpectSameBits(const ScalePreservingTransform& actual, const ScalePreservingTransform& expected)
 {

@@ -8,20 +8,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "TransformTestSupport.h"
 #include "AnimLogCapture.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonPose.h"
 
 namespace {
 
-constexpr float kTolerance = 1e-4f;
+using transform_test::ExpectVecNear;
 
-void ExpectVecNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(glm::distance(actual, expected), 0.0f, tolerance)
-        << "actual (" << actual.x << ", " << actual.y << ", " << actual.z << ") expected (" << expected.x << ", "
-        << expected.y << ", " << expected.z << ")";
-}
+constexpr float kTolerance = 1e-4f;
 
 std::vector<std::string> Names(const std::vector<zolt::Bone*>& bones)
 {
@@ -216,6 +212,16 @@ TEST(SkeletonTest, CopiesAreDeepAndIndependent)
     source.reset();
     EXPECT_EQ(Tails(constructed), constructed_tails);
     EXPECT_EQ(static_cast<WeightProperty*>(constructed.GetProperty("weight"))->weight, 3.0f);
+
+    // A copy of the root transform may outlive its skeleton; its setters then reach nothing.
+    zolt::Transform kept_root = copy.root_transform_;
+    kept_root.SetPosition({1, 1, 1});
+    EXPECT_EQ(copy.root_transform_.GetPosition(), glm::vec3(0, 0, 0));
+    {
+        zolt::Skeleton short_lived = copy;
+        kept_root = short_lived.root_transform_;
+    }
+    kept_root.SetPosition({2, 2, 2});
 
     copy = copy;  // self-assignment keeps everything
     EXPECT_EQ(copy.GetBoneCount(), 6u);

@@ -7,9 +7,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "TransformTestSupport.h"
 #include "ZOLT/src/Transform.h"
 
 namespace {
+
+using transform_test::SameBits;
+using transform_test::AppendFloat;
 
 constexpr float kTolerance = 1e-5f;
 
@@ -20,18 +24,6 @@ void ExpectMatNear(const glm::mat4& actual, const glm::mat4& expected, float tol
             EXPECT_NEAR(actual[c][r], expected[c][r], tolerance) << "column " << c << " row " << r;
         }
     }
-}
-
-bool SameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
-void AppendFloat(std::string& bytes, float value)
-{
-    char raw[sizeof(float)];
-    std::memcpy(raw, &value, sizeof(float));
-    bytes.append(raw, sizeof(float));
 }
 
 glm::mat4 Trs(const glm::vec3& t, const glm::quat& r, const glm::vec3& s)
