@@ -1,0 +1,24 @@
+# PLY, OBJ, COLLADA, STL, FBX and BVH are read and written through Assimp, linked privately: no Assimp
+# type appears in an exported header.
+find_package(assimp CONFIG QUIET)
+if(TARGET assimp::assimp)
+  set(zolt_assimp_target assimp::assimp)
+else()
+  pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
+  set(zolt_assimp_target PkgConfig::ASSIMP)
+endif()
+target_link_libraries(zolt PRIVATE ${zolt_assimp_target})
+
+set(zolt_assimp_bridge_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/assimp")
+# The import bridge is internal (hidden in the library); its tests feed it hand-built Assimp scenes, so
+# its sources are compiled into the test program as well. The test target exists only once this
+# directory has been processed.
+function(zolt_add_assimp_bridge_to_tests)
+  if(TARGET zolt_tests)
+    target_sources(zolt_tests PRIVATE
+      "${zolt_assimp_bridge_dir}/AssimpImporter.cpp"
+      "${zolt_assimp_bridge_dir}/AssimpUtils.cpp")
+    target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target})
+  endif()
+endfunction()
+cmake_language(DEFER CALL zolt_add_assimp_bridge_to_tests)

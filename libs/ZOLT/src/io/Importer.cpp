@@ -1,0 +1,156 @@
+#include "ZOLT/src/io/Importer.h"
+
+#include "Utils/Log.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Scan.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonAction.h"
+#include "ZOLT/src/io/DataBlockImporter.h"
+#include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+
+namespace zolt {
+
+struct Importer::Private {
+    enum class Reader { BlockFile, Assimp };
+
+    bool loaded = false;
+    Reader reader = Reader::BlockFile;
+    AssimpImporter assimp;
+    // The reader functions are not const: they seek in the open file.
+    mutable io::DataBlockImporter block_reader;
+
+    bool IsAssimp() const { return loaded && reader == Reader::Assimp; }
+    bool IsBlockFile() const { return loaded && reader == Reader::BlockFile; }
+};
+
+Importer::Importer() : private_(std::make_unique<Private>()) {}
+
+Importer::Importer(const std::string& path) : Importer()
+{
+    if (!LoadFile(path)) ulog::Fail("Can not open file \"" + path + "\"", "zolt::Importer");
+}
+
+Importer::~Importer() = default;
+
+bool Importer::LoadFile(const std::string& path)
+{
+    Private& state = *private_;
+    state.loaded = false;
+    if (state.reader == Private::Reader::BlockFile && state.block_reader.IsFileOpen()) state.block_reader.CloseFile();
+    if (!file_types::FileExists(path)) {
+        ulog::Fail("File '" + path + "' does not exist", "zolt::Importer::LoadFile");
+        return false;
+    }
+    if (file_types::HasType(path, file_types::Type::ZOLT)) {
+        state.reader = Private::Reader::BlockFile;
+        state.loaded = state.block_reader.OpenFile(path);
+    } else {
+        state.reader = Private::Reader::Assimp;
+        state.loaded = state.assimp.LoadFile(path);
+    }
+    return state.loaded;
+}
+
+void Importer::CloseFile()
+{
+    Private& state = *private_;
+    if (state.reader == Private::Reader::Assimp) return;
+    state.loaded = false;
+    state.block_reader.CloseFile();
+}
+
+std::uint64_t Importer::GetPointCloudCount() const
+{
+    const Private& state = *private_;
+    if (state.IsAssimp()) return static_cast<std::uint32_t>(state.assimp.GetPointCloudCount());
+    if (!state.IsBlockFile()) return 0;
+    // Scans and meshes write their points as point-cloud blocks of their own; a file of only those holds
+    // no free-standing clouds.
+    const std::uint64_t count = state.block_reader.GetPointCloudCount();
+    if (count == state.block_reader.GetScanCount() || count == state.block_reader.GetMeshCount()) return 0;
+    return count;
+}
+
+bool Importer::GetPointCloud(PointCloud& cloud, std::uint64_t index) const
+{
+    const Private& state = *private_;
+    if (state.IsAssimp()) return state.assimp.GetPointCloud(cloud, index);
+    return state.IsBlockFile() && state.block_reader.ReadPointCloud(cloud, index);
+}
+
+std::uint64_t Importer::GetScanCount() const
+{
+    return private_->IsBlockFile() ? private_->block_reader.GetScanCount() : 0;
+}
+
+bool Importer::GetScan(Scan& scan, std::uint64_t index) const
+{
+    return private_->IsBlockFile() && private_->block_reader.ReadScan(scan, index);
+}
+
+std::uint64_t Importer::GetMeshCount() const
+{
+    const Private& state = *private_;
+    if (state.IsAssimp()) return static_cast<std::uint32_t>(state.assimp.GetMeshCount());
+    return state.IsBlockFile() ? state.block_reader.GetMeshCount() : 0;
+}
+
+bool Importer::GetMesh(Mesh& mesh, std::uint64_t index) const
+{
+    const Private& state = *private_;
+    if (state.IsAssimp()) return state.assimp.GetMesh(mesh, index);
+    return state.IsBlockFile() && state.block_reader.ReadMesh(mesh, index);
+}
+
+std::vector<Mesh> Importer::GetAllMeshes() const
+{
+    std::vector<Mesh> meshes;
+    const std::uint64_t count = GetMeshCount();
+    meshes.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Mesh mesh;
+        if (GetMesh(mesh, i)) meshes.push_back(std::move(mesh));
+    }
+    meshes.shrink_to_fit();
+    return meshes;
+}
+
+std::uint32_t Importer::GetSkeletonCount() const
+{
+    return private_->IsAssimp() ? static_cast<std::uint32_t>(private_->assimp.GetSkeletonCount()) : 0;
+}
+
+bool Importer::GetSkeleton(Skeleton& skeleton, std::uint64_t index) const
+{
+    return private_->IsAssimp() && private_->assimp.GetSkeleton(skeleton, index);
+}
+
+std::vector<std::string> Importer::GetSkeletonNames() const
+{
+    return private_->IsAssimp() ? private_->assimp.GetSkeletonNames() : std::vector<std::string>();
+}
+
+bool Importer::GetSkeletonByName(const std::string& name, Skeleton& skeleton) const
+{
+    return private_->IsAssimp() && private_->assimp.GetSkeletonByName(name, skeleton);
+}
+
+bool Importer::GetAllSkeletonActions(std::vector<SkeletonAction>& actions) const
+{
+    return private_->IsAssimp() && private_->assimp.GetAllSkeletonActions(actions);
+}
+
+bool Importer::GetAllSkeletonActions(const std::string& skeleton_name, std::vector<SkeletonAction>& actions) const
+{
+    return private_->IsAssimp() && private_->assimp.GetAllSkeletonActions(skeleton_name, actions);
+}
+
+bool Importer::GetSkeletonActionByName(const std::string& skeleton_name, const std::string& action_name,
+                                       SkeletonAction& action) const
+{
+    return private_->IsAssimp() && private_->assimp.GetSkeletonActionByName(skeleton_name, action_name, action);
+}
+
+}  // namespace zolt

@@ -1,0 +1,246 @@
+#include "ZOLT/src/io/assimp/AssimpExporter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <assimp/Exporter.hpp>
+#include <assimp/material.h>
+#include <assimp/mesh.h>
+#include <assimp/scene.h>
+
+#include "Utils/Log.h"
+#include "Utils/Units.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/io/FileTypes.h"
+
+namespace zolt {
+
+namespace {
+
+struct ExportNode {
+    std::unique_ptr<aiMesh> mesh;
+    utils::Units units = utils::Units::METER;
+};
+
+// A target path with the Assimp exporter that writes its format.
+struct ExportableFile {
+    std::string path;
+    // The text after the first '.' of the file name, lower-cased.
+    std::string extension;
+    file_types::Type type = file_types::Type::ZOLT;
+    std::string format_id;
+
+    static std::optional<ExportableFile> Create(const std::string& path);
+};
+
+std::optional<ExportableFile> ExportableFile::Create(const std::string& path)
+{
+    static const std::vector<std::pair<file_types::Type, std::string>> format_ids = {
+        {file_types::Type::OBJ, "objnomtl"}, {file_types::Type::DAE, "collada"}, {file_types::Type::PLY, "plyb"},
+        {file_types::Type::STL, "stl"},      {file_types::Type::FBX, "fbx"},
+    };
+    const std::string caller = "zolt::AssimpExporter - ExportableFile::Create";
+    const std::optional<file_types::Type> type = file_types::GetTypeFromPath(path);
+    if (!type.has_value()) {
+        ulog::Fail("Can not export file '" + path + "'. Unknown file type.", caller);
+        return std::nullopt;
+    }
+    const auto format = std::find_if(format_ids.begin(), format_ids.end(),
+                                     [&](const auto& entry) { return entry.first == *type; });
+    if (format == format_ids.end()) {
+        ulog::Fail("Can not export file '" + path + "'. Unsupported file format.", caller);
+        return std::nullopt;
+    }
+    const auto separator = path.find_last_of("/\\");
+    const auto dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
+    const std::string extension = file_types::ToLower(dot == std::string::npos ? path : path.substr(dot + 1));
+    return ExportableFile{path, extension, *type, format->second};
+}
+
+// The layout a property must have to be read as T; anything else is left out of the export.
+bool HasLayout(const PointCloud& cloud, const std::string& key, DataType type)
+{
+    const auto property = cloud.GetProperty(key);
+    return property.has_value() && property->data != nullptr && property->data_type == type &&
+           property->element_size == GetDataTypeSize(type);
+}
+
+// The cloud's vertices with one single-index face per point.
+std::unique_ptr<aiMesh> MakeMesh(const PointCloud& cloud)
+{
+    auto mesh = std::make_unique<aiMesh>();
+    const std::uint32_t count = cloud.GetSize();
+    mesh->mMaterialIndex = 0;
+    mesh->mPrimitiveTypes = aiPrimitiveType_POINT;
+    if (count == 0) return mesh;
+    mesh->mNumVertices = count;
+    mesh->mVertices = new aiVector3D[count];
+    const glm::vec3* positions = cloud.GetPositions();
+    for (std::uint32_t i = 0; i < count; ++i) mesh->mVertices[i] = aiVector3D(positions[i].x, positions[i].y, positions[i].z);
+
+    if (HasLayout(cloud, PointCloud::UVS, DataType::Vec2)) {
+        const auto* uvs = cloud.GetPropertyData<glm::vec2>(PointCloud::UVS);
+        mesh->mTextureCoords[0] = new aiVector3D[count];
+        mesh->mNumUVComponents[0] = 2;
+        for (std::uint32_t i = 0; i < count; ++i) mesh->mTextureCoords[0][i] = aiVector3D(uvs[i].x, uvs[i].y, 0.0f);
+    }
+    if (HasLayout(cloud, PointCloud::NORMALS, DataType::Vec3)) {
+        const glm::vec3* normals = cloud.GetNormals();
+        mesh->mNormals = new aiVector3D[count];
+        for (std::uint32_t i = 0; i < count; ++i) mesh->mNormals[i] = aiVector3D(normals[i].x, normals[i].y, normals[i].z);
+    }
+    if (HasLayout(cloud, PointCloud::COLORS, DataType::Color3f)) {
+        const Color3f* colors = cloud.GetColors();
+        mesh->mColors[0] = new aiColor4D[count];
+        for (std::uint32_t i = 0; i < count; ++i) mesh->mColors[0][i] = aiColor4D(colors[i].r, colors[i].g, colors[i].b, 1.0f);
+    } else if (HasLayout(cloud, PointCloud::COLORS, DataType::Vec4)) {
+        const auto* colors = cloud.GetPropertyData<Color4f>(PointCloud::COLORS);
+        mesh->mColors[0] = new aiColor4D[count];
+        for (std::uint32_t i = 0; i < count; ++i) mesh->mColors[0][i] = aiColor4D(colors[i].r, colors[i].g, colors[i].b, colors[i].a);
+    }
+
+    mesh->mNumFaces = count;
+    mesh->mFaces = new aiFace[count];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        mesh->mFaces[i].mNumIndices = 1;
+        mesh->mFaces[i].mIndices = new unsigned int[1]{i};
+    }
+    return mesh;
+}
+
+utils::Units UnitsOf(const PointCloud& cloud)
+{
+    return cloud.HasSpace() ? cloud.GetSpace()->units : utils::Units::METER;
+}
+
+}  // namespace
+
+struct AssimpExporter::Private {
+    bool has_point_clouds = false;
+    bool has_meshes = false;
+    // Owns its root node and material; its mesh array only borrows the meshes of the export nodes.
+    aiScene scene;
+    std::vector<ExportNode> export_nodes;
+
+    Private()
+    {
+        scene.mRootNode = new aiNode();
+        scene.mNumMaterials = 1;
+        scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+    }
+    ~Private() { ReleaseMeshArray(); }
+    Private(const Private&) = delete;
+    Private& operator=(const Private&) = delete;
+
+    // The scene would otherwise delete the meshes that the export nodes own.
+    void ReleaseMeshArray()
+    {
+        delete[] scene.mMeshes;
+        scene.mMeshes = nullptr;
+        scene.mNumMeshes = 0;
+    }
+};
+
+AssimpExporter::AssimpExporter() : private_(std::make_unique<Private>()) {}
+
+AssimpExporter::~AssimpExporter() = default;
+
+bool AssimpExporter::AddPointCloud(const PointCloud& cloud)
+{
+    auto mesh = MakeMesh(cloud);
+    mesh->mName = "pointcloud" + std::to_string(private_->export_nodes.size());
+    private_->export_nodes.push_back({std::move(mesh), UnitsOf(cloud)});
+    private_->has_point_clouds = true;
+    return true;
+}
+
+bool AssimpExporter::AddMesh(const Mesh& mesh)
+{
+    const PointCloud empty;
+    const PointCloud& points = mesh.points != nullptr ? *mesh.points : empty;
+    auto owned = MakeMesh(points);
+    aiMesh& ai_mesh = *owned;
+    ai_mesh.mName = "mesh" + std::to_string(private_->export_nodes.size());
+    private_->export_nodes.push_back({std::move(owned), UnitsOf(points)});
+
+    if (mesh.triangulation == nullptr || mesh.triangulation->GetFaceCount() == 0) {
+        ulog::Warn("Mesh that is being exported has no faces.", "zolt::AssimpExporter::AddMesh");
+        return false;
+    }
+    const std::vector<glm::uvec3>& triangles = mesh.triangulation->GetFaces();
+    const std::uint32_t vertex_count = points.GetSize();
+    for (const glm::uvec3& triangle : triangles) {
+        // The format writers index the vertex arrays with these numbers.
+        if (triangle.x >= vertex_count || triangle.y >= vertex_count || triangle.z >= vertex_count) {
+            ulog::Fail("Mesh that is being exported has faces naming vertices it does not hold.",
+                       "zolt::AssimpExporter::AddMesh");
+            return false;
+        }
+    }
+    delete[] ai_mesh.mFaces;
+    ai_mesh.mNumFaces = static_cast<unsigned int>(triangles.size());
+    ai_mesh.mFaces = new aiFace[triangles.size()];
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        ai_mesh.mFaces[i].mNumIndices = 3;
+        ai_mesh.mFaces[i].mIndices = new unsigned int[3]{triangles[i].x, triangles[i].y, triangles[i].z};
+    }
+    ai_mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    private_->has_meshes = true;
+    return true;
+}
+
+bool AssimpExporter::SaveToFile(const std::string& path)
+{
+    const std::optional<ExportableFile> file = ExportableFile::Create(path);
+    if (!file.has_value()) return false;
+
+    Private& record = *private_;
+    aiScene& scene = record.scene;
+    const std::size_t count = record.export_nodes.size();
+    record.ReleaseMeshArray();
+    scene.mMeshes = new aiMesh*[count];
+    scene.mNumMeshes = static_cast<unsigned int>(count);
+    aiNode& root = *scene.mRootNode;
+    for (unsigned int i = 0; i < root.mNumChildren; ++i) delete root.mChildren[i];
+    delete[] root.mChildren;
+    root.mChildren = new aiNode*[count];
+    root.mNumChildren = static_cast<unsigned int>(count);
+    const bool to_fbx = file->type == file_types::Type::FBX;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ExportNode& export_node = record.export_nodes[i];
+        scene.mMeshes[i] = export_node.mesh.get();
+        auto* node = new aiNode("node" + std::to_string(i));
+        node->mParent = &root;
+        node->mNumMeshes = 1;
+        node->mMeshes = new unsigned int[1]{static_cast<unsigned int>(i)};
+        const utils::Units target = to_fbx ? utils::Units::CENTIMETER : export_node.units;
+        const float factor = utils::GetUnitConversionFactor(export_node.units, target);
+        aiMatrix4x4::Scaling(aiVector3D(factor, factor, factor), node->mTransformation);
+        root.mChildren[i] = node;
+    }
+
+    const std::string caller = "zolt::AssimpExporter::SaveToFile";
+    const auto supports = [&file](const std::vector<file_types::Type>& types) {
+        return std::find(types.begin(), types.end(), file->type) != types.end();
+    };
+    if (record.has_point_clouds && !supports(file_types::POINT_CLOUD_EXPORT_TYPES)) {
+        ulog::Fail("Can not export file '" + path + "'. File format '" + file->extension +
+                       "' does not support point clouds.",
+                   caller);
+        return false;
+    }
+    if (record.has_meshes && !supports(file_types::MESH_EXPORT_TYPES)) {
+        ulog::Fail("Can not export file '" + path + "'. File format '" + file->extension + "' does not support meshes.",
+                   caller);
+        return false;
+    }
+
+    Assimp::Exporter exporter;
+    return exporter.Export(&scene, file->format_id, path, 0u, nullptr) == aiReturn_SUCCESS;
+}
+
+}  // namespace zolt

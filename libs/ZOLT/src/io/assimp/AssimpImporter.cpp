@@ -1,0 +1,344 @@
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/AssimpUtils.h"
+
+namespace zolt {
+
+namespace {
+
+// Validation comes first: it refuses scenes whose faces, bones or nodes name data that is not there
+// before the other steps (which index vertices by those numbers) run over them.
+constexpr unsigned int POST_PROCESSING = aiProcess_ValidateDataStructure | aiProcess_JoinIdenticalVertices |
+                                         aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                         aiProcess_OptimizeMeshes;
+
+struct SceneMesh {
+    std::string name;
+    std::uint32_t material_index = 0;
+    Mesh mesh;
+};
+
+struct ScenePointCloud {
+    std::string name;
+    // Kept as the file gives it; point clouds have no material.
+    std::uint32_t material_index = 0;
+    PointCloud cloud;
+};
+
+std::string InvalidIndexMessage(const std::string& what, std::size_t count, std::size_t index)
+{
+    // With nothing stored the maximum wraps around, as the unsigned count minus one does.
+    return "Invalid " + what + " index: max available index is " +
+           std::to_string(static_cast<std::uint64_t>(count) - 1u) + ", received " +
+           std::to_string(static_cast<std::uint64_t>(index));
+}
+
+template <typename Entry>
+std::vector<std::string> NamesOf(const std::vector<Entry>& entries)
+{
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const Entry& entry : entries) names.push_back(entry.name);
+    return names;
+}
+
+}  // namespace
+
+struct AssimpImporter::Private {
+    bool loaded = false;
+    float import_scale = 1.0f;
+    // Extension text and directory of the last path.
+    std::string extension;
+    std::string directory;
+    std::vector<MaterialModel> materials;
+    std::vector<SceneMesh> meshes;
+    std::vector<ScenePointCloud> point_clouds;
+    std::vector<Skeleton> skeletons;
+    std::vector<SkeletonAction> actions;
+
+    // A fresh record for the path: its directory ("./" without a separator) and the text after the first
+    // '.' of its file name, lower-cased (the whole path when the name has no '.').
+    explicit Private(const std::string& path)
+    {
+        const auto separator = path.find_last_of("/\\");
+        directory = separator == std::string::npos ? std::string("./") : path.substr(0, separator);
+        const auto dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
+        extension = file_types::ToLower(dot == std::string::npos ? path : path.substr(dot + 1));
+    }
+};
+
+AssimpImporter::AssimpImporter() : private_(std::make_unique<Private>(std::string())) {}
+
+AssimpImporter::AssimpImporter(const std::string& path) : AssimpImporter()
+{
+    if (!LoadFile(path)) ulog::Fail("Can not open file \"" + path + "\"", "zolt::AssimpImporter");
+}
+
+AssimpImporter::~AssimpImporter() = default;
+
+bool AssimpImporter::LoadFile(const std::string& path)
+{
+    private_ = std::make_unique<Private>(path);
+    if (!file_types::FileExists(path)) return false;
+    const std::string& extension = private_->extension;
+    const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
+                                      [&](file_types::Type type) { return file_types::IsOfType(extension, type); });
+    if (!accepted) {
+        ulog::Fail("File extension " + extension + " is not supported", "AssimpImporter::LoadFile");
+        return false;
+    }
+    private_->loaded = AiImport(path);
+    return private_->loaded;
+}
+
+bool AssimpImporter::LoadScene(const aiScene& scene, const std::string& path)
+{
+    private_ = std::make_unique<Private>(path);
+    try {
+        ConvertScene(scene);
+    } catch (const std::exception& error) {
+        // Out of memory for a huge mesh, for instance: nothing half-converted stays behind.
+        ulog::Fail("File \"" + path + "\" cannot be converted: " + error.what(), "AssimpImporter::AiImport");
+        private_ = std::make_unique<Private>(path);
+        return false;
+    }
+    private_->loaded = true;
+    return true;
+}
+
+bool AssimpImporter::IsLoaded() const { return private_->loaded; }
+
+bool AssimpImporter::AiImport(const std::string& path)
+{
+    // The scene lives in this importer only while it is converted; nothing reads it afterwards.
+    Assimp::Importer importer;
+    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
+    const aiScene* scene = nullptr;
+    try {
+        scene = importer.ReadFile(path, POST_PROCESSING);
+    } catch (const std::exception&) {
+        scene = nullptr;
+    }
+    if (scene == nullptr) {
+        ulog::Fail("File \"" + path + "\" cannot be loaded.", "AssimpImporter::AiImport");
+        ulog::Debug(std::string("Assimp: ") + importer.GetErrorString(), "AssimpImporter::AiImport");
+        return false;
+    }
+    return LoadScene(*scene, path);
+}
+
+void AssimpImporter::ConvertScene(const aiScene& scene)
+{
+    Private& record = *private_;
+    if (file_types::IsOfType(record.extension, file_types::Type::FBX)) record.import_scale = 0.01f;
+    const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(record.import_scale));
+
+    std::vector<ai_utils::MeshNode> mesh_nodes;
+    ai_utils::CollectMeshNodes(scene.mRootNode, scene.mMeshes != nullptr ? scene.mNumMeshes : 0, mesh_nodes);
+    record.meshes.reserve(mesh_nodes.size());
+    record.point_clouds.reserve(mesh_nodes.size());
+    for (const ai_utils::MeshNode& mesh_node : mesh_nodes) {
+        const aiMesh* ai_mesh = scene.mMeshes[mesh_node.mesh_index];
+        if (ai_mesh == nullptr) continue;
+        const glm::mat4 transformation = scaling * mesh_node.world;
+        if (ai_utils::HasSurfaceFaces(*ai_mesh)) {
+            SceneMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
+            entry.mesh.points = std::make_shared<PointCloud>();
+            ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
+            entry.mesh.triangulation = std::make_shared<Triangulation>();
+            ai_utils::ImportMesh(*ai_mesh, *entry.mesh.triangulation);
+            record.meshes.push_back(std::move(entry));
+        } else {
+            record.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});
+            ai_utils::ImportPoints(*ai_mesh, transformation, record.point_clouds.back().cloud);
+        }
+    }
+
+    const unsigned int material_count = scene.mMaterials != nullptr ? scene.mNumMaterials : 0;
+    record.materials.resize(material_count);
+    for (unsigned int i = 0; i < material_count; ++i) {
+        if (scene.mMaterials[i] != nullptr) {
+            ai_utils::ImportMaterial(*scene.mMaterials[i], record.directory, record.materials[i]);
+        }
+    }
+    for (const SceneMesh& entry : record.meshes) {
+        if (entry.material_index >= material_count) {
+            ulog::Warn("Object \"" + entry.name + "\" names material " + std::to_string(entry.material_index) +
+                           ", but the file holds " + std::to_string(material_count) +
+                           " materials. A default material is used.",
+                       "AssimpImporter::AiImport");
+        }
+    }
+
+    ImportSkeletons(scene);
+    ImportAnimations(scene);
+}
+
+void AssimpImporter::ImportSkeletons(const aiScene& scene)
+{
+    Private& record = *private_;
+    const aiNode* root = scene.mRootNode;
+    if (root == nullptr) return;
+    // Skeleton nodes with their world transforms: a BVH file is one skeleton, its root node; elsewhere
+    // every direct child of the root that looks like one.
+    std::vector<std::pair<const aiNode*, glm::mat4>> skeleton_nodes;
+    const glm::mat4 root_world = ai_utils::ToGlm(root->mTransformation);
+    if (file_types::IsOfType(record.extension, file_types::Type::BVH)) {
+        skeleton_nodes.emplace_back(root, root_world);
+    } else {
+        for (unsigned int i = 0; root->mChildren != nullptr && i < root->mNumChildren; ++i) {
+            const aiNode* child = root->mChildren[i];
+            if (child != nullptr && ai_utils::IsSkeletonNode(*child)) {
+                skeleton_nodes.emplace_back(child, root_world * ai_utils::ToGlm(child->mTransformation));
+            }
+        }
+    }
+
+    const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(record.import_scale));
+    record.skeletons.reserve(skeleton_nodes.size());
+    for (const auto& [node, world] : skeleton_nodes) {
+        record.skeletons.emplace_back();
+        Skeleton& skeleton = record.skeletons.back();
+        skeleton.SetName(node->mName.C_Str());
+        skeleton.root_transform_.Set(scaling * world);
+        for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
+            if (node->mChildren[i] != nullptr) ai_utils::AddBones(*node->mChildren[i], true, 0.0f, skeleton);
+        }
+        skeleton.ApplyCurrentPoseAsBindpose();
+    }
+}
+
+void AssimpImporter::ImportAnimations(const aiScene& scene)
+{
+    Private& record = *private_;
+    for (unsigned int i = 0; scene.mAnimations != nullptr && i < scene.mNumAnimations; ++i) {
+        if (scene.mAnimations[i] == nullptr) continue;
+        const ai_utils::AiAction ai_action(*scene.mAnimations[i]);
+        for (const Skeleton& skeleton : record.skeletons) {
+            if (!ai_action.AppliesTo(skeleton.GetName())) continue;
+            SkeletonAction action;
+            ai_action.FillSkeletonAction(skeleton, record.import_scale, action);
+            if (!action.IsEmpty()) record.actions.push_back(std::move(action));
+        }
+    }
+}
+
+std::size_t AssimpImporter::GetMeshCount() const { return private_->meshes.size(); }
+
+bool AssimpImporter::GetMesh(Mesh& mesh, std::size_t index) const
+{
+    const Private& record = *private_;
+    if (index >= record.meshes.size()) {
+        ulog::Fail(InvalidIndexMessage("mesh", record.meshes.size(), index), "zolt::AssimpImporter::GetMesh");
+        return false;
+    }
+    const SceneMesh& entry = record.meshes[index];
+    mesh = entry.mesh;
+    // A material index the file does not back (reported at load) gets the default material.
+    mesh.material = entry.material_index < record.materials.size()
+                        ? std::make_shared<MaterialModel>(record.materials[entry.material_index])
+                        : std::make_shared<MaterialModel>();
+    return true;
+}
+
+bool AssimpImporter::GetMeshPoints(PointCloud& cloud, std::size_t index) const
+{
+    const Private& record = *private_;
+    if (index >= record.meshes.size()) {
+        ulog::Fail(InvalidIndexMessage("mesh", record.meshes.size(), index), "zolt::AssimpImporter::GetMeshPoints");
+        return false;
+    }
+    const auto& points = record.meshes[index].mesh.points;
+    cloud = points != nullptr ? *points : PointCloud();
+    return true;
+}
+
+std::vector<std::string> AssimpImporter::GetMeshNames() const { return NamesOf(private_->meshes); }
+
+std::size_t AssimpImporter::GetPointCloudCount() const { return private_->point_clouds.size(); }
+
+bool AssimpImporter::GetPointCloud(PointCloud& cloud, std::size_t index) const
+{
+    const Private& record = *private_;
+    if (index >= record.point_clouds.size()) {
+        ulog::Fail(InvalidIndexMessage("point cloud", record.point_clouds.size(), index),
+                   "zolt::AssimpImporter::GetPointCloud");
+        return false;
+    }
+    cloud = record.point_clouds[index].cloud;
+    return true;
+}
+
+std::vector<std::string> AssimpImporter::GetPointCloudNames() const { return NamesOf(private_->point_clouds); }
+
+std::size_t AssimpImporter::GetSkeletonCount() const { return private_->skeletons.size(); }
+
+std::vector<std::string> AssimpImporter::GetSkeletonNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(private_->skeletons.size());
+    for (const Skeleton& skeleton : private_->skeletons) names.push_back(skeleton.GetName());
+    return names;
+}
+
+bool AssimpImporter::GetSkeleton(Skeleton& skeleton, std::size_t index) const
+{
+    if (index >= private_->skeletons.size()) return false;
+    skeleton = private_->skeletons[index];
+    return true;
+}
+
+bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skeleton) const
+{
+    for (const Skeleton& stored : private_->skeletons) {
+        if (stored.GetName() == name) {
+            skeleton = stored;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AssimpImporter::GetAllSkeletonActions(std::vector<SkeletonAction>& out) const
+{
+    out = private_->actions;
+    return !out.empty();
+}
+
+bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std::vector<SkeletonAction>& out) const
+{
+    out.reserve(out.size() + private_->actions.size());
+    for (const SkeletonAction& action : private_->actions) {
+        if (action.skeleton_name == skeleton_name) out.push_back(action);
+    }
+    out.shrink_to_fit();
+    return !out.empty();
+}
+
+bool AssimpImporter::GetSkeletonActionByName(const std::string& skeleton_name, const std::string& action_name,
+                                             SkeletonAction& action) const
+{
+    for (const SkeletonAction& stored : private_->actions) {
+        if (stored.skeleton_name == skeleton_name && stored.name == action_name) {
+            action = stored;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace zolt

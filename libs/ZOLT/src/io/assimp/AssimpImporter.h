@@ -1,0 +1,72 @@
+#pragma once
+// Reads PLY, OBJ, COLLADA, STL, FBX and BVH files through Assimp into point clouds, meshes with
+// materials, skeletons and skeleton actions. Internal: zolt::Importer owns one and hands its objects out.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonAction.h"
+
+struct aiScene;
+
+namespace zolt {
+
+class AssimpImporter {
+public:
+    AssimpImporter();
+    // Loads the path; a failure is logged and leaves the importer empty but usable.
+    explicit AssimpImporter(const std::string& path);
+    AssimpImporter(const AssimpImporter&) = delete;
+    AssimpImporter& operator=(const AssimpImporter&) = delete;
+    virtual ~AssimpImporter();
+
+    // Forgets the previous load, then reads and converts the whole file; the Assimp scene is released
+    // before returning. False for a missing file, an unsupported extension or a file Assimp refuses.
+    bool LoadFile(const std::string& path);
+    // Converts a scene that is already in memory as if it had been read from the path (which gives the
+    // texture directory and the file type). The scene is only read during the call.
+    bool LoadScene(const aiScene& scene, const std::string& path);
+    bool IsLoaded() const;
+
+    std::size_t GetMeshCount() const;
+    // The mesh shares its points and triangulation with the stored mesh and gets its own material copy.
+    bool GetMesh(Mesh& mesh, std::size_t index) const;
+    // A deep copy of the mesh's vertices.
+    bool GetMeshPoints(PointCloud& cloud, std::size_t index) const;
+    std::vector<std::string> GetMeshNames() const;
+
+    std::size_t GetPointCloudCount() const;
+    bool GetPointCloud(PointCloud& cloud, std::size_t index) const;
+    std::vector<std::string> GetPointCloudNames() const;
+
+    std::size_t GetSkeletonCount() const;
+    std::vector<std::string> GetSkeletonNames() const;
+    bool GetSkeleton(Skeleton& skeleton, std::size_t index) const;
+    bool GetSkeletonByName(const std::string& name, Skeleton& skeleton) const;
+
+    // Replaces out by every action; true when there is one.
+    bool GetAllSkeletonActions(std::vector<SkeletonAction>& out) const;
+    // Appends the actions of the named skeleton; true when out is not empty afterwards.
+    bool GetAllSkeletonActions(const std::string& skeleton_name, std::vector<SkeletonAction>& out) const;
+    bool GetSkeletonActionByName(const std::string& skeleton_name, const std::string& action_name,
+                                 SkeletonAction& action) const;
+
+private:
+    struct Private;
+
+    // Reads the file with Assimp and converts its scene.
+    bool AiImport(const std::string& path);
+    // Meshes, point clouds, materials, skeletons and actions of the scene.
+    void ConvertScene(const aiScene& scene);
+    void ImportSkeletons(const aiScene& scene);
+    void ImportAnimations(const aiScene& scene);
+
+    std::unique_ptr<Private> private_;
+};
+
+}  // namespace zolt
