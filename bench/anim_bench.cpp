@@ -56,6 +56,14 @@ void BM_CopyColorBytesIntoNewArray(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyColorBytesIntoNewArray)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A key list of few keys, one of many keys, and the hash.
+void OverMaps(benchmark::internal::Benchmark* family) {
+    for (zolt::ColorMap map : {zolt::ColorMap::Rainbow, zolt::ColorMap::Colorful, zolt::ColorMap::Scattered}) {
+        family->Arg(int(map));
+    }
+    family->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // One value at a time on the calling thread.
 void BM_MapValueToColorSerial(benchmark::State& state) {
     const auto map = static_cast<zolt::ColorMap>(state.range(0));
@@ -69,12 +77,7 @@ void BM_MapValueToColorSerial(benchmark::State& state) {
     state.SetLabel(zolt::ColorMapToString(map));
     SetColorBytes(state);
 }
-BENCHMARK(BM_MapValueToColorSerial)
-    ->Arg(int(zolt::ColorMap::Rainbow))
-    ->Arg(int(zolt::ColorMap::Colorful))
-    ->Arg(int(zolt::ColorMap::Scattered))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_MapValueToColorSerial)->Apply(OverMaps);
 
 // The array form on all OpenMP threads, result allocation included.
 void BM_MapValuesToColorsParallel(benchmark::State& state) {
@@ -87,12 +90,7 @@ void BM_MapValuesToColorsParallel(benchmark::State& state) {
     state.SetLabel(zolt::ColorMapToString(map));
     SetColorBytes(state);
 }
-BENCHMARK(BM_MapValuesToColorsParallel)
-    ->Arg(int(zolt::ColorMap::Rainbow))
-    ->Arg(int(zolt::ColorMap::Colorful))
-    ->Arg(int(zolt::ColorMap::Scattered))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_MapValuesToColorsParallel)->Apply(OverMaps);
 
 // The normalising form, as the framework's gadgets call it.
 void BM_MapValuesToColorsNormalised(benchmark::State& state) {
