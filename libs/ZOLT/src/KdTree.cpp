@@ -35,11 +35,64 @@ bool Encloses(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
            hi.z <= box.max.z;
 }
 
+// Moves the elements whose coordinate passes the test to the front, keeping none of the order. The swap
+// is unconditional so that random data costs no mispredicted branches.
+template <unsigned Axis, typename Node, typename Test>
+Node* PartitionBy(Node* first, Node* last, Test goes_first)
+{
+    Node* store = first;
+    for (Node* it = first; it != last; ++it) {
+        const bool moves = goes_first(it->position[Axis]);
+        std::swap(*store, *it);
+        store += moves;
+    }
+    return store;
+}
+
+// Quickselect: afterwards *kth holds the element a full sort on Axis would put there, with no larger
+// coordinate before it and no smaller one after it.
 template <unsigned Axis, typename Node>
 void SelectMedian(Node* first, std::size_t lower, std::size_t n)
 {
-    std::nth_element(first, first + lower, first + n,
-                     [](const Node& a, const Node& b) { return a.position[Axis] < b.position[Axis]; });
+    auto less = [](const Node& a, const Node& b) { return a.position[Axis] < b.position[Axis]; };
+    Node* lo = first;
+    Node* hi = first + n;
+    Node* const kth = first + lower;
+    // Median-of-three pivots can be led astray by crafted input: after this many rounds the library's
+    // introselect finishes the job.
+    int rounds_left = 64;
+    while (hi - lo > 16) {
+        if (--rounds_left == 0) {
+            std::nth_element(lo, kth, hi, less);
+            return;
+        }
+        const float a = lo->position[Axis];
+        const float b = lo[(hi - lo) / 2].position[Axis];
+        const float c = hi[-1].position[Axis];
+        const float pivot = std::max(std::min(a, b), std::min(std::max(a, b), c));
+        Node* middle = PartitionBy<Axis>(lo, hi, [pivot](float v) { return v < pivot; });
+        if (middle == lo) {
+            // The pivot is the smallest coordinate: split off all its equals instead, so that runs of
+            // equal coordinates cannot stall the search.
+            middle = PartitionBy<Axis>(lo, hi, [pivot](float v) { return v <= pivot; });
+            if (kth < middle) {
+                return;
+            }
+            lo = middle;
+        } else if (kth < middle) {
+            hi = middle;
+        } else {
+            lo = middle;
+        }
+    }
+    for (Node* i = lo + 1; i < hi; ++i) {
+        const Node value = *i;
+        Node* j = i;
+        for (; j > lo && less(value, j[-1]); --j) {
+            *j = j[-1];
+        }
+        *j = value;
+    }
 }
 
 // Puts the (upper) median on `axis` first, the points at or below it after it and the points at or above

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -150,16 +151,35 @@ TEST(KdTree, InitializeAgainReplacesTheTree)
 
 TEST(KdTree, EqualCoordinatesOnEitherSideOfASplitAreAllFound)
 {
-    std::mt19937 random(7);
+    struct Case {
+        const char* name;
+        std::function<glm::vec3(int, std::mt19937&)> point;
+    };
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
-    std::vector<glm::vec3> points;
-    for (int i = 0; i < 300; ++i) {
+    const Case cases[] = {
         // Every x is 0.5 or 1, so sorting on x meets long runs of equal keys.
-        points.push_back({i % 3 == 0 ? 0.5f : 1.0f, coordinate(random), coordinate(random)});
-    }
-    const zolt::KdTree tree(*MakeCloud(points));
-    for (const Box& box : {Box({1, -1, -1}, {1, 1, 1}), Box({0.5f, -1, -1}, {0.5f, 0, 1}), Box({0, -0.2f, -1}, {2, 0.2f, 1})}) {
-        EXPECT_EQ(index_test::Sorted(PointsIn(tree, box)), index_test::BruteForceInBox(points, box));
+        {"two x values", [&](int i, std::mt19937& r) { return glm::vec3(i % 3 == 0 ? 0.5f : 1.0f, coordinate(r), coordinate(r)); }},
+        {"one position", [](int, std::mt19937&) { return glm::vec3(0.5f, 0.5f, 0.5f); }},
+        // Rows of a scanner grid arrive sorted on y and x.
+        {"sorted grid", [](int i, std::mt19937&) { return glm::vec3((i % 50) / 25.0f - 1, (i / 50) / 25.0f - 1, 0.5f); }},
+        {"reversed grid", [](int i, std::mt19937&) { return glm::vec3(1 - (i % 50) / 25.0f, 1 - (i / 50) / 25.0f, 1); }},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<glm::vec3> points;
+        for (int i = 0; i < 2500; ++i) {
+            points.push_back(c.point(i, random));
+        }
+        const zolt::KdTree tree(*MakeCloud(points));
+        std::vector<Box> boxes = {Box({1, -1, -1}, {1, 1, 1}), Box({0.5f, -1, -1}, {0.5f, 0, 1}),
+                                  Box({0, -0.2f, -1}, {2, 0.2f, 1}), Box(glm::vec3(0.5f), glm::vec3(0.5f))};
+        for (int q = 0; q < 50; ++q) {
+            boxes.push_back(index_test::RandomBox(random, 1.0f));
+        }
+        for (const Box& box : boxes) {
+            ASSERT_EQ(index_test::Sorted(PointsIn(tree, box)), index_test::BruteForceInBox(points, box));
+        }
     }
 }
 
