@@ -98,34 +98,37 @@ void BM_AabbHierarchyBuild(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(surface.triangles.size()));
 }
 
-void BM_AabbHierarchyLineQuery(benchmark::State& state)
+// Runs one query per iteration, cycling through the lines, and reports the mean number of hits.
+template <typename Query>
+void RunLineQueries(benchmark::State& state, const Query& query)
 {
-    const Surface& surface = GetSurface();
-    std::vector<geom::Triangle3> triangles = surface.triangles;
-    const zolt::AabbHierarchy hierarchy(triangles, surface.box);
-    const std::vector<geom::Line<3>> lines = MakeLines(surface.box);
+    const std::vector<geom::Line<3>> lines = MakeLines(GetSurface().box);
     std::size_t next = 0;
     std::size_t hit_count = 0;
     std::vector<glm::vec3> hits;
     for (auto _ : state) {
         hits.clear();
-        hierarchy.GetIntersections(lines[next], &hits);
+        query(lines[next], hits);
         hit_count += hits.size();
         next = (next + 1) % lines.size();
     }
     state.counters["hits_per_line"] = static_cast<double>(hit_count) / static_cast<double>(state.iterations());
 }
 
+void BM_AabbHierarchyLineQuery(benchmark::State& state)
+{
+    const Surface& surface = GetSurface();
+    std::vector<geom::Triangle3> triangles = surface.triangles;
+    const zolt::AabbHierarchy hierarchy(triangles, surface.box);
+    RunLineQueries(state, [&](const geom::Line<3>& line, std::vector<glm::vec3>& hits) {
+        hierarchy.GetIntersections(line, &hits);
+    });
+}
+
 void BM_BruteForceLineQuery(benchmark::State& state)
 {
     const Surface& surface = GetSurface();
-    const std::vector<geom::Line<3>> lines = MakeLines(surface.box);
-    std::size_t next = 0;
-    std::size_t hit_count = 0;
-    std::vector<glm::vec3> hits;
-    for (auto _ : state) {
-        hits.clear();
-        const geom::Line<3>& line = lines[next];
+    RunLineQueries(state, [&](const geom::Line<3>& line, std::vector<glm::vec3>& hits) {
         for (std::size_t i = 0; i < surface.triangles.size(); ++i) {
             if (glm::dot(line.direction, surface.normals[i]) < 0.0f) {
                 continue;
@@ -135,10 +138,7 @@ void BM_BruteForceLineQuery(benchmark::State& state)
                 hits.push_back(hit);
             }
         }
-        hit_count += hits.size();
-        next = (next + 1) % lines.size();
-    }
-    state.counters["hits_per_line"] = static_cast<double>(hit_count) / static_cast<double>(state.iterations());
+    });
 }
 
 } // namespace

@@ -13,15 +13,6 @@
 
 namespace {
 
-
-void ExpectColor(const zolt::Color4b& expected, const zolt::Color4b& actual)
-{
-    EXPECT_EQ(expected.r, actual.r);
-    EXPECT_EQ(expected.g, actual.g);
-    EXPECT_EQ(expected.b, actual.b);
-    EXPECT_EQ(expected.a, actual.a);
-}
-
 void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -152,12 +143,12 @@ TEST_F(ImageTest, SizedImageIsOpaqueBlackAndTakesPixels)
     EXPECT_EQ(4, image.GetChannelCount());
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 2; ++x) {
-            ExpectColor({0, 0, 0, 255}, image.GetPixel(x, y));
+            EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetPixel(x, y));
         }
     }
     image.SetPixel(1, 2, zolt::Color3b(10, 20, 30));
-    ExpectColor({10, 20, 30, 255}, image.GetPixel(1, 2));
-    ExpectColor({0, 0, 0, 255}, image.GetPixel(0, 2));
+    EXPECT_EQ(zolt::Color4b(10, 20, 30, 255), image.GetPixel(1, 2));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetPixel(0, 2));
 
     const zolt::Image empty;
     EXPECT_EQ(0, empty.GetWidth());
@@ -196,12 +187,12 @@ TEST_F(ImageTest, AccessOutsideTheImageIsRefused)
     zolt::Image image(2, 2);
     image.SetPixel(2, 0, zolt::Color3b(1, 2, 3));
     image.SetPixel(0, -1, zolt::Color3b(1, 2, 3));
-    ExpectColor({0, 0, 0, 255}, image.GetPixel(-1, 0));
-    ExpectColor({0, 0, 0, 255}, image.GetPixel(0, 2));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetPixel(-1, 0));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetPixel(0, 2));
     const float nan = std::nanf("");
-    ExpectColor({0, 0, 0, 255}, image.GetColorAt({nan, 0.0f}));
-    ExpectColor({0, 0, 0, 255}, image.GetColorAt({0.0f, INFINITY}));
-    ExpectColor({0, 0, 0, 255}, zolt::Image().GetColorAt({0.5f, 0.5f}));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetColorAt({nan, 0.0f}));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetColorAt({0.0f, INFINITY}));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), zolt::Image().GetColorAt({0.5f, 0.5f}));
     ASSERT_EQ(7u, Logs().size());
     for (const auto& entry : Logs()) {
         EXPECT_EQ(utils::LogEntry::Error, entry.type);
@@ -212,7 +203,7 @@ TEST_F(ImageTest, AccessOutsideTheImageIsRefused)
     EXPECT_EQ("zolt::Image::GetColorAt", Logs()[6].caller);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 2; ++x) {
-            ExpectColor({0, 0, 0, 255}, image.GetPixel(x, y));
+            EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetPixel(x, y));
         }
     }
 }
@@ -244,7 +235,7 @@ TEST_F(ImageTest, LoadKeepsBytesTheFileDoesNotSetInExistingPixels)
     EXPECT_EQ(3, image.GetWidth());
     EXPECT_EQ(2, image.GetHeight());
     EXPECT_EQ(3, image.GetChannelCount());
-    ExpectColor({41, 42, 43, 255}, image.GetPixel(1, 1));
+    EXPECT_EQ(zolt::Color4b(41, 42, 43, 255), image.GetPixel(1, 1));
 }
 
 TEST_F(ImageTest, SaveWritesTheImageWhateverItsChannelCount)
@@ -355,7 +346,7 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
         EXPECT_EQ(2, image.GetWidth());
         EXPECT_EQ(1, image.GetHeight());
         EXPECT_EQ(4, image.GetChannelCount());
-        ExpectColor({5, 6, 7, 255}, image.GetPixel(1, 0));
+        EXPECT_EQ(zolt::Color4b(5, 6, 7, 255), image.GetPixel(1, 0));
         ASSERT_EQ(1u, Logs().size());
         EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
         EXPECT_EQ("Texture file \"" + path + "\" can not be loaded.", Logs()[0].message);
@@ -386,16 +377,16 @@ TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
     image.SetPixel(0, 0, zolt::Color3b(1, 2, 3));
     zolt::Image copy = image;
     copy.SetPixel(0, 0, zolt::Color3b(9, 9, 9));
-    ExpectColor({1, 2, 3, 255}, image.GetPixel(0, 0));
+    EXPECT_EQ(zolt::Color4b(1, 2, 3, 255), image.GetPixel(0, 0));
 
     zolt::Image moved(std::move(image));
-    ExpectColor({1, 2, 3, 255}, moved.GetPixel(0, 0));
+    EXPECT_EQ(zolt::Color4b(1, 2, 3, 255), moved.GetPixel(0, 0));
     EXPECT_EQ(0, image.GetWidth()); // NOLINT(bugprone-use-after-move): left empty on purpose
     EXPECT_EQ(0, image.GetHeight());
     EXPECT_EQ(0, image.GetChannelCount());
 
     copy = std::move(moved);
-    ExpectColor({1, 2, 3, 255}, copy.GetPixel(0, 0));
+    EXPECT_EQ(zolt::Color4b(1, 2, 3, 255), copy.GetPixel(0, 0));
     EXPECT_EQ(0, moved.GetWidth()); // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(Logs().empty());
 }

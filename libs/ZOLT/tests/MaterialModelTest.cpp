@@ -9,15 +9,6 @@
 
 namespace {
 
-
-void ExpectColor(const zolt::Color4b& expected, const zolt::Color4b& actual)
-{
-    EXPECT_EQ(expected.r, actual.r);
-    EXPECT_EQ(expected.g, actual.g);
-    EXPECT_EQ(expected.b, actual.b);
-    EXPECT_EQ(expected.a, actual.a);
-}
-
 const zolt::MaterialColors COLOR_SLOTS[] = {zolt::MaterialColors::Ambient, zolt::MaterialColors::Diffuse,
                                             zolt::MaterialColors::Specular};
 const zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
@@ -30,8 +21,8 @@ TEST(MaterialModelTest, DefaultsAreWhiteShininess60AndNoTextures)
     const zolt::Material material;
     const zolt::MaterialModel model;
     for (const zolt::MaterialColors slot : COLOR_SLOTS) {
-        ExpectColor({255, 255, 255, 255}, material.GetColor(slot));
-        ExpectColor({255, 255, 255, 255}, model.GetMaterialColor(slot));
+        EXPECT_EQ(zolt::Color4b(255, 255, 255, 255), material.GetColor(slot));
+        EXPECT_EQ(zolt::Color4b(255, 255, 255, 255), model.GetMaterialColor(slot));
     }
     EXPECT_EQ(60u, material.shininess);
     EXPECT_EQ(60u, model.GetMaterialShininess());
@@ -41,7 +32,7 @@ TEST(MaterialModelTest, DefaultsAreWhiteShininess60AndNoTextures)
 
     const zolt::Material red({255, 0, 0, 128}, 12);
     for (const zolt::MaterialColors slot : COLOR_SLOTS) {
-        ExpectColor({255, 0, 0, 128}, red.GetColor(slot));
+        EXPECT_EQ(zolt::Color4b(255, 0, 0, 128), red.GetColor(slot));
     }
     EXPECT_EQ(12u, red.shininess);
 }
@@ -54,9 +45,9 @@ TEST(MaterialModelTest, SlotsAreSetOneByOneOrAllAtOnce)
     model.SetMaterialShininess(5);
     model.SetTextureFile(zolt::MaterialTextures::NormalMap, "normals.png");
 
-    ExpectColor({1, 2, 3, 4}, model.GetMaterialColor(zolt::MaterialColors::Ambient));
-    ExpectColor({1, 2, 3, 4}, model.GetMaterialColor(zolt::MaterialColors::Diffuse));
-    ExpectColor({9, 8, 7, 6}, model.GetMaterialColor(zolt::MaterialColors::Specular));
+    EXPECT_EQ(zolt::Color4b(1, 2, 3, 4), model.GetMaterialColor(zolt::MaterialColors::Ambient));
+    EXPECT_EQ(zolt::Color4b(1, 2, 3, 4), model.GetMaterialColor(zolt::MaterialColors::Diffuse));
+    EXPECT_EQ(zolt::Color4b(9, 8, 7, 6), model.GetMaterialColor(zolt::MaterialColors::Specular));
     EXPECT_EQ(5u, model.GetMaterialShininess());
     EXPECT_EQ("", model.GetTextureFile(zolt::MaterialTextures::Diffuse));
     EXPECT_EQ("normals.png", model.GetTextureFile(zolt::MaterialTextures::NormalMap));
@@ -75,7 +66,7 @@ TEST_F(MaterialModelLogTest, SlotsOutsideTheEnumerationsAreRefused)
     const auto bad_color = static_cast<zolt::MaterialColors>(3);
     const auto bad_texture = static_cast<zolt::MaterialTextures>(200);
     model.SetMaterialColor(bad_color, {1, 1, 1, 1});
-    ExpectColor({0, 0, 0, 255}, model.GetMaterialColor(bad_color));
+    EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), model.GetMaterialColor(bad_color));
     model.SetTextureFile(bad_texture, "x.png");
     EXPECT_EQ("", model.GetTextureFile(bad_texture));
 
@@ -87,6 +78,6 @@ TEST_F(MaterialModelLogTest, SlotsOutsideTheEnumerationsAreRefused)
     };
     EXPECT_EQ(expected, Logs());
     for (const zolt::MaterialColors slot : COLOR_SLOTS) {
-        ExpectColor({255, 255, 255, 255}, model.GetMaterialColor(slot));
+        EXPECT_EQ(zolt::Color4b(255, 255, 255, 255), model.GetMaterialColor(slot));
     }
 }
