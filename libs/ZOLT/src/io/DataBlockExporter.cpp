@@ -1,0 +1,148 @@
+#include "ZOLT/src/io/DataBlockExporter.h"
+
+#include "Utils/BinaryStream.h"
+#include "Utils/Log.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/Scan.h"
+#include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/MeshDataBlock.h"
+#include "ZOLT/src/io/PointCloudDataBlock.h"
+#include "ZOLT/src/io/ScanDataBlock.h"
+#include "ZOLT/src/io/TriangulationDataBlock.h"
+#include "ZOLT/src/io/internal/BlockFileHeader.h"
+
+namespace zolt::io {
+
+std::uint8_t DataBlockExporter::VERSION = 1;
+
+DataBlockExporter::DataBlockExporter() : DataBlockExporter(std::make_shared<DataBlockManager>()) {}
+
+DataBlockExporter::DataBlockExporter(const std::shared_ptr<DataBlockManager>& manager) : manager_(manager) {}
+
+DataBlockExporter::~DataBlockExporter() {
+    if (stream_.is_open()) CloseFile();
+}
+
+bool DataBlockExporter::OpenFile(const std::string& path, bool overwrite) {
+    constexpr const char* kCaller = "zolt::io::DataBlockExporter::OpenFile";
+    if (stream_.is_open()) {
+        ulog::Fail("Can not open file while another file is already opened.", kCaller);
+        return false;
+    }
+    try {
+        file_types::PrepareParentDirectory(path);
+    } catch (const std::exception&) {
+        // The open below fails and reports the path.
+    }
+    if (file_types::FileExists(path) && !overwrite) {
+        ulog::Fail("Can not overwrite existing file. Set 'overwrite' flag to true.", kCaller);
+        return false;
+    }
+    navigation_.clear();
+    counters_.clear();
+    stream_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!stream_.good()) {
+        stream_.close();
+        ulog::Fail("Can not open file '" + path + "' for writing.", kCaller);
+        return false;
+    }
+    ExportHeader();
+    navigation_offset_position_ = stream_.tellp();
+    utils::WriteBinary(std::uint64_t{0}, stream_);
+    return true;
+}
+
+void DataBlockExporter::ExportHeader() {
+    stream_.write(internal::kMagic, sizeof(internal::kMagic));
+    utils::WriteBinary(internal::kArchitectureMarker, stream_);
+    utils::WriteByte(VERSION, stream_);
+}
+
+void DataBlockExporter::CloseFile() {
+    if (!stream_.is_open()) {
+        ulog::Warn("Trying to close the file, but no file was opened.", "zolt::io::DataBlockExporter::CloseFile");
+        return;
+    }
+    const auto navigation_offset = static_cast<std::uint64_t>(stream_.tellp());
+    ExportNavigation();
+    stream_.seekp(navigation_offset_position_);
+    utils::WriteBinary(navigation_offset, stream_);
+    stream_.close();
+}
+
+void DataBlockExporter::ExportNavigation() {
+    utils::WriteBinary(static_cast<std::uint16_t>(navigation_.size()), stream_);
+    for (const auto& entry : navigation_) {
+        utils::WriteString(entry.type, stream_);
+        utils::WriteByte(entry.version, stream_);
+        utils::WriteBinary(entry.offset, stream_);
+    }
+}
+
+std::unique_ptr<DataBlock> DataBlockExporter::WriteCustom(const std::string& type) {
+    constexpr const char* kCaller = "zolt::io::DataBlockExporter::WriteCustom";
+    if (!stream_.is_open()) {
+        ulog::Fail("DataBlockExporter can not write data blocks. File was not opened.", kCaller);
+        return nullptr;
+    }
+    if (!manager_->HasFactoryFor(type)) {
+        ulog::Fail("DataBlockExporter has no factory for DataBlock of type '" + type + "'.", kCaller);
+        return nullptr;
+    }
+    const auto counter = counters_.find(type);
+    const std::uint64_t index = counter == counters_.end() ? 0 : counter->second + 1;
+    counters_[type] = index;
+    return manager_->Create(type, index);
+}
+
+bool DataBlockExporter::ExportDatablock(DataBlock& block) {
+    if (navigation_.size() >= MAX_BLOCK_COUNT) {
+        ulog::Fail("Maximal number of allowed data blocks exceeded. Current version of supports maximum of " +
+                       std::to_string(MAX_BLOCK_COUNT) + " data blocks.",
+                   "zolt::io::DataBlockExporter::ExportDatablock");
+        return false;
+    }
+    navigation_.push_back({block.GetType(), block.GetVersion(), static_cast<std::uint64_t>(stream_.tellp())});
+    return block.Export(stream_);
+}
+
+std::uint64_t DataBlockExporter::WritePointCloud(const PointCloud& cloud) {
+    auto block = WriteCustom(DataBlockManager::POINTCLOUD_DTB_TYPE);
+    if (!block) return INVALID_INDEX;
+    static_cast<PointCloudDataBlock&>(*block).SetSource(&cloud);
+    return ExportDatablock(*block) ? block->GetIndex() : INVALID_INDEX;
+}
+
+std::uint64_t DataBlockExporter::WriteScan(const Scan& scan) {
+    const std::uint64_t cloud_index = WritePointCloud(scan);
+    auto block = WriteCustom(DataBlockManager::SCAN_DTB_TYPE);
+    if (!block) return INVALID_INDEX;
+    auto& scan_block = static_cast<ScanDataBlock&>(*block);
+    scan_block.SetSource(&scan);
+    scan_block.SetPointCloudIndex(cloud_index);
+    return ExportDatablock(*block) ? block->GetIndex() : INVALID_INDEX;
+}
+
+std::uint64_t DataBlockExporter::WriteMesh(const Mesh& mesh) {
+    auto block = WriteCustom(DataBlockManager::MESH_DTB_TYPE);
+    if (!block) return INVALID_INDEX;
+    auto& mesh_block = static_cast<MeshDataBlock&>(*block);
+    mesh_block.SetMesh(mesh);
+    if (mesh_block.HasPoints()) {
+        const auto* scan = dynamic_cast<const Scan*>(mesh.points.get());
+        mesh_block.SetPointsIndex(mesh_block.ArePointsScan() && scan != nullptr ? WriteScan(*scan)
+                                                                                : WritePointCloud(*mesh.points));
+    }
+    if (mesh_block.HasFaces()) {
+        if (auto faces = WriteCustom(DataBlockManager::TRIANGULATION_DTB_TYPE)) {
+            static_cast<TriangulationDataBlock&>(*faces).SetSource(mesh.triangulation.get());
+            if (ExportDatablock(*faces)) mesh_block.SetTriangulationIndex(faces->GetIndex());
+        }
+    }
+    if (mesh_block.HasMaterial()) {
+        ulog::Fail("Export for Material not implemented.", "zolt::io::DataBlockExporter::WriteMesh");
+    }
+    return ExportDatablock(*block) ? block->GetIndex() : INVALID_INDEX;
+}
+
+}  // namespace zolt::io
