@@ -1,5 +1,6 @@
 // A small host program that shows what the family does so far: logging to the console and to a file,
-// a progress subscriber, and a scanner-parameter record written and read back as JSON.
+// a progress subscriber, a scanner-parameter record written and read back as JSON, and a point cloud
+// built, edited, moved between two standard spaces and stored in a block file.
 
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,52 @@
 #include "Utils/JsonRecords.h"
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
+#include "Utils/SpaceDefinition.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/io/DataBlockExporter.h"
+#include "ZOLT/src/io/DataBlockImporter.h"
+
+namespace {
+
+void Print(const char* what, const zolt::PointCloud& cloud) {
+    std::cout << what << ": " << cloud.GetSize() << " points in space '" << cloud.GetSpaceId() << "'";
+    if (cloud.GetSize() > 0) {
+        const glm::vec3 p = cloud.GetPositions()[0];
+        std::cout << ", first at (" << p.x << ", " << p.y << ", " << p.z << ")";
+    }
+    std::cout << "\n";
+}
+
+// A 10 x 10 grid of points one millimetre apart in the "Mevta Camera" space, edited and converted.
+bool ShowPointCloud() {
+    zolt::PointCloud cloud;
+    cloud.Resize(100);
+    cloud.AddNormals();
+    for (std::uint32_t i = 0; i < cloud.GetSize(); ++i) {
+        cloud.GetPositions()[i] = glm::vec3(static_cast<float>(i % 10), static_cast<float>(i / 10), 500.0f);
+        cloud.GetNormals()[i] = glm::vec3(0.0f, 0.0f, -1.0f);
+    }
+    cloud.SetSpace(utils::MEVTA_CAMERA_SPACE);
+    Print("built", cloud);
+
+    cloud.Erase([](const glm::vec3& position, const glm::vec3&) { return position.x >= 5.0f; });
+    Print("right half erased", cloud);
+
+    cloud.TransformToSpace(utils::ZOLT_CAMERA_SPACE);
+    Print("in the ZOLT camera space (metres)", cloud);
+
+    const std::string path = "example_cloud.zolt";
+    zolt::io::DataBlockExporter exporter;
+    if (!exporter.OpenFile(path, true) || exporter.WritePointCloud(cloud) != 0) return false;
+    exporter.CloseFile();
+    zolt::io::DataBlockImporter importer;
+    zolt::PointCloud read_back;
+    if (!importer.OpenFile(path) || !importer.ReadPointCloud(read_back, 0)) return false;
+    Print("read back from the block file", read_back);
+    return read_back.GetSize() == cloud.GetSize();
+}
+
+}  // namespace
 
 int main() {
     ulog::Info("Example host started.", "example::main");
@@ -28,6 +75,11 @@ int main() {
     utils::ScannerParams read_back;
     if (!read_back.Deserialize(json) || read_back != scanner || !read_back.IsValid()) {
         ulog::Fail("Scanner record did not survive its round trip.", "example::main");
+        return 1;
+    }
+
+    if (!ShowPointCloud()) {
+        ulog::Fail("Point cloud did not survive its block file.", "example::main");
         return 1;
     }
 
