@@ -7,6 +7,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
+
 #include "Utils/Log.h"
 
 namespace zolt {
@@ -49,6 +53,38 @@ void* ResizeBuffer(void* old, std::size_t bytes, bool keep_contents)
         std::free(old);
     }
     return fresh;
+}
+
+int LowestSetBit(std::uint64_t bits)
+{
+#if defined(_MSC_VER)
+    unsigned long index = 0;
+    _BitScanForward64(&index, bits);
+    return static_cast<int>(index);
+#else
+    return __builtin_ctzll(bits);
+#endif
+}
+
+// Sorts the indices (all below size) ascending without duplicates. Long lists go through a bit set over
+// the points, which is linear where sorting is not.
+void SortUnique(std::vector<std::uint32_t>& indices, std::uint32_t size)
+{
+    if (indices.size() < size / 32) {
+        std::sort(indices.begin(), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        return;
+    }
+    std::vector<std::uint64_t> marked((std::size_t{size} + 63) / 64, 0);
+    for (const std::uint32_t index : indices) {
+        marked[index >> 6] |= std::uint64_t{1} << (index & 63);
+    }
+    indices.clear();
+    for (std::size_t word = 0; word < marked.size(); ++word) {
+        for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+            indices.push_back(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(LowestSetBit(bits))));
+        }
+    }
 }
 
 bool LayoutsMatch(const PointCloudProperty& a, const PointCloudProperty& b)
@@ -390,13 +426,12 @@ bool PointCloud::Erase(std::vector<std::uint32_t> indices, std::vector<int>* rem
         ulog::Warn("No indices for erase were specified.", "zolt::PointCloud::Erase");
         return false;
     }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     const std::uint32_t size = GetSize();
-    if (indices.back() >= size) {
+    if (*std::max_element(indices.begin(), indices.end()) >= size) {
         ulog::Fail("Some of the point indices are out of range.", "zolt::PointCloud::Erase");
         return false;
     }
+    SortUnique(indices, size);
 
     const std::vector<Chunk> chunks = IndicesToChunks(indices);
     std::vector<CopyCommand> commands;

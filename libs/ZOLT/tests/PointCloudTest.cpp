@@ -377,8 +377,9 @@ TEST_F(PointCloudTest, EraseMatchesBruteForceModelOnRandomSets)
             std::memcpy(cloud.GetPropertyData<unsigned char>("tag") + 5 * i, &i, 4);
             cloud.GetPropertyData<unsigned char>("tag")[5 * i + 4] = static_cast<unsigned char>(i * 7);
         }
-        // Sometimes dense, sometimes sparse; duplicates allowed.
-        const std::uint32_t picks = 1 + random() % (trial % 3 == 0 ? size * 2 : std::max(1u, size / 5));
+        // Dense, medium and sparse lists (they take different sorting paths); duplicates allowed.
+        const std::uint32_t spread[] = {size * 2, std::max(1u, size / 5), size / 40 + 1};
+        const std::uint32_t picks = 1 + random() % spread[trial % 3];
         std::vector<std::uint32_t> indices;
         std::set<std::uint32_t> erased;
         for (std::uint32_t k = 0; k < picks; ++k) {
@@ -593,8 +594,18 @@ TEST_F(PointCloudTest, TransformToSpaceChangesAxesAndUnits)
     EXPECT_NEAR(cloud.GetNormals()[0].y, -1.0f, 1e-6f);
     EXPECT_EQ(cloud.GetSpaceId(), "ZOLT Camera");
 
+    // A unit byte outside the table is refused instead of throwing out of the cloud.
+    utils::SpaceDefinition unknown_units = utils::ZOLT_CAMERA_SPACE;
+    unknown_units.units = static_cast<utils::Units>(42);
+    cloud.SetSpace(unknown_units);
+    const glm::vec3 before = cloud.GetPositions()[0];
+    EXPECT_FALSE(cloud.TransformToSpace(utils::MEVTA_CAMERA_SPACE));
+    EXPECT_EQ(cloud.GetPositions()[0], before);
+
     const std::vector<Logged> expected = {
         {ulog::Type::Error, "Can not transform point cloud to a new space. It has no current space defined.",
+         "zolt::PointCloud::TransformToSpace"},
+        {ulog::Type::Error, "Can not transform point cloud to a new space. Its length units are not known.",
          "zolt::PointCloud::TransformToSpace"},
     };
     EXPECT_EQ(Logs(), expected);
