@@ -210,10 +210,16 @@ bool InBox(const Box& box, float x, float y, float z)
     return box.min.x <= x && x <= box.max.x && box.min.y <= y && y <= box.max.y && box.min.z <= z && z <= box.max.z;
 }
 
-// Sets the counters every query row reports: how many points a query found on average.
-void ReportHits(benchmark::State& state, std::size_t total, std::size_t queries)
+// Runs one query per iteration, cycling through the queries, and reports the average number of hits.
+template <typename Query, typename Run>
+void RunQueries(benchmark::State& state, const std::vector<Query>& queries, Run run)
 {
-    state.counters["hits"] = static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(queries, 1));
+    std::size_t q = 0;
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total += run(queries[q++ % QUERY_COUNT]);
+    }
+    state.counters["hits"] = static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(q, 1));
 }
 
 void ZoltKdTreeBuild(benchmark::State& state, int which)
@@ -278,125 +284,90 @@ const std::vector<Sphere>& Spheres(Dataset& set, int hits)
 void ZoltKdTreeBox(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Box>& boxes = Boxes(set, hits);
     std::vector<std::uint32_t> found;
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        set.kd_tree.GetPointsInRange(boxes[q++ % QUERY_COUNT], &found);
-        total += found.size();
+    RunQueries(state, Boxes(set, hits), [&](const Box& box) {
+        set.kd_tree.GetPointsInRange(box, &found);
+        return found.size();
+    });
+}
+
+// The peers' k-d trees answer spheres: the sphere around the box, then a box filter.
+template <typename Candidates, typename IndexOf>
+std::size_t FilterToBox(const Box& box, const std::vector<glm::vec3>& points, const Candidates& candidates,
+                        IndexOf index_of, std::vector<std::uint32_t>& found)
+{
+    found.clear();
+    for (const auto& candidate : candidates) {
+        const std::size_t index = static_cast<std::size_t>(index_of(candidate));
+        const glm::vec3& p = points[index];
+        if (InBox(box, p.x, p.y, p.z)) {
+            found.push_back(static_cast<std::uint32_t>(index));
+        }
     }
-    ReportHits(state, total, q);
+    return found.size();
 }
 
 void NanoflannBox(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Box>& boxes = Boxes(set, hits);
     std::vector<std::pair<std::uint32_t, float>> matches;
     std::vector<std::uint32_t> found;
     const nanoflann::SearchParams params(32, 0.0f, false);
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        const Box& box = boxes[q++ % QUERY_COUNT];
+    RunQueries(state, Boxes(set, hits), [&](const Box& box) {
         const glm::vec3 centre = box.GetCenter();
         const glm::vec3 half = box.GetSize() / 2.0f;
         set.nano_tree->radiusSearch(&centre.x, glm::dot(half, half), matches, params);
-        found.clear();
-        for (const auto& match : matches) {
-            const glm::vec3& p = set.points[match.first];
-            if (InBox(box, p.x, p.y, p.z)) {
-                found.push_back(match.first);
-            }
-        }
-        total += found.size();
-    }
-    ReportHits(state, total, q);
+        return FilterToBox(box, set.points, matches, [](const auto& match) { return match.first; }, found);
+    });
 }
 
 void FlannBox(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Box>& boxes = Boxes(set, hits);
     pcl::Indices indices;
     std::vector<float> distances;
     std::vector<std::uint32_t> found;
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        const Box& box = boxes[q++ % QUERY_COUNT];
+    RunQueries(state, Boxes(set, hits), [&](const Box& box) {
         const glm::vec3 centre = box.GetCenter();
         const glm::vec3 half = box.GetSize() / 2.0f;
         set.flann.radiusSearch(pcl::PointXYZ(centre.x, centre.y, centre.z), glm::length(half), indices, distances);
-        found.clear();
-        for (const auto index : indices) {
-            const pcl::PointXYZ& p = (*set.pcl_cloud)[static_cast<std::size_t>(index)];
-            if (InBox(box, p.x, p.y, p.z)) {
-                found.push_back(static_cast<std::uint32_t>(index));
-            }
-        }
-        total += found.size();
-    }
-    ReportHits(state, total, q);
+        return FilterToBox(box, set.points, indices, [](pcl::index_t index) { return index; }, found);
+    });
 }
 
 void ZoltOctreeBox(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Box>& boxes = Boxes(set, hits);
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        total += set.octree->Find(boxes[q++ % QUERY_COUNT]).size();
-    }
-    ReportHits(state, total, q);
+    RunQueries(state, Boxes(set, hits), [&](const Box& box) { return set.octree->Find(box).size(); });
 }
 
 void PclOctreeBox(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Box>& boxes = Boxes(set, hits);
     pcl::Indices indices;
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        const Box& box = boxes[q++ % QUERY_COUNT];
+    RunQueries(state, Boxes(set, hits), [&](const Box& box) {
         indices.clear();
         set.pcl_octree->boxSearch(Eigen::Vector3f(box.min.x, box.min.y, box.min.z),
                                   Eigen::Vector3f(box.max.x, box.max.y, box.max.z), indices);
-        total += indices.size();
-    }
-    ReportHits(state, total, q);
+        return indices.size();
+    });
 }
 
 void ZoltOctreeSphere(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Sphere>& spheres = Spheres(set, hits);
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        const Sphere& s = spheres[q++ % QUERY_COUNT];
-        total += set.octree->Find(s.centre, s.radius).size();
-    }
-    ReportHits(state, total, q);
+    RunQueries(state, Spheres(set, hits), [&](const Sphere& s) { return set.octree->Find(s.centre, s.radius).size(); });
 }
 
 void PclOctreeSphere(benchmark::State& state, int which, int hits)
 {
     Dataset& set = GetDataset(which);
-    const std::vector<Sphere>& spheres = Spheres(set, hits);
     pcl::Indices indices;
     std::vector<float> distances;
-    std::size_t q = 0;
-    std::size_t total = 0;
-    for (auto _ : state) {
-        const Sphere& s = spheres[q++ % QUERY_COUNT];
+    RunQueries(state, Spheres(set, hits), [&](const Sphere& s) {
         set.pcl_octree->radiusSearch(pcl::PointXYZ(s.centre.x, s.centre.y, s.centre.z), s.radius, indices, distances);
-        total += indices.size();
-    }
-    ReportHits(state, total, q);
+        return indices.size();
+    });
 }
 
 void Register()

@@ -123,64 +123,32 @@ void BuildSubtree(Node* first, std::size_t n, unsigned axis)
     }
 }
 
+// Walks the subtree in depth-first order, pruning what the box cannot reach. Without `out` it stops at
+// the first point in the box and answers whether there was one; with it, it appends every index found
+// and answers false.
 template <typename Node>
-void CollectInBox(const Node* node, std::size_t n, unsigned axis, glm::vec3 lo, glm::vec3 hi, const Box& box,
-                  std::vector<std::uint32_t>& out)
+bool VisitInBox(const Node* node, std::size_t n, unsigned axis, glm::vec3 lo, glm::vec3 hi, const Box& box,
+                std::vector<std::uint32_t>* out)
 {
     while (n > 0) {
         if (Encloses(box, lo, hi)) {
-            const std::size_t start = out.size();
-            out.resize(start + n);
-            for (std::size_t i = 0; i < n; ++i) {
-                out[start + i] = node[i].index;
+            if (out == nullptr) {
+                return true;
             }
-            return;
+            const std::size_t start = out->size();
+            out->resize(start + n);
+            for (std::size_t i = 0; i < n; ++i) {
+                (*out)[start + i] = node[i].index;
+            }
+            return false;
         }
         if (n <= SCAN_SIZE) {
             for (std::size_t i = 0; i < n; ++i) {
                 if (InBox(box, node[i].position)) {
-                    out.push_back(node[i].index);
-                }
-            }
-            return;
-        }
-        const float split = node->position[axis];
-        const std::size_t lower = n / 2;
-        const unsigned next = NextAxis(axis);
-        if (split > box.max[axis]) {
-            hi[axis] = split;
-            node += 1;
-            n = lower;
-        } else if (box.min[axis] > split) {
-            lo[axis] = split;
-            node += lower + 1;
-            n -= lower + 1;
-        } else {
-            if (InBox(box, node->position)) {
-                out.push_back(node->index);
-            }
-            glm::vec3 lower_hi = hi;
-            lower_hi[axis] = split;
-            CollectInBox(node + 1, lower, next, lo, lower_hi, box, out);
-            lo[axis] = split;
-            node += lower + 1;
-            n -= lower + 1;
-        }
-        axis = next;
-    }
-}
-
-template <typename Node>
-bool AnyInBox(const Node* node, std::size_t n, unsigned axis, glm::vec3 lo, glm::vec3 hi, const Box& box)
-{
-    while (n > 0) {
-        if (Encloses(box, lo, hi)) {
-            return true;
-        }
-        if (n <= SCAN_SIZE) {
-            for (std::size_t i = 0; i < n; ++i) {
-                if (InBox(box, node[i].position)) {
-                    return true;
+                    if (out == nullptr) {
+                        return true;
+                    }
+                    out->push_back(node[i].index);
                 }
             }
             return false;
@@ -198,11 +166,14 @@ bool AnyInBox(const Node* node, std::size_t n, unsigned axis, glm::vec3 lo, glm:
             n -= lower + 1;
         } else {
             if (InBox(box, node->position)) {
-                return true;
+                if (out == nullptr) {
+                    return true;
+                }
+                out->push_back(node->index);
             }
             glm::vec3 lower_hi = hi;
             lower_hi[axis] = split;
-            if (AnyInBox(node + 1, lower, next, lo, lower_hi, box)) {
+            if (VisitInBox(node + 1, lower, next, lo, lower_hi, box, out)) {
                 return true;
             }
             lo[axis] = split;
@@ -268,7 +239,7 @@ void KdTree::Initialize(std::vector<const PointCloud*> clouds)
 
 bool KdTree::IsPointInRange(const geom::TAabb<3, float>& box) const
 {
-    return AnyInBox(nodes_.data(), nodes_.size(), 0, bounds_.min, bounds_.max, box);
+    return VisitInBox(nodes_.data(), nodes_.size(), 0, bounds_.min, bounds_.max, box, nullptr);
 }
 
 void KdTree::GetPointsInRange(const geom::TAabb<3, float>& box, std::vector<std::uint32_t>* result) const
@@ -277,7 +248,7 @@ void KdTree::GetPointsInRange(const geom::TAabb<3, float>& box, std::vector<std:
         return;
     }
     result->clear();
-    CollectInBox(nodes_.data(), nodes_.size(), 0, bounds_.min, bounds_.max, box, *result);
+    VisitInBox(nodes_.data(), nodes_.size(), 0, bounds_.min, bounds_.max, box, result);
     result->shrink_to_fit();
 }
 

@@ -469,6 +469,18 @@ std::vector<std::uint32_t> Octree::Find(const glm::vec3& centre, float radius) c
 
 bool Octree::HasPointIn(const geom::TAabb<3, float>& box) const
 {
+    return VisitInBox(box, nullptr);
+}
+
+std::vector<std::uint32_t> Octree::Find(const geom::TAabb<3, float>& box) const
+{
+    std::vector<std::uint32_t> found;
+    VisitInBox(box, &found);
+    return found;
+}
+
+bool Octree::VisitInBox(const geom::TAabb<3, float>& box, std::vector<std::uint32_t>* found) const
+{
     if (nodes_.empty()) {
         return false;
     }
@@ -480,56 +492,32 @@ bool Octree::HasPointIn(const geom::TAabb<3, float>& box) const
             continue;
         }
         if (node.comparable && Encloses(box, node.lo, node.hi)) {
-            return true;
+            if (found == nullptr) {
+                return true;
+            }
+            // The node's run already lists its leaves in visiting order.
+            for (std::uint32_t i = node.begin; i < node.end; ++i) {
+                found->push_back(entries_[i].index);
+            }
+            continue;
         }
         if (node.IsLeaf()) {
             for (std::uint32_t i = node.begin; i < node.end; ++i) {
                 if (InBox(box, entries_[i].position)) {
-                    return true;
+                    if (found == nullptr) {
+                        return true;
+                    }
+                    found->push_back(entries_[i].index);
                 }
             }
             continue;
         }
+        // Child 7 is visited first.
         for (std::uint32_t k = 0; k < 8; ++k) {
             stack.push_back(node.first_child + k);
         }
     }
     return false;
-}
-
-std::vector<std::uint32_t> Octree::Find(const geom::TAabb<3, float>& box) const
-{
-    std::vector<std::uint32_t> found;
-    if (nodes_.empty()) {
-        return found;
-    }
-    std::vector<std::uint32_t> stack{0};
-    while (!stack.empty()) {
-        const OctreeNode& node = nodes_[stack.back()];
-        stack.pop_back();
-        if (node.GetPointCount() == 0 || !Meets(box, node.lo, node.hi)) {
-            continue;
-        }
-        if (node.comparable && Encloses(box, node.lo, node.hi)) {
-            // The node's run already lists its leaves in visiting order.
-            for (std::uint32_t i = node.begin; i < node.end; ++i) {
-                found.push_back(entries_[i].index);
-            }
-            continue;
-        }
-        if (node.IsLeaf()) {
-            for (std::uint32_t i = node.begin; i < node.end; ++i) {
-                if (InBox(box, entries_[i].position)) {
-                    found.push_back(entries_[i].index);
-                }
-            }
-            continue;
-        }
-        for (std::uint32_t k = 0; k < 8; ++k) {
-            stack.push_back(node.first_child + k);
-        }
-    }
-    return found;
 }
 
 bool Octree::RayIntersectsPoint(const geom::Ray<3>& ray, const glm::vec3& point,

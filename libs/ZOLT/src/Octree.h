@@ -91,6 +91,9 @@ private:
     // Creates the eight children over the already grouped points and builds them.
     void AddChildren(std::uint32_t node, unsigned depth, const std::uint32_t counts[8], Entry* scratch);
     void IncludeSpans(const std::vector<internal::PositionSpan>& spans);
+    // Depth-first box walk. Without `found` it stops at the first point in the box and answers whether
+    // there was one; with it, it appends every index found and answers false.
+    bool VisitInBox(const geom::TAabb<3, float>& box, std::vector<std::uint32_t>* found) const;
     void AppendText(std::uint32_t node, std::string& text) const;
     void AppendCubes(std::uint32_t node, std::vector<geom::TAabb<3, float>>& cubes) const;
 
