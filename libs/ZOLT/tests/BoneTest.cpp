@@ -116,17 +116,17 @@ TEST_F(BoneChainTest, TurnsKeepTheHeadAndUndo)
     const glm::vec3 tail = b->GetTail();
     struct Case {
         const char* name;
-        void (zolt::Bone::*turn)(const float&);
+        void (*turn)(zolt::Bone&, float);
         bool keeps_tail;
     };
     const Case cases[] = {
-        {"Roll", &zolt::Bone::Roll, true},
-        {"Pitch", &zolt::Bone::Pitch, false},
-        {"Yaw", &zolt::Bone::Yaw, false},
+        {"Roll", [](zolt::Bone& bone, float angle) { bone.Roll(angle); }, true},
+        {"Pitch", [](zolt::Bone& bone, float angle) { bone.Pitch(angle); }, false},
+        {"Yaw", [](zolt::Bone& bone, float angle) { bone.Yaw(angle); }, false},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
-        (b->*cs.turn)(0.7f);
+        cs.turn(*b, 0.7f);
         ExpectVecNear(b->GetHead(), {2, 0, 0});
         if (cs.keeps_tail) {
             ExpectVecNear(b->GetTail(), tail);
@@ -134,7 +134,7 @@ TEST_F(BoneChainTest, TurnsKeepTheHeadAndUndo)
             EXPECT_GT(glm::distance(b->GetTail(), tail), 0.1f);
         }
         ExpectVecNear(c->GetHead(), b->GetTail());
-        (b->*cs.turn)(-0.7f);
+        cs.turn(*b, -0.7f);
         const glm::quat back = b->GetTransform().GetRotation();
         EXPECT_NEAR(std::abs(glm::dot(back, start)), 1.0f, 1e-6f);
         ExpectVecNear(b->GetTail(), tail);
