@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -126,14 +127,17 @@ PointCloud::PointCloud(const PointCloud& other)
 }
 
 PointCloud::PointCloud(PointCloud&& other) noexcept
-    : capacity_(other.capacity_),
-      size_(other.size_),
-      properties_(std::move(other.properties_)),
-      property_indices_(std::move(other.property_indices_)),
-      space_(std::move(other.space_))
 {
-    other.capacity_ = 0;
-    other.size_ = 0;
+    TakeOver(other);
+}
+
+void PointCloud::TakeOver(PointCloud& other) noexcept
+{
+    capacity_ = std::exchange(other.capacity_, 0);
+    size_ = std::exchange(other.size_, 0);
+    properties_ = std::move(other.properties_);
+    property_indices_ = std::move(other.property_indices_);
+    space_ = std::move(other.space_);
     other.properties_.clear();
     other.property_indices_.clear();
     other.space_.reset();
@@ -154,16 +158,7 @@ PointCloud& PointCloud::operator=(PointCloud&& other) noexcept
         return *this;
     }
     ReleaseProperties();
-    capacity_ = other.capacity_;
-    size_ = other.size_;
-    properties_ = std::move(other.properties_);
-    property_indices_ = std::move(other.property_indices_);
-    space_ = std::move(other.space_);
-    other.capacity_ = 0;
-    other.size_ = 0;
-    other.properties_.clear();
-    other.property_indices_.clear();
-    other.space_.reset();
+    TakeOver(other);
     return *this;
 }
 

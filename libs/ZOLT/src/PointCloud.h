@@ -160,6 +160,8 @@ private:
     PointCloudProperty& AddProperty(const std::string& key, const PropertyLayout& layout);
     // Frees every buffer and forgets every property.
     void ReleaseProperties();
+    // Takes the other cloud's members (buffers included) and leaves it without properties.
+    void TakeOver(PointCloud& other) noexcept;
     std::vector<Chunk> IndicesToChunks(const std::vector<std::uint32_t>& indices) const;
     std::vector<CopyCommand> CreateEraseCopyCommands(std::vector<Chunk> chunks) const;
 
