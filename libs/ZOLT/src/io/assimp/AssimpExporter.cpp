@@ -239,8 +239,14 @@ bool AssimpExporter::SaveToFile(const std::string& path)
         return false;
     }
 
+    // Assimp's binary PLY writer stores vertex colours as four floats under a header that announces four
+    // bytes, which leaves the file unreadable; its text writer stores them as announced.
+    std::string format_id = file->format_id;
+    const bool has_colors = std::any_of(record.export_nodes.begin(), record.export_nodes.end(),
+                                        [](const ExportNode& node) { return node.mesh->HasVertexColors(0); });
+    if (format_id == "plyb" && has_colors) format_id = "ply";
     Assimp::Exporter exporter;
-    return exporter.Export(&scene, file->format_id, path, 0u, nullptr) == aiReturn_SUCCESS;
+    return exporter.Export(&scene, format_id, path, 0u, nullptr) == aiReturn_SUCCESS;
 }
 
 }  // namespace zolt

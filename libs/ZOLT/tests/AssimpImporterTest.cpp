@@ -1,0 +1,491 @@
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/AssimpUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <assimp/scene.h>
+#include <unistd.h>
+
+#include "Utils/tests/LogTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using utils::testing::ScopedLogCapture;
+
+fs::path TempDir(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zolt_assimp_importer_" + std::to_string(getpid())) / name;
+    fs::create_directories(dir);
+    return dir;
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+bool Logged(const ScopedLogCapture& capture, const std::string& message, const std::string& caller)
+{
+    for (const auto& line : capture.Messages()) {
+        if (line.message == message && line.caller == caller) return true;
+    }
+    return false;
+}
+
+// A mesh of the given vertices and faces; every face keeps exactly the indices given.
+aiMesh* MakeMesh(const std::string& name, const std::vector<aiVector3D>& vertices,
+                 const std::vector<std::vector<unsigned int>>& faces, unsigned int primitive_types = 0)
+{
+    auto* mesh = new aiMesh();
+    mesh->mName = name;
+    mesh->mPrimitiveTypes = primitive_types;
+    mesh->mNumVertices = static_cast<unsigned int>(vertices.size());
+    mesh->mVertices = new aiVector3D[vertices.size()];
+    std::copy(vertices.begin(), vertices.end(), mesh->mVertices);
+    if (!faces.empty()) {
+        mesh->mNumFaces = static_cast<unsigned int>(faces.size());
+        mesh->mFaces = new aiFace[faces.size()];
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            mesh->mFaces[i].mNumIndices = static_cast<unsigned int>(faces[i].size());
+            mesh->mFaces[i].mIndices = new unsigned int[faces[i].size()];
+            std::copy(faces[i].begin(), faces[i].end(), mesh->mFaces[i].mIndices);
+        }
+    }
+    return mesh;
+}
+
+aiNode* AddNode(aiNode* parent, const std::string& name, const aiMatrix4x4& transform = aiMatrix4x4(),
+                const std::vector<unsigned int>& meshes = {})
+{
+    auto* node = new aiNode(name);
+    node->mTransformation = transform;
+    node->mParent = parent;
+    if (!meshes.empty()) {
+        node->mNumMeshes = static_cast<unsigned int>(meshes.size());
+        node->mMeshes = new unsigned int[meshes.size()];
+        std::copy(meshes.begin(), meshes.end(), node->mMeshes);
+    }
+    aiNode** children = new aiNode*[parent->mNumChildren + 1];
+    std::copy(parent->mChildren, parent->mChildren + parent->mNumChildren, children);
+    children[parent->mNumChildren] = node;
+    delete[] parent->mChildren;
+    parent->mChildren = children;
+    ++parent->mNumChildren;
+    return node;
+}
+
+aiMatrix4x4 Translation(float x, float y, float z)
+{
+    aiMatrix4x4 matrix;
+    return aiMatrix4x4::Translation(aiVector3D(x, y, z), matrix);
+}
+
+// A scene owning the meshes given and one default material.
+struct SceneBuilder {
+    aiScene scene;
+    explicit SceneBuilder(const std::vector<aiMesh*>& meshes)
+    {
+        scene.mRootNode = new aiNode("root");
+        scene.mNumMeshes = static_cast<unsigned int>(meshes.size());
+        scene.mMeshes = new aiMesh*[meshes.size()];
+        std::copy(meshes.begin(), meshes.end(), scene.mMeshes);
+        scene.mNumMaterials = 1;
+        scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+    }
+};
+
+const std::vector<aiVector3D> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
+TEST(AssimpUtilsTest, ImportMeshKeepsOnlyValidTriangles)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<unsigned int>> faces;
+        std::vector<glm::uvec3> expected;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"degenerate", {{0, 1, 2}, {3, 3, 1}, {2, 0, 2}}, {{0, 1, 2}},
+         {"Object \"degenerate\" has 2 degenerated faces. These faces have been removed."}},
+        // Points and lines are no triangles: skipped without reading past their one or two indices.
+        {"points_and_lines", {{0}, {1, 2}, {0, 2, 3}}, {{0, 2, 3}}, {}},
+        {"out_of_range", {{0, 1, 4}, {0, 1, 2}, {9, 9, 9}}, {{0, 1, 2}},
+         {"Object \"out_of_range\" has 2 faces naming vertices it does not hold. These faces have been removed."}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScopedLogCapture capture;
+        std::unique_ptr<aiMesh> mesh(MakeMesh(test.name, kSquare, test.faces));
+        zolt::Triangulation triangulation;
+        ai_utils::ImportMesh(*mesh, triangulation);
+        EXPECT_EQ(triangulation.GetFaces(), test.expected);
+        ASSERT_EQ(capture.Messages().size(), test.messages.size());
+        for (std::size_t i = 0; i < test.messages.size(); ++i) {
+            EXPECT_EQ(capture.Messages()[i].message, test.messages[i]);
+            EXPECT_EQ(capture.Messages()[i].caller, "ai_utils::ImportMesh");
+        }
+    }
+}
+
+TEST(AssimpUtilsTest, SurfacesAreToldFromPointsByPrimitiveTypes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<unsigned int>> faces;
+        unsigned int primitive_types;
+        bool surface;
+    };
+    const Case cases[] = {
+        {"typed points", {{0}, {1}}, aiPrimitiveType_POINT, false},
+        {"typed lines", {{0, 1}}, aiPrimitiveType_LINE, false},
+        {"typed triangles", {{0, 1, 2}}, aiPrimitiveType_TRIANGLE, true},
+        {"mixed", {{0}, {0, 1, 2}}, aiPrimitiveType_POINT | aiPrimitiveType_TRIANGLE, true},
+        {"untyped points", {{0}, {1}}, 0, false},
+        {"untyped triangles", {{0}, {0, 1, 2}}, 0, true},
+        {"no faces", {}, 0, false},
+    };
+    for (const Case& test : cases) {
+        std::unique_ptr<aiMesh> mesh(MakeMesh(test.name, kSquare, test.faces, test.primitive_types));
+        EXPECT_EQ(ai_utils::HasSurfaceFaces(*mesh), test.surface) << test.name;
+    }
+}
+
+TEST(AssimpUtilsTest, ImportPointsTransformsAndKeepsNormalsUnitLength)
+{
+    std::unique_ptr<aiMesh> mesh(MakeMesh("m", {{1, 2, 3}, {0, 0, 0}}, {}));
+    mesh->mNormals = new aiVector3D[2]{{0, 0, 1}, aiVector3D(1, 1, 0).Normalize()};
+    // The FBX import scale of 0.01 and a node stretched along x.
+    const glm::mat4 transformation = glm::mat4(glm::vec4(0.02f, 0, 0, 0), glm::vec4(0, 0.01f, 0, 0),
+                                               glm::vec4(0, 0, 0.01f, 0), glm::vec4(5, 0, 0, 1));
+    zolt::PointCloud cloud;
+    ai_utils::ImportPoints(*mesh, transformation, cloud);
+    ASSERT_EQ(cloud.GetSize(), 2u);
+    EXPECT_NEAR(cloud.GetPositions()[0].x, 5.02f, 1e-5f);
+    EXPECT_NEAR(cloud.GetPositions()[0].y, 0.02f, 1e-6f);
+    EXPECT_NEAR(cloud.GetPositions()[0].z, 0.03f, 1e-6f);
+    const glm::vec3 up = cloud.GetNormals()[0];
+    EXPECT_NEAR(glm::length(up), 1.0f, 1e-6f);
+    EXPECT_NEAR(up.z, 1.0f, 1e-6f);
+    // Surfaces stretched along x tilt their normals away from x.
+    const glm::vec3 slanted = cloud.GetNormals()[1];
+    EXPECT_NEAR(glm::length(slanted), 1.0f, 1e-6f);
+    EXPECT_NEAR(slanted.x / slanted.y, 0.5f, 1e-5f);
+}
+
+TEST(AssimpUtilsTest, ImportPointsReportsMissingPositionsAndExtraUvChannels)
+{
+    ScopedLogCapture capture;
+    aiMesh empty;
+    empty.mName = "hollow";
+    zolt::PointCloud untouched;
+    ai_utils::ImportPoints(empty, glm::mat4(1.0f), untouched);
+    EXPECT_EQ(untouched.GetSize(), 0u);
+    EXPECT_TRUE(Logged(capture, "Object \"hollow\" has no vertex position data.", "ai_utils::ImportPoints"));
+
+    std::unique_ptr<aiMesh> mesh(MakeMesh("uv", {{0, 0, 0}}, {}));
+    mesh->mTextureCoords[0] = new aiVector3D[1]{{0.25f, 0.75f, 0.5f}};
+    mesh->mTextureCoords[1] = new aiVector3D[1]{{1, 1, 1}};
+    mesh->mColors[0] = new aiColor4D[1]{{0.1f, 0.2f, 0.3f, 0.4f}};
+    zolt::PointCloud cloud;
+    ai_utils::ImportPoints(*mesh, glm::mat4(1.0f), cloud);
+    EXPECT_TRUE(Logged(capture, "Object \"uv\" has more then one uv channels - only first is imported.",
+                       "ai_utils::ImportPoints"));
+    EXPECT_EQ(cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[0], glm::vec2(0.25f, 0.75f));
+    EXPECT_EQ(cloud.GetColors()[0], zolt::Color3f(0.1f, 0.2f, 0.3f));
+}
+
+TEST(AssimpUtilsTest, NodeWalkHandsWorldTransformsDownAndListsEveryMesh)
+{
+    ScopedLogCapture capture;
+    aiNode root("root");
+    root.mTransformation = Translation(0, 0, 10);
+    // Two nodes share a name but not their place; one node holds two meshes; one names a missing mesh.
+    aiNode* first = AddNode(&root, "part", Translation(1, 0, 0), {0});
+    AddNode(first, "part", Translation(0, 5, 0), {1, 2});
+    AddNode(&root, "broken", aiMatrix4x4(), {7});
+
+    std::vector<ai_utils::MeshNode> nodes;
+    ai_utils::CollectMeshNodes(&root, 3, nodes);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0].mesh_index, 0u);
+    EXPECT_EQ(glm::vec3(nodes[0].world[3]), glm::vec3(1, 0, 10));
+    EXPECT_EQ(nodes[1].mesh_index, 1u);
+    EXPECT_EQ(nodes[2].mesh_index, 2u);
+    EXPECT_EQ(glm::vec3(nodes[1].world[3]), glm::vec3(1, 5, 10));
+    EXPECT_EQ(nodes[2].world, nodes[1].world);
+    EXPECT_TRUE(Logged(capture, "Node \"broken\" names mesh 7, but the scene holds 3 meshes.",
+                       "ai_utils::CollectMeshNodes"));
+}
+
+TEST(AssimpImporterTest, SceneWithSharedNamesSeveralMeshesPerNodeAndBadMaterial)
+{
+    ScopedLogCapture capture;
+    aiMesh* triangles = MakeMesh("triangles", kSquare, {{0, 1, 2}, {0, 2, 3}}, aiPrimitiveType_TRIANGLE);
+    aiMesh* points = MakeMesh("points", kSquare, {{0}, {1}, {2}, {3}}, aiPrimitiveType_POINT);
+    aiMesh* stray = MakeMesh("stray", kSquare, {{0, 1, 2}}, aiPrimitiveType_TRIANGLE);
+    stray->mMaterialIndex = 7;
+    SceneBuilder built({triangles, points, stray});
+    aiNode* group = AddNode(built.scene.mRootNode, "group", Translation(1, 0, 0), {0, 1});
+    AddNode(group, "group", Translation(0, 2, 0), {2});
+
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadScene(built.scene, "dir/model.obj"));
+    ASSERT_EQ(importer.GetMeshCount(), 2u);
+    ASSERT_EQ(importer.GetPointCloudCount(), 1u);
+    EXPECT_EQ(importer.GetMeshNames(), (std::vector<std::string>{"triangles", "stray"}));
+    EXPECT_EQ(importer.GetPointCloudNames(), std::vector<std::string>{"points"});
+    EXPECT_EQ(importer.GetSkeletonCount(), 0u);
+
+    zolt::Mesh first;
+    zolt::Mesh second;
+    ASSERT_TRUE(importer.GetMesh(first, 0));
+    ASSERT_TRUE(importer.GetMesh(second, 1));
+    EXPECT_EQ(first.points->GetPositions()[0], glm::vec3(1, 0, 0));
+    // The inner node of the same name is placed by its own world transform.
+    EXPECT_EQ(second.points->GetPositions()[0], glm::vec3(1, 2, 0));
+    EXPECT_EQ(second.triangulation->GetFaceCount(), 1u);
+    ASSERT_NE(second.material, nullptr);
+    EXPECT_TRUE(Logged(capture,
+                       "Object \"stray\" names material 7, but the file holds 1 materials. A default material is used.",
+                       "AssimpImporter::AiImport"));
+
+    // Two copies of one mesh share the converted parts and own their materials.
+    zolt::Mesh again;
+    ASSERT_TRUE(importer.GetMesh(again, 0));
+    EXPECT_EQ(again.points, first.points);
+    EXPECT_EQ(again.triangulation, first.triangulation);
+    EXPECT_NE(again.material, first.material);
+}
+
+TEST(AssimpImporterTest, IndexFailuresNameTheRange)
+{
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    zolt::Mesh mesh;
+    zolt::PointCloud cloud;
+    zolt::Skeleton skeleton;
+    EXPECT_FALSE(importer.GetMesh(mesh, 0));
+    EXPECT_FALSE(importer.GetMeshPoints(cloud, 3));
+    EXPECT_FALSE(importer.GetPointCloud(cloud, 1));
+    EXPECT_FALSE(importer.GetSkeleton(skeleton, 0));
+    ASSERT_EQ(capture.Messages().size(), 3u);
+    EXPECT_EQ(capture.Messages()[0].message, "Invalid mesh index: max available index is 18446744073709551615, received 0");
+    EXPECT_EQ(capture.Messages()[0].caller, "zolt::AssimpImporter::GetMesh");
+    EXPECT_EQ(capture.Messages()[1].message, "Invalid mesh index: max available index is 18446744073709551615, received 3");
+    EXPECT_EQ(capture.Messages()[1].caller, "zolt::AssimpImporter::GetMeshPoints");
+    EXPECT_EQ(capture.Messages()[2].message,
+              "Invalid point cloud index: max available index is 18446744073709551615, received 1");
+    EXPECT_EQ(capture.Messages()[2].caller, "zolt::AssimpImporter::GetPointCloud");
+}
+
+TEST(AssimpImporterTest, RefusesMissingFilesUnknownExtensionsAndUnreadableFiles)
+{
+    const fs::path dir = TempDir("refusals");
+    WriteText(dir / "scan.old.xyz", "1 2 3\n");
+    WriteText(dir / "broken.ply", "ply\nformat unknown 7.0\nend_header\n");
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    EXPECT_FALSE(importer.LoadFile((dir / "missing.obj").string()));
+    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_FALSE(importer.LoadFile((dir / "scan.old.xyz").string()));
+    EXPECT_TRUE(Logged(capture, "File extension old.xyz is not supported", "AssimpImporter::LoadFile"));
+    const std::string broken = (dir / "broken.ply").string();
+    EXPECT_FALSE(importer.LoadFile(broken));
+    EXPECT_TRUE(Logged(capture, "File \"" + broken + "\" cannot be loaded.", "AssimpImporter::AiImport"));
+    EXPECT_FALSE(importer.IsLoaded());
+    EXPECT_EQ(importer.GetMeshCount() + importer.GetPointCloudCount(), 0u);
+}
+
+TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
+{
+    const fs::path root = TempDir("textures");
+    const fs::path model = root / "model";
+    WriteText(model / "wood.png", "png");
+    WriteText(model / "maps" / "bump.png", "png");
+    WriteText(root / "secret.png", "png");
+    const std::string dir = model.string();
+    struct Case {
+        std::string texture;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"wood.png", dir + "/wood.png"},
+        {"maps/bump.png", dir + "/maps/bump.png"},
+        {"maps/../wood.png", dir + "/maps/../wood.png"},
+        {"missing.png", ""},
+        {"../secret.png", ""},
+        {(root / "secret.png").string(), ""},
+        {"*0", ""},
+    };
+    ScopedLogCapture capture;
+    for (const Case& test : cases) {
+        EXPECT_EQ(ai_utils::ResolveTexturePath(dir, test.texture), test.expected) << test.texture;
+    }
+    EXPECT_TRUE(Logged(capture, "Texture file '../secret.png' lies outside the folder of the model and is not used.",
+                       "ai_utils::ImportMaterial"));
+
+    aiMaterial material;
+    aiString wood("wood.png");
+    aiString escape("../secret.png");
+    material.AddProperty(&wood, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+    material.AddProperty(&escape, AI_MATKEY_TEXTURE(aiTextureType_NORMALS, 0));
+    const aiColor4D diffuse(1.0f, 0.5f, 0.0f, 1.0f);
+    material.AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
+    const float shininess = -3.0f;
+    material.AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
+    zolt::MaterialModel converted;
+    ai_utils::ImportMaterial(material, dir, converted);
+    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), dir + "/wood.png");
+    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), "");
+    EXPECT_EQ(converted.GetMaterialColor(zolt::MaterialColors::Diffuse), zolt::Color4b(255, 127, 0, 255));
+    EXPECT_EQ(converted.GetMaterialShininess(), 0u);
+}
+
+// A hip with a spine and a head above it; the spine's end site lies on its x axis.
+const char* const kBvh = R"(HIERARCHY
+ROOT Hips
+{
+  OFFSET 0 0 0
+  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation
+  JOINT Spine
+  {
+    OFFSET 2 0 0
+    CHANNELS 3 Zrotation Xrotation Yrotation
+    JOINT Head
+    {
+      OFFSET 3 0 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET 0 1 0
+      }
+    }
+  }
+}
+MOTION
+Frames: 3
+Frame Time: FRAME_TIME
+0 0 0 0 0 0 0 0 0 0 0 0
+1 0 0 0 0 0 0 0 0 0 0 0
+2 0 0 0 0 0 0 0 0 0 0 0
+)";
+
+std::string BvhWithFrameTime(const std::string& frame_time)
+{
+    std::string text = kBvh;
+    text.replace(text.find("FRAME_TIME"), 10, frame_time);
+    return text;
+}
+
+TEST(AssimpImporterTest, BvhGivesSkeletonBoneLengthsAndAction)
+{
+    const fs::path path = TempDir("bvh") / "walk.bvh";
+    WriteText(path, BvhWithFrameTime("0.5"));
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadFile(path.string()));
+    ASSERT_EQ(importer.GetSkeletonCount(), 1u);
+    zolt::Skeleton skeleton;
+    ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
+    EXPECT_EQ(skeleton.GetName(), "Hips");
+    EXPECT_EQ(skeleton.GetAllBoneCaptions(), (std::vector<std::string>{"Spine", "Head"}));
+    const zolt::Bone* spine = skeleton.GetBone(std::string("Spine"));
+    const zolt::Bone* head = skeleton.GetBone(std::string("Head"));
+    ASSERT_NE(head, nullptr);
+    // The spine reaches its child on its x axis; the head's end site is off its axis.
+    EXPECT_FLOAT_EQ(spine->GetLength(), 3.0f);
+    EXPECT_FLOAT_EQ(head->GetLength(), 1.0f);
+    EXPECT_EQ(head->GetParent(), spine);
+
+    std::vector<zolt::SkeletonAction> actions;
+    ASSERT_TRUE(importer.GetAllSkeletonActions("Hips", actions));
+    ASSERT_EQ(actions.size(), 1u);
+    const zolt::SkeletonAction& action = actions[0];
+    EXPECT_FLOAT_EQ(action.frame_rate, 2.0f);
+    EXPECT_EQ(action.skeleton_name, "Hips");
+    ASSERT_EQ(action.root_position.keyframes.size(), 3u);
+    EXPECT_FLOAT_EQ(action.root_position.keyframes[2].time, 1.0f);
+    EXPECT_FLOAT_EQ(action.root_position.keyframes[2].value.x, 2.0f);
+    ASSERT_EQ(action.bone_channels.count("Head"), 1u);
+    // Bone positions are relative to the parent's tail.
+    EXPECT_EQ(action.bone_channels.at("Head").position.keyframes[0].value, glm::vec3(0, 0, 0));
+}
+
+TEST(AssimpImporterTest, UnusableTicksPerSecondFallBackToTheDefault)
+{
+    // A frame time of 0 in a BVH file gives an infinite rate.
+    const fs::path path = TempDir("bvh") / "still.bvh";
+    WriteText(path, BvhWithFrameTime("0"));
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadFile(path.string()));
+    std::vector<zolt::SkeletonAction> actions;
+    ASSERT_TRUE(importer.GetAllSkeletonActions(actions));
+    EXPECT_FLOAT_EQ(actions[0].frame_rate, 25.0f);
+    EXPECT_FLOAT_EQ(actions[0].root_position.keyframes[2].time, 2.0f / 25.0f);
+
+    // Assimp leaves 0 when a file does not say.
+    aiAnimation animation;
+    animation.mName = "Armature|Walk|Extra";
+    animation.mTicksPerSecond = 0.0;
+    animation.mNumChannels = 1;
+    animation.mChannels = new aiNodeAnim*[1]{new aiNodeAnim()};
+    animation.mChannels[0]->mNodeName = "Armature";
+    animation.mChannels[0]->mNumPositionKeys = 1;
+    animation.mChannels[0]->mPositionKeys = new aiVectorKey[1]{aiVectorKey(50.0, aiVector3D(100, 0, 0))};
+    const ai_utils::AiAction ai_action(animation);
+    EXPECT_EQ(ai_action.GetName(), "Walk");
+    EXPECT_TRUE(ai_action.AppliesTo("Armature"));
+    EXPECT_FALSE(ai_action.AppliesTo("Other"));
+    zolt::Skeleton skeleton;
+    skeleton.SetName("Armature");
+    zolt::SkeletonAction action;
+    ai_action.FillSkeletonAction(skeleton, 0.01f, action);
+    EXPECT_FLOAT_EQ(action.frame_rate, 25.0f);
+    ASSERT_EQ(action.root_position.keyframes.size(), 1u);
+    EXPECT_FLOAT_EQ(action.root_position.keyframes[0].time, 2.0f);
+    EXPECT_FLOAT_EQ(action.root_position.keyframes[0].value.x, 1.0f);
+    EXPECT_TRUE(Logged(capture,
+                       "Animation \"Armature|Walk|Extra\" has no usable ticks per second (0.000000); 25.000000 are "
+                       "assumed.",
+                       "ai_utils::AiAction::AiAction"));
+}
+
+TEST(AssimpUtilsTest, SkinWeightsFillFreeSlotsAndSkipMissingVertices)
+{
+    zolt::Skeleton skeleton;
+    zolt::BoneTransform transform;
+    skeleton.AddBoneToRoot("a", transform);
+    skeleton.AddBone("b", "a", transform);
+    aiMesh mesh;
+    mesh.mName = "skin";
+    mesh.mNumBones = 2;
+    mesh.mBones = new aiBone*[2]{new aiBone(), new aiBone()};
+    mesh.mBones[0]->mName = "b";
+    mesh.mBones[0]->mNumWeights = 2;
+    mesh.mBones[0]->mWeights = new aiVertexWeight[2]{{0, 0.75f}, {5, 0.5f}};
+    mesh.mBones[1]->mName = "unknown";
+    mesh.mBones[1]->mNumWeights = 1;
+    mesh.mBones[1]->mWeights = new aiVertexWeight[1]{{1, 1.0f}};
+    std::vector<zolt::VertexSkinData> skin(2);
+    skin[0].bone_ids = glm::ivec4(0, -1, -1, -1);
+    skin[0].weights = glm::vec4(0.25f, 0, 0, 0);
+    ScopedLogCapture capture;
+    ai_utils::ImportSkinWeights(mesh, skeleton, skin);
+    EXPECT_EQ(skin[0].bone_ids, glm::ivec4(0, 1, -1, -1));
+    EXPECT_EQ(skin[0].weights, glm::vec4(0.25f, 0.75f, 0, 0));
+    EXPECT_EQ(skin[1].bone_ids, glm::ivec4(-1, -1, -1, -1));
+    EXPECT_TRUE(Logged(capture,
+                       "Object \"skin\" has 1 bone weights for vertices it does not hold. These weights have been "
+                       "ignored.",
+                       "ai_utils::ImportSkinWeights"));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "ZOLT/src/io/Importer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonAction.h"
+
+// Runs the importer over the sample models of Debian's assimp-testmodels package (files nobody here
+// wrote) and compares what it finds with what Assimp itself reports for the same file.
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FindModels()
+{
+    for (const char* candidate : {"/usr/share/assimp/models", "/usr/share/assimp-testmodels/models",
+                                  "/usr/share/assimp-testmodels"}) {
+        if (fs::is_directory(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::vector<fs::path> SampleFiles(const fs::path& models)
+{
+    static const std::vector<std::string> folders = {"PLY", "OBJ", "Collada", "STL", "FBX", "BVH", "invalid"};
+    static const std::vector<std::string> extensions = {".ply", ".obj", ".dae", ".stl", ".fbx", ".bvh"};
+    std::vector<fs::path> files;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(models / folder, error)) {
+            if (!entry.is_regular_file()) continue;
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
+                files.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Vertices of every mesh the node tree uses, counted once per use.
+std::uint64_t CountUsedVertices(const aiScene& scene, const aiNode* node)
+{
+    std::uint64_t count = 0;
+    for (unsigned int i = 0; i < node->mNumMeshes; ++i) count += scene.mMeshes[node->mMeshes[i]]->mNumVertices;
+    for (unsigned int i = 0; i < node->mNumChildren; ++i) count += CountUsedVertices(scene, node->mChildren[i]);
+    return count;
+}
+
+void ExpectSoundCloud(const zolt::PointCloud& cloud)
+{
+    if (!cloud.HasNormals()) return;
+    for (std::uint32_t i = 0; i < cloud.GetSize(); ++i) {
+        const float length = glm::length(cloud.GetNormals()[i]);
+        ASSERT_TRUE(length == 0.0f || std::abs(length - 1.0f) < 1e-3f) << "normal " << i << " has length " << length;
+    }
+}
+
+TEST(AssimpTestModelsTest, SampleModelsImportSoundlyOrAreRefusedClearly)
+{
+    const fs::path models = FindModels();
+    if (models.empty()) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    const std::vector<fs::path> files = SampleFiles(models);
+    ASSERT_GE(files.size(), 40u);
+
+    std::size_t loaded = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        utils::testing::ScopedLogCapture capture;
+        zolt::Importer importer;
+        const bool ok = importer.LoadFile(file.string());
+        if (!ok) {
+            // Every refusal says so at error level.
+            const auto& lines = capture.Messages();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [](const auto& line) { return line.type == ulog::Type::Error; }));
+            continue;
+        }
+        ++loaded;
+
+        std::uint64_t vertices = 0;
+        std::vector<zolt::Mesh> meshes = importer.GetAllMeshes();
+        ASSERT_EQ(meshes.size(), importer.GetMeshCount());
+        for (const zolt::Mesh& mesh : meshes) {
+            ASSERT_NE(mesh.points, nullptr);
+            ASSERT_NE(mesh.triangulation, nullptr);
+            ASSERT_NE(mesh.material, nullptr);
+            vertices += mesh.points->GetSize();
+            for (const glm::uvec3& face : mesh.triangulation->GetFaces()) {
+                ASSERT_LT(std::max({face.x, face.y, face.z}), mesh.points->GetSize());
+            }
+            ExpectSoundCloud(*mesh.points);
+        }
+        for (std::uint64_t i = 0; i < importer.GetPointCloudCount(); ++i) {
+            zolt::PointCloud cloud;
+            ASSERT_TRUE(importer.GetPointCloud(cloud, i));
+            vertices += cloud.GetSize();
+            ExpectSoundCloud(cloud);
+        }
+        for (std::uint32_t i = 0; i < importer.GetSkeletonCount(); ++i) {
+            zolt::Skeleton skeleton;
+            ASSERT_TRUE(importer.GetSkeleton(skeleton, i));
+        }
+        std::vector<zolt::SkeletonAction> actions;
+        importer.GetAllSkeletonActions(actions);
+        for (const zolt::SkeletonAction& action : actions) {
+            EXPECT_TRUE(std::isfinite(action.frame_rate) && action.frame_rate > 0.0f);
+        }
+
+        // Assimp's own reading of the same file with the same steps.
+        Assimp::Importer reference;
+        const aiScene* scene =
+            reference.ReadFile(file.string(), aiProcess_ValidateDataStructure | aiProcess_JoinIdenticalVertices |
+                                                  aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                                  aiProcess_OptimizeMeshes);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(vertices, CountUsedVertices(*scene, scene->mRootNode));
+        if (file.extension() == ".bvh") {
+            EXPECT_EQ(importer.GetSkeletonCount(), 1u);
+        }
+    }
+    // Most samples are readable; the package also ships broken files on purpose.
+    EXPECT_GE(loaded * 2, files.size());
+}
+
+}  // namespace

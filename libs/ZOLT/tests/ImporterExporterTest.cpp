@@ -1,0 +1,338 @@
+#include "ZOLT/src/io/Exporter.h"
+#include "ZOLT/src/io/Importer.h"
+#include "ZOLT/src/io/assimp/AssimpExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Scan.h"
+#include "ZOLT/src/Skeleton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using utils::testing::ScopedLogCapture;
+
+std::string TempPath(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zolt_import_export_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return (dir / name).string();
+}
+
+bool Logged(const ScopedLogCapture& capture, const std::string& message, const std::string& caller)
+{
+    for (const auto& line : capture.Messages()) {
+        if (line.message == message && line.caller == caller) return true;
+    }
+    return false;
+}
+
+// A flat 4 x 4 grid at z = 0, facing +z, with distinct positions, colours and uvs per vertex.
+zolt::PointCloud MakeGrid()
+{
+    zolt::PointCloud cloud;
+    cloud.Resize(16);
+    cloud.AddNormals();
+    cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
+    cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        const float x = static_cast<float>(i % 4);
+        const float y = static_cast<float>(i / 4);
+        cloud.GetPositions()[i] = glm::vec3(x, y, 0.0f);
+        cloud.GetNormals()[i] = glm::vec3(0.0f, 0.0f, 1.0f);
+        cloud.GetColors()[i] = zolt::Color3f(x / 4.0f, y / 4.0f, 0.5f);
+        cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i] = glm::vec2(x / 3.0f, y / 3.0f);
+    }
+    return cloud;
+}
+
+zolt::Mesh MakeGridMesh()
+{
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>(MakeGrid());
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    std::vector<glm::uvec3> faces;
+    for (std::uint32_t y = 0; y < 3; ++y) {
+        for (std::uint32_t x = 0; x < 3; ++x) {
+            const std::uint32_t i = y * 4 + x;
+            faces.emplace_back(i, i + 1, i + 5);
+            faces.emplace_back(i, i + 5, i + 4);
+        }
+    }
+    mesh.triangulation->SetFaces(faces);
+    mesh.material = std::make_shared<zolt::MaterialModel>();
+    return mesh;
+}
+
+struct Carried {
+    bool normals;
+    bool colors;
+    bool uvs;
+};
+
+// Every vertex read back sits on a vertex of the source (formats may reorder them) with the attributes
+// the format carries.
+void ExpectSameVertices(const zolt::PointCloud& source, const zolt::PointCloud& read, const Carried& carried)
+{
+    ASSERT_EQ(read.GetSize(), source.GetSize());
+    ASSERT_EQ(read.HasNormals(), carried.normals);
+    ASSERT_EQ(read.HasProperty(zolt::PointCloud::COLORS), carried.colors);
+    ASSERT_EQ(read.HasProperty(zolt::PointCloud::UVS), carried.uvs);
+    for (std::uint32_t i = 0; i < read.GetSize(); ++i) {
+        std::uint32_t match = source.GetSize();
+        for (std::uint32_t j = 0; j < source.GetSize(); ++j) {
+            if (glm::length(read.GetPositions()[i] - source.GetPositions()[j]) < 1e-4f) match = j;
+        }
+        ASSERT_LT(match, source.GetSize()) << "vertex " << i << " was not written";
+        if (carried.normals) {
+            EXPECT_LT(glm::length(read.GetNormals()[i] - source.GetNormals()[match]), 1e-4f);
+        }
+        if (carried.colors) {
+            const zolt::Color3f a = read.GetColors()[i];
+            const zolt::Color3f b = source.GetColors()[match];
+            EXPECT_LT(glm::length(glm::vec3(a.r - b.r, a.g - b.g, a.b - b.b)), 0.01f) << "vertex " << i;
+        }
+        if (carried.uvs) {
+            const glm::vec2 a = read.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i];
+            const glm::vec2 b = source.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[match];
+            EXPECT_LT(glm::length(a - b), 1e-4f) << "vertex " << i;
+        }
+    }
+}
+
+struct RoundTrip {
+    const char* extension;
+    Carried carried;
+};
+
+class MeshRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(MeshRoundTripTest, GivesBackCountsAndWhatTheFormatCarries)
+{
+    const RoundTrip& format = GetParam();
+    const std::string path = TempPath(std::string("grid.") + format.extension);
+    const zolt::Mesh source = MakeGridMesh();
+    zolt::Exporter exporter;
+    exporter.AddMesh(source);
+    ASSERT_TRUE(exporter.SaveToFile(path));
+
+    zolt::Importer importer(path);
+    ASSERT_EQ(importer.GetMeshCount(), 1u);
+    EXPECT_EQ(importer.GetPointCloudCount(), 0u);
+    zolt::Mesh read;
+    ASSERT_TRUE(importer.GetMesh(read, 0));
+    ASSERT_NE(read.triangulation, nullptr);
+    EXPECT_EQ(read.triangulation->GetFaceCount(), source.triangulation->GetFaceCount());
+    ASSERT_NE(read.points, nullptr);
+    ExpectSameVertices(*source.points, *read.points, format.carried);
+    for (const glm::uvec3& face : read.triangulation->GetFaces()) {
+        EXPECT_LT(glm::max(face.x, glm::max(face.y, face.z)), read.points->GetSize());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MeshRoundTripTest,
+                         ::testing::Values(RoundTrip{"zolt", {true, true, true}}, RoundTrip{"ply", {true, true, true}},
+                                           RoundTrip{"obj", {true, true, true}}, RoundTrip{"dae", {true, true, true}},
+                                           RoundTrip{"stl", {true, false, false}}),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.extension); });
+
+class CloudRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CloudRoundTripTest, PointCloudComesBackAsPointCloud)
+{
+    const RoundTrip& format = GetParam();
+    const std::string path = TempPath(std::string("cloud.") + format.extension);
+    const zolt::PointCloud source = MakeGrid();
+    zolt::Exporter exporter;
+    exporter.AddPointCloud(source);
+    ASSERT_TRUE(exporter.SaveToFile(path));
+
+    zolt::Importer importer(path);
+    EXPECT_EQ(importer.GetMeshCount(), 0u);
+    ASSERT_EQ(importer.GetPointCloudCount(), 1u);
+    zolt::PointCloud read;
+    ASSERT_TRUE(importer.GetPointCloud(read, 0));
+    ExpectSameVertices(source, read, format.carried);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CloudRoundTripTest,
+                         ::testing::Values(RoundTrip{"zolt", {true, true, true}}, RoundTrip{"ply", {true, true, true}},
+                                           // OBJ points name only their vertex: normals and uvs stay behind.
+                                           RoundTrip{"obj", {false, true, false}}),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.extension); });
+
+TEST(ExporterTest, FbxIsWrittenAsBinaryFbx)
+{
+    // Assimp cannot read back the binary FBX it writes, so only the result and the header are checked.
+    const std::string path = TempPath("grid.fbx");
+    zolt::Exporter exporter;
+    exporter.AddMesh(MakeGridMesh());
+    exporter.AddPointCloud(MakeGrid());
+    ASSERT_TRUE(exporter.SaveToFile(path));
+    std::ifstream file(path, std::ios::binary);
+    std::string header(18, '\0');
+    file.read(header.data(), 18);
+    EXPECT_EQ(header, "Kaydara FBX Binary");
+}
+
+TEST(ExporterTest, RefusalsNameTheReason)
+{
+    zolt::Scan scan;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool cloud;
+        bool mesh;
+        bool with_scan;
+        std::string message;
+        std::string caller;
+    };
+    const std::string stl = TempPath("cloud.stl");
+    const std::string dae = TempPath("cloud.old.dae");
+    const Case cases[] = {
+        {"scan to ply", TempPath("scan.ply"), false, false, true, "Scans can not be exported to non-zolt file formats.",
+         "zolt::Exporter::RunAssimpExporter"},
+        {"cloud to stl", stl, true, false, false,
+         "Can not export file '" + stl + "'. File format 'stl' does not support point clouds.",
+         "zolt::AssimpExporter::SaveToFile"},
+        {"cloud to dae", dae, true, true, false,
+         "Can not export file '" + dae + "'. File format 'old.dae' does not support point clouds.",
+         "zolt::AssimpExporter::SaveToFile"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScopedLogCapture capture;
+        zolt::Exporter exporter;
+        if (test.cloud) exporter.AddPointCloud(MakeGrid());
+        if (test.mesh) exporter.AddMesh(MakeGridMesh());
+        if (test.with_scan) exporter.AddScan(scan);
+        EXPECT_FALSE(exporter.SaveToFile(test.path));
+        EXPECT_TRUE(Logged(capture, test.message, test.caller));
+        EXPECT_FALSE(fs::exists(test.path));
+    }
+
+    // Unknown extensions are refused without a message, after the parent directory is made.
+    ScopedLogCapture capture;
+    zolt::Exporter exporter;
+    exporter.AddPointCloud(MakeGrid());
+    const std::string text = TempPath("sub/dir/x.txt");
+    EXPECT_FALSE(exporter.SaveToFile(text));
+    EXPECT_FALSE(exporter.SaveToFile(TempPath("x.ZOLT")));
+    EXPECT_TRUE(capture.Messages().empty());
+    EXPECT_TRUE(fs::is_directory(TempPath("sub/dir")));
+}
+
+TEST(AssimpExporterTest, RefusesUnknownTypesAndBrokenMeshes)
+{
+    ScopedLogCapture capture;
+    zolt::AssimpExporter exporter;
+    EXPECT_FALSE(exporter.SaveToFile("scan.zolt"));
+    EXPECT_TRUE(Logged(capture, "Can not export file 'scan.zolt'. Unsupported file format.",
+                       "zolt::AssimpExporter - ExportableFile::Create"));
+    EXPECT_FALSE(exporter.SaveToFile("noextension"));
+    EXPECT_TRUE(Logged(capture, "Can not export file 'noextension'. Unknown file type.",
+                       "zolt::AssimpExporter - ExportableFile::Create"));
+
+    zolt::Mesh no_faces = MakeGridMesh();
+    no_faces.triangulation.reset();
+    EXPECT_FALSE(exporter.AddMesh(no_faces));
+    EXPECT_TRUE(Logged(capture, "Mesh that is being exported has no faces.", "zolt::AssimpExporter::AddMesh"));
+
+    zolt::Mesh dangling = MakeGridMesh();
+    dangling.triangulation->SetFaces({{0, 1, 16}});
+    EXPECT_FALSE(exporter.AddMesh(dangling));
+    EXPECT_TRUE(Logged(capture, "Mesh that is being exported has faces naming vertices it does not hold.",
+                       "zolt::AssimpExporter::AddMesh"));
+
+    ScopedLogCapture front;
+    zolt::Exporter front_end;
+    front_end.AddMesh(no_faces);
+    EXPECT_FALSE(front_end.SaveToFile(TempPath("nofaces.obj")));
+    EXPECT_TRUE(Logged(front, "Failed to prepare mesh for export.", "zolt::Exporter::RunAssimpExporter"));
+}
+
+TEST(ExporterTest, EmptyCloudExportsWithoutVertices)
+{
+    const std::string path = TempPath("empty.ply");
+    zolt::Exporter exporter;
+    exporter.AddPointCloud(zolt::PointCloud());
+    exporter.SaveToFile(path);  // the writer may refuse an empty scene; it must not crash
+    SUCCEED();
+}
+
+TEST(ImporterTest, FrontEndMessagesAndReaderChoice)
+{
+    ScopedLogCapture capture;
+    const std::string missing = TempPath("missing.obj");
+    zolt::Importer importer(missing);
+    ASSERT_EQ(capture.Messages().size(), 2u);
+    EXPECT_EQ(capture.Messages()[0].message, "File '" + missing + "' does not exist");
+    EXPECT_EQ(capture.Messages()[0].caller, "zolt::Importer::LoadFile");
+    EXPECT_EQ(capture.Messages()[1].message, "Can not open file \"" + missing + "\"");
+    EXPECT_EQ(capture.Messages()[1].caller, "zolt::Importer");
+
+    // Upper-case ZOLT is no block file: Assimp refuses its extension.
+    const std::string upper = TempPath("scan.ZOLT");
+    std::ofstream(upper) << "x";
+    EXPECT_FALSE(importer.LoadFile(upper));
+    EXPECT_TRUE(Logged(capture, "File extension zolt is not supported", "AssimpImporter::LoadFile"));
+
+    // An Assimp file stays available after CloseFile; it holds no scans.
+    const std::string obj = TempPath("frontend.obj");
+    zolt::Exporter exporter;
+    exporter.AddMesh(MakeGridMesh());
+    ASSERT_TRUE(exporter.SaveToFile(obj));
+    ASSERT_TRUE(importer.LoadFile(obj));
+    importer.CloseFile();
+    EXPECT_EQ(importer.GetMeshCount(), 1u);
+    zolt::Scan scan;
+    EXPECT_FALSE(importer.GetScan(scan, 0));
+    EXPECT_EQ(importer.GetAllMeshes().size(), 1u);
+
+    // Block files hold no skeletons; a failed load leaves nothing loaded.
+    const std::string zolt_path = TempPath("frontend.zolt");
+    ASSERT_TRUE(exporter.SaveToFile(zolt_path));
+    ASSERT_TRUE(importer.LoadFile(zolt_path));
+    EXPECT_EQ(importer.GetSkeletonCount(), 0u);
+    EXPECT_EQ(importer.GetMeshCount(), 1u);
+    EXPECT_FALSE(importer.LoadFile(missing));
+    EXPECT_EQ(importer.GetMeshCount(), 0u);
+    zolt::Skeleton skeleton;
+    EXPECT_FALSE(importer.GetSkeleton(skeleton, 0));
+}
+
+TEST(ImporterTest, BlockFileCountsCloudsBesideScansAndMeshes)
+{
+    const std::string path = TempPath("mixed.zolt");
+    zolt::Exporter exporter;
+    exporter.AddScan(zolt::Scan());
+    exporter.AddPointCloud(MakeGrid());
+    ASSERT_TRUE(exporter.SaveToFile(path));
+    zolt::Importer importer(path);
+    EXPECT_EQ(importer.GetPointCloudCount(), 2u);
+    EXPECT_EQ(importer.GetScanCount(), 1u);
+    zolt::PointCloud first;
+    ASSERT_TRUE(importer.GetPointCloud(first, 0));
+    EXPECT_EQ(first.GetSize(), 16u);
+
+    const std::string scans = TempPath("scans.zolt");
+    exporter.Clear();
+    exporter.AddScan(zolt::Scan());
+    exporter.AddScan(zolt::Scan());
+    ASSERT_TRUE(exporter.SaveToFile(scans));
+    ASSERT_TRUE(importer.LoadFile(scans));
+    EXPECT_EQ(importer.GetPointCloudCount(), 0u);
+    EXPECT_EQ(importer.GetScanCount(), 2u);
+}
+
+}  // namespace
