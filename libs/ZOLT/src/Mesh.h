@@ -3,6 +3,7 @@
 // pointers; copies share their parts. Built by the importers and by hosts, drawn by the mesh renderer.
 
 #include <memory>
+#include <string>
 
 #include "ZOLT/src/MaterialModel.h"
 #include "ZOLT/src/PointCloud.h"
@@ -16,6 +17,12 @@ struct ZOLT_EXPORT Mesh {
     std::shared_ptr<PointCloud> points;
     std::shared_ptr<Triangulation> triangulation;
     std::shared_ptr<MaterialModel> material;
+
+    // Gives the mesh three new parts (meshes sharing the old ones keep them) and fills them with the
+    // first mesh of the file (zolt::Importer).
+    virtual bool Import(const std::string& path);
+    // Writes the mesh alone to the path, the format chosen by the extension (zolt::Exporter).
+    virtual bool Export(const std::string& path) const;
 
     // True when the vertex cloud is set and holds at least one point.
     bool HasPoints() const;

@@ -96,6 +96,10 @@ public:
     // Positions become (m * (p, 1)).xyz; non-zero normals become normalize(mat3(m) * n); the space is
     // replaced by the given one (an empty optional leaves the cloud without a space).
     virtual void Transform(const glm::mat4& m, const std::optional<utils::SpaceDefinition>& space);
+    // Clears the cloud, then fills it with the first point cloud of the file (zolt::Importer).
+    virtual bool Import(const std::string& path);
+    // Writes the cloud alone to the path, the format chosen by the extension (zolt::Exporter).
+    virtual bool Export(const std::string& path) const;
 
     std::uint32_t GetCapacity() const;
 

@@ -44,6 +44,9 @@ public:
     void Clear() override;
     // Moves points and camera; the camera axes stay unit length and the basis definition stays.
     void Transform(const glm::mat4& m, const std::optional<utils::SpaceDefinition>& space) override;
+    // Clears the scan, then fills it with the first scan of the file; only block files hold scans.
+    bool Import(const std::string& path) override;
+    bool Export(const std::string& path) const override;
     // Adds the other scan's properties and space, takes its resolution and camera; no points, no timestamp.
     virtual void ClonePropertiesOf(const Scan& other);
 
