@@ -153,15 +153,13 @@ TEST_P(CloudRoundTripTest, PointCloudComesBackAsPointCloud)
     const RoundTrip& format = GetParam();
     const std::string path = TempPath(std::string("cloud.") + format.extension);
     const zolt::PointCloud source = MakeGrid();
-    zolt::Exporter exporter;
-    exporter.AddPointCloud(source);
-    ASSERT_TRUE(exporter.SaveToFile(path));
+    ASSERT_TRUE(source.Export(path));
 
     zolt::Importer importer(path);
     EXPECT_EQ(importer.GetMeshCount(), 0u);
     ASSERT_EQ(importer.GetPointCloudCount(), 1u);
     zolt::PointCloud read;
-    ASSERT_TRUE(importer.GetPointCloud(read, 0));
+    ASSERT_TRUE(read.Import(path));
     ExpectSameVertices(source, read, format.carried);
 }
 
