@@ -14,7 +14,7 @@ OMP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" \
 
 # AddressSanitizer + UndefinedBehaviorSanitizer. Mesa and the X libraries leak a little at exit, so
 # leak detection is off for GL tests only.
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNEVO_SANITIZE=ON \
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEVO_SANITIZE=ON \
   -DNEVO_BUILD_BENCHMARKS=OFF -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
 existing=$(cmake --build "$root/build-asan" --target help | awk -F: '{print $1}')
 build_targets=()

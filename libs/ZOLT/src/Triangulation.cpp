@@ -39,14 +39,16 @@ const std::vector<glm::uvec3>& Triangulation::GetFaces() const
     return faces_;
 }
 
+// The faces are tightly packed uvec3s, so their components form the flat index array. No member is
+// accessed, so an empty face list gives a null pointer rather than undefined behaviour.
 std::uint32_t* Triangulation::GetIndices()
 {
-    return &faces_.data()->x;
+    return reinterpret_cast<std::uint32_t*>(faces_.data());
 }
 
 const std::uint32_t* Triangulation::GetIndices() const
 {
-    return &faces_.data()->x;
+    return reinterpret_cast<const std::uint32_t*>(faces_.data());
 }
 
 } // namespace zolt

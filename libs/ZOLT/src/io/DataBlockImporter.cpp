@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/DataBlockImporter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Utils/BinaryStream.h"
@@ -292,10 +293,10 @@ bool DataBlockImporter::ReadMeshInto(Mesh& mesh, std::uint64_t index) {
         }
         // Faces that name vertices the mesh does not have would be read out of bounds by every user.
         const std::uint32_t vertex_count = mesh.points ? mesh.points->GetSize() : 0;
-        const std::uint32_t* indices = mesh.triangulation->GetIndices();
-        for (std::uint32_t i = 0; i < mesh.triangulation->GetIndexCount(); ++i) {
-            if (indices[i] >= vertex_count) {
-                ulog::Fail("Corrupted data. Face index " + std::to_string(indices[i]) + " is not below the vertex count " +
+        for (const glm::uvec3& face : mesh.triangulation->GetFaces()) {
+            const std::uint32_t highest = std::max({face.x, face.y, face.z});
+            if (highest >= vertex_count) {
+                ulog::Fail("Corrupted data. Face index " + std::to_string(highest) + " is not below the vertex count " +
                                std::to_string(vertex_count) + ".",
                            kCaller);
                 ulog::Fail("Import of mesh indices has failed.", kCaller);
