@@ -1,6 +1,7 @@
 // A small host program that shows what the family does so far: logging to the console and to a file,
 // a progress subscriber, a scanner-parameter record written and read back as JSON, and a point cloud
-// built, edited, moved between two standard spaces and stored in a block file.
+// built, edited, moved between two standard spaces and stored in a block file. Given a file on its
+// command line (any supported format), it prints what the file holds and saves it as ".zolt".
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,11 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/io/DataBlockExporter.h"
 #include "ZOLT/src/io/DataBlockImporter.h"
+#include "ZOLT/src/io/Exporter.h"
+#include "ZOLT/src/io/Importer.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/Scan.h"
+#include "ZOLT/src/Skeleton.h"
 
 namespace {
 
@@ -55,9 +61,55 @@ bool ShowPointCloud() {
     return read_back.GetSize() == cloud.GetSize();
 }
 
+// Loads any supported file, lists its objects and writes them all into "<path>.zolt".
+bool ConvertToZolt(const std::string& path) {
+    zolt::Importer importer;
+    if (!importer.LoadFile(path)) return false;
+    std::cout << path << " holds " << importer.GetPointCloudCount() << " point cloud(s), " << importer.GetScanCount()
+              << " scan(s), " << importer.GetMeshCount() << " mesh(es) and " << importer.GetSkeletonCount()
+              << " skeleton(s)\n";
+    zolt::Exporter exporter;
+    for (std::uint64_t i = 0; i < importer.GetPointCloudCount(); ++i) {
+        zolt::PointCloud cloud;
+        if (importer.GetPointCloud(cloud, i)) {
+            std::cout << "  point cloud " << i << ": " << cloud.GetSize() << " points\n";
+            exporter.AddPointCloud(cloud);
+        }
+    }
+    for (std::uint64_t i = 0; i < importer.GetScanCount(); ++i) {
+        zolt::Scan scan;
+        if (importer.GetScan(scan, i)) {
+            std::cout << "  scan " << i << ": " << scan.GetSize() << " points on " << scan.GetWidth() << " x "
+                      << scan.GetHeight() << " pixels\n";
+            exporter.AddScan(scan);
+        }
+    }
+    for (std::uint64_t i = 0; i < importer.GetMeshCount(); ++i) {
+        zolt::Mesh mesh;
+        if (importer.GetMesh(mesh, i)) {
+            std::cout << "  mesh " << i << ": " << (mesh.points ? mesh.points->GetSize() : 0) << " vertices, "
+                      << (mesh.triangulation ? mesh.triangulation->GetFaceCount() : 0) << " faces\n";
+            exporter.AddMesh(mesh);
+        }
+    }
+    for (std::uint64_t i = 0; i < importer.GetSkeletonCount(); ++i) {
+        zolt::Skeleton skeleton;
+        if (importer.GetSkeleton(skeleton, i)) {
+            std::cout << "  skeleton " << i << " '" << skeleton.GetName() << "': " << skeleton.GetBoneCount()
+                      << " bones\n";
+        }
+    }
+    const std::string target = path + ".zolt";
+    if (!exporter.SaveToFile(target)) return false;
+    std::cout << "saved as " << target << "\n";
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return ConvertToZolt(argv[1]) ? 0 : 1;
+
     ulog::Info("Example host started.", "example::main");
 
     uprogress::Subscribe([] { std::cout << "progress " << uprogress::Get() * 100.0f << " %\n"; }, "console");

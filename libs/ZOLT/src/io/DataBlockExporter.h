@@ -15,7 +15,7 @@
 namespace zolt {
 class PointCloud;
 class Scan;
-class Mesh;
+struct Mesh;
 }  // namespace zolt
 
 namespace zolt::io {

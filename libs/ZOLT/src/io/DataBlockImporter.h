@@ -17,7 +17,7 @@
 namespace zolt {
 class PointCloud;
 class Scan;
-class Mesh;
+struct Mesh;
 }  // namespace zolt
 
 namespace zolt::io {

@@ -9,7 +9,7 @@
 #include "zolt_export.h"
 
 namespace zolt {
-class Mesh;
+struct Mesh;
 }
 
 namespace zolt::io {
