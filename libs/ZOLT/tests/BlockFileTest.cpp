@@ -309,6 +309,26 @@ TEST_F(BlockFileTest, WriterRefusals) {
     exporter.CloseFile();
 }
 
+TEST_F(BlockFileTest, FailedWritesAreReportedAndNotListed) {
+    zolt::PointCloud large;
+    large.Resize(100000);
+    std::fill_n(large.GetPositions(), large.GetSize(), glm::vec3(1.0f));
+    ScopedLogCapture capture;
+    DataBlockExporter exporter;
+    ASSERT_TRUE(exporter.OpenFile("/dev/full", true));  // every byte written fails: the disk is full
+    EXPECT_EQ(exporter.WritePointCloud(large), kNone);
+    EXPECT_TRUE(HasMessage(capture, "Data block of type 'PointCloudDataBlock' could not be written to the file.",
+                           "zolt::io::DataBlockExporter::ExportDatablock"));
+    exporter.CloseFile();
+    EXPECT_TRUE(HasMessage(capture, "The file could not be completed: its navigation table was not written.",
+                           "zolt::io::DataBlockExporter::CloseFile"));
+
+    // A path whose parent cannot be created is a logged failure, not an exception.
+    const std::string blocker = Write("plain-file", "x");
+    EXPECT_FALSE(exporter.OpenFile(blocker + "/sub/file.zolt", false));
+    EXPECT_EQ(capture.Messages().back().message, "Can not open file '" + blocker + "/sub/file.zolt' for writing.");
+}
+
 TEST_F(BlockFileTest, AtMost65535Blocks) {
     DataBlockExporter exporter;
     ASSERT_TRUE(exporter.OpenFile(Path("many.zolt"), false));

@@ -68,6 +68,10 @@ void DataBlockExporter::CloseFile() {
     stream_.seekp(navigation_offset_position_);
     utils::WriteBinary(navigation_offset, stream_);
     stream_.close();
+    if (stream_.fail()) {
+        ulog::Fail("The file could not be completed: its navigation table was not written.",
+                   "zolt::io::DataBlockExporter::CloseFile");
+    }
 }
 
 void DataBlockExporter::ExportNavigation() {
@@ -102,8 +106,16 @@ bool DataBlockExporter::ExportDatablock(DataBlock& block) {
                    "zolt::io::DataBlockExporter::ExportDatablock");
         return false;
     }
-    navigation_.push_back({block.GetType(), block.GetVersion(), static_cast<std::uint64_t>(stream_.tellp())});
-    return block.Export(stream_);
+    const std::streampos start = stream_.tellp();
+    navigation_.push_back({block.GetType(), block.GetVersion(), static_cast<std::uint64_t>(start)});
+    if (block.Export(stream_) && stream_.flush().good()) return true;
+    // A body that did not reach the file must not stay listed: the next block overwrites its bytes.
+    navigation_.pop_back();
+    stream_.clear();
+    stream_.seekp(start);
+    ulog::Fail("Data block of type '" + block.GetType() + "' could not be written to the file.",
+               "zolt::io::DataBlockExporter::ExportDatablock");
+    return false;
 }
 
 std::uint64_t DataBlockExporter::WritePointCloud(const PointCloud& cloud) {
