@@ -9,23 +9,11 @@
 #include <vector>
 
 #include "Utils/Log.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace {
 
-struct Line {
-    ulog::Type type;
-    std::string message;
-    std::string caller;
-};
-
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override
-    {
-        lines.push_back({type, message, caller});
-    }
-    std::vector<Line> lines;
-};
+using Line = utils::testing::LoggedMessage;
 
 class KalmanTest : public ::testing::Test {
 protected:
@@ -35,7 +23,7 @@ protected:
     size_t CountNotInitialised() const
     {
         size_t count = 0;
-        for (const Line& line : handler_->lines) {
+        for (const Line& line : handler_->messages) {
             if (line.message == "Kalman filter is not initialized." && line.caller == "KalmanFilter::Update" &&
                 line.type == ulog::Type::Error) {
                 ++count;
@@ -43,9 +31,9 @@ protected:
         }
         return count;
     }
-    size_t LineCount() const { return handler_->lines.size(); }
+    size_t LineCount() const { return handler_->messages.size(); }
 
-    std::shared_ptr<CapturingHandler> handler_ = std::make_shared<CapturingHandler>();
+    std::shared_ptr<utils::testing::CapturingHandler> handler_ = std::make_shared<utils::testing::CapturingHandler>();
 };
 
 constexpr double DT = 1.0 / 30;
@@ -219,7 +207,7 @@ TEST_F(KalmanTest, FrontWithoutModelOrShortTrackChangesNothing)
 
     geom::KalmanFilterObject invalid(0);
     ASSERT_EQ(1u, LineCount());
-    EXPECT_EQ("KalmanFilterObject::SetSize", handler_->lines[0].caller);
+    EXPECT_EQ("KalmanFilterObject::SetSize", handler_->messages[0].caller);
     EXPECT_EQ(std::vector<glm::vec3>{point}, invalid.ApplyKalmanFilter({point}));
 }
 

@@ -9,22 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "Utils/Log.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace anim_test {
 
-struct LoggedMessage {
-    ulog::Type type;
-    std::string message;
-    std::string caller;
-};
-
-class CapturingHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override {
-        messages.push_back({type, message, caller});
-    }
-    std::vector<LoggedMessage> messages;
-};
+using LoggedMessage = utils::testing::LoggedMessage;
+using CapturingHandler = utils::testing::CapturingHandler;
 
 // Installs a capturing handler for the lifetime of each test.
 class LogCaptureTest : public ::testing::Test {
