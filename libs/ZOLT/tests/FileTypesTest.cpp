@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace {
@@ -70,8 +71,14 @@ TEST(FileTypesTest, PathHelpers) {
     EXPECT_THROW(file_types::CreateDirectories(file + "/below"), std::filesystem::filesystem_error);
     EXPECT_FALSE(file_types::FileExists((root / "missing").string()));
 
-    file_types::PrepareParentDirectory((root / "c" / "d" / "out.zolt").string());
+    EXPECT_TRUE(file_types::PrepareParentDirectory((root / "c" / "d" / "out.zolt").string()));
     EXPECT_TRUE(file_types::IsDirectory((root / "c" / "d").string()));
+    {
+        utils::testing::ScopedLogCapture capture;
+        EXPECT_FALSE(file_types::PrepareParentDirectory(file + "/below/out.zolt"));  // a file is in the way
+        ASSERT_EQ(capture.Messages().size(), 1u);
+        EXPECT_EQ(capture.Messages()[0].caller, "file_types::PrepareParentDirectory");
+    }
     std::filesystem::remove_all(root);
 }
 

@@ -29,11 +29,8 @@ bool DataBlockExporter::OpenFile(const std::string& path, bool overwrite) {
         ulog::Fail("Can not open file while another file is already opened.", kCaller);
         return false;
     }
-    try {
-        file_types::PrepareParentDirectory(path);
-    } catch (const std::exception&) {
-        // The open below fails and reports the path.
-    }
+    // A directory that cannot be created is logged there; the open below then reports the path.
+    file_types::PrepareParentDirectory(path);
     if (file_types::FileExists(path) && !overwrite) {
         ulog::Fail("Can not overwrite existing file. Set 'overwrite' flag to true.", kCaller);
         return false;

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Utils/Log.h"
+
 namespace file_types {
 
 enum class Type : std::uint8_t { DVSC, ZOLT, PLY, OBJ, DAE, STL, FBX, BVH, JPG, PNG, GIF, BMP, EXR };
@@ -105,10 +107,17 @@ inline bool FileExists(const std::string& path) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-// Creates the parent directory of a file about to be written, when it is missing.
-inline void PrepareParentDirectory(const std::string& path) {
+// Creates the parent directory of a file about to be written, when it is missing. A directory that
+// cannot be created is logged and gives false; nothing is thrown, so every writer fails the same way.
+inline bool PrepareParentDirectory(const std::string& path) {
     const std::string parent = GetParentDirectory(path);
-    if (!IsDirectory(parent)) CreateDirectories(parent);
+    if (IsDirectory(parent)) return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(parent), error);
+    if (!error) return true;
+    ulog::Fail("Can not create directory '" + parent + "': " + error.message() + ".",
+               "file_types::PrepareParentDirectory");
+    return false;
 }
 
 }  // namespace file_types
