@@ -1,3 +1,4 @@
+#include <clocale>
 #include <filesystem>
 #include <string>
 
@@ -142,6 +143,29 @@ TEST(SkinStartUp, MissingSchemeIsReportedWithTheDirectoryAndGivesFalse) {
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(toolkitReported);
+    CEGUI::NullRenderer::destroySystem();
+}
+
+}  // namespace
+}  // namespace daxo::testing
+
+namespace daxo::testing {
+namespace {
+
+// The window library switches the character locale for its input methods before the skin is read.
+TEST(SkinStartUp, ReadsTheSkinUnderTheClassicLocaleAndRestoresTheCallers) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    InstallLoggerProxy();
+    CEGUI::NullRenderer::bootstrapSystem();
+    utils::testing::ScopedLogCapture capture;
+    EXPECT_TRUE(internal::LoadSkin(CEGUI::System::getSingleton().getDefaultGUIContext(), ResourceDirectory()));
+    for (const auto& entry : capture.Messages()) {
+        EXPECT_LT(entry.type, ulog::Type::Error) << entry.message;
+    }
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
     CEGUI::NullRenderer::destroySystem();
 }
 
