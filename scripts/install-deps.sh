@@ -8,8 +8,10 @@ packages=(
   nlohmann-json3-dev libglm-dev libeigen3-dev libcereal-dev libstb-dev libjansson-dev
   libassimp-dev assimp-testmodels libnanoflann-dev libpcl-dev libfreetype-dev
   libglfw3-dev libglbinding-dev libgl1-mesa-dri xvfb xauth
-  libcegui-mk2-dev libglew-dev npm
+  libcegui-mk2-dev libglew-dev
 )
+# npm fetches the skin's font; a Node.js installation may bring its own npm instead of Debian's.
+command -v npm > /dev/null 2>&1 || packages+=(npm)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
