@@ -191,7 +191,7 @@ look("DarkNevo/ListboxItem", pdef("TextColour", "ColourRect", TEXT), pdef("Selec
 # Combo box: edit box, drop-down button and drop list.
 look("DarkNevo/Combobox", prop("Size", "{{0,150},{0,24}}"),
      child("DarkNevo/ComboEditbox", "__auto_editbox__", A(r=un(1, "RightEdge", -20), h=un(1, "Height"))),
-     child("DarkNevo/ComboDropList", "__auto_droplist__", A(t=un(1, "Height"))),
+     child("DarkNevo/ComboDropList", "__auto_droplist__", A(t=un(1, "Height"), h=ab(100))),
      child("DarkNevo/ArrowDownButton", "__auto_button__", A(w=ab(20), h=un(1, "Height")), halign="RightAligned"),
      state("Enabled"), state("Disabled"))
 

@@ -170,6 +170,21 @@ TEST_F(GuiSystemTest, DrawsEverySkinWidgetInsideItsRectangle) {
     added[10]->setProperty("Color", "FF11B252");
     added[12]->setProperty("Color", "FFF23C50");
     added[0]->moveToFront();
+    // An item list inside the frame window, and the combo box's list shown.
+    CEGUI::Window* list = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/ItemListbox");
+    list->setArea(CEGUI::URect(CEGUI::UDim(0, 8), CEGUI::UDim(0, 8), CEGUI::UDim(1, -8), CEGUI::UDim(1, -8)));
+    added[0]->addChild(list);
+    for (const char* text : {"cloud.zolt", "scan/", "mesh.ply"}) {
+        CEGUI::Window* item = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/ListboxItem");
+        item->setText(text);
+        static_cast<CEGUI::ItemListbox*>(list)->addItem(static_cast<CEGUI::ItemEntry*>(item));
+    }
+    static_cast<CEGUI::ItemEntry*>(list->getChildRecursive("__auto_content_pane__")->getChildAtIdx(1))->setSelected(true);
+    auto* combo = static_cast<CEGUI::Combobox*>(added[6]);
+    for (const char* text : {"Rainbow", "Thermal", "Gray-scale"}) {
+        combo->addItem(new CEGUI::ListboxTextItem(text));
+    }
+    combo->showDropList();
 
     const Rgba background{0, 0, 0, 255};
     ClearWindowFrame(Size(), 0.0f, 0.0f, 0.0f);
