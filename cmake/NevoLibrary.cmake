@@ -95,7 +95,10 @@ function(nevo_describe_dependency dependency find_var pkg_var)
     nevo_pkg_config_name(${unaliased} module)
   elseif(dependency MATCHES "^PkgConfig::(.+)$")
     set(prefix "${CMAKE_MATCH_1}")
-    set(module "${${prefix}_MODULE_NAME}")
+    # pkg_check_modules keeps the arguments it was called with; the modules are what is not a keyword.
+    set(module "${__pkg_config_arguments_${prefix}}")
+    list(REMOVE_ITEM module REQUIRED QUIET GLOBAL IMPORTED_TARGET NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+    list(JOIN module " " module)
     string(CONCAT find_lines
       "find_dependency(PkgConfig)\n"
       "if(NOT TARGET ${dependency})\n"
