@@ -21,6 +21,15 @@ internal::ShapeData BuildGeometry(GeometryName name) {
     return {};
 }
 
+// A strip of n indices holds n - 2 triangles, a list n / 3.
+std::uint32_t TriangleCount(const internal::ShapeData& shape) {
+    const auto indices = static_cast<std::uint32_t>(shape.indices.size());
+    if (shape.mode == qor::DrawMode::TriangleStrip) {
+        return indices < 3 ? 0 : indices - 2;
+    }
+    return indices / 3;
+}
+
 void DrawArray(const std::shared_ptr<qor::ArrayObject>& array, std::uint32_t instances) {
     if (!array) {
         return;
@@ -70,8 +79,7 @@ PrimitiveDatabase::PrimitiveDatabase() {
     for (std::uint32_t i = 0; i < geometries.size(); ++i) {
         const auto name = static_cast<GeometryName>(i);
         const internal::ShapeData shape = BuildGeometry(name);
-        geometries[i] = {name, shape.vertexCount, static_cast<std::uint32_t>(shape.indices.size() / 3),
-                         internal::Upload(shape)};
+        geometries[i] = {name, shape.vertexCount, TriangleCount(shape), internal::Upload(shape)};
     }
 }
 

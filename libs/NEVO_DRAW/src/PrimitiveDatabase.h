@@ -41,6 +41,7 @@ NEVO_DRAW_EXPORT std::string ToString(PrimitiveName name);
 struct Geometry {
     GeometryName name = GeometryName::Cube;
     std::uint32_t vertexCount = 0;
+    // Triangles drawn: a third of the indices of a list, two for the planes' four-index strip.
     std::uint32_t triangleCount = 0;
     std::shared_ptr<qor::ArrayObject> arrayObject;
 };
