@@ -135,7 +135,7 @@ TEST_F(TextRendererTest, CharactersWithoutGlyphAndBrokenFontsNeverThrowOutOfAFra
     EXPECT_TRUE(Inside(lit, GlyphBox(font, "A??", pen))) << lit << " in " << GlyphBox(font, "A??", pen);
     EXPECT_GT(lit.x1, GlyphBox(font, "A?", pen).x1) << "both replacements are drawn";
 
-    const std::size_t broken = text_.LoadFont(std::string(NEVO_ASSET_DIR) + "/resources/NoSuchFont.ttf", 24.0f);
+    const std::size_t broken = text_.LoadFont(std::string(NEVO_ASSET_DIR) + "resources/NoSuchFont.ttf", 24.0f);
     EXPECT_EQ(broken, 1u);
     text_.SetFont(broken);
     EXPECT_NO_THROW(text_.Print({4, 4}, "lost"));
