@@ -1,0 +1,34 @@
+#include "DAXO/src/Spinner.h"
+
+#include <CEGUI/Exceptions.h>
+#include <CEGUI/widgets/Editbox.h>
+
+namespace daxo {
+
+const CEGUI::String Spinner::WidgetTypeName = "DarkNevo/Spinner";
+
+Spinner::Spinner(const CEGUI::String& type, const CEGUI::String& name) : CEGUI::Spinner(type, name) {}
+
+Spinner::~Spinner() = default;
+
+void Spinner::initialiseComponents() {
+    CEGUI::Spinner::initialiseComponents();
+    CEGUI::Editbox* editbox = getEditbox();
+    // Drops the toolkit spinner's own handler along with any other.
+    editbox->removeEvent(CEGUI::Window::EventTextChanged);
+    // Each subscription owns its subscriber, so none is shared between two events.
+    editbox->subscribeEvent(CEGUI::Editbox::EventTextAccepted,
+                            CEGUI::Event::Subscriber(&Spinner::handleEditTextAccept, this));
+    editbox->subscribeEvent(CEGUI::Window::EventDeactivated,
+                            CEGUI::Event::Subscriber(&Spinner::handleEditTextAccept, this));
+}
+
+bool Spinner::handleEditTextAccept(const CEGUI::EventArgs&) {
+    CEGUI::Editbox* editbox = getEditbox();
+    setText(editbox->getText());
+    setCurrentValue(getValueFromText());
+    editbox->setCaretIndex(0);
+    return true;
+}
+
+}  // namespace daxo

@@ -1,0 +1,90 @@
+#include <string>
+
+#include <CEGUI/widgets/Editbox.h>
+#include <gtest/gtest.h>
+
+#include "DAXO/src/Spinner.h"
+#include "DAXO/src/internal/InputMapping.h"
+#include "HeadlessGui.h"
+
+namespace daxo::testing {
+namespace {
+
+const int KEY_ENTER = 257;
+const int KEY_KEYPAD_ENTER = 335;
+const int KEY_BACKSPACE = 259;
+
+class SpinnerTest : public HeadlessGui {
+public:
+    void SetUp() override {
+        HeadlessGui::SetUp();
+        spinner_ = static_cast<Spinner*>(Add("DarkNevo/Spinner", "spin", 10, 10, 100, 24));
+        other_ = Add("DarkNevo/Editbox", "other", 10, 50, 150, 24);
+        spinner_->setTextInputMode(CEGUI::Spinner::Integer);
+        spinner_->setMaximumValue(1000);
+        spinner_->setCurrentValue(5);
+        spinner_->subscribeEvent(CEGUI::Spinner::EventValueChanged, [this](const CEGUI::EventArgs&) {
+            ++valueChanges_;
+            return true;
+        });
+    }
+
+    CEGUI::Editbox* Edit() const { return static_cast<CEGUI::Editbox*>(spinner_->getChild("__auto_editbox__")); }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            internal::InjectCharacter(*context_, c);
+        }
+    }
+    void Press(int key) {
+        internal::InjectKeyDown(*context_, key, 0);
+        internal::InjectKeyUp(*context_, key);
+    }
+
+    Spinner* spinner_ = nullptr;
+    CEGUI::Window* other_ = nullptr;
+    int valueChanges_ = 0;
+};
+
+TEST_F(SpinnerTest, TakesTheTypedValueOnlyWhenTheInputIsAccepted) {
+    ASSERT_NE(dynamic_cast<Spinner*>(static_cast<CEGUI::Window*>(spinner_)), nullptr);
+    struct Case {
+        const char* how;
+        void (*accept)(SpinnerTest&);
+    };
+    const Case cases[] = {
+        {"Enter", [](SpinnerTest& t) { t.Press(KEY_ENTER); }},
+        {"keypad Enter", [](SpinnerTest& t) { t.Press(KEY_KEYPAD_ENTER); }},
+        {"focus leaving", [](SpinnerTest& t) { t.other_->activate(); }},
+    };
+    for (const Case& c : cases) {
+        const bool first = &c == cases;
+        Edit()->activate();
+        Edit()->setText("");
+        Type("12");
+        EXPECT_EQ(Edit()->getText(), "12") << c.how;
+        EXPECT_EQ(spinner_->getCurrentValue(), first ? 5 : 12) << c.how;
+        EXPECT_EQ(valueChanges_, first ? 0 : 1) << c.how;
+
+        c.accept(*this);
+        EXPECT_EQ(spinner_->getCurrentValue(), 12) << c.how;
+        EXPECT_EQ(valueChanges_, 1) << c.how;  // later accepts of the same value change nothing
+        EXPECT_EQ(Edit()->getCaretIndex(), 0u) << c.how;
+        EXPECT_EQ(spinner_->getText(), "12") << c.how;
+    }
+
+    // A new value typed over the old one.
+    Edit()->activate();
+    Edit()->setCaretIndex(2);
+    Press(KEY_BACKSPACE);
+    Type("7");
+    EXPECT_EQ(spinner_->getCurrentValue(), 12);
+    Press(KEY_ENTER);
+    EXPECT_EQ(spinner_->getCurrentValue(), 17);
+    EXPECT_EQ(valueChanges_, 2);
+    // Values set by code still show in the edit box.
+    spinner_->setCurrentValue(40);
+    EXPECT_EQ(Edit()->getText(), "40");
+}
+
+}  // namespace
+}  // namespace daxo::testing
