@@ -26,7 +26,13 @@ void Spinner::initialiseComponents() {
 bool Spinner::handleEditTextAccept(const CEGUI::EventArgs&) {
     CEGUI::Editbox* editbox = getEditbox();
     setText(editbox->getText());
-    setCurrentValue(getValueFromText());
+    try {
+        setCurrentValue(getValueFromText());
+    } catch (const CEGUI::InvalidRequestException&) {
+        // A text the validation lets through but no number reads ("-." say): the value stays and shows
+        // again, instead of the toolkit's exception leaving the event that accepted the text.
+        editbox->setText(getTextFromValue());
+    }
     editbox->setCaretIndex(0);
     return true;
 }

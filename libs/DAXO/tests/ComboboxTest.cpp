@@ -157,6 +157,32 @@ TEST_F(ComboboxTest, DropListFitsItsItemsAndTheScreen) {
     EXPECT_NEAR(combo->getDropList()->getPixelPosition().d_y, 122, 0.5f);
 }
 
+TEST_F(ComboboxTest, ItemDrawsTextOnlyWithAFontAndTheBrushOnlyWhenSelected) {
+    CEGUI::Renderer& renderer = *CEGUI::System::getSingleton().getRenderer();
+    CEGUI::GeometryBuffer& buffer = renderer.createGeometryBuffer();
+    const auto verticesDrawn = [&](const ListboxTextItem& item) {
+        buffer.reset();
+        item.draw(buffer, CEGUI::Rectf(0, 0, 100, 30), 1.0f, nullptr);
+        return buffer.getVertexCount();
+    };
+    ListboxTextItem item("Rainbow", 0);
+    item.SetVertPadding(5);
+    EXPECT_EQ(verticesDrawn(item), 0u);  // no font of its own and no owner to take one from
+    item.setSelectionBrushImage(&CEGUI::ImageManager::getSingleton().get("DarkNevoImg/White"));
+    EXPECT_EQ(verticesDrawn(item), 0u);
+    item.setSelected(true);
+    EXPECT_EQ(verticesDrawn(item), 6u);  // the brush's quad
+    // A font, and the owner list the toolkit draws text for.
+    item.setFont("InriaSans-9-Normal");
+    item.setOwnerWindow(root_);
+    EXPECT_EQ(verticesDrawn(item), 6u + 6u * 7u);  // and one quad per letter
+    // Unselected, only the letters.
+    item.SetVertPadding(0);
+    item.setSelected(false);
+    EXPECT_EQ(verticesDrawn(item), 6u * 7u);
+    renderer.destroyGeometryBuffer(buffer);
+}
+
 TEST(ListboxTextItem, CopiesKeepTheirOwnStateAndPadding) {
     auto original = std::make_unique<ListboxTextItem>("Thermal", 12);
     original->SetVertPadding(3);

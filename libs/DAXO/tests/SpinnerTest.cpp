@@ -86,5 +86,26 @@ TEST_F(SpinnerTest, TakesTheTypedValueOnlyWhenTheInputIsAccepted) {
     EXPECT_EQ(Edit()->getText(), "40");
 }
 
+TEST_F(SpinnerTest, TextThatReadsAsNoNumberKeepsTheValue) {
+    spinner_->setTextInputMode(CEGUI::Spinner::FloatingPoint);
+    spinner_->setCurrentValue(2.5);
+    valueChanges_ = 0;
+    struct Case {
+        const char* typed;
+        bool byEnter;
+    };
+    const Case cases[] = {{"-.", true}, {"-.", false}};
+    for (const Case& c : cases) {
+        Edit()->activate();
+        Edit()->setText("");
+        Type(c.typed);
+        ASSERT_EQ(Edit()->getText(), c.typed);  // the validation lets it through
+        EXPECT_NO_THROW(c.byEnter ? Press(KEY_ENTER) : other_->activate()) << c.typed;
+        EXPECT_EQ(spinner_->getCurrentValue(), 2.5);
+        EXPECT_EQ(Edit()->getText(), "2.5");
+        EXPECT_EQ(valueChanges_, 0);
+    }
+}
+
 }  // namespace
 }  // namespace daxo::testing
