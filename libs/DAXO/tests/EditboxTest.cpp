@@ -1,5 +1,8 @@
 #include <string>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <CEGUI/widgets/Combobox.h>
 #include <CEGUI/widgets/Editbox.h>
 #include <CEGUI/widgets/Spinner.h>
@@ -11,14 +14,6 @@
 
 namespace daxo::testing {
 namespace {
-
-// Window key codes.
-const int KEY_A = 65;
-const int KEY_B = 66;
-const int KEY_LEFT_CONTROL = 341;
-const int KEY_RIGHT_CONTROL = 345;
-const int KEY_LEFT_SHIFT = 340;
-const int MOD_CONTROL = 2;
 
 using EditboxTest = HeadlessGui;
 
@@ -46,15 +41,15 @@ TEST_F(EditboxTest, ControlASelectsTheWholeTextInEveryEditboxOfTheSkin) {
         box->setCaretIndex(2);
 
         // Without Control, A selects nothing.
-        internal::InjectKeyDown(*context_, KEY_A, 0);
-        internal::InjectKeyUp(*context_, KEY_A);
+        internal::InjectKeyDown(*context_, GLFW_KEY_A, 0);
+        internal::InjectKeyUp(*context_, GLFW_KEY_A);
         EXPECT_EQ(box->getSelectionLength(), 0u);
 
-        for (int control : {KEY_LEFT_CONTROL, KEY_RIGHT_CONTROL}) {
+        for (int control : {GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL}) {
             box->setSelection(0, 0);
             internal::InjectKeyDown(*context_, control, 0);
-            internal::InjectKeyDown(*context_, KEY_A, MOD_CONTROL);
-            internal::InjectKeyUp(*context_, KEY_A);
+            internal::InjectKeyDown(*context_, GLFW_KEY_A, GLFW_MOD_CONTROL);
+            internal::InjectKeyUp(*context_, GLFW_KEY_A);
             internal::InjectKeyUp(*context_, control);
             EXPECT_EQ(box->getSelectionStartIndex(), 0u) << box->getNamePath();
             EXPECT_EQ(box->getSelectionEndIndex(), length) << box->getNamePath();
@@ -62,14 +57,14 @@ TEST_F(EditboxTest, ControlASelectsTheWholeTextInEveryEditboxOfTheSkin) {
 
         // Control with another letter, or Shift with A, leaves the selection as the toolkit has it.
         box->setSelection(0, 0);
-        internal::InjectKeyDown(*context_, KEY_LEFT_CONTROL, 0);
-        internal::InjectKeyDown(*context_, KEY_B, MOD_CONTROL);
-        internal::InjectKeyUp(*context_, KEY_B);
-        internal::InjectKeyUp(*context_, KEY_LEFT_CONTROL);
-        internal::InjectKeyDown(*context_, KEY_LEFT_SHIFT, 0);
-        internal::InjectKeyDown(*context_, KEY_A, 1);
-        internal::InjectKeyUp(*context_, KEY_A);
-        internal::InjectKeyUp(*context_, KEY_LEFT_SHIFT);
+        internal::InjectKeyDown(*context_, GLFW_KEY_LEFT_CONTROL, 0);
+        internal::InjectKeyDown(*context_, GLFW_KEY_B, GLFW_MOD_CONTROL);
+        internal::InjectKeyUp(*context_, GLFW_KEY_B);
+        internal::InjectKeyUp(*context_, GLFW_KEY_LEFT_CONTROL);
+        internal::InjectKeyDown(*context_, GLFW_KEY_LEFT_SHIFT, 0);
+        internal::InjectKeyDown(*context_, GLFW_KEY_A, GLFW_MOD_SHIFT);
+        internal::InjectKeyUp(*context_, GLFW_KEY_A);
+        internal::InjectKeyUp(*context_, GLFW_KEY_LEFT_SHIFT);
         EXPECT_EQ(box->getSelectionLength(), 0u);
         EXPECT_EQ(box->getText().length(), length);
     }

@@ -1,5 +1,8 @@
 #include <string>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <CEGUI/widgets/Editbox.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +12,6 @@
 
 namespace daxo::testing {
 namespace {
-
-const int KEY_ENTER = 257;
-const int KEY_KEYPAD_ENTER = 335;
-const int KEY_BACKSPACE = 259;
 
 class SpinnerTest : public HeadlessGui {
 public:
@@ -52,8 +51,8 @@ TEST_F(SpinnerTest, TakesTheTypedValueOnlyWhenTheInputIsAccepted) {
         void (*accept)(SpinnerTest&);
     };
     const Case cases[] = {
-        {"Enter", [](SpinnerTest& t) { t.Press(KEY_ENTER); }},
-        {"keypad Enter", [](SpinnerTest& t) { t.Press(KEY_KEYPAD_ENTER); }},
+        {"Enter", [](SpinnerTest& t) { t.Press(GLFW_KEY_ENTER); }},
+        {"keypad Enter", [](SpinnerTest& t) { t.Press(GLFW_KEY_KP_ENTER); }},
         {"focus leaving", [](SpinnerTest& t) { t.other_->activate(); }},
     };
     for (const Case& c : cases) {
@@ -75,10 +74,10 @@ TEST_F(SpinnerTest, TakesTheTypedValueOnlyWhenTheInputIsAccepted) {
     // A new value typed over the old one.
     Edit()->activate();
     Edit()->setCaretIndex(2);
-    Press(KEY_BACKSPACE);
+    Press(GLFW_KEY_BACKSPACE);
     Type("7");
     EXPECT_EQ(spinner_->getCurrentValue(), 12);
-    Press(KEY_ENTER);
+    Press(GLFW_KEY_ENTER);
     EXPECT_EQ(spinner_->getCurrentValue(), 17);
     EXPECT_EQ(valueChanges_, 2);
     // Values set by code still show in the edit box.
@@ -100,7 +99,7 @@ TEST_F(SpinnerTest, TextThatReadsAsNoNumberKeepsTheValue) {
         Edit()->setText("");
         Type(c.typed);
         ASSERT_EQ(Edit()->getText(), c.typed);  // the validation lets it through
-        EXPECT_NO_THROW(c.byEnter ? Press(KEY_ENTER) : other_->activate()) << c.typed;
+        EXPECT_NO_THROW(c.byEnter ? Press(GLFW_KEY_ENTER) : other_->activate()) << c.typed;
         EXPECT_EQ(spinner_->getCurrentValue(), 2.5);
         EXPECT_EQ(Edit()->getText(), "2.5");
         EXPECT_EQ(valueChanges_, 0);

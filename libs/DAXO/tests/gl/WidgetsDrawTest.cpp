@@ -2,6 +2,9 @@
 #include <filesystem>
 #include <string>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
@@ -42,10 +45,10 @@ TEST_F(WidgetsDrawTest, DrawsEveryLibraryWidgetWithTheSkin) {
     auto* edit = dynamic_cast<Editbox*>(Add("DarkNevo/Editbox", "Measured cloud", 10, 70, 150, 24));
     ASSERT_NE(edit, nullptr);
     edit->activate();
-    gui_->OnKeyDown(341, 0, false);
-    gui_->OnKeyDown(65, 2, false);
-    gui_->OnKeyUp(65, 2);
-    gui_->OnKeyUp(341, 0);
+    gui_->OnKeyDown(GLFW_KEY_LEFT_CONTROL, 0, false);
+    gui_->OnKeyDown(GLFW_KEY_A, GLFW_MOD_CONTROL, false);
+    gui_->OnKeyUp(GLFW_KEY_A, GLFW_MOD_CONTROL);
+    gui_->OnKeyUp(GLFW_KEY_LEFT_CONTROL, 0);
     ASSERT_EQ(edit->getSelectionLength(), edit->getText().length());
     auto* spinner = dynamic_cast<Spinner*>(Add("DarkNevo/Spinner", "", 10, 110, 100, 24));
     ASSERT_NE(spinner, nullptr);
