@@ -85,6 +85,15 @@ TEST_F(SpinnerTest, TakesTheTypedValueOnlyWhenTheInputIsAccepted) {
     EXPECT_EQ(Edit()->getText(), "40");
 }
 
+// The edit box loses activation as it goes; accepting its text then must not reach for a spinner
+// that is taking itself apart.
+TEST_F(SpinnerTest, GoesWhileTextIsTypedWithoutThrowing) {
+    Edit()->activate();
+    Type("9");
+    EXPECT_NO_THROW(CEGUI::WindowManager::getSingleton().destroyWindow(spinner_));
+    EXPECT_NO_THROW(CEGUI::WindowManager::getSingleton().cleanDeadPool());
+}
+
 TEST_F(SpinnerTest, TextThatReadsAsNoNumberKeepsTheValue) {
     spinner_->setTextInputMode(CEGUI::Spinner::FloatingPoint);
     spinner_->setCurrentValue(2.5);
