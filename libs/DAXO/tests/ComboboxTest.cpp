@@ -157,6 +157,28 @@ TEST_F(ComboboxTest, DropListFitsItsItemsAndTheScreen) {
     EXPECT_NEAR(combo->getDropList()->getPixelPosition().d_y, 122, 0.5f);
 }
 
+// The items' text colour follows the mouse, so every move over the open list redraws the box.
+TEST_F(ComboboxTest, MouseMovingOverTheOpenListRedraws) {
+    Combobox* combo = MakeCombobox(10);
+    combo->AddItems({"Rainbow", "Thermal", "Gray-scale"});
+    Add("DarkNevo/Panel", "elsewhere", 300, 300, 100, 100);
+    const auto movedDirties = [&](float x, float y) {
+        context_->draw();
+        context_->injectMousePosition(x, y);
+        return context_->isDirty();
+    };
+    for (int shown = 0; shown < 2; ++shown) {  // subscribed once, however often the list opens
+        combo->showDropList();
+        const float top = combo->getDropList()->getPixelPosition().d_y;
+        movedDirties(40, top + 10);
+        EXPECT_TRUE(movedDirties(42, top + 11));
+        EXPECT_TRUE(movedDirties(44, top + 30));
+        combo->hideDropList();
+    }
+    movedDirties(320, 320);
+    EXPECT_FALSE(movedDirties(330, 330));
+}
+
 TEST_F(ComboboxTest, ItemDrawsTextOnlyWithAFontAndTheBrushOnlyWhenSelected) {
     CEGUI::Renderer& renderer = *CEGUI::System::getSingleton().getRenderer();
     CEGUI::GeometryBuffer& buffer = renderer.createGeometryBuffer();
