@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -21,15 +22,29 @@ namespace zolt::internal {
 class ReplacingFile {
 public:
     // Creates an empty temporary file in the target's folder (so the final rename stays on one file
-    // system), with the target's permissions when it exists. IsReady tells whether that worked.
+    // system), with the target's permissions when it exists. A symbolic link is followed, so the file it
+    // names is replaced and the link kept. A target that exists but is not a regular file (a device such
+    // as /dev/null, a FIFO) cannot be replaced: it is written directly. IsReady tells whether that worked.
     explicit ReplacingFile(std::string target) : target_(std::move(target))
     {
         static std::atomic<unsigned> counter{0};
+        struct stat existing {};
+        const bool exists = ::stat(target_.c_str(), &existing) == 0;
+        if (exists && !S_ISREG(existing.st_mode)) {
+            temporary_ = target_;
+            direct_ = true;
+            return;
+        }
+        if (exists) {
+            char* resolved = ::realpath(target_.c_str(), nullptr);
+            if (resolved != nullptr) {
+                target_ = resolved;
+                std::free(resolved);
+            }
+        }
         const auto separator = target_.find_last_of('/');
         const std::string folder = separator == std::string::npos ? std::string() : target_.substr(0, separator + 1);
         const std::string name = separator == std::string::npos ? target_ : target_.substr(separator + 1);
-        struct stat existing {};
-        const bool replaces = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = folder + "." + name + ".part-" + std::to_string(::getpid()) + "-" +
                                           std::to_string(counter.fetch_add(1));
@@ -39,7 +54,7 @@ public:
                 if (errno == EEXIST) continue;
                 return;
             }
-            if (replaces) ::fchmod(descriptor, existing.st_mode & 07777);
+            if (exists) ::fchmod(descriptor, existing.st_mode & 07777);
             ::close(descriptor);
             temporary_ = candidate;
             error_.clear();
@@ -61,6 +76,7 @@ public:
     bool Commit()
     {
         if (temporary_.empty()) return false;
+        if (direct_) return true;
         const int descriptor = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
         const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
         if (!synced) error_ = std::strerror(errno);
@@ -77,7 +93,7 @@ public:
     // Removes the temporary file; the target is untouched.
     void Discard()
     {
-        if (temporary_.empty()) return;
+        if (temporary_.empty() || direct_) return;
         std::remove(temporary_.c_str());
         temporary_.clear();
     }
@@ -86,17 +102,19 @@ private:
     std::string target_;
     std::string temporary_;
     std::string error_;
+    bool direct_ = false;
 };
 
 // Writes path through a ReplacingFile: write fills the stream and says whether it succeeded; any failure
-// (no temporary file, the writer, a stream error such as a full disk, the rename) is logged as
-// "Can not write file '<path>'. <reason>" with the caller and gives false.
+// (no temporary file, a stream error such as a full disk, the rename) is logged as "Can not write file
+// '<path>'. <reason>", or as failure_message when one is given, with the caller and gives false. A writer
+// that returns false has logged its own reason.
 inline bool WriteReplacing(const std::string& path, const std::string& caller,
-                           const std::function<bool(std::ostream&)>& write)
+                           const std::function<bool(std::ostream&)>& write, const std::string& failure_message = {})
 {
     ReplacingFile file(path);
     auto fail = [&](const std::string& reason) {
-        ulog::Fail("Can not write file '" + path + "'. " + reason, caller);
+        ulog::Fail(failure_message.empty() ? "Can not write file '" + path + "'. " + reason : failure_message, caller);
         return false;
     };
     if (!file.IsReady()) return fail("No file can be created in its folder: " + file.Error() + ".");
