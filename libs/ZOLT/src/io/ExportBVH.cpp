@@ -1,12 +1,12 @@
 #include "ZOLT/src/io/ExportBVH.h"
 
 #include <cctype>
-#include <charconv>
 #include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "Utils/GlmToString.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/internal/ReplacingFile.h"
@@ -48,7 +48,8 @@ public:
         indentation_.pop_back();
         Line("}");
     }
-    void Offset(const glm::vec3& v) { Line("OFFSET " + Format(v.x) + " " + Format(v.y) + " " + Format(v.z)); }
+    // "%f" numbers in the "C" locale, whatever locale the host has set.
+    void Offset(const glm::vec3& v) { Line("OFFSET " + glm_ext::ToString(v, " ")); }
 
     // Depth first with an explicit stack: a long chain of bones must not exhaust the call stack.
     void Joints(const Bone& top) {
@@ -91,14 +92,6 @@ private:
         }
         Close();
         out_ << '\n';
-    }
-
-    // Fixed with six decimals, as "%f" in the "C" locale, whatever locale the host has set.
-    static std::string Format(float value) {
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value),
-                                          std::chars_format::fixed, 6);
-        return std::string(buffer, result.ptr);
     }
 
     std::ostream& out_;
