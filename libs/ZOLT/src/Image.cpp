@@ -9,7 +9,7 @@
 #include <stb_image_write.h>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/internal/ReplacingFile.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace zolt {

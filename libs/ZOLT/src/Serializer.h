@@ -18,7 +18,7 @@
 #include <cereal/types/vector.hpp>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/internal/ReplacingFile.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 
 namespace utils {
 

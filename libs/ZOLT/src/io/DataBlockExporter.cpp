@@ -4,7 +4,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/Scan.h"
-#include "ZOLT/src/internal/ReplacingFile.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/MeshDataBlock.h"
 #include "ZOLT/src/io/PointCloudDataBlock.h"

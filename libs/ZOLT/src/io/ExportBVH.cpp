@@ -9,7 +9,7 @@
 #include "Utils/GlmToString.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Skeleton.h"
-#include "ZOLT/src/internal/ReplacingFile.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 
 namespace zolt {
 namespace {

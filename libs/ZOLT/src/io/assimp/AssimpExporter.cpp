@@ -15,7 +15,7 @@
 #include "Utils/Units.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
-#include "ZOLT/src/internal/ReplacingFile.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace zolt {
