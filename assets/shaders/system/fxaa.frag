@@ -27,20 +27,21 @@ void main() {
     vec2 uv = gl_FragCoord.xy * texel;
     vec3 middle = texelFetch(source, ivec2(gl_FragCoord.xy), 0).rgb;
     float lumaM = Luma(middle);
-    float lumaNW = Luma(Sample(uv + vec2(-1.0, 1.0) * texel));
-    float lumaNE = Luma(Sample(uv + vec2(1.0, 1.0) * texel));
-    float lumaSW = Luma(Sample(uv + vec2(-1.0, -1.0) * texel));
-    float lumaSE = Luma(Sample(uv + vec2(1.0, -1.0) * texel));
-    float lumaMin = min(lumaM, min(min(lumaNW, lumaNE), min(lumaSW, lumaSE)));
-    float lumaMax = max(lumaM, max(max(lumaNW, lumaNE), max(lumaSW, lumaSE)));
+    float lumaN = Luma(Sample(uv + vec2(0.0, 1.0) * texel));
+    float lumaS = Luma(Sample(uv + vec2(0.0, -1.0) * texel));
+    float lumaE = Luma(Sample(uv + vec2(1.0, 0.0) * texel));
+    float lumaW = Luma(Sample(uv + vec2(-1.0, 0.0) * texel));
+    float lumaMin = min(lumaM, min(min(lumaN, lumaS), min(lumaE, lumaW)));
+    float lumaMax = max(lumaM, max(max(lumaN, lumaS), max(lumaE, lumaW)));
     if (lumaMax - lumaMin < max(EDGE_THRESHOLD_MIN, lumaMax * EDGE_THRESHOLD)) {
         outColor = vec4(middle, 1.0);
         return;
     }
 
-    // The gradient across the edge; the blend runs along the edge, perpendicular to it.
-    vec2 direction = vec2(-((lumaNW + lumaNE) - (lumaSW + lumaSE)), (lumaNW + lumaSW) - (lumaNE + lumaSE));
-    float reduce = max((lumaNW + lumaNE + lumaSW + lumaSE) * 0.25 * REDUCE_MUL, REDUCE_MIN);
+    // The blend runs along the edge, perpendicular to the luminance gradient of the four direct
+    // neighbours (diagonal neighbours would turn the pixels beside a line crossing into false edges).
+    vec2 direction = vec2(-(lumaN - lumaS), lumaE - lumaW);
+    float reduce = max((lumaN + lumaS + lumaE + lumaW) * 0.25 * REDUCE_MUL, REDUCE_MIN);
     float scale = 1.0 / (min(abs(direction.x), abs(direction.y)) + reduce);
     direction = clamp(direction * scale, vec2(-SPAN_MAX), vec2(SPAN_MAX)) * texel;
 
