@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include "NEVO_DRAW/tests/TestSupport.h"
 #include "NEVO_DRAW/src/internal/ReferenceDrawings.h"
 #include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/tests/TestDoubles.h"
@@ -12,12 +13,8 @@
 namespace nevo::draw::internal {
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using nevo::draw::testing::ExpectNear;
+
 
 TEST(SceneFrameDataTest, LightSlotsEndWithMinusOneAndHoldAtMostFour)
 {

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include "NEVO_DRAW/tests/TestSupport.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/shader/Light.h"
 #include "NEVO_DRAW/src/shader/Material.h"
@@ -13,11 +14,9 @@
 namespace nevo::shader {
 namespace {
 
-template <typename T>
-void Append(std::string& bytes, const T& value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
-}
+using nevo::draw::testing::ExpectNear;
+using nevo::draw::testing::AppendRaw;
+
 
 template <typename T>
 std::string BytesOf(const T& record)
@@ -32,21 +31,15 @@ glm::vec3 LightClip(const Light& light, const glm::vec3& point)
     return glm::vec3(clip) / clip.w;
 }
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 TEST(LightTest, DefaultRecordHasItsDocumentedBytes)
 {
     std::string expected;
-    Append(expected, glm::mat4(1.0f));
-    Append(expected, glm::vec4(0.0f));
-    Append(expected, glm::vec3(1.0f));
-    Append(expected, 0.1f);
-    Append(expected, 0.0f);
+    AppendRaw(expected, glm::mat4(1.0f));
+    AppendRaw(expected, glm::vec4(0.0f));
+    AppendRaw(expected, glm::vec3(1.0f));
+    AppendRaw(expected, 0.1f);
+    AppendRaw(expected, 0.0f);
     expected.append(12, '\0');
     EXPECT_EQ(BytesOf(Light()), expected);
 }
@@ -135,9 +128,9 @@ TEST(MaterialTest, DefaultMaterialStreamsAsTwentyEightBytes)
     const float grey = static_cast<float>(179) * (1.0f / 255.0f);
     EXPECT_NEAR(grey, 0.702f, 1e-3f);
     std::string expected;
-    Append(expected, glm::vec3(grey));
-    Append(expected, 0.5f);
-    Append(expected, 60.0f);
+    AppendRaw(expected, glm::vec3(grey));
+    AppendRaw(expected, 0.5f);
+    AppendRaw(expected, 60.0f);
     for (unsigned char byte : {0, 0, 0, 0, 1, 0, 0, 0}) {
         expected.push_back(static_cast<char>(byte));
     }

@@ -4,6 +4,7 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include "NEVO_DRAW/tests/TestSupport.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/tests/TestDoubles.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -11,18 +12,14 @@
 namespace nevo::draw {
 namespace {
 
+using nevo::draw::testing::ExpectNear;
+
 using testing::OtherStyle;
 using testing::WidthRenderer;
 using testing::WidthStyle;
 
 constexpr float TOLERANCE = 1e-5f;
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = TOLERANCE)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // A camera five units behind the origin looking along +Z, so camera right is -X and up is +Y.
 std::shared_ptr<Scene> SceneLookingAtOrigin(int x, int y, int width, int height)

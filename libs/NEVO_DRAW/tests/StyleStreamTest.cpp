@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "NEVO_DRAW/tests/TestSupport.h"
 #include "NEVO_DRAW/tests/TestDoubles.h"
 #include "ZOLT/src/Color.h"
 
 namespace nevo::draw {
 namespace {
+
+using nevo::draw::testing::AppendRaw;
 
 using testing::WidthStyle;
 
@@ -19,21 +23,16 @@ std::string Bytes(const std::vector<unsigned char>& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-template <typename T>
-void Append(std::string& bytes, const T& value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
-}
 
 // The base level as laid out: version, visible byte, translation, rotation xyzw, scale.
 std::string BaseLevel(std::uint32_t version, unsigned char visible, const glm::vec3& translation)
 {
     std::string bytes;
-    Append(bytes, version);
+    AppendRaw(bytes, version);
     bytes.push_back(static_cast<char>(visible));
-    Append(bytes, translation);
-    Append(bytes, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-    Append(bytes, glm::vec3(1.0f));
+    AppendRaw(bytes, translation);
+    AppendRaw(bytes, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    AppendRaw(bytes, glm::vec3(1.0f));
     return bytes;
 }
 
@@ -98,8 +97,8 @@ TEST(StyleStreamTest, VersionRuleAppliesLevelByLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = BaseLevel(c.base_version, 1, glm::vec3(7.0f, 0.0f, 0.0f));
-        Append(bytes, c.own_version);
-        Append(bytes, 2.5f);
+        AppendRaw(bytes, c.own_version);
+        AppendRaw(bytes, 2.5f);
         bytes.push_back(5);
 
         WidthStyle style;
@@ -144,7 +143,7 @@ TEST(StyleStreamTest, ShortStreamsNeverFabricateValues)
 
     // Both versions present, the derived fields cut off: they keep their values, the read still succeeds.
     std::string bytes = BaseLevel(1, 1, glm::vec3(0.0f));
-    Append(bytes, WidthStyle::VERSION);
+    AppendRaw(bytes, WidthStyle::VERSION);
     bytes.append("\x01\x02", 2);
     WidthStyle style;
     style.width = 9.0f;
@@ -194,20 +193,14 @@ TEST(RawStreamTest, StringsAreRefusedWithTheirOwnFunctionsNamed)
 {
     std::string text = "abc";
     std::stringstream stream;
-    try {
-        std_ext::Write(stream, text);
-        FAIL() << "no exception";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(),
-                     "Function std_ext::Write() cannot be used for writing strings. Use std_ext::WriteString() instead.");
-    }
-    try {
-        std_ext::Read(stream, text);
-        FAIL() << "no exception";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(),
-                     "Function std_ext::Read() cannot be used for reading strings. Use std_ext::ReadString() instead.");
-    }
+    using ::testing::StrEq;
+    using ::testing::ThrowsMessage;
+    EXPECT_THAT([&] { std_ext::Write(stream, text); },
+                ThrowsMessage<std::invalid_argument>(StrEq(
+                    "Function std_ext::Write() cannot be used for writing strings. Use std_ext::WriteString() instead.")));
+    EXPECT_THAT([&] { std_ext::Read(stream, text); },
+                ThrowsMessage<std::invalid_argument>(StrEq(
+                    "Function std_ext::Read() cannot be used for reading strings. Use std_ext::ReadString() instead.")));
     EXPECT_TRUE(stream.str().empty());
 }
 
@@ -215,7 +208,7 @@ TEST(RawStreamTest, StringLengthIsBoundedByTheBytesLeft)
 {
     // A corrupt count of four billion in front of three bytes: the text holds only those bytes.
     std::string bytes;
-    Append(bytes, std::numeric_limits<std::uint32_t>::max());
+    AppendRaw(bytes, std::numeric_limits<std::uint32_t>::max());
     bytes += "xyz";
     std::istringstream in(bytes);
     std::string text;

@@ -6,12 +6,15 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include "NEVO_DRAW/tests/TestSupport.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/VisualCameraController.h"
 #include "Utils/tests/LogTestSupport.h"
 
 namespace nevo::draw {
 namespace {
+
+using nevo::draw::testing::ExpectNear;
 
 constexpr int LEFT = 0;
 constexpr int RIGHT = 1;
@@ -36,12 +39,6 @@ Event Press(int key) { return {Event::KEY_DOWN, double(key), 0.0}; }
 Event Release(int key) { return {Event::KEY_UP, double(key), 0.0}; }
 Event Frame(double dt) { return {Event::FRAME, dt, 0.0}; }
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 const glm::vec3 START{0.0f, 0.0f, -5.0f};
 

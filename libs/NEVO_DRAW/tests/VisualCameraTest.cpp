@@ -7,19 +7,16 @@
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
+#include "NEVO_DRAW/tests/TestSupport.h"
 #include "NEVO_DRAW/src/VisualCamera.h"
 
 namespace nevo::draw {
 namespace {
 
+using nevo::draw::testing::ExpectNear;
+
 constexpr float TOLERANCE = 1e-5f;
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, TOLERANCE);
-    EXPECT_NEAR(actual.y, expected.y, TOLERANCE);
-    EXPECT_NEAR(actual.z, expected.z, TOLERANCE);
-}
 
 std::string StreamOf(const glm::vec3& position, const glm::vec3& backward, const glm::vec3& up)
 {
