@@ -262,6 +262,11 @@ public:
     Accessor<T, &TRect::GetMaxY, &TRect::SetMaxY> max_y() { return Accessor<T, &TRect::GetMaxY, &TRect::SetMaxY>(*this); }
     Accessor<Vec, &TRect::GetSize, &TRect::SetSize> size() { return Accessor<Vec, &TRect::GetSize, &TRect::SetSize>(*this); }
 
+    // Smaller edges inside, larger edges outside.
+    bool Contains(const Vec& p) const { return min.x <= p.x && p.x < max.x && min.y <= p.y && p.y < max.y; }
+    // Per-axis midpoint in T's arithmetic (integer corners truncate toward zero).
+    Vec GetCenter() const { return (min + max) / T(2); }
+
     T min_x() const { return GetMinX(*this); }
     T min_y() const { return GetMinY(*this); }
     T width() const { return GetWidth(*this); }

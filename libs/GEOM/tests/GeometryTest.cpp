@@ -85,6 +85,24 @@ TEST(TRectTest, CornersAccessorsAndCopiesDoNotAlias)
     EXPECT_EQ(glm::ivec2(4, 20), rect.max);
 }
 
+TEST(TRectTest, ContainsIsHalfOpenAndCentreTruncates)
+{
+    const geom::TRect<int> rect(-3, 2, 4, 6);
+    struct Case {
+        glm::ivec2 p;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{-3, 2}, true}, {{3, 5}, true}, {{4, 3}, false}, {{0, 6}, false}, {{-4, 3}, false}, {{0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.inside, rect.Contains(c.p)) << c.p.x << " " << c.p.y;
+    }
+    // (-3 + 4) / 2 truncates toward zero.
+    EXPECT_EQ(glm::ivec2(0, 4), rect.GetCenter());
+    EXPECT_FALSE(geom::TRect<int>().Contains(glm::ivec2(0)));
+}
+
 TEST(TRectTest, EachAccessorReadsAndWritesItsCorner)
 {
     using Rect = geom::TRect<int>;

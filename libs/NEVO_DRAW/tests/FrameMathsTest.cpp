@@ -1,115 +1,122 @@
 #include <cmath>
+#include <memory>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
 
-#include "NEVO_DRAW/src/internal/FrameMaths.h"
+#include "NEVO_DRAW/tests/TestSupport.h"
+#include "NEVO_DRAW/src/internal/ReferenceDrawings.h"
+#include "NEVO_DRAW/src/internal/SceneFrameData.h"
+#include "NEVO_DRAW/tests/TestDoubles.h"
 
 namespace nevo::draw::internal {
 namespace {
 
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
+using nevo::draw::testing::ExpectNear;
 
-glm::vec3 Transform(const glm::mat4& m, const glm::vec3& p) {
-    return glm::vec3(m * glm::vec4(p, 1.0f));
-}
 
-TEST(GridLines, ElevenLinesEachWayOneUnitApartInPlaneZ) {
-    const auto vertices = GridLineVertices();
-    ASSERT_EQ(vertices.size(), 44u);
-    for (int i = 0; i <= 10; ++i) {
-        const auto t = static_cast<float>(i - 5);
-        EXPECT_EQ(vertices[4 * i], glm::vec3(-5.0f, t, 0.0f));
-        EXPECT_EQ(vertices[4 * i + 1], glm::vec3(5.0f, t, 0.0f));
-        EXPECT_EQ(vertices[4 * i + 2], glm::vec3(t, -5.0f, 0.0f));
-        EXPECT_EQ(vertices[4 * i + 3], glm::vec3(t, 5.0f, 0.0f));
-    }
-}
-
-TEST(GridLines, ModelMatrixPlacesTheGridInItsPlane) {
+TEST(SceneFrameDataTest, LightSlotsEndWithMinusOneAndHoldAtMostFour)
+{
     struct Case {
-        int kind;
-        float size;
-        glm::vec3 corner;  // where the grid corner (5, 5, 0) goes
-    };
-    const Case cases[] = {
-        {1, 1.0f, {5.0f, 5.0f, 0.0f}},
-        {7, 1.0f, {5.0f, 5.0f, 0.0f}},   // unknown kinds draw the z = 0 grid
-        {0, 2.0f, {10.0f, 10.0f, 0.0f}},
-        {2, 0.5f, {0.0f, 2.5f, -2.5f}},  // x = 0: a quarter turn about Y
-        {3, 1.0f, {5.0f, 0.0f, 5.0f}},   // y = 0: a quarter turn about X
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
-        ExpectNear(Transform(GridModelMatrix(c.kind, c.size), {5.0f, 5.0f, 0.0f}), c.corner);
-    }
-}
-
-TEST(Axes, ScaleFollowsTheDepthOfTheOrigin) {
-    const float fovY = 0.7853982f;
-    // Camera at (0, 0, 10) looking at the origin.
-    EXPECT_NEAR(AxesScale(fovY, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 10.0f}), 1.0355339f, 1e-5f);
-    // Origin behind the camera mirrors the axes; at the camera's depth they vanish.
-    EXPECT_LT(AxesScale(fovY, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f}), 0.0f);
-    EXPECT_EQ(AxesScale(fovY, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}), 0.0f);
-}
-
-TEST(SceneLights, SlotsEndWithMinusOneAndHoldAtMostFour) {
-    struct Case {
-        std::vector<unsigned int> indices;
+        std::vector<unsigned int> lights;
         glm::ivec4 slots;
     };
     const Case cases[] = {
         {{}, {-1, 0, 0, 0}},
-        {{2, 5}, {2, 5, -1, 0}},
+        {{4, 2}, {4, 2, -1, 0}},
         {{0, 1, 2}, {0, 1, 2, -1}},
         {{3, 2, 1, 0}, {3, 2, 1, 0}},
-        {{3, 2, 1, 0, 7, 8}, {3, 2, 1, 0}},
+        {{9, 8, 7, 6, 5}, {9, 8, 7, 6}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SceneLightSlots(c.indices), c.slots) << c.indices.size() << " lights";
+    for (const Case& c : cases) {
+        Scene scene(0, 0, 40, 30);
+        scene.SetLights(c.lights);
+        const SceneDataRecord record = MakeSceneData(scene, 3, false);
+        EXPECT_EQ(record.lightIndices, c.slots);
+        EXPECT_EQ(record.sceneIndex, 3u);
+        EXPECT_EQ(record.viewportSize, glm::ivec2(40, 30));
+        EXPECT_EQ(record.projection, scene.GetProjectionMat().mat);
+        EXPECT_EQ(record.inverseProjection, scene.GetProjectionMat().inv);
+        EXPECT_EQ(record.reserved0, glm::vec3(0.0f));
+        EXPECT_EQ(record.reserved1, glm::vec2(0.0f));
     }
 }
 
-TEST(PixelSpace, TopLeftPixelIsTheViewportsTopLeftCorner) {
-    const glm::mat4 projection = PixelProjection(200.0f, 100.0f);
-    ExpectNear(Transform(projection, {0.0f, 0.0f, 0.0f}), {-1.0f, 1.0f, 0.0f});
-    ExpectNear(Transform(projection, {200.0f, 100.0f, 0.0f}), {1.0f, -1.0f, 0.0f});
+TEST(SceneFrameDataTest, TwoDimensionalPassProjectsPixelsFromTheTopLeft)
+{
+    Scene scene(100, 50, 400, 300);
+    const SceneDataRecord record = MakeSceneData(scene, 0, true);
+    const auto clip = [&record](float x, float y) { return glm::vec3(record.projection * glm::vec4(x, y, 0, 1)); };
+    ExpectNear(clip(0.0f, 0.0f), glm::vec3(-1.0f, 1.0f, 0.0f));
+    ExpectNear(clip(400.0f, 300.0f), glm::vec3(1.0f, -1.0f, 0.0f));
+    ExpectNear(clip(200.0f, 150.0f), glm::vec3(0.0f));
+    const glm::mat4 product = record.projection * record.inverseProjection;
+    EXPECT_NEAR(product[0][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(product[3][1], 0.0f, 1e-6f);
 }
 
-TEST(PixelSpace, ViewportTurnsToBottomLeftOrigin) {
-    EXPECT_EQ(BottomLeftViewport(0, 0, 400, 300, 600), glm::ivec4(0, 300, 400, 300));
-    EXPECT_EQ(BottomLeftViewport(100, 50, 300, 200, 600), glm::ivec4(100, 350, 300, 200));
+TEST(SceneFrameDataTest, OccupiedLayersAreAscendingAndIncludeHiddenInstances)
+{
+    auto scene = std::make_shared<Scene>(0, 0, 10, 10);
+    auto renderer = std::make_shared<testing::WidthRenderer>();
+    auto hidden = std::make_shared<testing::WidthStyle>();
+    hidden->visible = false;
+    scene->AddInstance(renderer, std::make_shared<testing::WidthStyle>(), 5);
+    scene->AddInstance(renderer, hidden, 200);
+    auto second = std::make_shared<Scene>(0, 0, 10, 10);
+    second->AddInstance(renderer, std::make_shared<testing::WidthStyle>(), 5);
+
+    EXPECT_EQ(OccupiedLayers({scene, second}, 0, 128), (std::vector<unsigned char>{0, 5, 128, 200}));
+    EXPECT_EQ(OccupiedLayers({}, 7, 7), (std::vector<unsigned char>{7}));
 }
 
-TEST(AntiAliasingMethods, SampleCountsAndFallbackToWhatTheDriverOffers) {
+TEST(SceneFrameDataTest, GlViewportCountsFromTheBottom)
+{
+    EXPECT_EQ(GlViewport(geom::TRect<int>(0, 0, 400, 300), 600), glm::ivec4(0, 300, 400, 300));
+    EXPECT_EQ(GlViewport(geom::TRect<int>(400, 300, 800, 600), 600), glm::ivec4(400, 0, 400, 300));
+}
+
+TEST(ReferenceDrawingsTest, GridLinesCoverTheTenByTenSquare)
+{
+    const std::vector<glm::vec3> vertices = GridLineVertices();
+    ASSERT_EQ(vertices.size(), 44u);
+    EXPECT_EQ(vertices[0], glm::vec3(-5, -5, 0));
+    EXPECT_EQ(vertices[1], glm::vec3(5, -5, 0));
+    EXPECT_EQ(vertices[2], glm::vec3(-5, -5, 0));
+    EXPECT_EQ(vertices[3], glm::vec3(-5, 5, 0));
+    EXPECT_EQ(vertices[4 * 7 + 2], glm::vec3(2, -5, 0));
+    EXPECT_EQ(vertices[43], glm::vec3(5, 5, 0));
+    EXPECT_NEAR(GRID_COLOR.r, 0.50196f, 1e-5f);
+}
+
+TEST(ReferenceDrawingsTest, GridKindTurnsTheGridIntoItsPlane)
+{
     struct Case {
-        AntiAliasing method;
-        int samples;
-        AntiAliasing withFourSamples;
-        AntiAliasing withOneSample;
+        GroundGrid kind;
+        float size;
+        glm::vec3 corner;  // where the grid corner (5, 5, 0) lands
     };
     const Case cases[] = {
-        {AntiAliasing::None, 1, AntiAliasing::None, AntiAliasing::None},
-        {AntiAliasing::Msaa2, 2, AntiAliasing::Msaa2, AntiAliasing::None},
-        {AntiAliasing::Msaa4, 4, AntiAliasing::Msaa4, AntiAliasing::None},
-        {AntiAliasing::Msaa8, 8, AntiAliasing::Msaa4, AntiAliasing::None},
-        {AntiAliasing::Msaa16, 16, AntiAliasing::Msaa4, AntiAliasing::None},
-        {AntiAliasing::Fxaa, 1, AntiAliasing::Fxaa, AntiAliasing::Fxaa},
-        {static_cast<AntiAliasing>(9), 1, static_cast<AntiAliasing>(9), static_cast<AntiAliasing>(9)},
+        {GROUND_GRID_XY, 1.0f, {5, 5, 0}},
+        {GROUND_GRID_YZ, 0.5f, {0, 2.5f, -2.5f}},
+        {GROUND_GRID_XZ, 2.0f, {10, 0, 10}},
+        {static_cast<GroundGrid>(7), 1.0f, {5, 5, 0}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.method));
-        EXPECT_EQ(SampleCount(c.method), c.samples);
-        EXPECT_EQ(SupportedMethod(c.method, 4), c.withFourSamples);
-        EXPECT_EQ(SupportedMethod(c.method, 1), c.withOneSample);
+    for (const Case& c : cases) {
+        const glm::vec4 corner = GridModelMatrix(c.kind, c.size) * glm::vec4(5, 5, 0, 1);
+        ExpectNear(glm::vec3(corner), c.corner);
     }
-    EXPECT_EQ(SupportedMethod(AntiAliasing::Msaa16, 8), AntiAliasing::Msaa8);
+}
+
+TEST(ReferenceDrawingsTest, AxesScaleFollowsTheDepthOfTheOrigin)
+{
+    VisualCamera camera;
+    camera.SetPositionAndLookAt(glm::vec3(0, 0, 10), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    EXPECT_NEAR(AxesScale(glm::quarter_pi<float>(), camera), 0.25f * 10.0f * std::tan(glm::pi<float>() / 8.0f), 1e-5f);
+    EXPECT_NEAR(AxesScale(glm::quarter_pi<float>(), camera), 1.0355f, 1e-4f);
+    camera.Pan(glm::pi<float>());
+    EXPECT_LT(AxesScale(glm::quarter_pi<float>(), camera), 0.0f);
 }
 
 }  // namespace

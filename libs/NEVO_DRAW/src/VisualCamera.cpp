@@ -1,0 +1,223 @@
+#include "NEVO_DRAW/src/VisualCamera.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace nevo::draw {
+
+namespace {
+
+constexpr float EPSILON = FLT_EPSILON;
+
+glm::quat TurnAbout(const glm::vec3& axis, float angle)
+{
+    return glm::rotate(glm::quat(1.0f, 0.0f, 0.0f, 0.0f), angle, axis);
+}
+
+// Shortest-arc rotation between two unit vectors; a half turn about a perpendicular axis when opposed.
+glm::quat ShortestArc(const glm::vec3& from, const glm::vec3& to)
+{
+    const float c = glm::dot(from, to);
+    if (c >= 1.0f - EPSILON) {
+        return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    }
+    if (c < -1.0f + EPSILON) {
+        glm::vec3 axis = glm::cross(glm::vec3(0.0f, 0.0f, 1.0f), from);
+        if (glm::dot(axis, axis) < EPSILON) {
+            axis = glm::cross(glm::vec3(1.0f, 0.0f, 0.0f), from);
+        }
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    const float s = std::sqrt(2.0f * (1.0f + c));
+    const glm::vec3 v = glm::cross(from, to) / s;
+    return glm::quat(s * 0.5f, v.x, v.y, v.z);
+}
+
+bool IsFinite(const glm::vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Reads one 12-byte vector; keeps target when the stream cannot supply all of it.
+bool ReadVector(std::istream& stream, glm::vec3& target)
+{
+    glm::vec3 value;
+    if (!stream.read(reinterpret_cast<char*>(&value), sizeof(value))) {
+        return false;
+    }
+    target = value;
+    return true;
+}
+
+}  // namespace
+
+VisualCamera::VisualCamera()
+{
+    UpdateCameraSpace();
+}
+
+void VisualCamera::CopyView(const VisualCamera& other)
+{
+    position_ = other.position_;
+    backward_ = other.backward_;
+    up_ = other.up_;
+    view_ = other.view_;
+}
+
+void VisualCamera::SetPosition(const glm::vec3& position)
+{
+    position_ = position;
+    UpdateCameraSpace();
+}
+
+void VisualCamera::Move(const glm::vec3& offset)
+{
+    position_ += offset;
+    UpdateCameraSpace();
+}
+
+void VisualCamera::Dolly(float distance)
+{
+    Move(GetForward() * distance);
+}
+
+void VisualCamera::Crab(float distance)
+{
+    Move(GetRight() * distance);
+}
+
+void VisualCamera::Boom(float distance)
+{
+    Move(up_ * distance);
+}
+
+void VisualCamera::Rotate(const glm::quat& rotation)
+{
+    backward_ = rotation * backward_;
+    up_ = rotation * up_;
+    UpdateCameraSpace();
+}
+
+void VisualCamera::Pan(float angle)
+{
+    Rotate(TurnAbout(up_, angle));
+}
+
+void VisualCamera::Tilt(float angle)
+{
+    Rotate(TurnAbout(GetRight(), angle));
+}
+
+void VisualCamera::Roll(float angle)
+{
+    Rotate(TurnAbout(backward_, angle));
+}
+
+void VisualCamera::LookAt(const glm::vec3& target, const glm::vec3& up)
+{
+    if (glm::distance(target, position_) <= EPSILON) {
+        return;
+    }
+    backward_ = glm::normalize(position_ - target);
+    glm::vec3 side = glm::cross(up, backward_);
+    // An up hint along the new view axis defines no side: fall back to the present up axis, then to any
+    // axis across the view, so that the camera always keeps a usable frame.
+    if (glm::length(side) <= EPSILON) {
+        side = glm::cross(up_, backward_);
+    }
+    if (glm::length(side) <= EPSILON) {
+        const glm::vec3 across = std::abs(backward_.x) < 0.9f ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+        side = glm::cross(across, backward_);
+    }
+    up_ = glm::normalize(glm::cross(backward_, side));
+    UpdateCameraSpace();
+}
+
+void VisualCamera::SetPositionAndLookAt(const glm::vec3& position, const glm::vec3& target, const glm::vec3& up)
+{
+    position_ = position;
+    if (glm::distance(target, position_) <= EPSILON) {
+        // Nothing to aim at, but the view must follow the new eye point.
+        UpdateCameraSpace();
+        return;
+    }
+    LookAt(target, up);
+}
+
+void VisualCamera::LookInDirection(const glm::vec3& direction)
+{
+    if (glm::length(direction) <= EPSILON) {
+        return;
+    }
+    const glm::quat turn = ShortestArc(GetForward(), glm::normalize(direction));
+    backward_ = turn * backward_;
+    up_ = turn * up_;
+    UpdateCameraSpace();
+}
+
+void VisualCamera::AlignUpVector(const glm::vec3& v)
+{
+    if (glm::length(v) <= EPSILON) {
+        return;
+    }
+    if (std::abs(glm::dot(backward_, v)) >= 0.9999f) {
+        return;
+    }
+    up_ = glm::normalize(glm::cross(glm::cross(backward_, v), backward_));
+    UpdateCameraSpace();
+}
+
+void VisualCamera::Reset()
+{
+    SetPosition(glm::vec3(2.0f, 2.0f, 2.0f));
+    LookAt(glm::vec3(0.0f), up_);
+    UpdateCameraSpace();
+}
+
+void VisualCamera::WriteToStream(std::ostream& stream) const
+{
+    stream.write(reinterpret_cast<const char*>(&position_), sizeof(position_));
+    stream.write(reinterpret_cast<const char*>(&backward_), sizeof(backward_));
+    stream.write(reinterpret_cast<const char*>(&up_), sizeof(up_));
+}
+
+void VisualCamera::ReadFromStream(std::istream& stream)
+{
+    glm::vec3 position = position_;
+    if (ReadVector(stream, position) && IsFinite(position)) {
+        position_ = position;
+    }
+    glm::vec3 backward = backward_;
+    glm::vec3 up = up_;
+    const bool haveAxes = ReadVector(stream, backward) && ReadVector(stream, up);
+    const bool usable = haveAxes && IsFinite(backward) && IsFinite(up) && glm::length(backward) > EPSILON &&
+                        glm::length(glm::cross(up, backward)) > EPSILON;
+    if (usable) {
+        backward_ = backward;
+        up_ = up;
+    }
+    UpdateCameraSpace();
+}
+
+void VisualCamera::SubscribeChange(const std::function<void()>& callback)
+{
+    subscribers_.push_back(callback);
+}
+
+void VisualCamera::UpdateCameraSpace()
+{
+    view_ = glm::lookAtRH(position_, position_ - backward_, up_);
+    // By index over the subscribers present now: one that subscribes from inside its call is heard from
+    // the next recomputation on, and the list may grow without invalidating this walk.
+    const std::size_t count = subscribers_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::function<void()> subscriber = subscribers_[i];
+        if (subscriber) {
+            subscriber();
+        }
+    }
+}
+
+}  // namespace nevo::draw
