@@ -9,15 +9,15 @@ struct TransMat {
 
 struct SceneData {
     mat4 projection;
-    mat4 projectionInverse;
+    mat4 inverseProjection;
     uint sceneIndex;
-    // Three reserved floats: a vec3 here would be moved to offset 144 by std140.
-    float reserved0;
-    float reserved1;
-    float reserved2;
+    // The reserved vec3 as three floats: a vec3 here would be moved to offset 144 by std140.
+    float reserved0x;
+    float reserved0y;
+    float reserved0z;
     ivec4 lightIndices;
     ivec2 viewportSize;
-    vec2 reserved3;
+    vec2 reserved1;
 };
 
 struct Light {
