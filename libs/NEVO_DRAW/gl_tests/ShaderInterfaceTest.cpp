@@ -13,7 +13,7 @@ class ShaderInterface : public qor::testing::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "shaders/");
+        qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
     }
 
     GLuint Build(const std::string& vert, const std::string& frag, const qor::ProgramList::Defines& defines) {
