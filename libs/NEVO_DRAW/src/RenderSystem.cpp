@@ -421,19 +421,14 @@ void RenderSystem::Render3D(const std::shared_ptr<Scene>& scene, unsigned char l
             RenderGrid(scene->groundGrid, scene->gridSize);
         }
     }
-    for (const auto& instance : scene->GetInstances()) {
-        if (!instance.style->visible || instance.layer != layer) {
-            continue;
-        }
-        qor::SetUniform(MODEL_LOCATION, instance.style->transform.GetMat4());
-        instance.renderer->style = instance.style.get();
-        instance.renderer->scene = scene.get();
+    ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style& style) {
+        qor::SetUniform(MODEL_LOCATION, style.transform.GetMat4());
         if (simple) {
-            instance.renderer->OnRenderSimple();
+            renderer.OnRenderSimple();
         } else {
-            instance.renderer->Render(programName);
+            renderer.Render(programName);
         }
-    }
+    });
 }
 
 void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName) {
@@ -442,19 +437,14 @@ void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char l
     }
     textRenderer_.SetSceneContext(scene);
     const bool simple = programName == VIS_SIMPLE_COLOR;
-    for (const auto& instance : scene->GetInstances()) {
-        if (!instance.style->visible || instance.layer != layer) {
-            continue;
-        }
+    ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style&) {
         qor::SetUniform(MODEL_LOCATION, glm::mat4(1.0f));
-        instance.renderer->style = instance.style.get();
-        instance.renderer->scene = scene.get();
         if (simple) {
-            instance.renderer->OnRenderSimple2D();
+            renderer.OnRenderSimple2D();
         } else {
-            instance.renderer->Render2D(programName);
+            renderer.Render2D(programName);
         }
-    }
+    });
 }
 
 // Texts are queued once per frame, layer by layer and scene by scene, whatever the number of programs.
@@ -465,15 +455,21 @@ void RenderSystem::QueueTexts() {
                 continue;
             }
             textRenderer_.SetSceneContext(scene);
-            for (const auto& instance : scene->GetInstances()) {
-                if (!instance.style->visible || instance.layer != layer) {
-                    continue;
-                }
-                instance.renderer->style = instance.style.get();
-                instance.renderer->scene = scene.get();
-                instance.renderer->FillTextRenderer(&textRenderer_);
-            }
+            ForEachVisibleInstance(*scene, layer, [this](Renderer& renderer, const Style&) {
+                renderer.FillTextRenderer(&textRenderer_);
+            });
         }
+    }
+}
+
+void RenderSystem::ForEachVisibleInstance(const Scene& scene, unsigned char layer, const InstanceFunction& call) {
+    for (const auto& instance : scene.GetInstances()) {
+        if (!instance.style->visible || instance.layer != layer) {
+            continue;
+        }
+        instance.renderer->style = instance.style.get();
+        instance.renderer->scene = &scene;
+        call(*instance.renderer, *instance.style);
     }
 }
 

@@ -30,7 +30,9 @@ class Texture2D;
 
 namespace nevo::draw {
 
+class Renderer;
 class Scene;
+struct Style;
 
 class NEVO_DRAW_EXPORT RenderSystem {
 public:
@@ -119,6 +121,7 @@ public:
 
 private:
     using DrawFunction = std::function<void(const std::shared_ptr<Scene>&, unsigned char, const std::string&)>;
+    using InstanceFunction = std::function<void(Renderer&, const Style&)>;
 
     void ResetFrameBuffers();
     void LoadSceneShaders(unsigned int sceneIndex);
@@ -135,6 +138,8 @@ private:
     void Render3D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName);
     void Render2D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName);
     void QueueTexts();
+    // Points the renderer of every visible instance of the layer at its style and the scene, then calls.
+    static void ForEachVisibleInstance(const Scene& scene, unsigned char layer, const InstanceFunction& call);
     void RenderBufferPass(qor::FrameBuffer& source, const std::string& programName);
     void RenderGrid(GroundGrid kind, float size);
     void RenderAxes(const std::shared_ptr<Scene>& scene);
