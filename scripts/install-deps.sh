@@ -8,7 +8,10 @@ packages=(
   nlohmann-json3-dev libglm-dev libeigen3-dev libcereal-dev libstb-dev libjansson-dev
   libassimp-dev assimp-testmodels libnanoflann-dev libpcl-dev libfreetype-dev
   libglfw3-dev libglbinding-dev libgl1-mesa-dri xvfb xauth
+  libcegui-mk2-dev libglew-dev
 )
+# npm fetches the skin's font; a Node.js installation may bring its own npm instead of Debian's.
+command -v npm > /dev/null 2>&1 || packages+=(npm)
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
@@ -21,4 +24,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The GUI skin's font, Inria Sans Regular, comes from its npm package into the asset directory.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+font="$root/assets/resources/InriaSans-Regular.ttf"
+if [ ! -f "$font" ]; then
+  work="$(mktemp -d)"
+  (cd "$work" && npm pack --silent @expo-google-fonts/inria-sans > /dev/null &&
+    tar xzf ./*.tgz package/400Regular/InriaSans_400Regular.ttf)
+  mkdir -p "$(dirname "$font")"
+  cp "$work/package/400Regular/InriaSans_400Regular.ttf" "$font"
+  rm -rf "$work"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything (tests and benchmarks) and runs every test: the normal
-# build under a virtual X display (GL tests render for real through Mesa), then the sanitizer build of
-# the libraries that read outside input.
+# build under a virtual X display (GL tests render for real through Mesa), the hosts built against the
+# installed and the embedded tree, then the sanitizer build (assertions on) of the libraries' tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -12,20 +12,23 @@ cmake --build "$root/build" -j "$jobs"
 OMP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
 
+# Hosts outside the tree: the installed copy through find_package and pkg-config, and add_subdirectory.
+NEVO_JOBS="$jobs" "$root/scripts/test-install.sh" "$root/build"
+
 # AddressSanitizer + UndefinedBehaviorSanitizer. Mesa and the X libraries leak a little at exit, so
 # leak detection is off for GL tests only.
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEVO_SANITIZE=ON \
   -DNEVO_BUILD_BENCHMARKS=OFF -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
 existing=$(cmake --build "$root/build-asan" --target help | awk -F: '{print $1}')
 build_targets=()
-for t in utils_tests geom_tests zolt_tests qor_tests nevo_draw_tests nevo_draw_gl_tests; do
+for t in utils_tests geom_tests zolt_tests qor_tests nevo_draw_tests nevo_draw_gl_tests daxo_tests daxo_gl_tests; do
   grep -qx "$t" <<<"$existing" && build_targets+=("$t")
 done
 cmake --build "$root/build-asan" -j "$jobs" --target "${build_targets[@]}"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 OMP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" \
-  --timeout 900 -L 'utils|geom|zolt|nevo_draw' -LE gl
-if grep -qxE 'qor_tests|nevo_draw_gl_tests' <<<"$existing"; then
+  --timeout 900 -L 'utils|geom|zolt|nevo_draw|daxo' -LE gl
+if grep -qx -e qor_tests -e nevo_draw_gl_tests -e daxo_gl_tests <<<"$existing"; then
   ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -L gl
 fi

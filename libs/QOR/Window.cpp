@@ -317,6 +317,9 @@ glm::ivec2 Window::GetPosition() const {
 }
 
 glm::vec2 Window::GetContentScaling() const {
+    if (contentScaleOverride_.x > 0.0f && contentScaleOverride_.y > 0.0f) {
+        return contentScaleOverride_;
+    }
     glm::vec2 scale{1.0f, 1.0f};
     glfwGetWindowContentScale(window_, &scale.x, &scale.y);
     // Callers divide by it: a platform that reports nothing usable counts as unscaled.
@@ -326,6 +329,13 @@ glm::vec2 Window::GetContentScaling() const {
         }
     }
     return scale;
+}
+
+void Window::OverrideContentScaling(glm::vec2 scale) {
+    const bool usable = scale.x > 0.0f && scale.y > 0.0f && std::isfinite(scale.x) && std::isfinite(scale.y);
+    contentScaleOverride_ = usable ? scale : glm::vec2{0.0f, 0.0f};
+    const glm::vec2 current = GetContentScaling();
+    Dispatch(WindowEventObserver::WindowEvents, [&](WindowEventObserver* o) { o->OnContentScale(current.x, current.y); });
 }
 
 void Window::SetFullscreenMode() {

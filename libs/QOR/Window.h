@@ -79,6 +79,10 @@ public:
     glm::ivec2 GetPosition() const;
     // Ratio of pixels to the platform's default, 1 on an unscaled display; never zero or negative.
     glm::vec2 GetContentScaling() const;
+    // From now on GetContentScaling gives this scale instead of the platform's, and the observers get
+    // OnContentScale as for a change of display; for tests on displays that report 1. A scale that is
+    // not positive in both components returns to the platform's scale.
+    void OverrideContentScaling(glm::vec2 scale);
 
     // Full screen on the primary monitor at its current video mode.
     void SetFullscreenMode();
@@ -96,6 +100,7 @@ private:
     GLFWwindow* window_ = nullptr;
     bool shared_ = false;
     long long contextHandle_ = 0;
+    glm::vec2 contentScaleOverride_{0.0f, 0.0f};
     std::vector<std::pair<WindowEventObserver*, std::uint8_t>> observers_;
 };
 

@@ -80,6 +80,15 @@ TEST(PrimitiveShapesTest, SolidsHaveTheirCountsAndOutwardWinding) {
     }
 }
 
+TEST(PrimitiveShapesTest, FlatSolidsRepeatCornersPerFaceAndSpheresShareEveryPoint) {
+    EXPECT_EQ(DistinctPositions(BuildCube()), 8u);
+    EXPECT_EQ(DistinctPositions(BuildOctahedron()), 6u);
+    for (std::uint32_t frequency : {1u, 2u, 4u}) {
+        const ShapeData sphere = BuildIcosphere(frequency);
+        EXPECT_EQ(DistinctPositions(sphere), sphere.vertexCount) << frequency;
+    }
+}
+
 TEST(PrimitiveShapesTest, ClosedSolidsFaceAwayFromTheirCentre) {
     for (const SolidCase& c : {SOLIDS[0], SOLIDS[1], SOLIDS[2], SOLIDS[3], SOLIDS[4]}) {
         SCOPED_TRACE(c.name);

@@ -284,6 +284,19 @@ TEST(VisualCameraControllerTest, ScenesAppendAndAnEmptySceneIsRefused)
     EXPECT_EQ(rig.notified, (std::vector<unsigned int>{3}));
 }
 
+TEST(VisualCameraControllerTest, ScenesAddedDuringADragKeepTheDragOnItsScene)
+{
+    Rig rig;
+    rig.controller.SubscribeEventCameraChanged(std::function<void(unsigned int)>());  // skipped when notifying
+    rig.Run({Move(50, 50), Move(50, 50), Down(RIGHT)});
+    for (int i = 0; i < 64; ++i) {
+        rig.controller.AddScene(std::make_shared<Scene>(1000, 0, 10, 10));
+    }
+    rig.Run({Move(50, 30), Up(RIGHT)});
+    ExpectNear(rig.Camera(0).GetPosition(), glm::vec3(0.0f, 0.0f, -4.98f));
+    EXPECT_EQ(rig.notified, (std::vector<unsigned int>{0}));
+}
+
 class CountingController : public VisualCameraController {
 public:
     std::vector<unsigned int> seen;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     void OnKeyUp(int key, int mods) override { Write("up " + std::to_string(key) + " " + std::to_string(mods)); }
     void OnCharacter(char character) override {
         Write("char " + std::to_string(static_cast<unsigned char>(character)));
+    }
+    void OnContentScale(float x, float y) override {
+        Write("scale " + std::to_string(x).substr(0, 4) + "," + std::to_string(y).substr(0, 4));
     }
     void OnMouseMove(double x, double y) override {
         Write("move " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
@@ -194,6 +198,28 @@ TEST_F(WindowTest, ObserverRemovedDuringAnEventIsNotCalledForIt) {
     glfwSetKeyCallback(window_->GetWindowPtr(), keyHandler);
     keyHandler(window_->GetWindowPtr(), GLFW_KEY_B, 0, GLFW_RELEASE, 0);
     EXPECT_TRUE(journal_.empty());
+}
+
+TEST_F(WindowTest, OverriddenContentScaleIsReportedAndAnnounced) {
+    JournalObserver observer("o", journal_);
+    JournalObserver keysOnly("keys", journal_);
+    window_->ObserverRegister(&observer);
+    window_->ObserverRegister(&keysOnly, WindowEventObserver::KeyEvents);
+    const glm::vec2 platform = window_->GetContentScaling();
+
+    window_->OverrideContentScaling({2.0f, 1.5f});
+    EXPECT_EQ(window_->GetContentScaling(), glm::vec2(2.0f, 1.5f));
+    EXPECT_EQ(journal_, std::vector<std::string>{"o: scale 2.00,1.50"});
+
+    // Anything not positive and finite in both components gives the platform's scale back.
+    const glm::vec2 unusable[] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {-1.0f, 2.0f}, {INFINITY, 1.0f}, {NAN, 1.0f}};
+    for (const glm::vec2& scale : unusable) {
+        window_->OverrideContentScaling({3.0f, 3.0f});
+        journal_.clear();
+        window_->OverrideContentScaling(scale);
+        EXPECT_EQ(window_->GetContentScaling(), platform);
+        ASSERT_EQ(journal_.size(), 1u);
+    }
 }
 
 TEST_F(WindowTest, WindowedModeMovesAndResizesAndRefusesEmptySizes) {

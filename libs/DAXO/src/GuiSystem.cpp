@@ -1,0 +1,217 @@
+#include "DAXO/src/GuiSystem.h"
+
+#include <algorithm>
+
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/OpenGL/GL3Renderer.h>
+
+#include "DAXO/src/internal/GuiTarget.h"
+#include "DAXO/src/internal/InputMapping.h"
+#include "DAXO/src/internal/LoggerProxy.h"
+#include "DAXO/src/internal/Toolkit.h"
+#include "QOR/Window.h"
+#include "Utils/Log.h"
+
+namespace daxo {
+
+namespace {
+
+// Runs a toolkit call from a public operation: a toolkit exception (already in the log through the
+// logger proxy) is reported under the caller and goes no further.
+template <typename Call>
+void Guarded(const char* caller, Call&& call) {
+    try {
+        call();
+    } catch (const CEGUI::Exception& exception) {
+        ulog::Fail(std::string("GUI toolkit error: ") + exception.getMessage().c_str(), caller);
+    }
+}
+
+}  // namespace
+
+GuiSystem::GuiSystem() = default;
+
+GuiSystem::~GuiSystem() {
+    Shutdown();
+}
+
+bool GuiSystem::Initialize(const std::string& resourceDirectory, std::shared_ptr<qor::Window> window) {
+    const char* caller = "daxo::GuiSystem::Initialize";
+    if (renderer_) {
+        ulog::Fail("The GUI system runs already.", caller);
+        return false;
+    }
+    if (!window) {
+        ulog::Fail("The GUI system needs a window.", caller);
+        return false;
+    }
+    window_ = std::move(window);
+    window_->ObserverRegister(this, qor::WindowEventObserver::AllEvents);
+    target_ = std::make_unique<internal::GuiTarget>();
+    InitializeLogging();
+
+    bool started = false;
+    try {
+        started = InitializeCegui(resourceDirectory);
+    } catch (const CEGUI::Exception& exception) {
+        ulog::Fail(std::string("The GUI toolkit could not start with the skin in ") + resourceDirectory + ": " +
+                       exception.getMessage().c_str(),
+                   caller);
+    }
+    if (!started) {
+        Shutdown();
+        return false;
+    }
+
+    guiSize_ = {window_->GetWidth(), window_->GetHeight()};
+    UpdateFramebuffer();
+    return true;
+}
+
+void GuiSystem::InitializeLogging() {
+    // The toolkit makes a logger of its own (writing a file) unless one exists when it starts.
+    if (CEGUI::Logger::getSingletonPtr() == nullptr) {
+        static LoggerProxy proxy;
+    }
+}
+
+bool GuiSystem::InitializeCegui(const std::string& resourceDirectory) {
+    renderer_ = &CEGUI::OpenGL3Renderer::bootstrapSystem();
+    // GLEW's start-up in a core profile leaves an invalid-enum error behind that is nobody's fault.
+    internal::GuiTarget::DiscardPendingErrors();
+    context_ = &CEGUI::System::getSingleton().getDefaultGUIContext();
+    if (!internal::LoadSkin(*context_, resourceDirectory)) {
+        return false;
+    }
+    internal::RegisterWidgetTypes();
+    root_ = internal::CreateRoot(*context_);
+    return true;
+}
+
+void GuiSystem::Shutdown() {
+    if (window_) {
+        window_->ObserverRemove(this);
+    }
+    if (renderer_) {
+        try {
+            CEGUI::OpenGL3Renderer::destroySystem();
+        } catch (const CEGUI::Exception& exception) {
+            ulog::Fail(std::string("GUI toolkit error at shutdown: ") + exception.getMessage().c_str(),
+                       "daxo::GuiSystem::Shutdown");
+        }
+        internal::GuiTarget::DiscardPendingErrors();
+    }
+    renderer_ = nullptr;
+    context_ = nullptr;
+    root_ = nullptr;
+    // GL objects go while the window (and with it the context) is surely alive.
+    target_.reset();
+    window_.reset();
+    guiSize_ = {0, 0};
+}
+
+void GuiSystem::UpdateFramebuffer() {
+    const glm::vec2 resolution = glm::vec2(guiSize_) / window_->GetContentScaling();
+    target_->Resize({std::max(1, static_cast<int>(resolution.x)), std::max(1, static_cast<int>(resolution.y))});
+    if (resolution.x > 0.0f && resolution.y > 0.0f) {
+        Guarded("daxo::GuiSystem::UpdateFramebuffer", [&] {
+            CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(resolution.x, resolution.y));
+        });
+    }
+}
+
+void GuiSystem::Update(float seconds) {
+    if (!context_) {
+        return;
+    }
+    Guarded("daxo::GuiSystem::Update", [&] {
+        CEGUI::System::getSingleton().injectTimePulse(seconds);
+        context_->injectTimePulse(seconds);
+    });
+}
+
+void GuiSystem::Draw() {
+    if (!context_) {
+        return;
+    }
+    target_->Begin();
+    Guarded("daxo::GuiSystem::Draw", [&] {
+        renderer_->beginRendering();
+        context_->draw();
+        renderer_->endRendering();
+    });
+    target_->CompositeOver(guiSize_);
+}
+
+bool GuiSystem::IsDirty() const {
+    return context_ && context_->isDirty();
+}
+
+CEGUI::GUIContext* GuiSystem::GetContext() const {
+    return context_;
+}
+
+CEGUI::Window* GuiSystem::GetRoot() const {
+    return root_;
+}
+
+void GuiSystem::OnMouseMove(double x, double y) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnMouseMove",
+                [&] { internal::InjectMousePosition(*context_, x, y, window_->GetContentScaling()); });
+    }
+}
+
+void GuiSystem::OnMouseDown(int button, int) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnMouseDown",
+                [&] { context_->injectMouseButtonDown(internal::ToToolkitButton(button)); });
+    }
+}
+
+void GuiSystem::OnMouseUp(int button, int) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnMouseUp", [&] { context_->injectMouseButtonUp(internal::ToToolkitButton(button)); });
+    }
+}
+
+void GuiSystem::OnMouseWheel(double, double yOffset) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnMouseWheel",
+                [&] { context_->injectMouseWheelChange(static_cast<float>(yOffset)); });
+    }
+}
+
+void GuiSystem::OnCharacter(char character) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnCharacter", [&] { internal::InjectCharacter(*context_, character); });
+    }
+}
+
+void GuiSystem::OnKeyDown(int key, int mods, bool) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnKeyDown", [&] { internal::InjectKeyDown(*context_, key, mods); });
+    }
+}
+
+void GuiSystem::OnKeyUp(int key, int) {
+    if (context_) {
+        Guarded("daxo::GuiSystem::OnKeyUp", [&] { internal::InjectKeyUp(*context_, key); });
+    }
+}
+
+void GuiSystem::OnWindowResize(int width, int height) {
+    if (!context_) {
+        return;
+    }
+    guiSize_ = {std::max(1u, static_cast<unsigned int>(width)), std::max(1u, static_cast<unsigned int>(height))};
+    UpdateFramebuffer();
+}
+
+void GuiSystem::OnContentScale(float, float) {
+    if (context_) {
+        UpdateFramebuffer();
+    }
+}
+
+}  // namespace daxo
