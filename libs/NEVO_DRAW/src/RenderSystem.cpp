@@ -292,7 +292,7 @@ void RenderSystem::Render() {
     const DrawFunction render2D = [this](const std::shared_ptr<Scene>& scene, unsigned char layer,
                                          const std::string& name) { Render2D(scene, layer, name); };
 
-    if (shadowKind_ != 0 && shadowMapBuffer_) {
+    if (shadowKind_ != 0 && shadowMapBuffer_ && shadowMapBuffer_->IsValid()) {
         shadowPass_ = 1;
         shadowMapBuffer_->Bind();
         glClear(GL_DEPTH_BUFFER_BIT);
