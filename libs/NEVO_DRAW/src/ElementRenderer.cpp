@@ -1,0 +1,118 @@
+#include "NEVO_DRAW/src/ElementRenderer.h"
+
+#include <glbinding/gl/gl.h>
+
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
+#include "QOR/LineWidth.h"
+#include "QOR/ProgramList.h"
+#include "QOR/Uniforms.h"
+
+using namespace gl;
+
+namespace nevo::draw {
+
+namespace {
+
+struct ProgramFiles {
+    const char* name;
+    const char* vert;
+    const char* geom;
+    const char* frag;
+};
+
+const ProgramFiles ELEMENT_PROGRAMS[] = {
+    {internal::POINTS_PROGRAM, "core/points.vert", "core/points.geom", "core/points.frag"},
+    {internal::FACES_PROGRAM, "core/faces.vert", "core/faces.geom", "core/faces.frag"},
+    {internal::NORMALS_PROGRAM, "core/points.vert", "core/normals.geom", "core/simple.frag"},
+};
+
+unsigned int Flag(bool value) { return value ? 1u : 0u; }
+
+}  // namespace
+
+ElementRenderer::ElementRenderer()
+{
+    materialBuffer.Resize(1);
+}
+
+ElementRenderer::~ElementRenderer() = default;
+
+void ElementRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
+{
+    if (!programs) {
+        return;
+    }
+    for (const auto& files : ELEMENT_PROGRAMS) {
+        if (programs->Exist(files.name)) {
+            continue;
+        }
+        qor::ShaderPipeline pipeline;
+        pipeline.SetVert(files.vert);
+        pipeline.SetGeom(files.geom);
+        pipeline.SetFrag(files.frag);
+        programs->AddFromFile(files.name, pipeline, {});
+    }
+}
+
+void ElementRenderer::Render(const std::string& programName)
+{
+    if (programName == internal::POINTS_PROGRAM) {
+        OnRenderPoints();
+    }
+    if (programName == internal::NORMALS_PROGRAM) {
+        OnRenderNormals();
+    }
+    if (programName == internal::FACES_PROGRAM) {
+        OnRenderFaces();
+    }
+}
+
+void ElementRenderer::OnRenderPoints() {}
+
+void ElementRenderer::OnRenderFaces() {}
+
+void ElementRenderer::OnRenderNormals() {}
+
+void ElementRenderer::RenderPoints(const PointsStyle& settings, std::function<void()> draw)
+{
+    qor::SetUniform(internal::LOCATION_12, Flag(settings.cullBackFacing));
+    qor::SetUniform(internal::LOCATION_13, settings.colorSource);
+    materialBuffer.SetData(settings.material, 0);
+    materialBuffer.Bind(internal::MATERIAL_BINDING);
+    glPointSize(settings.pointSize > 0.0f ? settings.pointSize : 1.0f);
+    draw();
+}
+
+void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void()> draw)
+{
+    materialBuffer.Bind(internal::MATERIAL_BINDING);
+    if (settings.colorSource == 6 && settings.colorTexture) {
+        settings.colorTexture->Bind(internal::COLOR_TEXTURE_UNIT);
+    }
+    if (settings.normalSource == FacesStyle::NormalMap && settings.normalMap) {
+        settings.normalMap->Bind(internal::NORMAL_MAP_UNIT);
+    }
+    qor::SetUniform(internal::MATCAP_LOCATION, Flag(settings.useMatcap));
+    if (settings.useMatcap && settings.matcapTexture) {
+        settings.matcapTexture->Bind(internal::MATCAP_UNIT);
+    }
+    materialBuffer.SetData(settings.material, 0);
+    qor::SetUniform(internal::LOCATION_12, Flag(settings.cullBackFacing));
+    qor::SetUniform(internal::LOCATION_13, settings.colorSource);
+    qor::SetUniform(internal::LOCATION_14, static_cast<unsigned int>(settings.normalSource));
+    if (settings.wireframe) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+    draw();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void ElementRenderer::RenderNormals(const NormalsStyle& settings, std::function<void()> draw)
+{
+    qor::SetUniform(internal::LOCATION_12, settings.length);
+    qor::SetUniform(internal::LOCATION_13, glm::vec3(settings.color.r, settings.color.g, settings.color.b));
+    qor::SetLineWidth(1.0f);
+    draw();
+}
+
+}  // namespace nevo::draw
