@@ -75,10 +75,6 @@ protected:
         blocks_->lights.Resize(16);
         blocks_->instances.Resize(internal::INSTANCE_BLOCK_MATRICES);
         SetView(glm::lookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f)));
-        qor::ShaderPipeline simple;
-        simple.SetVert("core/simple.vert");
-        simple.SetFrag("core/simple.frag");
-        ASSERT_TRUE(programs_.AddFromFile(internal::SIMPLE_PROGRAM, simple, {})) << LogText();
     }
 
     // World x and y in [-1, 1] fill the target; the camera looks down -z from z = 5.
@@ -106,11 +102,17 @@ protected:
         gl::glClear(gl::GL_DEPTH_BUFFER_BIT);
     }
 
-    // Clears, then draws the renderer with the style for every program of the list (loading its own
-    // programs first), the way one layer of the 3D pass does.
+    // Clears, then draws the renderer with the style for every program of the list, the way one layer
+    // of the 3D pass does. As in the render system, the renderer's programs come before the simple one.
     template <typename R>
     void Frame(Drawn<R>& renderer, const Style& style) {
         renderer.LoadPrograms(programs_);
+        if (!programs_.Exist(internal::SIMPLE_PROGRAM)) {
+            qor::ShaderPipeline simple;
+            simple.SetVert("core/simple.vert");
+            simple.SetFrag("core/simple.frag");
+            ASSERT_TRUE(programs_.AddFromFile(internal::SIMPLE_PROGRAM, simple, {})) << LogText();
+        }
         Clear();
         DrawAll(renderer, style);
     }

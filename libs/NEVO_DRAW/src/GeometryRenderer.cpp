@@ -24,6 +24,12 @@ bool DrawsWires(std::uint32_t mode)
     return mode == GeometryStyle::Wires || mode == GeometryStyle::PointsAndWires || mode == GeometryStyle::SolidAndWires;
 }
 
+// The faces program takes triangles only; an array of points or lines has no faces to show.
+bool HasTriangles(const qor::ArrayObject& array)
+{
+    return array.GetDrawMode() == qor::DrawMode::Triangles || array.GetDrawMode() == qor::DrawMode::TriangleStrip;
+}
+
 // Pulls wireframe lines slightly towards the viewer so they win over the faces they outline.
 constexpr float WIRE_DEPTH_BIAS = 0.0001f;
 
@@ -148,7 +154,7 @@ void GeometryRenderer::OnRenderFaces()
     settings.useMatcap = geometryStyle.useMatcap;
     settings.matcapTexture = geometryStyle.matcapTexture;
     SetUpInstancing();
-    if (!vertexArray || !DrawsFaces(geometryStyle.renderMode)) {
+    if (!vertexArray || !DrawsFaces(geometryStyle.renderMode) || !HasTriangles(*vertexArray)) {
         return;
     }
     const std::uint32_t facesSwitch = geometryStyle.facesSwitch;
