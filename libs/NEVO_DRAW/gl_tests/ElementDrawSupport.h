@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <stb_image_write.h>
 
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/TransMat.h"
@@ -35,7 +36,7 @@ public:
     void DrawWith(const std::string& program, const Style& drawStyle) {
         this->style = &drawStyle;
         this->scene = nullptr;
-        if (program == internal::SIMPLE_PROGRAM) {
+        if (program == VIS_SIMPLE_COLOR) {
             this->OnRenderSimple();
         } else {
             this->Render(program);
@@ -107,11 +108,11 @@ protected:
     template <typename R>
     void Frame(Drawn<R>& renderer, const Style& style) {
         renderer.LoadPrograms(programs_);
-        if (!programs_.Exist(internal::SIMPLE_PROGRAM)) {
+        if (!programs_.Exist(VIS_SIMPLE_COLOR)) {
             qor::ShaderPipeline simple;
             simple.SetVert("core/simple.vert");
             simple.SetFrag("core/simple.frag");
-            ASSERT_TRUE(programs_.AddFromFile(internal::SIMPLE_PROGRAM, simple, {})) << LogText();
+            ASSERT_TRUE(programs_.AddFromFile(VIS_SIMPLE_COLOR, simple, {})) << LogText();
         }
         Clear();
         DrawAll(renderer, style);

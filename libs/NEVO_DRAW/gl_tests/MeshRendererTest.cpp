@@ -137,7 +137,7 @@ TEST_F(MeshRendererTest, SkinnedMeshBuildsItsBoneCountProgramsAndShowsOnlyItsWir
     Frame(renderer, style);
     EXPECT_TRUE(programs_.Exist("VIS_SKINNED_MESH_B2")) << LogText();
     EXPECT_TRUE(programs_.Exist(renderer.GetPointsProgramName())) << LogText();
-    EXPECT_FALSE(programs_.Exist(internal::FACES_PROGRAM));
+    EXPECT_FALSE(programs_.Exist(VIS_GEOM_FACES));
     EXPECT_EQ(ColorAt(40, 20), BACKGROUND);  // solid draws nothing
 
     style.renderMode = GeometryStyle::Wires;

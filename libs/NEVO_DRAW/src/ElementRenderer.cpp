@@ -2,6 +2,7 @@
 
 #include <glbinding/gl/gl.h>
 
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "QOR/LineWidth.h"
 #include "QOR/ProgramList.h"
@@ -12,19 +13,6 @@ using namespace gl;
 namespace nevo::draw {
 
 namespace {
-
-struct ProgramFiles {
-    const char* name;
-    const char* vert;
-    const char* geom;
-    const char* frag;
-};
-
-const ProgramFiles ELEMENT_PROGRAMS[] = {
-    {internal::POINTS_PROGRAM, "core/points.vert", "core/points.geom", "core/points.frag"},
-    {internal::FACES_PROGRAM, "core/faces.vert", "core/faces.geom", "core/faces.frag"},
-    {internal::NORMALS_PROGRAM, "core/points.vert", "core/normals.geom", "core/simple.frag"},
-};
 
 unsigned int Flag(bool value) { return value ? 1u : 0u; }
 
@@ -42,7 +30,17 @@ void ElementRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
     if (!programs) {
         return;
     }
-    for (const auto& files : ELEMENT_PROGRAMS) {
+    const struct {
+        const std::string& name;
+        const char* vert;
+        const char* geom;
+        const char* frag;
+    } elementPrograms[] = {
+        {VIS_GEOM_POINTS, "core/points.vert", "core/points.geom", "core/points.frag"},
+        {VIS_GEOM_FACES, "core/faces.vert", "core/faces.geom", "core/faces.frag"},
+        {VIS_GEOM_NORMALS, "core/points.vert", "core/normals.geom", "core/simple.frag"},
+    };
+    for (const auto& files : elementPrograms) {
         if (programs->Exist(files.name)) {
             continue;
         }
@@ -56,13 +54,13 @@ void ElementRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
 
 void ElementRenderer::Render(const std::string& programName)
 {
-    if (programName == internal::POINTS_PROGRAM) {
+    if (programName == VIS_GEOM_POINTS) {
         OnRenderPoints();
     }
-    if (programName == internal::NORMALS_PROGRAM) {
+    if (programName == VIS_GEOM_NORMALS) {
         OnRenderNormals();
     }
-    if (programName == internal::FACES_PROGRAM) {
+    if (programName == VIS_GEOM_FACES) {
         OnRenderFaces();
     }
 }

@@ -1,15 +1,10 @@
 #pragma once
-// The program interface of the element renderers: program names, shader files, uniform locations,
-// block binding points, texture units and vertex attributes, shared by the renderers and their tests.
+// The program interface of the element renderers: uniform locations, block binding points, texture
+// units and vertex attributes, shared by the renderers and their tests (names: ProgramNames.h).
 
 #include <cstdint>
 
 namespace nevo::draw::internal {
-
-inline constexpr const char* POINTS_PROGRAM = "VIS_GEOM_POINTS";
-inline constexpr const char* FACES_PROGRAM = "VIS_GEOM_FACES";
-inline constexpr const char* NORMALS_PROGRAM = "VIS_GEOM_NORMALS";
-inline constexpr const char* SIMPLE_PROGRAM = "VIS_SIMPLE_COLOR";
 
 inline constexpr int INSTANCING_LOCATION = 7;
 inline constexpr int PRE_INSTANCING_LOCATION = 8;
