@@ -60,9 +60,14 @@ std::shared_ptr<nevo::draw::Scene> ViewScene() {
     return scene;
 }
 
-// Runs the frames, each ended by glFinish so that its time is the whole drawing.
+// Runs the frames, each ended by glFinish so that its time is the whole drawing. Two untimed frames
+// first: the driver compiles its shader variants at their first draws.
 template <typename Draw>
 void Frames(benchmark::State& state, Draw&& draw) {
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        draw();
+        glFinish();
+    }
     for (auto _ : state) {
         draw();
         glFinish();
@@ -136,6 +141,17 @@ void BM_NevoMesh(benchmark::State& state) {
     auto style = std::make_shared<nevo::draw::GeometryStyle>();
     style->normalSource = nevo::draw::FacesStyle::PointNormals;
     RenderSystemFrames(state, renderer, style, static_cast<int>(state.range(0)));
+}
+
+// The render system's own share of a frame: the same scene with the cloud's style hidden.
+void BM_NevoFrameWithoutData(benchmark::State& state) {
+    if (!SharedWindow()) {
+        state.SkipWithError("no OpenGL window (run under a display or xvfb-run)");
+        return;
+    }
+    auto style = std::make_shared<nevo::draw::PointCloudStyle>();
+    style->visible = false;
+    RenderSystemFrames(state, std::make_shared<nevo::draw::PointCloudRenderer>(), style, static_cast<int>(state.range(0)));
 }
 
 // The floor: one program, one buffer, one draw call into a frame buffer of the same size.
@@ -266,6 +282,7 @@ void BM_FloorMesh(benchmark::State& state) {
 BENCHMARK(BM_NevoPoints)->Args({1000000, 1, 0})->Args({1000000, 5, 0})->Args({10000000, 1, 0})->Args({10000000, 5, 0})
     ->Args({1000000, 1, 2})->Args({1000000, 5, 2})->Args({10000000, 1, 5})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_NevoFrameWithoutData)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_FloorPoints)->Args({1000000, 1})->Args({1000000, 5})->Args({10000000, 1})->Args({10000000, 5})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_NevoMesh)->Arg(0)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

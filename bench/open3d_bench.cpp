@@ -37,6 +37,10 @@ void Frames(benchmark::State& state, const std::shared_ptr<Geometry>& geometry, 
     view.SetFront(ToEigen(glm::normalize(bench::EYE - bench::TARGET)));
     view.SetUp(ToEigen(bench::UP));
     view.SetZoom(0.9);
+    // Two untimed frames first: the driver compiles its shader variants at their first draws.
+    visualizer.DrawFrame();
+    visualizer.DrawFrame();
+    glFinish();
     for (auto _ : state) {
         visualizer.DrawFrame();
         glFinish();
