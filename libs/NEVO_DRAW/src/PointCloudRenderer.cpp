@@ -1,7 +1,5 @@
 #include "NEVO_DRAW/src/PointCloudRenderer.h"
 
-#include <stdexcept>
-
 #include "NEVO_DRAW/src/PointCloudStyle.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/VertexUploads.h"
@@ -45,19 +43,7 @@ void PointCloudRenderer::SetColors(const std::vector<zolt::Color3f>& colors)
                    "nevo::draw::PointCloudRenderer::SetColors");
         return;
     }
-    if (colors.size() != arrayObject->GetVertexCount()) {
-        throw std::runtime_error("Setting point cloud colors: number of colors does not match number of points.");
-    }
-    if (colors.empty()) {
-        return;
-    }
-    arrayObject->Bind();
-    if (arrayObject->IsBufferValid(colorBufferIndex)) {
-        arrayObject->SetBuffer(colorBufferIndex, colors.data(), sizeof(zolt::Color3f));
-    } else {
-        colorBufferIndex = arrayObject->AddBufferBinding3f(internal::COLOR_ATTRIBUTE, colors.data());
-    }
-    arrayObject->Unbind();
+    internal::ReplaceColors(*arrayObject, colorBufferIndex, colors);
 }
 
 bool PointCloudRenderer::IsCompatibileWithStyle(const Style* style)

@@ -1,5 +1,6 @@
 #include "NEVO_DRAW/src/internal/VertexUploads.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
@@ -99,6 +100,23 @@ std::uint64_t UploadAttributes(qor::ArrayObject& array, const std::vector<Vertex
         }
     }
     return colorBuffer;
+}
+
+void ReplaceColors(qor::ArrayObject& array, std::uint64_t& colorBuffer, const std::vector<zolt::Color3f>& colors)
+{
+    if (colors.size() != array.GetVertexCount()) {
+        throw std::runtime_error("Setting point cloud colors: number of colors does not match number of points.");
+    }
+    if (colors.empty()) {
+        return;
+    }
+    array.Bind();
+    if (array.IsBufferValid(colorBuffer)) {
+        array.SetBuffer(colorBuffer, colors.data(), sizeof(zolt::Color3f));
+    } else {
+        colorBuffer = array.AddBufferBinding3f(COLOR_ATTRIBUTE, colors.data());
+    }
+    array.Unbind();
 }
 
 }  // namespace nevo::draw::internal

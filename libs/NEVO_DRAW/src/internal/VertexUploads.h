@@ -44,4 +44,9 @@ NEVO_DRAW_EXPORT void BuildMeshUploads(const zolt::Mesh& mesh, MeshUploads& uplo
 // INVALID_BUFFER when no colours were uploaded.
 NEVO_DRAW_EXPORT std::uint64_t UploadAttributes(qor::ArrayObject& array, const std::vector<VertexUpload>& uploads);
 
+// Overwrites the colour buffer of attribute 3 in place, or adds one (its index goes to colorBuffer).
+// Throws std::runtime_error when the count differs from the array's vertex count; nothing changes then.
+NEVO_DRAW_EXPORT void ReplaceColors(qor::ArrayObject& array, std::uint64_t& colorBuffer,
+                                    const std::vector<zolt::Color3f>& colors);
+
 }  // namespace nevo::draw::internal
