@@ -1,5 +1,7 @@
 #include "NEVO_DRAW/src/ElementRenderer.h"
 
+#include <cstdint>
+
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/ProgramNames.h"
@@ -14,13 +16,17 @@ namespace nevo::draw {
 
 namespace {
 
+constexpr std::uint32_t MATERIAL_BUFFER_ELEMENTS = 2;
+
 unsigned int Flag(bool value) { return value ? 1u : 0u; }
 
 }  // namespace
 
 ElementRenderer::ElementRenderer()
 {
-    materialBuffer.Resize(1);
+    // std140 rounds the 28-byte block up to 32 bytes; a buffer smaller than its block reads undefined
+    // values, so the buffer holds room for two records and the material goes to the first.
+    materialBuffer.Resize(MATERIAL_BUFFER_ELEMENTS);
 }
 
 ElementRenderer::~ElementRenderer() = default;
