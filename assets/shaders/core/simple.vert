@@ -54,6 +54,8 @@ layout(location = 8) uniform mat4 matInstanceExtra;
 // 0: per-vertex colour of attribute 1; otherwise the single colour of location 13.
 layout(location = 12) uniform int colorMode;
 layout(location = 13) uniform vec3 singleColor;
+// Wireframes over their own faces are pulled this much (in depth units) towards the viewer.
+layout(location = 14) uniform float depthBias;
 
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 vertexColor;
@@ -92,4 +94,5 @@ void main() {
         return;
     }
     gl_Position = scenes[scene].projection * cameras[scene].matrix * world;
+    gl_Position.z -= depthBias * gl_Position.w;
 }

@@ -1,0 +1,37 @@
+#version 450 core
+// Element vertices of the faces program into world space, with the tangent frame for normal maps.
+
+layout(std140, binding = 0) uniform InstanceBlock {
+    mat4 instanceMatrices[256];
+};
+
+layout(location = 2) uniform mat4 matModel;
+layout(location = 7) uniform uint instancing;
+layout(location = 8) uniform mat4 matInstanceExtra;
+
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 texCoord;
+layout(location = 3) in vec3 color;
+// xyz the tangent, w the handedness of the bitangent.
+layout(location = 4) in vec4 tangent;
+
+layout(location = 0) out vec3 vWorldPosition;
+layout(location = 1) out vec3 vWorldNormal;
+layout(location = 2) out vec2 vTexCoord;
+layout(location = 3) out vec3 vColor;
+layout(location = 4) out vec4 vWorldTangent;
+
+void main() {
+    mat4 model = matModel;
+    if (instancing != 0u) {
+        model = matModel * instanceMatrices[gl_InstanceID] * matInstanceExtra;
+    }
+    vec4 world = model * vec4(position, 1.0);
+    vWorldPosition = world.xyz;
+    vWorldNormal = transpose(inverse(mat3(model))) * normal;
+    vWorldTangent = vec4(mat3(model) * tangent.xyz, tangent.w);
+    vTexCoord = texCoord;
+    vColor = color;
+    gl_Position = world;
+}

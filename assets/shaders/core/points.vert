@@ -1,0 +1,41 @@
+#version 450 core
+// Element vertices into world space, shared by the points and the normals programs. It declares no
+// uniform at locations 12 to 14: the two programs give those different types.
+
+layout(std140, binding = 0) uniform InstanceBlock {
+    mat4 instanceMatrices[256];
+};
+
+layout(location = 2) uniform mat4 matModel;
+layout(location = 7) uniform uint instancing;
+layout(location = 8) uniform mat4 matInstanceExtra;
+
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 texCoord;
+layout(location = 3) in vec3 color;
+
+layout(location = 0) out vec3 vWorldPosition;
+// Unit normal in world space, for lighting and culling.
+layout(location = 1) out vec3 vWorldNormal;
+// The model-space normal carried into world space with the model's scale, for lines of model length.
+layout(location = 2) out vec3 vWorldDirection;
+layout(location = 3) out vec2 vTexCoord;
+layout(location = 4) out vec3 vColor;
+layout(location = 5) out vec3 vModelNormal;
+
+void main() {
+    mat4 model = matModel;
+    if (instancing != 0u) {
+        model = matModel * instanceMatrices[gl_InstanceID] * matInstanceExtra;
+    }
+    vec4 world = model * vec4(position, 1.0);
+    vWorldPosition = world.xyz;
+    vWorldDirection = mat3(model) * normal;
+    vec3 worldNormal = transpose(inverse(mat3(model))) * normal;
+    vWorldNormal = dot(worldNormal, worldNormal) > 0.0 ? normalize(worldNormal) : vec3(0.0);
+    vModelNormal = normal;
+    vTexCoord = texCoord;
+    vColor = color;
+    gl_Position = world;
+}

@@ -1,0 +1,52 @@
+#version 450 core
+// Projects the skinned mesh's faces for the scene (armature of @BONECOUNT@ bones).
+
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+
+struct TransMat {
+    mat4 matrix;
+    mat4 inverse;
+};
+
+struct SceneData {
+    mat4 projection;
+    mat4 inverseProjection;
+    uint sceneIndex;
+    float reserved0x;
+    float reserved0y;
+    float reserved0z;
+    ivec4 lightIndices;
+    ivec2 viewportSize;
+    vec2 reserved1;
+};
+
+layout(std140, binding = 1) uniform CameraBlock {
+    TransMat cameras[16];
+};
+layout(std140, binding = 2) uniform SceneBlock {
+    SceneData scenes[16];
+};
+
+layout(location = 6) uniform uint sceneIndex;
+
+layout(location = 0) in vec3 vWorldPosition[];
+layout(location = 1) in vec3 vWorldNormal[];
+layout(location = 2) in vec3 vColor[];
+
+layout(location = 0) out vec3 gWorldPosition;
+layout(location = 1) out vec3 gWorldNormal;
+layout(location = 2) out vec3 gColor;
+
+void main() {
+    uint scene = min(sceneIndex, 15u);
+    mat4 toClip = scenes[scene].projection * cameras[scene].matrix;
+    for (int i = 0; i < 3; ++i) {
+        gWorldPosition = vWorldPosition[i];
+        gWorldNormal = vWorldNormal[i];
+        gColor = vColor[i];
+        gl_Position = toClip * vec4(vWorldPosition[i], 1.0);
+        EmitVertex();
+    }
+    EndPrimitive();
+}

@@ -1,0 +1,155 @@
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "ElementDrawSupport.h"
+#include "NEVO_DRAW/src/BillboardRenderer.h"
+#include "NEVO_DRAW/src/BillboardStyle.h"
+#include "NEVO_DRAW/src/SkeletonRenderer.h"
+#include "NEVO_DRAW/src/SkeletonStyle.h"
+#include "QOR/Texture2D.h"
+
+using namespace gl;
+
+namespace nevo::draw::testing {
+namespace {
+
+// One bone from (0.01, -0.8) to (0.01, 0.8) (off the pixel edge): its octahedron is widest a little
+// above the head, its joint spheres have radius 0.16.
+zolt::Skeleton UpwardBone()
+{
+    zolt::Skeleton skeleton;
+    skeleton.AddBoneToRoot("bone", glm::vec3(0.0f, 1.6f, 0.0f));
+    zolt::SkeletonPose pose = skeleton.GetCurrentPose();
+    pose.root_transform.SetPosition(glm::vec3(0.01f, -0.8f, 0.0f));
+    skeleton.ApplyPose(pose, false);
+    return skeleton;
+}
+
+using SkeletonBillboardTest = ElementDrawTest;
+
+
+TEST_F(SkeletonBillboardTest, SkeletonModesDrawTheirShapes)
+{
+    Drawn<SkeletonRenderer> renderer(UpwardBone());
+    SkeletonStyle style;
+    style.material.color = zolt::Color3f(1.0f, 1.0f, 1.0f);
+    const glm::ivec2 middle = PixelOf(0.01f, -0.4f);
+    const glm::ivec2 beside = PixelOf(0.3f, 0.0f);
+    const glm::ivec2 joint = PixelOf(0.1f, -0.8f);
+    const glm::ivec2 basisX = PixelOf(0.01f, 0.2f);
+    // Material-coloured pixels between the joint spheres.
+    auto count = [this](unsigned int lighting) {
+        int n = 0;
+        for (int y = 14; y < 50; ++y) {
+            for (int x = 20; x < 44; ++x) {
+                n += ColorAt(x, y) == Code{255, 255, 255, lighting} ? 1 : 0;
+            }
+        }
+        return n;
+    };
+
+    Frame(renderer, style);
+    SaveColors("element_skeleton_octahedron.png");
+    EXPECT_EQ(ColorAt(middle.x, middle.y), (Code{255, 255, 255, 1}));
+    EXPECT_EQ(ColorAt(joint.x, joint.y), (Code{255, 255, 255, 1}));
+    EXPECT_EQ(ColorAt(beside.x, beside.y), BACKGROUND);
+    const int solid = count(1);
+
+    style.renderMode = SkeletonStyle::WiredOctahedron;
+    Frame(renderer, style);
+    SaveColors("element_skeleton_wired.png");
+    const int wired = count(1);
+    EXPECT_GT(wired, 0);
+    EXPECT_LT(wired, solid / 2);
+    GLint polygonMode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_EQ(polygonMode[0], static_cast<GLint>(GL_FILL));
+
+    style.renderMode = SkeletonStyle::Stickman;
+    style.showBasis = true;
+    Frame(renderer, style);
+    SaveColors("element_skeleton_stickman.png");
+    EXPECT_EQ(ColorAt(middle.x, middle.y), (Code{255, 255, 255, 0}));
+    EXPECT_EQ(ColorAt(joint.x, joint.y), (Code{255, 255, 255, 0}));  // 12-pixel joint point
+    EXPECT_EQ(count(1), 0);
+    // The bone frame's x axis runs along the bone from its middle, over the line.
+    EXPECT_EQ(ColorAt(basisX.x, basisX.y), (Code{214, 44, 54, 0}));
+
+    style.showJoints = false;
+    style.showBasis = false;
+    Frame(renderer, style);
+    EXPECT_EQ(ColorAt(joint.x, joint.y), BACKGROUND);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(SkeletonBillboardTest, PoseMovesTheBonesAndAnEmptySkeletonDrawsNothing)
+{
+    zolt::Skeleton skeleton = UpwardBone();
+    Drawn<SkeletonRenderer> renderer(skeleton);
+    zolt::SkeletonPose pose = skeleton.GetCurrentPose();
+    pose.root_transform.SetPosition(glm::vec3(0.5f, -0.8f, 0.0f));
+    renderer.SetPose(pose);
+    SkeletonStyle style;
+    Frame(renderer, style);
+    EXPECT_EQ(ColorAt(PixelOf(0.5f, -0.4f).x, PixelOf(0.5f, -0.4f).y)[3], 1u);
+    EXPECT_EQ(ColorAt(PixelOf(0.0f, -0.4f).x, PixelOf(0.0f, -0.4f).y), BACKGROUND);
+
+    Drawn<SkeletonRenderer> empty{zolt::Skeleton()};
+    for (std::uint32_t mode : {0u, 1u, 2u}) {
+        style.renderMode = mode;
+        style.showBasis = true;
+        Frame(empty, style);
+        EXPECT_EQ(ColorAt(32, 32), BACKGROUND);
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+std::shared_ptr<qor::Texture2D> RedGreen()
+{
+    auto texture = qor::Texture2D::Create(2, 1, GL_RGB8);
+    const std::uint8_t texels[] = {255, 0, 0, 0, 255, 0};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    texture->SetData(GL_RGB, GL_UNSIGNED_BYTE, texels);
+    return texture;
+}
+
+TEST_F(SkeletonBillboardTest, BillboardShowsItsTextureUnlitAndRestoresTheFilters)
+{
+    auto texture = RedGreen();
+    texture->SetFiltering(GL_LINEAR_MIPMAP_LINEAR);
+    Drawn<BillboardRenderer> renderer(texture);
+    BillboardStyle style;
+    style.transform.SetScaling(glm::vec3(1.6f));
+    style.useNearestFilter = true;
+    Frame(renderer, style);
+    SaveColors("element_billboard_nearest.png");
+    // Just left of the middle: red when sharp, a red-green mix when smooth.
+    const glm::ivec2 p = PixelOf(-0.05f, 0.0f);
+    EXPECT_EQ(ColorAt(p.x, p.y), (Code{255, 0, 0, 0}));
+    EXPECT_EQ(ColorAt(PixelOf(0.5f, 0.5f).x, PixelOf(0.5f, 0.5f).y), (Code{0, 255, 0, 0}));
+
+    texture->Bind(0);
+    GLint minFilter = 0;
+    GLint magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(minFilter, static_cast<GLint>(GL_LINEAR_MIPMAP_LINEAR));
+    EXPECT_EQ(magFilter, static_cast<GLint>(GL_LINEAR));
+
+    style.useNearestFilter = false;
+    Frame(renderer, style);
+    SaveColors("element_billboard_linear.png");
+    const Code smooth = ColorAt(p.x, p.y);
+    EXPECT_GT(smooth[0], 0u);
+    EXPECT_GT(smooth[1], 0u);
+
+    Drawn<BillboardRenderer> untextured;
+    EXPECT_EQ(untextured.GetTexture(), nullptr);
+    Frame(untextured, style);
+    Drawn<BillboardRenderer> missing(std::string("no/such/picture.png"));
+    EXPECT_EQ(missing.GetTexture(), nullptr);
+    Frame(missing, style);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+}  // namespace
+}  // namespace nevo::draw::testing

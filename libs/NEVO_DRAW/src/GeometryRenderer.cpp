@@ -1,0 +1,204 @@
+#include "NEVO_DRAW/src/GeometryRenderer.h"
+
+#include <algorithm>
+
+#include <glbinding/gl/gl.h>
+
+#include "NEVO_DRAW/src/GeometryStyle.h"
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
+#include "NEVO_DRAW/src/internal/InstanceMatrices.h"
+#include "NEVO_DRAW/src/internal/NormalSourceChoice.h"
+#include "QOR/LineWidth.h"
+#include "QOR/Uniforms.h"
+
+using namespace gl;
+
+namespace nevo::draw {
+
+namespace {
+
+bool DrawsPoints(std::uint32_t mode) { return mode == GeometryStyle::Points || mode == GeometryStyle::PointsAndWires; }
+bool DrawsFaces(std::uint32_t mode) { return mode == GeometryStyle::Solid || mode == GeometryStyle::SolidAndWires; }
+bool DrawsWires(std::uint32_t mode)
+{
+    return mode == GeometryStyle::Wires || mode == GeometryStyle::PointsAndWires || mode == GeometryStyle::SolidAndWires;
+}
+
+// The faces program takes triangles only; an array of points or lines has no faces to show.
+bool HasTriangles(const qor::ArrayObject& array)
+{
+    return array.GetDrawMode() == qor::DrawMode::Triangles || array.GetDrawMode() == qor::DrawMode::TriangleStrip;
+}
+
+// Pulls wireframe lines slightly towards the viewer so they win over the faces they outline.
+constexpr float WIRE_DEPTH_BIAS = 0.0001f;
+
+}  // namespace
+
+GeometryRenderer::GeometryRenderer() = default;
+
+GeometryRenderer::GeometryRenderer(GeometryName name)
+{
+    Set(name);
+}
+
+GeometryRenderer::GeometryRenderer(const std::shared_ptr<qor::ArrayObject>& arrayObject)
+{
+    auto shared = arrayObject;
+    Set(shared);
+}
+
+GeometryRenderer::~GeometryRenderer() = default;
+
+void GeometryRenderer::Set(GeometryName name)
+{
+    auto shared = PrimitiveDatabase::GetSingleton().GetGeometry(name).arrayObject;
+    Set(shared);
+}
+
+void GeometryRenderer::Set(std::shared_ptr<qor::ArrayObject>& arrayObject)
+{
+    vertexArray = arrayObject;
+    hasNormals = vertexArray && vertexArray->ExistsBinding(internal::NORMAL_ATTRIBUTE);
+}
+
+void GeometryRenderer::SetInstancingEnabled(bool enabled)
+{
+    isInstanced = enabled;
+}
+
+void GeometryRenderer::SetInstancingTransforms(const std::vector<glm::mat4>& transforms)
+{
+    if (instanceTransforms.GetBufferId() == 0) {
+        return;
+    }
+    instanceCount = static_cast<std::uint32_t>(transforms.size());
+    internal::UploadInstanceMatrices(instanceTransforms, transforms);
+}
+
+void GeometryRenderer::SetPreInstancingTransform(const glm::mat4& transform)
+{
+    preInstancingTransform = transform;
+}
+
+bool GeometryRenderer::IsCompatibileWithStyle(const Style* style)
+{
+    return dynamic_cast<const GeometryStyle*>(style) != nullptr;
+}
+
+FacesStyle::NormalSource GeometryRenderer::GetValidNormalSource(const GeometryStyle& geometryStyle) const
+{
+    return internal::ValidNormalSource(geometryStyle.normalSource, hasNormals, geometryStyle.normalMap != nullptr);
+}
+
+void GeometryRenderer::SetUpInstancing()
+{
+    qor::SetUniform(internal::INSTANCING_LOCATION, isInstanced ? 1u : 0u);
+    if (isInstanced) {
+        qor::SetUniform(internal::PRE_INSTANCING_LOCATION, preInstancingTransform);
+        instanceTransforms.Bind(internal::INSTANCE_BINDING);
+    }
+}
+
+std::uint32_t GeometryRenderer::DrawnInstances() const
+{
+    return std::min(instanceCount, internal::INSTANCE_BLOCK_MATRICES);
+}
+
+void GeometryRenderer::DrawVertexPoints() const
+{
+    if (isInstanced) {
+        vertexArray->DrawVerticesInstanced(DrawnInstances(), qor::DrawMode::Points);
+    } else {
+        vertexArray->DrawVertices(qor::DrawMode::Points);
+    }
+}
+
+void GeometryRenderer::DrawElements() const
+{
+    if (isInstanced) {
+        vertexArray->DrawInstanced(DrawnInstances());
+    } else {
+        vertexArray->Draw();
+    }
+}
+
+void GeometryRenderer::OnRenderPoints()
+{
+    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    if (!vertexArray || !DrawsPoints(geometryStyle.renderMode)) {
+        return;
+    }
+    PointsStyle settings;
+    settings.material = geometryStyle.surfaceMaterial;
+    settings.cullBackFacing = geometryStyle.cullBackFacing;
+    settings.pointSize = geometryStyle.pointSize;
+    settings.colorSource = geometryStyle.colorSource;
+    SetUpInstancing();
+    vertexArray->Bind();
+    RenderPoints(settings, [this] { DrawVertexPoints(); });
+    vertexArray->Unbind();
+}
+
+void GeometryRenderer::OnRenderFaces()
+{
+    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    FacesStyle settings;
+    settings.material = geometryStyle.surfaceMaterial;
+    settings.wireframe = false;
+    settings.cullBackFacing = geometryStyle.cullBackFacing;
+    settings.normalSource = GetValidNormalSource(geometryStyle);
+    settings.colorTexture = geometryStyle.colorTexture;
+    settings.normalMap = geometryStyle.normalMap;
+    settings.colorSource = geometryStyle.colorSource;
+    settings.useMatcap = geometryStyle.useMatcap;
+    settings.matcapTexture = geometryStyle.matcapTexture;
+    SetUpInstancing();
+    if (!vertexArray || !DrawsFaces(geometryStyle.renderMode) || !HasTriangles(*vertexArray)) {
+        return;
+    }
+    const std::uint32_t facesSwitch = geometryStyle.facesSwitch;
+    vertexArray->Bind();
+    RenderFaces(settings, [this, facesSwitch] {
+        qor::SetUniform(internal::FACES_SWITCH_LOCATION, facesSwitch);
+        DrawElements();
+    });
+    vertexArray->Unbind();
+}
+
+void GeometryRenderer::OnRenderNormals()
+{
+    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    if (!vertexArray || !geometryStyle.showNormals) {
+        return;
+    }
+    NormalsStyle settings;
+    settings.color = geometryStyle.normalsColor;
+    settings.length = geometryStyle.normalsLength;
+    SetUpInstancing();
+    vertexArray->Bind();
+    RenderNormals(settings, [this] { DrawVertexPoints(); });
+    vertexArray->Unbind();
+}
+
+void GeometryRenderer::OnRenderSimple()
+{
+    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    if (!vertexArray || !DrawsWires(geometryStyle.renderMode)) {
+        return;
+    }
+    SetUpInstancing();
+    qor::SetLineWidth(geometryStyle.wireThickness);
+    qor::SetUniform(internal::LOCATION_12, 1.0f);
+    const zolt::Color3f& wire = geometryStyle.wireColor;
+    qor::SetUniform(internal::LOCATION_13, glm::vec3(wire.r, wire.g, wire.b));
+    qor::SetUniform(internal::LOCATION_14, WIRE_DEPTH_BIAS);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    vertexArray->Bind();
+    DrawElements();
+    vertexArray->Unbind();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    qor::SetUniform(internal::LOCATION_14, 0.0f);
+}
+
+}  // namespace nevo::draw

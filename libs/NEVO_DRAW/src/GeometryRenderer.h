@@ -1,0 +1,67 @@
+#pragma once
+// Draws one vertex array (a built-in geometry or the caller's) as points, wireframe, shaded faces and
+// normal lines under a GeometryStyle, optionally instanced. Base of the mesh renderer.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "NEVO_DRAW/src/ElementRenderer.h"
+#include "NEVO_DRAW/src/FacesStyle.h"
+#include "NEVO_DRAW/src/PrimitiveDatabase.h"
+#include "QOR/ArrayObject.h"
+#include "QOR/UniformBuffer.h"
+#include "nevo_draw_export.h"
+
+namespace nevo::draw {
+
+struct GeometryStyle;
+
+class NEVO_DRAW_EXPORT GeometryRenderer : public ElementRenderer {
+public:
+    // No array yet: draws nothing until Set gives it one.
+    GeometryRenderer();
+    // Shares the built-in geometry's array; a name outside the table throws std::out_of_range.
+    explicit GeometryRenderer(GeometryName name);
+    // Shares the caller's array.
+    explicit GeometryRenderer(const std::shared_ptr<qor::ArrayObject>& arrayObject);
+    ~GeometryRenderer() override;
+
+    void Set(GeometryName name);
+    void Set(std::shared_ptr<qor::ArrayObject>& arrayObject);
+
+    void SetInstancingEnabled(bool enabled);
+    // One matrix per instance; the instance count of every instanced draw. The programs address at
+    // most 256 instances, so larger counts draw the first 256.
+    void SetInstancingTransforms(const std::vector<glm::mat4>& transforms);
+    // Applied to the geometry before each instance matrix.
+    void SetPreInstancingTransform(const glm::mat4& transform);
+
+    bool IsCompatibileWithStyle(const Style* style) override;
+
+protected:
+    void OnRenderPoints() override;
+    void OnRenderFaces() override;
+    void OnRenderNormals() override;
+    void OnRenderSimple() override;
+
+    // The style's normal source when this array and the style can serve it, else flat normals.
+    FacesStyle::NormalSource GetValidNormalSource(const GeometryStyle& geometryStyle) const;
+
+private:
+    void SetUpInstancing();
+    std::uint32_t DrawnInstances() const;
+    void DrawVertexPoints() const;
+    void DrawElements() const;
+
+    std::shared_ptr<qor::ArrayObject> vertexArray;
+    bool hasNormals = false;
+    bool isInstanced = false;
+    qor::UniformBuffer<glm::mat4> instanceTransforms;
+    std::uint32_t instanceCount = 0;
+    glm::mat4 preInstancingTransform{1.0f};
+};
+
+}  // namespace nevo::draw

@@ -1,0 +1,48 @@
+#pragma once
+// Draws a skeleton's bones as lit or wired octahedra or as a stick figure, with joint spheres and bone
+// frames on request, one instanced draw per shape. Skeleton gadgets own one each and pose it per frame.
+
+#include <cstdint>
+#include <memory>
+
+#include <glm/mat4x4.hpp>
+
+#include "NEVO_DRAW/src/ElementRenderer.h"
+#include "QOR/ArrayObject.h"
+#include "QOR/UniformBuffer.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonPose.h"
+#include "nevo_draw_export.h"
+
+namespace nevo::draw {
+
+class NEVO_DRAW_EXPORT SkeletonRenderer : public ElementRenderer {
+public:
+    // Copies the skeleton and builds every GPU object (context current).
+    explicit SkeletonRenderer(const zolt::Skeleton& skeleton);
+    ~SkeletonRenderer() override;
+
+    // Poses the renderer's copy and recomputes the per-bone matrices and joint points.
+    void SetPose(const zolt::SkeletonPose& pose);
+
+    bool IsCompatibileWithStyle(const Style* style) override;
+
+protected:
+    void OnRenderSimple() override;
+    void OnRenderFaces() override;
+
+private:
+    void ResetTransfromBuffers();
+    // The count an instanced draw may address: the programs' instance block holds 256 matrices.
+    std::uint32_t Instances(std::uint32_t count) const;
+
+    std::uint32_t boneCount;
+    zolt::Skeleton skeleton;
+    qor::UniformBuffer<glm::mat4> jointTransforms;
+    qor::UniformBuffer<glm::mat4> boneTransforms;
+    qor::UniformBuffer<glm::mat4> basisTransforms;
+    std::shared_ptr<qor::ArrayObject> jointPoints;
+    qor::ArrayObject boneLine{2};
+};
+
+}  // namespace nevo::draw

@@ -1,0 +1,29 @@
+#pragma once
+// The per-bone matrices and joint points the skeleton renderer uploads, computed from a posed skeleton.
+// Plain data so that tests check them without a context.
+
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "ZOLT/src/Skeleton.h"
+#include "nevo_draw_export.h"
+
+namespace nevo::draw::internal {
+
+struct SkeletonMatrices {
+    // 2 per bone: sphere of radius 0.1 length at the head (2 id) and at the tail (2 id + 1).
+    std::vector<glm::mat4> joints;
+    // Global head transform scaled by the length: the unit bone shape reaches from head to tail.
+    std::vector<glm::mat4> bones;
+    // The frame at the bone's middle scaled by half its length.
+    std::vector<glm::mat4> bases;
+    // Head (2 id) and tail (2 id + 1).
+    std::vector<glm::vec3> jointPoints;
+};
+
+// Bones whose id lies outside the bone count are skipped rather than written past the lists.
+NEVO_DRAW_EXPORT SkeletonMatrices ComputeSkeletonMatrices(const zolt::Skeleton& skeleton);
+
+}  // namespace nevo::draw::internal
