@@ -20,7 +20,8 @@ endfunction()
 
 # nevo_add_tests(<target> DIR <dir> LIBS <libs...> [LABELS <labels...>] [XVFB])
 # One GoogleTest program per library from every .cpp in <dir>; each test is discovered into CTest with
-# the given labels.
+# the given labels. Tests find their own files under NEVO_TEST_DATA_DIR and the shipped assets (fonts)
+# under NEVO_ASSET_DIR.
 function(nevo_add_tests target)
   cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
   if(NOT NEVO_BUILD_TESTS)
@@ -32,6 +33,7 @@ function(nevo_add_tests target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE NEVO_TEST_DATA_DIR="${ARG_DIR}/data")
+  target_compile_definitions(${target} PRIVATE NEVO_TEST_DATA_DIR="${ARG_DIR}/data"
+    NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
   gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -13,6 +13,7 @@
 #include "QOR/ShaderPipeline.h"
 #include "QOR/Texture.h"
 #include "QOR/Texture2D.h"
+#include "QOR/UniformBuffer.h"
 #include "QOR/Uniforms.h"
 #include "QOR/Window.h"
 #include "QOR/WindowEventObserver.h"

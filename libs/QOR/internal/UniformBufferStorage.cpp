@@ -1,0 +1,120 @@
+#include "QOR/internal/UniformBufferStorage.h"
+
+#include <algorithm>
+#include <string>
+
+#include "QOR/internal/Gl.h"
+#include "Utils/Log.h"
+
+using namespace gl;
+
+namespace qor::internal {
+
+namespace {
+
+const char* const CTOR = "qor::UniformBuffer::ctor";
+const char* const SET_DATA = "qor::UniformBuffer::SetData";
+
+void AllocateStorage(GLenum target, std::uint64_t bytes) {
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+}
+
+}  // namespace
+
+UniformBufferStorage::UniformBufferStorage(std::size_t elementSize)
+    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentContext()) {}
+
+UniformBufferStorage::~UniformBufferStorage() {
+    if (bufferId_ != 0 && IsCurrent(context_)) {
+        glDeleteBuffers(1, &bufferId_);
+    }
+}
+
+unsigned int UniformBufferStorage::GenerateBuffer() {
+    // Without a current context glbinding's entry points are null: calling one would crash.
+    if (!HasCurrentContext()) {
+        ulog::Crash("Uniform buffer generation have crashed. Does OpenGL context exist?", CTOR);
+        return 0;
+    }
+    GLuint name = 0;
+    try {
+        glGenBuffers(1, &name);
+    } catch (...) {
+        ulog::Crash("Uniform buffer generation have crashed. Does OpenGL context exist?", CTOR);
+        return 0;
+    }
+    if (name == 0) {
+        ulog::Fail("Could not generate OpenGL uniform buffer.", CTOR);
+    }
+    return name;
+}
+
+bool UniformBufferStorage::Usable() const {
+    return bufferId_ != 0 && HasCurrentContext();
+}
+
+void UniformBufferStorage::Resize(std::uint32_t count) {
+    if (!Usable() || count == capacity_) {
+        return;
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, bufferId_);
+    if (capacity_ == 0) {
+        AllocateStorage(GL_UNIFORM_BUFFER, std::uint64_t{count} * elementSize_);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    } else {
+        const GLuint replacement = GenerateBuffer();
+        if (replacement == 0) {
+            glBindBuffer(GL_UNIFORM_BUFFER, 0);
+            return;
+        }
+        glBindBuffer(GL_COPY_WRITE_BUFFER, replacement);
+        AllocateStorage(GL_COPY_WRITE_BUFFER, std::uint64_t{count} * elementSize_);
+        const std::uint64_t kept = std::uint64_t{std::min(capacity_, count)} * elementSize_;
+        glCopyBufferSubData(GL_UNIFORM_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(kept));
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        glDeleteBuffers(1, &bufferId_);
+        bufferId_ = replacement;
+    }
+    capacity_ = count;
+}
+
+void UniformBufferStorage::SetElements(const void* data, std::size_t count, unsigned int first, unsigned int position) {
+    if (!Usable()) {
+        return;
+    }
+    if (std::uint64_t{capacity_} < std::uint64_t{first} + count) {
+        ulog::Fail("Can not set data to uniform buffer at position " + std::to_string(position) +
+                       ". Out of current memory block range.",
+                   SET_DATA);
+        return;
+    }
+    if (count == 0) {
+        return;
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, bufferId_);
+    glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(std::uint64_t{first} * elementSize_),
+                    static_cast<GLsizeiptr>(count * elementSize_), data);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+}
+
+void UniformBufferStorage::Reset(const void* data, std::size_t count) {
+    if (!Usable()) {
+        return;
+    }
+    capacity_ = static_cast<std::uint32_t>(count);
+    glBindBuffer(GL_UNIFORM_BUFFER, bufferId_);
+    AllocateStorage(GL_UNIFORM_BUFFER, std::uint64_t{capacity_} * elementSize_);
+    if (count > 0) {
+        SetElements(data, count, 0, 0);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+}
+
+void UniformBufferStorage::Bind(unsigned int bindingPoint) const {
+    if (HasCurrentContext()) {
+        glBindBufferBase(GL_UNIFORM_BUFFER, bindingPoint, bufferId_);
+    }
+}
+
+}  // namespace qor::internal
