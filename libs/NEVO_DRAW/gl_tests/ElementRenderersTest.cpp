@@ -362,6 +362,97 @@ TEST_F(ElementRenderersTest, CirclesAreFilledDiscsUploadedAtTheirDraw) {
     EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
 }
 
+// Every element renderer in one frame of two 192 x 192 views: the left view holds a picture placed
+// plainly and mirrored, a 3 x 2 raster, circles and a frustum; the right view a graph with labels and
+// line fields in the four colour modes. Saved as element_frame.png.
+TEST_F(ElementRenderersTest, AllElementRenderersInTwoViewports) {
+    UseFrameSize(384, 192);
+    auto left = AddScene(0, 0, 192, 192);
+    AddScene(192, 0, 192, 192);
+    left->SetProjectionOrtho(8.0f, 0.1f, 20.0f);
+    left->GetCamera()->SetPositionAndLookAt(glm::vec3(-1.5f, 1.5f, 10.0f), glm::vec3(-1.5f, 1.5f, 0.0f),
+                                            glm::vec3(0, 1, 0));
+
+    auto picture = std::make_shared<Driven<ImageRenderer>>(Picture(2, 1, {RED, GREEN}));
+    auto placed = std::make_shared<ImageStyle>();
+    placed->fitToViewport = false;
+    placed->useTransform = true;
+    placed->nearestFiltering = true;
+    placed->transform.SetPosition(glm::vec3(4.0f, 4.0f, 0.0f));
+    placed->transform.SetScaling(glm::vec3(20.0f, 20.0f, 1.0f));
+    auto mirrored = std::make_shared<ImageStyle>(*placed);
+    mirrored->mirror.x = true;
+    mirrored->transform.SetPosition(glm::vec3(4.0f, 30.0f, 0.0f));
+    Add(0, picture, placed);
+    Add(0, picture, mirrored);
+
+    auto raster = std::make_shared<Driven<RasterRenderer>>();
+    raster->SetResolution(glm::uvec2(3, 2), zolt::Color3b{255, 255, 255});
+    raster->SetPixel(0, 0, zolt::Color3b{255, 0, 0});
+    raster->SetPixel(2, 1, zolt::Color3b{0, 0, 255});
+    auto rasterStyle = std::make_shared<ImageStyle>(*placed);
+    rasterStyle->transform.SetPosition(glm::vec3(4.0f, 60.0f, 0.0f));
+    rasterStyle->transform.SetScaling(glm::vec3(10.0f, 10.0f, 1.0f));
+    Add(0, raster, rasterStyle);
+
+    auto circles = std::make_shared<Driven<CircleRenderer>>();
+    circles->AddCircles({glm::vec2(110.0f, 30.0f), glm::vec2(140.0f, 30.0f)}, 10.0f, zolt::COLOR_GOLD);
+    circles->AddCircle(geom::TSphere<2, float>{glm::vec2(170.0f, 30.0f), 14.0f}, zolt::COLOR_TURQUOISE);
+    Add(0, circles, std::make_shared<CircleStyle>());
+
+    zolt::Frustum frustum;
+    frustum.position = glm::vec3(0.0f, 0.0f, 1.0f);
+    frustum.forward = glm::vec3(0.0f, 0.0f, -1.0f);
+    frustum.up = glm::vec3(0.0f, 1.0f, 0.0f);
+    frustum.near_distance = 0.5f;
+    frustum.far_distance = 2.0f;
+    frustum.horizontal_angle = 1.5f;
+    frustum.vertical_angle = 1.2f;
+    auto frustumStyle = std::make_shared<FrustumStyle>();
+    frustumStyle->nearColor = zolt::COLOR_CRIMSON;
+    frustumStyle->farColor = zolt::COLOR_LIME;
+    frustumStyle->apexColor = zolt::COLOR_SKY_BLUE;
+    Add(0, std::make_shared<Driven<FrustumRenderer>>(frustum), frustumStyle);
+
+    std::vector<glm::vec2> points;
+    for (int k = 0; k <= 20; ++k) {
+        points.emplace_back(static_cast<float>(k) / 4.0f, std::sin(static_cast<float>(k) / 4.0f));
+    }
+    auto graphStyle = std::make_shared<GraphStyle>();
+    graphStyle->rect = geom::TRect<int>(40, 8, 184, 90);
+    graphStyle->title = "sin(x)";
+    Add(1, std::make_shared<Driven<GraphRenderer>>(points), graphStyle);
+
+    for (std::uint32_t mode = 0; mode < 4; ++mode) {
+        const float y = 150.0f + 10.0f * static_cast<float>(mode);
+        auto lines = std::make_shared<Driven<LineFieldRenderer>>(std::vector<geom::LineSegment2>{
+            {{10.0f, y}, {40.0f, y}}, {{50.0f, y}, {110.0f, y}}, {{120.0f, y}, {180.0f, y + 6.0f}}});
+        auto style = std::make_shared<LineFieldStyle>();
+        style->colorMode = mode;
+        style->color = zolt::COLOR_SALMON;
+        if (mode == 2) {
+            style->userColorBuffer = lines->AddColors({zolt::COLOR_WHITE, zolt::COLOR_PLUM, zolt::COLOR_PLUM,
+                                                       zolt::COLOR_AMBER, zolt::COLOR_AMBER, zolt::COLOR_WHITE});
+        }
+        Add(1, lines, style);
+    }
+
+    const Image frame = RenderFrame();
+    frame.SavePng("element_frame.png");
+    EXPECT_EQ(frame.At(10, 10), RED);    // picture, left half
+    EXPECT_EQ(frame.At(10, 36), GREEN);  // mirrored picture, left half
+    EXPECT_EQ(frame.At(9, 75), RED);     // raster (0, 0): bottom-left cell
+    EXPECT_EQ(frame.At(29, 65), BLUE);   // raster (2, 1): top-right cell
+    EXPECT_EQ(frame.At(110, 30), ToRgba(zolt::COLOR_GOLD));
+    EXPECT_EQ(frame.At(170, 30), ToRgba(zolt::COLOR_TURQUOISE));
+    EXPECT_GT(CountNear(frame, ToRgba(zolt::COLOR_LIME), 80, 80, 192, 192), 20);
+    EXPECT_GT(CountNear(frame, ToRgba(zolt::COLOR_GOLD), 192 + 40, 8, 192 + 185, 91), 20);
+    EXPECT_GT(CountNear(frame, ToRgba(zolt::COLOR_SALMON), 192, 149, 384, 152), 50);
+    // The raster's first frame shows its pixels, never the message for a missing picture.
+    EXPECT_EQ(CountNear(frame, ToRgba(zolt::COLOR_RASPBERRY), 0, 0, 384, 192), 0);
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
+}
+
 // The scene admits each renderer only with its own style kind.
 TEST_F(ElementRenderersTest, RenderersPairOnlyWithTheirStyles) {
     Scene scene(0, 0, 64, 64);

@@ -95,4 +95,10 @@ void RasterRenderer::Render2D(const std::string& programName)
     ImageRenderer::Render2D(programName);
 }
 
+void RasterRenderer::FillTextRenderer(TextRenderer* textRenderer)
+{
+    SyncRastersIfNeeded();
+    ImageRenderer::FillTextRenderer(textRenderer);
+}
+
 }  // namespace nevo::draw

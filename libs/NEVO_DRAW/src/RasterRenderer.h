@@ -40,6 +40,9 @@ public:
 protected:
     bool IsCompatibileWithStyle(const Style* style) override;
     void Render2D(const std::string& programName) override;
+    // Uploads first: the texts of the first program of a frame come before any Render2D of that
+    // frame, and a raster with pixels must not announce that it has no image.
+    void FillTextRenderer(TextRenderer* textRenderer) override;
 
 private:
     bool needsSync_ = true;
