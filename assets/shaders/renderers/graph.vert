@@ -24,15 +24,21 @@ layout(location = 6) uniform uint sceneIndex;
 layout(location = 12) uniform vec4 dataRange;
 // Graph area (x0, y0, width, height) in viewport pixels, y downwards.
 layout(location = 13) uniform ivec4 area;
+// 0 the curve, 1 the vertical grid lines, 2 the horizontal grid lines.
+layout(location = 15) uniform uint part;
 
 layout(location = 0) in vec2 position;
 
 layout(location = 0) out vec2 outPixel;
 
-// A range of zero (all values alike) puts the values in the middle of the area.
+// A range of zero (all values alike) puts the curve in the middle of the area, and grid lines along
+// that axis span the whole area (first end at the start, second at the end).
 float Fraction(float value, float minimum, float maximum) {
     float range = maximum - minimum;
-    return range > 0.0 ? (value - minimum) / range : 0.5;
+    if (range > 0.0) {
+        return (value - minimum) / range;
+    }
+    return part == 0u ? 0.5 : float(gl_VertexID & 1);
 }
 
 void main() {

@@ -223,6 +223,38 @@ TEST_F(ElementRenderersTest, DegenerateGraphsDrawSafely) {
     EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
 }
 
+// Points given in descending x make the curve in ascending x: (0, 0.1) up to (5, 1.1) and down to
+// (10, 0.1) draws a peak, never the bottom edge. Points all at one x give no vertical grid lines but
+// still the horizontal ones.
+TEST_F(ElementRenderersTest, GraphSortsItsPointsAndKeepsTheGridOfAFlatAxis) {
+    UseFrameSize(128, 64);
+    AddScene(0, 0, 64, 64);
+    AddScene(64, 0, 64, 64);
+    auto style = std::make_shared<GraphStyle>();
+    style->rect = geom::TRect<int>(4, 4, 60, 60);
+    style->curveColor = zolt::COLOR_RED;
+    style->pointSize = 0;
+    Add(0, std::make_shared<Driven<GraphRenderer>>(std::vector<glm::vec2>{{10.0f, 0.1f}, {0.0f, 0.1f}, {5.0f, 1.1f}}),
+        style);
+    auto flatStyle = std::make_shared<GraphStyle>(*style);
+    flatStyle->curveColor = zolt::COLOR_BLUE;
+    Add(1, std::make_shared<Driven<GraphRenderer>>(std::vector<glm::vec2>{{3.0f, 0.0f}, {3.0f, 1.0f}, {3.0f, 2.0f}}),
+        flatStyle);
+
+    const Image frame = RenderFrame();
+    frame.SavePng("element_graph_order.png");
+    EXPECT_EQ(CountNear(frame, RED, 16, 58, 48, 61), 0);  // no curve along the bottom edge
+    EXPECT_TRUE(Near(frame.At(32, 4), RED, 3) || Near(frame.At(32, 5), RED, 3));  // the peak at the top
+    const Rgba grid = ToRgba(zolt::COLOR_GRAY_60);
+    int verticalGrid = 0;
+    for (int x = 64 + 6; x < 64 + 58; ++x) {
+        verticalGrid += Near(frame.At(x, 20), grid, 3) ? 1 : 0;
+    }
+    EXPECT_EQ(verticalGrid, 0);
+    EXPECT_GT(CountNear(frame, grid, 64 + 4, 31, 64 + 61, 34), 40);  // the horizontal line at y = 1
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
+}
+
 // Four horizontal 2D lines, one per colour mode, in the left view; 3D lines in the right view.
 TEST_F(ElementRenderersTest, LineFieldsInEveryColourMode) {
     UseFrameSize(128, 64);

@@ -3,8 +3,19 @@
 #define __gl_h_
 #define __GL_H__
 
+#include "NEVO_DRAW/src/CircleRenderer.h"
+#include "NEVO_DRAW/src/CircleStyle.h"
+#include "NEVO_DRAW/src/FrustumRenderer.h"
+#include "NEVO_DRAW/src/FrustumStyle.h"
+#include "NEVO_DRAW/src/GraphRenderer.h"
+#include "NEVO_DRAW/src/GraphStyle.h"
 #include "NEVO_DRAW/src/GroundGrid.h"
+#include "NEVO_DRAW/src/ImageRenderer.h"
+#include "NEVO_DRAW/src/ImageStyle.h"
+#include "NEVO_DRAW/src/LineFieldRenderer.h"
+#include "NEVO_DRAW/src/LineFieldStyle.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
+#include "NEVO_DRAW/src/RasterRenderer.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "NEVO_DRAW/src/Scene.h"
@@ -24,6 +35,13 @@ TEST(HeadersBesideGlLoaderTest, SceneHeadersCompileAfterGlH)
     nevo::draw::Scene scene(0, 0, 2, 1);
     EXPECT_EQ(scene.GetAspectRatio(), 2.0f);
     EXPECT_EQ(nevo::shader::MAX_SCENE_COUNT, 16u);
+}
+
+TEST(HeadersBesideGlLoaderTest, ElementRendererHeadersCompileAfterGlH)
+{
+    EXPECT_EQ(nevo::draw::VIS_GRAPH, "VIS_GRAPH");
+    EXPECT_EQ(nevo::draw::VIS_IMAGE, "VIS_IMAGE");
+    EXPECT_EQ(nevo::draw::NEVODRAW_CIRCLE_SHADER, "NEVODRAW_CIRCLE_SHADER");
 }
 
 }  // namespace
