@@ -56,6 +56,19 @@ int CountNear(const Image& image, Rgba color, int x0, int y0, int x1, int y1) {
     return count;
 }
 
+// Apex at z = 1 looking down -Z, far plane 2 ahead, 1.5 radians across.
+zolt::Frustum LookingDownZ(float nearDistance, float verticalAngle) {
+    zolt::Frustum frustum;
+    frustum.position = glm::vec3(0.0f, 0.0f, 1.0f);
+    frustum.forward = glm::vec3(0.0f, 0.0f, -1.0f);
+    frustum.up = glm::vec3(0.0f, 1.0f, 0.0f);
+    frustum.near_distance = nearDistance;
+    frustum.far_distance = 2.0f;
+    frustum.horizontal_angle = 1.5f;
+    frustum.vertical_angle = verticalAngle;
+    return frustum;
+}
+
 class ElementRenderersTest : public ElementFrame {};
 
 // A 2 x 1 picture (red, green) fitted into two 64 x 64 viewports: 64 x 32, centred vertically; the right
@@ -338,14 +351,7 @@ TEST_F(ElementRenderersTest, FrustumLinesInTheirGroupColours) {
         scene->SetProjectionOrtho(4.0f, 0.1f, 20.0f);
         scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
     }
-    zolt::Frustum frustum;
-    frustum.position = glm::vec3(0.0f, 0.0f, 1.0f);
-    frustum.forward = glm::vec3(0.0f, 0.0f, -1.0f);
-    frustum.up = glm::vec3(0.0f, 1.0f, 0.0f);
-    frustum.near_distance = 1.0f;
-    frustum.far_distance = 2.0f;
-    frustum.horizontal_angle = 1.5f;
-    frustum.vertical_angle = 1.5f;
+    const zolt::Frustum frustum = LookingDownZ(1.0f, 1.5f);
     auto renderer = std::make_shared<Driven<FrustumRenderer>>(frustum);
     auto withApex = std::make_shared<FrustumStyle>();
     withApex->nearColor = zolt::COLOR_RED;
@@ -432,14 +438,7 @@ TEST_F(ElementRenderersTest, AllElementRenderersInTwoViewports) {
     circles->AddCircle(geom::TSphere<2, float>{glm::vec2(170.0f, 30.0f), 14.0f}, zolt::COLOR_TURQUOISE);
     Add(0, circles, std::make_shared<CircleStyle>());
 
-    zolt::Frustum frustum;
-    frustum.position = glm::vec3(0.0f, 0.0f, 1.0f);
-    frustum.forward = glm::vec3(0.0f, 0.0f, -1.0f);
-    frustum.up = glm::vec3(0.0f, 1.0f, 0.0f);
-    frustum.near_distance = 0.5f;
-    frustum.far_distance = 2.0f;
-    frustum.horizontal_angle = 1.5f;
-    frustum.vertical_angle = 1.2f;
+    const zolt::Frustum frustum = LookingDownZ(0.5f, 1.2f);
     auto frustumStyle = std::make_shared<FrustumStyle>();
     frustumStyle->nearColor = zolt::COLOR_CRIMSON;
     frustumStyle->farColor = zolt::COLOR_LIME;

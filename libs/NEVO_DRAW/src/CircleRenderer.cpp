@@ -1,9 +1,8 @@
 #include "NEVO_DRAW/src/CircleRenderer.h"
 
 #include "NEVO_DRAW/src/CircleStyle.h"
+#include "NEVO_DRAW/src/internal/ProgramFiles.h"
 #include "QOR/ArrayObject.h"
-#include "QOR/ProgramList.h"
-#include "QOR/ShaderPipeline.h"
 
 namespace nevo::draw {
 
@@ -50,14 +49,8 @@ bool CircleRenderer::IsCompatibileWithStyle(const Style* candidate)
 
 void CircleRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
 {
-    if (programs->Exist(NEVODRAW_CIRCLE_SHADER)) {
-        return;
-    }
-    qor::ShaderPipeline pipeline;
-    pipeline.SetVert("renderers/circle.vert");
-    pipeline.SetGeom("renderers/circle.geom");
-    pipeline.SetFrag("renderers/circle.frag");
-    programs->AddFromFile(NEVODRAW_CIRCLE_SHADER, pipeline, {});
+    internal::AddProgramFromFiles(programs, NEVODRAW_CIRCLE_SHADER, "renderers/circle.vert", "renderers/circle.geom",
+                                  "renderers/circle.frag");
 }
 
 void CircleRenderer::ResetArrayObject()

@@ -9,10 +9,9 @@
 #include "NEVO_DRAW/src/TextRenderer.h"
 #include "NEVO_DRAW/src/internal/GraphGrid.h"
 #include "NEVO_DRAW/src/internal/GraphLabels.h"
+#include "NEVO_DRAW/src/internal/ProgramFiles.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/LineWidth.h"
-#include "QOR/ProgramList.h"
-#include "QOR/ShaderPipeline.h"
 #include "QOR/Uniforms.h"
 
 using namespace gl;
@@ -122,13 +121,7 @@ bool GraphRenderer::IsCompatibileWithStyle(const Style* style)
 
 void GraphRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
 {
-    if (programs->Exist(VIS_GRAPH)) {
-        return;
-    }
-    qor::ShaderPipeline pipeline;
-    pipeline.SetVert("renderers/graph.vert");
-    pipeline.SetFrag("renderers/graph.frag");
-    programs->AddFromFile(VIS_GRAPH, pipeline, {});
+    internal::AddProgramFromFiles(programs, VIS_GRAPH, "renderers/graph.vert", "", "renderers/graph.frag");
 }
 
 void GraphRenderer::Render2D(const std::string& programName)

@@ -7,9 +7,8 @@
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 #include "NEVO_DRAW/src/internal/ImagePlacement.h"
+#include "NEVO_DRAW/src/internal/ProgramFiles.h"
 #include "QOR/ArrayObject.h"
-#include "QOR/ProgramList.h"
-#include "QOR/ShaderPipeline.h"
 #include "QOR/Texture2D.h"
 #include "QOR/Uniforms.h"
 #include "ZOLT/src/ColorPalette.h"
@@ -91,14 +90,8 @@ bool ImageRenderer::IsCompatibileWithStyle(const Style* candidate)
 
 void ImageRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
 {
-    if (programs->Exist(VIS_IMAGE)) {
-        return;
-    }
-    qor::ShaderPipeline pipeline;
-    pipeline.SetVert("renderers/image.vert");
-    pipeline.SetGeom("renderers/image.geom");
-    pipeline.SetFrag("renderers/image.frag");
-    programs->AddFromFile(VIS_IMAGE, pipeline, {});
+    internal::AddProgramFromFiles(programs, VIS_IMAGE, "renderers/image.vert", "renderers/image.geom",
+                                  "renderers/image.frag");
 }
 
 void ImageRenderer::Render2D(const std::string& programName)

@@ -173,44 +173,31 @@ TEST(ElementStyleStreamTest, ChangedFieldsRoundTrip)
     EXPECT_EQ(frustumRead.apexColor, zolt::COLOR_BLUE);
 }
 
-// Another own version: false, the base level applied, the own fields untouched.
+// Reads a hidden style whose own field was changed but whose own level carries another version:
+// false, the base level applied (hidden), and `ownFieldKept` holds for the read style.
+template <typename S, typename Change, typename Check>
+void ExpectOwnVersionRefused(std::uint32_t version, Change change, Check ownFieldKept)
+{
+    S written;
+    written.visible = false;
+    change(written);
+    std::istringstream bytes(WithOwnVersion(written, version));
+    S read;
+    EXPECT_FALSE(read.ReadFromStream(bytes));
+    EXPECT_FALSE(read.visible);
+    EXPECT_TRUE(ownFieldKept(read));
+}
+
 TEST(ElementStyleStreamTest, AnotherOwnVersionKeepsTheOwnFields)
 {
-    LineFieldStyle lines;
-    lines.visible = false;
-    lines.lineWidth = 4.0f;
-    std::istringstream lineBytes(WithOwnVersion(lines, 2));
-    LineFieldStyle linesRead;
-    EXPECT_FALSE(linesRead.ReadFromStream(lineBytes));
-    EXPECT_FALSE(linesRead.visible);
-    EXPECT_EQ(linesRead.lineWidth, 1.0f);
-
-    GraphStyle graph;
-    graph.visible = false;
-    graph.title = "kept out";
-    std::istringstream graphBytes(WithOwnVersion(graph, 1));
-    GraphStyle graphRead;
-    EXPECT_FALSE(graphRead.ReadFromStream(graphBytes));
-    EXPECT_FALSE(graphRead.visible);
-    EXPECT_EQ(graphRead.title, "");
-
-    ImageStyle image;
-    image.visible = false;
-    image.fitToViewport = false;
-    std::istringstream imageBytes(WithOwnVersion(image, 1));
-    ImageStyle imageRead;
-    EXPECT_FALSE(imageRead.ReadFromStream(imageBytes));
-    EXPECT_FALSE(imageRead.visible);
-    EXPECT_TRUE(imageRead.fitToViewport);
-
-    FrustumStyle frustum;
-    frustum.visible = false;
-    frustum.showApexLines = false;
-    std::istringstream frustumBytes(WithOwnVersion(frustum, 1));
-    FrustumStyle frustumRead;
-    EXPECT_FALSE(frustumRead.ReadFromStream(frustumBytes));
-    EXPECT_FALSE(frustumRead.visible);
-    EXPECT_TRUE(frustumRead.showApexLines);
+    ExpectOwnVersionRefused<LineFieldStyle>(
+        2, [](LineFieldStyle& s) { s.lineWidth = 4.0f; }, [](const LineFieldStyle& s) { return s.lineWidth == 1.0f; });
+    ExpectOwnVersionRefused<GraphStyle>(
+        1, [](GraphStyle& s) { s.title = "kept out"; }, [](const GraphStyle& s) { return s.title.empty(); });
+    ExpectOwnVersionRefused<ImageStyle>(
+        1, [](ImageStyle& s) { s.fitToViewport = false; }, [](const ImageStyle& s) { return s.fitToViewport; });
+    ExpectOwnVersionRefused<FrustumStyle>(
+        1, [](FrustumStyle& s) { s.showApexLines = false; }, [](const FrustumStyle& s) { return s.showApexLines; });
 }
 
 // A title count larger than the stream never allocates beyond the bytes present and never throws.
