@@ -34,6 +34,6 @@ function(nevo_add_tests target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE NEVO_TEST_DATA_DIR="${ARG_DIR}/data"
-    NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets")
+    NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets/")
   gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()

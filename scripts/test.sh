@@ -25,7 +25,7 @@ cmake --build "$root/build-asan" -j "$jobs" --target "${build_targets[@]}"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 OMP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" \
   --timeout 900 -L 'utils|geom|zolt|nevo_draw|daxo' -LE gl
-if grep -qxE 'qor_tests|nevo_draw_gl_tests|daxo_gl_tests' <<<"$existing"; then
+if grep -qx -e qor_tests -e nevo_draw_gl_tests -e daxo_gl_tests <<<"$existing"; then
   ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -L gl
 fi

@@ -35,7 +35,7 @@ namespace testing {
 using qor::testing::Rgba;
 
 inline std::string FontPath() {
-    return std::string(NEVO_ASSET_DIR) + "/resources/InriaSans-Regular.ttf";
+    return std::string(NEVO_ASSET_DIR) + "resources/InriaSans-Regular.ttf";
 }
 
 // The bound frame buffer's pixels, rows from the top (as texts are placed).

@@ -75,7 +75,7 @@ TEST_F(FontTest, MovingHandsTheTexturesOverAndFontsOwnTheirOwn) {
 }
 
 TEST_F(FontTest, AFileThatDoesNotLoadIsLoggedAndLeavesNoGlyphs) {
-    const std::string missing = std::string(NEVO_ASSET_DIR) + "/resources/NoSuchFont.ttf";
+    const std::string missing = std::string(NEVO_ASSET_DIR) + "resources/NoSuchFont.ttf";
     Font font(missing, 16.0f);
     EXPECT_TRUE(font.GetCharacters().empty());
     EXPECT_TRUE(Logged("nevo::draw::Font", {"Failed to load font file " + missing + "\n"})) << LogText();

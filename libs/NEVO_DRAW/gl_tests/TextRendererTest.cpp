@@ -1,9 +1,6 @@
 #include "DrawTestSupport.h"
-#include "NEVO_DRAW/src/TextPrinter.h"
-
-#if __has_include("NEVO_DRAW/src/Scene.h")
 #include "NEVO_DRAW/src/Scene.h"
-#endif
+#include "NEVO_DRAW/src/TextPrinter.h"
 
 using namespace gl;
 
@@ -135,7 +132,7 @@ TEST_F(TextRendererTest, CharactersWithoutGlyphAndBrokenFontsNeverThrowOutOfAFra
     EXPECT_TRUE(Inside(lit, GlyphBox(font, "A??", pen))) << lit << " in " << GlyphBox(font, "A??", pen);
     EXPECT_GT(lit.x1, GlyphBox(font, "A?", pen).x1) << "both replacements are drawn";
 
-    const std::size_t broken = text_.LoadFont(std::string(NEVO_ASSET_DIR) + "/resources/NoSuchFont.ttf", 24.0f);
+    const std::size_t broken = text_.LoadFont(std::string(NEVO_ASSET_DIR) + "resources/NoSuchFont.ttf", 24.0f);
     EXPECT_EQ(broken, 1u);
     text_.SetFont(broken);
     EXPECT_NO_THROW(text_.Print({4, 4}, "lost"));
@@ -206,7 +203,6 @@ TEST_F(TextRendererTest, PrinterWritesLinesDownTheTopLeftCorner) {
     expectCovered(red, {214, 44, 54, 255});
 }
 
-#if __has_include("NEVO_DRAW/src/Scene.h")
 TEST_F(TextRendererTest, ScenePositionsAreInTheScenesViewportAtDrawTime) {
     text_.LoadFont(FontPath(), 16.0f);
     auto scene = std::make_shared<Scene>();
@@ -220,7 +216,6 @@ TEST_F(TextRendererTest, ScenePositionsAreInTheScenesViewportAtDrawTime) {
     expected = {expected.x0 + 40, expected.y0 + 10, expected.x1 + 40, expected.y1 + 10};
     EXPECT_TRUE(Inside(lit, expected)) << lit << " in " << expected;
 }
-#endif
 
 }  // namespace
 }  // namespace nevo::draw::testing

@@ -1,6 +1,5 @@
 #include "NEVO_DRAW/src/TextRenderer.h"
 
-#include <optional>
 #include <queue>
 #include <vector>
 
@@ -9,34 +8,18 @@
 
 #include "GEOM/Geometry.h"
 #include "NEVO_DRAW/src/Font.h"
+#include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/internal/TextLayout.h"
 #include "NEVO_DRAW/src/internal/TextShaders.h"
 #include "QOR/ProgramList.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/ColorPalette.h"
 
-#if __has_include("NEVO_DRAW/src/Scene.h")
-#include "NEVO_DRAW/src/Scene.h"
-#define NEVO_DRAW_TEXT_HAS_SCENE 1
-#endif
-
 using namespace gl;
 
 namespace nevo::draw {
 
 namespace {
-
-// The scene's viewport at this moment, or none for the whole frame buffer.
-std::optional<geom::TRect<int>> ViewportOf(const std::shared_ptr<Scene>& scene) {
-#ifdef NEVO_DRAW_TEXT_HAS_SCENE
-    if (scene) {
-        return scene->GetViewport();
-    }
-#else
-    (void)scene;
-#endif
-    return std::nullopt;
-}
 
 // The text with every character the font cannot draw replaced by '?' (or left out without one).
 std::string Drawable(const Font& font, const std::string& text) {
@@ -146,9 +129,9 @@ void TextRenderer::Render(qor::ProgramList* programs, const glm::uvec2& frameBuf
         auto& queue = impl->queues[id];
         for (; !queue.empty(); queue.pop()) {
             const Impl::PrintRecord& record = queue.front();
-            const std::optional<geom::TRect<int>> sceneViewport = ViewportOf(record.scene);
+            // The scene's viewport at this moment, not at print time.
             const internal::TextViewport target =
-                internal::ViewportForText(sceneViewport ? &*sceneViewport : nullptr, frameBufferSize);
+                internal::ViewportForText(record.scene ? &record.scene->GetViewport() : nullptr, frameBufferSize);
             glViewport(target.viewport.x, target.viewport.y, target.viewport.z, target.viewport.w);
             glUniformMatrix4fv(4, 1, GL_FALSE, glm::value_ptr(target.projection));
             glUniform4fv(8, 1, record.color.GetPtr());

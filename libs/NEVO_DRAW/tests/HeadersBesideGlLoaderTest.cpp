@@ -14,17 +14,22 @@
 #include "NEVO_DRAW/src/ImageStyle.h"
 #include "NEVO_DRAW/src/LineFieldRenderer.h"
 #include "NEVO_DRAW/src/LineFieldStyle.h"
+#include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "NEVO_DRAW/src/RasterRenderer.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/Style.h"
+#include "NEVO_DRAW/src/TextAlignment.h"
+#include "NEVO_DRAW/src/TextPrinter.h"
+#include "NEVO_DRAW/src/TextRenderer.h"
 #include "NEVO_DRAW/src/TransMat.h"
 #include "NEVO_DRAW/src/VisualCamera.h"
 #include "NEVO_DRAW/src/VisualCameraController.h"
 #include "NEVO_DRAW/src/shader/Light.h"
 #include "NEVO_DRAW/src/shader/Material.h"
+#include "QOR/UniformBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,12 @@ TEST(HeadersBesideGlLoaderTest, SceneHeadersCompileAfterGlH)
     nevo::draw::Scene scene(0, 0, 2, 1);
     EXPECT_EQ(scene.GetAspectRatio(), 2.0f);
     EXPECT_EQ(nevo::shader::MAX_SCENE_COUNT, 16u);
+}
+
+TEST(HeadersBesideGlLoaderTest, PrimitiveAndTextHeadersCompileAfterGlH)
+{
+    EXPECT_EQ(static_cast<int>(nevo::draw::BOTTOM_RIGHT), 8);
+    EXPECT_EQ(nevo::draw::ToString(nevo::draw::PrimitiveName::Square), "Square");
 }
 
 TEST(HeadersBesideGlLoaderTest, ElementRendererHeadersCompileAfterGlH)

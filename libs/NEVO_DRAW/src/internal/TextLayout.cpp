@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "NEVO_DRAW/src/internal/SceneFrameData.h"
+
 namespace nevo::draw::internal {
 
 glm::ivec2 AlignPosition(TextAlignment alignment, glm::ivec2 position, const std::function<int()>& width,
@@ -26,11 +28,8 @@ TextViewport ViewportForText(const geom::TRect<int>* sceneViewport, glm::uvec2 f
         return {{0, 0, frameWidth, frameHeight},
                 glm::ortho(0.0f, static_cast<float>(frameWidth), static_cast<float>(frameHeight), 0.0f)};
     }
-    const int x0 = sceneViewport->min.x;
-    const int y0 = sceneViewport->min.y;
-    const int w = sceneViewport->max.x - x0;
-    const int h = sceneViewport->max.y - y0;
-    return {{x0, frameHeight - h - y0, w, h}, glm::ortho(0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f)};
+    const glm::ivec4 viewport = GlViewport(*sceneViewport, frameHeight);
+    return {viewport, glm::ortho(0.0f, static_cast<float>(viewport.z), static_cast<float>(viewport.w), 0.0f)};
 }
 
 }  // namespace nevo::draw::internal
