@@ -69,14 +69,20 @@ zolt::Frustum LookingDownZ(float nearDistance, float verticalAngle) {
     return frustum;
 }
 
-class ElementRenderersTest : public ElementFrame {};
+class ElementRenderersTest : public ElementFrame {
+protected:
+    // A 128 x 64 frame with two 64 x 64 views side by side.
+    void TwoViews() {
+        UseFrameSize(128, 64);
+        AddScene(0, 0, 64, 64);
+        AddScene(64, 0, 64, 64);
+    }
+};
 
 // A 2 x 1 picture (red, green) fitted into two 64 x 64 viewports: 64 x 32, centred vertically; the right
 // view mirrors x. A third renderer without a picture shows its message in the right view instead.
 TEST_F(ElementRenderersTest, ImagesFittedAndMirroredInTwoViewports) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    AddScene(64, 0, 64, 64);
+    TwoViews();
     auto image = std::make_shared<Driven<ImageRenderer>>(Picture(2, 1, {RED, GREEN}));
     auto fitted = std::make_shared<ImageStyle>();
     fitted->nearestFiltering = true;
@@ -113,9 +119,7 @@ TEST_F(ElementRenderersTest, ImagesFittedAndMirroredInTwoViewports) {
 }
 
 TEST_F(ElementRenderersTest, WithoutAPictureTheMessageIsShownCentred) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    AddScene(64, 0, 64, 64);
+    TwoViews();
     auto empty = std::make_shared<Driven<ImageRenderer>>();
     Add(1, empty, std::make_shared<ImageStyle>());
 
@@ -187,9 +191,7 @@ TEST_F(ElementRenderersTest, RasterOfOddWidthUploadsEveryRow) {
 
 // Eleven values 0, 0.1, ..., 1 in the area (4, 4)-(60, 40) of the right view, labels in the grid colour.
 TEST_F(ElementRenderersTest, GraphCurveGridAndLabels) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    AddScene(64, 0, 64, 64);
+    TwoViews();
     std::vector<float> values;
     for (int k = 0; k <= 10; ++k) {
         values.push_back(static_cast<float>(k) / 10.0f);
@@ -240,9 +242,7 @@ TEST_F(ElementRenderersTest, DegenerateGraphsDrawSafely) {
 // (10, 0.1) draws a peak, never the bottom edge. Points all at one x give no vertical grid lines but
 // still the horizontal ones.
 TEST_F(ElementRenderersTest, GraphSortsItsPointsAndKeepsTheGridOfAFlatAxis) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    AddScene(64, 0, 64, 64);
+    TwoViews();
     auto style = std::make_shared<GraphStyle>();
     style->rect = geom::TRect<int>(4, 4, 60, 60);
     style->curveColor = zolt::COLOR_RED;
@@ -270,9 +270,8 @@ TEST_F(ElementRenderersTest, GraphSortsItsPointsAndKeepsTheGridOfAFlatAxis) {
 
 // Four horizontal 2D lines, one per colour mode, in the left view; 3D lines in the right view.
 TEST_F(ElementRenderersTest, LineFieldsInEveryColourMode) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    auto right = AddScene(64, 0, 64, 64);
+    TwoViews();
+    const std::shared_ptr<Scene>& right = scenes_[1];
     right->SetProjectionOrtho(2.0f, 0.1f, 10.0f);
     right->GetCamera()->SetPositionAndLookAt(glm::vec3(0, 0, 5), glm::vec3(0), glm::vec3(0, 1, 0));
 
@@ -344,9 +343,7 @@ TEST_F(ElementRenderersTest, LineFieldColourCountsAreChecked) {
 
 // A frustum looking down -Z seen from above: near edges red, far edges green, apex lines blue.
 TEST_F(ElementRenderersTest, FrustumLinesInTheirGroupColours) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    auto right = AddScene(64, 0, 64, 64);
+    TwoViews();
     for (const auto& scene : scenes_) {
         scene->SetProjectionOrtho(4.0f, 0.1f, 20.0f);
         scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0, 0, 10), glm::vec3(0, 0, 0), glm::vec3(0, 1, 0));
@@ -375,9 +372,7 @@ TEST_F(ElementRenderersTest, FrustumLinesInTheirGroupColours) {
 }
 
 TEST_F(ElementRenderersTest, CirclesAreFilledDiscsUploadedAtTheirDraw) {
-    UseFrameSize(128, 64);
-    AddScene(0, 0, 64, 64);
-    AddScene(64, 0, 64, 64);
+    TwoViews();
     auto circles = std::make_shared<Driven<CircleRenderer>>();
     Add(1, circles, std::make_shared<CircleStyle>());
     const Image nothing = RenderFrame();

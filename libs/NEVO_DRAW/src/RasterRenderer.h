@@ -28,7 +28,9 @@ public:
     glm::uvec2 GetResolution() const override;
     // A new size refills every pixel with `fill`; the same size changes nothing.
     void SetResolution(const glm::uvec2& resolution, const zolt::Color3b& fill);
-    // Pixel (x, y) is entry x + y * width, rows from y = 0. Out of range: logged, and black is returned.
+    // Pixel (x, y) is entry x + y * width, rows from y = 0. The rows go to the texture in this order, and
+    // texture rows run bottom-up, so row y = 0 shows as the picture's bottom row.
+    // Out of range: logged, and black is returned.
     const zolt::Color3b& GetPixel(std::size_t x, std::size_t y) const;
     // Out of range: logged, nothing changes.
     void SetPixel(std::size_t x, std::size_t y, const zolt::Color3b& color);
