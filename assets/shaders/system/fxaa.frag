@@ -1,6 +1,7 @@
 #version 450 core
 // Fast approximate anti-aliasing of the finished image: where the luminance of a pixel's neighbourhood
-// shows an edge, the pixel is blended along the edge. Flat areas pass unchanged.
+// shows an edge, the pixel is blended with its neighbours along the edge. Flat areas and straight
+// lines along the pixel grid pass unchanged.
 
 layout(binding = 0) uniform sampler2D source;
 layout(location = 12) uniform uvec2 resolution;
@@ -10,27 +11,24 @@ layout(location = 0) out vec4 outColor;
 
 const float EDGE_THRESHOLD = 0.125;
 const float EDGE_THRESHOLD_MIN = 0.0312;
-const float REDUCE_MUL = 1.0 / 8.0;
-const float REDUCE_MIN = 1.0 / 128.0;
-const float SPAN_MAX = 8.0;
 
 float Luma(vec3 color) {
     return dot(color, vec3(0.299, 0.587, 0.114));
 }
 
-vec3 Sample(vec2 uv) {
-    return texture(source, uv).rgb;
+vec3 Fetch(ivec2 pixel) {
+    ivec2 last = ivec2(max(resolution, uvec2(1u))) - 1;
+    return texelFetch(source, clamp(pixel, ivec2(0), last), 0).rgb;
 }
 
 void main() {
-    vec2 texel = 1.0 / vec2(max(resolution, uvec2(1u)));
-    vec2 uv = gl_FragCoord.xy * texel;
-    vec3 middle = texelFetch(source, ivec2(gl_FragCoord.xy), 0).rgb;
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec3 middle = Fetch(pixel);
     float lumaM = Luma(middle);
-    float lumaN = Luma(Sample(uv + vec2(0.0, 1.0) * texel));
-    float lumaS = Luma(Sample(uv + vec2(0.0, -1.0) * texel));
-    float lumaE = Luma(Sample(uv + vec2(1.0, 0.0) * texel));
-    float lumaW = Luma(Sample(uv + vec2(-1.0, 0.0) * texel));
+    float lumaN = Luma(Fetch(pixel + ivec2(0, 1)));
+    float lumaS = Luma(Fetch(pixel + ivec2(0, -1)));
+    float lumaE = Luma(Fetch(pixel + ivec2(1, 0)));
+    float lumaW = Luma(Fetch(pixel + ivec2(-1, 0)));
     float lumaMin = min(lumaM, min(min(lumaN, lumaS), min(lumaE, lumaW)));
     float lumaMax = max(lumaM, max(max(lumaN, lumaS), max(lumaE, lumaW)));
     if (lumaMax - lumaMin < max(EDGE_THRESHOLD_MIN, lumaMax * EDGE_THRESHOLD)) {
@@ -38,16 +36,20 @@ void main() {
         return;
     }
 
-    // The blend runs along the edge, perpendicular to the luminance gradient of the four direct
-    // neighbours (diagonal neighbours would turn the pixels beside a line crossing into false edges).
-    vec2 direction = vec2(-(lumaN - lumaS), lumaE - lumaW);
-    float reduce = max((lumaN + lumaS + lumaE + lumaW) * 0.25 * REDUCE_MUL, REDUCE_MIN);
-    float scale = 1.0 / (min(abs(direction.x), abs(direction.y)) + reduce);
-    direction = clamp(direction * scale, vec2(-SPAN_MAX), vec2(SPAN_MAX)) * texel;
+    // Which way the edge runs: the direction with the smaller second derivative of luminance. A thin
+    // line is found by its curvature, which a plain gradient misses (both sides of it are alike).
+    float lumaNW = Luma(Fetch(pixel + ivec2(-1, 1)));
+    float lumaNE = Luma(Fetch(pixel + ivec2(1, 1)));
+    float lumaSW = Luma(Fetch(pixel + ivec2(-1, -1)));
+    float lumaSE = Luma(Fetch(pixel + ivec2(1, -1)));
+    float acrossVertically = abs(lumaN + lumaS - 2.0 * lumaM) * 2.0 + abs(lumaNW + lumaSW - 2.0 * lumaW) +
+                             abs(lumaNE + lumaSE - 2.0 * lumaE);
+    float acrossHorizontally = abs(lumaE + lumaW - 2.0 * lumaM) * 2.0 + abs(lumaNW + lumaNE - 2.0 * lumaN) +
+                               abs(lumaSW + lumaSE - 2.0 * lumaS);
+    ivec2 along = acrossVertically >= acrossHorizontally ? ivec2(1, 0) : ivec2(0, 1);
 
-    vec3 near = 0.5 * (Sample(uv + direction * (1.0 / 3.0 - 0.5)) + Sample(uv + direction * (2.0 / 3.0 - 0.5)));
-    vec3 far = near * 0.5 + 0.25 * (Sample(uv - direction * 0.5) + Sample(uv + direction * 0.5));
-    float lumaFar = Luma(far);
-    // The wide blend is kept only when it stays within the neighbourhood's range.
-    outColor = vec4((lumaFar < lumaMin || lumaFar > lumaMax) ? near : far, 1.0);
+    // Steps of a slanted edge are spread over the pixels beside them along the edge.
+    vec3 blended = (2.0 * middle + Fetch(pixel - along) + Fetch(pixel + along) +
+                    0.5 * (Fetch(pixel - 2 * along) + Fetch(pixel + 2 * along))) / 5.0;
+    outColor = vec4(blended, 1.0);
 }

@@ -6,8 +6,6 @@
 
 namespace nevo::draw {
 
-const std::string NEVODRAW_CIRCLE_SHADER = "NEVODRAW_CIRCLE_SHADER";
-
 CircleRenderer::CircleRenderer() = default;
 
 CircleRenderer::~CircleRenderer() = default;

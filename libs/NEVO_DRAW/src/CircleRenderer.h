@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "GEOM/Geometry.h"
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "ZOLT/src/Color.h"
 #include "nevo_draw_export.h"
@@ -18,8 +19,6 @@ class ArrayObject;
 }
 
 namespace nevo::draw {
-
-NEVO_DRAW_EXPORT extern const std::string NEVODRAW_CIRCLE_SHADER;
 
 class NEVO_DRAW_EXPORT CircleRenderer : public Renderer {
 public:

@@ -18,8 +18,6 @@ using namespace gl;
 
 namespace nevo::draw {
 
-const std::string VIS_GRAPH = "VIS_GRAPH";
-
 namespace {
 
 constexpr int UNIFORM_DATA_RANGE = 12;

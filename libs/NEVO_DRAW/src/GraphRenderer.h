@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "nevo_draw_export.h"
 
@@ -18,8 +19,6 @@ class ArrayObject;
 }
 
 namespace nevo::draw {
-
-NEVO_DRAW_EXPORT extern const std::string VIS_GRAPH;
 
 class NEVO_DRAW_EXPORT GraphRenderer : public Renderer {
 public:

@@ -17,8 +17,6 @@ using namespace gl;
 
 namespace nevo::draw {
 
-const std::string VIS_IMAGE = "VIS_IMAGE";
-
 namespace {
 
 constexpr int UNIFORM_RESOLUTION = 12;

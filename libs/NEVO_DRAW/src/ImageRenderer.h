@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "nevo_draw_export.h"
 
@@ -20,8 +21,6 @@ namespace nevo::draw {
 
 struct ImageStyle;
 struct ProjectionParams;
-
-NEVO_DRAW_EXPORT extern const std::string VIS_IMAGE;
 
 class NEVO_DRAW_EXPORT ImageRenderer : public Renderer {
 public:
