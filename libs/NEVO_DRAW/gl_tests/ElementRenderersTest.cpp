@@ -159,6 +159,8 @@ TEST_F(ElementRenderersTest, RasterOfOddWidthUploadsEveryRow) {
     for (std::size_t i = 0; i < 6; ++i) {
         raster->SetPixel(i % 3, i / 3, colors[i]);
     }
+    // GL's default row alignment, whatever a font load before left behind: the upload sets its own.
+    gl::glPixelStorei(gl::GL_UNPACK_ALIGNMENT, 4);
     const Image frame = RenderFrame();
     frame.SavePng("element_raster.png");
     for (std::size_t i = 0; i < 6; ++i) {
