@@ -1,6 +1,8 @@
 // Spatial indexes against their peers on the same 10^6-point clouds (uniform, and a synthetic range
 // scan): k-d tree build and box queries against nanoflann and PCL's FLANN k-d tree (sphere around the box,
-// then a box filter), octree build and sphere and box queries against PCL's octree search.
+// then a box filter), octree build and sphere and box queries against PCL's octree search. PCL's octree is
+// built at the usual voxel edge and at the one where its leaves hold as many points as ours ("leaf_points":
+// mean points per non-empty leaf); builds count their page faults.
 
 #include "ZOLT/src/KdTree.h"
 #include "ZOLT/src/Octree.h"
@@ -14,6 +16,7 @@
 #include <pcl/point_types.h>
 
 #include <glm/glm.hpp>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <functional>
@@ -159,12 +162,55 @@ struct Dataset {
     std::unique_ptr<NanoTree> nano_tree;
     pcl::KdTreeFLANN<pcl::PointXYZ> flann;
     double octree_resolution = 0;
+    // PCL's voxel edge at which its leaves hold as many points on average as our non-empty leaves.
+    double matched_resolution = 0;
+    double zolt_leaf_points = 0;
     std::unique_ptr<pcl::octree::OctreePointCloudSearch<pcl::PointXYZ>> pcl_octree;
     std::vector<Box> boxes_100;
     std::vector<Box> boxes_10k;
     std::vector<Sphere> spheres_100;
     std::vector<Sphere> spheres_10k;
 };
+
+// Mean number of points of the octree's non-empty leaves, read from its text ("points: N, children= ()"
+// closes a leaf).
+double MeanLeafPoints(const zolt::Octree& octree)
+{
+    const std::string text = octree.ToString();
+    const std::string leaf_end = ", children= ()";
+    double points = 0;
+    double leaves = 0;
+    for (std::size_t at = text.find(leaf_end); at != std::string::npos; at = text.find(leaf_end, at + 1)) {
+        const std::size_t count_at = text.rfind("points: ", at) + 8;
+        const double count = std::stod(text.substr(count_at, at - count_at));
+        if (count > 0) {
+            points += count;
+            leaves += 1;
+        }
+    }
+    return leaves > 0 ? points / leaves : 0;
+}
+
+double PclLeafPoints(const pcl::PointCloud<pcl::PointXYZ>::Ptr& cloud, double resolution)
+{
+    pcl::octree::OctreePointCloudSearch<pcl::PointXYZ> octree(resolution);
+    octree.setInputCloud(cloud);
+    octree.addPointsFromInputCloud();
+    return static_cast<double>(cloud->size()) / static_cast<double>(octree.getLeafCount());
+}
+
+// The voxel edge at which PCL's leaves hold `leaf_points` points on average (by bisection on a log scale
+// around `start`).
+double MatchedResolution(const pcl::PointCloud<pcl::PointXYZ>::Ptr& cloud, double start, double leaf_points)
+{
+    double low = start / 16;
+    double high = start * 16;
+    for (int step = 0; step < 14; ++step) {
+        const double middle = std::sqrt(low * high);
+        (PclLeafPoints(cloud, middle) < leaf_points ? low : high) = middle;
+    }
+    return std::sqrt(low * high);
+}
 
 Dataset& GetDataset(int which)
 {
@@ -196,6 +242,8 @@ Dataset& GetDataset(int which)
         set->pcl_octree = std::make_unique<pcl::octree::OctreePointCloudSearch<pcl::PointXYZ>>(set->octree_resolution);
         set->pcl_octree->setInputCloud(set->pcl_cloud);
         set->pcl_octree->addPointsFromInputCloud();
+        set->zolt_leaf_points = MeanLeafPoints(*set->octree);
+        set->matched_resolution = MatchedResolution(set->pcl_cloud, set->octree_resolution, set->zolt_leaf_points);
         set->boxes_100 = CalibratedBoxes(set->points, set->kd_tree, 100);
         set->boxes_10k = CalibratedBoxes(set->points, set->kd_tree, 10000);
         set->spheres_100 = CalibratedSpheres(set->boxes_100, *set->octree, 100);
@@ -220,6 +268,20 @@ void RunQueries(benchmark::State& state, const std::vector<Query>& queries, Run 
         total += run(queries[q++ % QUERY_COUNT]);
     }
     state.counters["hits"] = static_cast<double>(total) / static_cast<double>(std::max<std::size_t>(q, 1));
+}
+
+// Fresh pages are expensive on a virtual machine: builds report how many page faults they take.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void CountFaults(benchmark::State& state, long before)
+{
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - before),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void ZoltKdTreeBuild(benchmark::State& state, int which)
@@ -254,21 +316,31 @@ void FlannBuild(benchmark::State& state, int which)
 void ZoltOctreeBuild(benchmark::State& state, int which)
 {
     Dataset& set = GetDataset(which);
+    const long faults = MinorFaults();
     for (auto _ : state) {
         zolt::Octree octree(*set.cloud);
         benchmark::DoNotOptimize(&octree);
     }
+    CountFaults(state, faults);
+    state.counters["leaf_points"] = set.zolt_leaf_points;
 }
 
-void PclOctreeBuild(benchmark::State& state, int which)
+// PCL's octree at a given voxel edge: the benchmark's usual one, or the one matched to our leaf size.
+void PclOctreeBuild(benchmark::State& state, int which, bool matched)
 {
     Dataset& set = GetDataset(which);
+    const double resolution = matched ? set.matched_resolution : set.octree_resolution;
+    const long faults = MinorFaults();
+    std::size_t leaves = 0;
     for (auto _ : state) {
-        pcl::octree::OctreePointCloudSearch<pcl::PointXYZ> octree(set.octree_resolution);
+        pcl::octree::OctreePointCloudSearch<pcl::PointXYZ> octree(resolution);
         octree.setInputCloud(set.pcl_cloud);
         octree.addPointsFromInputCloud();
         benchmark::DoNotOptimize(&octree);
+        leaves = octree.getLeafCount();
     }
+    CountFaults(state, faults);
+    state.counters["leaf_points"] = static_cast<double>(set.points.size()) / static_cast<double>(leaves);
 }
 
 const std::vector<Box>& Boxes(Dataset& set, int hits)
@@ -387,7 +459,8 @@ void Register()
             add("KdTreeBox" + h + "/pcl_flann", [which, hits](benchmark::State& s) { FlannBox(s, which, hits); });
         }
         add("OctreeBuild/zolt", [which](benchmark::State& s) { ZoltOctreeBuild(s, which); });
-        add("OctreeBuild/pcl_octree", [which](benchmark::State& s) { PclOctreeBuild(s, which); });
+        add("OctreeBuild/pcl_octree", [which](benchmark::State& s) { PclOctreeBuild(s, which, false); });
+        add("OctreeBuild/pcl_octree_same_leaf", [which](benchmark::State& s) { PclOctreeBuild(s, which, true); });
         for (const int hits : {100, 10000}) {
             const std::string h = std::to_string(hits);
             add("OctreeSphere" + h + "/zolt", [which, hits](benchmark::State& s) { ZoltOctreeSphere(s, which, hits); });

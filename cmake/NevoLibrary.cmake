@@ -1,21 +1,57 @@
 # Helpers shared by every library of the family.
 include(GenerateExportHeader)
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
-set(NEVO_EXPORT_DIR "${CMAKE_BINARY_DIR}/exports")
+# Hosts include public headers by their path below libs/ ("ZOLT/src/PointCloud.h", "Utils/Log.h") and
+# the generated export headers by name ("zolt_export.h"); the installed tree keeps both under one root.
+set(NEVO_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/libs")
+set(NEVO_EXPORT_DIR "${PROJECT_BINARY_DIR}/exports")
+set(NEVO_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/nevo")
+set(NEVO_INSTALL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/nevo")
+set(NEVO_INSTALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
-# nevo_add_library(<target> SOURCES_DIR <dir> [EXCLUDE <regex>])
+# nevo_add_library(<target> SOURCES_DIR <dir> [EXCLUDE <regex>] [INTERNAL_HEADERS <regex>])
 # Builds a shared library from every .cpp below <dir> (tests/ and fuzz/ excluded), with hidden default
-# visibility and a generated <target>_export.h holding the <TARGET>_EXPORT macro.
+# visibility and a generated <target>_export.h holding the <TARGET>_EXPORT macro. The library, its
+# headers (all but internal/, tests/, fuzz/ and those matching INTERNAL_HEADERS) and its export header
+# are installed; the package files (CMake package "nevo" with nevo::<target>, pkg-config) follow the
+# dependencies the library declares with target_link_libraries.
 function(nevo_add_library target)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR;EXCLUDE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;EXCLUDE;INTERNAL_HEADERS" "" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cpp" "${ARG_SOURCES_DIR}/*.h")
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
   add_library(${target} SHARED ${sources})
+  add_library(nevo::${target} ALIAS ${target})
   generate_export_header(${target} EXPORT_FILE_NAME "${NEVO_EXPORT_DIR}/${target}_export.h")
-  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/libs" "${NEVO_EXPORT_DIR}")
+  target_include_directories(${target} PUBLIC
+    "$<BUILD_INTERFACE:${NEVO_INCLUDE_ROOT}>"
+    "$<BUILD_INTERFACE:${NEVO_EXPORT_DIR}>"
+    "$<INSTALL_INTERFACE:${NEVO_INSTALL_INCLUDE_DIR}>")
+  # The libraries of the family find each other beside themselves wherever they are installed.
+  set_target_properties(${target} PROPERTIES
+    VERSION "${PROJECT_VERSION}"
+    SOVERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}"
+    INSTALL_RPATH "$ORIGIN")
+
+  install(TARGETS ${target} EXPORT nevoTargets
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  file(RELATIVE_PATH header_dir "${NEVO_INCLUDE_ROOT}" "${ARG_SOURCES_DIR}")
+  set(internal_headers "")
+  if(ARG_INTERNAL_HEADERS)
+    set(internal_headers REGEX "${ARG_INTERNAL_HEADERS}" EXCLUDE)
+  endif()
+  install(DIRECTORY "${ARG_SOURCES_DIR}/" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}/${header_dir}"
+    FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.inl"
+    PATTERN "internal" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "fuzz" EXCLUDE PATTERN "cmake" EXCLUDE
+    ${internal_headers})
+  install(FILES "${NEVO_EXPORT_DIR}/${target}_export.h" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY NEVO_LIBRARIES ${target})
 endfunction()
 
 # nevo_add_tests(<target> DIR <dir> LIBS <libs...> [LABELS <labels...>] [XVFB])
@@ -37,3 +73,141 @@ function(nevo_add_tests target)
     NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets/")
   gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# How a host finds a public dependency of a library: the find_package arguments for the CMake package
+# and the pkg-config module ("" when its headers lie on the default path and it has no library).
+# Dependencies found through pkg_check_modules(<prefix> IMPORTED_TARGET <module>) need no entry.
+set(NEVO_KNOWN_DEPENDENCIES
+  "glm::glm|glm|glm"
+  "nlohmann_json::nlohmann_json|nlohmann_json 3|nlohmann_json"
+  "cereal::cereal|cereal|"
+  "Eigen3::Eigen|Eigen3 NO_MODULE|eigen3"
+  "assimp::assimp|assimp|assimp"
+  "glbinding::glbinding|glbinding|"
+  "Threads::Threads|Threads|")
+
+# Sets <find_var> to the lines a package configuration needs to make <dependency> known and
+# <pkg_var> to its pkg-config module.
+function(nevo_describe_dependency dependency find_var pkg_var)
+  set(find_lines "")
+  set(module "")
+  get_property(family GLOBAL PROPERTY NEVO_LIBRARIES)
+  string(REGEX REPLACE "^nevo::" "" unaliased "${dependency}")
+  if(unaliased IN_LIST family)
+    nevo_pkg_config_name(${unaliased} module)
+  elseif(dependency MATCHES "^PkgConfig::(.+)$")
+    set(prefix "${CMAKE_MATCH_1}")
+    # pkg_check_modules keeps the arguments it was called with; the modules are what is not a keyword.
+    set(module "${__pkg_config_arguments_${prefix}}")
+    list(REMOVE_ITEM module REQUIRED QUIET GLOBAL IMPORTED_TARGET NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH)
+    list(JOIN module " " module)
+    string(CONCAT find_lines
+      "find_dependency(PkgConfig)\n"
+      "if(NOT TARGET ${dependency})\n"
+      "  pkg_check_modules(${prefix} REQUIRED QUIET IMPORTED_TARGET ${module})\n"
+      "endif()\n")
+  else()
+    set(known FALSE)
+    foreach(entry ${NEVO_KNOWN_DEPENDENCIES})
+      string(REPLACE "|" ";" fields "${entry}")
+      list(GET fields 0 name)
+      if(name STREQUAL dependency)
+        list(GET fields 1 package)
+        list(LENGTH fields field_count)
+        if(field_count GREATER 2)
+          list(GET fields 2 module)
+        endif()
+        set(find_lines "find_dependency(${package})\n")
+        set(known TRUE)
+      endif()
+    endforeach()
+    if(NOT known)
+      message(WARNING "The installed package files do not know how a host finds '${dependency}', a public "
+        "dependency of the family: add it to NEVO_KNOWN_DEPENDENCIES in cmake/NevoLibrary.cmake.")
+    endif()
+  endif()
+  set(${find_var} "${find_lines}" PARENT_SCOPE)
+  set(${pkg_var} "${module}" PARENT_SCOPE)
+endfunction()
+
+# pkg-config module of a library of the family: "nevo-<target>", or the target's own name when it
+# already starts with "nevo".
+function(nevo_pkg_config_name target out_var)
+  if(target MATCHES "^nevo")
+    set(${out_var} "${target}" PARENT_SCOPE)
+  else()
+    set(${out_var} "nevo-${target}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Runs once every library has declared its dependencies: writes the CMake package and one pkg-config
+# file per library.
+function(nevo_write_package_files)
+  get_property(libraries GLOBAL PROPERTY NEVO_LIBRARIES)
+  if(NOT libraries)
+    return()
+  endif()
+  set(package_dependencies "")
+  file(RELATIVE_PATH pc_to_prefix "/root/${NEVO_INSTALL_PKGCONFIG_DIR}" "/root")
+  foreach(target ${libraries})
+    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    set(requires "")
+    if(interface)
+      foreach(dependency ${interface})
+        # Link-only and build-tree entries concern no host of the installed tree; "::@" marks the
+        # directory a dependency was named in.
+        if(dependency MATCHES "^(\\$<|::@)")
+          continue()
+        endif()
+        nevo_describe_dependency(${dependency} find_lines module)
+        if(find_lines)
+          list(APPEND package_dependencies "${find_lines}")
+        endif()
+        if(module)
+          list(APPEND requires ${module})
+        endif()
+      endforeach()
+    endif()
+    list(REMOVE_DUPLICATES requires)
+    string(REPLACE ";" " " requires "${requires}")
+    nevo_pkg_config_name(${target} module)
+    get_target_property(output_name ${target} OUTPUT_NAME)
+    if(NOT output_name)
+      set(output_name ${target})
+    endif()
+    file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/pkgconfig/${module}.pc" CONTENT
+"prefix=\${pcfiledir}/${pc_to_prefix}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+includedir=\${prefix}/${NEVO_INSTALL_INCLUDE_DIR}
+
+Name: ${module}
+Description: ${target}, a library of the nevo family
+Version: ${PROJECT_VERSION}
+Requires: ${requires}
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -l${output_name}
+")
+    install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${module}.pc" DESTINATION "${NEVO_INSTALL_PKGCONFIG_DIR}")
+  endforeach()
+
+  # Each dependency is made known once, in the order the libraries declared them.
+  list(REMOVE_DUPLICATES package_dependencies)
+  string(REPLACE ";" "" NEVO_PACKAGE_DEPENDENCIES "${package_dependencies}")
+  file(WRITE "${PROJECT_BINARY_DIR}/nevoConfig.cmake.in"
+"@PACKAGE_INIT@
+# The nevo family: nevo::<library> for every installed library, with the public dependencies each one
+# passes on to its hosts.
+include(CMakeFindDependencyMacro)
+${NEVO_PACKAGE_DEPENDENCIES}
+include(\"\${CMAKE_CURRENT_LIST_DIR}/nevoTargets.cmake\")
+check_required_components(nevo)
+")
+  configure_package_config_file("${PROJECT_BINARY_DIR}/nevoConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/nevoConfig.cmake" INSTALL_DESTINATION "${NEVO_INSTALL_CMAKE_DIR}")
+  write_basic_package_version_file("${PROJECT_BINARY_DIR}/nevoConfigVersion.cmake"
+    VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMinorVersion)
+  install(EXPORT nevoTargets NAMESPACE nevo:: DESTINATION "${NEVO_INSTALL_CMAKE_DIR}")
+  install(FILES "${PROJECT_BINARY_DIR}/nevoConfig.cmake" "${PROJECT_BINARY_DIR}/nevoConfigVersion.cmake"
+    DESTINATION "${NEVO_INSTALL_CMAKE_DIR}")
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL nevo_write_package_files)

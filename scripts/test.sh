@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything (tests and benchmarks) and runs every test: the normal
-# build under a virtual X display (GL tests render for real through Mesa), then the sanitizer build of
-# the libraries that read outside input.
+# build under a virtual X display (GL tests render for real through Mesa), the hosts built against the
+# installed and the embedded tree, then the sanitizer build (assertions on) of the libraries' tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -11,6 +11,9 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /
 cmake --build "$root/build" -j "$jobs"
 OMP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
+
+# Hosts outside the tree: the installed copy through find_package and pkg-config, and add_subdirectory.
+NEVO_JOBS="$jobs" "$root/scripts/test-install.sh" "$root/build"
 
 # AddressSanitizer + UndefinedBehaviorSanitizer. Mesa and the X libraries leak a little at exit, so
 # leak detection is off for GL tests only.

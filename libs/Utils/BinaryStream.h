@@ -1,5 +1,5 @@
 #pragma once
-// Raw little-endian reading and writing of bytes, plain values and length-prefixed strings.
+// Little-endian reading and writing of bytes, plain values and length-prefixed strings.
 // Every binary record of the family is a concatenation of these; no framing of their own.
 
 #include <algorithm>
@@ -8,6 +8,11 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+
+// The family's binary files are little-endian. Values (and the bulk arrays the block files hold) are
+// copied as they lie in memory, which is that order only on a little-endian machine: other machines are
+// refused at build time rather than left to write files no one else can read.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary files of the family are little-endian");
 
 namespace utils {
 

@@ -55,7 +55,11 @@ void Set(float value) {
 
 void Add(float delta) {
     if (WarnIfDisabled()) return;
-    progress.store(Clamp(progress.load() + delta));
+    // Threads adding at once each see their delta counted: the sum is retried until no other thread
+    // changed the value in between.
+    float current = progress.load();
+    while (!progress.compare_exchange_weak(current, Clamp(current + delta))) {
+    }
     NotifySubscribers();
 }
 

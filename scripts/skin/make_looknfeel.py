@@ -233,11 +233,12 @@ look("DarkNevo/Tooltip", pdef("NormalTextColour", "ColourRect", HOVER_TEXT),
      sec("label", txt(A(l=ab(6), t=ab(3), r=un(1, "RightEdge", -6), b=un(1, "BottomEdge", -3)), vf="CentreAligned", hf="LeftAligned")),
      state("Enabled", use("back"), use("label", cprop="NormalTextColour")), state("Disabled", use("back"), use("label", colour=DIM_TEXT)))
 
-# Status icon and wait circle: one centred image in a colour.
+# Status icon and wait circle: one image in a colour, scaled to the window (the 32 pixel wait circle
+# shows whole in an 18 pixel icon).
 for name, image, colour in [("DarkNevo/StatusIcon", "", "FFFFFFFF"), ("DarkNevo/WaitCircle", "DarkNevoImg/WaitCircle", "FFFFFFFF")]:
     look(name, pdef("Image", "Image", image), pdef("Color", "ColourRect", colour), prop("Size", "{{0,18},{0,18}}"),
          prop("MousePassThroughEnabled", "true"),
-         sec("image", img(prop="Image", cprop="Color", vf="CentreAligned", hf="CentreAligned")),
+         sec("image", img(prop="Image", cprop="Color")),
          state("Enabled", use("image")), state("Disabled", use("image")))
 
 text = '<?xml version="1.0" encoding="UTF-8"?>\n<!-- The system\'s own dark skin: flat areas from one white brush, tinted by colour properties. -->\n<Falagard version="7">\n' + "\n".join(out) + "\n</Falagard>\n"

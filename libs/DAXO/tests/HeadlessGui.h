@@ -49,6 +49,11 @@ protected:
         return window;
     }
 
+    // The top-left colour of a colour property (the skin's colours are one colour per rectangle).
+    static CEGUI::argb_t ColourOf(const CEGUI::Window* window, const CEGUI::String& property) {
+        return CEGUI::PropertyHelper<CEGUI::ColourRect>::fromString(window->getProperty(property)).d_top_left.getARGB();
+    }
+
     CEGUI::GUIContext* context_ = nullptr;
     CEGUI::Window* root_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <CEGUI/widgets/Combobox.h>
@@ -7,6 +8,12 @@
 #include <CEGUI/widgets/PushButton.h>
 #include <gtest/gtest.h>
 
+#include "DAXO/src/ArrayPanel.h"
+#include "DAXO/src/Combobox.h"
+#include "DAXO/src/Editbox.h"
+#include "DAXO/src/Spinner.h"
+#include "DAXO/src/StatusIcon.h"
+#include "DAXO/src/WaitCircle.h"
 #include "HeadlessGui.h"
 
 namespace daxo::testing {
@@ -82,41 +89,40 @@ TEST_F(Skin, WidgetsHaveThePropertiesTheLibrarySets) {
     EXPECT_NE(dynamic_cast<CEGUI::ToggleButton*>(checkbox), nullptr);
 }
 
-// Stand-ins for the library's widget classes, registered the way the GUI system registers them.
-class TurningWidget : public CEGUI::Window {
-public:
-    static const CEGUI::String WidgetTypeName;
-    TurningWidget(const CEGUI::String& type, const CEGUI::String& name) : CEGUI::Window(type, name) {}
-};
-const CEGUI::String TurningWidget::WidgetTypeName = "WaitCircle";
-
-class SelectAllEditbox : public CEGUI::Editbox {
-public:
-    static const CEGUI::String WidgetTypeName;
-    SelectAllEditbox(const CEGUI::String& type, const CEGUI::String& name) : CEGUI::Editbox(type, name) {}
-};
-const CEGUI::String SelectAllEditbox::WidgetTypeName = "DarkNevo/Editbox";
-
-TEST_F(Skin, RetargetedMappingCreatesTheOwnClassWithTheSkinLook) {
-    internal::RegisterRetargeted<TurningWidget>("DarkNevo/WaitCircle");
-    CEGUI::Window* circle = Add("DarkNevo/WaitCircle", "circle", 0, 0, 32, 32);
-    EXPECT_NE(dynamic_cast<TurningWidget*>(circle), nullptr);
-    EXPECT_EQ(circle->getType(), "DarkNevo/WaitCircle");
-    EXPECT_EQ(circle->getLookNFeel(), "DarkNevo/WaitCircle");
-    EXPECT_EQ(circle->getProperty("Image"), "DarkNevoImg/WaitCircle");
+TEST_F(Skin, RegisteredTypesMakeTheLibrarysClassesWithTheSkinLook) {
+    struct Case {
+        const char* type;
+        bool (*isOwnClass)(CEGUI::Window*);
+    };
+    const Case cases[] = {
+        {"DarkNevo/WaitCircle", [](CEGUI::Window* w) { return dynamic_cast<WaitCircle*>(w) != nullptr; }},
+        {"DarkNevo/ArrayPanel", [](CEGUI::Window* w) { return dynamic_cast<ArrayPanel*>(w) != nullptr; }},
+        {"DarkNevo/StatusIcon", [](CEGUI::Window* w) { return dynamic_cast<StatusIcon*>(w) != nullptr; }},
+        {"DarkNevo/Combobox", [](CEGUI::Window* w) { return dynamic_cast<Combobox*>(w) != nullptr; }},
+        {"DarkNevo/Editbox", [](CEGUI::Window* w) { return dynamic_cast<Editbox*>(w) != nullptr; }},
+        {"DarkNevo/ComboEditbox", [](CEGUI::Window* w) { return dynamic_cast<Editbox*>(w) != nullptr; }},
+        {"DarkNevo/Spinner", [](CEGUI::Window* w) { return dynamic_cast<Spinner*>(w) != nullptr; }},
+    };
+    std::map<std::string, CEGUI::Window*> made;
+    for (const Case& c : cases) {
+        CEGUI::Window* window = made[c.type] = Add(c.type, "", 0, 0, 100, 24);
+        EXPECT_TRUE(c.isOwnClass(window)) << c.type;
+        EXPECT_EQ(window->getType(), c.type);
+        EXPECT_EQ(window->getLookNFeel(), c.type);
+    }
+    // The parts the skin builds on the toolkit's base types are the library's classes too.
+    EXPECT_NE(dynamic_cast<Editbox*>(made["DarkNevo/Combobox"]->getChild(CEGUI::Combobox::EditboxName)), nullptr);
+    EXPECT_NE(dynamic_cast<Editbox*>(made["DarkNevo/Spinner"]->getChild("__auto_editbox__")), nullptr);
+    // The base types themselves are aliases of the library's classes.
+    for (const char* base : {"CEGUI/Combobox", "CEGUI/Editbox", "CEGUI/Spinner"}) {
+        EXPECT_EQ(CEGUI::WindowFactoryManager::getSingleton().getDereferencedAliasType(base),
+                  CEGUI::String("DarkNevo/") + (base + 6));
+    }
+    EXPECT_EQ(made["DarkNevo/WaitCircle"]->getProperty("Image"), "DarkNevoImg/WaitCircle");
 
     // A mapping the skin does not have is left alone.
     internal::RetargetMapping("DarkNevo/NoSuchType", "WaitCircle");
     EXPECT_FALSE(CEGUI::WindowFactoryManager::getSingleton().isFalagardMappedType("DarkNevo/NoSuchType"));
-}
-
-TEST_F(Skin, AliasedBaseTypeMakesEverySkinEditboxTheOwnClass) {
-    internal::RegisterAliased<SelectAllEditbox>("CEGUI/Editbox");
-    EXPECT_NE(dynamic_cast<SelectAllEditbox*>(Add("DarkNevo/Editbox", "edit", 0, 0, 150, 24)), nullptr);
-    auto* combo = static_cast<CEGUI::Combobox*>(Add("DarkNevo/Combobox", "combo", 0, 0, 150, 24));
-    EXPECT_NE(dynamic_cast<SelectAllEditbox*>(combo->getChild(CEGUI::Combobox::EditboxName)), nullptr);
-    CEGUI::Window* spinner = Add("DarkNevo/Spinner", "spin", 0, 0, 100, 24);
-    EXPECT_NE(dynamic_cast<SelectAllEditbox*>(spinner->getChild("__auto_editbox__")), nullptr);
 }
 
 TEST(SkinStartUp, MissingSchemeIsReportedWithTheDirectoryAndGivesFalse) {

@@ -15,15 +15,12 @@ namespace {
 
 using Line = utils::testing::LoggedMessage;
 
-class KalmanTest : public ::testing::Test {
+class KalmanTest : public utils::testing::LogCaptureTest {
 protected:
-    void SetUp() override { ulog::InstallHandler(handler_); }
-    void TearDown() override { ulog::ResetHandler(); }
-
-    size_t CountNotInitialised() const
+    size_t CountNotInitialised()
     {
         size_t count = 0;
-        for (const Line& line : handler_->messages) {
+        for (const Line& line : Logs()) {
             if (line.message == "Kalman filter is not initialized." && line.caller == "KalmanFilter::Update" &&
                 line.type == ulog::Type::Error) {
                 ++count;
@@ -31,9 +28,7 @@ protected:
         }
         return count;
     }
-    size_t LineCount() const { return handler_->messages.size(); }
-
-    std::shared_ptr<utils::testing::CapturingHandler> handler_ = std::make_shared<utils::testing::CapturingHandler>();
+    size_t LineCount() { return Logs().size(); }
 };
 
 constexpr double DT = 1.0 / 30;
@@ -207,7 +202,7 @@ TEST_F(KalmanTest, FrontWithoutModelOrShortTrackChangesNothing)
 
     geom::KalmanFilterObject invalid(0);
     ASSERT_EQ(1u, LineCount());
-    EXPECT_EQ("KalmanFilterObject::SetSize", handler_->messages[0].caller);
+    EXPECT_EQ("KalmanFilterObject::SetSize", Logs()[0].caller);
     EXPECT_EQ(std::vector<glm::vec3>{point}, invalid.ApplyKalmanFilter({point}));
 }
 

@@ -3,6 +3,7 @@
 #define __gl_h_
 #define __GL_H__
 
+#include "NEVO_DRAW/src/AntiAliasing.h"
 #include "NEVO_DRAW/src/CircleRenderer.h"
 #include "NEVO_DRAW/src/CircleStyle.h"
 #include "NEVO_DRAW/src/FrustumRenderer.h"
@@ -15,8 +16,10 @@
 #include "NEVO_DRAW/src/LineFieldRenderer.h"
 #include "NEVO_DRAW/src/LineFieldStyle.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "NEVO_DRAW/src/RasterRenderer.h"
+#include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "NEVO_DRAW/src/Scene.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "LogTestSupport.h"
 #include "Utils/Progress.h"
@@ -41,6 +43,22 @@ TEST_F(ProgressTest, ValuesAreClampedToUnitRange) {
         step.add ? uprogress::Add(step.value) : uprogress::Set(step.value);
         EXPECT_EQ(uprogress::Get(), step.expected) << step.value;
     }
+}
+
+TEST_F(ProgressTest, StepsAddedFromSeveralThreadsAllCount) {
+    // 2^-14 per step: every partial sum is exact in a float, so any lost step shows.
+    constexpr float step = 1.0f / 16384.0f;
+    constexpr int threads = 8;
+    constexpr int steps_per_thread = 1024;
+    uprogress::Reset(true);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < steps_per_thread; ++i) uprogress::Add(step);
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(uprogress::Get(), threads * steps_per_thread * step);
 }
 
 TEST_F(ProgressTest, SubscribersRunInOrderAndByName) {

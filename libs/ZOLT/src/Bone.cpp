@@ -169,7 +169,6 @@ glm::ivec4 Bone::GetTailNeigbourIds() const
 
 glm::ivec4 Bone::ToIds(const std::vector<Bone*>& neighbours)
 {
-    assert(neighbours.size() <= 4);
     glm::ivec4 ids(-1);
     // Never more than the vector holds, whatever the caller passes.
     const std::size_t count = std::min<std::size_t>(neighbours.size(), 4);
@@ -189,7 +188,6 @@ void Bone::SortChildrenByBone(const Bone& bone)
     if (children_.empty()) {
         return;
     }
-    assert(children_.size() == bone.GetChildrenCount());
     if (children_.size() != bone.GetChildrenCount()) {
         return;
     }
@@ -202,7 +200,6 @@ void Bone::SortChildrenByBone(const Bone& bone)
                 this_child = child;
             }
         }
-        assert(this_child != nullptr);
         if (this_child == nullptr) {
             return;  // keep the present order rather than lose a child
         }

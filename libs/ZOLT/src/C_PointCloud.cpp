@@ -50,14 +50,20 @@ PointCloudProperty OrEmpty(const std::optional<PointCloudProperty>& property)
 
 C_PointCloud::C_PointCloud() : C_PointCloud(new PointCloud()) {}
 
-C_PointCloud::C_PointCloud(PointCloud* cloud) : impl_(new Impl{std::unique_ptr<PointCloud>(cloud)}) {}
+C_PointCloud::C_PointCloud(PointCloud* cloud)
+{
+    // Owned from the first line, so a failing allocation below does not leak it.
+    std::unique_ptr<PointCloud> owned(cloud);
+    impl_ = std::make_unique<Impl>();
+    impl_->cloud = std::move(owned);
+}
 
 C_PointCloud::C_PointCloud(const C_PointCloud& other)
 {
     MakeCloneOf(other);
 }
 
-C_PointCloud::C_PointCloud(C_PointCloud&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {}
+C_PointCloud::C_PointCloud(C_PointCloud&& other) noexcept : impl_(std::move(other.impl_)) {}
 
 C_PointCloud& C_PointCloud::operator=(const C_PointCloud& other)
 {
@@ -76,15 +82,11 @@ C_PointCloud& C_PointCloud::operator=(C_PointCloud&& other) noexcept
     if (!CanTake(impl_ ? impl_->cloud.get() : nullptr, incoming)) {
         return *this;
     }
-    delete impl_;
-    impl_ = std::exchange(other.impl_, nullptr);
+    impl_ = std::move(other.impl_);
     return *this;
 }
 
-C_PointCloud::~C_PointCloud()
-{
-    delete impl_;
-}
+C_PointCloud::~C_PointCloud() = default;
 
 void C_PointCloud::MakeCloneOf(const C_PointCloud& other)
 {
@@ -93,7 +95,7 @@ void C_PointCloud::MakeCloneOf(const C_PointCloud& other)
         return;
     }
     if (!impl_) {
-        impl_ = new Impl();
+        impl_ = std::make_unique<Impl>();
     }
     impl_->cloud = incoming ? CopyOf(*incoming) : nullptr;
 }

@@ -3,6 +3,7 @@
 // instead of standard containers and optional values. Base of the scan wrapper zolt::C_Scan.
 
 #include <cstdint>
+#include <memory>
 
 #include <glm/glm.hpp>
 
@@ -67,7 +68,7 @@ protected:
 
 private:
     struct Impl;
-    Impl* impl_ = nullptr;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zolt

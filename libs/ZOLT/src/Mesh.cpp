@@ -2,6 +2,8 @@
 
 namespace zolt {
 
+Mesh::~Mesh() = default;
+
 bool Mesh::HasPoints() const
 {
     return points && points->GetSize() != 0;

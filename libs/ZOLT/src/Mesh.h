@@ -13,6 +13,14 @@
 namespace zolt {
 
 struct ZOLT_EXPORT Mesh {
+    Mesh() = default;
+    Mesh(const Mesh&) = default;
+    Mesh(Mesh&&) = default;
+    Mesh& operator=(const Mesh&) = default;
+    Mesh& operator=(Mesh&&) = default;
+    // Hosts may extend the mesh and own it through a pointer to this base.
+    virtual ~Mesh();
+
     // Each part may be empty (null).
     std::shared_ptr<PointCloud> points;
     std::shared_ptr<Triangulation> triangulation;

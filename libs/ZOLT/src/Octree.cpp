@@ -2,12 +2,14 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/internal/OctantPass.h"
 #include "ZOLT/src/internal/PositionSpans.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -78,11 +80,6 @@ bool Encloses(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
            hi.z <= box.max.z;
 }
 
-unsigned Octant(const glm::vec3& p, const glm::vec3& centre)
-{
-    return (p.x >= centre.x ? 1u : 0u) | (p.y >= centre.y ? 2u : 0u) | (p.z >= centre.z ? 4u : 0u);
-}
-
 // Whether the whole line through the ray meets the box lo..hi (IEEE infinities for zero components).
 bool LineMeetsBox(const geom::Ray<3>& ray, const glm::vec3& lo, const glm::vec3& hi)
 {
@@ -151,6 +148,50 @@ private:
     std::uint64_t next_order_ = 0;
 };
 
+// The most extreme coordinate of all positions: the first one that no later one `passes` (a strict
+// comparison, so NaN coordinates are passed over), starting from `start`. Each axis keeps its own running
+// extreme, so the three comparisons of a point do not wait on one another.
+template <typename Passes>
+float FindExtent(const std::vector<internal::PositionSpan>& positions, float start, Passes passes)
+{
+    float x = start;
+    float y = start;
+    float z = start;
+    for (const internal::PositionSpan& span : positions) {
+        for (std::uint32_t i = 0; i < span.count; ++i) {
+            const glm::vec3& p = span.data[i];
+            x = passes(p.x, x) ? p.x : x;
+            y = passes(p.y, y) ? p.y : y;
+            z = passes(p.z, z) ? p.z : z;
+        }
+    }
+    float extent = x;
+    extent = passes(y, extent) ? y : extent;
+    extent = passes(z, extent) ? z : extent;
+    if (extent != 0.0f) {
+        return extent;
+    }
+    // Equal coordinates are the same value, except for +0 and -0: the sign of a zero extent is that of the
+    // first zero in position order.
+    for (const internal::PositionSpan& span : positions) {
+        for (std::uint32_t i = 0; i < span.count; ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (span.data[i][axis] == 0.0f) {
+                    return span.data[i][axis];
+                }
+            }
+        }
+    }
+    return extent;
+}
+
+// Room for the node list: surface scans come to about one node per 11 points, uniform clouds to one per
+// 27; a denser tree grows the list.
+std::size_t EstimatedNodeCount(std::uint32_t points)
+{
+    return 1 + points / 8;
+}
+
 void AppendFloat(std::string& text, float value)
 {
     char buffer[64];
@@ -167,6 +208,24 @@ void AppendFloat(std::string& text, float value)
 }
 
 } // namespace
+
+// A build sorts the points down the tree in passes (see OctantPass). A node that is still to be split at
+// the last level of its parent's pass gets a pass of its own.
+struct Octree::Build {
+    struct Pending {
+        std::uint32_t node;
+        unsigned depth;
+    };
+
+    explicit Build(std::uint32_t points) : pass(points) {}
+
+    internal::OctantPass pass;
+    // Leaves made by the current pass, and nodes waiting for a pass of their own.
+    std::vector<std::uint32_t> leaves;
+    std::vector<Pending> pending;
+    // Room for the points of the largest node the root's pass leaves to be split.
+    std::unique_ptr<Entry[]> scratch;
+};
 
 Octree::Octree() = default;
 
@@ -234,33 +293,12 @@ void Octree::IncludeSpans(const std::vector<internal::PositionSpan>& spans)
 
 float Octree::GetMaximumExtent(const std::vector<internal::PositionSpan>& positions) const
 {
-    float extent = std::numeric_limits<float>::lowest();
-    for (const internal::PositionSpan& span : positions) {
-        for (std::uint32_t i = 0; i < span.count; ++i) {
-            for (int axis = 0; axis < 3; ++axis) {
-                // A NaN coordinate compares false and is passed over.
-                if (span.data[i][axis] > extent) {
-                    extent = span.data[i][axis];
-                }
-            }
-        }
-    }
-    return extent;
+    return FindExtent(positions, std::numeric_limits<float>::lowest(), std::greater<float>());
 }
 
 float Octree::GetMinimumExtent(const std::vector<internal::PositionSpan>& positions) const
 {
-    float extent = FLT_MAX;
-    for (const internal::PositionSpan& span : positions) {
-        for (std::uint32_t i = 0; i < span.count; ++i) {
-            for (int axis = 0; axis < 3; ++axis) {
-                if (span.data[i][axis] < extent) {
-                    extent = span.data[i][axis];
-                }
-            }
-        }
-    }
-    return extent;
+    return FindExtent(positions, FLT_MAX, std::less<float>());
 }
 
 void Octree::InitializeRoot(const std::vector<internal::PositionSpan>& positions)
@@ -271,45 +309,41 @@ void Octree::InitializeRoot(const std::vector<internal::PositionSpan>& positions
     const std::uint32_t count = internal::CountPositions(positions);
 
     nodes_.clear();
+    nodes_.reserve(EstimatedNodeCount(count));
     OctreeNode root;
     root.centre = glm::vec3(c);
     root.size = max_extent - min_extent;
     root.begin = 0;
     root.end = count;
     nodes_.push_back(root);
+    // Emptied first, so that growing the list moves none of the old entries.
+    entries_.clear();
+    entries_.resize(count);
 
-    // The root is split straight from the given positions, which saves copying them in index order first.
-    std::vector<std::uint8_t> octants;
-    std::uint32_t counts[8] = {};
-    const bool split = IsSplit(root, 0);
-    if (split) {
-        octants.resize(count);
+    if (!IsSplit(root, 0)) {
         std::uint32_t i = 0;
         for (const internal::PositionSpan& span : positions) {
             for (std::uint32_t j = 0; j < span.count; ++j, ++i) {
-                octants[i] = static_cast<std::uint8_t>(Octant(span.data[j], root.centre));
-                ++counts[octants[i]];
+                entries_[i] = {span.data[j], i};
             }
         }
-    }
-    std::uint32_t fill[8];
-    ChildStarts(root, counts, fill);
-    entries_.resize(count);
-    std::uint32_t i = 0;
-    for (const internal::PositionSpan& span : positions) {
-        for (std::uint32_t j = 0; j < span.count; ++j, ++i) {
-            entries_[split ? fill[octants[i]]++ : i] = {span.data[j], i};
-        }
-    }
-    octants = {};
-
-    if (!split) {
         SetLeafBounds(0);
         return;
     }
-    // Enough room for the largest child, the most any node below the root partitions at once.
-    std::unique_ptr<Entry[]> scratch(new Entry[*std::max_element(std::begin(counts), std::end(counts))]);
-    AddChildren(0, 0, counts, scratch.get());
+    Build build(count);
+    SplitRoot(positions, build);
+    // Every later pass splits a node the root's pass left pending, or a part of one.
+    std::uint32_t largest = 0;
+    for (const Build::Pending& pending : build.pending) {
+        largest = std::max(largest, nodes_[pending.node].GetPointCount());
+    }
+    build.scratch.reset(new Entry[largest]);
+    while (!build.pending.empty()) {
+        const Build::Pending pending = build.pending.back();
+        build.pending.pop_back();
+        SplitNode(pending.node, pending.depth, build);
+    }
+    SetInnerBounds();
 }
 
 bool Octree::IsSplit(const OctreeNode& node, unsigned depth)
@@ -317,15 +351,111 @@ bool Octree::IsSplit(const OctreeNode& node, unsigned depth)
     return node.GetPointCount() >= POINTS_THRESHOLD && depth < MAX_DEPTH;
 }
 
-void Octree::ChildStarts(const OctreeNode& node, const std::uint32_t counts[8], std::uint32_t starts[8])
+void Octree::SplitRoot(const std::vector<internal::PositionSpan>& positions, Build& build)
 {
+    StartPass(0, 0, build);
+    std::uint32_t i = 0;
+    for (const internal::PositionSpan& span : positions) {
+        build.pass.Count(i, span.count, [&span](std::uint32_t j) -> const glm::vec3& { return span.data[j]; });
+        i += span.count;
+    }
+    LayOutPass(0, 0, build);
+    // The points go from the given positions straight to their places.
+    i = 0;
+    for (const internal::PositionSpan& span : positions) {
+        build.pass.Scatter(i, span.count, [this, &span, i](std::uint32_t j, std::uint32_t place) {
+            entries_[place] = {span.data[j], i + j};
+        });
+        i += span.count;
+    }
+    for (const std::uint32_t leaf : build.leaves) {
+        SetLeafBounds(leaf);
+    }
+}
+
+void Octree::SplitNode(std::uint32_t id, unsigned depth, Build& build)
+{
+    const OctreeNode node = nodes_[id];
+    StartPass(id, depth, build);
+    const Entry* run = entries_.data() + node.begin;
+    build.pass.Count(0, node.GetPointCount(), [run](std::uint32_t j) -> const glm::vec3& { return run[j].position; });
+    LayOutPass(id, depth, build);
+    Entry* scratch = build.scratch.get();
+    build.pass.Scatter(0, node.GetPointCount(), [scratch, run, &node](std::uint32_t j, std::uint32_t place) {
+        scratch[place - node.begin] = run[j];
+    });
+    std::copy(scratch, scratch + node.GetPointCount(), entries_.begin() + node.begin);
+    for (const std::uint32_t leaf : build.leaves) {
+        SetLeafBounds(leaf);
+    }
+}
+
+void Octree::StartPass(std::uint32_t id, unsigned depth, Build& build)
+{
+    const OctreeNode& node = nodes_[id];
+    // As many levels as the points fill, at about POINTS_THRESHOLD or more per bucket.
+    unsigned levels = 1;
+    while (levels < internal::OctantPass::MAX_LEVELS &&
+           node.GetPointCount() >= (std::uint32_t{POINTS_THRESHOLD} << (3 * levels))) {
+        ++levels;
+    }
+    build.pass.Start(node.centre, node.size, std::min(levels, MAX_DEPTH - depth));
+    build.leaves.clear();
+}
+
+void Octree::LayOutPass(std::uint32_t id, unsigned depth, Build& build)
+{
+    build.pass.SumPrefixes();
+    LayOut(id, depth, 0, 0, build);
+}
+
+void Octree::LayOut(std::uint32_t id, unsigned depth, unsigned level, std::uint32_t prefix, Build& build)
+{
+    const OctreeNode& node = nodes_[id];
+    const bool split = IsSplit(node, depth);
+    if (level == build.pass.GetLevels() || !split) {
+        build.pass.AssignPlace(level, prefix, node.begin);
+        if (split) {
+            build.pending.push_back({id, depth});
+        } else {
+            build.leaves.push_back(id);
+        }
+        return;
+    }
+    std::uint32_t counts[8];
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        counts[k] = build.pass.GetCount(level + 1, prefix * 8 + k);
+    }
+    const std::uint32_t first = AddChildren(id, counts);
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        LayOut(first + k, depth + 1, level + 1, prefix * 8 + k, build);
+    }
+}
+
+std::uint32_t Octree::AddChildren(std::uint32_t id, const std::uint32_t counts[8])
+{
+    const OctreeNode node = nodes_[id];
     // Child 7's run comes first: an inner node's run then lists its leaves in the order a box query
     // visits them.
+    std::uint32_t starts[8];
     std::uint32_t next = node.begin;
     for (int k = 7; k >= 0; --k) {
         starts[k] = next;
         next += counts[k];
     }
+    const std::uint32_t first = static_cast<std::uint32_t>(nodes_.size());
+    const float quarter = node.size / 4.0f;
+    for (unsigned k = 0; k < 8; ++k) {
+        OctreeNode child;
+        child.size = node.size / 2.0f;
+        child.centre = node.centre + glm::vec3((k & 1u) ? quarter : -quarter, (k & 2u) ? quarter : -quarter,
+                                               (k & 4u) ? quarter : -quarter);
+        child.begin = starts[k];
+        child.end = starts[k] + counts[k];
+        nodes_.push_back(child);
+    }
+    nodes_[id].first_child = first;
+    return first;
 }
 
 void Octree::SetLeafBounds(std::uint32_t id)
@@ -348,59 +478,27 @@ void Octree::SetLeafBounds(std::uint32_t id)
     leaf.comparable = comparable;
 }
 
-void Octree::BuildNode(std::uint32_t id, unsigned depth, Entry* scratch)
+void Octree::SetInnerBounds()
 {
-    const OctreeNode node = nodes_[id];
-    if (!IsSplit(node, depth)) {
-        SetLeafBounds(id);
-        return;
+    // Children always come after their parent in the list.
+    for (std::size_t id = nodes_.size(); id-- > 0;) {
+        OctreeNode& node = nodes_[id];
+        if (node.IsLeaf()) {
+            continue;
+        }
+        glm::vec3 lo(std::numeric_limits<float>::max());
+        glm::vec3 hi(std::numeric_limits<float>::lowest());
+        bool comparable = true;
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const OctreeNode& child = nodes_[node.first_child + k];
+            lo = glm::min(lo, child.lo);
+            hi = glm::max(hi, child.hi);
+            comparable = comparable && child.comparable;
+        }
+        node.lo = lo;
+        node.hi = hi;
+        node.comparable = comparable;
     }
-    // Stable scatter into the octants through the scratch room: a leaf's points stay in index order.
-    std::uint32_t counts[8] = {};
-    for (std::uint32_t i = node.begin; i < node.end; ++i) {
-        ++counts[Octant(entries_[i].position, node.centre)];
-    }
-    std::uint32_t fill[8];
-    ChildStarts(node, counts, fill);
-    for (std::uint32_t i = node.begin; i < node.end; ++i) {
-        scratch[fill[Octant(entries_[i].position, node.centre)]++ - node.begin] = entries_[i];
-    }
-    std::copy(scratch, scratch + node.GetPointCount(), entries_.begin() + node.begin);
-    AddChildren(id, depth, counts, scratch);
-}
-
-void Octree::AddChildren(std::uint32_t id, unsigned depth, const std::uint32_t counts[8], Entry* scratch)
-{
-    const OctreeNode node = nodes_[id];
-    std::uint32_t starts[8];
-    ChildStarts(node, counts, starts);
-    const std::uint32_t first = static_cast<std::uint32_t>(nodes_.size());
-    const float quarter = node.size / 4.0f;
-    for (unsigned k = 0; k < 8; ++k) {
-        OctreeNode child;
-        child.size = node.size / 2.0f;
-        child.centre = node.centre + glm::vec3((k & 1u) ? quarter : -quarter, (k & 2u) ? quarter : -quarter,
-                                               (k & 4u) ? quarter : -quarter);
-        child.begin = starts[k];
-        child.end = starts[k] + counts[k];
-        nodes_.push_back(child);
-    }
-    nodes_[id].first_child = first;
-
-    glm::vec3 lo(std::numeric_limits<float>::max());
-    glm::vec3 hi(std::numeric_limits<float>::lowest());
-    bool comparable = true;
-    for (std::uint32_t k = 0; k < 8; ++k) {
-        BuildNode(first + k, depth + 1, scratch);
-        const OctreeNode& child = nodes_[first + k];
-        lo = glm::min(lo, child.lo);
-        hi = glm::max(hi, child.hi);
-        comparable = comparable && child.comparable;
-    }
-    OctreeNode& inner = nodes_[id];
-    inner.lo = lo;
-    inner.hi = hi;
-    inner.comparable = comparable;
 }
 
 bool Octree::HasPointIn(const glm::vec3& centre, float radius) const

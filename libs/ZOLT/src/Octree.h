@@ -4,6 +4,7 @@
 
 #include "GEOM/Geometry.h"
 #include "ZOLT/src/OctreeNode.h"
+#include "ZOLT/src/internal/DefaultInitAllocator.h"
 #include "zolt_export.h"
 
 #include <glm/vec3.hpp>
@@ -83,13 +84,24 @@ private:
     float GetMinimumExtent(const std::vector<internal::PositionSpan>& positions) const;
     bool RayIntersectsPoint(const geom::Ray<3>& ray, const glm::vec3& point, std::optional<float> tolerance) const;
 
+    // Working memory of one build; see Octree.cpp.
+    struct Build;
+
     static bool IsSplit(const OctreeNode& node, unsigned depth);
-    static void ChildStarts(const OctreeNode& node, const std::uint32_t counts[8], std::uint32_t starts[8]);
+    // Sorts the root's points, given in index order, into their places several levels down at once.
+    void SplitRoot(const std::vector<internal::PositionSpan>& positions, Build& build);
+    // The same for a node below, whose points are already one run in index order.
+    void SplitNode(std::uint32_t node, unsigned depth, Build& build);
+    void StartPass(std::uint32_t node, unsigned depth, Build& build);
+    // After the counting: creates the nodes of the pass's levels below `node` and gives every bucket its
+    // place in the point list.
+    void LayOutPass(std::uint32_t node, unsigned depth, Build& build);
+    void LayOut(std::uint32_t node, unsigned depth, unsigned level, std::uint32_t prefix, Build& build);
+    // Appends the eight children of the node, with the given numbers of points; returns child 0's place.
+    std::uint32_t AddChildren(std::uint32_t node, const std::uint32_t counts[8]);
     void SetLeafBounds(std::uint32_t node);
-    // Splits the node when it holds enough points, through `scratch` (room for the node's points).
-    void BuildNode(std::uint32_t node, unsigned depth, Entry* scratch);
-    // Creates the eight children over the already grouped points and builds them.
-    void AddChildren(std::uint32_t node, unsigned depth, const std::uint32_t counts[8], Entry* scratch);
+    // Gives every inner node the bounds of its children's points, deepest nodes first.
+    void SetInnerBounds();
     void IncludeSpans(const std::vector<internal::PositionSpan>& spans);
     // Depth-first box walk. Without `found` it stops at the first point in the box and answers whether
     // there was one; with it, it appends every index found and answers false.
@@ -99,8 +111,9 @@ private:
 
     // Flat node list, root first; empty without a root.
     std::vector<OctreeNode> nodes_;
-    // Every point once, grouped so that each node's points are one run (see OctreeNode).
-    std::vector<Entry> entries_;
+    // Every point once, grouped so that each node's points are one run (see OctreeNode). A build writes
+    // each entry once, so the list is sized without being zero-filled.
+    std::vector<Entry, internal::DefaultInitAllocator<Entry>> entries_;
 };
 
 } // namespace zolt

@@ -1,7 +1,6 @@
 #include "ZOLT/src/Skeleton.h"
 
 #include <algorithm>
-#include <cassert>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -20,6 +19,16 @@ std::string NameTakenMessage(const std::string& name)
 std::string MissingParentMessage(const std::string& parent_name)
 {
     return "Parent bone with specified name '" + parent_name + "' do not exist in skeleton";
+}
+
+// Makes room for one more element ahead of a change, so that the push_back completing the change cannot
+// throw halfway through it. Grows geometrically like push_back itself.
+template <typename T>
+void ReserveOneMore(std::vector<T>& list)
+{
+    if (list.size() == list.capacity()) {
+        list.reserve(std::max<std::size_t>(4, list.capacity() * 2));
+    }
 }
 
 } // namespace
@@ -52,9 +61,19 @@ Skeleton::~Skeleton()
     Clear();
 }
 
+std::vector<Bone*> Skeleton::GetAllBones() const
+{
+    std::vector<Bone*> bones;
+    bones.reserve(bones_.size());
+    for (const auto& bone : bones_) {
+        bones.push_back(bone.get());
+    }
+    return bones;
+}
+
 Bone* Skeleton::GetBone(unsigned int id) const
 {
-    return id < all_bones_.size() ? all_bones_[id] : nullptr;
+    return id < bones_.size() ? bones_[id].get() : nullptr;
 }
 
 Bone* Skeleton::GetBone(const std::string& name) const
@@ -67,9 +86,9 @@ std::vector<Bone*> Skeleton::GetBones(const std::vector<std::string>& names) con
 {
     const std::unordered_set<std::string> wanted(names.begin(), names.end());
     std::vector<Bone*> bones;
-    for (Bone* bone : all_bones_) {
+    for (const auto& bone : bones_) {
         if (wanted.count(bone->name_) != 0) {
-            bones.push_back(bone);
+            bones.push_back(bone.get());
         }
     }
     return bones;
@@ -78,8 +97,8 @@ std::vector<Bone*> Skeleton::GetBones(const std::vector<std::string>& names) con
 std::vector<std::string> Skeleton::GetAllBoneCaptions() const
 {
     std::vector<std::string> captions;
-    captions.reserve(all_bones_.size());
-    for (const Bone* bone : all_bones_) {
+    captions.reserve(bones_.size());
+    for (const auto& bone : bones_) {
         captions.push_back(bone->name_);
     }
     return captions;
@@ -89,8 +108,8 @@ SkeletonPose Skeleton::GetCurrentPose() const
 {
     SkeletonPose pose;
     pose.root_transform.CopyValuesFrom(root_transform_);
-    pose.bone_transforms.reserve(all_bones_.size());
-    for (const Bone* bone : all_bones_) {
+    pose.bone_transforms.reserve(bones_.size());
+    for (const auto& bone : bones_) {
         pose.bone_transforms.push_back(bone->transform_);
     }
     return pose;
@@ -103,7 +122,6 @@ SkeletonPose Skeleton::GetCurrentPose(const std::vector<std::string>& bone_names
     pose.bone_transforms.reserve(bone_names.size());
     for (const std::string& bone_cap : bone_names) {
         const Bone* bone = GetBone(bone_cap);
-        assert(bone != nullptr && "std_ext::Contains(bone_cap, bone_for_name_)");
         // An unknown name keeps its place with a default transform, so later entries stay aligned.
         pose.bone_transforms.push_back(bone != nullptr ? bone->transform_ : BoneTransform());
     }
@@ -135,6 +153,7 @@ Bone* Skeleton::AddBone(const std::string& name, const std::string& parent_name,
         ulog::Fail(MissingParentMessage(parent_name), "zolt::Skeleton::AddBone");
         return nullptr;
     }
+    ReserveOneMore(parent->second->children_);
     Bone* bone = CreateNewBone(name);
     bone->parent_ = parent->second;
     parent->second->children_.push_back(bone);
@@ -158,6 +177,7 @@ Bone* Skeleton::AddBoneToRoot(const std::string& name, const BoneTransform& tran
         ulog::Fail(NameTakenMessage(name), "zolt::Skeleton::AddBoneToRoot");
         return nullptr;
     }
+    ReserveOneMore(root_bones_);
     Bone* bone = CreateNewBone(name);
     bone->ResetBindposeTransform(transform);
     root_bones_.push_back(bone);
@@ -174,12 +194,9 @@ Bone* Skeleton::AddBoneToRoot(const std::string& name, const glm::vec3& tail)
 
 void Skeleton::Clear()
 {
-    for (Bone* bone : all_bones_) {
-        delete bone;
-    }
-    all_bones_.clear();
     root_bones_.clear();
     bone_for_name_.clear();
+    bones_.clear();
     properties_.clear();
     bone_count_ = 0;
 }
@@ -187,7 +204,6 @@ void Skeleton::Clear()
 void Skeleton::RollBasis(const std::string& bone_name, float roll)
 {
     Bone* bone = GetBone(bone_name);
-    assert(bone != nullptr && "std_ext::Contains(bone_name, bone_for_name_)");
     if (bone == nullptr) {
         return;
     }
@@ -197,10 +213,9 @@ void Skeleton::RollBasis(const std::string& bone_name, float roll)
 
 void Skeleton::ApplyBoneLengths(const std::vector<float>& bone_lengths)
 {
-    assert(bone_lengths.size() == bone_count_);
-    const std::size_t count = std::min(bone_lengths.size(), all_bones_.size());
-    for (std::size_t id = 0; id < all_bones_.size(); ++id) {
-        Bone* bone = all_bones_[id];
+    const std::size_t count = std::min(bone_lengths.size(), bones_.size());
+    for (std::size_t id = 0; id < bones_.size(); ++id) {
+        Bone* bone = bones_[id].get();
         if (id < count) {
             bone->transform_.SetLength(bone_lengths[id]);
         }
@@ -210,47 +225,42 @@ void Skeleton::ApplyBoneLengths(const std::vector<float>& bone_lengths)
 
 void Skeleton::SortBySkeleton(const Skeleton& ref_skeleton)
 {
-    assert(bone_count_ == ref_skeleton.bone_count_);
-    assert(root_bones_.size() == ref_skeleton.root_bones_.size());
     // Renumbering against a skeleton that does not match would lose or duplicate bones: check everything
     // before touching the lists.
     if (bone_count_ != ref_skeleton.bone_count_ || root_bones_.size() != ref_skeleton.root_bones_.size()) {
         return;
     }
-    std::vector<Bone*> sorted;
+    std::vector<std::uint32_t> old_ids;
     std::vector<Bone*> roots;
-    sorted.reserve(all_bones_.size());
-    for (const Bone* ref_bone : ref_skeleton.all_bones_) {
+    old_ids.reserve(bones_.size());
+    for (const auto& ref_bone : ref_skeleton.bones_) {
         Bone* bone = GetBone(ref_bone->name_);
-        assert(bone);
-        assert(bone == nullptr || bone->IsRoot() == ref_bone->IsRoot());
         if (bone == nullptr || bone->IsRoot() != ref_bone->IsRoot()) {
             return;
         }
-        sorted.push_back(bone);
+        old_ids.push_back(bone->id_);
         if (ref_bone->IsRoot()) {
             roots.push_back(bone);
         }
     }
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
+    // Names are unique and the counts equal, so the old ids are a permutation: every bone moves once.
+    std::vector<std::unique_ptr<Bone>> sorted(bones_.size());
+    for (std::size_t i = 0; i < old_ids.size(); ++i) {
+        sorted[i] = std::move(bones_[old_ids[i]]);
         sorted[i]->id_ = static_cast<std::uint32_t>(i);
     }
-    all_bones_ = std::move(sorted);
+    bones_ = std::move(sorted);
     root_bones_ = std::move(roots);
 }
 
 void Skeleton::InterpolateTo(const Skeleton& target_skel, float t, Skeleton* out_skeleton) const
 {
-    assert(out_skeleton);
-    assert(bone_count_ == target_skel.bone_count_);
-    assert(out_skeleton == nullptr || bone_count_ == out_skeleton->bone_count_);
     if (out_skeleton == nullptr || bone_count_ != target_skel.bone_count_ ||
         bone_count_ != out_skeleton->bone_count_) {
         return;
     }
-    for (const Bone* bone : all_bones_) {
+    for (const auto& bone : bones_) {
         if (target_skel.GetBone(bone->name_) == nullptr) {
-            assert(!"every bone name exists in the target");
             return;
         }
     }
@@ -263,14 +273,13 @@ void Skeleton::InterpolateTo(const Skeleton& target_skel, float t, Skeleton* out
 
 void Skeleton::ApplyPose(const SkeletonPose& pose, bool keep_root)
 {
-    assert(pose.bone_transforms.size() >= all_bones_.size());
     if (!keep_root) {
         root_transform_.CopyValuesFrom(pose.root_transform);
     }
     // A pose with fewer transforms than bones poses the bones it has; the others keep their transforms.
-    const std::size_t posed = std::min(pose.bone_transforms.size(), all_bones_.size());
-    for (std::size_t id = 0; id < all_bones_.size(); ++id) {
-        Bone* bone = all_bones_[id];
+    const std::size_t posed = std::min(pose.bone_transforms.size(), bones_.size());
+    for (std::size_t id = 0; id < bones_.size(); ++id) {
+        Bone* bone = bones_[id].get();
         if (id < posed) {
             bone->transform_ = pose.bone_transforms[id];
         }
@@ -281,7 +290,7 @@ void Skeleton::ApplyPose(const SkeletonPose& pose, bool keep_root)
 void Skeleton::ApplyBindpose()
 {
     root_transform_.CopyValuesFrom(bind_root_transform_);
-    for (Bone* bone : all_bones_) {
+    for (const auto& bone : bones_) {
         bone->ApplyBindpose();
     }
 }
@@ -289,24 +298,22 @@ void Skeleton::ApplyBindpose()
 void Skeleton::ApplyCurrentPoseAsBindpose()
 {
     bind_root_transform_.CopyValuesFrom(root_transform_);
-    for (Bone* bone : all_bones_) {
+    for (const auto& bone : bones_) {
         bone->ApplyCurrentPoseAsBindpose();
     }
 }
 
 Bone* Skeleton::CreateNewBone(const std::string& name)
 {
-    if (all_bones_.capacity() == 0) {
-        all_bones_.reserve(4);
-    } else if (all_bones_.size() == all_bones_.capacity()) {
-        all_bones_.reserve(all_bones_.capacity() * 2);
-    }
+    // Everything that may throw comes before the bone is listed anywhere.
+    ReserveOneMore(bones_);
     auto bone = std::unique_ptr<Bone>(new Bone(bone_count_, name));
     bone->skeleton_ = this;
-    all_bones_.push_back(bone.get());
-    bone_for_name_[name] = bone.get();
+    Bone* created = bone.get();
+    bone_for_name_[name] = created;
+    bones_.push_back(std::move(bone));
     ++bone_count_;
-    return bone.release();
+    return created;
 }
 
 Bone* Skeleton::CreateBoneClone(const Bone* source)
@@ -323,6 +330,7 @@ Bone* Skeleton::CreateBoneClone(const Bone* source)
             return nullptr;
         }
     }
+    ReserveOneMore(parent == nullptr ? root_bones_ : parent->children_);
     Bone* bone = CreateNewBone(source->name_);
     bone->parent_ = parent;
     if (parent == nullptr) {
@@ -346,8 +354,8 @@ void Skeleton::MakeCloneOf(const Skeleton& other)
     root_transform_.CopyValuesFrom(other.root_transform_);
     bind_root_transform_.CopyValuesFrom(other.bind_root_transform_);
     Clear();
-    for (const Bone* bone : other.all_bones_) {
-        CreateBoneClone(bone);
+    for (const auto& bone : other.bones_) {
+        CreateBoneClone(bone.get());
     }
     for (const auto& [name, property] : other.properties_) {
         properties_[name] = property->Clone();

@@ -53,7 +53,7 @@ public:
 
     std::uint32_t GetBoneCount() const { return bone_count_; }
     // Position in the list = bone id.
-    std::vector<Bone*> GetAllBones() const { return all_bones_; }
+    std::vector<Bone*> GetAllBones() const;
     std::vector<Bone*> GetRootBones() const { return root_bones_; }
     // Null when there is no such bone.
     Bone* GetBone(unsigned int id) const;
@@ -119,7 +119,8 @@ private:
     std::string name_;
     Transform bind_root_transform_;
     std::map<std::string, Bone*> bone_for_name_;
-    std::vector<Bone*> all_bones_;
+    // The bones in id order; the other lists only refer to them.
+    std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<Bone*> root_bones_;
     std::uint32_t bone_count_ = 0;
     // Reached by the root transform's callback only while this skeleton lives.

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "GEOM/GeometryFunctions.h"
-#include "ZOLT/tests/CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/AabbHierarchy.h"
 
 namespace {
@@ -183,7 +183,7 @@ std::vector<geom::Line<3>> RandomLines(const std::vector<geom::Triangle3>& soup,
 }
 
 
-class AabbHierarchyTest : public cloud_test::CloudLogTest {};
+class AabbHierarchyTest : public utils::testing::LogCaptureTest {};
 
 } // namespace
 

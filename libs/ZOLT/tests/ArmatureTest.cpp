@@ -50,10 +50,10 @@ TEST_F(ArmatureTest, DefaultsAreEmpty) {
 }
 
 TEST_F(ArmatureTest, ConvertsNodeIdsAndClearsWhatCannotBeConverted) {
-    // Node 5 -> bone b2, node 1 -> b4, node 6 -> b0 (6 is the bone count), node 3 -> no bone object.
+    // Node 5 -> bone b2, node 1 -> b4, node 3 -> no bone object. Every id stays below the bone count (6),
+    // as SetMesh asks.
     const std::unordered_map<int, zolt::Bone*> node_to_bone = {
-        {5, armature_.GetBone("b2")}, {1, armature_.GetBone("b4")}, {6, armature_.GetBone("b0")}, {3, nullptr},
-        {-1, armature_.GetBone("b1")}};
+        {5, armature_.GetBone("b2")}, {1, armature_.GetBone("b4")}, {3, nullptr}, {-1, armature_.GetBone("b1")}};
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         int node_id;
@@ -66,7 +66,6 @@ TEST_F(ArmatureTest, ConvertsNodeIdsAndClearsWhatCannotBeConverted) {
         {5, FLT_EPSILON, 2},
         {5, 1e-9f, -1},  // too light, though mapped
         {5, nan, -1},
-        {6, 0.5f, -1},   // not below the bone count, though mapped
         {2, 0.5f, -1},   // not in the map
         {3, 0.5f, -1},   // mapped to no bone
         {-1, 0.5f, -1},  // negative ids are never nodes

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/C_PointCloud.h"
 #include "ZOLT/src/C_Scan.h"
 
 namespace {
 
-using cloud_test::CloudLogTest;
-using cloud_test::Logged;
+using utils::testing::LogCaptureTest;
+using Logged = utils::testing::LoggedMessage;
 using zolt::C_PointCloud;
 using zolt::C_Scan;
 
@@ -18,7 +18,7 @@ public:
     using C_PointCloud::GetPointCloud;
 };
 
-class C_PointCloudTest : public CloudLogTest {};
+class C_PointCloudTest : public LogCaptureTest {};
 
 TEST_F(C_PointCloudTest, ForwardsToTheOwnedCloud)
 {

@@ -1,21 +1,21 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
-#include "CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/DynamicScan.h"
 
 namespace {
 
-using cloud_test::CloudLogTest;
-using cloud_test::Logged;
+using utils::testing::LogCaptureTest;
+using Logged = utils::testing::LoggedMessage;
 using zolt::DynamicScan;
 
-class DynamicScanTest : public CloudLogTest {
+class DynamicScanTest : public LogCaptureTest {
 protected:
     void SetUp() override
     {
-        CloudLogTest::SetUp();
+        LogCaptureTest::SetUp();
         scan_.SetResolution({2, 1});
         scan_.AddPointsAt({{0, 0}, {1, 0}});
         scan_.GetPositions()[0] = {1.0f, 2.0f, 3.0f};

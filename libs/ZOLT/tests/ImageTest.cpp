@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ZOLT/src/Image.h"
-#include "ZOLT/tests/CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace {
 
@@ -98,11 +98,11 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
-class ImageTest : public cloud_test::CloudLogTest {
+class ImageTest : public utils::testing::LogCaptureTest {
 protected:
     void SetUp() override
     {
-        CloudLogTest::SetUp();
+        LogCaptureTest::SetUp();
         directory_ = std::filesystem::temp_directory_path() /
                      ("zolt_image_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -111,7 +111,7 @@ protected:
     void TearDown() override
     {
         std::filesystem::remove_all(directory_);
-        CloudLogTest::TearDown();
+        LogCaptureTest::TearDown();
     }
 
     std::string PathOf(const std::string& name) const { return (directory_ / name).string(); }

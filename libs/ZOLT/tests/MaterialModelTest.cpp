@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ZOLT/src/MaterialModel.h"
-#include "ZOLT/tests/CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(MaterialModelTest, SlotsAreSetOneByOneOrAllAtOnce)
     EXPECT_EQ("normals.png", model.GetTextureFile(zolt::MaterialTextures::NormalMap));
 }
 
-class MaterialModelLogTest : public cloud_test::CloudLogTest {};
+class MaterialModelLogTest : public utils::testing::LogCaptureTest {};
 
 TEST_F(MaterialModelLogTest, SlotsOutsideTheEnumerationsAreRefused)
 {
@@ -70,7 +70,7 @@ TEST_F(MaterialModelLogTest, SlotsOutsideTheEnumerationsAreRefused)
     model.SetTextureFile(bad_texture, "x.png");
     EXPECT_EQ("", model.GetTextureFile(bad_texture));
 
-    const std::vector<cloud_test::Logged> expected = {
+    const std::vector<utils::testing::LoggedMessage> expected = {
         {utils::LogEntry::Error, "Material colour slot 3 does not exist.", "zolt::MaterialModel::SetMaterialColor"},
         {utils::LogEntry::Error, "Material colour slot 3 does not exist.", "zolt::Material::GetColor"},
         {utils::LogEntry::Error, "Texture slot 200 does not exist.", "zolt::MaterialModel::SetTextureFile"},

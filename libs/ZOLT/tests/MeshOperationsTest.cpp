@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "ZOLT/src/MeshOperations.h"
-#include "ZOLT/tests/CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace {
 
 
-class MeshOperationsTest : public cloud_test::CloudLogTest {
+class MeshOperationsTest : public utils::testing::LogCaptureTest {
 protected:
     void ExpectOneFailure(const std::string& message, const std::string& caller)
     {

@@ -86,3 +86,15 @@ TEST(MeshTest, CopiesShareTheirPartsAndMovesEmptyTheSource)
     EXPECT_FALSE(moved.material);
     EXPECT_EQ(4, points.use_count()); // copy, assigned, target and the local
 }
+
+TEST(MeshTest, ExtendedMeshOwnedThroughTheBaseIsDestroyedWhole)
+{
+    struct TaggedMesh : zolt::Mesh {
+        std::shared_ptr<int> tag = std::make_shared<int>(1);
+    };
+    auto extended = std::make_unique<TaggedMesh>();
+    const std::weak_ptr<int> tag = extended->tag;
+    std::unique_ptr<zolt::Mesh> base = std::move(extended);
+    base.reset();
+    EXPECT_TRUE(tag.expired());
+}

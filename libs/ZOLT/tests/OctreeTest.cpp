@@ -270,6 +270,28 @@ TEST(Octree, RootCubeSpansTheSmallestAndLargestCoordinate)
     EXPECT_EQ(octree.ToString(), LeafText(glm::vec3(-2.5f), 3, 2));
 }
 
+TEST(Octree, AZeroExtentTakesTheSignOfTheFirstZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> points;
+        const char* centre;
+    };
+    const Case cases[] = {
+        {"minus zero first", {{-0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, "x=-0.000000"},
+        {"plus zero first", {{0.0f, -0.0f, -0.0f}, {-0.0f, -0.0f, -0.0f}}, "x=0.000000"},
+        // The first x that counts comes after the first zero.
+        {"first zero behind a NaN", {{nan, -0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, "x=-0.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zolt::Octree octree(c.points);
+        EXPECT_EQ(octree.ToString().find(c.centre), std::string("OctreeNode[center: ").size());
+        EXPECT_EQ(octree.ToString(), ReferenceOctree::Text(ReferenceOctree(c.points).root.get()));
+    }
+}
+
 TEST(Octree, SixtyFourPointsSplitTheRootAndACentrePointGoesToChildSeven)
 {
     std::vector<glm::vec3> points(62, glm::vec3(0.5f));
@@ -302,6 +324,40 @@ TEST(Octree, EmptyInputMakesAnEmptyRoot)
     EXPECT_FALSE(octree.HasPointIn(Box(glm::vec3(-1e30f), glm::vec3(1e30f))));
     EXPECT_TRUE(octree.Find(Box(glm::vec3(-1e30f), glm::vec3(1e30f))).empty());
     EXPECT_EQ(octree.GetIntersectedPoint({glm::vec3(0), glm::vec3(0, 0, 1)}), -1);
+}
+
+TEST(Octree, PointsOnTheCentrePlanesOfDeepNodesGoToTheUpperSide)
+{
+    // A root whose extents make every centre below it a rounded float, and points lying exactly on the
+    // centre planes of nodes down to depth 7: they must be sorted against exactly the centres the nodes
+    // get, as the reference octree does.
+    const float low = -0.7312f;
+    const float high = 1.9137f;
+    std::vector<glm::vec3> points{glm::vec3(low), glm::vec3(high)};
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> octant(0, 7);
+    std::uniform_int_distribution<int> depth_of(1, 7);
+    std::uniform_real_distribution<float> anywhere(low, high);
+    for (int i = 0; i < 20000; ++i) {
+        float size = high - low;
+        glm::vec3 centre((low + high) / 2.0f);
+        for (int depth = depth_of(random); depth > 0; --depth) {
+            const int k = octant(random);
+            const float quarter = size / 4.0f;
+            centre += glm::vec3((k & 1) ? quarter : -quarter, (k & 2) ? quarter : -quarter, (k & 4) ? quarter : -quarter);
+            size /= 2.0f;
+        }
+        glm::vec3 p(anywhere(random), anywhere(random), anywhere(random));
+        p[i % 3] = centre[i % 3];
+        points.push_back(i % 4 == 0 ? centre : p);
+    }
+    const zolt::Octree octree(points);
+    const ReferenceOctree reference(points);
+    EXPECT_EQ(octree.ToString(), ReferenceOctree::Text(reference.root.get()));
+    for (int q = 0; q < 100; ++q) {
+        const glm::vec3 centre = points[(q * 331) % points.size()];
+        ASSERT_EQ(octree.Find(centre, 0.01f), reference.Find(centre, 0.01f));
+    }
 }
 
 TEST(Octree, DefaultOctreeHasNoRoot)
@@ -449,27 +505,35 @@ TEST(Octree, CopyAssignmentDuplicatesTheTree)
     EXPECT_EQ(copy.ToString(), "Empty Octree");
 }
 
-TEST(Octree, RandomCloudsAnswerLikeTheReferenceOctreeAndABruteForceScan)
+TEST(Octree, CloudsOfEveryKindAnswerLikeTheReferenceOctreeAndABruteForceScan)
 {
+    enum class Kind { Uniform, Clustered, Scan };
     struct Case {
         const char* name;
-        std::size_t count;
-        bool clustered;
+        Kind kind;
+        std::size_t count;  // the side of the camera for a scan
         float max_edge;
         float max_radius;
     };
+    // Large clouds are sorted several levels down per pass, at the root and again below it.
     const Case cases[] = {
-        {"few points", 40, false, 1.0f, 1.0f},
-        {"uniform, small queries", 3000, false, 0.2f, 0.15f},
-        {"uniform, large queries", 3000, false, 1.5f, 1.2f},
-        {"clustered, small queries", 4000, true, 0.1f, 0.05f},
-        {"clustered, large queries", 4000, true, 2.0f, 1.0f},
+        {"few points", Kind::Uniform, 40, 1.0f, 1.0f},
+        {"uniform, small queries", Kind::Uniform, 3000, 0.2f, 0.15f},
+        {"uniform, large queries", Kind::Uniform, 3000, 1.5f, 1.2f},
+        {"clustered, small queries", Kind::Clustered, 4000, 0.1f, 0.05f},
+        {"clustered, large queries", Kind::Clustered, 4000, 2.0f, 1.0f},
+        {"large uniform", Kind::Uniform, 60000, 0.3f, 0.1f},
+        {"large clustered", Kind::Clustered, 60000, 0.1f, 0.03f},
+        {"range scan, small queries", Kind::Scan, 220, 0.1f, 0.03f},
+        {"range scan, large queries", Kind::Scan, 220, 1.5f, 0.5f},
     };
     std::mt19937 random(424242);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<glm::vec3> points =
-            c.clustered ? index_test::ClusteredPositions(c.count, random) : index_test::UniformPositions(c.count, random);
+            c.kind == Kind::Scan        ? index_test::ScanPositions(static_cast<int>(c.count), random)
+            : c.kind == Kind::Clustered ? index_test::ClusteredPositions(c.count, random)
+                                        : index_test::UniformPositions(c.count, random);
         const zolt::Octree octree(*MakeCloud(points));
         const ReferenceOctree reference(points);
 
@@ -488,7 +552,7 @@ TEST(Octree, RandomCloudsAnswerLikeTheReferenceOctreeAndABruteForceScan)
             ASSERT_EQ(octree.HasPointIn(box), !in_box.empty());
 
             // Centres near the points, so that spheres hold some of them.
-            const glm::vec3 centre = points[q % points.size()] + (box.min - glm::vec3(0.0f)) * 0.05f;
+            const glm::vec3 centre = points[(q * 7919) % points.size()] + (box.min - glm::vec3(0.0f)) * 0.05f;
             const float radius = unit(random) * c.max_radius;
             const std::vector<std::uint32_t> in_sphere = octree.Find(centre, radius);
             ASSERT_EQ(in_sphere, reference.Find(centre, radius));
@@ -512,13 +576,13 @@ TEST(Octree, PointsWithNaNKeepTheirIndicesButAreNeverFound)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::mt19937 random(17);
-    std::vector<glm::vec3> points = index_test::UniformPositions(300, random);
+    std::vector<glm::vec3> points = index_test::UniformPositions(6000, random);  // sorted several levels per pass
     for (std::size_t i = 0; i < points.size(); i += 5) {
         points[i][i % 3] = nan;
     }
     zolt::Octree octree(points);
     octree.Include(*MakeCloud({{5, 5, 5}}));
-    EXPECT_EQ(octree.Find(Box(glm::vec3(4), glm::vec3(6))), (std::vector<std::uint32_t>{300}));
+    EXPECT_EQ(octree.Find(Box(glm::vec3(4), glm::vec3(6))), (std::vector<std::uint32_t>{6000}));
     for (int q = 0; q < 50; ++q) {
         const Box box = index_test::RandomBox(random, 1.5f);
         ASSERT_EQ(index_test::Sorted(octree.Find(box)), index_test::BruteForceInBox(points, box));
@@ -526,7 +590,7 @@ TEST(Octree, PointsWithNaNKeepTheirIndicesButAreNeverFound)
         ASSERT_EQ(index_test::Sorted(octree.Find(centre, 0.6f)), index_test::BruteForceInSphere(points, centre, 0.6f));
     }
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(octree.Find(Box(glm::vec3(-inf), glm::vec3(inf))).size(), 300u - 60u + 1u);
+    EXPECT_EQ(octree.Find(Box(glm::vec3(-inf), glm::vec3(inf))).size(), 6000u - 1200u + 1u);
 }
 
 class OctreeInput : public anim_test::LogCaptureTest {};

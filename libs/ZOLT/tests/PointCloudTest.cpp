@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/PointCloud.h"
 
 namespace {
 
-using cloud_test::CloudLogTest;
-using cloud_test::Logged;
+using utils::testing::LogCaptureTest;
+using Logged = utils::testing::LoggedMessage;
 using zolt::DataType;
 using zolt::PointCloud;
 
@@ -56,7 +56,7 @@ std::vector<std::string> Keys(const PointCloud& cloud)
     return keys;
 }
 
-class PointCloudTest : public CloudLogTest {};
+class PointCloudTest : public LogCaptureTest {};
 
 TEST_F(PointCloudTest, NewCloudHoldsOnlyEmptyPositions)
 {
@@ -291,7 +291,7 @@ struct EraseCase {
     std::vector<int> remap;      // from an empty remap vector
 };
 
-class PointCloudEraseTest : public CloudLogTest, public ::testing::WithParamInterface<EraseCase> {};
+class PointCloudEraseTest : public LogCaptureTest, public ::testing::WithParamInterface<EraseCase> {};
 
 TEST_P(PointCloudEraseTest, MovesTailPointsIntoHoles)
 {

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
-#include "CloudLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/Scan.h"
 
 namespace {
 
-using cloud_test::CloudLogTest;
-using cloud_test::Logged;
+using utils::testing::LogCaptureTest;
+using Logged = utils::testing::LoggedMessage;
 using zolt::PointCloud;
 using zolt::Scan;
 
@@ -67,7 +67,7 @@ void ExpectPositionsFollowPixels(const Scan& scan)
     }
 }
 
-class ScanTest : public CloudLogTest {};
+class ScanTest : public LogCaptureTest {};
 
 TEST_F(ScanTest, NewScanLooksAlongMinusZInZoltCamera)
 {

@@ -266,7 +266,7 @@ TEST(SkeletonTest, SortBySkeletonRefusesMismatchedReference)
     zolt::Skeleton renamed;
     BuildForest(renamed, {"b", "c"});
     for (const zolt::Skeleton* reference : {&fewer, &renamed}) {
-        EXPECT_DEBUG_DEATH(skeleton.SortBySkeleton(*reference), "");
+        skeleton.SortBySkeleton(*reference);
         EXPECT_EQ(skeleton.GetAllBoneCaptions(), before);
         EXPECT_EQ(skeleton.GetBone(before.back())->GetId(), before.size() - 1);
     }

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -50,6 +51,34 @@ inline std::vector<glm::vec3> ClusteredPositions(std::size_t count, std::mt19937
     std::vector<glm::vec3> positions(count);
     for (std::size_t i = 0; i < count; ++i) {
         positions[i] = centres[i % centres.size()] + glm::vec3(spread(random), spread(random), spread(random));
+    }
+    return positions;
+}
+
+// A range scan: a side x side camera at the origin looking along +z at a floor, a back wall and a ball,
+// with a little depth noise, scaled into about -1 ... 1. The points lie on surfaces, dense near the
+// camera and sparse far from it, in scan order.
+inline std::vector<glm::vec3> ScanPositions(int side, std::mt19937& random)
+{
+    std::normal_distribution<float> noise(0.0f, 0.002f);
+    const float half_fov = 0.58f;
+    const glm::vec3 ball(0.3f, 0.0f, 4.0f);
+    std::vector<glm::vec3> positions;
+    for (int v = 0; v < side; ++v) {
+        for (int u = 0; u < side; ++u) {
+            const glm::vec3 d = glm::normalize(glm::vec3((2.0f * (u + 0.5f) / side - 1.0f) * half_fov,
+                                                         (2.0f * (v + 0.5f) / side - 1.0f) * half_fov, 1.0f));
+            float t = 8.0f / d.z;  // the wall
+            if (d.y < 0.0f) {
+                t = std::min(t, -1.5f / d.y);  // the floor
+            }
+            const float b = glm::dot(d, ball);
+            const float disc = b * b - glm::dot(ball, ball) + 1.0f;
+            if (disc >= 0.0f) {
+                t = std::min(t, b - std::sqrt(disc));
+            }
+            positions.push_back(d * (t + noise(random)) * 0.25f - glm::vec3(0.0f, 0.0f, 1.0f));
+        }
     }
     return positions;
 }

@@ -13,6 +13,12 @@
 #include <CEGUI/WindowManager.h>
 #include <CEGUI/falagard/WidgetLookManager.h>
 
+#include "DAXO/src/ArrayPanel.h"
+#include "DAXO/src/Combobox.h"
+#include "DAXO/src/Editbox.h"
+#include "DAXO/src/Spinner.h"
+#include "DAXO/src/StatusIcon.h"
+#include "DAXO/src/WaitCircle.h"
 #include "DAXO/src/internal/RegexValidator.h"
 #include "Utils/Log.h"
 
@@ -81,9 +87,15 @@ bool LoadSkin(CEGUI::GUIContext& context, const std::string& resourceDirectory) 
 
 void RegisterWidgetTypes() {
     InstallEditboxValidators();
-    // The library's widget classes join here in this order: the wait circle, the array panel and the
-    // status icon re-target the skin's mappings of their names; the combo box, edit box and spinner
-    // replace the toolkit's base types through aliases, so every skin type built on those is ours.
+    // The wait circle, the array panel and the status icon take over the skin's mappings of their
+    // names; the combo box, edit box and spinner replace the toolkit's base types through aliases, so
+    // every skin type built on those is ours.
+    RegisterRetargeted<WaitCircle>("DarkNevo/WaitCircle");
+    RegisterRetargeted<ArrayPanel>("DarkNevo/ArrayPanel");
+    RegisterRetargeted<StatusIcon>("DarkNevo/StatusIcon");
+    RegisterAliased<Combobox>("CEGUI/Combobox");
+    RegisterAliased<Editbox>("CEGUI/Editbox");
+    RegisterAliased<Spinner>("CEGUI/Spinner");
 }
 
 void RetargetMapping(const CEGUI::String& mapping, const CEGUI::String& targetType) {

@@ -1,5 +1,6 @@
 #include "GlPixels.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <glbinding/gl/gl.h>
@@ -32,19 +33,31 @@ Rgba WindowFrame::At(int x, int y) const {
 }
 
 int WindowFrame::CountDifferent(int x0, int y0, int x1, int y1, Rgba colour) const {
+    return (x1 - x0) * (y1 - y0) - CountNear(x0, y0, x1, y1, colour, 2);
+}
+
+int WindowFrame::CountNear(int x0, int y0, int x1, int y1, Rgba colour, int tolerance) const {
     int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgba p = At(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(int(p[c]) - int(colour[c])) > 2) {
-                    ++count;
-                    break;
-                }
-            }
+    ForEach(x0, y0, x1, y1, [&](const Rgba& p) {
+        bool near = true;
+        for (int c = 0; c < 3; ++c) {
+            near = near && std::abs(int(p[c]) - int(colour[c])) <= tolerance;
         }
-    }
+        count += near ? 1 : 0;
+    });
     return count;
+}
+
+int WindowFrame::Brightest(int x0, int y0, int x1, int y1) const {
+    int brightest = 0;
+    ForEach(x0, y0, x1, y1, [&](const Rgba& p) { brightest = std::max({brightest, int(p[0]), int(p[1]), int(p[2])}); });
+    return brightest;
+}
+
+long WindowFrame::Brightness(int x0, int y0, int x1, int y1) const {
+    long sum = 0;
+    ForEach(x0, y0, x1, y1, [&](const Rgba& p) { sum += p[0] + p[1] + p[2]; });
+    return sum;
 }
 
 bool WindowFrame::SavePng(const std::string& path) const {

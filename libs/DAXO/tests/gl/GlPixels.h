@@ -23,9 +23,24 @@ public:
     Rgba At(int x, int y) const;
     // Pixels in the rectangle [x0, x1) x [y0, y1) that differ from the colour.
     int CountDifferent(int x0, int y0, int x1, int y1, Rgba colour) const;
+    // Pixels in the rectangle whose red, green and blue each lie within the tolerance of the colour's.
+    int CountNear(int x0, int y0, int x1, int y1, Rgba colour, int tolerance) const;
+    // The largest red, green or blue value in the rectangle.
+    int Brightest(int x0, int y0, int x1, int y1) const;
+    // The sum of red, green and blue over the rectangle.
+    long Brightness(int x0, int y0, int x1, int y1) const;
     bool SavePng(const std::string& path) const;
 
 private:
+    template <typename Visit>
+    void ForEach(int x0, int y0, int x1, int y1, Visit&& visit) const {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                visit(At(x, y));
+            }
+        }
+    }
+
     glm::uvec2 size_;
     std::vector<std::uint8_t> pixels_;
 };

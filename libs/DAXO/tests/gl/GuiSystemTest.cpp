@@ -8,21 +8,13 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
-#include "DAXO/src/GuiSystem.h"
-#include "GlPixels.h"
+#include "GuiWindowTest.h"
 #include "QOR/OpenGlInfo.h"
-#include "QOR/ProgramList.h"
-#include "QOR/Window.h"
-#include "Utils/tests/LogTestSupport.h"
 
 namespace daxo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ResourceDirectory() {
-    return std::string(NEVO_ASSET_DIR) + "resources/";
-}
 
 // A scratch copy of the skin, changed by the test, removed afterwards.
 class SkinCopy {
@@ -49,64 +41,7 @@ private:
     fs::path directory_;
 };
 
-class GuiSystemTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        qor::Window::InitParameters parameters;
-        parameters.resolution = {320, 200};
-        parameters.samples = 0;
-        parameters.title = "daxo GUI test";
-        window_ = std::make_shared<qor::Window>(parameters);
-        qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "shaders/");
-        log_ = std::make_unique<utils::testing::ScopedLogCapture>();
-    }
-    void TearDown() override {
-        gui_.reset();
-        log_.reset();
-        window_.reset();
-    }
-
-    bool Logged(const std::string& caller, const std::string& fragment) const {
-        for (const auto& entry : log_->Messages()) {
-            if (entry.caller == caller && entry.message.find(fragment) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::string LogText() const {
-        std::string text;
-        for (const auto& entry : log_->Messages()) {
-            text += entry.caller + ": " + entry.message + "\n";
-        }
-        return text;
-    }
-
-    CEGUI::Window* Add(const std::string& type, const std::string& text, float x, float y, float w, float h) {
-        CEGUI::Window* window = CEGUI::WindowManager::getSingleton().createWindow(type);
-        window->setPosition(CEGUI::UVector2(CEGUI::UDim(0, x), CEGUI::UDim(0, y)));
-        window->setSize(CEGUI::USize(CEGUI::UDim(0, w), CEGUI::UDim(0, h)));
-        window->setText(text);
-        gui_->GetRoot()->addChild(window);
-        return window;
-    }
-
-    glm::uvec2 Size() const { return {window_->GetWidth(), window_->GetHeight()}; }
-
-    // The drawable follows a new window size at the next buffer swap.
-    bool Resize(unsigned int width, unsigned int height) {
-        window_->SetWindowedMode(static_cast<int>(width), static_cast<int>(height), 0, 0);
-        for (int i = 0; i < 20 && Size() != glm::uvec2(width, height); ++i) {
-            window_->PollEvents();
-        }
-        window_->SwapBuffers();
-        return Size() == glm::uvec2(width, height);
-    }
-
-    std::shared_ptr<qor::Window> window_;
-    std::unique_ptr<GuiSystem> gui_ = std::make_unique<GuiSystem>();
-    std::unique_ptr<utils::testing::ScopedLogCapture> log_;
-};
+using GuiSystemTest = GuiWindowTest;
 
 TEST_F(GuiSystemTest, DrawsLabelAndButtonOverTheFrame) {
     ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
@@ -139,9 +74,7 @@ TEST_F(GuiSystemTest, DrawsLabelAndButtonOverTheFrame) {
     // Drawn again without change, the GUI asks for no redraw; GLEW's start-up error is gone.
     EXPECT_FALSE(gui_->IsDirty());
     EXPECT_EQ(qor::GetError(), "");
-    for (const auto& entry : log_->Messages()) {
-        EXPECT_LT(entry.type, ulog::Type::Error) << entry.caller << ": " << entry.message;
-    }
+    ExpectNoErrorsLogged();
 }
 
 TEST_F(GuiSystemTest, DrawsEverySkinWidgetInsideItsRectangle) {
@@ -202,9 +135,7 @@ TEST_F(GuiSystemTest, DrawsEverySkinWidgetInsideItsRectangle) {
             << w.type;
     }
     EXPECT_EQ(frame.CountDifferent(0, 0, 480, 8, background), 0);
-    for (const auto& entry : log_->Messages()) {
-        EXPECT_LT(entry.type, ulog::Type::Error) << entry.caller << ": " << entry.message;
-    }
+    ExpectNoErrorsLogged();
 }
 
 TEST_F(GuiSystemTest, ContentScaleSetsTheGuiResolution) {

@@ -1,6 +1,12 @@
 #pragma once
 // Moves point data between the library's clouds and scans and the point-cloud library's
 // pcl::PointCloud<pcl::PointXYZINormal>, so hosts can hand scans to its algorithms and take results back.
+//
+// zolt does not pass the point-cloud library on to its hosts: a host that includes this header puts its
+// headers (and the Eigen headers they include) on its own include path, for example with CMake
+//   find_package(PCL REQUIRED COMPONENTS common)
+//   target_include_directories(host PRIVATE ${PCL_INCLUDE_DIRS})
+// or with pkg-config `pkg-config --cflags pcl_common`. No library of it needs to be linked.
 
 #include <optional>
 
