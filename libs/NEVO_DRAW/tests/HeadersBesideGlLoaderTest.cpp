@@ -4,10 +4,21 @@
 #define __GL_H__
 
 #include "NEVO_DRAW/src/AntiAliasing.h"
+#include "NEVO_DRAW/src/CircleRenderer.h"
+#include "NEVO_DRAW/src/CircleStyle.h"
+#include "NEVO_DRAW/src/FrustumRenderer.h"
+#include "NEVO_DRAW/src/FrustumStyle.h"
+#include "NEVO_DRAW/src/GraphRenderer.h"
+#include "NEVO_DRAW/src/GraphStyle.h"
 #include "NEVO_DRAW/src/GroundGrid.h"
+#include "NEVO_DRAW/src/ImageRenderer.h"
+#include "NEVO_DRAW/src/ImageStyle.h"
+#include "NEVO_DRAW/src/LineFieldRenderer.h"
+#include "NEVO_DRAW/src/LineFieldStyle.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
+#include "NEVO_DRAW/src/RasterRenderer.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/Renderer.h"
@@ -38,6 +49,13 @@ TEST(HeadersBesideGlLoaderTest, PrimitiveAndTextHeadersCompileAfterGlH)
 {
     EXPECT_EQ(static_cast<int>(nevo::draw::BOTTOM_RIGHT), 8);
     EXPECT_EQ(nevo::draw::ToString(nevo::draw::PrimitiveName::Square), "Square");
+}
+
+TEST(HeadersBesideGlLoaderTest, ElementRendererHeadersCompileAfterGlH)
+{
+    EXPECT_EQ(nevo::draw::VIS_GRAPH, "VIS_GRAPH");
+    EXPECT_EQ(nevo::draw::VIS_IMAGE, "VIS_IMAGE");
+    EXPECT_EQ(nevo::draw::NEVODRAW_CIRCLE_SHADER, "NEVODRAW_CIRCLE_SHADER");
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ inline float GraphGridStep(float range, unsigned int count)
 
 // Multiples of step from the first at or above minimum to the last at or below maximum, by repeated
 // float addition (so rounding may leave the last one out). A zero or non-finite step gives none.
+// The loop counts its steps: a step too small to change a large value in float (1 added to 1e9)
+// would otherwise never pass the last value.
 inline std::vector<float> GraphGridValues(float minimum, float maximum, float step)
 {
     std::vector<float> values;
@@ -52,8 +54,18 @@ inline std::vector<float> GraphGridValues(float minimum, float maximum, float st
     }
     const float first = std::ceil(minimum / step) * step;
     const float last = std::floor(maximum / step) * step;
-    for (float value = first; value <= last; value += step) {
+    if (!std::isfinite(first) || !std::isfinite(last) || last < first) {
+        return values;
+    }
+    const double steps = std::floor((static_cast<double>(last) - first) / step + 0.5);
+    float value = first;
+    for (double i = 0.0; i <= steps && value <= last; i += 1.0) {
         values.push_back(value);
+        const float next = value + step;
+        if (!(next > value)) {
+            break;  // the value no longer grows: the rest would repeat it
+        }
+        value = next;
     }
     return values;
 }

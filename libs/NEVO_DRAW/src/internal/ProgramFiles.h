@@ -1,0 +1,26 @@
+#pragma once
+// Adding a renderer's program from its shader files, once per program list: renderers share a
+// program by name, so the first renderer that needs it builds it.
+
+#include <string>
+
+#include "QOR/ProgramList.h"
+#include "QOR/ShaderPipeline.h"
+
+namespace nevo::draw::internal {
+
+// An empty geometry file leaves that stage out.
+inline void AddProgramFromFiles(qor::ProgramList* programs, const std::string& name, const std::string& vertexFile,
+                                const std::string& geometryFile, const std::string& fragmentFile)
+{
+    if (programs->Exist(name)) {
+        return;
+    }
+    qor::ShaderPipeline pipeline;
+    pipeline.SetVert(vertexFile);
+    pipeline.SetGeom(geometryFile);
+    pipeline.SetFrag(fragmentFile);
+    programs->AddFromFile(name, pipeline, {});
+}
+
+}  // namespace nevo::draw::internal
