@@ -4,6 +4,7 @@
 
 #include "NEVO/Engine.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
+#include "NEVO_DRAW/src/Scene.h"
 #include "QOR/Window.h"
 
 namespace nevo {
@@ -23,6 +24,28 @@ std::vector<ViewareaLook> ViewControl::LoadViewLayout() {
 
 void ViewControl::ApplyViewLayout(const std::vector<ViewareaLook>& looks) {
     views_ = looks;
+    for (const auto& scene : scenes_) {
+        renderSystem_->RemoveScene(scene);
+    }
+    scenes_.clear();
+    // The render system draws at most 16 scenes.
+    for (std::size_t i = 0; i < views_.size() && i < 16; ++i) {
+        scenes_.push_back(std::make_shared<draw::Scene>(0, 0, 1, 1));
+        renderSystem_->AddScene(scenes_.back());
+    }
+    PlaceScenes();
+    shadersPending_ = true;
+}
+
+void ViewControl::PlaceScenes() {
+    const glm::vec2 size(window_->GetWidth(), window_->GetHeight());
+    for (std::size_t i = 0; i < scenes_.size(); ++i) {
+        const ViewareaLook& look = views_[i];
+        const glm::vec2 position = look.positionScale * size + look.positionOffset;
+        const glm::vec2 extent = look.sizeScale * size + look.sizeOffset;
+        scenes_[i]->SetViewport(static_cast<int>(position.x), static_cast<int>(position.y),
+                                std::max(1, static_cast<int>(extent.x)), std::max(1, static_cast<int>(extent.y)));
+    }
 }
 
 std::vector<ViewareaLook> ViewControl::GetViewLayout() const {
@@ -30,7 +53,7 @@ std::vector<ViewareaLook> ViewControl::GetViewLayout() const {
 }
 
 void ViewControl::ClearViews() {
-    views_.clear();
+    ApplyViewLayout({});
 }
 
 void ViewControl::RequestShaderLoad() {
@@ -51,6 +74,7 @@ void ViewControl::Render() {
 void ViewControl::OnWindowResize(int width, int height) {
     renderSystem_->SetFramebufferSize(glm::uvec2(static_cast<unsigned int>(std::max(width, 0)),
                                                  static_cast<unsigned int>(std::max(height, 0))));
+    PlaceScenes();
 }
 
 std::shared_ptr<draw::RenderSystem> ViewControl::GetRenderSystem() const {

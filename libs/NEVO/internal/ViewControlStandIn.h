@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the view control until the views land: it owns the render system that draws the
-// window, keeps the list of view looks and follows the window's size. The engine owns one.
+// window, one scene per view look placed by the look, and follows the window's size. The engine owns one.
 
 #include <memory>
 #include <vector>
@@ -9,7 +9,8 @@
 
 namespace nevo::draw {
 class RenderSystem;
-}
+class Scene;
+}  // namespace nevo::draw
 namespace qor {
 class Window;
 }
@@ -36,7 +37,10 @@ public:
     std::shared_ptr<draw::RenderSystem> GetRenderSystem() const;
 
 private:
+    void PlaceScenes();
+
     std::shared_ptr<draw::RenderSystem> renderSystem_;
+    std::vector<std::shared_ptr<draw::Scene>> scenes_;
     std::shared_ptr<qor::Window> window_;
     std::vector<ViewareaLook> views_;
     bool shadersPending_ = true;
