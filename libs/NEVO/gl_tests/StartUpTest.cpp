@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(StartUpTest, HostInitialisesDrawsFramesAndTerminatesCleanly) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(IsOpen());
     EXPECT_EQ(GetWindowHandle(), static_cast<NativeWindowHandle>(glfwGetX11Window(window->GetWindowPtr())));
     EXPECT_NE(GetWindowHandle(), 0u);
@@ -84,7 +84,7 @@ TEST_F(StartUpTest, HostInitialisesDrawsFramesAndTerminatesCleanly) {
 }
 
 TEST_F(StartUpTest, SecondInitializeIsRefused) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_FALSE(Initialize());
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Error, "Cannot initialize system again, it was initialized already.",
                                    "nevo::Initialize"));
@@ -125,8 +125,22 @@ TEST_F(StartUpTest, MissingSchemeEndsStartUpWithTheGuiMessage) {
     EXPECT_FALSE(IsOpen());
 }
 
+// A skin whose font file is missing fails inside the toolkit after the scheme loaded; the engine must
+// still tear down cleanly.
+TEST_F(StartUpTest, FailedGuiStartUpLeavesAnEngineThatTearsDown) {
+    test::FreshDirectory assets;
+    std::filesystem::copy(NEVO_ASSET_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(assets.Path() + "resources/InriaSans-Regular.ttf");
+    SetAssetDirectory(assets.Path());
+    EXPECT_FALSE(Initialize());
+    EXPECT_FALSE(IsOpen());
+    Update();
+    Terminate();
+    EXPECT_FALSE(Engine::HasInstance());
+}
+
 TEST_F(StartUpTest, GpuCheckShowsABoxOnTheFirstRun) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(recorders.boxes.size(), 1u);
     EXPECT_EQ(recorders.boxes[0].icon, MessageBoxIcon::Warning);
     EXPECT_EQ(recorders.boxes[0].caption, "NEVO GPU Warning");
@@ -137,13 +151,13 @@ TEST_F(StartUpTest, GpuCheckShowsABoxOnTheFirstRun) {
 TEST_F(StartUpTest, GpuCheckLogsOnLaterRuns) {
     test::WriteFileBytes(state.Path() + "options.bin", test::Bytes<std::int32_t>(2) + std::string("\0\0", 2) +
                                                             test::Bytes(0.5f) + std::string("\1\1\0", 3));
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(recorders.boxes.empty());
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Warning, GpuWarningText(), "nevo::Engine::CheckGpuVersion"));
 }
 
 TEST_F(StartUpTest, OptionsFileIsWrittenInTheFirstFrame) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_FALSE(std::filesystem::exists(state.Path() + "options.bin"));
     Update();
     const float sensitivity = (0.99999994f - 0.2f) / 1.5999999f;
@@ -159,7 +173,7 @@ TEST_F(StartUpTest, OptionsFileIsWrittenInTheFirstFrame) {
 }
 
 TEST_F(StartUpTest, ResizeIsStoredInWindowFileByTheNextFrame) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Update();
     // The window system's own first events may have stored the window already.
     std::filesystem::remove(state.Path() + "window.bin");
@@ -176,7 +190,7 @@ TEST_F(StartUpTest, StoredWindowGeometryOpensTheNextRun) {
     test::WriteFileBytes(state.Path() + "window.bin", test::Bytes<std::int32_t>(0) + test::Bytes<std::int32_t>(40) +
                                                           test::Bytes<std::int32_t>(50) + test::Bytes<std::int32_t>(720) +
                                                           test::Bytes<std::int32_t>(360) + std::string(4, '\0'));
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(window->GetUnscaledResolution(), glm::uvec2(720, 360));
 }
 
@@ -188,7 +202,7 @@ TEST_F(StartUpTest, KeysReachTheHostThroughTheWindowsFanOut) {
     SetKeyUpCallback([&](const Key& key, const ModKeys&) { seen.push_back("up " + std::to_string(static_cast<int>(key))); });
     std::vector<std::string> dropped;
     SetFileDropCallback([&](const std::vector<std::string>& paths) { dropped = paths; });
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     window->EmitEvent(qor::WindowEventObserver::KeyEvents, [](qor::WindowEventObserver& o) { o.OnKeyDown(65, 4, false); });
     // A held key's repeats reach nobody.
     window->EmitEvent(qor::WindowEventObserver::KeyEvents, [](qor::WindowEventObserver& o) { o.OnKeyDown(65, 4, true); });
@@ -200,7 +214,7 @@ TEST_F(StartUpTest, KeysReachTheHostThroughTheWindowsFanOut) {
 }
 
 TEST_F(StartUpTest, CloseRequestHidesTheWindowInTheNextFrame) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Update();
     glfwSetWindowShouldClose(window->GetWindowPtr(), GLFW_TRUE);
     EXPECT_FALSE(IsOpen());
