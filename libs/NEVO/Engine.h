@@ -9,7 +9,7 @@
 
 #include "NEVO/Nevo.h"
 #include "NEVO/NotifierId.h"
-#include "NEVO/ResourceIdStandIn.h"
+#include "NEVO/ResourceId.h"
 #include "QOR/WindowEventObserver.h"
 #include "nevo_export.h"
 
@@ -20,6 +20,7 @@ class Window;
 namespace nevo {
 
 class GeneralOptions;
+class ResourceRegistry;
 class ViewControl;
 class ViewareaLook;
 
@@ -56,6 +57,7 @@ public:
     bool IsWindowVisible() const;
     bool IsCloseRequested() const;
     std::shared_ptr<qor::Window> GetWindow() const;
+    ResourceRegistry* GetResourceRegistry() const;
     ViewControl* GetViewControl() const;
     GeneralOptions* GetGeneralOptions() const;
 

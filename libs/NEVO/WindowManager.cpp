@@ -3,7 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include "NEVO/Nevo.h"
-#include "NEVO/internal/LookStandIn.h"
+#include "NEVO/WindowLook.h"
 #include "Utils/BinaryStream.h"
 
 namespace nevo {
@@ -23,7 +23,7 @@ WindowManager::~WindowManager() {
 
 void WindowManager::ApplyWindowLook(const WindowLook& look) {
     parameters_.title = look.caption;
-    parameters_.resolution = {look.width, look.height};
+    parameters_.resolution = {static_cast<unsigned int>(look.width), static_cast<unsigned int>(look.height)};
     parameters_.maximized = look.maximized;
     parameters_.fullscreen = look.fullscreen;
     parameters_.samples = 0;

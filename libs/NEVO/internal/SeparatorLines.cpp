@@ -13,10 +13,10 @@ std::vector<glm::vec2> SeparatorLineVertices(const std::vector<ViewareaLook>& vi
     std::vector<glm::vec2> vertices;
     vertices.reserve(views.size() * 8);
     for (const ViewareaLook& view : views) {
-        const float x = view.positionScale.x;
-        const float y = view.positionScale.y;
-        const float w = view.sizeScale.x;
-        const float h = view.sizeScale.y;
+        const float x = view.position.x.relative;
+        const float y = view.position.y.relative;
+        const float w = view.size.width.relative;
+        const float h = view.size.height.relative;
         const glm::vec2 lines[8] = {{x, y}, {x + w, y},     {x, y},     {x, y + h},
                                     {x, y + h}, {x + w, y + h}, {x + w, y}, {x + w, y + h}};
         vertices.insert(vertices.end(), std::begin(lines), std::end(lines));
