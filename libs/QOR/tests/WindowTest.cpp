@@ -233,9 +233,6 @@ TEST_F(WindowTest, WindowedModeMovesAndResizesAndRefusesEmptySizes) {
     EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(100, 90));
 }
 
-}  // namespace
-}  // namespace qor::testing
-
 TEST_F(WindowTest, EmittedEventsFollowGroupMasksAndRegistrationOrder) {
     JournalObserver first("first", journal_);
     JournalObserver keysOnly("keys", journal_);
@@ -249,3 +246,6 @@ TEST_F(WindowTest, EmittedEventsFollowGroupMasksAndRegistrationOrder) {
     EXPECT_EQ(journal_, (std::vector<std::string>{"first: resize 30x20", "last: resize 30x20", "first: down 65 4 repeat",
                                                   "keys: down 65 4 repeat", "last: down 65 4 repeat"}));
 }
+
+}  // namespace
+}  // namespace qor::testing
