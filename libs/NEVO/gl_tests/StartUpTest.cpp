@@ -225,6 +225,34 @@ TEST_F(StartUpTest, CloseRequestHidesTheWindowInTheNextFrame) {
     EXPECT_FALSE(Engine::GetInstance().IsWindowVisible());
 }
 
+std::uint8_t RedAtCentreOfBackBuffer() {
+    gl::glBindFramebuffer(gl::GL_FRAMEBUFFER, 0);
+    gl::glReadBuffer(gl::GL_BACK);
+    std::uint8_t pixel[4] = {0, 0, 0, 0};
+    gl::glReadPixels(320, 240, 1, 1, gl::GL_RGBA, gl::GL_UNSIGNED_BYTE, pixel);
+    return pixel[0];
+}
+
+void PaintBackBufferRed() {
+    gl::glBindFramebuffer(gl::GL_FRAMEBUFFER, 0);
+    gl::glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl::glClear(gl::GL_COLOR_BUFFER_BIT);
+}
+
+// With optimized rendering (the default) a frame is drawn only when something asks for it: here the
+// Tab key with shortcuts on.
+TEST_F(StartUpTest, UnchangedFramesAreNotDrawnUntilTabAsksForIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Update();
+    Update();
+    PaintBackBufferRed();
+    Update();
+    EXPECT_EQ(RedAtCentreOfBackBuffer(), 255);
+    window->EmitEvent(qor::WindowEventObserver::KeyEvents, [](qor::WindowEventObserver& o) { o.OnKeyDown(258, 0, false); });
+    Update();
+    EXPECT_EQ(RedAtCentreOfBackBuffer(), 0x3D);
+}
+
 class CountingResource : public Resource {
 public:
     explicit CountingResource(const std::string& name) : Resource(name, "CountingResource") {}
