@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything (tests and benchmarks) and runs every test: the normal
 # build under a virtual X display (GL tests render for real through Mesa), the hosts built against the
-# installed and the embedded tree, then the sanitizer build (assertions on) of the libraries' tests.
+# installed and the embedded tree, then the sanitizer build (assertions on) of the libraries' tests,
+# then a short fuzzing session of the block file reader.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -32,4 +33,15 @@ if grep -qx -e qor_tests -e nevo_draw_gl_tests -e daxo_gl_tests -e nevo_gl_tests
   ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -L gl
 fi
+# Fuzz smoke run: the block file reader under libFuzzer (clang, libraries instrumented for coverage),
+# from the seed corpus, for a bounded time; a crash, a leak or one allocation above 512 MB fails it.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON -DNEVO_BUILD_TESTS=OFF -DNEVO_BUILD_BENCHMARKS=OFF \
+  -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
+cmake --build "$root/build-fuzz" -j "$jobs" --target zolt_block_file_fuzzer
+corpus="$(mktemp -d)"
+"$root/scripts/fuzz-seeds.sh" "$corpus"
+ASAN_OPTIONS=detect_leaks=1 "$root/build-fuzz/libs/ZOLT/zolt_block_file_fuzzer" -max_total_time=20 \
+  -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$corpus"
+rm -rf "$corpus"
 echo "All tests passed."

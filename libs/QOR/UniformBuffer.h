@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "QOR/internal/UniformBufferStorage.h"
+#include "QOR/detail/UniformBufferStorage.h"
 
 namespace qor {
 

@@ -78,7 +78,8 @@ struct BasisDefinition {
     }
 
     // Reads a record of version 0 (no id: the id is kept) or 1. Returns false without a message for a
-    // newer version; logs and returns false for a truncated record or an axis byte that names no axis.
+    // newer version; logs and returns false for a truncated record, an axis byte that names no axis or
+    // up and forward on one axis.
     // Nothing is changed when false is returned.
     virtual bool LoadFromStream(std::istream& stream) {
         const std::uint8_t version = ReadByte(stream);
@@ -93,6 +94,13 @@ struct BasisDefinition {
         if (!IsValidAxisDirection(read_up) || !IsValidAxisDirection(read_forward)) {
             ulog::Fail("Basis definition record names no axis (up " + std::to_string(read_up) + ", forward " +
                            std::to_string(read_forward) + "); valid directions are 0 to 5.",
+                       "utils::BasisDefinition::LoadFromStream");
+            return false;
+        }
+        // Up and forward on one axis span no basis: every change of basis would be NaN.
+        if (read_up % 3 == read_forward % 3) {
+            ulog::Fail("Basis definition record has up and forward on one axis (up " + std::to_string(read_up) +
+                           ", forward " + std::to_string(read_forward) + ").",
                        "utils::BasisDefinition::LoadFromStream");
             return false;
         }

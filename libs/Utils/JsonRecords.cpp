@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "Utils/Log.h"
@@ -47,12 +48,31 @@ std::uint32_t ToUint32(const std::string& token) {
     return value < 0 ? static_cast<std::uint32_t>(0u - low) : low;
 }
 
+// The number under key as a float: refused (with the key in the message) when it is not a number, not
+// finite, or too large for a float, rather than loaded as infinity.
+float ReadFloat(const nlohmann::json& node, const char* key) {
+    const nlohmann::json& value = node.at(key);
+    if (!value.is_number()) {
+        throw std::invalid_argument(std::string("JSON parameter \"") + key + "\" is not a number.");
+    }
+    const double number = value.get<double>();
+    constexpr double kLargest = FLT_MAX;
+    // Texts just above the largest float (such as 3.4028235e38) still round to it.
+    const double rounds_to_largest = kLargest + std::ldexp(1.0, 103);
+    if (!std::isfinite(number) || std::fabs(number) >= rounds_to_largest) {
+        throw std::out_of_range(std::string("JSON parameter \"") + key + "\" is not a finite 32-bit number.");
+    }
+    if (std::fabs(number) > kLargest) return number < 0 ? -FLT_MAX : FLT_MAX;
+    return static_cast<float>(number);
+}
+
 }  // namespace
 
 std::string SerializableJson::Serialize() const {
     nlohmann::json node;
     AddToJsonNode(node);
-    return node.dump();
+    // Texts such as ids need not be valid UTF-8; such bytes are replaced rather than thrown over.
+    return node.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool SerializableJson::Deserialize(const std::string& text) {
@@ -73,10 +93,10 @@ void IntrinsicParams::AddToJsonNode(nlohmann::json& node) const {
 }
 
 bool IntrinsicParams::ReadFromJsonNode(const nlohmann::json& node) {
-    fx = node.at("fx").get<float>();
-    fy = node.at("fy").get<float>();
-    cx = node.at("cx").get<float>();
-    cy = node.at("cy").get<float>();
+    fx = ReadFloat(node, "fx");
+    fy = ReadFloat(node, "fy");
+    cx = ReadFloat(node, "cx");
+    cy = ReadFloat(node, "cy");
     return true;
 }
 
@@ -106,13 +126,13 @@ bool ScannerParams::ReadFromJsonNode(const nlohmann::json& node) {
     }
     resolution.x = ToUint32(tokens[0]);
     resolution.y = ToUint32(tokens[1]);
-    baseline = node.at("baseline").get<float>();
-    camera_angle = node.at("camera_angle").get<float>();
-    projector_angle = node.at("projector_angle").get<float>();
-    projector_fovx = node.at("projector_fovx").get<float>();
-    projector_fovy = node.at("projector_fovy").get<float>();
-    near_range = node.at("near_range").get<float>();
-    far_range = node.at("far_range").get<float>();
+    baseline = ReadFloat(node, "baseline");
+    camera_angle = ReadFloat(node, "camera_angle");
+    projector_angle = ReadFloat(node, "projector_angle");
+    projector_fovx = ReadFloat(node, "projector_fovx");
+    projector_fovy = ReadFloat(node, "projector_fovy");
+    near_range = ReadFloat(node, "near_range");
+    far_range = ReadFloat(node, "far_range");
     return true;
 }
 

@@ -21,10 +21,11 @@ struct UTILS_EXPORT SerializableJson {
 
     // Writes the record's keys into node (a null node becomes an object).
     virtual void AddToJsonNode(nlohmann::json& node) const = 0;
-    // Lets the JSON library's exceptions pass.
+    // Lets the JSON library's exceptions pass, and throws std::invalid_argument or std::out_of_range for a
+    // value that is not a number or not a finite float.
     virtual bool ReadFromJsonNode(const nlohmann::json& node) = 0;
 
-    // Compact text, keys sorted.
+    // Compact text, keys sorted; bytes of texts that are not valid UTF-8 are replaced, never thrown over.
     std::string Serialize() const;
     // Logs and returns false on any parse or read failure; fields read before it keep their values.
     bool Deserialize(const std::string& text);

@@ -1,4 +1,4 @@
-#include "QOR/internal/UniformBufferStorage.h"
+#include "QOR/detail/UniformBufferStorage.h"
 
 #include <algorithm>
 #include <string>

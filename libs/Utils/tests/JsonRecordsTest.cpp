@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "LocaleTestSupport.h"
 #include "LogTestSupport.h"
 #include "Utils/JsonRecords.h"
 
@@ -90,6 +91,51 @@ TEST(JsonRecordsTest, FailedReadsKeepEarlierFields) {
     EXPECT_EQ(capture.Messages()[0].caller, "utils::SerializableJson::Deserialize");
     EXPECT_FALSE(params.Deserialize("not json"));
     EXPECT_FALSE(params.Deserialize(R"({"fx":"a","fy":1,"cx":1,"cy":1})"));
+}
+
+// A number finite in the text loads as that number or is refused; other types are refused with a message.
+TEST(JsonRecordsTest, NumbersMustBeFiniteFloats) {
+    struct Case {
+        const char* fx;
+        bool loads;
+        float value;
+        const char* reason = "\"fx\"";  // part of the message of a refusal
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5f},
+        {"-2e3", true, -2000.0f},
+        {"3.4028235e38", true, 3.4028235e38f},
+        {"3.5e38", false, 0},
+        {"-1e39", false, 0},
+        {"1e400", false, 0, "number overflow"},
+        {"\"7\"", false, 0},
+        {"true", false, 0},
+        {"null", false, 0},
+        {"[1]", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fx);
+        ScopedLogCapture capture;
+        utils::IntrinsicParams params(1, 2, 3, 4);
+        const bool loaded = params.Deserialize(std::string(R"({"fx":)") + c.fx + R"(,"fy":1,"cx":1,"cy":1})");
+        EXPECT_EQ(loaded, c.loads);
+        if (c.loads) {
+            EXPECT_EQ(params.fx, c.value);
+        } else {
+            EXPECT_EQ(params.fx, 1.0f);
+            ASSERT_EQ(capture.Messages().size(), 1u);
+            EXPECT_NE(capture.Messages()[0].message.find(c.reason), std::string::npos) << capture.Messages()[0].message;
+        }
+    }
+}
+
+TEST(JsonRecordsTest, ScannerReadsNumbersWhateverTheHostLocale) {
+    utils::testing::ScopedCommaLocale locale;
+    ASSERT_TRUE(locale.Active());
+    utils::ScannerParams params;
+    ASSERT_TRUE(params.Deserialize(utils::ScannerParams().Serialize()));
+    EXPECT_EQ(params.baseline, 350.0f);
+    EXPECT_EQ(params.camera_angle, 11.75f);
 }
 
 TEST(JsonRecordsTest, IntrinsicsCompareWithinTolerance) {

@@ -8,7 +8,9 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "LocaleTestSupport.h"
 #include "LogTestSupport.h"
+#include "Utils/JsonRecords.h"
 #include "Utils/SpaceDefinition.h"
 
 namespace utils {
@@ -114,6 +116,27 @@ TEST(SpaceDefinitionJson, UnknownUnitsThrowAfterTheOtherKeys) {
     EXPECT_EQ(node["category"], "camera");
     EXPECT_EQ(node["id"], "custom");
     EXPECT_FALSE(node.contains("units"));
+}
+
+// Axis vectors are written in the "C" convention even under a host locale with decimal commas, and an id
+// that is not valid UTF-8 never makes a record's text throw.
+TEST(SpaceDefinitionJson, TextsIgnoreTheHostLocaleAndBadIds) {
+    testing::ScopedCommaLocale locale;
+    ASSERT_TRUE(locale.Active());
+    nlohmann::json node;
+    utils::ZOLT_CAMERA_SPACE.AddToJsonNode(node);
+    EXPECT_EQ(node["up"], "0.000000, 1.000000, 0.000000");
+    EXPECT_EQ(node["forward"], "-0.000000, -0.000000, -1.000000");
+
+    struct NamedIntrinsics : utils::IntrinsicParams {
+        void AddToJsonNode(nlohmann::json& out) const override {
+            IntrinsicParams::AddToJsonNode(out);
+            out["id"] = std::string("bad \xFF id");
+        }
+    };
+    std::string text;
+    EXPECT_NO_THROW(text = NamedIntrinsics().Serialize());
+    EXPECT_NE(text.find("\"id\":\"bad \xEF\xBF\xBD id\""), std::string::npos) << text;
 }
 
 TEST(SpaceDefinition, EqualityIgnoresOnlyTheId) {
@@ -359,6 +382,12 @@ TEST(SpaceDefinitionBinary, CorruptRecordsAreRefusedWithAMessage) {
          "utils::BasisDefinition::LoadFromStream", kept},
         {"UnknownForward", SpaceBytes(BasisBytes(1, "good", 4, 200, 1), 2, "", 1, 1),
          "Basis definition record names no axis (up 4, forward 200); valid directions are 0 to 5.",
+         "utils::BasisDefinition::LoadFromStream", kept},
+        {"UpAndForwardOnOneAxis", SpaceBytes(BasisBytes(1, "good", 1, 4, 1), 2, "", 1, 1),
+         "Basis definition record has up and forward on one axis (up 1, forward 4).",
+         "utils::BasisDefinition::LoadFromStream", kept},
+        {"UpIsForward", SpaceBytes(BasisBytes(1, "good", 2, 2, 1), 2, "", 1, 1),
+         "Basis definition record has up and forward on one axis (up 2, forward 2).",
          "utils::BasisDefinition::LoadFromStream", kept},
         {"Empty", "", "Basis definition record is truncated.", "utils::BasisDefinition::LoadFromStream", kept},
         {"IdCountBeyondTheStream", std::string("\x01\xFF\xFF\xFF\x7F", 5) + "abc",

@@ -17,7 +17,8 @@ function(zolt_add_assimp_bridge_to_tests)
   if(TARGET zolt_tests)
     target_sources(zolt_tests PRIVATE
       "${zolt_assimp_bridge_dir}/AssimpImporter.cpp"
-      "${zolt_assimp_bridge_dir}/AssimpUtils.cpp")
+      "${zolt_assimp_bridge_dir}/AssimpUtils.cpp"
+      "${zolt_assimp_bridge_dir}/internal/AssimpInputChecks.cpp")
     target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target})
   endif()
 endfunction()

@@ -1,6 +1,15 @@
-# A libFuzzer target for the block file reader, built when the compiler is clang (configure with
-# CXX=clang++ -DNEVO_SANITIZE=ON). It is a tool for developers; the tests do not run it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+# A libFuzzer target for the block file reader, built with -DNEVO_FUZZ=ON and clang (configure with
+# CXX=clang++ -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON). The libraries it calls are instrumented for coverage
+# too, so the fuzzer sees the reader's branches, not only its own. scripts/fuzz-seeds.sh writes the seed
+# corpus; scripts/test.sh runs a short bounded session.
+option(NEVO_FUZZ "Build the fuzz targets and instrument the libraries for them (clang only)" OFF)
+if(NEVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "NEVO_FUZZ needs clang (CXX=clang++)")
+  endif()
+  foreach(instrumented utils geom zolt)
+    target_compile_options(${instrumented} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
   add_executable(zolt_block_file_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/DataBlockImporterFuzzer.cpp")
   target_compile_options(zolt_block_file_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_options(zolt_block_file_fuzzer PRIVATE -fsanitize=fuzzer)

@@ -1,6 +1,7 @@
 #include "ZOLT/src/Image.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace zolt {
@@ -33,6 +35,32 @@ int WrapIndex(float coordinate, int size)
     }
     return static_cast<int>(index) % size;
 }
+
+// stb's reader over an open file, noting when the decoder asks for bytes after the end.
+struct FileReader {
+    std::FILE* file = nullptr;
+    bool read_past_end = false;
+
+    static int Read(void* context, char* data, int size)
+    {
+        auto& reader = *static_cast<FileReader*>(context);
+        const std::size_t count = std::fread(data, 1, static_cast<std::size_t>(size), reader.file);
+        if (count == 0 && size > 0) reader.read_past_end = true;
+        return static_cast<int>(count);
+    }
+    static void Skip(void* context, int count)
+    {
+        std::fseek(static_cast<FileReader*>(context)->file, count, SEEK_CUR);
+    }
+    static int AtEnd(void* context)
+    {
+        auto& reader = *static_cast<FileReader*>(context);
+        return std::feof(reader.file) != 0 || std::ferror(reader.file) != 0;
+    }
+    static const stbi_io_callbacks CALLBACKS;
+};
+
+const stbi_io_callbacks FileReader::CALLBACKS = {&FileReader::Read, &FileReader::Skip, &FileReader::AtEnd};
 
 } // namespace
 
@@ -131,10 +159,39 @@ Color4b Image::GetColorAt(const glm::vec2& uv) const
 
 void Image::LoadFromFile(const std::string& path)
 {
+    // A FIFO or a device would block the read or never end.
+    std::FILE* file = file_types::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (file == nullptr) {
+        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", "zolt::Image::LoadFromFile");
+        return;
+    }
+    FileReader reader{file};
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* decoded = stbi_load(path.c_str(), &width, &height, &channels, 0);
+    // The header alone first: the decoder must not allocate for a picture the file only claims to hold.
+    const bool described = stbi_info_from_callbacks(&FileReader::CALLBACKS, &reader, &width, &height, &channels) != 0;
+    if (described &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_PIXELS) {
+        std::fclose(file);
+        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded. Its " + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + ".",
+                   "zolt::Image::LoadFromFile");
+        return;
+    }
+    std::rewind(file);
+    reader.read_past_end = false;
+    stbi_uc* decoded = described ? stbi_load_from_callbacks(&FileReader::CALLBACKS, &reader, &width, &height,
+                                                            &channels, 0)
+                                 : nullptr;
+    std::fclose(file);
+    // A decoder that wanted bytes after the end of the file filled the rest of the picture with zeros.
+    if (decoded != nullptr && reader.read_past_end) {
+        stbi_image_free(decoded);
+        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded. The file is truncated.",
+                   "zolt::Image::LoadFromFile");
+        return;
+    }
     if (decoded == nullptr) {
         ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", "zolt::Image::LoadFromFile");
         return;
@@ -190,25 +247,38 @@ bool Image::SaveToFile(const std::string& path) const
         return false;
     }
 
-    // Pixels are held as four bytes; the writers get exactly the image's channels per pixel.
+    // Pixels are held as four bytes; the writers get exactly the image's channels per pixel. They encode
+    // into memory; the file is written by us, so a full disk is noticed and the former file survives.
     const std::vector<std::uint8_t> packed = PackChannels();
+    std::string encoded;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
     int written = 0;
     switch (*type) {
     case file_types::Type::PNG:
-        written = stbi_write_png(path.c_str(), width_, height_, channel_count_, packed.data(), width_ * channel_count_);
+        written = stbi_write_png_to_func(append, &encoded, width_, height_, channel_count_, packed.data(),
+                                         width_ * channel_count_);
         break;
     case file_types::Type::BMP:
-        written = stbi_write_bmp(path.c_str(), width_, height_, channel_count_, packed.data());
+        written = stbi_write_bmp_to_func(append, &encoded, width_, height_, channel_count_, packed.data());
         break;
     default:
-        written = stbi_write_jpg(path.c_str(), width_, height_, channel_count_, packed.data(), JPEG_QUALITY);
+        written = stbi_write_jpg_to_func(append, &encoded, width_, height_, channel_count_, packed.data(),
+                                         JPEG_QUALITY);
         break;
     }
     if (written == 0) {
         ulog::Fail("Can not save image " + Quoted(path) + ". Writing the file failed.", "zolt::Image::SaveToFile");
         return false;
     }
-    return true;
+    return internal::WriteReplacing(
+        path, "zolt::Image::SaveToFile",
+        [&encoded](std::ostream& stream) {
+            stream.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+            return true;
+        },
+        "Can not save image " + Quoted(path) + ". Writing the file failed.");
 }
 
 } // namespace zolt

@@ -41,12 +41,16 @@ public:
     // a logged failure and opaque black.
     Color4b GetColorAt(const glm::vec2& uv) const;
 
-    // Decodes a picture file keeping its channel count. A file that cannot be decoded, or one wider or
-    // higher than 65535 pixels, is logged and leaves the image as it was.
+    // The most pixels a file may decode to (8192 x 8192); the header is checked before decoding allocates.
+    static constexpr std::uint64_t MAX_PIXELS = 8192ull * 8192ull;
+
+    // Decodes a picture file keeping its channel count. A file that cannot be decoded, that is truncated,
+    // that holds more than MAX_PIXELS pixels or is wider or higher than 65535 pixels, is logged and leaves
+    // the image as it was.
     void LoadFromFile(const std::string& path);
     // Writes PNG, BMP or JPEG (quality 80) by the path's extension ("png", "bmp", "jpg", any letter case),
     // with as many channels per pixel as the image has. Returns false, with a logged failure, for another
-    // extension, an empty image or a file that could not be written.
+    // extension, an empty image or a file that could not be written; a failed save leaves the former file.
     bool SaveToFile(const std::string& path) const;
 
 private:

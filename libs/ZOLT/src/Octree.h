@@ -4,7 +4,7 @@
 
 #include "GEOM/Geometry.h"
 #include "ZOLT/src/OctreeNode.h"
-#include "ZOLT/src/internal/DefaultInitAllocator.h"
+#include "ZOLT/src/detail/DefaultInitAllocator.h"
 #include "zolt_export.h"
 
 #include <glm/vec3.hpp>

@@ -17,6 +17,9 @@
 #include <cereal/archives/json.hpp>
 #include <cereal/types/vector.hpp>
 
+#include "Utils/Log.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
+
 namespace utils {
 
 // TSerializable is constructible from a T, default constructible, has a constant To() giving a T and a
@@ -27,22 +30,19 @@ public:
     explicit Serializer(std::string root_name) : root_name_(std::move(root_name)) {}
     Serializer(const Serializer& other) = default;
 
-    // Creates or truncates the file. Failures are written to standard output and give false.
+    // Writes the file through a temporary file beside it, so a failed save leaves the former file as it
+    // was. Failures (an archive error, a full disk) are logged and give false.
     bool ToJsonFile(const std::vector<T>& values, const std::string& path) const
     {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (!file.is_open()) {
-            std::cout << "Could not open file: " << path << std::endl;
-            return false;
-        }
-        try {
-            Write(values, file);
-        } catch (const std::exception& error) {
-            std::cout << error.what();
-            return false;
-        }
-        file.flush();
-        return file.good();
+        return zolt::internal::WriteReplacing(path, "utils::Serializer::ToJsonFile", [&](std::ostream& file) {
+            try {
+                Write(values, file);
+            } catch (const std::exception& error) {
+                ulog::Fail("Can not write file '" + path + "'. " + error.what(), "utils::Serializer::ToJsonFile");
+                return false;
+            }
+            return true;
+        });
     }
 
     // Throws what the archive throws.

@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/AssimpUtils.h"
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <assimp/scene.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Utils/tests/LogTestSupport.h"
@@ -486,6 +488,134 @@ TEST(AssimpUtilsTest, SkinWeightsFillFreeSlotsAndSkipMissingVertices)
                        "Object \"skin\" has 1 bone weights for vertices it does not hold. These weights have been "
                        "ignored.",
                        "ai_utils::ImportSkinWeights"));
+}
+
+// A scan's commonest form: vertices and no faces. Both readers must give a point cloud.
+TEST(AssimpImporterTest, FacelessFilesLoadAsPointClouds)
+{
+    const fs::path dir = TempDir("point_clouds");
+    WriteText(dir / "scan.ply",
+              "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+              "end_header\n0 0 0\n1 0 0\n0 2 0\n");
+    WriteText(dir / "scan.obj", "v 0 0 0\nv 1 0 0\nv 0 2 0\nv 0 0 3\n");
+    const std::pair<const char*, std::size_t> files[] = {{"scan.ply", 3}, {"scan.obj", 4}};
+    for (const auto& [name, points] : files) {
+        SCOPED_TRACE(name);
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadFile((dir / name).string()));
+        EXPECT_EQ(importer.GetMeshCount(), 0u);
+        ASSERT_EQ(importer.GetPointCloudCount(), 1u);
+        zolt::PointCloud cloud;
+        ASSERT_TRUE(importer.GetPointCloud(cloud, 0));
+        EXPECT_EQ(cloud.GetSize(), points);
+        EXPECT_EQ(cloud.GetPositions()[1], glm::vec3(1, 0, 0));
+    }
+}
+
+// Our own scene check stands in for Assimp's validation, which refuses faceless meshes.
+TEST(AssimpImporterTest, SceneCheckRefusesDanglingIndicesOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<aiMesh*> meshes;
+        std::vector<unsigned int> node_meshes;
+        const char* problem;
+    };
+    Case cases[] = {
+        {"point cloud beside an empty mesh and a surface",
+         {MakeMesh("cloud", kSquare, {}), MakeMesh("empty", {}, {}), MakeMesh("quad", kSquare, {{0, 1, 2, 3}})},
+         {0, 1, 2},
+         ""},
+        {"face past the vertices", {MakeMesh("quad", kSquare, {{0, 1, 4}})}, {0}, "mesh 0 has a face naming a missing vertex"},
+        {"empty face", {MakeMesh("quad", kSquare, {{}})}, {0}, "mesh 0 has an empty face"},
+        {"node names a missing mesh", {MakeMesh("cloud", kSquare, {})}, {1}, "node \"holder\" names a missing mesh"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder built(c.meshes);
+        AddNode(built.scene.mRootNode, "holder", aiMatrix4x4(), c.node_meshes);
+        EXPECT_EQ(ai_utils::CheckSceneBeforeProcessing(built.scene), c.problem);
+    }
+    SceneBuilder weights({MakeMesh("quad", kSquare, {{0, 1, 2}})});
+    aiMesh& mesh = *weights.scene.mMeshes[0];
+    mesh.mNumBones = 1;
+    mesh.mBones = new aiBone*[1]{new aiBone()};
+    mesh.mBones[0]->mNumWeights = 1;
+    mesh.mBones[0]->mWeights = new aiVertexWeight[1]{aiVertexWeight(9, 1.0f)};
+    EXPECT_EQ(ai_utils::CheckSceneBeforeProcessing(weights.scene), "mesh 0 has a bone weight naming a missing vertex");
+}
+
+std::string PlyHeader(const std::string& format, std::uint64_t vertices, std::uint64_t faces)
+{
+    return "ply\nformat " + format + " 1.0\ncomment hostile\nelement vertex " + std::to_string(vertices) +
+           "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(faces) +
+           "\nproperty list uchar int vertex_indices\nend_header\n";
+}
+
+std::string BinaryTriangle()
+{
+    std::string body;
+    const float coordinates[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    body.append(reinterpret_cast<const char*>(coordinates), sizeof coordinates);
+    body.push_back(3);
+    const std::int32_t indices[3] = {0, 1, 2};
+    body.append(reinterpret_cast<const char*>(indices), sizeof indices);
+    return body;
+}
+
+// Files that would make Assimp allocate without bound, read a cut-off body as a smaller object, recurse
+// without bound or block are refused before Assimp sees them.
+TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
+{
+    const fs::path dir = TempDir("hostile");
+    std::string deep_bvh = "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n";
+    for (int i = 0; i < 300; ++i) deep_bvh += "JOINT J" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+    deep_bvh += std::string(301, '}') + "\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
+    const std::string triangle = BinaryTriangle();
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* problem;  // empty: the file loads
+    };
+    const Case cases[] = {
+        {"sound.ply", PlyHeader("binary_little_endian", 3, 1) + triangle, ""},
+        {"huge_binary.ply", PlyHeader("binary_little_endian", 4000000000ull, 1) + triangle,
+         "element \"vertex\" declares 4000000000 entries, more than the file holds"},
+        {"huge_text.ply", PlyHeader("ascii", 900000000, 0) + "0 0 0\n",
+         "element \"vertex\" declares 900000000 entries, more than the file holds"},
+        {"cut_binary.ply", PlyHeader("binary_little_endian", 3, 1) + triangle.substr(0, triangle.size() - 2),
+         "it ends inside element \"face\""},
+        {"cut_list.ply", PlyHeader("binary_little_endian", 3, 1) + triangle.substr(0, 36) + "\xff",
+         "it ends inside element \"face\""},
+        {"cut_text.ply", PlyHeader("ascii", 4, 0) + "0 0 0\n1 0 0\n0 1 0\n",
+         "it ends inside element \"vertex\""},
+        {"cut_text_face.ply", PlyHeader("ascii", 3, 1) + "0 0 0\n1 0 0\n0 1 0\n3 0 1\n",
+         "it ends inside element \"face\""},
+        {"deep.bvh", deep_bvh, "its joints nest deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        const bool sound = std::string(c.problem).empty();
+        EXPECT_EQ(importer.LoadFile(path), sound);
+        if (!sound) {
+            EXPECT_TRUE(Logged(capture, "File \"" + path + "\" is refused: " + c.problem + ".",
+                               "AssimpImporter::AiImport"));
+            EXPECT_EQ(importer.GetMeshCount() + importer.GetPointCloudCount() + importer.GetSkeletonCount(), 0u);
+        }
+    }
+
+    // Neither a FIFO (which would block the open) nor a directory is read.
+    const fs::path fifo = dir / "pipe.ply";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.obj");
+    zolt::AssimpImporter importer;
+    EXPECT_FALSE(importer.LoadFile(fifo.string()));
+    EXPECT_FALSE(importer.LoadFile((dir / "folder.obj").string()));
 }
 
 }  // namespace

@@ -123,12 +123,11 @@ TEST(AssimpTestModelsTest, SampleModelsImportSoundlyOrAreRefusedClearly)
             EXPECT_TRUE(std::isfinite(action.frame_rate) && action.frame_rate > 0.0f);
         }
 
-        // Assimp's own reading of the same file with the same steps.
+        // Assimp's own reading of the same file with the same steps (the file passed our checks above).
         Assimp::Importer reference;
         const aiScene* scene =
-            reference.ReadFile(file.string(), aiProcess_ValidateDataStructure | aiProcess_JoinIdenticalVertices |
-                                                  aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                                  aiProcess_OptimizeMeshes);
+            reference.ReadFile(file.string(), aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
+                                                  aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(vertices, CountUsedVertices(*scene, scene->mRootNode));
         if (file.extension() == ".bvh") {

@@ -516,6 +516,11 @@ TEST_F(BlockFileTest, HostileBodiesAreRefused) {
          "Corrupted data. Property 'k' is stored twice with different layouts."},
         {"string length", cloud_file(Bytes().U32(1).U64(1).U32(0xFFFFFFF0u)),
          "Corrupted data. Point cloud block is truncated."},
+        // A count backed by no array: nothing may be allocated for it, nothing loaded as points.
+        {"no properties", cloud_file(Bytes().U32(0x40000000).U64(0).U8(0)),
+         "Corrupted data. Point cloud block holds 1073741824 points but no positions."},
+        {"no positions", cloud_file(Bytes().U32(2).U64(1).Str("w").U32(1).U64(4).F32(1).F32(2).U8(0)),
+         "Corrupted data. Point cloud block holds 2 points but no positions."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -561,6 +566,8 @@ TEST_F(BlockFileTest, HostileScanAndMeshBodiesAreRefused) {
          "Corrupted data. Point coordinates contain invalid values."},
         {"pixel twice", pixels + 8, Bytes().U32(3).U32(2).str(), true,
          "Corrupted data. Point coordinates contain invalid values."},
+        {"scan cloud without positions", nav[0].offset + 16, "x", true,
+         "Corrupted data. Point cloud block holds 3 points but no positions."},
         {"scan names a missing cloud", scan, Bytes().U64(7).str(), true,
          "Read file does not contain data block of type PointCloudDataBlock and index 7"},
         {"index count not whole triangles", faces, Bytes().U32(5).str(), false,

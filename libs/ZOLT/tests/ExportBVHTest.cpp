@@ -3,9 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <pthread.h>
 
+#include "Utils/tests/LocaleTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/io/ExportBVH.h"
+#include "ZOLT/src/io/Importer.h"
+#include "FullDiskTestSupport.h"
 
 namespace {
 
@@ -71,7 +77,91 @@ TEST(ExportBVHTest, EmptySkeletonAndUnwritablePath) {
     EXPECT_EQ(ExportToText(zolt::Skeleton()),
               "HIERARCHY\nROOT root\n{\n\tOFFSET 0.000000 0.000000 0.000000\n\tCHANNELS 0\n}\n"
               "MOTION \nFrames: 0\nFrame Time: 0.0\n");
+    utils::testing::ScopedLogCapture capture;
     EXPECT_FALSE(zolt::ExportBVH("/nonexistent-dir/x.bvh", zolt::Skeleton()));
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].caller, "zolt::ExportBVH");
+}
+
+zolt::Skeleton ReadBack(const std::string& path) {
+    zolt::Importer importer;
+    EXPECT_TRUE(importer.LoadFile(path));
+    zolt::Skeleton skeleton;
+    EXPECT_TRUE(importer.GetSkeleton(skeleton, 0));
+    return skeleton;
+}
+
+// Names the format cannot carry are made into single distinct tokens, so the file reads back whole.
+TEST(ExportBVHTest, BoneNamesAreMadeSafeAndDistinct) {
+    zolt::Skeleton skeleton;
+    skeleton.AddBoneToRoot("Left Arm", glm::vec3(0, 1, 0));
+    skeleton.AddBone("Left_Arm", "Left Arm", glm::vec3(0, 2, 0));
+    skeleton.AddBone("{brace}", "Left_Arm", glm::vec3(0, 3, 0));
+    skeleton.AddBone("", "{brace}", glm::vec3(0, 4, 0));
+    skeleton.AddBone("tab\there", "", glm::vec3(0, 5, 0));
+    const std::string path = ::testing::TempDir() + "names.bvh";
+    ASSERT_TRUE(zolt::ExportBVH(path, skeleton));
+    EXPECT_EQ(ReadBack(path).GetAllBoneCaptions(),
+              (std::vector<std::string>{"Left_Arm", "Left_Arm_2", "_brace_", "joint", "tab_here"}));
+}
+
+// A chain deeper than a small thread stack allows a recursive walk to follow (each level indents by
+// one more tab, so a chain long enough for the main stack would make a file of gigabytes).
+TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursion) {
+    zolt::Skeleton skeleton;
+    constexpr int kBones = 2000;
+    skeleton.AddBoneToRoot("b0", glm::vec3(0, 1, 0));
+    for (int i = 1; i < kBones; ++i) {
+        skeleton.AddBone("b" + std::to_string(i), "b" + std::to_string(i - 1), glm::vec3(0, i + 1, 0));
+    }
+    struct Job {
+        const zolt::Skeleton* skeleton;
+        std::string path;
+        bool saved = false;
+    } job{&skeleton, ::testing::TempDir() + "chain.bvh"};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes,
+                             [](void* argument) -> void* {
+                                 auto* job = static_cast<Job*>(argument);
+                                 job->saved = zolt::ExportBVH(job->path, *job->skeleton);
+                                 return nullptr;
+                             },
+                             &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    ASSERT_TRUE(job.saved);
+    const std::string text = zolt_test::ReadFile(job.path);
+    std::filesystem::remove(job.path);
+    EXPECT_NE(text.find("JOINT b1999\n"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '{'), kBones + 2);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '}'), kBones + 2);
+}
+
+TEST(ExportBVHTest, NumbersIgnoreTheHostLocale) {
+    utils::testing::ScopedCommaLocale locale;
+    ASSERT_TRUE(locale.Active());
+    zolt::Skeleton skeleton;
+    skeleton.root_transform_.SetPosition(glm::vec3(1.5f, 0, 0));
+    EXPECT_NE(ExportToText(skeleton).find("OFFSET 1.500000 0.000000 0.000000"), std::string::npos);
+}
+
+// A save that fails (here: the disk is full) leaves the former file as it was and nothing else behind.
+TEST(ExportBVHTest, FailedSaveKeepsTheFormerFile) {
+    const auto path = zolt_test::FolderWithFormerFile("bvh_full_disk", "kept.bvh");
+    utils::testing::ScopedLogCapture capture;
+    {
+        zolt_test::ScopedFullDisk full;
+        EXPECT_FALSE(zolt::ExportBVH(path.string(), zolt::Skeleton()));
+    }
+    EXPECT_EQ(zolt_test::ReadFile(path), "former contents");
+    EXPECT_TRUE(zolt_test::OnlyFileInFolder(path));
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].message,
+              "Can not write file '" + path.string() + "'. Not all of it could be written (is the disk full?).");
 }
 
 }  // namespace

@@ -371,6 +371,62 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
     EXPECT_EQ(1u, Logs().size());
 }
 
+// A 24-bit BMP header for the given sides followed by the given pixel bytes (often fewer than it claims).
+std::vector<std::uint8_t> BmpFile(std::uint32_t width, std::uint32_t height, std::size_t pixel_bytes)
+{
+    std::vector<std::uint8_t> bytes;
+    auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    bytes = {'B', 'M'};
+    put(static_cast<std::uint32_t>(54 + pixel_bytes), 4);
+    put(0, 4);
+    put(54, 4);   // pixel data offset
+    put(40, 4);   // info header size
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);    // planes
+    put(24, 2);   // bits per pixel
+    for (int i = 0; i < 6; ++i) put(0, 4);  // no compression, sizes and palette left to the reader
+    bytes.resize(bytes.size() + pixel_bytes, 0x40);
+    return bytes;
+}
+
+// A tiny file that claims a huge picture is refused from its header, before the decoder allocates; a
+// file that ends before its pixels do is a failed load, not a picture padded with black.
+TEST_F(ImageTest, HugeAndTruncatedPicturesAreRefused)
+{
+    const std::string huge = PathOf("huge.bmp");
+    WriteBytes(huge, BmpFile(9000, 9000, 12));
+    const std::string truncated = PathOf("truncated.bmp");
+    WriteBytes(truncated, BmpFile(16, 16, 16 * 3 * 5));
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {huge, "Texture file \"" + huge + "\" can not be loaded. Its 9000 x 9000 pixels exceed the limit of " +
+                   std::to_string(zolt::Image::MAX_PIXELS) + "."},
+        {truncated, "Texture file \"" + truncated + "\" can not be loaded. The file is truncated."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Logs().clear();
+        zolt::Image image(2, 1);
+        image.LoadFromFile(c.path);
+        EXPECT_EQ(2, image.GetWidth());
+        ASSERT_EQ(1u, Logs().size());
+        EXPECT_EQ(c.message, Logs()[0].message);
+    }
+    // The same header with all its pixels loads.
+    const std::string whole = PathOf("whole.bmp");
+    WriteBytes(whole, BmpFile(16, 16, 16 * 16 * 3));
+    Logs().clear();
+    const zolt::Image image(whole);
+    EXPECT_EQ(16, image.GetWidth());
+    EXPECT_TRUE(Logs().empty());
+}
+
 TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
 {
     zolt::Image image(2, 2);

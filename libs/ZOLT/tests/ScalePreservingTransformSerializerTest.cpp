@@ -168,7 +168,8 @@ TEST(ScalePreservingTransformSerializerTest, FilesRoundTripAndReportUnopenablePa
     EXPECT_TRUE(serializer.FromJsonFile(missing).empty());
     EXPECT_TRUE(serializer.FromJsonFileAsPtr(missing).empty());
     const std::string line = "Could not open file: " + missing + "\n";
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), line + line + line);
+    // The failed save is logged; the failed reads are written to standard output.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), line + line);
 }
 
 } // namespace

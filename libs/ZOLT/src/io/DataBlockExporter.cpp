@@ -4,6 +4,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/Scan.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/MeshDataBlock.h"
 #include "ZOLT/src/io/PointCloudDataBlock.h"
@@ -37,9 +38,12 @@ bool DataBlockExporter::OpenFile(const std::string& path, bool overwrite) {
     }
     navigation_.clear();
     counters_.clear();
-    stream_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!stream_.good()) {
+    file_ = std::make_unique<zolt::internal::ReplacingFile>(path);
+    if (file_->IsReady()) stream_.open(file_->TemporaryPath(), std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!stream_.good() || !stream_.is_open()) {
         stream_.close();
+        stream_.clear();
+        file_.reset();
         ulog::Fail("Can not open file '" + path + "' for writing.", kCaller);
         return false;
     }
@@ -55,20 +59,30 @@ void DataBlockExporter::ExportHeader() {
     utils::WriteByte(VERSION, stream_);
 }
 
-void DataBlockExporter::CloseFile() {
+bool DataBlockExporter::CloseFile() {
+    constexpr const char* kCaller = "zolt::io::DataBlockExporter::CloseFile";
     if (!stream_.is_open()) {
-        ulog::Warn("Trying to close the file, but no file was opened.", "zolt::io::DataBlockExporter::CloseFile");
-        return;
+        ulog::Warn("Trying to close the file, but no file was opened.", kCaller);
+        return false;
     }
     const auto navigation_offset = static_cast<std::uint64_t>(stream_.tellp());
     ExportNavigation();
     stream_.seekp(navigation_offset_position_);
     utils::WriteBinary(navigation_offset, stream_);
     stream_.close();
-    if (stream_.fail()) {
-        ulog::Fail("The file could not be completed: its navigation table was not written.",
-                   "zolt::io::DataBlockExporter::CloseFile");
+    const bool written = !stream_.fail();
+    stream_.clear();
+    const std::unique_ptr<zolt::internal::ReplacingFile> file = std::move(file_);
+    if (!written) {
+        ulog::Fail("The file could not be completed: its navigation table was not written.", kCaller);
+        return false;
     }
+    if (!file->Commit()) {
+        ulog::Fail("The file '" + file->TargetPath() + "' could not replace the former file: " + file->Error() + ".",
+                   kCaller);
+        return false;
+    }
+    return true;
 }
 
 void DataBlockExporter::ExportNavigation() {

@@ -16,6 +16,9 @@ namespace zolt {
 class PointCloud;
 class Scan;
 struct Mesh;
+namespace internal {
+class ReplacingFile;
+}
 }  // namespace zolt
 
 namespace zolt::io {
@@ -41,10 +44,12 @@ public:
     // Completes a file that is still open.
     virtual ~DataBlockExporter();
 
-    // Creates a missing parent directory; refuses an existing file unless overwrite is set.
+    // Creates a missing parent directory; refuses an existing file unless overwrite is set. The blocks
+    // go to a temporary file beside the target, so the target is untouched until CloseFile.
     bool OpenFile(const std::string& path, bool overwrite);
-    // Writes the navigation table and patches its offset into the header.
-    void CloseFile();
+    // Writes the navigation table, patches its offset into the header and puts the file in place of the
+    // target. False, with a message, when any of it failed (a full disk, say); the former file then stays.
+    bool CloseFile();
 
     // Each returns the block's index among the blocks of its type in this file, or INVALID_INDEX.
     std::uint64_t WritePointCloud(const PointCloud& cloud);
@@ -58,6 +63,7 @@ private:
     bool ExportDatablock(DataBlock& block);
 
     std::ofstream stream_;
+    std::unique_ptr<zolt::internal::ReplacingFile> file_;
     std::streampos navigation_offset_position_ = 0;
     std::vector<DataBlockInfo> navigation_;
     std::shared_ptr<DataBlockManager> manager_;

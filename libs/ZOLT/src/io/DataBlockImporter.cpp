@@ -7,6 +7,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/Scan.h"
+#include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/MeshDataBlock.h"
 #include "ZOLT/src/io/PointCloudDataBlock.h"
 #include "ZOLT/src/io/ScanDataBlock.h"
@@ -36,6 +37,8 @@ bool DataBlockImporter::OpenFile(const std::string& path) {
         return false;
     }
     navigation_.clear();
+    // A FIFO or a device would block the open or never end.
+    if (!file_types::IsRegularFile(path)) return false;
     stream_.open(path, std::ios::binary | std::ios::in);
     if (stream_.good()) {
         file_size_ = internal::RemainingBytes(stream_);

@@ -1,12 +1,38 @@
 #include "ZOLT/src/io/ExportBVH.h"
 
-#include <cstdio>
-#include <fstream>
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <utility>
+#include <vector>
 
+#include "Utils/GlmToString.h"
+#include "Utils/Log.h"
 #include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 
 namespace zolt {
 namespace {
+
+// BVH joint names are single tokens between keywords and braces: whitespace, control characters and
+// braces become '_', an empty name becomes "joint", and a name already written gets a "_<n>" suffix so
+// the file reads back with as many distinct joints as the skeleton has.
+class JointNames {
+public:
+    std::string Make(const std::string& name) {
+        std::string safe = name.empty() ? std::string("joint") : name;
+        for (char& c : safe) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::isspace(byte) || std::iscntrl(byte) || c == '{' || c == '}') c = '_';
+        }
+        std::string unique = safe;
+        for (int n = 2; !used_.insert(unique).second; ++n) unique = safe + "_" + std::to_string(n);
+        return unique;
+    }
+
+private:
+    std::set<std::string> used_{"root"};
+};
 
 // Keeps the tab indentation of the nested joint blocks.
 class BvhWriter {
@@ -22,15 +48,42 @@ public:
         indentation_.pop_back();
         Line("}");
     }
-    void Offset(const glm::vec3& v) { Line("OFFSET " + Format(v.x) + " " + Format(v.y) + " " + Format(v.z)); }
+    // "%f" numbers in the "C" locale, whatever locale the host has set.
+    void Offset(const glm::vec3& v) { Line("OFFSET " + glm_ext::ToString(v, " ")); }
 
-    void Joint(const Bone& bone) {
-        Line("JOINT " + bone.GetName());
+    // Depth first with an explicit stack: a long chain of bones must not exhaust the call stack.
+    void Joints(const Bone& top) {
+        struct Pending {
+            const Bone* bone;
+            std::size_t next_child;
+        };
+        std::vector<Pending> stack;
+        OpenJoint(top);
+        stack.push_back({&top, 0});
+        while (!stack.empty()) {
+            Pending& current = stack.back();
+            const auto& children = current.bone->GetChildren();
+            if (current.next_child < children.size()) {
+                const Bone* child = children[current.next_child++];
+                OpenJoint(*child);
+                stack.push_back({child, 0});
+                continue;
+            }
+            CloseJoint(*current.bone);
+            stack.pop_back();
+        }
+    }
+
+private:
+    void OpenJoint(const Bone& bone) {
+        Line("JOINT " + names_.Make(bone.GetName()));
         Open();
         // A bone starts at its parent's tail, so its offset from the parent joint is the parent's vector.
         Offset(bone.IsRoot() ? glm::vec3(0.0f) : bone.GetParent()->ToVector());
         Line("CHANNELS 0");
-        for (const Bone* child : bone.GetChildren()) Joint(*child);
+    }
+
+    void CloseJoint(const Bone& bone) {
         if (bone.IsLeaf()) {
             Line("End Site");
             Open();
@@ -41,32 +94,26 @@ public:
         out_ << '\n';
     }
 
-private:
-    static std::string Format(float value) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
-        return buffer;
-    }
-
     std::ostream& out_;
     std::string indentation_;
+    JointNames names_;
 };
 
 }  // namespace
 
 bool ExportBVH(const std::string& path, const Skeleton& skeleton) {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (!file.is_open()) return false;
-    file << "HIERARCHY\n";
-    BvhWriter writer(file);
-    writer.Line("ROOT root");
-    writer.Open();
-    writer.Offset(skeleton.root_transform_.GetPosition());
-    writer.Line("CHANNELS 0");
-    for (const Bone* bone : skeleton.GetRootBones()) writer.Joint(*bone);
-    writer.Close();
-    file << "MOTION \nFrames: 0\nFrame Time: 0.0\n";
-    return true;
+    return internal::WriteReplacing(path, "zolt::ExportBVH", [&](std::ostream& file) {
+        file << "HIERARCHY\n";
+        BvhWriter writer(file);
+        writer.Line("ROOT root");
+        writer.Open();
+        writer.Offset(skeleton.root_transform_.GetPosition());
+        writer.Line("CHANNELS 0");
+        for (const Bone* bone : skeleton.GetRootBones()) writer.Joints(*bone);
+        writer.Close();
+        file << "MOTION \nFrames: 0\nFrame Time: 0.0\n";
+        return true;
+    });
 }
 
 }  // namespace zolt

@@ -73,8 +73,8 @@ bool Exporter::RunZoltExporter(const std::string& path) const
             result = false;
         }
     }
-    writer.CloseFile();
-    return result;
+    // The file replaces the target only when it is complete; CloseFile says why when it is not.
+    return writer.CloseFile() && result;
 }
 
 bool Exporter::RunAssimpExporter(const std::string& path) const

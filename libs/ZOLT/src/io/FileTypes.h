@@ -107,6 +107,12 @@ inline bool FileExists(const std::string& path) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// What a reader may open: a FIFO or a device would block it or never end, a directory holds no data.
+inline bool IsRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
 // Creates the parent directory of a file about to be written, when it is missing. A directory that
 // cannot be created is logged and gives false; nothing is thrown, so every writer fails the same way.
 inline bool PrepareParentDirectory(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/PointCloudDataBlock.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Utils/BinaryStream.h"
@@ -106,6 +107,12 @@ bool PointCloudDataBlock::ImportInternal(std::istream& stream, bool into_scan, s
         }
         array_bytes += std::uint64_t{count} * header.element_size;
         headers.push_back(std::move(header));
+    }
+    // Every point needs stored positions: without them the count is backed by no bytes of the file.
+    const bool has_positions = std::any_of(headers.begin(), headers.end(),
+                                           [](const PropertyHeader& header) { return header.key == PointCloud::POSITIONS; });
+    if (count > 0 && !has_positions) {
+        return Refuse("Corrupted data. Point cloud block holds " + std::to_string(count) + " points but no positions.");
     }
     if (into_scan && count != target_->GetSize()) {
         return Refuse("Corrupted data. Point cloud block holds " + std::to_string(count) +

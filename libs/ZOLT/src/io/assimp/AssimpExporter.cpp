@@ -15,6 +15,7 @@
 #include "Utils/Units.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace zolt {
@@ -245,8 +246,18 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     const bool has_colors = std::any_of(record.export_nodes.begin(), record.export_nodes.end(),
                                         [](const ExportNode& node) { return node.mesh->HasVertexColors(0); });
     if (format_id == "plyb" && has_colors) format_id = "ply";
+    // Exported into memory, then written by us: Assimp's file writer ignores failed writes, and the former
+    // file must survive a failed save.
     Assimp::Exporter exporter;
-    return exporter.Export(&scene, format_id, path, 0u, nullptr) == aiReturn_SUCCESS;
+    const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format_id, 0u, nullptr);
+    if (blob == nullptr) {
+        ulog::Fail("Can not export file '" + path + "'. " + exporter.GetErrorString(), caller);
+        return false;
+    }
+    return internal::WriteReplacing(path, caller, [blob](std::ostream& stream) {
+        if (blob->size > 0) stream.write(static_cast<const char*>(blob->data), static_cast<std::streamsize>(blob->size));
+        return true;
+    });
 }
 
 }  // namespace zolt

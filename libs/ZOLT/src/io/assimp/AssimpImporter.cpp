@@ -15,16 +15,16 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/AssimpUtils.h"
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 namespace zolt {
 
 namespace {
 
-// Validation comes first: it refuses scenes whose faces, bones or nodes name data that is not there
-// before the other steps (which index vertices by those numbers) run over them.
-constexpr unsigned int POST_PROCESSING = aiProcess_ValidateDataStructure | aiProcess_JoinIdenticalVertices |
-                                         aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                         aiProcess_OptimizeMeshes;
+// Run only after CheckSceneBeforeProcessing: these steps index vertices and meshes by the numbers the
+// file gave. Assimp's own validation step is not used, since it refuses meshes without faces (point clouds).
+constexpr unsigned int POST_PROCESSING = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
+                                         aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes;
 
 struct SceneMesh {
     std::string name;
@@ -93,7 +93,7 @@ AssimpImporter::~AssimpImporter() = default;
 bool AssimpImporter::LoadFile(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
-    if (!file_types::FileExists(path)) return false;
+    if (!file_types::IsRegularFile(path)) return false;
     const std::string& extension = private_->extension;
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
                                       [&](file_types::Type type) { return file_types::IsOfType(extension, type); });
@@ -128,11 +128,15 @@ bool AssimpImporter::AiImport(const std::string& path)
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     const aiScene* scene = nullptr;
+    std::string problem = ai_utils::CheckFileBeforeImport(path);
     try {
-        scene = importer.ReadFile(path, POST_PROCESSING);
+        if (problem.empty()) scene = importer.ReadFile(path, 0);
+        if (scene != nullptr) problem = ai_utils::CheckSceneBeforeProcessing(*scene);
+        scene = problem.empty() && scene != nullptr ? importer.ApplyPostProcessing(POST_PROCESSING) : nullptr;
     } catch (const std::exception&) {
         scene = nullptr;
     }
+    if (!problem.empty()) ulog::Fail("File \"" + path + "\" is refused: " + problem + ".", "AssimpImporter::AiImport");
     if (scene == nullptr) {
         ulog::Fail("File \"" + path + "\" cannot be loaded.", "AssimpImporter::AiImport");
         ulog::Debug(std::string("Assimp: ") + importer.GetErrorString(), "AssimpImporter::AiImport");

@@ -1,6 +1,7 @@
 #pragma once
 // The untyped core of UniformBuffer<T>: one buffer object of elements of a fixed byte size.
-// Holds every OpenGL call of the template so that its header stays free of GL headers.
+// Holds every OpenGL call of the template so that its header stays free of GL headers. Installed with
+// the public headers because every instantiation of the template in a host reaches it.
 
 #include <cstddef>
 #include <cstdint>

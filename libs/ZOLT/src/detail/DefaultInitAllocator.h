@@ -1,5 +1,6 @@
 #pragma once
-// Allocator for vectors that are filled right after they are sized; internal to the library.
+// Allocator for vectors that are filled right after they are sized; installed only because Octree.h
+// names it in the type of its entry list.
 // The octree sizes its point list with it so that a build writes every entry once, with no zero fill.
 
 #include <memory>

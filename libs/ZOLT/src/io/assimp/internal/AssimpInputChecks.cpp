@@ -1,0 +1,410 @@
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include <assimp/scene.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ZOLT/src/io/FileTypes.h"
+
+namespace ai_utils {
+
+namespace {
+
+// The file's bytes, mapped read-only for the duration of a check (no copy, however large the file).
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path)
+    {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) return;
+        struct stat info {};
+        if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+            size_ = static_cast<std::size_t>(info.st_size);
+            opened_ = true;
+            if (size_ > 0) {
+                void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
+                if (mapped == MAP_FAILED) {
+                    opened_ = false;
+                    size_ = 0;
+                } else {
+                    data_ = static_cast<const char*>(mapped);
+                }
+            }
+        }
+        ::close(descriptor);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile()
+    {
+        if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+    }
+
+    bool IsOpen() const { return opened_; }
+    const char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    bool opened_ = false;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Byte size of a PLY scalar type name, 0 for a name PLY does not define.
+std::size_t PlyTypeSize(const std::string& name)
+{
+    if (name == "char" || name == "uchar" || name == "int8" || name == "uint8") return 1;
+    if (name == "short" || name == "ushort" || name == "int16" || name == "uint16") return 2;
+    if (name == "int" || name == "uint" || name == "int32" || name == "uint32" || name == "float" ||
+        name == "float32") {
+        return 4;
+    }
+    if (name == "double" || name == "float64") return 8;
+    return 0;
+}
+
+bool PlyTypeIsSigned(const std::string& name)
+{
+    return name == "char" || name == "int8" || name == "short" || name == "int16" || name == "int" ||
+           name == "int32";
+}
+
+struct PlyProperty {
+    bool is_list = false;
+    std::size_t size = 0;        // of the value, or of each list item
+    std::size_t count_size = 0;  // of a list's length
+    bool count_signed = false;
+};
+
+struct PlyElement {
+    std::string name;
+    std::uint64_t count = 0;
+    std::vector<PlyProperty> properties;
+};
+
+enum class PlyFormat { Ascii, BinaryLittleEndian, BinaryBigEndian };
+
+struct PlyHeader {
+    PlyFormat format = PlyFormat::Ascii;
+    std::vector<PlyElement> elements;
+    std::size_t body_offset = 0;
+};
+
+// Reads the header lines up to "end_header"; the reason it cannot, or empty.
+std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header)
+{
+    std::size_t position = 0;
+    bool magic_seen = false;
+    bool format_seen = false;
+    while (position < size) {
+        const void* newline = std::memchr(data + position, '\n', size - position);
+        const std::size_t end = newline == nullptr ? size : static_cast<std::size_t>(
+                                                                static_cast<const char*>(newline) - data);
+        std::istringstream line(std::string(data + position, end - position));
+        position = end + 1;
+        std::string keyword;
+        line >> keyword;
+        if (!magic_seen) {
+            if (keyword != "ply") return "it does not start with \"ply\"";
+            magic_seen = true;
+            continue;
+        }
+        if (keyword.empty() || keyword == "comment" || keyword == "obj_info") continue;
+        if (keyword == "end_header") {
+            if (!format_seen) return "its header names no format";
+            header.body_offset = position > size ? size : position;
+            return {};
+        }
+        if (keyword == "format") {
+            std::string format;
+            line >> format;
+            if (format == "ascii") {
+                header.format = PlyFormat::Ascii;
+            } else if (format == "binary_little_endian") {
+                header.format = PlyFormat::BinaryLittleEndian;
+            } else if (format == "binary_big_endian") {
+                header.format = PlyFormat::BinaryBigEndian;
+            } else {
+                return "its format \"" + format + "\" is unknown";
+            }
+            format_seen = true;
+        } else if (keyword == "element") {
+            PlyElement element;
+            std::string count;
+            line >> element.name >> count;
+            if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 19) {
+                return "element \"" + element.name + "\" has no valid count";
+            }
+            element.count = std::stoull(count);
+            header.elements.push_back(std::move(element));
+        } else if (keyword == "property") {
+            if (header.elements.empty()) return "a property precedes every element";
+            PlyProperty property;
+            std::string type;
+            line >> type;
+            if (type == "list") {
+                std::string count_type;
+                std::string item_type;
+                line >> count_type >> item_type;
+                property.is_list = true;
+                property.count_size = PlyTypeSize(count_type);
+                property.count_signed = PlyTypeIsSigned(count_type);
+                property.size = PlyTypeSize(item_type);
+                if (property.count_size == 0 || property.size == 0) return "a list property has an unknown type";
+            } else {
+                property.size = PlyTypeSize(type);
+                if (property.size == 0) return "property type \"" + type + "\" is unknown";
+            }
+            header.elements.back().properties.push_back(property);
+        }
+        // Other keywords are left to Assimp, which ignores what it does not know.
+    }
+    return "its header has no \"end_header\" line";
+}
+
+std::uint64_t ReadUnsigned(const char* bytes, std::size_t size, bool big_endian)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t index = big_endian ? i : size - 1 - i;
+        value = (value << 8) | static_cast<unsigned char>(bytes[index]);
+    }
+    return value;
+}
+
+// A list length is read as the file's count type; a negative signed length is not a length.
+bool ListLength(const char* bytes, const PlyProperty& property, bool big_endian, std::uint64_t& length)
+{
+    length = ReadUnsigned(bytes, property.count_size, big_endian);
+    const std::uint64_t sign_bit = std::uint64_t{1} << (property.count_size * 8 - 1);
+    return !(property.count_signed && (length & sign_bit) != 0);
+}
+
+// Walks the binary body row by row; the reason it does not hold what the header declares, or empty.
+std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHeader& header)
+{
+    const bool big_endian = header.format == PlyFormat::BinaryBigEndian;
+    std::size_t position = header.body_offset;
+    for (const PlyElement& element : header.elements) {
+        bool has_list = false;
+        std::uint64_t row_size = 0;  // fixed part; each list adds at least its length field
+        for (const PlyProperty& property : element.properties) {
+            has_list = has_list || property.is_list;
+            row_size += property.is_list ? property.count_size : property.size;
+        }
+        const std::uint64_t remaining = size - position;
+        if (element.count > 0 && (row_size == 0 || element.count > remaining / row_size)) {
+            return "element \"" + element.name + "\" declares " + std::to_string(element.count) +
+                   " entries, more than the file holds";
+        }
+        if (!has_list) {
+            position += static_cast<std::size_t>(element.count * row_size);
+            continue;
+        }
+        for (std::uint64_t row = 0; row < element.count; ++row) {
+            for (const PlyProperty& property : element.properties) {
+                const std::size_t head = property.is_list ? property.count_size : property.size;
+                if (size - position < head) return "it ends inside element \"" + element.name + "\"";
+                if (!property.is_list) {
+                    position += head;
+                    continue;
+                }
+                std::uint64_t length = 0;
+                if (!ListLength(data + position, property, big_endian, length)) {
+                    return "element \"" + element.name + "\" holds a negative list length";
+                }
+                position += head;
+                if (length > (size - position) / property.size) {
+                    return "it ends inside element \"" + element.name + "\"";
+                }
+                position += static_cast<std::size_t>(length * property.size);
+            }
+        }
+    }
+    return {};
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Walks the text body value by value; the reason it does not hold what the header declares, or empty.
+std::string CheckPlyAsciiBody(const char* data, std::size_t size, const PlyHeader& header)
+{
+    std::size_t position = header.body_offset;
+    // The next whitespace-separated value, or false at the end of the file.
+    auto next_value = [&](std::string* text) {
+        while (position < size && IsSpace(data[position])) ++position;
+        if (position >= size) return false;
+        const std::size_t start = position;
+        while (position < size && !IsSpace(data[position])) ++position;
+        if (text != nullptr) text->assign(data + start, position - start);
+        return true;
+    };
+    std::string text;
+    for (const PlyElement& element : header.elements) {
+        // Every value takes at least one character and one separator.
+        const std::uint64_t values_per_row = element.properties.size();
+        if (element.count > 0 && (values_per_row == 0 || element.count > (size - position) / values_per_row / 2 + 1)) {
+            return "element \"" + element.name + "\" declares " + std::to_string(element.count) +
+                   " entries, more than the file holds";
+        }
+        for (std::uint64_t row = 0; row < element.count; ++row) {
+            for (const PlyProperty& property : element.properties) {
+                if (!property.is_list) {
+                    if (!next_value(nullptr)) return "it ends inside element \"" + element.name + "\"";
+                    continue;
+                }
+                if (!next_value(&text)) return "it ends inside element \"" + element.name + "\"";
+                if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+                    return "element \"" + element.name + "\" holds an invalid list length";
+                }
+                for (unsigned long length = std::stoul(text); length > 0; --length) {
+                    if (!next_value(nullptr)) return "it ends inside element \"" + element.name + "\"";
+                }
+            }
+        }
+    }
+    return {};
+}
+
+std::string CheckPly(const MappedFile& file)
+{
+    PlyHeader header;
+    std::string problem = ParsePlyHeader(file.Data(), file.Size(), header);
+    if (!problem.empty()) return problem;
+    if (header.format == PlyFormat::Ascii) return CheckPlyAsciiBody(file.Data(), file.Size(), header);
+    return CheckPlyBinaryBody(file.Data(), file.Size(), header);
+}
+
+std::string CheckBvhNesting(const MappedFile& file)
+{
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < file.Size(); ++i) {
+        if (file.Data()[i] == '{') {
+            if (++depth > MAX_BVH_NESTING) {
+                return "its joints nest deeper than " + std::to_string(MAX_BVH_NESTING) + " levels";
+            }
+        } else if (file.Data()[i] == '}' && depth > 0) {
+            --depth;
+        }
+    }
+    return {};
+}
+
+template <typename T>
+bool ArrayPresent(const T* array, unsigned int count)
+{
+    return count == 0 || array != nullptr;
+}
+
+std::string MeshProblem(const aiMesh& mesh, unsigned int index)
+{
+    const std::string which = "mesh " + std::to_string(index);
+    if (!ArrayPresent(mesh.mVertices, mesh.mNumVertices)) return which + " lacks its vertices";
+    if (!ArrayPresent(mesh.mFaces, mesh.mNumFaces)) return which + " lacks its faces";
+    for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices == 0 || face.mIndices == nullptr) return which + " has an empty face";
+        for (unsigned int i = 0; i < face.mNumIndices; ++i) {
+            if (face.mIndices[i] >= mesh.mNumVertices) return which + " has a face naming a missing vertex";
+        }
+    }
+    if (!ArrayPresent(mesh.mBones, mesh.mNumBones)) return which + " lacks its bones";
+    for (unsigned int b = 0; b < mesh.mNumBones; ++b) {
+        const aiBone* bone = mesh.mBones[b];
+        if (bone == nullptr || !ArrayPresent(bone->mWeights, bone->mNumWeights)) return which + " has a broken bone";
+        for (unsigned int w = 0; w < bone->mNumWeights; ++w) {
+            if (bone->mWeights[w].mVertexId >= mesh.mNumVertices) {
+                return which + " has a bone weight naming a missing vertex";
+            }
+        }
+    }
+    if (!ArrayPresent(mesh.mAnimMeshes, mesh.mNumAnimMeshes)) return which + " lacks its morph targets";
+    for (unsigned int a = 0; a < mesh.mNumAnimMeshes; ++a) {
+        const aiAnimMesh* morph = mesh.mAnimMeshes[a];
+        if (morph == nullptr || morph->mNumVertices != mesh.mNumVertices ||
+            !ArrayPresent(morph->mVertices, morph->mNumVertices)) {
+            return which + " has a morph target that does not match it";
+        }
+    }
+    return {};
+}
+
+std::string NodeProblem(const aiNode* root, unsigned int mesh_count)
+{
+    if (root == nullptr) return "it has no root node";
+    std::vector<const aiNode*> pending{root};
+    while (!pending.empty()) {
+        const aiNode* node = pending.back();
+        pending.pop_back();
+        const std::string which = "node \"" + std::string(node->mName.C_Str()) + "\"";
+        if (!ArrayPresent(node->mMeshes, node->mNumMeshes)) return which + " lacks its mesh list";
+        for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
+            if (node->mMeshes[i] >= mesh_count) return which + " names a missing mesh";
+        }
+        if (!ArrayPresent(node->mChildren, node->mNumChildren)) return which + " lacks its children";
+        for (unsigned int i = 0; i < node->mNumChildren; ++i) {
+            if (node->mChildren[i] == nullptr) return which + " has a missing child";
+            pending.push_back(node->mChildren[i]);
+        }
+    }
+    return {};
+}
+
+std::string AnimationProblem(const aiAnimation& animation)
+{
+    const std::string which = "animation \"" + std::string(animation.mName.C_Str()) + "\"";
+    if (!ArrayPresent(animation.mChannels, animation.mNumChannels)) return which + " lacks its channels";
+    for (unsigned int c = 0; c < animation.mNumChannels; ++c) {
+        const aiNodeAnim* channel = animation.mChannels[c];
+        if (channel == nullptr || !ArrayPresent(channel->mPositionKeys, channel->mNumPositionKeys) ||
+            !ArrayPresent(channel->mRotationKeys, channel->mNumRotationKeys) ||
+            !ArrayPresent(channel->mScalingKeys, channel->mNumScalingKeys)) {
+            return which + " has a broken channel";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckFileBeforeImport(const std::string& path)
+{
+    const bool ply = file_types::IsOfType(path, file_types::Type::PLY);
+    const bool bvh = file_types::IsOfType(path, file_types::Type::BVH);
+    if (!ply && !bvh) return {};
+    const MappedFile file(path);
+    if (!file.IsOpen()) return "it cannot be opened as a regular file";
+    return ply ? CheckPly(file) : CheckBvhNesting(file);
+}
+
+std::string CheckSceneBeforeProcessing(const aiScene& scene)
+{
+    if (!ArrayPresent(scene.mMeshes, scene.mNumMeshes)) return "its mesh list is missing";
+    for (unsigned int i = 0; i < scene.mNumMeshes; ++i) {
+        if (scene.mMeshes[i] == nullptr) return "mesh " + std::to_string(i) + " is missing";
+        std::string problem = MeshProblem(*scene.mMeshes[i], i);
+        if (!problem.empty()) return problem;
+    }
+    if (!ArrayPresent(scene.mMaterials, scene.mNumMaterials)) return "its material list is missing";
+    for (unsigned int i = 0; i < scene.mNumMaterials; ++i) {
+        if (scene.mMaterials[i] == nullptr) return "material " + std::to_string(i) + " is missing";
+    }
+    if (!ArrayPresent(scene.mAnimations, scene.mNumAnimations)) return "its animation list is missing";
+    for (unsigned int i = 0; i < scene.mNumAnimations; ++i) {
+        if (scene.mAnimations[i] == nullptr) return "animation " + std::to_string(i) + " is missing";
+        std::string problem = AnimationProblem(*scene.mAnimations[i]);
+        if (!problem.empty()) return problem;
+    }
+    return NodeProblem(scene.mRootNode, scene.mNumMeshes);
+}
+
+}  // namespace ai_utils

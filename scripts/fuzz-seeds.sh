@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Writes the seed corpus of the block file fuzz target: small valid block files (an empty file, point
+# clouds with and without extra properties and a space, a scan, a mesh), built byte by byte from the
+# documented layout. Usage: fuzz-seeds.sh <output folder>
+set -euo pipefail
+out="${1:?usage: fuzz-seeds.sh <output folder>}"
+mkdir -p "$out"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Little-endian unsigned value of n bytes.
+le() {
+  local value=$1 bytes=$2 text="" byte i
+  for ((i = 0; i < bytes; i++)); do
+    printf -v byte '\\x%02x' $(((value >> (8 * i)) & 255))
+    text+=$byte
+  done
+  printf "$text"
+}
+# Length-prefixed string.
+str() { le ${#1} 4; printf '%s' "$1"; }
+# Floats by their bit patterns.
+f0() { le 0 4; }
+f1() { le 0x3f800000 4; }
+f2() { le 0x40000000 4; }
+
+# Property header: key, data type, element size.
+property() { str "$1"; le "$2" 4; le "$3" 8; }
+# Basis record (version 1): id, up, forward, handedness.
+basis() { le 1 1; str "$1"; le "$2" 1; le "$3" 1; le 1 1; }
+
+# block_file <output> <type> <version> <body file> [...]: header, bodies, navigation table.
+block_file() {
+  local output=$1 offset=21 nav="$work/nav" bodies="$work/bodies" count=0
+  shift
+  : >"$nav"
+  : >"$bodies"
+  while [ $# -gt 0 ]; do
+    { str "$1"; le "$2" 1; le "$offset" 8; } >>"$nav"
+    cat "$3" >>"$bodies"
+    offset=$((offset + $(wc -c <"$3")))
+    count=$((count + 1))
+    shift 3
+  done
+  { printf 'ZOLT FILE\0'; le 8 2; le 1 1; le "$offset" 8; cat "$bodies"; le "$count" 2; cat "$nav"; } >"$output"
+}
+
+# Two points, positions only, no space.
+{ le 2 4; le 1 8; property positions 2 12; f0; f0; f0; f1; f2; f0; le 0 1; } >"$work/cloud"
+# Two points with normals, intensities and a raw property, in a space (up +y, forward -z, metres, camera).
+{
+  le 2 4; le 4 8
+  property positions 2 12; property normals 2 12; property intensities 1 4; property tag 0 2
+  f0; f0; f0; f1; f1; f1
+  f0; f0; f1; f0; f1; f0
+  f1; f2
+  le 7 2; le 9 2
+  le 1 1; basis "ZOLT Camera" 1 5; le 2 1; le 3 1; le 1 1
+} >"$work/cloud_space"
+# The scan's point cloud, then the scan: two points on a 2 x 1 grid, a camera record, pixel coordinates.
+{
+  le 0 8; le 2 4; le 2 4; le 1 4; le 0 8
+  basis "ZOLT Camera" 1 5
+  f1; f0; f0; f0; f1; f0; f0; f0; f1  # camera basis
+  f0; f0; f0                          # camera position
+  f1; f1; f0; f0                      # fx fy cx cy
+  f0; f0; f0; f0; f0                  # distortion
+  le 0 4; le 0 4; le 1 4; le 0 4
+} >"$work/scan"
+# Three points, one triangle and the mesh naming both (flags: points and faces).
+{ le 3 4; le 1 8; property positions 2 12; f0; f0; f0; f1; f0; f0; f0; f1; f0; le 0 1; } >"$work/mesh_points"
+{ le 3 4; le 0 4; le 1 4; le 2 4; } >"$work/faces"
+{ le 5 1; le 0 8; le 0 8; } >"$work/mesh"
+{ le 5 1; le 2 8; le 0 8; } >"$work/mesh_after_two_clouds"
+
+block_file "$out/empty.zolt"
+block_file "$out/cloud.zolt" PointCloudDataBlock 1 "$work/cloud"
+block_file "$out/cloud_space.zolt" PointCloudDataBlock 1 "$work/cloud_space"
+block_file "$out/scan.zolt" PointCloudDataBlock 1 "$work/cloud" ScanDataBlock 3 "$work/scan"
+block_file "$out/mesh.zolt" PointCloudDataBlock 1 "$work/mesh_points" TriangulationDataBlock 0 "$work/faces" \
+  MeshDataBlock 0 "$work/mesh"
+block_file "$out/everything.zolt" PointCloudDataBlock 1 "$work/cloud_space" PointCloudDataBlock 1 "$work/cloud" \
+  ScanDataBlock 3 "$work/scan" PointCloudDataBlock 1 "$work/mesh_points" TriangulationDataBlock 0 "$work/faces" \
+  MeshDataBlock 0 "$work/mesh_after_two_clouds"
