@@ -1,0 +1,40 @@
+#pragma once
+// Names a resource by display name ("/" separates path parts) and type name; the registry, the view
+// areas and the gadget state files find resources by it.
+
+#include <string>
+
+#include "nevo_export.h"
+
+namespace nevo {
+
+class NEVO_EXPORT ResourceId {
+public:
+    static const ResourceId INVALID;
+
+    std::string name;
+    std::string type;
+
+    ResourceId() = default;
+    ResourceId(const std::string& name, const std::string& type);
+    // The ToString form "type:name"; a text without ":" is taken as both type and name.
+    explicit ResourceId(const std::string& text);
+    ResourceId(const ResourceId&) = default;
+    ResourceId(ResourceId&&) = default;
+    ResourceId& operator=(const ResourceId&) = default;
+    ResourceId& operator=(ResourceId&&) = default;
+
+    std::string ToString() const;
+    bool IsValid() const;
+    void Invalidate();
+    // "c" and "a/b" for the name "a/b/c".
+    std::string GetNameWithoutPath() const;
+    std::string GetNamePath() const;
+
+    bool operator==(const ResourceId& other) const;
+    bool operator!=(const ResourceId& other) const;
+    // By type name, then by name.
+    bool operator<(const ResourceId& other) const;
+};
+
+}  // namespace nevo

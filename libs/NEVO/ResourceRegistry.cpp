@@ -1,0 +1,114 @@
+#include "NEVO/ResourceRegistry.h"
+
+#include <utility>
+
+#include "NEVO/internal/EngineLink.h"
+
+namespace nevo {
+
+ResourceRegistry::ResourceRegistry(bool addBuiltInResources) { AddGlobalResources(addBuiltInResources); }
+
+void ResourceRegistry::AddGlobalResources(bool addResources)
+{
+    // The camera animator and the debugger join the list here once their classes exist; until then
+    // only their looks are recorded.
+    (void)addResources;
+
+    ResourceLook animator;
+    animator.id = ResourceId("Camera Animator", "CameraAnimResource");
+    animator.selectEnabled = false;
+    globalLooks_[GlobalResource::CameraAnimator] = animator;
+
+    ResourceLook debugger;
+    debugger.id = ResourceId("Debugger", "Debugger");
+    debugger.selectEnabled = false;
+    debugger.guiEnabled = false;
+    debugger.displayMode = ResourceLook::PERMANENT;
+    globalLooks_[GlobalResource::Debugger] = debugger;
+}
+
+void ResourceRegistry::Add(const std::shared_ptr<Resource>& resource)
+{
+    if (!resource) return;
+    const ResourceId id = resource->GetId();
+    const int index = IndexOf(id);
+    if (index >= 0) {
+        // Gadgets of the old resource may still reach it while they are told of the change.
+        const std::shared_ptr<Resource> replaced = std::exchange(resources_[index], resource);
+        internal::Notify(NotifierId::ResourceChanged, id);
+        return;
+    }
+    resources_.push_back(resource);
+    internal::Notify(NotifierId::ResourceAdded, id);
+}
+
+std::shared_ptr<Resource> ResourceRegistry::Get(const ResourceId& id) const
+{
+    const int index = IndexOf(id);
+    return index >= 0 ? resources_[index] : nullptr;
+}
+
+std::vector<ResourceId> ResourceRegistry::GetResourceIds() const
+{
+    std::vector<ResourceId> ids;
+    ids.reserve(resources_.size());
+    for (const auto& resource : resources_) ids.push_back(resource->GetId());
+    return ids;
+}
+
+void ResourceRegistry::Remove(const ResourceId& id)
+{
+    if (IndexOf(id) < 0) return;
+    const ResourceId removed = id;  // the caller's id may belong to the resource itself
+    internal::Notify(NotifierId::ResourceRemoved, removed);
+    const int index = IndexOf(removed);
+    if (index >= 0) resources_.erase(resources_.begin() + index);
+}
+
+void ResourceRegistry::RemoveAll()
+{
+    for (const ResourceId& id : GetResourceIds()) internal::Notify(NotifierId::ResourceRemoved, id);
+    resources_.clear();
+}
+
+void ResourceRegistry::RemoveWithPrefix(std::string prefix)
+{
+    std::vector<ResourceId> matching;
+    for (const auto& resource : resources_) {
+        if (resource->GetId().name.compare(0, prefix.size(), prefix) == 0 &&
+            resource->GetId().name.size() >= prefix.size()) {
+            matching.push_back(resource->GetId());
+        }
+    }
+    for (const ResourceId& id : matching) Remove(id);
+}
+
+void ResourceRegistry::ResetGadgets(const ResourceId& id)
+{
+    if (IndexOf(id) >= 0) internal::Notify(NotifierId::ResourceChanged, id);
+}
+
+ResourceId ResourceRegistry::GetGlobalResourceId(GlobalResource resource) const
+{
+    return globalLooks_.at(resource).id;
+}
+
+ResourceLook ResourceRegistry::GetGlobalResourceLook(GlobalResource resource) const
+{
+    return globalLooks_.at(resource);
+}
+
+void ResourceRegistry::Update(float seconds)
+{
+    for (const auto& resource : resources_) resource->Update(seconds);
+}
+
+int ResourceRegistry::IndexOf(const ResourceId& id) const
+{
+    for (std::size_t i = 0; i < resources_.size(); ++i) {
+        if (resources_[i]->GetId() == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace nevo

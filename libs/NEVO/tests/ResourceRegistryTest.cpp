@@ -1,0 +1,220 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NEVO/Resource.h"
+#include "NEVO/ResourceRegistry.h"
+#include "NevoTestSupport.h"
+
+namespace nevo {
+namespace {
+
+using testing::Notification;
+using testing::RecordingEngineLink;
+
+class FakeResource : public Resource {
+public:
+    FakeResource(const std::string& name, const std::string& type, std::vector<float>* updates = nullptr,
+                 bool* destroyed = nullptr)
+        : Resource(name, type), updates_(updates), destroyed_(destroyed)
+    {
+    }
+    ~FakeResource() override
+    {
+        if (destroyed_) *destroyed_ = true;
+    }
+    std::shared_ptr<Gadget> CreateGadget() override { return nullptr; }
+    void Update(float seconds) override
+    {
+        if (updates_) updates_->push_back(seconds);
+    }
+    using Resource::DrawOnNextUpdate;
+
+private:
+    std::vector<float>* updates_;
+    bool* destroyed_;
+};
+
+std::shared_ptr<FakeResource> Make(const std::string& name, const std::string& type = "Fake")
+{
+    return std::make_shared<FakeResource>(name, type);
+}
+
+TEST(ResourceId, ParsesTextForm)
+{
+    struct Case {
+        std::string text, type, name;
+    };
+    const Case cases[] = {
+        {"PointCloudResource:scans/a", "PointCloudResource", "scans/a"},
+        {"plain", "plain", "plain"},
+        {"T:a:b", "T", "a:b"},  // only the first colon separates
+        {":name", "", "name"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const ResourceId id(c.text);
+        EXPECT_EQ(id.type, c.type) << c.text;
+        EXPECT_EQ(id.name, c.name) << c.text;
+    }
+    EXPECT_EQ(ResourceId("scans/a", "PointCloudResource").ToString(), "PointCloudResource:scans/a");
+}
+
+TEST(ResourceId, SplitsPathAndValidity)
+{
+    struct Case {
+        std::string name, path, leaf;
+    };
+    const Case cases[] = {{"a/b/c", "a/b", "c"}, {"c", "", "c"}, {"a/", "a", ""}, {"/c", "", "c"}};
+    for (const Case& c : cases) {
+        const ResourceId id(c.name, "T");
+        EXPECT_EQ(id.GetNamePath(), c.path) << c.name;
+        EXPECT_EQ(id.GetNameWithoutPath(), c.leaf) << c.name;
+    }
+    ResourceId id("n", "t");
+    EXPECT_TRUE(id.IsValid());
+    EXPECT_FALSE(ResourceId("", "t").IsValid());
+    EXPECT_FALSE(ResourceId("n", "").IsValid());
+    id.Invalidate();
+    EXPECT_EQ(id, ResourceId::INVALID);
+    EXPECT_EQ(ResourceId(), ResourceId::INVALID);
+}
+
+TEST(ResourceId, OrdersByTypeThenName)
+{
+    EXPECT_TRUE(ResourceId("z", "A") < ResourceId("a", "B"));
+    EXPECT_FALSE(ResourceId("a", "B") < ResourceId("z", "A"));
+    EXPECT_TRUE(ResourceId("a", "T") < ResourceId("b", "T"));
+    EXPECT_FALSE(ResourceId("a", "T") < ResourceId("a", "T"));
+    EXPECT_NE(ResourceId("a", "T"), ResourceId("a", "U"));
+}
+
+TEST(ResourceRegistry, AddReplaceRemoveNotifyInOrder)
+{
+    ResourceRegistry registry(false);
+    RecordingEngineLink link(&registry);
+    const ResourceId a("a", "Fake"), b("b", "Fake");
+
+    registry.Add(Make("a"));
+    registry.Add(Make("b"));
+    auto replacement = Make("a");
+    registry.Add(replacement);
+    EXPECT_EQ(registry.GetResourceIds(), (std::vector<ResourceId>{a, b})) << "replaced in place";
+    EXPECT_EQ(registry.Get(a), replacement);
+
+    registry.ResetGadgets(b);
+    registry.ResetGadgets(ResourceId("missing", "Fake"));
+    registry.Remove(ResourceId("missing", "Fake"));
+    registry.Remove(a);
+    EXPECT_EQ(registry.Get(a), nullptr);
+
+    const std::vector<Notification> expected{{NotifierId::ResourceAdded, a},
+                                             {NotifierId::ResourceAdded, b},
+                                             {NotifierId::ResourceChanged, a},
+                                             {NotifierId::ResourceChanged, b},
+                                             {NotifierId::ResourceRemoved, a}};
+    EXPECT_EQ(link.notifications, expected);
+}
+
+TEST(ResourceRegistry, ReplacedResourceLivesUntilSubscribersAreTold)
+{
+    ResourceRegistry registry(false);
+    RecordingEngineLink link(&registry);
+    bool oldDestroyed = false;
+    registry.Add(std::make_shared<FakeResource>("a", "Fake", nullptr, &oldDestroyed));
+    bool aliveWhileTold = false;
+    link.onNotify = [&](NotifierId kind, const ResourceId&) {
+        if (kind == NotifierId::ResourceChanged) aliveWhileTold = !oldDestroyed;
+    };
+    registry.Add(Make("a"));
+    EXPECT_TRUE(aliveWhileTold);
+    EXPECT_TRUE(oldDestroyed) << "released once everyone was told";
+}
+
+TEST(ResourceRegistry, RemovedResourceIsReachableWhileTold)
+{
+    ResourceRegistry registry(false);
+    RecordingEngineLink link(&registry);
+    registry.Add(Make("a"));
+    registry.Add(Make("b"));
+    std::vector<bool> reachable;
+    link.onNotify = [&](NotifierId, const ResourceId& id) { reachable.push_back(registry.Get(id) != nullptr); };
+    link.notifications.clear();
+    registry.RemoveAll();
+    EXPECT_EQ(reachable, (std::vector<bool>{true, true}));
+    EXPECT_EQ(link.notifications.size(), 2u);
+    EXPECT_TRUE(registry.GetResourceIds().empty());
+}
+
+TEST(ResourceRegistry, RemoveWithPrefixKeepsListOrder)
+{
+    struct Case {
+        std::string prefix;
+        std::vector<std::string> removed, kept;
+    };
+    const Case cases[] = {
+        {"scans/", {"scans/a", "scans/b"}, {"scan", "x/scans/c"}},
+        {"scan", {"scans/a", "scan", "scans/b"}, {"x/scans/c"}},
+        {"scans/ab", {}, {"scans/a", "scan", "scans/b", "x/scans/c"}},
+    };
+    for (const Case& c : cases) {
+        ResourceRegistry registry(false);
+        RecordingEngineLink link(&registry);
+        for (const char* name : {"scans/a", "scan", "scans/b", "x/scans/c"}) registry.Add(Make(name));
+        link.notifications.clear();
+        registry.RemoveWithPrefix(c.prefix);
+        std::vector<std::string> removed, kept;
+        for (const auto& n : link.notifications) {
+            EXPECT_EQ(n.kind, NotifierId::ResourceRemoved);
+            removed.push_back(n.id.name);
+        }
+        for (const auto& id : registry.GetResourceIds()) kept.push_back(id.name);
+        EXPECT_EQ(removed, c.removed) << c.prefix;
+        EXPECT_EQ(kept, c.kept) << c.prefix;
+    }
+}
+
+TEST(ResourceRegistry, UpdatesInListOrderAndResourcesReachTheEngine)
+{
+    ResourceRegistry registry(false);
+    RecordingEngineLink link(&registry);
+    std::vector<float> first, second;
+    auto one = std::make_shared<FakeResource>("1", "Fake", &first);
+    registry.Add(one);
+    registry.Add(std::make_shared<FakeResource>("2", "Fake", &second));
+    registry.Update(0.25f);
+    EXPECT_EQ(first, std::vector<float>{0.25f});
+    EXPECT_EQ(second, std::vector<float>{0.25f});
+
+    link.notifications.clear();
+    one->ResetGadgets();
+    EXPECT_EQ(link.notifications, (std::vector<Notification>{{NotifierId::ResourceChanged, one->GetId()}}));
+    one->DrawOnNextUpdate();
+    EXPECT_EQ(link.redraws, 1);
+
+    registry.Remove(one->GetId());
+    link.notifications.clear();
+    one->ResetGadgets();
+    EXPECT_TRUE(link.notifications.empty()) << "an unregistered resource asks nobody";
+}
+
+TEST(ResourceRegistry, BuiltInLooks)
+{
+    const ResourceRegistry registry(false);
+    const ResourceLook animator = registry.GetGlobalResourceLook(GlobalResource::CameraAnimator);
+    EXPECT_EQ(animator.id, ResourceId("Camera Animator", "CameraAnimResource"));
+    EXPECT_EQ(animator.displayMode, ResourceLook::NO_ROLE);
+    EXPECT_TRUE(animator.guiEnabled);
+    EXPECT_FALSE(animator.selectEnabled);
+
+    const ResourceLook debugger = registry.GetGlobalResourceLook(GlobalResource::Debugger);
+    EXPECT_EQ(registry.GetGlobalResourceId(GlobalResource::Debugger), ResourceId("Debugger", "Debugger"));
+    EXPECT_EQ(debugger.displayMode, ResourceLook::PERMANENT);
+    EXPECT_FALSE(debugger.guiEnabled);
+    EXPECT_FALSE(debugger.selectEnabled);
+}
+
+}  // namespace
+}  // namespace nevo
