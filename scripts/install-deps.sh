@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libeigen3-dev libcereal-dev libstb-dev libjansson-dev
   libassimp-dev assimp-testmodels libnanoflann-dev libpcl-dev libfreetype-dev
-  libglfw3-dev libglbinding-dev libgl1-mesa-dri xvfb xauth
+  libglfw3-dev libxrandr-dev libglbinding-dev libgl1-mesa-dri xvfb xauth
   libcegui-mk2-dev libglew-dev
 )
 # npm fetches the skin's font; a Node.js installation may bring its own npm instead of Debian's.

@@ -2,7 +2,9 @@
 
 namespace nevo {
 
-bool Exportable::Import(std::istream&) { return true; }
+bool Exportable::Import(std::istream&) {
+    return true;
+}
 
 void Exportable::Export(std::ostream&) {}
 

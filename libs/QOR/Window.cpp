@@ -255,6 +255,12 @@ void Window::PollEvents() {
     glfwPollEvents();
 }
 
+void Window::EmitEvent(std::uint8_t eventGroup, const std::function<void(WindowEventObserver&)>& event) {
+    if (event) {
+        Dispatch(eventGroup, [&](WindowEventObserver* observer) { event(*observer); });
+    }
+}
+
 void Window::SetContextConditional() {
     if (glfwGetCurrentContext() != window_) {
         glfwMakeContextCurrent(window_);

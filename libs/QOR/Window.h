@@ -3,6 +3,7 @@
 // The framework's window manager creates it; the engine, GUI system and render tests draw into it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,9 @@ public:
 
     // Processes pending events of every window; the observers' handlers run inside this call.
     void PollEvents();
+    // Test entry: hands a synthetic event to the observers of its group through the same fan-out as
+    // the window library's events (registration order, group masks, observers removed meanwhile).
+    void EmitEvent(std::uint8_t eventGroup, const std::function<void(WindowEventObserver&)>& event);
 
     // Makes the context current on this thread unless it already is / releases it if it is.
     void SetContextConditional();

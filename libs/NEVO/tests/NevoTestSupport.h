@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NEVO/Engine.h"
 #include "NEVO/ResourceId.h"
 #include "NEVO/internal/EngineLink.h"
 
@@ -43,9 +44,9 @@ public:
             if (onNotify) onNotify(kind, id);
         };
         link.requestRedraw = [this]() { ++redraws; };
-        link.intermediateDirectory = [this]() { return directory_.string() + "/"; };
         link.registry = [registry]() { return registry; };
         internal::SetEngineLink(link);
+        Engine::GetInstance().SetIntermediateDirectory(directory_.string());
     }
     ~RecordingEngineLink() { internal::SetEngineLink({}); }
     RecordingEngineLink(const RecordingEngineLink&) = delete;

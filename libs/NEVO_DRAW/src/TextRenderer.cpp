@@ -147,4 +147,10 @@ void TextRenderer::Render(qor::ProgramList* programs, const glm::uvec2& frameBuf
     }
 }
 
+void TextRenderer::DiscardQueued() {
+    for (auto& queue : impl->queues) {
+        queue = {};
+    }
+}
+
 }  // namespace nevo::draw

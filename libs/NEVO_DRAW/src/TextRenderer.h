@@ -55,6 +55,8 @@ private:
     // Draws and empties every queue, font by font in id order, each in print order; blending and depth
     // testing are put back as they were.
     void Render(qor::ProgramList* programs, const glm::uvec2& frameBufferSize);
+    // Empties every queue without drawing, for frames that show no text (G-buffer mode, no scene).
+    void DiscardQueued();
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -8,6 +8,7 @@
 #include "QOR/ColorFormat.h"
 #include "QOR/FrameBuffer.h"
 #include "QOR/GlEnum.h"
+#include "QOR/LineWidth.h"
 #include "QOR/OpenGlInfo.h"
 #include "QOR/ProgramList.h"
 #include "QOR/ShaderPipeline.h"

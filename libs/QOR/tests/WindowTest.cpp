@@ -233,5 +233,19 @@ TEST_F(WindowTest, WindowedModeMovesAndResizesAndRefusesEmptySizes) {
     EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(100, 90));
 }
 
+TEST_F(WindowTest, EmittedEventsFollowGroupMasksAndRegistrationOrder) {
+    JournalObserver first("first", journal_);
+    JournalObserver keysOnly("keys", journal_);
+    JournalObserver last("last", journal_);
+    window_->ObserverRegister(&first);
+    window_->ObserverRegister(&keysOnly, WindowEventObserver::KeyEvents);
+    window_->ObserverRegister(&last);
+    window_->EmitEvent(WindowEventObserver::WindowEvents, [](WindowEventObserver& o) { o.OnWindowResize(30, 20); });
+    window_->EmitEvent(WindowEventObserver::KeyEvents, [](WindowEventObserver& o) { o.OnKeyDown(65, 4, true); });
+    window_->EmitEvent(WindowEventObserver::MouseEvents, {});
+    EXPECT_EQ(journal_, (std::vector<std::string>{"first: resize 30x20", "last: resize 30x20", "first: down 65 4 repeat",
+                                                  "keys: down 65 4 repeat", "last: down 65 4 repeat"}));
+}
+
 }  // namespace
 }  // namespace qor::testing

@@ -1,0 +1,112 @@
+#version 450 core
+// Deferred lighting: lights every sample of the geometry buffer with the lights of its scene and writes
+// the lit colour into the combined buffer. Runs once per sample (the buffers hold _SHADER_SAMPLES_).
+//
+// Geometry buffer, one attachment per texture unit:
+//   0 world position (xyz) and shininess (w)
+//   1 world normal (xyz) and specular (w)
+//   2 colour (rgb, 0..255) and lighting code (a): 0 unlit, 1 + scene index lit by that scene's lights
+//   4 shadow mask: 1 in light, 0 in the shadow of the scene's shadow-casting light
+
+struct TransMat {
+    mat4 matrix;
+    mat4 inverse;
+};
+
+struct SceneData {
+    mat4 projection;
+    mat4 inverseProjection;
+    uint sceneIndex;
+    // The reserved vec3 as three floats: a vec3 here would be moved to offset 144 by std140.
+    float reserved0x;
+    float reserved0y;
+    float reserved0z;
+    ivec4 lightIndices;
+    ivec2 viewportSize;
+    vec2 reserved1;
+};
+
+struct Light {
+    mat4 lightSpace;
+    vec4 position;
+    vec3 color;
+    float parameter;
+    float cameraRelative;
+    // The record's bool and its three zero bytes.
+    uint castsShadow;
+    vec2 reserved;
+};
+
+layout(std140, binding = 1) uniform CameraBlock {
+    TransMat cameras[16];
+};
+layout(std140, binding = 2) uniform SceneBlock {
+    SceneData scenes[16];
+};
+layout(std140, binding = 3) uniform LightBlock {
+    Light lights[16];
+};
+
+layout(binding = 0) uniform sampler2DMS positionsShininess;
+layout(binding = 1) uniform sampler2DMS normalsSpecular;
+layout(binding = 2) uniform usampler2DMS colorsLighting;
+layout(binding = 4) uniform sampler2DMS shadowMask;
+layout(location = 12) uniform uvec2 resolution;
+
+layout(location = 0) in vec2 texCoord;
+layout(location = 0) out vec4 outColor;
+
+// Each light adds its parameter as ambient share of the surface colour, plus Lambert diffuse and
+// Blinn-Phong specular; lights that cast shadows add only the ambient share in shadow.
+vec3 Shade(uint scene, vec3 base, vec3 position, vec3 normal, float specular, float shininess, float mask) {
+    mat4 cameraToWorld = cameras[scene].inverse;
+    vec3 eye = cameraToWorld[3].xyz;
+    vec3 toEye = normalize(eye - position);
+    // Surfaces are lit from the side they are seen from.
+    if (dot(normal, toEye) < 0.0) {
+        normal = -normal;
+    }
+    vec3 lit = vec3(0.0);
+    bool anyLight = false;
+    for (int slot = 0; slot < 4; ++slot) {
+        int index = scenes[scene].lightIndices[slot];
+        if (index < 0) {
+            break;
+        }
+        if (index >= 16) {
+            continue;
+        }
+        anyLight = true;
+        vec4 source = lights[index].position;
+        if (lights[index].cameraRelative > 0.5) {
+            source = cameraToWorld * source;
+        }
+        // A direction says where the light travels to; a position where it comes from.
+        vec3 toLight = source.w == 0.0 ? -source.xyz : source.xyz - position;
+        toLight = length(toLight) > 0.0 ? normalize(toLight) : toEye;
+        float diffuse = max(dot(normal, toLight), 0.0);
+        vec3 halfway = normalize(toLight + toEye);
+        float highlight = diffuse > 0.0 ? specular * pow(max(dot(normal, halfway), 0.0), max(shininess, 1.0)) : 0.0;
+        float visible = lights[index].castsShadow != 0u ? mask : 1.0;
+        lit += lights[index].color * (lights[index].parameter * base + visible * (diffuse * base + vec3(highlight)));
+    }
+    // A scene without lights shows its colours as they are.
+    return anyLight ? lit : base;
+}
+
+void main() {
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    uvec4 colorCode = texelFetch(colorsLighting, pixel, gl_SampleID);
+    vec3 base = vec3(colorCode.rgb) / 255.0;
+    vec4 normalSpecular = texelFetch(normalsSpecular, pixel, gl_SampleID);
+    if (colorCode.a == 0u || dot(normalSpecular.xyz, normalSpecular.xyz) == 0.0) {
+        outColor = vec4(base, 1.0);
+        return;
+    }
+    uint scene = min(colorCode.a - 1u, 15u);
+    vec4 positionShininess = texelFetch(positionsShininess, pixel, gl_SampleID);
+    float mask = texelFetch(shadowMask, pixel, gl_SampleID).r;
+    vec3 lit = Shade(scene, base, positionShininess.xyz, normalize(normalSpecular.xyz), normalSpecular.w,
+                     positionShininess.w, mask);
+    outColor = vec4(clamp(lit, 0.0, 1.0), 1.0);
+}

@@ -1,0 +1,17 @@
+#version 450 core
+// Resolves the combined buffer: the average of the _SHADER_SAMPLES_ samples of every pixel.
+
+layout(binding = 0) uniform sampler2DMS source;
+layout(location = 12) uniform uvec2 resolution;
+
+layout(location = 0) in vec2 texCoord;
+layout(location = 0) out vec4 outColor;
+
+void main() {
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < _SHADER_SAMPLES_; ++i) {
+        sum += texelFetch(source, pixel, i).rgb;
+    }
+    outColor = vec4(sum / float(_SHADER_SAMPLES_), 1.0);
+}

@@ -1,0 +1,389 @@
+#include "NEVO/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <unordered_map>
+
+#include <GLFW/glfw3.h>
+
+#include "DAXO/src/GuiSystem.h"
+#include "NEVO/MessageBox.h"
+#include "NEVO/WindowManager.h"
+#include "NEVO/GeneralOptions.h"
+#include "NEVO/internal/LookStandIn.h"
+#include "NEVO/internal/SeparatorLines.h"
+#include "NEVO/internal/ViewControlStandIn.h"
+#include "QOR/ArrayObject.h"
+#include "QOR/OpenGlInfo.h"
+#include "QOR/ProgramList.h"
+#include "QOR/ShaderPipeline.h"
+#include "QOR/Window.h"
+#include "Utils/Log.h"
+
+namespace nevo {
+namespace {
+
+const utils::Version RECOMMENDED_OPENGL_VERSION(4, 6, 0);
+const char* const EXPECTED_VENDOR = "NVIDIA Corporation";
+const char* const LINE_PROGRAM = "LINE_SHADER";
+
+std::unique_ptr<Engine>& EngineSlot() {
+    static std::unique_ptr<Engine> engine;
+    return engine;
+}
+
+struct Subscriber {
+    const void* owner;
+    Engine::NotificationCallback callback;
+    // Tells a subscription apart from a later one of the same owner while a notification runs.
+    std::uint64_t serial;
+};
+
+}  // namespace
+
+// Members in the order the parts are built; they are released in reverse.
+struct Engine::Impl {
+    WindowManager windowManager;
+    std::shared_ptr<qor::Window> window;
+    daxo::GuiSystem guiSystem;
+    std::shared_ptr<ViewControl> viewControl;
+    std::string assetDirectory;
+    std::string intermediateDirectory;
+    bool redraw = true;
+    std::unordered_map<NotifierId, std::vector<Subscriber>> hub;
+    std::uint64_t nextSerial = 0;
+    std::unique_ptr<GeneralOptions> generalOptions;
+    std::shared_ptr<qor::ProgramList> programs;
+    std::shared_ptr<qor::ArrayObject> separatorLines;
+};
+
+Engine& Engine::GetInstance() {
+    std::unique_ptr<Engine>& engine = EngineSlot();
+    if (!engine) {
+        engine.reset(new Engine());
+    }
+    return *engine;
+}
+
+bool Engine::HasInstance() {
+    return EngineSlot() != nullptr;
+}
+
+void Engine::DestroyInstance() {
+    EngineSlot().reset();
+}
+
+Engine::Engine() : impl_(std::make_unique<Impl>()) {}
+
+Engine::~Engine() {
+    // The GUI, the render system and the programs delete GPU objects: their context must be current.
+    if (impl_->window) {
+        impl_->window->SetContextConditional();
+        impl_->window->ObserverRemove(this);
+    }
+    impl_.reset();
+}
+
+bool Engine::Initialize(const std::string& lookPath) {
+    Impl& d = *impl_;
+    if (d.assetDirectory.empty()) {
+        ShowErrorBox("Asset directory is invalid.", "NEVO Initialization Error");
+        return false;
+    }
+    if (d.intermediateDirectory.empty()) {
+        SetIntermediateDirectory("./nevo/");
+    }
+
+    Look look;
+    bool hasLook = false;
+    if (!lookPath.empty()) {
+        try {
+            look = ParseLookFile(lookPath);
+            hasLook = true;
+        } catch (...) {
+            ShowWarningBox("Errors occurred when parsing look json. See log for more info.", "NEVO Initialization");
+        }
+    }
+    if (hasLook) {
+        d.windowManager.ApplyWindowLook(look.window);
+    }
+
+    // A start-up after a failed one keeps the window that the failed attempt made.
+    if (!d.window) {
+        d.windowManager.Load();
+        d.window = d.windowManager.CreateWindow();
+        d.window->ObserverRegister(this, qor::WindowEventObserver::AllEvents);
+    }
+    d.window->SetContextConditional();
+
+    qor::SetShaderBuildDirectory(d.assetDirectory + "shaders/");
+    d.programs = std::make_shared<qor::ProgramList>();
+    d.programs->ClearAll();
+    qor::ShaderPipeline linePipeline;
+    linePipeline.SetVert("core/lines.vert");
+    linePipeline.SetFrag("core/lines.frag");
+    d.programs->AddFromFile(LINE_PROGRAM, linePipeline, {});
+
+    internal::SetWindowViewport(d.window->GetWidth(), d.window->GetHeight());
+
+    if (d.guiSystem.GetContext() == nullptr &&
+        !d.guiSystem.Initialize(d.assetDirectory + "resources/", d.window)) {
+        return false;
+    }
+
+    bool optionsEnabled = true;
+    GeneralLook generalLook;
+    std::vector<ViewareaLook> views(1);
+    if (hasLook) {
+        optionsEnabled = look.optionsEnabled;
+        generalLook = look.general;
+        if (!look.views.empty()) {
+            views = look.views;
+        }
+    }
+
+    d.viewControl = std::make_shared<ViewControl>(d.window, optionsEnabled);
+    std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout();
+    if (!storedViews.empty()) {
+        views = std::move(storedViews);
+    }
+
+    d.generalOptions = std::make_unique<GeneralOptions>(d.viewControl, generalLook);
+    d.generalOptions->Load();
+    d.generalOptions->ReshapeViewLooks(views);
+    d.viewControl->ApplyViewLayout(views);
+
+    BuildSeparatorLines(views);
+    OnWindowResize(static_cast<int>(d.window->GetWidth()), static_cast<int>(d.window->GetHeight()));
+    CheckGpuVersion();
+    // The context stays current: frames and the constructors of renderers that the host makes next
+    // need it on this thread.
+    return true;
+}
+
+void Engine::CheckGpuVersion() {
+    const std::string vendor = qor::GetOpenGlVendor();
+    std::string message;
+    if (vendor != EXPECTED_VENDOR) {
+        message += "Graphics card vendor is not supported. Errors may occur.";
+    }
+    if (qor::GetCurrentOpenGlVersion() < RECOMMENDED_OPENGL_VERSION) {
+        message += "OpenGl version on your system is lower then the recommended version " +
+                   RECOMMENDED_OPENGL_VERSION.ToString() + ".";
+    }
+    if (message.empty()) {
+        return;
+    }
+    message += "\n\nDetected:\n" + vendor + "\n" + qor::GetOpenGlRenderer() + "\nOpenGl version " +
+               qor::GetOpenGlVersion();
+    const bool firstRun = !impl_->generalOptions || !impl_->generalOptions->FileExists();
+    if (firstRun) {
+        ShowWarningBox(message, "NEVO GPU Warning");
+    } else {
+        ulog::Warn(message, "nevo::Engine::CheckGpuVersion");
+    }
+}
+
+void Engine::Update() {
+    Impl& d = *impl_;
+    if (!d.window || !d.viewControl) {
+        return;
+    }
+    if (d.window->ShouldClose()) {
+        glfwHideWindow(d.window->GetWindowPtr());
+        return;
+    }
+    d.window->SetContextConditional();
+    if (!d.window->IsContextShared()) {
+        d.window->PollEvents();
+    }
+    if (d.window->IsIconified()) {
+        return;
+    }
+
+    if (d.windowManager.IsDirty()) {
+        d.windowManager.Save();
+    }
+    if (d.generalOptions->IsDirty()) {
+        d.generalOptions->Save();
+    }
+
+    using Clock = std::chrono::system_clock;
+    static Clock::time_point stamp = Clock::now();
+    const Clock::time_point now = Clock::now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - stamp).count();
+    const float seconds = static_cast<float>(static_cast<double>(micros < 0 ? -micros : micros) * 1e-6);
+
+    d.viewControl->Update(seconds);
+    d.guiSystem.Update(seconds);
+    stamp = now;
+
+    if (!d.generalOptions->IsOptimizedRendering() || d.guiSystem.IsDirty() || d.redraw) {
+        d.redraw = false;
+        Render();
+    }
+}
+
+void Engine::Render() {
+    Impl& d = *impl_;
+    // A refresh may arrive while start-up has not built the views yet.
+    if (!d.window || !d.viewControl) {
+        return;
+    }
+    d.viewControl->Render();
+    d.guiSystem.Draw();
+    if (d.separatorLines && d.programs) {
+        internal::DrawSeparatorLines(*d.programs, *d.separatorLines, d.window->GetWidth(), d.window->GetHeight());
+    }
+    d.window->SwapBuffers();
+    const std::string error = qor::GetError();
+    if (!error.empty()) {
+        ulog::Fail("OpenGL error " + error, "nevo::Engine::Render");
+    }
+}
+
+void Engine::ClearViews() {
+    if (impl_->viewControl) {
+        impl_->viewControl->ClearViews();
+    }
+}
+
+void Engine::SetAssetDirectory(const std::string& path) {
+    if (path.empty()) {
+        impl_->assetDirectory.clear();
+        return;
+    }
+    const char last = path.back();
+    impl_->assetDirectory = (last == '/' || last == '\\') ? path : path + "/";
+}
+
+void Engine::SetIntermediateDirectory(const std::string& path) {
+    if (path.empty()) {
+        impl_->intermediateDirectory.clear();
+        return;
+    }
+    impl_->intermediateDirectory = path.back() == '/' ? path : path + "/";
+    if (!std::filesystem::is_directory(impl_->intermediateDirectory)) {
+        std::filesystem::create_directory(impl_->intermediateDirectory);
+    }
+}
+
+const std::string& Engine::GetAssetDirectory() const {
+    return impl_->assetDirectory;
+}
+
+const std::string& Engine::GetIntermediateDirectory() const {
+    return impl_->intermediateDirectory;
+}
+
+bool Engine::IsWindowVisible() const {
+    return impl_->window && glfwGetWindowAttrib(impl_->window->GetWindowPtr(), GLFW_VISIBLE) == GLFW_TRUE;
+}
+
+bool Engine::IsCloseRequested() const {
+    return impl_->window && impl_->window->ShouldClose();
+}
+
+std::shared_ptr<qor::Window> Engine::GetWindow() const {
+    return impl_->window;
+}
+
+ViewControl* Engine::GetViewControl() const {
+    return impl_->viewControl.get();
+}
+
+GeneralOptions* Engine::GetGeneralOptions() const {
+    return impl_->generalOptions.get();
+}
+
+void Engine::RequestRedraw() {
+    impl_->redraw = true;
+}
+
+void Engine::RequestShaderReload() {
+    if (impl_->viewControl) {
+        impl_->viewControl->RequestShaderLoad();
+    }
+}
+
+void Engine::Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback) {
+    impl_->hub[id].push_back(Subscriber{owner, callback, impl_->nextSerial++});
+}
+
+void Engine::Unsubscribe(const void* owner) {
+    for (auto& entry : impl_->hub) {
+        std::vector<Subscriber>& list = entry.second;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Subscriber& s) { return s.owner == owner; }),
+                   list.end());
+    }
+}
+
+void Engine::Notify(NotifierId id, const ResourceId& resource) {
+    // Callbacks may subscribe or unsubscribe, also under this id: walk a copy and skip subscriptions
+    // that were removed meanwhile; subscriptions made meanwhile are called from the next notification.
+    const std::vector<Subscriber> snapshot = impl_->hub[id];
+    for (const Subscriber& subscriber : snapshot) {
+        const std::vector<Subscriber>& current = impl_->hub[id];
+        const bool stillSubscribed = std::any_of(current.begin(), current.end(),
+                                                 [&](const Subscriber& s) { return s.serial == subscriber.serial; });
+        if (stillSubscribed && subscriber.callback) {
+            subscriber.callback(resource);
+        }
+    }
+}
+
+void Engine::BuildSeparatorLines(const std::vector<ViewareaLook>& views) {
+    impl_->separatorLines = internal::BuildSeparatorLineArray(views);
+}
+
+void Engine::SetFileDropCallback(const FileDropCallback& callback) {
+    fileDropCallback_ = callback;
+}
+
+void Engine::SetKeyDownCallback(const KeyCallback& callback) {
+    keyDownCallback_ = callback;
+}
+
+void Engine::SetKeyUpCallback(const KeyCallback& callback) {
+    keyUpCallback_ = callback;
+}
+
+void Engine::OnKeyDown(int key, int mods, bool repeat) {
+    if (repeat) {
+        return;
+    }
+    const Key pressed = static_cast<Key>(key);
+    const ModKeys modifiers(mods);
+    if (pressed == Key::Tab && impl_->generalOptions && impl_->generalOptions->AreShortcutsEnabled()) {
+        RequestRedraw();
+    }
+    if (keyDownCallback_) {
+        keyDownCallback_(pressed, modifiers);
+    }
+}
+
+void Engine::OnKeyUp(int key, int mods) {
+    if (keyUpCallback_) {
+        keyUpCallback_(static_cast<Key>(key), ModKeys(mods));
+    }
+}
+
+void Engine::OnWindowRefresh() {
+    Render();
+}
+
+void Engine::OnWindowResize(int width, int height) {
+    if (impl_->viewControl) {
+        impl_->viewControl->OnWindowResize(width, height);
+    }
+}
+
+void Engine::OnFilesDropped(const std::vector<std::string>& paths) {
+    if (fileDropCallback_) {
+        fileDropCallback_(paths);
+    }
+}
+
+}  // namespace nevo

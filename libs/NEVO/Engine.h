@@ -1,0 +1,96 @@
+#pragma once
+// The framework's process-wide engine: owns the window, GUI, views, options and notifications, runs
+// start-up and one frame per update, and is the window's second observer. nevo:: functions front it.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NEVO/Nevo.h"
+#include "NEVO/NotifierId.h"
+#include "NEVO/ResourceId.h"
+#include "QOR/WindowEventObserver.h"
+#include "nevo_export.h"
+
+namespace qor {
+class Window;
+}
+
+namespace nevo {
+
+class GeneralOptions;
+class ViewControl;
+class ViewareaLook;
+
+class NEVO_EXPORT Engine : public qor::WindowEventObserver {
+public:
+    using NotificationCallback = std::function<void(const ResourceId&)>;
+
+    // The engine, created with its private state on the first call.
+    static Engine& GetInstance();
+    // Whether an engine exists now (it does not after DestroyInstance).
+    static bool HasInstance();
+    // Destroys the engine and all its parts, releasing GPU objects while the window's context lives.
+    static void DestroyInstance();
+
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Start-up; an empty look path means no look. The window's context stays current afterwards.
+    bool Initialize(const std::string& lookPath);
+    // One frame: events, stored settings, updates, and the drawing when something changed.
+    void Update();
+    // Draws the views, the GUI and the separator lines and presents the frame.
+    void Render();
+    // Warns (box on the first run, log afterwards) when the driver is not the recommended one.
+    void CheckGpuVersion();
+    void ClearViews();
+
+    void SetAssetDirectory(const std::string& path);
+    void SetIntermediateDirectory(const std::string& path);
+    const std::string& GetAssetDirectory() const;
+    const std::string& GetIntermediateDirectory() const;
+
+    bool IsWindowVisible() const;
+    bool IsCloseRequested() const;
+    std::shared_ptr<qor::Window> GetWindow() const;
+    ViewControl* GetViewControl() const;
+    GeneralOptions* GetGeneralOptions() const;
+
+    // The next frame is drawn even with optimized rendering.
+    void RequestRedraw();
+    void RequestShaderReload();
+
+    // Notification hub: subscribers of one id are called in subscription order with the resource id.
+    void Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback);
+    // Removes every subscription of the owner, under every id.
+    void Unsubscribe(const void* owner);
+    void Notify(NotifierId id, const ResourceId& resource);
+
+    // The lines around every view, given as fractions of the window.
+    void BuildSeparatorLines(const std::vector<ViewareaLook>& views);
+
+    void SetFileDropCallback(const FileDropCallback& callback);
+    void SetKeyDownCallback(const KeyCallback& callback);
+    void SetKeyUpCallback(const KeyCallback& callback);
+
+    void OnKeyDown(int key, int mods, bool repeat) override;
+    void OnKeyUp(int key, int mods) override;
+    void OnWindowRefresh() override;
+    void OnWindowResize(int width, int height) override;
+    void OnFilesDropped(const std::vector<std::string>& paths) override;
+
+private:
+    struct Impl;
+
+    Engine();
+
+    FileDropCallback fileDropCallback_;
+    KeyCallback keyUpCallback_;
+    KeyCallback keyDownCallback_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nevo

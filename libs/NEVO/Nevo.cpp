@@ -1,0 +1,119 @@
+#include "NEVO/Nevo.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "NEVO/Engine.h"
+#include "NEVO/internal/NativeWindow.h"
+#include "QOR/Window.h"
+#include "Utils/Log.h"
+
+namespace nevo {
+namespace {
+
+// Set by a successful start-up and never cleared.
+bool initialized = false;
+// Set by Terminate: the engine is gone for good, and no call may build a new one on a null window.
+bool terminated = false;
+
+Engine* LiveEngine() {
+    return terminated ? nullptr : &Engine::GetInstance();
+}
+
+Engine* StartedEngine() {
+    return initialized ? LiveEngine() : nullptr;
+}
+
+}  // namespace
+
+utils::Version GetVersion() {
+    static const utils::Version version("0.7.0");
+    return version;
+}
+
+void SetAssetDirectory(const std::string& path) {
+    Engine* engine = LiveEngine();
+    if (!engine) {
+        return;
+    }
+    std::error_code error;
+    if (!path.empty() && !std::filesystem::is_directory(path, error)) {
+        ulog::Warn("Specified asset directory does not exist. Assets will not be loaded. \nPath: " + path,
+                   "nevo::SetAssetDirectory");
+        return;
+    }
+    engine->SetAssetDirectory(path);
+}
+
+void SetIntermediateDirectory(const std::string& path) {
+    if (Engine* engine = LiveEngine()) {
+        engine->SetIntermediateDirectory(path);
+    }
+}
+
+bool Initialize() {
+    return Initialize(std::string());
+}
+
+bool Initialize(const std::string& lookPath) {
+    const char* caller = "nevo::Initialize";
+    if (initialized || terminated) {
+        ulog::Fail("Cannot initialize system again, it was initialized already.", caller);
+        return false;
+    }
+    try {
+        initialized = Engine::GetInstance().Initialize(lookPath);
+    } catch (const std::runtime_error& exception) {
+        ulog::Fail(exception.what(), caller);
+        initialized = false;
+    }
+    return initialized;
+}
+
+void Terminate() {
+    if (terminated) {
+        return;
+    }
+    if (Engine::HasInstance()) {
+        Engine::GetInstance().ClearViews();
+        Engine::DestroyInstance();
+    }
+    terminated = true;
+}
+
+bool IsOpen() {
+    Engine* engine = StartedEngine();
+    return engine && engine->IsWindowVisible() && !engine->IsCloseRequested();
+}
+
+void Update() {
+    if (Engine* engine = StartedEngine()) {
+        engine->Update();
+    }
+}
+
+void SetFileDropCallback(const FileDropCallback& callback) {
+    if (Engine* engine = LiveEngine()) {
+        engine->SetFileDropCallback(callback);
+    }
+}
+
+void SetKeyDownCallback(const KeyCallback& callback) {
+    if (Engine* engine = LiveEngine()) {
+        engine->SetKeyDownCallback(callback);
+    }
+}
+
+void SetKeyUpCallback(const KeyCallback& callback) {
+    if (Engine* engine = LiveEngine()) {
+        engine->SetKeyUpCallback(callback);
+    }
+}
+
+NativeWindowHandle GetWindowHandle() {
+    Engine* engine = StartedEngine();
+    const std::shared_ptr<qor::Window> window = engine ? engine->GetWindow() : nullptr;
+    return window ? internal::GetNativeWindowHandle(*window) : 0;
+}
+
+}  // namespace nevo

@@ -1,0 +1,47 @@
+#pragma once
+// The framework's exported interface: directories, start-up and tear-down, the frame, the host's
+// callbacks and the window handle. A host calls these from the thread that owns the OpenGL context.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "NEVO/Key.h"
+#include "NEVO/ModKeys.h"
+#include "Utils/Version.h"
+#include "nevo_export.h"
+
+namespace nevo {
+
+// The X11 window id of the framework's window (0 when there is none).
+using NativeWindowHandle = unsigned long;
+
+using FileDropCallback = std::function<void(const std::vector<std::string>&)>;
+using KeyCallback = std::function<void(const Key&, const ModKeys&)>;
+
+NEVO_EXPORT utils::Version GetVersion();
+
+// Stored with a trailing "/" when the path names an existing directory; otherwise a warning and nothing.
+NEVO_EXPORT void SetAssetDirectory(const std::string& path);
+// Stored with a trailing "/" and created (one level) when missing; a creation failure throws the
+// filesystem error.
+NEVO_EXPORT void SetIntermediateDirectory(const std::string& path);
+
+// Starts the framework once per process: opens the window, the GUI and the views. False when it was
+// started already (also after Terminate) or when start-up fails.
+NEVO_EXPORT bool Initialize();
+NEVO_EXPORT bool Initialize(const std::string& lookPath);
+// Releases the views and the engine with all its parts. Later calls are refused or do nothing.
+NEVO_EXPORT void Terminate();
+// The window is started, shown and not asked to close.
+NEVO_EXPORT bool IsOpen();
+// One frame; nothing before start-up or after Terminate.
+NEVO_EXPORT void Update();
+
+NEVO_EXPORT void SetFileDropCallback(const FileDropCallback& callback);
+NEVO_EXPORT void SetKeyDownCallback(const KeyCallback& callback);
+NEVO_EXPORT void SetKeyUpCallback(const KeyCallback& callback);
+
+NEVO_EXPORT NativeWindowHandle GetWindowHandle();
+
+}  // namespace nevo

@@ -1,0 +1,103 @@
+#include "NEVO/WindowManager.h"
+
+#include <GLFW/glfw3.h>
+
+#include "NEVO/Nevo.h"
+#include "NEVO/internal/LookStandIn.h"
+#include "Utils/BinaryStream.h"
+
+namespace nevo {
+
+WindowManager::WindowManager() {
+    parameters_.samples = 0;
+    parameters_.depthBuffer = 0;
+    parameters_.minimumSize = {600, 300};
+    ApplyWindowLook(WindowLook());
+}
+
+WindowManager::~WindowManager() {
+    if (window_) {
+        window_->ObserverRemove(this);
+    }
+}
+
+void WindowManager::ApplyWindowLook(const WindowLook& look) {
+    parameters_.title = look.caption;
+    // The look parser admits sides of at least one pixel only.
+    parameters_.resolution = {static_cast<unsigned int>(look.width), static_cast<unsigned int>(look.height)};
+    parameters_.maximized = look.maximized;
+    parameters_.fullscreen = look.fullscreen;
+    parameters_.samples = 0;
+    parameters_.depthBuffer = 0;
+}
+
+std::shared_ptr<qor::Window> WindowManager::CreateWindow() {
+    record_.x = parameters_.position.x;
+    record_.y = parameters_.position.y;
+    record_.width = static_cast<std::int32_t>(parameters_.resolution.x);
+    record_.height = static_cast<std::int32_t>(parameters_.resolution.y);
+    record_.maximized = parameters_.maximized ? 1 : 0;
+    window_ = std::make_shared<qor::Window>(parameters_);
+    window_->ObserverRegister(this, qor::WindowEventObserver::AllEvents);
+    return window_;
+}
+
+bool WindowManager::Import(std::istream& stream) {
+    WindowRecord stored;
+    if (!utils::ReadBinary(stored, stream)) {
+        return false;
+    }
+    // A negative size would wrap to a huge window.
+    if (stored.width <= 0 || stored.height <= 0) {
+        return false;
+    }
+    parameters_.position = {stored.x, stored.y};
+    parameters_.resolution = {static_cast<unsigned int>(stored.width), static_cast<unsigned int>(stored.height)};
+    parameters_.maximized = stored.maximized != 0;
+    return true;
+}
+
+void WindowManager::Export(std::ostream& stream) {
+    utils::WriteBinary(record_, stream);
+}
+
+std::string WindowManager::GetFileName() const {
+    return "window.bin";
+}
+
+std::int32_t WindowManager::GetVersion() const {
+    return 0;
+}
+
+void WindowManager::OnWindowMove(int, int) {
+    if (!window_) {
+        return;
+    }
+    glfwGetWindowPos(window_->GetWindowPtr(), &record_.x, &record_.y);
+    SetDirty();
+}
+
+void WindowManager::OnWindowResize(int, int) {
+    if (!window_) {
+        return;
+    }
+    record_.maximized = window_->IsMaximized() ? 1 : 0;
+    const glm::uvec2 size = window_->GetUnscaledResolution();
+    record_.width = static_cast<std::int32_t>(size.x);
+    record_.height = static_cast<std::int32_t>(size.y);
+    SetDirty();
+}
+
+const WindowManager::WindowRecord& WindowManager::GetRecord() const {
+    return record_;
+}
+
+const qor::Window::InitParameters& WindowManager::GetParameters() const {
+    return parameters_;
+}
+
+const std::shared_ptr<qor::Window>& WindowManager::GetWindow() const {
+    return window_;
+}
+
+}  // namespace nevo

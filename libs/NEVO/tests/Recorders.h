@@ -1,0 +1,110 @@
+#pragma once
+// Test helpers: a log handler and a message-box handler that keep what they are given, and a fresh
+// directory per test. Used by the headless and the window tests of the framework.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "NEVO/MessageBox.h"
+#include "Utils/Log.h"
+
+namespace nevo::test {
+
+struct LoggedLine {
+    ulog::Type type;
+    std::string message;
+    std::string caller;
+};
+
+class LogRecorder : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override {
+        lines.push_back({type, message, caller});
+    }
+    bool Has(ulog::Type type, const std::string& message, const std::string& caller) const {
+        for (const LoggedLine& line : lines) {
+            if (line.type == type && line.message == message && line.caller == caller) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool HasFromCaller(const std::string& caller) const {
+        for (const LoggedLine& line : lines) {
+            if (line.caller == caller) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<LoggedLine> lines;
+};
+
+struct ShownBox {
+    MessageBoxIcon icon;
+    std::string text;
+    std::string caption;
+};
+
+// Installs both recorders for the life of the object.
+class Recorders {
+public:
+    Recorders() : log(std::make_shared<LogRecorder>()) {
+        ulog::InstallHandler(log);
+        SetMessageBoxHandler([this](MessageBoxIcon icon, const std::string& text, const std::string& caption) {
+            boxes.push_back({icon, text, caption});
+        });
+    }
+    ~Recorders() {
+        SetMessageBoxHandler({});
+        ulog::ResetHandler();
+    }
+    std::shared_ptr<LogRecorder> log;
+    std::vector<ShownBox> boxes;
+};
+
+// An empty directory named after the running test, removed afterwards.
+class FreshDirectory {
+public:
+    FreshDirectory() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("nevo-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~FreshDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    // With a trailing "/".
+    std::string Path() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Little-endian bytes of a trivially copyable value, for building expected file contents.
+template <typename T>
+std::string Bytes(T value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+}  // namespace nevo::test

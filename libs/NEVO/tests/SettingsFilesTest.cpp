@@ -1,0 +1,155 @@
+#include <cstdint>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "NEVO/Engine.h"
+#include "NEVO/FileStorage.h"
+#include "NEVO/WindowManager.h"
+#include "Recorders.h"
+#include "Utils/BinaryStream.h"
+
+namespace nevo {
+namespace {
+
+// A settings file whose body is one 32-bit value.
+class NumberStorage : public FileStorage {
+public:
+    explicit NumberStorage(std::string name = "number.bin") : name_(std::move(name)) {}
+    std::string GetFileName() const override { return name_; }
+    std::int32_t GetVersion() const override { return 3; }
+    bool Import(std::istream& stream) override {
+        imported = true;
+        utils::ReadBinary(value, stream);
+        return true;
+    }
+    void Export(std::ostream& stream) override { utils::WriteBinary(value, stream); }
+
+    std::int32_t value = 7;
+    bool imported = false;
+
+private:
+    std::string name_;
+};
+
+class SettingsFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::GetInstance().SetIntermediateDirectory(directory.Path()); }
+    test::FreshDirectory directory;
+};
+
+TEST_F(SettingsFilesTest, SaveWritesVersionAndBodyAndCleansTheFlag) {
+    NumberStorage storage;
+    EXPECT_EQ(storage.GetPath(), directory.Path() + "number.bin");
+    EXPECT_FALSE(storage.FileExists());
+    storage.SetDirty();
+    storage.Save();
+    EXPECT_FALSE(storage.IsDirty());
+    EXPECT_TRUE(storage.FileExists());
+    EXPECT_EQ(test::ReadFileBytes(storage.GetPath()), test::Bytes<std::int32_t>(3) + test::Bytes<std::int32_t>(7));
+
+    NumberStorage reader;
+    reader.value = 0;
+    EXPECT_TRUE(reader.Load());
+    EXPECT_EQ(reader.value, 7);
+    EXPECT_FALSE(reader.IsDirty());
+}
+
+TEST_F(SettingsFilesTest, LoadImportsOnlyItsOwnVersion) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool exists;
+        bool imported;
+    };
+    const Case cases[] = {
+        {"missing", "", false, false},
+        {"other version", test::Bytes<std::int32_t>(2) + test::Bytes<std::int32_t>(9), true, false},
+        {"shorter than the version", std::string("\x03\x00", 2), true, false},
+        {"own version", test::Bytes<std::int32_t>(3) + test::Bytes<std::int32_t>(9), true, true},
+    };
+    for (const Case& c : cases) {
+        NumberStorage storage;
+        std::filesystem::remove(storage.GetPath());
+        if (c.exists) {
+            test::WriteFileBytes(storage.GetPath(), c.bytes);
+        }
+        EXPECT_EQ(storage.Load(), c.exists) << c.what;
+        EXPECT_EQ(storage.imported, c.imported) << c.what;
+        EXPECT_EQ(storage.value, c.imported ? 9 : 7) << c.what;
+    }
+}
+
+TEST_F(SettingsFilesTest, UnwritableFileIsNotRetriedUntilTheNextChange) {
+    // A directory in the file's place cannot be opened for writing, even by root.
+    std::filesystem::create_directory(directory.Path() + "blocked.bin");
+    NumberStorage storage("blocked.bin");
+    EXPECT_FALSE(storage.FileExists());
+    storage.SetDirty();
+    storage.Save();
+    EXPECT_FALSE(storage.IsDirty());
+    EXPECT_TRUE(std::filesystem::is_directory(directory.Path() + "blocked.bin"));
+}
+
+TEST_F(SettingsFilesTest, ChangedIntermediateDirectoryIsUsedFromTheNextAccess) {
+    NumberStorage storage;
+    Engine::GetInstance().SetIntermediateDirectory(directory.Path() + "later");
+    storage.Save();
+    EXPECT_TRUE(std::filesystem::exists(directory.Path() + "later/number.bin"));
+}
+
+TEST_F(SettingsFilesTest, WindowManagerStartsFromItsDefaults) {
+    WindowManager manager;
+    const qor::Window::InitParameters& parameters = manager.GetParameters();
+    EXPECT_EQ(parameters.title, "NEVO v0.7.0");
+    EXPECT_EQ(parameters.resolution, glm::uvec2(640, 480));
+    EXPECT_EQ(parameters.minimumSize, glm::uvec2(600, 300));
+    EXPECT_EQ(parameters.position, glm::ivec2(100, 100));
+    EXPECT_EQ(parameters.samples, 0);
+    EXPECT_EQ(parameters.depthBuffer, 0);
+    EXPECT_FALSE(parameters.maximized);
+    EXPECT_FALSE(parameters.fullscreen);
+    EXPECT_EQ(manager.GetFileName(), "window.bin");
+    EXPECT_EQ(manager.GetVersion(), 0);
+
+    // The record's own defaults, written as the 20-byte body.
+    manager.Save();
+    const std::string expected = test::Bytes<std::int32_t>(0) + test::Bytes<std::int32_t>(100) +
+                                 test::Bytes<std::int32_t>(100) + test::Bytes<std::int32_t>(1600) +
+                                 test::Bytes<std::int32_t>(700) + std::string(4, '\0');
+    EXPECT_EQ(test::ReadFileBytes(manager.GetPath()), expected);
+}
+
+std::string WindowFile(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::uint8_t maximized) {
+    return test::Bytes<std::int32_t>(0) + test::Bytes(x) + test::Bytes(y) + test::Bytes(width) + test::Bytes(height) +
+           test::Bytes(maximized) + std::string(3, '\0');
+}
+
+TEST_F(SettingsFilesTest, StoredWindowIsTakenOnlyWhenWholeAndOfPositiveSize) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"whole", WindowFile(-20, 30, 900, 500, 1), true},
+        {"zero width", WindowFile(-20, 30, 0, 500, 1), false},
+        {"zero height", WindowFile(-20, 30, 900, 0, 1), false},
+        {"negative width", WindowFile(-20, 30, -900, 500, 1), false},
+        {"short body", WindowFile(-20, 30, 900, 500, 1).substr(0, 16), false},
+        {"other version", test::Bytes<std::int32_t>(1) + WindowFile(-20, 30, 900, 500, 1).substr(4), false},
+    };
+    for (const Case& c : cases) {
+        WindowManager manager;
+        test::WriteFileBytes(manager.GetPath(), c.bytes);
+        EXPECT_TRUE(manager.Load()) << c.what;
+        const qor::Window::InitParameters& parameters = manager.GetParameters();
+        EXPECT_EQ(parameters.position, c.taken ? glm::ivec2(-20, 30) : glm::ivec2(100, 100)) << c.what;
+        EXPECT_EQ(parameters.resolution, c.taken ? glm::uvec2(900, 500) : glm::uvec2(640, 480)) << c.what;
+        EXPECT_EQ(parameters.maximized, c.taken) << c.what;
+        EXPECT_FALSE(manager.IsDirty()) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace nevo

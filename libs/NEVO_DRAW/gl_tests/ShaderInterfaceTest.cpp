@@ -1,0 +1,145 @@
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "NEVO_DRAW/src/RenderSystem.h"
+#include "NEVO_DRAW/src/TransMat.h"
+#include "NEVO_DRAW/src/shader/Light.h"
+#include "QOR/ProgramList.h"
+#include "QOR/tests/GlTestSupport.h"
+
+using namespace gl;
+
+namespace nevo::draw {
+namespace {
+
+// The system programs' files checked against the C++ records they read: std140 block sizes, member
+// offsets and binding points by GL introspection, and the uniform locations the render system sets.
+class ShaderInterface : public qor::testing::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+    }
+
+    GLuint Build(const std::string& vert, const std::string& frag, const qor::ProgramList::Defines& defines) {
+        qor::ShaderPipeline pipeline;
+        pipeline.SetVert(vert);
+        pipeline.SetFrag(frag);
+        EXPECT_TRUE(programs_.AddFromFile(frag, pipeline, defines)) << LogText();
+        programs_.Use(frag);
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        return static_cast<GLuint>(program);
+    }
+
+    static GLint BlockProperty(GLuint program, const char* block, GLenum property) {
+        const GLuint index = glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, block);
+        EXPECT_NE(index, GL_INVALID_INDEX) << block;
+        GLint value = -1;
+        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, index, 1, &property, 1, nullptr, &value);
+        return value;
+    }
+
+    static GLint UniformProperty(GLuint program, const std::string& name, GLenum property) {
+        const GLuint index = glGetProgramResourceIndex(program, GL_UNIFORM, name.c_str());
+        EXPECT_NE(index, GL_INVALID_INDEX) << name;
+        GLint value = -1;
+        glGetProgramResourceiv(program, GL_UNIFORM, index, 1, &property, 1, nullptr, &value);
+        return value;
+    }
+
+    struct Member {
+        std::string name;
+        std::size_t offset;
+    };
+
+    // A block holding an array of 16 records: its size, binding, and every member's offset and stride.
+    static void ExpectRecordArray(GLuint program, const char* block, const std::string& array, std::size_t recordSize,
+                                  int binding, const std::vector<Member>& members) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(BlockProperty(program, block, GL_BUFFER_DATA_SIZE), static_cast<GLint>(16 * recordSize));
+        EXPECT_EQ(BlockProperty(program, block, GL_BUFFER_BINDING), binding);
+        for (const auto& member : members) {
+            EXPECT_EQ(UniformProperty(program, array + "[0]." + member.name, GL_OFFSET),
+                      static_cast<GLint>(member.offset))
+                << member.name;
+            EXPECT_EQ(UniformProperty(program, array + "[1]." + member.name, GL_OFFSET),
+                      static_cast<GLint>(recordSize + member.offset))
+                << member.name;
+        }
+    }
+
+    static void ExpectSharedBlocks(GLuint program) {
+        using SceneData = RenderSystem::SceneData;
+        using Camera = glm_ext::TransMat<4>;
+        ExpectRecordArray(program, "CameraBlock", "cameras", sizeof(Camera), 1,
+                          {{"matrix", offsetof(Camera, mat)}, {"inverse", offsetof(Camera, inv)}});
+        ExpectRecordArray(program, "SceneBlock", "scenes", sizeof(SceneData), 2,
+                          {{"projection", offsetof(SceneData, projection)},
+                           {"inverseProjection", offsetof(SceneData, inverseProjection)},
+                           {"sceneIndex", offsetof(SceneData, sceneIndex)},
+                           {"reserved0x", offsetof(SceneData, reserved0)},
+                           {"reserved0z", offsetof(SceneData, reserved0) + 8},
+                           {"lightIndices", offsetof(SceneData, lightIndices)},
+                           {"viewportSize", offsetof(SceneData, viewportSize)},
+                           {"reserved1", offsetof(SceneData, reserved1)}});
+        ExpectRecordArray(program, "LightBlock", "lights", sizeof(shader::Light), 3,
+                          {{"lightSpace", offsetof(shader::Light, lightSpace)},
+                           {"position", offsetof(shader::Light, positionOrDirection)},
+                           {"color", offsetof(shader::Light, color)},
+                           {"parameter", offsetof(shader::Light, parameter)},
+                           {"cameraRelative", offsetof(shader::Light, cameraRelative)},
+                           {"castsShadow", offsetof(shader::Light, castsShadow)},
+                           {"reserved", offsetof(shader::Light, reserved2)}});
+    }
+
+    qor::ProgramList programs_;
+};
+
+TEST_F(ShaderInterface, SimpleProgramReadsTheRecordsAndUniformsOfTheLayerPasses) {
+    const GLuint program = Build("core/simple.vert", "core/simple.frag", {});
+    ASSERT_NE(program, 0u);
+    ExpectSharedBlocks(program);
+    // The instance block is as large as the identity buffer the render system binds for it.
+    EXPECT_EQ(BlockProperty(program, "InstanceBlock", GL_BUFFER_DATA_SIZE), 256 * 64);
+    EXPECT_EQ(BlockProperty(program, "InstanceBlock", GL_BUFFER_BINDING), 0);
+
+    struct Uniform {
+        const char* name;
+        GLint location;
+        GLenum type;
+    };
+    const Uniform uniforms[] = {
+        {"shadowPass", 0, GL_UNSIGNED_INT},
+        {"matModel", 2, GL_FLOAT_MAT4},        {"sceneIndex", 6, GL_UNSIGNED_INT},
+        {"instancing", 7, GL_UNSIGNED_INT},    {"matInstanceExtra", 8, GL_FLOAT_MAT4},
+        {"colorMode", 12, GL_INT},             {"singleColor", 13, GL_FLOAT_VEC3},
+    };
+    for (const auto& uniform : uniforms) {
+        EXPECT_EQ(UniformProperty(program, uniform.name, GL_LOCATION), uniform.location) << uniform.name;
+        EXPECT_EQ(UniformProperty(program, uniform.name, GL_TYPE), static_cast<GLint>(uniform.type)) << uniform.name;
+    }
+}
+
+TEST_F(ShaderInterface, LightingPassReadsTheSameRecordsForEverySampleCount) {
+    for (const char* samples : {"1", "2", "4"}) {
+        SCOPED_TRACE(samples);
+        const GLuint program = Build("fullscreen_quad.vert", "system/lighting_pass.frag", {{"_SHADER_SAMPLES_", samples}});
+        ASSERT_NE(program, 0u);
+        ExpectSharedBlocks(program);
+    }
+}
+
+TEST_F(ShaderInterface, FullScreenPassesBuildAndTakeTheResolutionAtLocationTwelve) {
+    for (const char* samples : {"1", "2", "4"}) {
+        EXPECT_NE(Build("fullscreen_quad.vert", "system/msaa.frag", {{"_SHADER_SAMPLES_", samples}}), 0u) << samples;
+    }
+    const GLuint fxaa = Build("fullscreen_quad.vert", "system/fxaa.frag", {});
+    ASSERT_NE(fxaa, 0u);
+    EXPECT_EQ(UniformProperty(fxaa, "resolution", GL_LOCATION), 12);
+    EXPECT_EQ(UniformProperty(fxaa, "resolution", GL_TYPE), static_cast<GLint>(GL_UNSIGNED_INT_VEC2));
+}
+
+}  // namespace
+}  // namespace nevo::draw
