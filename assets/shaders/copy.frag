@@ -3,7 +3,7 @@
 
 layout(binding = 0) uniform sampler2D source;
 
-layout(location = 0) in vec2 uv;
+in vec2 uv;
 out vec4 colour;
 
 void main() {

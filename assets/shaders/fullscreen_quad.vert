@@ -1,11 +1,10 @@
 #version 450 core
-// The four corners of the viewport from the vertex index, drawn as a triangle fan without vertex data.
-// Every full-screen pass (the render system's lighting, resolve and FXAA, the GUI's copy) starts here.
+// The four corners of the viewport from the vertex index alone, in triangle-fan order; no vertex buffer.
 
-layout(location = 0) out vec2 uv;
+out vec2 uv;
 
 void main() {
     const vec2 corners[4] = vec2[4](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
-    uv = corners[gl_VertexID & 3];
+    uv = corners[gl_VertexID];
     gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 }

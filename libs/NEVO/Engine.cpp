@@ -10,11 +10,14 @@
 
 #include "DAXO/src/GuiSystem.h"
 #include "NEVO/MessageBox.h"
-#include "NEVO/WindowManager.h"
 #include "NEVO/GeneralOptions.h"
-#include "NEVO/internal/LookStandIn.h"
+#include "NEVO/LookParser.h"
+#include "NEVO/ResourceRegistry.h"
+#include "NEVO/WindowManager.h"
+#include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/SeparatorLines.h"
 #include "NEVO/internal/ViewControlStandIn.h"
+#include "NEVO_DRAW/src/RenderSystem.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/OpenGlInfo.h"
 #include "QOR/ProgramList.h"
@@ -41,12 +44,36 @@ struct Subscriber {
     std::uint64_t serial;
 };
 
+// What the general options drive: the render system, the camera controller and the view list.
+GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewControl) {
+    const std::shared_ptr<draw::RenderSystem> renderSystem = viewControl->GetRenderSystem();
+    GeneralOptions::Targets targets;
+    targets.setAntiAliasing = [renderSystem](std::uint8_t method) {
+        renderSystem->SetAntiAliasingMethod(static_cast<draw::AntiAliasing>(method));
+    };
+    targets.getAntiAliasing = [renderSystem] { return static_cast<std::uint8_t>(renderSystem->GetAntiAliasingMethod()); };
+    targets.setBackgroundColor = [renderSystem](const zolt::Color3f& colour) { renderSystem->SetBackgroundColor(colour); };
+    targets.cameraController = viewControl->GetCameraController();
+    const std::weak_ptr<ViewControl> views = viewControl;
+    targets.getViewLayout = [views] {
+        const auto control = views.lock();
+        return control ? control->GetViewLayout() : std::vector<ViewareaLook>();
+    };
+    targets.applyViewLayout = [views](const std::vector<ViewareaLook>& looks) {
+        if (const auto control = views.lock()) {
+            control->ApplyViewLayout(looks);
+        }
+    };
+    return targets;
+}
+
 }  // namespace
 
 // Members in the order the parts are built; they are released in reverse.
 struct Engine::Impl {
     WindowManager windowManager;
     std::shared_ptr<qor::Window> window;
+    std::unique_ptr<ResourceRegistry> registry;
     daxo::GuiSystem guiSystem;
     std::shared_ptr<ViewControl> viewControl;
     std::string assetDirectory;
@@ -75,7 +102,14 @@ void Engine::DestroyInstance() {
     EngineSlot().reset();
 }
 
-Engine::Engine() : impl_(std::make_unique<Impl>()) {}
+Engine::Engine() : impl_(std::make_unique<Impl>()) {
+    internal::EngineLink link;
+    link.notify = [this](NotifierId id, const ResourceId& resource) { Notify(id, resource); };
+    link.requestRedraw = [this] { RequestRedraw(); };
+    link.intermediateDirectory = [this] { return GetIntermediateDirectory(); };
+    link.registry = [this] { return GetResourceRegistry(); };
+    internal::SetEngineLink(link);
+}
 
 Engine::~Engine() {
     // The GUI, the render system and the programs delete GPU objects: their context must be current.
@@ -84,6 +118,7 @@ Engine::~Engine() {
         impl_->window->ObserverRemove(this);
     }
     impl_.reset();
+    internal::SetEngineLink({});
 }
 
 bool Engine::Initialize(const std::string& lookPath) {
@@ -96,18 +131,16 @@ bool Engine::Initialize(const std::string& lookPath) {
         SetIntermediateDirectory("./nevo/");
     }
 
-    Look look;
-    bool hasLook = false;
+    std::unique_ptr<LookParser> look;
     if (!lookPath.empty()) {
         try {
-            look = ParseLookFile(lookPath);
-            hasLook = true;
+            look = std::make_unique<LookParser>(lookPath);
         } catch (...) {
             ShowWarningBox("Errors occurred when parsing look json. See log for more info.", "NEVO Initialization");
         }
     }
-    if (hasLook) {
-        d.windowManager.ApplyWindowLook(look.window);
+    if (look) {
+        d.windowManager.ApplyWindowLook(look->GetWindowLook());
     }
 
     // A start-up after a failed one keeps the window that the failed attempt made.
@@ -133,14 +166,17 @@ bool Engine::Initialize(const std::string& lookPath) {
         return false;
     }
 
+    // The hub has no subscribers yet: the built-in resources' additions reach nobody.
+    d.registry = std::make_unique<ResourceRegistry>();
+
     bool optionsEnabled = true;
     GeneralLook generalLook;
     std::vector<ViewareaLook> views(1);
-    if (hasLook) {
-        optionsEnabled = look.optionsEnabled;
-        generalLook = look.general;
-        if (!look.views.empty()) {
-            views = look.views;
+    if (look) {
+        optionsEnabled = look->IsOptionsEnabled();
+        generalLook = look->GetGeneralLook();
+        if (!look->GetViewareaLooks().empty()) {
+            views = look->GetViewareaLooks();
         }
     }
 
@@ -150,7 +186,7 @@ bool Engine::Initialize(const std::string& lookPath) {
         views = std::move(storedViews);
     }
 
-    d.generalOptions = std::make_unique<GeneralOptions>(d.viewControl, generalLook);
+    d.generalOptions = std::make_unique<GeneralOptions>(OptionTargets(d.viewControl), generalLook);
     d.generalOptions->Load();
     d.generalOptions->ReshapeViewLooks(views);
     d.viewControl->ApplyViewLayout(views);
@@ -216,6 +252,7 @@ void Engine::Update() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - stamp).count();
     const float seconds = static_cast<float>(static_cast<double>(micros < 0 ? -micros : micros) * 1e-6);
 
+    d.registry->Update(seconds);
     d.viewControl->Update(seconds);
     d.guiSystem.Update(seconds);
     stamp = now;
@@ -288,6 +325,10 @@ bool Engine::IsCloseRequested() const {
 
 std::shared_ptr<qor::Window> Engine::GetWindow() const {
     return impl_->window;
+}
+
+ResourceRegistry* Engine::GetResourceRegistry() const {
+    return impl_->registry.get();
 }
 
 ViewControl* Engine::GetViewControl() const {

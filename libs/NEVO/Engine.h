@@ -20,6 +20,7 @@ class Window;
 namespace nevo {
 
 class GeneralOptions;
+class ResourceRegistry;
 class ViewControl;
 class ViewareaLook;
 
@@ -56,6 +57,7 @@ public:
     bool IsWindowVisible() const;
     bool IsCloseRequested() const;
     std::shared_ptr<qor::Window> GetWindow() const;
+    ResourceRegistry* GetResourceRegistry() const;
     ViewControl* GetViewControl() const;
     GeneralOptions* GetGeneralOptions() const;
 

@@ -2,9 +2,7 @@
 
 namespace nevo {
 
-bool Exportable::Import(std::istream&) {
-    return true;
-}
+bool Exportable::Import(std::istream&) { return true; }
 
 void Exportable::Export(std::ostream&) {}
 

@@ -1,6 +1,6 @@
 #pragma once
-// Anything that writes its fields to a byte stream and reads them back.
-// Settings files (nevo::FileStorage) and the look records are Exportables.
+// Anything that writes its fields to a byte stream and reads them back: the look records and the
+// settings files of the framework.
 
 #include <istream>
 #include <ostream>
@@ -12,9 +12,9 @@ namespace nevo {
 class NEVO_EXPORT Exportable {
 public:
     virtual ~Exportable() = default;
-    // The base reads nothing and succeeds.
+
+    // Reads the fields written by Export; false when the stream does not hold this record.
     virtual bool Import(std::istream& stream);
-    // The base writes nothing.
     virtual void Export(std::ostream& stream);
 };
 

@@ -1,51 +1,46 @@
 #include "NEVO/FileStorage.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
-#include "NEVO/Engine.h"
+#include "NEVO/internal/EngineLink.h"
 #include "Utils/BinaryStream.h"
 
 namespace nevo {
 
-std::string FileStorage::GetPath() const {
-    return Engine::GetInstance().GetIntermediateDirectory() + GetFileName();
-}
+bool FileStorage::Import(std::istream&) { return true; }
 
-bool FileStorage::Load() {
-    std::ifstream stream(GetPath(), std::ios::binary);
-    if (!stream.is_open()) {
-        return false;
-    }
+void FileStorage::Export(std::ostream&) {}
+
+std::string FileStorage::GetPath() const { return internal::IntermediateDirectory() + GetFileName(); }
+
+bool FileStorage::Load()
+{
+    std::ifstream file(GetPath(), std::ios::binary);
+    if (!file.is_open()) return false;
     std::int32_t version = 0;
-    // A file shorter than its version field imports nothing.
-    if (utils::ReadBinary(version, stream) && version == GetVersion()) {
-        Import(stream);
+    if (utils::ReadBinary(version, file) && version == GetVersion()) {
+        Import(file);
     }
     return true;
 }
 
-void FileStorage::Save() {
-    std::ofstream stream(GetPath(), std::ios::binary | std::ios::trunc);
-    if (stream.is_open()) {
-        utils::WriteBinary(GetVersion(), stream);
-        Export(stream);
+void FileStorage::Save()
+{
+    std::ofstream file(GetPath(), std::ios::binary | std::ios::trunc);
+    if (file.is_open()) {
+        utils::WriteBinary(static_cast<std::int32_t>(GetVersion()), file);
+        Export(file);
     }
     dirty_ = false;
 }
 
-bool FileStorage::FileExists() const {
+bool FileStorage::FileExists() const
+{
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(GetPath(), error);
-    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
-bool FileStorage::IsDirty() const {
-    return dirty_;
-}
-
-void FileStorage::SetDirty() {
-    dirty_ = true;
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 }  // namespace nevo

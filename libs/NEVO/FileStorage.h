@@ -1,8 +1,7 @@
 #pragma once
-// An Exportable kept in its own versioned file in the intermediate directory, with a dirty flag.
-// The general options ("options.bin") and the window manager ("window.bin") are FileStorages.
+// An Exportable kept in its own file of the intermediate directory behind a signed 32-bit version, with
+// a dirty flag; the engine saves dirty storages at the start of the next frame.
 
-#include <cstdint>
 #include <string>
 
 #include "NEVO/Exportable.h"
@@ -12,23 +11,23 @@ namespace nevo {
 
 class NEVO_EXPORT FileStorage : public Exportable {
 public:
-    // The file name inside the intermediate directory, and the version written before the body.
+    bool Import(std::istream& stream) override;
+    void Export(std::ostream& stream) override;
+    // Name inside the intermediate directory.
     virtual std::string GetFileName() const = 0;
-    virtual std::int32_t GetVersion() const = 0;
+    virtual int GetVersion() const = 0;
 
-    // The engine's intermediate directory followed by the file name, computed on every use.
+    // The intermediate directory (with its trailing "/") and the file name, looked up on every call.
     std::string GetPath() const;
-    // False when the file cannot be opened. Otherwise the body is imported only when the stored version
-    // equals GetVersion, and the result is true either way. The dirty flag is left alone.
+    // False when the file cannot be opened. A stored version other than ours imports nothing but still
+    // counts as loaded.
     bool Load();
-    // Writes the version and the body (when the file opens) and clears the dirty flag in every case, so
-    // a file that cannot be written is not retried until the next change.
+    // Writes version and body; the dirty flag is cleared even when the file could not be opened.
     void Save();
-    // Whether the path names an existing file that is not a directory.
     bool FileExists() const;
 
-    bool IsDirty() const;
-    void SetDirty();
+    bool IsDirty() const { return dirty_; }
+    void SetDirty() { dirty_ = true; }
 
 private:
     bool dirty_ = false;

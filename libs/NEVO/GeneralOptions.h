@@ -18,7 +18,6 @@
 namespace nevo {
 
 class CameraController;
-class ViewControl;
 
 class NEVO_EXPORT GeneralOptions : public FileStorage {
 public:
@@ -37,8 +36,6 @@ public:
 
     // Applies the look's background and marks itself dirty, so "options.bin" is written in the first frame.
     GeneralOptions(Targets targets, const GeneralLook& look);
-    // Drives the view control's render system, camera controller and view list.
-    GeneralOptions(std::shared_ptr<ViewControl> viewControl, const GeneralLook& look);
 
     std::string GetFileName() const override { return "options.bin"; }
     int GetVersion() const override { return 2; }
@@ -69,9 +66,6 @@ public:
     std::uint8_t GetViewLayout() const { return static_cast<std::uint8_t>(viewLayout_); }
     // In place: as many views as the choice, placed by its table; kept views keep their settings.
     void ReshapeViewLooks(std::vector<ViewareaLook>& views) const;
-
-    // The "Reload shaders" button of the global options panel.
-    void RequestShaderReload();
 
 private:
     Targets targets_;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "NEVO/Engine.h"
+#include "NEVO/GeneralOptions.h"
+#include "NEVO/ResourceRegistry.h"
 #include "NEVO/internal/NativeWindow.h"
 #include "QOR/Window.h"
 #include "Utils/Log.h"
@@ -90,6 +92,33 @@ void Update() {
     if (Engine* engine = StartedEngine()) {
         engine->Update();
     }
+}
+
+void AddResource(const std::shared_ptr<Resource>& resource) {
+    Engine* engine = StartedEngine();
+    if (engine && engine->GetResourceRegistry()) {
+        engine->GetResourceRegistry()->Add(resource);
+    }
+}
+
+void RemoveAllResources() {
+    Engine* engine = StartedEngine();
+    if (engine && engine->GetResourceRegistry()) {
+        engine->GetResourceRegistry()->RemoveAll();
+    }
+}
+
+void RemoveResourcesWithPrefix(const std::string& prefix) {
+    Engine* engine = StartedEngine();
+    if (engine && engine->GetResourceRegistry() && !prefix.empty()) {
+        engine->GetResourceRegistry()->RemoveWithPrefix(prefix);
+    }
+}
+
+zolt::Color3b GetBackgroundColor() {
+    Engine* engine = StartedEngine();
+    const GeneralOptions* options = engine ? engine->GetGeneralOptions() : nullptr;
+    return options ? options->GetBackgroundColor() : zolt::Color3b();
 }
 
 void SetFileDropCallback(const FileDropCallback& callback) {

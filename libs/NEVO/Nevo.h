@@ -3,15 +3,19 @@
 // callbacks and the window handle. A host calls these from the thread that owns the OpenGL context.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "NEVO/Key.h"
 #include "NEVO/ModKeys.h"
 #include "Utils/Version.h"
+#include "ZOLT/src/Color.h"
 #include "nevo_export.h"
 
 namespace nevo {
+
+class Resource;
 
 // The X11 window id of the framework's window (0 when there is none).
 using NativeWindowHandle = unsigned long;
@@ -37,6 +41,14 @@ NEVO_EXPORT void Terminate();
 NEVO_EXPORT bool IsOpen();
 // One frame; nothing before start-up or after Terminate.
 NEVO_EXPORT void Update();
+
+// Registry changes; ignored before start-up and after Terminate. An empty prefix removes nothing.
+NEVO_EXPORT void AddResource(const std::shared_ptr<Resource>& resource);
+NEVO_EXPORT void RemoveAllResources();
+NEVO_EXPORT void RemoveResourcesWithPrefix(const std::string& prefix);
+
+// The look's background colour (also while the white background is chosen); black before start-up.
+NEVO_EXPORT zolt::Color3b GetBackgroundColor();
 
 NEVO_EXPORT void SetFileDropCallback(const FileDropCallback& callback);
 NEVO_EXPORT void SetKeyDownCallback(const KeyCallback& callback);

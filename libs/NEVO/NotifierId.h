@@ -1,6 +1,6 @@
 #pragma once
-// The kinds of change that the engine's notification hub announces, each with the resource concerned.
-// The resource registry, gadget manager and GUI generator notify; view areas and gadgets subscribe.
+// The kinds of change the framework announces through the engine's notification hub; every
+// notification carries the id of the resource concerned.
 
 namespace nevo {
 

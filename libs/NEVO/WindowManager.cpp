@@ -3,7 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include "NEVO/Nevo.h"
-#include "NEVO/internal/LookStandIn.h"
+#include "NEVO/WindowLook.h"
 #include "Utils/BinaryStream.h"
 
 namespace nevo {
@@ -23,7 +23,6 @@ WindowManager::~WindowManager() {
 
 void WindowManager::ApplyWindowLook(const WindowLook& look) {
     parameters_.title = look.caption;
-    // The look parser admits sides of at least one pixel only.
     parameters_.resolution = {static_cast<unsigned int>(look.width), static_cast<unsigned int>(look.height)};
     parameters_.maximized = look.maximized;
     parameters_.fullscreen = look.fullscreen;

@@ -13,7 +13,7 @@
 
 namespace nevo {
 
-class WindowLook;
+struct WindowLook;
 
 class NEVO_EXPORT WindowManager : public qor::WindowEventObserver, public FileStorage {
 public:

@@ -53,7 +53,6 @@ layout(binding = 2) uniform usampler2DMS colorsLighting;
 layout(binding = 4) uniform sampler2DMS shadowMask;
 layout(location = 12) uniform uvec2 resolution;
 
-layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 outColor;
 
 // Each light adds its parameter as ambient share of the surface colour, plus Lambert diffuse and

@@ -4,7 +4,6 @@
 layout(binding = 0) uniform sampler2DMS source;
 layout(location = 12) uniform uvec2 resolution;
 
-layout(location = 0) in vec2 texCoord;
 layout(location = 0) out vec4 outColor;
 
 void main() {

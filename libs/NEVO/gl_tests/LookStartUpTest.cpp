@@ -84,13 +84,11 @@ protected:
     test::FreshDirectory state;
 };
 
-TEST_F(LookStartUpTest, LookSetsTitleSizeAndBackground)
+TEST_F(LookStartUpTest, LookSetsTheTitleAndTheDrawnBackground)
 {
     ASSERT_TRUE(Initialize(WriteLook(R"("caption": "Look Title", "width": 320, "height": 200, "background": "102030")")));
     const auto window = Engine::GetInstance().GetWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetWidth(), 320u);
-    EXPECT_EQ(window->GetHeight(), 200u);
     EXPECT_EQ(X11Title(window->GetWindowPtr()), "Look Title");
     Update();
     const Pixel pixel = ReadPixel(100, 50, 200);

@@ -1,6 +1,7 @@
 // Start-up and frame scenarios of the framework, each in a process of its own (CTest runs every test
 // separately: the engine is a singleton and the GUI toolkit runs once per process).
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 #include "../tests/Recorders.h"
 #include "NEVO/Engine.h"
 #include "NEVO/Nevo.h"
+#include "NEVO/Resource.h"
+#include "NEVO/ResourceRegistry.h"
 #include "QOR/OpenGlInfo.h"
 #include "QOR/Window.h"
 
@@ -220,6 +223,67 @@ TEST_F(StartUpTest, CloseRequestHidesTheWindowInTheNextFrame) {
     EXPECT_FALSE(IsOpen());
     Update();
     EXPECT_FALSE(Engine::GetInstance().IsWindowVisible());
+}
+
+class CountingResource : public Resource {
+public:
+    explicit CountingResource(const std::string& name) : Resource(name, "CountingResource") {}
+    std::shared_ptr<Gadget> CreateGadget() override { return nullptr; }
+    void Update(float) override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(StartUpTest, ResourcesJoinTheRegistryOnlyAfterStartUpAndUpdateEveryFrame) {
+    auto early = std::make_shared<CountingResource>("early");
+    AddResource(early);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> told;
+    Engine::GetInstance().Subscribe(this, NotifierId::ResourceAdded, [&](const ResourceId& id) { told.push_back("+" + id.name); });
+    Engine::GetInstance().Subscribe(this, NotifierId::ResourceRemoved, [&](const ResourceId& id) { told.push_back("-" + id.name); });
+
+    auto a = std::make_shared<CountingResource>("scans/a");
+    auto b = std::make_shared<CountingResource>("scans/b");
+    auto c = std::make_shared<CountingResource>("scan");
+    for (const auto& resource : {a, b, c}) {
+        AddResource(resource);
+    }
+    Update();
+    Update();
+    EXPECT_EQ(early->updates, 0);
+    EXPECT_EQ(a->updates, 2);
+    EXPECT_EQ(c->updates, 2);
+
+    RemoveResourcesWithPrefix("");
+    RemoveResourcesWithPrefix("scans/");
+    RemoveAllResources();
+    EXPECT_EQ(told, (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b", "-scan"}));
+    EXPECT_TRUE(Engine::GetInstance().GetResourceRegistry()->GetResourceIds().empty());
+    Engine::GetInstance().Unsubscribe(this);
+}
+
+TEST_F(StartUpTest, LookSetsTheWindowSizeAndTheBackground) {
+    test::WriteFileBytes(state.Path() + "look.json",
+                         R"({"nevo": {"version": "1.0", "caption": "Viewer", "width": 700, "height": 400, )"
+                         R"("background": "102030"}})");
+    SetAssetDirectory(NEVO_ASSET_DIR);
+    ASSERT_TRUE(Initialize(state.Path() + "look.json"));
+    window = Engine::GetInstance().GetWindow();
+    EXPECT_EQ(window->GetUnscaledResolution(), glm::uvec2(700, 400));
+    EXPECT_EQ(GetBackgroundColor(), zolt::Color3b(0x10, 0x20, 0x30));
+}
+
+TEST_F(StartUpTest, UnreadableLookShowsOneWarningAndStartsWithTheDefaults) {
+    test::WriteFileBytes(state.Path() + "look.json", "{ not json");
+    SetAssetDirectory(NEVO_ASSET_DIR);
+    ASSERT_TRUE(Initialize(state.Path() + "look.json"));
+    const auto warnings = std::count_if(recorders.boxes.begin(), recorders.boxes.end(), [](const test::ShownBox& box) {
+        return box.caption == "NEVO Initialization" &&
+               box.text == "Errors occurred when parsing look json. See log for more info.";
+    });
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Engine::GetInstance().GetWindow()->GetUnscaledResolution(), glm::uvec2(640, 480));
+    EXPECT_EQ(GetBackgroundColor(), zolt::Color3b(0x3D, 0x3D, 0x3D));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "NEVO/internal/EngineLink.h"
 
-#include "NEVO/Engine.h"
-
 namespace nevo::internal {
 
 namespace {
@@ -16,20 +14,17 @@ void SetEngineLink(const EngineLink& link) { Link() = link; }
 
 void Notify(NotifierId id, const ResourceId& resource)
 {
-    if (Link().notify) {
-        Link().notify(id, resource);
-    } else if (Engine::HasInstance()) {
-        Engine::GetInstance().Notify(id, resource);
-    }
+    if (Link().notify) Link().notify(id, resource);
 }
 
 void RequestRedraw()
 {
-    if (Link().requestRedraw) {
-        Link().requestRedraw();
-    } else if (Engine::HasInstance()) {
-        Engine::GetInstance().RequestRedraw();
-    }
+    if (Link().requestRedraw) Link().requestRedraw();
+}
+
+std::string IntermediateDirectory()
+{
+    return Link().intermediateDirectory ? Link().intermediateDirectory() : std::string("./nevo/");
 }
 
 ResourceRegistry* Registry() { return Link().registry ? Link().registry() : nullptr; }

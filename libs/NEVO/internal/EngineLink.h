@@ -1,9 +1,10 @@
 #pragma once
-// What the registry, the resources and the camera controller need of the running engine: its
-// notification hub, its redraw request and its resource registry. Without links of their own the calls
-// go to the engine when one exists; headless tests install recording links.
+// What the registry, the settings files and the camera controller need of the running engine: its
+// notification hub, its redraw request and its intermediate directory. The engine installs the links at
+// start-up; headless tests install their own.
 
 #include <functional>
+#include <string>
 
 #include "NEVO/NotifierId.h"
 #include "nevo_export.h"
@@ -18,14 +19,16 @@ namespace internal {
 struct EngineLink {
     std::function<void(NotifierId, const ResourceId&)> notify;
     std::function<void()> requestRedraw;
+    std::function<std::string()> intermediateDirectory;
     std::function<ResourceRegistry*()> registry;
 };
 
+// Replaces the links; an empty function makes its call do nothing (or give "./nevo/" and null).
 NEVO_EXPORT void SetEngineLink(const EngineLink& link);
 
 void Notify(NotifierId id, const ResourceId& resource);
 void RequestRedraw();
-// Null while no registry is reachable.
+std::string IntermediateDirectory();
 ResourceRegistry* Registry();
 
 }  // namespace internal

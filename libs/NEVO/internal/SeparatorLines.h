@@ -7,7 +7,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "NEVO/internal/LookStandIn.h"
+#include "NEVO/ViewareaLook.h"
 
 namespace qor {
 class ArrayObject;

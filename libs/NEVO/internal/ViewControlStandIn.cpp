@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "NEVO/CameraController.h"
 #include "NEVO/Engine.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
@@ -10,7 +11,7 @@
 namespace nevo {
 
 ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& optionsEnabled)
-    : window_(std::move(window)), optionsEnabled_(optionsEnabled) {
+    : window_(std::move(window)), cameraController_(std::make_shared<CameraController>()), optionsEnabled_(optionsEnabled) {
     renderSystem_ = std::make_shared<draw::RenderSystem>(window_->GetResolution(), draw::RenderSystem::Mode::Visualization);
     renderSystem_->SetShaderBuildDirectory(Engine::GetInstance().GetAssetDirectory() + "shaders/");
     renderSystem_->LoadShaders();
@@ -41,10 +42,10 @@ void ViewControl::PlaceScenes() {
     const glm::vec2 size(window_->GetWidth(), window_->GetHeight());
     for (std::size_t i = 0; i < scenes_.size(); ++i) {
         const ViewareaLook& look = views_[i];
-        const glm::vec2 position = glm::vec2(look.position.x.relative, look.position.y.relative) * size +
-                                   glm::vec2(look.position.x.pixels, look.position.y.pixels);
-        const glm::vec2 extent = glm::vec2(look.size.width.relative, look.size.height.relative) * size +
-                                 glm::vec2(look.size.width.pixels, look.size.height.pixels);
+        const glm::vec2 position(look.position.x.relative * size.x + look.position.x.pixels,
+                                 look.position.y.relative * size.y + look.position.y.pixels);
+        const glm::vec2 extent(look.size.width.relative * size.x + look.size.width.pixels,
+                               look.size.height.relative * size.y + look.size.height.pixels);
         scenes_[i]->SetViewport(static_cast<int>(position.x), static_cast<int>(position.y),
                                 std::max(1, static_cast<int>(extent.x)), std::max(1, static_cast<int>(extent.y)));
     }
@@ -81,6 +82,10 @@ void ViewControl::OnWindowResize(int width, int height) {
 
 std::shared_ptr<draw::RenderSystem> ViewControl::GetRenderSystem() const {
     return renderSystem_;
+}
+
+std::shared_ptr<CameraController> ViewControl::GetCameraController() const {
+    return cameraController_;
 }
 
 }  // namespace nevo

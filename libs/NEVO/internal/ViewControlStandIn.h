@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "NEVO/internal/LookStandIn.h"
+#include "NEVO/ViewareaLook.h"
 
 namespace nevo::draw {
 class RenderSystem;
@@ -16,6 +16,8 @@ class Window;
 }
 
 namespace nevo {
+
+class CameraController;
 
 class ViewControl {
 public:
@@ -35,6 +37,7 @@ public:
     void OnWindowResize(int width, int height);
 
     std::shared_ptr<draw::RenderSystem> GetRenderSystem() const;
+    std::shared_ptr<CameraController> GetCameraController() const;
 
 private:
     void PlaceScenes();
@@ -42,6 +45,7 @@ private:
     std::shared_ptr<draw::RenderSystem> renderSystem_;
     std::vector<std::shared_ptr<draw::Scene>> scenes_;
     std::shared_ptr<qor::Window> window_;
+    std::shared_ptr<CameraController> cameraController_;
     std::vector<ViewareaLook> views_;
     bool shadersPending_ = true;
     bool optionsEnabled_ = true;

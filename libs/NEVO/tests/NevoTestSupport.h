@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "NEVO/Engine.h"
 #include "NEVO/ResourceId.h"
 #include "NEVO/internal/EngineLink.h"
 #include "Recorders.h"
@@ -39,9 +38,9 @@ public:
             if (onNotify) onNotify(kind, id);
         };
         link.requestRedraw = [this]() { ++redraws; };
+        link.intermediateDirectory = [this]() { return directory_.Path(); };
         link.registry = [registry]() { return registry; };
         internal::SetEngineLink(link);
-        Engine::GetInstance().SetIntermediateDirectory(directory_.Path());
     }
     ~RecordingEngineLink() { internal::SetEngineLink({}); }
     RecordingEngineLink(const RecordingEngineLink&) = delete;

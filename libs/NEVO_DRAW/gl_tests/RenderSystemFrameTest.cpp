@@ -21,10 +21,7 @@ TEST_F(RenderSystemTest, WithoutScenesTheCallersFrameBufferStaysBound) {
     RenderFrame(*system);
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    output_->Bind();
-    GLint output = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
-    EXPECT_EQ(bound, output);
+    EXPECT_EQ(static_cast<GLuint>(bound), OutputId());
     EXPECT_EQ(Pixel(5, 5), glm::ivec3(0, 0, 0));  // nothing reached it
 }
 
@@ -159,6 +156,9 @@ TEST_F(RenderSystemTest, GBufferModeFillsTheAttachmentsAndLeavesTheCallersTarget
     system->AddScene(scene);
     system->LoadShaders();
     RenderFrame(*system);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), OutputId()) << "the caller's frame buffer is bound again";
     EXPECT_EQ(Pixel(3, 3), glm::ivec3(0, 0, 0));
 
     auto colours = system->GetColorsAndLightingTex();

@@ -151,6 +151,14 @@ protected:
         EXPECT_EQ(qor::GetError(), "") << LogText();
     }
 
+    // The GL name of the output target.
+    gl::GLuint OutputId() {
+        output_->Bind();
+        gl::GLint id = 0;
+        gl::glGetIntegerv(gl::GL_DRAW_FRAMEBUFFER_BINDING, &id);
+        return static_cast<gl::GLuint>(id);
+    }
+
     // Target pixel (from the bottom-left) of a world point seen by the scene, in a full-size viewport.
     static glm::ivec2 PixelOf(const Scene& scene, const glm::vec3& world) {
         const auto& viewport = scene.GetViewport();

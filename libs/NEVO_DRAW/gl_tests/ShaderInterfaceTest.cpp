@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NEVO_DRAW/src/RenderSystem.h"
+#include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/TransMat.h"
 #include "NEVO_DRAW/src/shader/Light.h"
 #include "QOR/ProgramList.h"

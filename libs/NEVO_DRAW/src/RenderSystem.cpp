@@ -12,12 +12,14 @@
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/internal/AntiAliasingSamples.h"
 #include "NEVO_DRAW/src/internal/ReferenceDrawings.h"
+#include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/internal/TextShaders.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
 #include "QOR/LineWidth.h"
 #include "QOR/ProgramList.h"
 #include "QOR/Texture2D.h"
+#include "QOR/UniformBuffer.h"
 #include "QOR/Uniforms.h"
 #include "Utils/Log.h"
 
@@ -76,12 +78,17 @@ int MaxSupportedSamples() {
 }  // namespace
 
 RenderSystem::RenderSystem(const glm::uvec2& size, const std::shared_ptr<qor::ProgramList>& programs, Mode mode)
-    : programs_(programs ? programs : std::make_shared<qor::ProgramList>()), mode_(mode) {
-    cameraBuffer_.Resize(shader::MAX_SCENE_COUNT);
-    lightBuffer_.Resize(MAX_LIGHT_COUNT);
-    sceneDataBuffer_.Resize(shader::MAX_SCENE_COUNT);
+    : programs_(programs ? programs : std::make_shared<qor::ProgramList>()),
+      mode_(mode),
+      cameraBuffer_(std::make_unique<qor::UniformBuffer<glm_ext::TransMat<4>>>()),
+      lightBuffer_(std::make_unique<qor::UniformBuffer<shader::Light>>()),
+      sceneDataBuffer_(std::make_unique<qor::UniformBuffer<SceneData>>()),
+      defaultInstances_(std::make_unique<qor::UniformBuffer<glm::mat4>>()) {
+    cameraBuffer_->Resize(shader::MAX_SCENE_COUNT);
+    lightBuffer_->Resize(MAX_LIGHT_COUNT);
+    sceneDataBuffer_->Resize(shader::MAX_SCENE_COUNT);
     scenes_.reserve(shader::MAX_SCENE_COUNT);
-    defaultInstances_.Reset(std::vector<glm::mat4>(INSTANCE_BLOCK_MATRICES, glm::mat4(1.0f)));
+    defaultInstances_->Reset(std::vector<glm::mat4>(INSTANCE_BLOCK_MATRICES, glm::mat4(1.0f)));
     fullScreenArray_ = qor::ArrayObject::Create(4);
     CreateGridBuffer();
     SetFramebufferSize(size);
@@ -271,10 +278,10 @@ void RenderSystem::Render() {
     }
 
     glEnable(GL_DEPTH_TEST);
-    cameraBuffer_.Bind(CAMERA_BINDING);
-    lightBuffer_.Bind(LIGHT_BINDING);
-    sceneDataBuffer_.Bind(SCENE_DATA_BINDING);
-    defaultInstances_.Bind(INSTANCE_BINDING);
+    cameraBuffer_->Bind(CAMERA_BINDING);
+    lightBuffer_->Bind(LIGHT_BINDING);
+    sceneDataBuffer_->Bind(SCENE_DATA_BINDING);
+    defaultInstances_->Bind(INSTANCE_BINDING);
 
     UpdateOccupiedLayers();
     UpdateCameraBuffers(false);
@@ -285,7 +292,7 @@ void RenderSystem::Render() {
     const DrawFunction render2D = [this](const std::shared_ptr<Scene>& scene, unsigned char layer,
                                          const std::string& name) { Render2D(scene, layer, name); };
 
-    if (shadowKind_ != 0 && shadowMapBuffer_) {
+    if (shadowKind_ != 0 && shadowMapBuffer_ && shadowMapBuffer_->IsValid()) {
         shadowPass_ = 1;
         shadowMapBuffer_->Bind();
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -364,12 +371,12 @@ void RenderSystem::UpdateCameraBuffers(bool is2D) {
     for (const auto& scene : scenes_) {
         cameras.push_back(is2D ? glm_ext::TransMat<4>() : scene->GetCamera()->GetViewMatrix());
     }
-    cameraBuffer_.SetData(cameras, 0);
+    cameraBuffer_->SetData(cameras, 0);
 }
 
 void RenderSystem::UpdateSceneDataBuffers(bool is2D) {
     for (unsigned int i = 0; i < scenes_.size(); ++i) {
-        sceneDataBuffer_.SetData(GetSceneData(i, is2D), i);
+        sceneDataBuffer_->SetData(GetSceneData(i, is2D), i);
     }
 }
 
@@ -526,7 +533,7 @@ unsigned int RenderSystem::AddLight(const shader::Light& light) {
                     "");
         return INVALID_INDEX;
     }
-    lightBuffer_.SetData(light, lightCount_);
+    lightBuffer_->SetData(light, lightCount_);
     return lightCount_++;
 }
 
@@ -535,7 +542,7 @@ void RenderSystem::SetLight(unsigned int index, const shader::Light& light) {
         ulog::Crash("Can not set light, light index '" + std::to_string(index) + "'out of bounds.",
                     "nevo::draw::RenderSystem::SetLight");
     }
-    lightBuffer_.SetData(light, index);
+    lightBuffer_->SetData(light, index);
 }
 
 void RenderSystem::EnableShadowing(const glm::uvec2& size, bool whiteBorder) {

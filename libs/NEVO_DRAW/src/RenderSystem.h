@@ -15,9 +15,7 @@
 #include "NEVO_DRAW/src/GroundGrid.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 #include "NEVO_DRAW/src/TransMat.h"
-#include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/shader/Light.h"
-#include "QOR/UniformBuffer.h"
 #include "ZOLT/src/Color.h"
 #include "nevo_draw_export.h"
 
@@ -26,6 +24,8 @@ class ArrayObject;
 class FrameBuffer;
 class ProgramList;
 class Texture2D;
+template <typename T>
+class UniformBuffer;
 }  // namespace qor
 
 namespace nevo::draw {
@@ -33,6 +33,10 @@ namespace nevo::draw {
 class Renderer;
 class Scene;
 struct Style;
+
+namespace internal {
+struct SceneDataRecord;
+}
 
 class NEVO_DRAW_EXPORT RenderSystem {
 public:
@@ -43,7 +47,8 @@ public:
         GBufferOnly = 1,
     };
 
-    // Per-scene record of the scene-data buffer (binding point 2), read by the shaders under std140.
+    // Per-scene record of the scene-data buffer (binding point 2), read by the shaders under std140;
+    // defined beside the functions that fill it.
     using SceneData = internal::SceneDataRecord;
 
     // Answer of AddLight and AddScene when the table is full: an index that names nothing.
@@ -157,12 +162,12 @@ private:
     glm::uvec2 frameBufferSize_{1, 1};
     zolt::Color3b backgroundColor_{255, 255, 255};
     std::vector<std::shared_ptr<Scene>> scenes_;
-    qor::UniformBuffer<glm_ext::TransMat<4>> cameraBuffer_;
+    std::unique_ptr<qor::UniformBuffer<glm_ext::TransMat<4>>> cameraBuffer_;
     std::uint8_t axisLayer_ = 128;
     std::uint8_t groundLayer_ = 0;
     std::uint32_t lightCount_ = 0;
-    qor::UniformBuffer<shader::Light> lightBuffer_;
-    qor::UniformBuffer<SceneData> sceneDataBuffer_;
+    std::unique_ptr<qor::UniformBuffer<shader::Light>> lightBuffer_;
+    std::unique_ptr<qor::UniformBuffer<SceneData>> sceneDataBuffer_;
     std::shared_ptr<qor::ArrayObject> gridLines_;
     std::vector<std::uint8_t> occupiedLayers_;
     std::uint32_t shadowPass_ = 0;
@@ -170,7 +175,7 @@ private:
     // Bound for the full-screen passes, which take their corners from the vertex index.
     std::shared_ptr<qor::ArrayObject> fullScreenArray_;
     // Identity instance matrices at binding 0, so the simple program's instance block is always backed.
-    qor::UniformBuffer<glm::mat4> defaultInstances_;
+    std::unique_ptr<qor::UniformBuffer<glm::mat4>> defaultInstances_;
 
     friend struct RenderSystemProbe;
 };

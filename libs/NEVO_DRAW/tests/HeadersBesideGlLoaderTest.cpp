@@ -3,9 +3,12 @@
 #define __gl_h_
 #define __GL_H__
 
+#include "NEVO_DRAW/src/AntiAliasing.h"
 #include "NEVO_DRAW/src/GroundGrid.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
+#include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "NEVO_DRAW/src/Scene.h"
