@@ -60,7 +60,9 @@ TEST_F(CameraControllerTest, ButtonAndHeldKeysChooseTheMotion)
         EXPECT_EQ(controller->GetMotion(), c.motion) << c.button << " " << c.keys;
         const auto ended = controller->DeactivateArea();
         EXPECT_EQ(ended.has_value(), c.motion != Motion::None);
-        if (ended) EXPECT_EQ(*ended, 1u);
+        if (ended) {
+            EXPECT_EQ(*ended, 1u);
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "NEVO/ResourceId.h"
 #include "NEVO/internal/EngineLink.h"
+#include "Recorders.h"
 
 namespace nevo::testing {
 
@@ -32,18 +32,13 @@ class RecordingEngineLink {
 public:
     explicit RecordingEngineLink(ResourceRegistry* registry = nullptr)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = std::filesystem::temp_directory_path() / "nevo_tests" /
-                     (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
         internal::EngineLink link;
         link.notify = [this](NotifierId kind, const ResourceId& id) {
             notifications.push_back({kind, id});
             if (onNotify) onNotify(kind, id);
         };
         link.requestRedraw = [this]() { ++redraws; };
-        link.intermediateDirectory = [this]() { return directory_.string() + "/"; };
+        link.intermediateDirectory = [this]() { return directory_.Path(); };
         link.registry = [registry]() { return registry; };
         internal::SetEngineLink(link);
     }
@@ -51,14 +46,14 @@ public:
     RecordingEngineLink(const RecordingEngineLink&) = delete;
     RecordingEngineLink& operator=(const RecordingEngineLink&) = delete;
 
-    std::string Path(const std::string& file) const { return (directory_ / file).string(); }
+    std::string Path(const std::string& file) const { return directory_.Path() + file; }
 
     std::vector<Notification> notifications;
     std::function<void(NotifierId, const ResourceId&)> onNotify;
     int redraws = 0;
 
 private:
-    std::filesystem::path directory_;
+    test::FreshDirectory directory_;
 };
 
 // Appends values as their raw little-endian bytes.
