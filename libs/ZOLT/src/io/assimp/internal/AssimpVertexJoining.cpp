@@ -151,7 +151,9 @@ void GenerateSmoothNormals(aiMesh& mesh)
     const std::vector<unsigned int> position_of =
         GroupEqualVertices({{positions, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count);
 
-    std::vector<aiVector3D> sums(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    // First each vertex's own normal from the triangles that name it, so that a polygon split into
+    // triangles counts once at every corner; then the vertices of one position add theirs.
+    std::vector<aiVector3D> own(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices < 3) continue;
@@ -162,7 +164,12 @@ void GenerateSmoothNormals(aiMesh& mesh)
         // Degenerate triangles add nothing; neither do ones whose corners overflow.
         if (!(length > 0.0f) || !std::isfinite(length)) continue;
         const aiVector3D normal = cross / length;
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) sums[position_of[face.mIndices[k]]] += normal;
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) own[face.mIndices[k]] += normal;
+    }
+    std::vector<aiVector3D> sums(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    for (unsigned int v = 0; v < vertex_count; ++v) {
+        const float length = own[v].Length();
+        if (length > 0.0f) sums[position_of[v]] += own[v] / length;
     }
     for (aiVector3D& sum : sums) {
         const float length = sum.Length();

@@ -6,10 +6,11 @@ struct aiMesh;
 
 namespace ai_utils {
 
-// For a surface mesh without normals: every vertex gets the normalised sum of the unit normals of all
-// triangles that touch its position (vertices at equal positions share one normal; a position that no
-// triangle touches, or whose normals cancel, gets the zero vector). Meshes with normals, and meshes of
-// only points and lines, are left as they are.
+// For a surface mesh without normals: each vertex takes the mean direction of the triangles that name
+// it, then all vertices at one position share the normalised sum of theirs (a position that no triangle
+// touches, or whose normals cancel, gets the zero vector). A file with a vertex per corner thus gets the
+// plain mean of the triangles around a position, and an indexed file the same. Meshes with normals, and
+// meshes of only points and lines, are left as they are.
 void GenerateSmoothNormals(aiMesh& mesh);
 
 // Vertices equal in every attribute (positions, normals, tangents, colours, texture coordinates and
