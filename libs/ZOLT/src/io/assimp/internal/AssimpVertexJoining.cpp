@@ -40,16 +40,18 @@ void ForEachAttribute(VertexData& data, Visit visit, bool with_positions = true)
     for (aiVector3D* coordinates : data.mTextureCoords) visit(coordinates);
 }
 
-// For every vertex the number of its group of byte-equal vertices; groups are numbered in the order of
-// their first vertex. The remap takes at most MAX_STREAMS streams at a time, so further streams are
+// For every vertex the number of its group of byte-equal vertices into `group`, and the number of
+// groups; groups are numbered in the order of their first vertex. The remap takes at most MAX_STREAMS streams at a time, so further streams are
 // joined with the groups found so far, and it reads whole triangles, so the identity order it is given
 // repeats the last vertex up to a multiple of three.
-std::vector<unsigned int> GroupEqualVertices(const std::vector<meshopt_Stream>& streams, unsigned int vertex_count)
+std::size_t GroupEqualVertices(const std::vector<meshopt_Stream>& streams, unsigned int vertex_count,
+                               std::vector<unsigned int>& group)
 {
     constexpr std::size_t MAX_STREAMS = 16;
     std::vector<unsigned int> order((std::size_t(vertex_count) + 2) / 3 * 3, vertex_count - 1);
     std::iota(order.begin(), order.begin() + vertex_count, 0u);
-    std::vector<unsigned int> group(vertex_count);
+    group.resize(vertex_count);
+    std::size_t group_count = 0;
     std::vector<unsigned int> previous;
     std::vector<meshopt_Stream> batch;
     for (std::size_t next = 0; next < streams.size();) {
@@ -59,10 +61,10 @@ std::vector<unsigned int> GroupEqualVertices(const std::vector<meshopt_Stream>& 
             batch.push_back({previous.data(), sizeof(unsigned int), sizeof(unsigned int)});
         }
         while (batch.size() < MAX_STREAMS && next < streams.size()) batch.push_back(streams[next++]);
-        meshopt_generateVertexRemapMulti(group.data(), order.data(), order.size(), vertex_count, batch.data(),
-                                         batch.size());
+        group_count = meshopt_generateVertexRemapMulti(group.data(), order.data(), order.size(), vertex_count,
+                                                       batch.data(), batch.size());
     }
-    return group;
+    return group_count;
 }
 
 // Moves element kept[i] to slot i; kept is ascending with kept[i] >= i, so the move runs in place.
@@ -116,19 +118,20 @@ bool VerticesMatch(const aiMesh& mesh, const std::vector<const aiAnimMesh*>& tar
     return match;
 }
 
-void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index_of_first)
+// Weights of the vertices that stay, renumbered; those of vertices joined into another are dropped.
+void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, const std::vector<unsigned int>& kept)
 {
     if (bone.mWeights == nullptr) bone.mNumWeights = 0;
-    unsigned int kept = 0;
+    unsigned int kept_weights = 0;
     for (unsigned int w = 0; w < bone.mNumWeights; ++w) {
         const aiVertexWeight weight = bone.mWeights[w];
-        if (weight.mVertexId >= new_index_of_first.size()) continue;
-        const unsigned int new_index = new_index_of_first[weight.mVertexId];
-        if (new_index == NO_VERTEX) continue;
-        bone.mWeights[kept++] = aiVertexWeight(new_index, weight.mWeight);
+        if (weight.mVertexId >= new_index.size()) continue;
+        const unsigned int index = new_index[weight.mVertexId];
+        if (index == NO_VERTEX || kept[index] != weight.mVertexId) continue;
+        bone.mWeights[kept_weights++] = aiVertexWeight(index, weight.mWeight);
     }
-    bone.mNumWeights = kept;
-    if (kept == 0) {
+    bone.mNumWeights = kept_weights;
+    if (kept_weights == 0) {
         delete[] bone.mWeights;
         bone.mWeights = nullptr;
     }
@@ -148,8 +151,9 @@ void GenerateSmoothNormals(aiMesh& mesh)
     const unsigned int vertex_count = mesh.mNumVertices;
     const aiVector3D* positions = mesh.mVertices;
     ClearNegativeZeros(mesh.mVertices, vertex_count);
-    const std::vector<unsigned int> position_of =
-        GroupEqualVertices({{positions, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count);
+    std::vector<unsigned int> position_of;
+    const std::size_t position_count =
+        GroupEqualVertices({{positions, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count, position_of);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
     // triangles counts once at every corner; then the vertices of one position add theirs.
@@ -166,7 +170,7 @@ void GenerateSmoothNormals(aiMesh& mesh)
         const aiVector3D normal = cross / length;
         for (unsigned int k = 0; k < face.mNumIndices; ++k) own[face.mIndices[k]] += normal;
     }
-    std::vector<aiVector3D> sums(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    std::vector<aiVector3D> sums(position_count, aiVector3D(0.0f, 0.0f, 0.0f));
     for (unsigned int v = 0; v < vertex_count; ++v) {
         const float length = own[v].Length();
         if (length > 0.0f) sums[position_of[v]] += own[v] / length;
@@ -188,8 +192,9 @@ void JoinIdenticalVertices(aiMesh& mesh)
     if (!MarkUsedVertices(mesh, used)) return;
 
     ClearNegativeZeros(mesh.mVertices, vertex_count);
-    const std::vector<unsigned int> position_of =
-        GroupEqualVertices({{mesh.mVertices, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count);
+    std::vector<unsigned int> position_of;
+    const std::size_t position_count =
+        GroupEqualVertices({{mesh.mVertices, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count, position_of);
     std::vector<const aiAnimMesh*> targets;
     for (unsigned int a = 0; mesh.mAnimMeshes != nullptr && a < mesh.mNumAnimMeshes; ++a) {
         const aiAnimMesh* target = mesh.mAnimMeshes[a];
@@ -197,12 +202,13 @@ void JoinIdenticalVertices(aiMesh& mesh)
     }
 
     // The kept vertices of every position, chained in the order they were kept.
-    std::vector<unsigned int> first_kept_at(vertex_count, NO_VERTEX);
-    std::vector<unsigned int> last_kept_at(vertex_count, NO_VERTEX);
+    std::vector<unsigned int> first_kept_at(position_count, NO_VERTEX);
+    std::vector<unsigned int> last_kept_at(position_count, NO_VERTEX);
     std::vector<unsigned int> next_kept;
     std::vector<unsigned int> kept;
+    kept.reserve(position_count);
+    next_kept.reserve(position_count);
     std::vector<unsigned int> new_index(vertex_count, NO_VERTEX);
-    std::vector<unsigned int> new_index_of_first(vertex_count, NO_VERTEX);
     for (unsigned int v = 0; v < vertex_count; ++v) {
         if (!used[v]) continue;
         const unsigned int position = position_of[v];
@@ -218,7 +224,6 @@ void JoinIdenticalVertices(aiMesh& mesh)
                 next_kept[last_kept_at[position]] = match;
             }
             last_kept_at[position] = match;
-            new_index_of_first[v] = match;
         }
         new_index[v] = match;
     }
@@ -239,7 +244,7 @@ void JoinIdenticalVertices(aiMesh& mesh)
         target->mNumVertices = mesh.mNumVertices;
     }
     for (unsigned int b = 0; mesh.mBones != nullptr && b < mesh.mNumBones; ++b) {
-        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index_of_first);
+        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index, kept);
     }
 }
 
