@@ -15,7 +15,7 @@ namespace {
 
 constexpr unsigned int NO_VERTEX = std::numeric_limits<unsigned int>::max();
 
-// The remap below compares bytes; -0 and +0 are the same coordinate.
+// Positions are numbered by their bytes; -0 and +0 are the same coordinate.
 template <typename Element>
 void ClearNegativeZeros(Element* elements, unsigned int count)
 {
@@ -40,31 +40,18 @@ void ForEachAttribute(VertexData& data, Visit visit, bool with_positions = true)
     for (aiVector3D* coordinates : data.mTextureCoords) visit(coordinates);
 }
 
-// For every vertex the number of its group of byte-equal vertices into `group`, and the number of
-// groups; groups are numbered in the order of their first vertex. The remap takes at most MAX_STREAMS streams at a time, so further streams are
-// joined with the groups found so far, and it reads whole triangles, so the identity order it is given
-// repeats the last vertex up to a multiple of three.
-std::size_t GroupEqualVertices(const std::vector<meshopt_Stream>& streams, unsigned int vertex_count,
-                               std::vector<unsigned int>& group)
+// For every vertex the number of its position into `position_of`, and the number of positions; equal
+// positions (bit for bit, so -0 must be cleared before) share a number, numbered in the order of their
+// first vertex. The remap reads whole triangles, so the identity order it is given repeats the last
+// vertex up to a multiple of three.
+std::size_t NumberPositions(const aiVector3D* positions, unsigned int vertex_count,
+                            std::vector<unsigned int>& position_of)
 {
-    constexpr std::size_t MAX_STREAMS = 16;
     std::vector<unsigned int> order((std::size_t(vertex_count) + 2) / 3 * 3, vertex_count - 1);
     std::iota(order.begin(), order.begin() + vertex_count, 0u);
-    group.resize(vertex_count);
-    std::size_t group_count = 0;
-    std::vector<unsigned int> previous;
-    std::vector<meshopt_Stream> batch;
-    for (std::size_t next = 0; next < streams.size();) {
-        batch.clear();
-        if (next > 0) {
-            previous = group;
-            batch.push_back({previous.data(), sizeof(unsigned int), sizeof(unsigned int)});
-        }
-        while (batch.size() < MAX_STREAMS && next < streams.size()) batch.push_back(streams[next++]);
-        group_count = meshopt_generateVertexRemapMulti(group.data(), order.data(), order.size(), vertex_count,
-                                                       batch.data(), batch.size());
-    }
-    return group_count;
+    position_of.resize(vertex_count);
+    return meshopt_generateVertexRemap(position_of.data(), order.data(), order.size(), positions, vertex_count,
+                                       sizeof(aiVector3D));
 }
 
 // Moves element kept[i] to slot i; kept is ascending with kept[i] >= i, so the move runs in place.
@@ -152,8 +139,7 @@ void GenerateSmoothNormals(aiMesh& mesh)
     const aiVector3D* positions = mesh.mVertices;
     ClearNegativeZeros(mesh.mVertices, vertex_count);
     std::vector<unsigned int> position_of;
-    const std::size_t position_count =
-        GroupEqualVertices({{positions, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count, position_of);
+    const std::size_t position_count = NumberPositions(positions, vertex_count, position_of);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
     // triangles counts once at every corner; then the vertices of one position add theirs.
@@ -193,8 +179,7 @@ void JoinIdenticalVertices(aiMesh& mesh)
 
     ClearNegativeZeros(mesh.mVertices, vertex_count);
     std::vector<unsigned int> position_of;
-    const std::size_t position_count =
-        GroupEqualVertices({{mesh.mVertices, sizeof(aiVector3D), sizeof(aiVector3D)}}, vertex_count, position_of);
+    const std::size_t position_count = NumberPositions(mesh.mVertices, vertex_count, position_of);
     std::vector<const aiAnimMesh*> targets;
     for (unsigned int a = 0; mesh.mAnimMeshes != nullptr && a < mesh.mNumAnimMeshes; ++a) {
         const aiAnimMesh* target = mesh.mAnimMeshes[a];

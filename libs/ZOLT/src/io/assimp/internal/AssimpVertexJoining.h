@@ -13,11 +13,11 @@ namespace ai_utils {
 // meshes of only points and lines, are left as they are.
 void GenerateSmoothNormals(aiMesh& mesh);
 
-// Vertices equal in every attribute (positions, normals, tangents, colours, texture coordinates and
-// those of the morph targets; -0 and +0 count as equal) become one, faces and bone weights follow.
-// Vertices that no face uses are dropped. The kept vertices keep their order; a joined group is
-// represented by its first used vertex, whose bone weights it keeps. Meshes without faces are left as
-// they are.
+// Vertices at the same position (-0 and +0 count as equal) whose other attributes (normals, tangents,
+// colours, texture coordinates, and positions and attributes of the morph targets) agree within 1e-5
+// become one; faces and bone weights follow. Vertices that no face uses are dropped. The kept vertices
+// keep their order; each joins the first kept vertex that matches, whose bone weights stay. Meshes
+// without faces are left as they are.
 void JoinIdenticalVertices(aiMesh& mesh);
 
 }  // namespace ai_utils
