@@ -1,6 +1,7 @@
 #pragma once
 // Smooth normals and vertex joining on a freshly read, triangulated Assimp mesh, in time proportional to
-// its data. Used by zolt::AssimpImporter in place of Assimp's own steps, which search space per vertex.
+// its data (while few distinct vertices share one position). Used by zolt::AssimpImporter in place of
+// Assimp's own steps, which search space around every vertex.
 
 struct aiMesh;
 
