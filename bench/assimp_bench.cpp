@@ -1,6 +1,6 @@
 // Importing a 10^6-vertex binary PLY mesh and a 10^6-point PLY cloud through zolt::Importer, against
-// Assimp's own aiImportFile of the same files (with the same post-processing) and against reading the
-// same data from ".zolt" block files.
+// Assimp's own aiImportFile of the same files (with the same post-processing, and reading only), against
+// Open3D's reader when it is installed, and against reading the same data from ".zolt" block files.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +11,13 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <unistd.h>
+
+#ifdef ZOLT_BENCH_OPEN3D
+#include <open3d/geometry/PointCloud.h>
+#include <open3d/geometry/TriangleMesh.h>
+#include <open3d/io/PointCloudIO.h>
+#include <open3d/io/TriangleMeshIO.h>
+#endif
 
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
@@ -110,19 +117,54 @@ void AssimpOwn(benchmark::State& state, const std::string& path)
     }
 }
 
+// The floor for anything built on Assimp: its reader without post-processing.
+void AssimpReadOnly(benchmark::State& state, const std::string& path)
+{
+    for (auto _ : state) {
+        const aiScene* scene = aiImportFile(path.c_str(), 0);
+        benchmark::DoNotOptimize(scene);
+        aiReleaseImport(scene);
+    }
+}
+
 void BM_MeshPly_Importer(benchmark::State& state) { ImporterMesh(state, GetFiles().mesh_ply); }
 void BM_MeshPly_AssimpOwn(benchmark::State& state) { AssimpOwn(state, GetFiles().mesh_ply); }
+void BM_MeshPly_AssimpReadOnly(benchmark::State& state) { AssimpReadOnly(state, GetFiles().mesh_ply); }
 void BM_MeshZolt_Importer(benchmark::State& state) { ImporterMesh(state, GetFiles().mesh_zolt); }
 void BM_CloudPly_Importer(benchmark::State& state) { ImporterCloud(state, GetFiles().cloud_ply); }
 void BM_CloudPly_AssimpOwn(benchmark::State& state) { AssimpOwn(state, GetFiles().cloud_ply); }
+void BM_CloudPly_AssimpReadOnly(benchmark::State& state) { AssimpReadOnly(state, GetFiles().cloud_ply); }
 void BM_CloudZolt_Importer(benchmark::State& state) { ImporterCloud(state, GetFiles().cloud_zolt); }
 
 BENCHMARK(BM_MeshPly_Importer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshPly_AssimpOwn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshPly_AssimpReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshZolt_Importer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudPly_Importer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudPly_AssimpOwn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudPly_AssimpReadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloudZolt_Importer)->Unit(benchmark::kMillisecond);
+
+#ifdef ZOLT_BENCH_OPEN3D
+void BM_MeshPly_Open3D(benchmark::State& state)
+{
+    for (auto _ : state) {
+        open3d::geometry::TriangleMesh mesh;
+        benchmark::DoNotOptimize(open3d::io::ReadTriangleMesh(GetFiles().mesh_ply, mesh));
+    }
+}
+
+void BM_CloudPly_Open3D(benchmark::State& state)
+{
+    for (auto _ : state) {
+        open3d::geometry::PointCloud cloud;
+        benchmark::DoNotOptimize(open3d::io::ReadPointCloud(GetFiles().cloud_ply, cloud));
+    }
+}
+
+BENCHMARK(BM_MeshPly_Open3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloudPly_Open3D)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include <assimp/Importer.hpp>
@@ -16,6 +17,7 @@
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/AssimpUtils.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 
 namespace zolt {
 
@@ -23,8 +25,9 @@ namespace {
 
 // Run only after CheckSceneBeforeProcessing: these steps index vertices and meshes by the numbers the
 // file gave. Assimp's own validation step is not used, since it refuses meshes without faces (point clouds).
-constexpr unsigned int POST_PROCESSING = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
-                                         aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes;
+// Smooth normals and vertex joining follow in our own code (JoinAndSmooth): Assimp's steps search space
+// around every vertex and cost many times the reading itself on large scans.
+constexpr unsigned int POST_PROCESSING = aiProcess_Triangulate | aiProcess_OptimizeMeshes;
 
 struct SceneMesh {
     std::string name;
@@ -54,6 +57,17 @@ std::vector<std::string> NamesOf(const std::vector<Entry>& entries)
     names.reserve(entries.size());
     for (const Entry& entry : entries) names.push_back(entry.name);
     return names;
+}
+
+// Normals first, as they are generated for the vertices the file gave; joining then merges the vertices
+// that normals, uvs and the other attributes no longer tell apart.
+void JoinAndSmooth(aiScene& scene)
+{
+    for (unsigned int i = 0; scene.mMeshes != nullptr && i < scene.mNumMeshes; ++i) {
+        if (scene.mMeshes[i] == nullptr) continue;
+        ai_utils::GenerateSmoothNormals(*scene.mMeshes[i]);
+        ai_utils::JoinIdenticalVertices(*scene.mMeshes[i]);
+    }
 }
 
 }  // namespace
@@ -128,11 +142,16 @@ bool AssimpImporter::AiImport(const std::string& path)
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     const aiScene* scene = nullptr;
+    // The processed scene, taken over from the library so that our own steps may change it.
+    std::unique_ptr<aiScene> processed;
     std::string problem = ai_utils::CheckFileBeforeImport(path);
     try {
         if (problem.empty()) scene = importer.ReadFile(path, 0);
         if (scene != nullptr) problem = ai_utils::CheckSceneBeforeProcessing(*scene);
         scene = problem.empty() && scene != nullptr ? importer.ApplyPostProcessing(POST_PROCESSING) : nullptr;
+        if (scene != nullptr) processed.reset(importer.GetOrphanedScene());
+        if (processed != nullptr) JoinAndSmooth(*processed);
+        scene = processed.get();
     } catch (const std::exception&) {
         scene = nullptr;
     }

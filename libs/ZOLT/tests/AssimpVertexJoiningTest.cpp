@@ -1,0 +1,273 @@
+#include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <unistd.h>
+
+// Our smooth normals and vertex joining against Assimp's own steps on the same files: the same vertices
+// in the same order, the same faces and normals within a small tolerance.
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned int READ_STEPS = aiProcess_Triangulate | aiProcess_OptimizeMeshes;
+constexpr unsigned int ASSIMP_STEPS =
+    READ_STEPS | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals;
+
+fs::path WriteFile(const std::string& name, const std::string& text)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zolt_vertex_joining_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / name) << text;
+    return dir / name;
+}
+
+// The file as the importer sees it: read and triangulated by Assimp, then joined by us.
+const aiScene* ReadAndJoin(Assimp::Importer& importer, const std::string& path)
+{
+    if (importer.ReadFile(path, 0) == nullptr) return nullptr;
+    const aiScene* scene = importer.ApplyPostProcessing(READ_STEPS);
+    if (scene == nullptr) return nullptr;
+    for (unsigned int i = 0; i < scene->mNumMeshes; ++i) {
+        ai_utils::GenerateSmoothNormals(*scene->mMeshes[i]);
+        ai_utils::JoinIdenticalVertices(*scene->mMeshes[i]);
+    }
+    return scene;
+}
+
+void ExpectSameMesh(const aiMesh& ours, const aiMesh& reference)
+{
+    ASSERT_EQ(ours.mNumVertices, reference.mNumVertices);
+    ASSERT_EQ(ours.mNumFaces, reference.mNumFaces);
+    ASSERT_EQ(ours.mNormals != nullptr, reference.mNormals != nullptr);
+    ASSERT_EQ(ours.mTextureCoords[0] != nullptr, reference.mTextureCoords[0] != nullptr);
+    for (unsigned int v = 0; v < ours.mNumVertices; ++v) {
+        ASSERT_EQ(ours.mVertices[v], reference.mVertices[v]) << "vertex " << v;
+        if (ours.mNormals != nullptr) {
+            EXPECT_LT((ours.mNormals[v] - reference.mNormals[v]).Length(), 1e-4f) << "normal " << v;
+        }
+        if (ours.mTextureCoords[0] != nullptr) {
+            EXPECT_EQ(ours.mTextureCoords[0][v], reference.mTextureCoords[0][v]) << "uv " << v;
+        }
+    }
+    // A vertex within the tolerance of two kept ones may join either, so corners are compared by what
+    // they name.
+    for (unsigned int f = 0; f < ours.mNumFaces; ++f) {
+        ASSERT_EQ(ours.mFaces[f].mNumIndices, reference.mFaces[f].mNumIndices);
+        for (unsigned int k = 0; k < ours.mFaces[f].mNumIndices; ++k) {
+            const unsigned int our_vertex = ours.mFaces[f].mIndices[k];
+            const unsigned int reference_vertex = reference.mFaces[f].mIndices[k];
+            if (our_vertex == reference_vertex) continue;
+            EXPECT_EQ(ours.mVertices[our_vertex], reference.mVertices[reference_vertex]) << "face " << f;
+            if (ours.mNormals == nullptr) continue;
+            EXPECT_LT((ours.mNormals[our_vertex] - reference.mNormals[reference_vertex]).Length(), 1e-4f)
+                << "face " << f;
+        }
+    }
+}
+
+void ExpectSameAsAssimp(const std::string& path)
+{
+    Assimp::Importer ours_importer;
+    Assimp::Importer reference_importer;
+    const aiScene* ours = ReadAndJoin(ours_importer, path);
+    const aiScene* reference = reference_importer.ReadFile(path, ASSIMP_STEPS);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(ours->mNumMeshes, reference->mNumMeshes);
+    for (unsigned int i = 0; i < ours->mNumMeshes; ++i) {
+        SCOPED_TRACE("mesh " + std::to_string(i));
+        ExpectSameMesh(*ours->mMeshes[i], *reference->mMeshes[i]);
+    }
+}
+
+// A unit cube, one uv square per side: every corner is a seam of three sides with different uvs, so it
+// stays three vertices, each with the corner's smooth normal.
+const char* const CUBE_WITH_UV_SEAMS = R"(v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+v 1 0 1
+v 1 1 1
+v 0 1 1
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+f 1/1 4/2 3/3 2/4
+f 5/1 6/2 7/3 8/4
+f 1/1 2/2 6/3 5/4
+f 2/1 3/2 7/3 6/4
+f 3/1 4/2 8/3 7/4
+f 4/1 1/2 5/3 8/4
+)";
+
+// Hard edges given by the file: the crease vertices have one normal per side and are not joined, the
+// flat ones share theirs. Normals differing by file rounding below the tolerance still join.
+const char* const CREASE_WITH_FILE_NORMALS = R"(v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 2 0 1
+v 2 1 1
+vn 0 0 1
+vn 0.000001 0 1
+vn -0.7071068 0 0.7071068
+f 1//1 2//1 3//2
+f 1//1 3//2 4//1
+f 2//3 5//3 6//3
+f 2//3 6//3 3//3
+)";
+
+// A fan around a shared apex with a zero-area sliver (two corners at one place) and a triangle that
+// names one vertex twice: neither bends the apex normal, and the unused vertex is dropped.
+const char* const FAN_WITH_DEGENERATE_TRIANGLES = R"(v 0 0 1
+v 1 0 0
+v 0 1 0
+v -1 0 0
+v 0 -1 0
+v 1 0 0
+v 9 9 9
+f 1 2 3
+f 1 3 4
+f 1 4 5
+f 1 5 6
+f 1 2 6
+f 1 3 3
+)";
+
+TEST(AssimpVertexJoiningTest, MatchesAssimpOnSeamsCreasesAndDegenerateTriangles)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"cube.obj", CUBE_WITH_UV_SEAMS},
+        {"crease.obj", CREASE_WITH_FILE_NORMALS},
+        {"fan.obj", FAN_WITH_DEGENERATE_TRIANGLES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameAsAssimp(WriteFile(c.name, c.text).string());
+    }
+}
+
+TEST(AssimpVertexJoiningTest, SeamsAndCreasesKeepTheirVertices)
+{
+    Assimp::Importer importer;
+    const aiScene* cube = ReadAndJoin(importer, WriteFile("cube.obj", CUBE_WITH_UV_SEAMS).string());
+    ASSERT_NE(cube, nullptr);
+    const aiMesh& mesh = *cube->mMeshes[0];
+    // More vertices than the 8 corners: sides whose uvs differ at a corner keep theirs apart.
+    EXPECT_GT(mesh.mNumVertices, 8u);
+    for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D& p = mesh.mVertices[v];
+        const aiVector3D outwards = aiVector3D(p.x - 0.5f, p.y - 0.5f, p.z - 0.5f).Normalize();
+        EXPECT_LT((mesh.mNormals[v] - outwards).Length(), 1e-5f) << "corner " << v;
+    }
+
+    Assimp::Importer crease_importer;
+    const aiScene* crease = ReadAndJoin(crease_importer, WriteFile("crease.obj", CREASE_WITH_FILE_NORMALS).string());
+    ASSERT_NE(crease, nullptr);
+    // 4 flat corners (the near-equal normals joined) and 4 corners of the slope, two of them on the crease.
+    EXPECT_EQ(crease->mMeshes[0]->mNumVertices, 8u);
+}
+
+TEST(AssimpVertexJoiningTest, MatchesAssimpOnSampleModels)
+{
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models)) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    for (const char* file : {"STL/Spider_ascii.stl", "STL/3DSMaxExport.STL", "PLY/Wuson.ply", "OBJ/spider.obj",
+                             "FBX/cubes_with_names.fbx"}) {
+        SCOPED_TRACE(file);
+        if (fs::exists(models / file)) ExpectSameAsAssimp((models / file).string());
+    }
+}
+
+// Shared vertices of an indexed file: every triangle around a vertex adds its normal, where Assimp's
+// own step keeps only the normal of the last triangle that names the vertex. The reference is Assimp on
+// the same triangles written with a vertex per corner.
+TEST(AssimpVertexJoiningTest, IndexedFilesGetTheNormalsOfTheirUnsharedForm)
+{
+    const std::string indexed = R"(ply
+format ascii 1.0
+element vertex 5
+property float x
+property float y
+property float z
+element face 4
+property list uchar int vertex_indices
+end_header
+0 0 1
+1 0 0
+0 1 0
+-1 0 0
+0 -1 0
+3 0 1 2
+3 0 2 3
+3 0 3 4
+3 0 4 1
+)";
+    const std::string unshared = "v 0 0 1\nv 1 0 0\nv 0 1 0\nv -1 0 0\nv 0 -1 0\n"
+                                 "f 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 2\n";
+    Assimp::Importer ours_importer;
+    Assimp::Importer reference_importer;
+    const aiScene* ours = ReadAndJoin(ours_importer, WriteFile("pyramid.ply", indexed).string());
+    const aiScene* reference = reference_importer.ReadFile(WriteFile("pyramid.obj", unshared).string(), ASSIMP_STEPS);
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(reference, nullptr);
+    ExpectSameMesh(*ours->mMeshes[0], *reference->mMeshes[0]);
+    // The apex of the pyramid points straight up.
+    EXPECT_LT((ours->mMeshes[0]->mNormals[0] - aiVector3D(0.0f, 0.0f, 1.0f)).Length(), 1e-6f);
+}
+
+// Vertex 2 repeats vertex 0 and joins it; vertex 4 is named by no face. Their weights go, vertex 0's
+// stays, the others are renumbered, and a bone left without weights has none.
+TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)
+{
+    aiMesh mesh;
+    mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    mesh.mNumVertices = 5;
+    mesh.mVertices = new aiVector3D[5]{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {5, 5, 5}};
+    mesh.mNumFaces = 2;
+    mesh.mFaces = new aiFace[2];
+    const unsigned int corners[2][3] = {{0, 1, 3}, {2, 3, 1}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        mesh.mFaces[f].mNumIndices = 3;
+        mesh.mFaces[f].mIndices = new unsigned int[3]{corners[f][0], corners[f][1], corners[f][2]};
+    }
+    mesh.mNumBones = 2;
+    mesh.mBones = new aiBone*[2]{new aiBone(), new aiBone()};
+    mesh.mBones[0]->mNumWeights = 4;
+    mesh.mBones[0]->mWeights = new aiVertexWeight[4]{{0, 0.1f}, {2, 0.2f}, {3, 0.3f}, {4, 0.4f}};
+    mesh.mBones[1]->mNumWeights = 2;
+    mesh.mBones[1]->mWeights = new aiVertexWeight[2]{{2, 0.5f}, {4, 0.6f}};
+
+    ai_utils::JoinIdenticalVertices(mesh);
+
+    ASSERT_EQ(mesh.mNumVertices, 3u);
+    EXPECT_EQ(mesh.mVertices[2], aiVector3D(0, 1, 0));
+    const unsigned int expected[2][3] = {{0, 1, 2}, {0, 2, 1}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
+    }
+    ASSERT_EQ(mesh.mBones[0]->mNumWeights, 2u);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[0].mVertexId, 0u);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[0].mWeight, 0.1f);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[1].mVertexId, 2u);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[1].mWeight, 0.3f);
+    EXPECT_EQ(mesh.mBones[1]->mNumWeights, 0u);
+    EXPECT_EQ(mesh.mBones[1]->mWeights, nullptr);
+}
+
+}  // namespace
