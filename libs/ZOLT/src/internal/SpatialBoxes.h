@@ -1,6 +1,6 @@
 #pragma once
 // Point, box and line tests shared by the spatial indexes (KdTree, Octree); internal to the library.
-// Bounds are included; a NaN coordinate on either side makes every test false.
+// Bounds are included; in the point and box tests a NaN coordinate on either side gives false.
 
 #include <cmath>
 #include <utility>
