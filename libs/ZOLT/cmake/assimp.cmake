@@ -17,8 +17,10 @@ function(zolt_add_assimp_bridge_to_tests)
   if(TARGET zolt_tests)
     target_sources(zolt_tests PRIVATE
       "${zolt_assimp_bridge_dir}/AssimpImporter.cpp"
-      "${zolt_assimp_bridge_dir}/AssimpUtils.cpp"
-      "${zolt_assimp_bridge_dir}/internal/AssimpInputChecks.cpp")
+      "${zolt_assimp_bridge_dir}/internal/AssimpInputChecks.cpp"
+      "${zolt_assimp_bridge_dir}/internal/AssimpMaterials.cpp"
+      "${zolt_assimp_bridge_dir}/internal/AssimpMeshes.cpp"
+      "${zolt_assimp_bridge_dir}/internal/AssimpSkeletons.cpp")
     target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target})
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/internal/PositionSpans.h"
+#include "ZOLT/src/internal/SpatialBoxes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,9 @@ namespace zolt {
 namespace {
 
 using Box = geom::TAabb<3, float>;
+using internal::Encloses;
+using internal::HasNaN;
+using internal::InBox;
 
 // Subtrees this small are scanned in memory order, which is their depth-first order: cheaper than
 // descending into them and giving the same indices in the same order.
@@ -20,19 +24,6 @@ constexpr std::size_t SCAN_SIZE = 12;
 unsigned NextAxis(unsigned axis)
 {
     return axis == 2 ? 0 : axis + 1;
-}
-
-bool InBox(const Box& box, const glm::vec3& p)
-{
-    return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y && box.min.z <= p.z &&
-           p.z <= box.max.z;
-}
-
-// Whether the box holds the whole cell lo..hi, so that every point of the subtree lies in it.
-bool Encloses(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
-{
-    return box.min.x <= lo.x && hi.x <= box.max.x && box.min.y <= lo.y && hi.y <= box.max.y && box.min.z <= lo.z &&
-           hi.z <= box.max.z;
 }
 
 // Moves the elements whose coordinate passes the test to the front, keeping none of the order. The swap
@@ -183,11 +174,6 @@ bool VisitInBox(const Node* node, std::size_t n, unsigned axis, glm::vec3 lo, gl
         axis = next;
     }
     return false;
-}
-
-bool HasNaN(const glm::vec3& p)
-{
-    return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
 }
 
 } // namespace

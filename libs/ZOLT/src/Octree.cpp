@@ -1,14 +1,15 @@
 #include "ZOLT/src/Octree.h"
 
+#include "Utils/GlmToString.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/internal/OctantPass.h"
 #include "ZOLT/src/internal/PositionSpans.h"
+#include "ZOLT/src/internal/SpatialBoxes.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,11 +20,11 @@ namespace zolt {
 namespace {
 
 using Box = geom::TAabb<3, float>;
-
-bool HasNaN(const glm::vec3& p)
-{
-    return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
-}
+using internal::Encloses;
+using internal::HasNaN;
+using internal::InBox;
+using internal::LineMeetsBox;
+using internal::Meets;
 
 glm::vec3 CubeMin(const OctreeNode& node)
 {
@@ -60,56 +61,6 @@ float CubeDistance(const OctreeNode& node, const glm::vec3& p)
 float PointsDistance(const OctreeNode& node, const glm::vec3& p)
 {
     return SquaredDistance(node.lo, node.hi, p);
-}
-
-bool InBox(const Box& box, const glm::vec3& p)
-{
-    return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y && box.min.z <= p.z &&
-           p.z <= box.max.z;
-}
-
-bool Meets(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
-{
-    return box.min.x <= hi.x && box.max.x >= lo.x && box.min.y <= hi.y && box.max.y >= lo.y && box.min.z <= hi.z &&
-           box.max.z >= lo.z;
-}
-
-bool Encloses(const Box& box, const glm::vec3& lo, const glm::vec3& hi)
-{
-    return box.min.x <= lo.x && hi.x <= box.max.x && box.min.y <= lo.y && hi.y <= box.max.y && box.min.z <= lo.z &&
-           hi.z <= box.max.z;
-}
-
-// Whether the whole line through the ray meets the box lo..hi (IEEE infinities for zero components).
-bool LineMeetsBox(const geom::Ray<3>& ray, const glm::vec3& lo, const glm::vec3& hi)
-{
-    const glm::vec3& o = ray.origin;
-    const glm::vec3& d = ray.direction;
-    float tx1 = (lo.x - o.x) / d.x;
-    float tx2 = (hi.x - o.x) / d.x;
-    if (tx1 > tx2) {
-        std::swap(tx1, tx2);
-    }
-    float ty1 = (lo.y - o.y) / d.y;
-    float ty2 = (hi.y - o.y) / d.y;
-    if (ty1 > ty2) {
-        std::swap(ty1, ty2);
-    }
-    if (tx1 > ty2 || ty1 > tx2) {
-        return false;
-    }
-    if (ty1 > tx1) {
-        tx1 = ty1;
-    }
-    if (ty2 < tx2) {
-        tx2 = ty2;
-    }
-    float tz1 = (lo.z - o.z) / d.z;
-    float tz2 = (hi.z - o.z) / d.z;
-    if (tz1 > tz2) {
-        std::swap(tz1, tz2);
-    }
-    return !(tx1 > tz2 || tz1 > tx2);
 }
 
 // Nodes waiting in a nearest-first search: the smallest distance comes out first and, among equal
@@ -190,21 +141,6 @@ float FindExtent(const std::vector<internal::PositionSpan>& positions, float sta
 std::size_t EstimatedNodeCount(std::uint32_t points)
 {
     return 1 + points / 8;
-}
-
-void AppendFloat(std::string& text, float value)
-{
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
-    if (length > 0 && static_cast<std::size_t>(length) < sizeof(buffer)) {
-        text.append(buffer, static_cast<std::size_t>(length));
-    } else {
-        // Only the largest floats need more room than the buffer offers.
-        std::string wide(static_cast<std::size_t>(length) + 1, '\0');
-        std::snprintf(wide.data(), wide.size(), "%f", static_cast<double>(value));
-        wide.pop_back();
-        text += wide;
-    }
 }
 
 } // namespace
@@ -640,11 +576,8 @@ int Octree::GetIntersectedPoint(const geom::Ray<3>& ray, std::optional<float> to
     queue.Push(CubeDistance(nodes_[0], ray.origin), 0);
     while (!queue.IsEmpty()) {
         const OctreeNode& node = nodes_[queue.Pop()];
-        const glm::vec3 lo = CubeMin(node);
-        const glm::vec3 hi = CubeMax(node);
-        const bool holds_origin = lo.x <= ray.origin.x && ray.origin.x <= hi.x && lo.y <= ray.origin.y &&
-                                  ray.origin.y <= hi.y && lo.z <= ray.origin.z && ray.origin.z <= hi.z;
-        if (!holds_origin && !LineMeetsBox(ray, lo, hi)) {
+        const Box cube(CubeMin(node), CubeMax(node));
+        if (!cube.Contains(ray.origin) && !LineMeetsBox(ray, cube.min, cube.max)) {
             continue;
         }
         if (node.IsLeaf()) {
@@ -710,14 +643,11 @@ std::string Octree::ToString() const
 void Octree::AppendText(std::uint32_t id, std::string& text) const
 {
     const OctreeNode& node = nodes_[id];
-    text += "OctreeNode[center: x=";
-    AppendFloat(text, node.centre.x);
-    text += ", y=";
-    AppendFloat(text, node.centre.y);
-    text += ", z=";
-    AppendFloat(text, node.centre.z);
-    text += ", size: ";
-    AppendFloat(text, node.size);
+    // Numbers as "%f" writes them in the "C" locale, whatever locale the host has set.
+    text += "OctreeNode[center: x=" + glm_ext::ToFixedText(node.centre.x);
+    text += ", y=" + glm_ext::ToFixedText(node.centre.y);
+    text += ", z=" + glm_ext::ToFixedText(node.centre.z);
+    text += ", size: " + glm_ext::ToFixedText(node.size);
     text += ", points: " + std::to_string(node.GetPointCount()) + ", children= (";
     if (!node.IsLeaf()) {
         for (std::uint32_t k = 0; k < 8; ++k) {

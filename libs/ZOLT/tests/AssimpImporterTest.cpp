@@ -1,5 +1,7 @@
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/AssimpUtils.h"
+#include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
+#include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
+#include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +108,7 @@ struct SceneBuilder {
 
 const std::vector<aiVector3D> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
-TEST(AssimpUtilsTest, ImportMeshKeepsOnlyValidTriangles)
+TEST(AssimpMeshesTest, ImportMeshKeepsOnlyValidTriangles)
 {
     struct Case {
         const char* name;
@@ -137,7 +139,7 @@ TEST(AssimpUtilsTest, ImportMeshKeepsOnlyValidTriangles)
     }
 }
 
-TEST(AssimpUtilsTest, SurfacesAreToldFromPointsByPrimitiveTypes)
+TEST(AssimpMeshesTest, SurfacesAreToldFromPointsByPrimitiveTypes)
 {
     struct Case {
         const char* name;
@@ -160,7 +162,7 @@ TEST(AssimpUtilsTest, SurfacesAreToldFromPointsByPrimitiveTypes)
     }
 }
 
-TEST(AssimpUtilsTest, ImportPointsTransformsAndKeepsNormalsUnitLength)
+TEST(AssimpMeshesTest, ImportPointsTransformsAndKeepsNormalsUnitLength)
 {
     std::unique_ptr<aiMesh> mesh(MakeMesh("m", {{1, 2, 3}, {0, 0, 0}}, {}));
     mesh->mNormals = new aiVector3D[2]{{0, 0, 1}, aiVector3D(1, 1, 0).Normalize()};
@@ -182,7 +184,7 @@ TEST(AssimpUtilsTest, ImportPointsTransformsAndKeepsNormalsUnitLength)
     EXPECT_NEAR(slanted.x / slanted.y, 0.5f, 1e-5f);
 }
 
-TEST(AssimpUtilsTest, ImportPointsReportsMissingPositionsAndExtraUvChannels)
+TEST(AssimpMeshesTest, ImportPointsReportsMissingPositionsAndExtraUvChannels)
 {
     ScopedLogCapture capture;
     aiMesh empty;
@@ -204,7 +206,7 @@ TEST(AssimpUtilsTest, ImportPointsReportsMissingPositionsAndExtraUvChannels)
     EXPECT_EQ(cloud.GetColors()[0], zolt::Color3f(0.1f, 0.2f, 0.3f));
 }
 
-TEST(AssimpUtilsTest, NodeWalkHandsWorldTransformsDownAndListsEveryMesh)
+TEST(AssimpMeshesTest, NodeWalkHandsWorldTransformsDownAndListsEveryMesh)
 {
     ScopedLogCapture capture;
     aiNode root("root");
@@ -460,7 +462,7 @@ TEST(AssimpImporterTest, UnusableTicksPerSecondFallBackToTheDefault)
                        "ai_utils::AiAction::AiAction"));
 }
 
-TEST(AssimpUtilsTest, SkinWeightsFillFreeSlotsAndSkipMissingVertices)
+TEST(AssimpSkeletonsTest, SkinWeightsFillFreeSlotsAndSkipMissingVertices)
 {
     zolt::Skeleton skeleton;
     zolt::BoneTransform transform;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TransformTestSupport.h"
-#include "AnimLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/BoneTransform.h"
 
 namespace {
@@ -131,7 +131,7 @@ TEST(BoneTransformTest, TinyRollAndParentTranslationChangeNothing)
     EXPECT_NEAR(std::abs(glm::dot(shifted.GetRotation(), plain.GetRotation())), 1.0f, kTolerance);
 }
 
-class BoneTransformLogTest : public anim_test::LogCaptureTest {};
+class BoneTransformLogTest : public utils::testing::LogCaptureTest {};
 
 // A tail on the head has no direction: logged, and the bone gets length 0 without rotation instead of NaNs.
 TEST_F(BoneTransformLogTest, TailOnHeadIsRefused)
@@ -141,9 +141,9 @@ TEST_F(BoneTransformLogTest, TailOnHeadIsRefused)
     EXPECT_EQ(transform.GetLength(), 0.0f);
     EXPECT_EQ(transform.GetRotation(), glm::quat(1, 0, 0, 0));
     EXPECT_EQ(transform.GetTailMat4(), glm::mat4(1.0f));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].type, utils::LogEntry::Error);
-    EXPECT_EQ(Messages()[0].caller, "zolt::BoneTransform::BoneTransform");
+    ASSERT_EQ(Logs().size(), 1u);
+    EXPECT_EQ(Logs()[0].type, utils::LogEntry::Error);
+    EXPECT_EQ(Logs()[0].caller, "zolt::BoneTransform::BoneTransform");
 }
 
 // Every kind of change makes the next GetTailMat4 rebuild; Set alone leaves the tail cache as it was.

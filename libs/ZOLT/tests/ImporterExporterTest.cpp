@@ -259,13 +259,34 @@ TEST(AssimpExporterTest, RefusesUnknownTypesAndBrokenMeshes)
     EXPECT_TRUE(Logged(front, "Failed to prepare mesh for export.", "zolt::Exporter::RunAssimpExporter"));
 }
 
-TEST(ExporterTest, EmptyCloudExportsWithoutVertices)
+// An empty cloud writes an OBJ without vertices. Assimp's PLY writer fails on it without an error text
+// (its vertex step throws and Assimp swallows it): the save says so and writes nothing.
+TEST(ExporterTest, EmptyCloudWritesObjAndReportsThePlyWritersFailure)
 {
-    const std::string path = TempPath("empty.ply");
-    zolt::Exporter exporter;
-    exporter.AddPointCloud(zolt::PointCloud());
-    exporter.SaveToFile(path);  // the writer may refuse an empty scene; it must not crash
-    SUCCEED();
+    struct Case {
+        std::string path;
+        bool saved;
+        std::string message;
+    };
+    const std::string ply = TempPath("empty.ply");
+    const Case cases[] = {
+        {TempPath("empty.obj"), true, ""},
+        {ply, false, "Can not export file '" + ply + "'. The Assimp exporter failed without giving a reason."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path);
+        fs::remove(test.path);
+        ScopedLogCapture capture;
+        zolt::Exporter exporter;
+        exporter.AddPointCloud(zolt::PointCloud());
+        EXPECT_EQ(exporter.SaveToFile(test.path), test.saved);
+        EXPECT_EQ(fs::exists(test.path), test.saved);
+        if (test.saved) {
+            EXPECT_TRUE(capture.Messages().empty());
+        } else {
+            EXPECT_TRUE(Logged(capture, test.message, "zolt::AssimpExporter::SaveToFile"));
+        }
+    }
 }
 
 TEST(ImporterTest, FrontEndMessagesAndReaderChoice)

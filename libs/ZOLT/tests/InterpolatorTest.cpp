@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "AnimLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Interpolator.h"
 
 namespace {
 
 // Cases that assert on the log.
-class InterpolatorLogTest : public anim_test::LogCaptureTest {};
+class InterpolatorLogTest : public utils::testing::LogCaptureTest {};
 
 zolt::Interpolator<float> FloatKeys(const std::vector<std::pair<float, float>>& time_value) {
     zolt::Interpolator<float> interpolator;
@@ -145,8 +145,8 @@ TEST_F(InterpolatorLogTest, EmptyInterpolatorReportsAndGivesTheEmptyValue) {
     EXPECT_EQ(zolt::Interpolator<glm::vec3>().GetValueAtTime(1.5f), glm::vec3(0.0f));
     EXPECT_EQ(zolt::Interpolator<glm::quat>().GetValueAtTime(1.5f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ(zolt::Interpolator<zolt::Color3f>().GetValueAtTime(1.5f), zolt::Color3f(0.0f, 0.0f, 0.0f));
-    ASSERT_EQ(Messages().size(), 4u);
-    for (const auto& logged : Messages()) {
+    ASSERT_EQ(Logs().size(), 4u);
+    for (const auto& logged : Logs()) {
         EXPECT_EQ(logged.type, utils::LogEntry::Error);
         EXPECT_EQ(logged.message, "Can not interpolate to time 1.500000 when no key frames available.");
         EXPECT_EQ(logged.caller, "zolt::Interpolator::GetValueAtTime");
@@ -157,9 +157,9 @@ TEST_F(InterpolatorLogTest, NanKeyTimeIsRefused) {
     auto interpolator = FloatKeys({{0.0f, 0.0f}, {1.0f, 1.0f}});
     interpolator.AddKeyframe(std::numeric_limits<float>::quiet_NaN(), 5.0f);
     EXPECT_EQ(Times(interpolator), (std::vector<float>{0.0f, 1.0f}));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].type, utils::LogEntry::Error);
-    EXPECT_EQ(Messages()[0].caller, "zolt::Interpolator::AddKeyframe");
+    ASSERT_EQ(Logs().size(), 1u);
+    EXPECT_EQ(Logs()[0].type, utils::LogEntry::Error);
+    EXPECT_EQ(Logs()[0].caller, "zolt::Interpolator::AddKeyframe");
 }
 
 }  // namespace

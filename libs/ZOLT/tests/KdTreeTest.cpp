@@ -1,6 +1,6 @@
 #include "ZOLT/src/KdTree.h"
 
-#include "AnimLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "SpatialIndexTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +243,7 @@ TEST(KdTree, PointsWithNaNAreNeverFoundAndDoNotDisturbTheOthers)
     }
 }
 
-class KdTreeInput : public anim_test::LogCaptureTest {};
+class KdTreeInput : public utils::testing::LogCaptureTest {};
 
 TEST_F(KdTreeInput, NullCloudsAndCloudsWithoutPositionsAreReportedAndSkipped)
 {
@@ -254,13 +254,13 @@ TEST_F(KdTreeInput, NullCloudsAndCloudsWithoutPositionsAreReportedAndSkipped)
     const zolt::KdTree tree({first.get(), nullptr, broken.get(), last.get()});
 
     EXPECT_EQ(index_test::Sorted(PointsIn(tree, Box({-1, -1, -1}, {6, 6, 6}))), (std::vector<std::uint32_t>{0, 1, 2}));
-    ASSERT_EQ(Messages().size(), 2u);
-    for (const auto& logged : Messages()) {
+    ASSERT_EQ(Logs().size(), 2u);
+    for (const auto& logged : Logs()) {
         EXPECT_EQ(logged.type, utils::LogEntry::Error);
         EXPECT_EQ(logged.caller, "zolt::KdTree::Initialize");
     }
-    EXPECT_EQ(Messages()[0].message, "A null point cloud was given; it is skipped.");
-    EXPECT_EQ(Messages()[1].message, "A point cloud with 1 points has no positions; it is skipped.");
+    EXPECT_EQ(Logs()[0].message, "A null point cloud was given; it is skipped.");
+    EXPECT_EQ(Logs()[1].message, "A point cloud with 1 points has no positions; it is skipped.");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "ZOLT/src/Octree.h"
 
-#include "AnimLogCapture.h"
+#include "Utils/tests/LocaleTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "SpatialIndexTestSupport.h"
+#include "GEOM/GeometryFunctions.h"
+#include "ZOLT/src/internal/SpatialBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +295,28 @@ TEST(Octree, AZeroExtentTakesTheSignOfTheFirstZero)
     }
 }
 
+// The texts are the same under a host locale that writes decimal commas; the expected ones are written
+// by "%f" in the "C" locale before it is set, up to the widest float.
+TEST(Octree, TextIgnoresTheHostLocale)
+{
+    struct Case {
+        glm::vec3 low;
+        glm::vec3 high;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{1.25f, -2.5f, 0}, {3, 0, 0}, LeafText({0.25f, 0.25f, 0.25f}, 5.5f, 2)},
+        {{-FLT_MAX / 2, 0, 0}, {FLT_MAX / 2, 0, 0}, LeafText(glm::vec3(0), FLT_MAX, 2)},
+    };
+    ASSERT_NE(cases[0].expected.find("size: 5.500000"), std::string::npos);
+    utils::testing::ScopedCommaLocale locale;
+    ASSERT_TRUE(locale.Active());
+    for (const Case& c : cases) {
+        const zolt::Octree octree(std::vector<glm::vec3>{c.low, c.high});
+        EXPECT_EQ(octree.ToString(), c.expected);
+    }
+}
+
 TEST(Octree, SixtyFourPointsSplitTheRootAndACentrePointGoesToChildSeven)
 {
     std::vector<glm::vec3> points(62, glm::vec3(0.5f));
@@ -435,6 +460,64 @@ TEST(Octree, RayPicksWithinAConeOrTheGivenTolerance)
     EXPECT_EQ(aside_point.GetIntersectedPoint(forward, 2e-4f), 0);
     const zolt::Octree behind(std::vector<glm::vec3>{{-5, 0, 0}});
     EXPECT_EQ(behind.GetIntersectedPoint(forward), -1);
+}
+
+// The octree prunes with a test of the whole line against each cube, zero direction components dividing
+// into infinities; geom's line-box test looks ahead of the origin only and replaces near-zero
+// components by +1e-5. Both agree on ordinary rays and split on the boundaries listed here, which is why
+// the octree keeps its own test.
+TEST(Octree, LineBoxTestAgainstGeomsOnEdgeRays)
+{
+    const glm::vec3 lo(0), hi(1);
+    const float diagonal = std::sqrt(0.5f);
+    struct Case {
+        const char* ray;
+        glm::vec3 origin;
+        glm::vec3 direction;
+        bool octree;
+        bool geom;
+    };
+    const Case cases[] = {
+        {"through the middle", {0.5f, 0.5f, -1}, {0, 0, 1}, true, true},
+        {"origin inside", {0.5f, 0.5f, 0.5f}, {diagonal, diagonal, 0}, true, true},
+        {"parallel outside", {2, 0.5f, -1}, {0, 0, 1}, false, false},
+        {"touching a corner", {-1, 1, 0.5f}, {diagonal, -diagonal, 0}, true, true},
+        {"along an edge of the lower faces", {0, 0, -1}, {0, 0, 1}, true, true},
+        {"in the lower x face", {0, 0.5f, -1}, {0, 0, 1}, true, true},
+        {"box behind the origin", {0.5f, 0.5f, 5}, {0, 0, 1}, true, false},
+        {"in the upper x face", {1, 0.5f, -1}, {0, 0, 1}, true, false},
+        {"along an edge of the upper faces", {1, 1, -1}, {0, 0, 1}, true, false},
+        {"tiny x drifting out of the upper face", {1, 0.5f, -1}, {1e-7f, 0, 1}, false, false},
+        {"tiny x drifting out of the lower face", {0, 0.5f, -1}, {-1e-7f, 0, 1}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ray);
+        EXPECT_EQ(zolt::internal::LineMeetsBox({c.origin, c.direction}, lo, hi), c.octree);
+        geom::Line<3> line;  // the constructor would normalise
+        line.point = c.origin;
+        line.direction = c.direction;
+        EXPECT_EQ(geom::GetIntersection(line, Box(lo, hi)), c.geom);
+    }
+}
+
+// Rays lying in the planes of the root's faces find the points on them, on either face.
+TEST(Octree, RaysAlongTheFacesOfTheRootFindTheirPoints)
+{
+    const zolt::Octree octree(std::vector<glm::vec3>{{0, 0, 0}, {1, 0.5f, 0.5f}, {1, 1, 1}, {0, 0.5f, 0.25f}});
+    struct Case {
+        geom::Ray<3> ray;
+        int point;
+    };
+    const Case cases[] = {
+        {{{1, 0.5f, -1}, {0, 0, 1}}, 1},
+        {{{1, 1, -1}, {0, 0, 1}}, 2},
+        {{{0, 0.5f, -1}, {0, 0, 1}}, 3},
+        {{{0, 0, 2}, {0, 0, -1}}, 0},
+        {{{1, 0.5f, 2}, {0, 0, 1}}, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(octree.GetIntersectedPoint(c.ray), c.point) << c.ray.origin.x << " " << c.ray.origin.y;
+    }
 }
 
 TEST(Octree, IncludeNumbersTheNewPointsAfterTheOld)
@@ -593,7 +676,7 @@ TEST(Octree, PointsWithNaNKeepTheirIndicesButAreNeverFound)
     EXPECT_EQ(octree.Find(Box(glm::vec3(-inf), glm::vec3(inf))).size(), 6000u - 1200u + 1u);
 }
 
-class OctreeInput : public anim_test::LogCaptureTest {};
+class OctreeInput : public utils::testing::LogCaptureTest {};
 
 TEST_F(OctreeInput, NullCloudsAreReportedAndSkipped)
 {
@@ -601,9 +684,9 @@ TEST_F(OctreeInput, NullCloudsAreReportedAndSkipped)
     const auto cloud = MakeCloud({{1, 1, 1}});
     octree.Include(std::vector<const zolt::PointCloud*>{nullptr, cloud.get()});
     EXPECT_EQ(octree.Find(Box(glm::vec3(0), glm::vec3(2))), (std::vector<std::uint32_t>{0}));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].caller, "zolt::Octree::Include");
-    EXPECT_EQ(Messages()[0].message, "A null point cloud was given; it is skipped.");
+    ASSERT_EQ(Logs().size(), 1u);
+    EXPECT_EQ(Logs()[0].caller, "zolt::Octree::Include");
+    EXPECT_EQ(Logs()[0].message, "A null point cloud was given; it is skipped.");
 }
 
 } // namespace

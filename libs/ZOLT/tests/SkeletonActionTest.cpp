@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "AnimLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "PoseCompare.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
@@ -163,20 +163,20 @@ TEST(SkeletonActionTest, EmptyActionBakesTheCurrentPose) {
     ExpectSamePose(skeleton.GetCurrentPose(), before, "skeleton after baking");
 }
 
-class SkeletonActionLogTest : public anim_test::LogCaptureTest {};
+class SkeletonActionLogTest : public utils::testing::LogCaptureTest {};
 
 // A frame rate that is not a positive finite number bakes at the default rate, one pose per time unit.
 TEST_F(SkeletonActionLogTest, UnusableFrameRateFallsBackToTheDefault) {
     const zolt::Skeleton skeleton = MakeSkeleton();
     for (float rate : {0.0f, -0.0f, -24.0f, kInf, -kInf, kNan}) {
-        const std::size_t logged = Messages().size();
+        const std::size_t logged = Logs().size();
         const std::vector<SkeletonPose> poses = MovingHand(2.0f, rate).BakePoseAnimation(skeleton);
         ASSERT_EQ(poses.size(), 3u) << rate;
         EXPECT_NEAR(poses[2].bone_transforms[1].GetPosition().x, 2.0f, 1e-6f) << rate;
-        ASSERT_EQ(Messages().size(), logged + 1) << rate;
-        EXPECT_EQ(Messages().back().type, utils::LogEntry::Error);
-        EXPECT_EQ(Messages().back().caller, "zolt::SkeletonAction::BakePoseAnimation");
-        EXPECT_NE(Messages().back().message.find("'wave'"), std::string::npos) << Messages().back().message;
+        ASSERT_EQ(Logs().size(), logged + 1) << rate;
+        EXPECT_EQ(Logs().back().type, utils::LogEntry::Error);
+        EXPECT_EQ(Logs().back().caller, "zolt::SkeletonAction::BakePoseAnimation");
+        EXPECT_NE(Logs().back().message.find("'wave'"), std::string::npos) << Logs().back().message;
     }
 }
 
@@ -195,17 +195,17 @@ TEST_F(SkeletonActionLogTest, UnbakeableDurationGivesOnePose) {
         {"ten million poses per time unit", 2.0f, 1e7f},
     };
     for (const Case& c : cases) {
-        const std::size_t logged = Messages().size();
+        const std::size_t logged = Logs().size();
         const std::vector<SkeletonPose> poses = MovingHand(c.end_time, c.frame_rate).BakePoseAnimation(skeleton);
         ASSERT_EQ(poses.size(), 1u) << c.what;
         ExpectSamePose(poses[0], skeleton.GetCurrentPose(), c.what);
-        ASSERT_EQ(Messages().size(), logged + 1) << c.what;
-        EXPECT_EQ(Messages().back().type, utils::LogEntry::Error) << c.what;
+        ASSERT_EQ(Logs().size(), logged + 1) << c.what;
+        EXPECT_EQ(Logs().back().type, utils::LogEntry::Error) << c.what;
     }
     // An ordinary bake logs nothing.
-    const std::size_t logged = Messages().size();
+    const std::size_t logged = Logs().size();
     EXPECT_EQ(MovingHand(10.0f, 100.0f).BakePoseAnimation(skeleton).size(), 1001u);
-    EXPECT_EQ(Messages().size(), logged);
+    EXPECT_EQ(Logs().size(), logged);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TransformTestSupport.h"
-#include "AnimLogCapture.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonPose.h"
 
@@ -66,7 +66,7 @@ void BuildForest(zolt::Skeleton& skeleton, const std::vector<std::string>& roots
     }
 }
 
-class SkeletonLogTest : public anim_test::LogCaptureTest {};
+class SkeletonLogTest : public utils::testing::LogCaptureTest {};
 
 TEST_F(SkeletonLogTest, RefusedBonesLogAndChangeNothing)
 {
@@ -110,13 +110,13 @@ TEST_F(SkeletonLogTest, RefusedBonesLogAndChangeNothing)
         OpenSkeleton skeleton;
         skeleton.AddBoneToRoot("root", glm::vec3(1, 0, 0));
         skeleton.AddBone("arm", "root", glm::vec3(1, 1, 0));
-        const std::size_t logged = Messages().size();
+        const std::size_t logged = Logs().size();
 
         EXPECT_EQ(c.add(skeleton), nullptr);
-        ASSERT_EQ(Messages().size(), logged + 1);
-        EXPECT_EQ(Messages().back().type, utils::LogEntry::Error);
-        EXPECT_EQ(Messages().back().message, c.message);
-        EXPECT_EQ(Messages().back().caller, c.caller);
+        ASSERT_EQ(Logs().size(), logged + 1);
+        EXPECT_EQ(Logs().back().type, utils::LogEntry::Error);
+        EXPECT_EQ(Logs().back().message, c.message);
+        EXPECT_EQ(Logs().back().caller, c.caller);
         EXPECT_EQ(skeleton.GetBoneCount(), 2u);
         EXPECT_EQ(skeleton.GetAllBoneCaptions(), (std::vector<std::string>{"root", "arm"}));
         EXPECT_EQ(skeleton.GetRootBones().size(), 1u);

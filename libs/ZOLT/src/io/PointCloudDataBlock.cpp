@@ -7,20 +7,19 @@
 #include "Utils/Log.h"
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/io/DataBlockManager.h"
+#include "ZOLT/src/io/internal/BlockBodyReader.h"
 #include "ZOLT/src/io/internal/StreamBounds.h"
 
 namespace zolt::io {
 namespace {
 
 constexpr const char* kImportCaller = "zolt::io::PointCloudDataBlock::ImportInternal";
+constexpr const char* kTruncated = "Corrupted data. Point cloud block is truncated.";
 // Smallest stored property header: an empty key, the data type and the element size.
 constexpr std::uint64_t kMinHeaderBytes = 4 + 4 + 8;
 constexpr std::uint32_t kHighestDataType = static_cast<std::uint32_t>(DataType::Vec4);
 
-bool Refuse(const std::string& message) {
-    ulog::Fail(message, kImportCaller);
-    return false;
-}
+internal::BlockBodyReader Reader(std::istream& stream) { return {stream, kImportCaller, kTruncated}; }
 
 std::string SpaceText(const utils::SpaceDefinition& space) {
     nlohmann::json node;
@@ -67,14 +66,15 @@ bool PointCloudDataBlock::ImportIntoScan(std::istream& stream, std::uint8_t vers
 }
 
 bool PointCloudDataBlock::ImportInternal(std::istream& stream, bool into_scan, std::uint8_t version) {
-    if (target_ == nullptr) return Refuse("Point cloud data block has no target to import into.");
+    internal::BlockBodyReader reader = Reader(stream);
+    if (target_ == nullptr) return reader.Refuse("Point cloud data block has no target to import into.");
     std::uint32_t count = 0;
     std::uint64_t property_count = 0;
     utils::ReadBinary(count, stream);
     utils::ReadBinary(property_count, stream);
-    if (!stream) return Refuse("Corrupted data. Point cloud block is truncated.");
-    if (!internal::Fits(property_count, kMinHeaderBytes, internal::RemainingBytes(stream))) {
-        return Refuse("Corrupted data. Point cloud block lists more properties than the file holds.");
+    if (!reader.Intact()) return false;
+    if (!reader.Holds(property_count, kMinHeaderBytes)) {
+        return reader.Refuse("Corrupted data. Point cloud block lists more properties than the file holds.");
     }
 
     // Every header is checked, and the arrays' total size against the bytes left, before the target grows.
@@ -86,24 +86,24 @@ bool PointCloudDataBlock::ImportInternal(std::istream& stream, bool into_scan, s
         utils::ReadString(header.key, stream);
         utils::ReadBinary(type, stream);
         utils::ReadBinary(header.element_size, stream);
-        if (!stream) return Refuse("Corrupted data. Point cloud block is truncated.");
+        if (!reader.Intact()) return false;
         if (type > kHighestDataType) {
-            return Refuse("Corrupted data. Property '" + header.key + "' has unknown data type " +
-                          std::to_string(type) + ".");
+            return reader.Refuse("Corrupted data. Property '" + header.key + "' has unknown data type " +
+                                 std::to_string(type) + ".");
         }
         header.data_type = static_cast<DataType>(type);
         const std::uint64_t type_size = GetDataTypeSize(header.data_type);
         if (header.element_size == 0 || (type_size != 0 && header.element_size != type_size)) {
-            return Refuse("Corrupted data. Property '" + header.key + "' has element size " +
-                          std::to_string(header.element_size) + " that does not match its data type.");
+            return reader.Refuse("Corrupted data. Property '" + header.key + "' has element size " +
+                                 std::to_string(header.element_size) + " that does not match its data type.");
         }
         if (header.key == PointCloud::POSITIONS && header.element_size != sizeof(glm::vec3)) {
-            return Refuse("Corrupted data. Property 'positions' must hold three floats per point.");
+            return reader.Refuse("Corrupted data. Property 'positions' must hold three floats per point.");
         }
         const std::uint64_t remaining = internal::RemainingBytes(stream);
         if (!internal::Fits(count, header.element_size, remaining) ||
             array_bytes > remaining - std::uint64_t{count} * header.element_size) {
-            return Refuse("Corrupted data. Point cloud arrays are larger than the file.");
+            return reader.Refuse("Corrupted data. Point cloud arrays are larger than the file.");
         }
         array_bytes += std::uint64_t{count} * header.element_size;
         headers.push_back(std::move(header));
@@ -112,19 +112,20 @@ bool PointCloudDataBlock::ImportInternal(std::istream& stream, bool into_scan, s
     const bool has_positions = std::any_of(headers.begin(), headers.end(),
                                            [](const PropertyHeader& header) { return header.key == PointCloud::POSITIONS; });
     if (count > 0 && !has_positions) {
-        return Refuse("Corrupted data. Point cloud block holds " + std::to_string(count) + " points but no positions.");
+        return reader.Refuse("Corrupted data. Point cloud block holds " + std::to_string(count) +
+                             " points but no positions.");
     }
     if (into_scan && count != target_->GetSize()) {
-        return Refuse("Corrupted data. Point cloud block holds " + std::to_string(count) +
-                      " points but its scan holds " + std::to_string(target_->GetSize()) + ".");
+        return reader.Refuse("Corrupted data. Point cloud block holds " + std::to_string(count) +
+                             " points but its scan holds " + std::to_string(target_->GetSize()) + ".");
     }
 
-    if (!into_scan && !target_->Resize(count)) return Refuse("Point cloud could not be resized.");
+    if (!into_scan && !target_->Resize(count)) return reader.Refuse("Point cloud could not be resized.");
     for (const auto& header : headers) {
         if (!ImportProperty(stream, header)) return false;
     }
     if (version != 0) ImportSpace(stream);
-    if (!stream) return Refuse("Corrupted data. Point cloud block is truncated.");
+    if (!reader.Intact()) return false;
     if (!target_->HasSpace()) {
         ulog::Warn("Imported point cloud has no space defined. It is recommended to assign space immediately after "
                    "import, or re-export the zolt file. Point clouds without space may behave unpredictably in "
@@ -143,14 +144,12 @@ bool PointCloudDataBlock::ImportProperty(std::istream& stream, const PropertyHea
         }
     }
     // A key listed twice with different layouts keeps the first; reading would overrun its buffer.
+    internal::BlockBodyReader reader = Reader(stream);
     const auto property = target_->GetProperty(header.key);
     if (!property || property->element_size != header.element_size) {
-        return Refuse("Corrupted data. Property '" + header.key + "' is stored twice with different layouts.");
+        return reader.Refuse("Corrupted data. Property '" + header.key + "' is stored twice with different layouts.");
     }
-    const auto bytes = static_cast<std::streamsize>(std::uint64_t{target_->GetSize()} * header.element_size);
-    if (bytes > 0) stream.read(static_cast<char*>(target_->GetVoidData(header.key)), bytes);
-    if (!stream) return Refuse("Corrupted data. Point cloud block is truncated.");
-    return true;
+    return reader.Read(target_->GetVoidData(header.key), std::uint64_t{target_->GetSize()} * header.element_size);
 }
 
 void PointCloudDataBlock::ImportSpace(std::istream& stream) {

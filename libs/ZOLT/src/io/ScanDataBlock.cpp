@@ -8,12 +8,13 @@
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/Scan.h"
 #include "ZOLT/src/io/DataBlockManager.h"
-#include "ZOLT/src/io/internal/StreamBounds.h"
+#include "ZOLT/src/io/internal/BlockBodyReader.h"
 
 namespace zolt::io {
 namespace {
 
 constexpr const char* kImportCaller = "zolt::io::ScanDataBlock::Import";
+constexpr const char* kTruncated = "Corrupted data. Scan block is truncated.";
 // Stands for a scan without capture time.
 constexpr double kNoTimestamp = std::numeric_limits<double>::lowest();
 
@@ -27,10 +28,7 @@ struct CameraRecord {
 };
 static_assert(sizeof(CameraRecord) == 84, "the camera record is 84 bytes");
 
-bool Refuse(const std::string& message) {
-    ulog::Fail(message, kImportCaller);
-    return false;
-}
+internal::BlockBodyReader Reader(std::istream& stream) { return {stream, kImportCaller, kTruncated}; }
 
 }  // namespace
 
@@ -69,7 +67,8 @@ bool ScanDataBlock::Export(std::ostream& stream) {
 }
 
 bool ScanDataBlock::Import(std::istream& stream, std::uint8_t version) {
-    if (target_ == nullptr) return Refuse("Scan data block has no target to import into.");
+    internal::BlockBodyReader reader = Reader(stream);
+    if (target_ == nullptr) return reader.Refuse("Scan data block has no target to import into.");
     std::uint32_t count = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -77,15 +76,15 @@ bool ScanDataBlock::Import(std::istream& stream, std::uint8_t version) {
     utils::ReadBinary(count, stream);
     utils::ReadBinary(width, stream);
     utils::ReadBinary(height, stream);
-    if (!stream) return Refuse("Corrupted data. Scan block is truncated.");
+    if (!reader.Intact()) return false;
     const std::uint64_t cells = std::uint64_t{width} * height;
     if (cells > MAX_GRID_CELLS) {
-        return Refuse("Corrupted data. Scan grid of " + std::to_string(width) + " x " + std::to_string(height) +
-                      " cells exceeds the largest supported grid.");
+        return reader.Refuse("Corrupted data. Scan grid of " + std::to_string(width) + " x " +
+                             std::to_string(height) + " cells exceeds the largest supported grid.");
     }
-    if (count > cells || !internal::Fits(count, sizeof(glm::uvec2), internal::RemainingBytes(stream))) {
-        return Refuse("Corrupted data. Scan block lists " + std::to_string(count) +
-                      " points, more than its grid or the file holds.");
+    if (count > cells || !reader.Holds(count, sizeof(glm::uvec2))) {
+        return reader.Refuse("Corrupted data. Scan block lists " + std::to_string(count) +
+                             " points, more than its grid or the file holds.");
     }
     target_->Reserve(count);
     target_->SetResolution(glm::uvec2(width, height));
@@ -98,8 +97,7 @@ bool ScanDataBlock::Import(std::istream& stream, std::uint8_t version) {
     utils::BasisDefinition definition = utils::ZOLT_CAMERA_SPACE;
     if (version >= 2 && !definition.LoadFromStream(stream)) return false;
     CameraRecord record{};
-    stream.read(reinterpret_cast<char*>(&record), sizeof(record));
-    if (!stream) return Refuse("Corrupted data. Scan block is truncated.");
+    if (!reader.Read(&record, sizeof(record))) return false;
 
     glm::mat3 basis(1.0f);
     for (int column = 0; column < 3; ++column) {
@@ -129,10 +127,7 @@ bool ScanDataBlock::Import(std::istream& stream, std::uint8_t version) {
 
 bool ScanDataBlock::ImportPointCoordinates(std::istream& stream, std::uint64_t count) {
     std::vector<glm::uvec2> pixels(count);
-    if (count > 0) {
-        stream.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(count * sizeof(glm::uvec2)));
-    }
-    if (!stream) return Refuse("Corrupted data. Scan block is truncated.");
+    if (!Reader(stream).Read(pixels.data(), count * sizeof(glm::uvec2))) return false;
     for (const auto& pixel : pixels) {
         if (target_->AddPointAt(pixel) == Scan::INVALID_INDEX) {
             ulog::Fail("Corrupted data. Point coordinates contain invalid values.",

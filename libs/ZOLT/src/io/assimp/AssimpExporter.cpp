@@ -251,7 +251,12 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     Assimp::Exporter exporter;
     const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format_id, 0u, nullptr);
     if (blob == nullptr) {
-        ulog::Fail("Can not export file '" + path + "'. " + exporter.GetErrorString(), caller);
+        // Assimp swallows what its processing steps throw and then has no error text (an empty cloud to
+        // PLY does this); the log still says that the export failed there.
+        const std::string reason = exporter.GetErrorString();
+        ulog::Fail("Can not export file '" + path + "'. " +
+                       (reason.empty() ? std::string("The Assimp exporter failed without giving a reason.") : reason),
+                   caller);
         return false;
     }
     return internal::WriteReplacing(path, caller, [blob](std::ostream& stream) {

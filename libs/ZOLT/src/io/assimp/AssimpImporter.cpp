@@ -15,8 +15,11 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/io/FileTypes.h"
-#include "ZOLT/src/io/assimp/AssimpUtils.h"
+#include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
+#include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
+#include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 
 namespace zolt {

@@ -1,0 +1,144 @@
+#include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
+
+namespace ai_utils {
+
+namespace {
+
+// Upper 3x3 part for normals: the inverse transpose, or the part itself when it cannot be inverted.
+glm::mat3 NormalMatrix(const glm::mat4& transformation)
+{
+    const glm::mat3 linear(transformation);
+    const float determinant = glm::determinant(linear);
+    if (!std::isfinite(determinant) || std::abs(determinant) < std::numeric_limits<float>::min()) return linear;
+    return glm::transpose(glm::inverse(linear));
+}
+
+glm::vec3 UnitOrZero(const glm::vec3& vector)
+{
+    const float length = glm::length(vector);
+    if (!(length > 0.0f) || !std::isfinite(length)) return glm::vec3(0.0f);
+    return vector / length;
+}
+
+}  // namespace
+
+void CollectMeshNodes(const aiNode* root, unsigned int mesh_count, std::vector<MeshNode>& mesh_nodes)
+{
+    if (root == nullptr) return;
+    // An explicit stack: node trees from files may be deeper than the call stack allows.
+    std::vector<std::pair<const aiNode*, glm::mat4>> pending{{root, glm::mat4(1.0f)}};
+    while (!pending.empty()) {
+        const auto [node, parent_world] = pending.back();
+        pending.pop_back();
+        const glm::mat4 world = parent_world * ToGlm(node->mTransformation);
+        for (unsigned int i = 0; node->mMeshes != nullptr && i < node->mNumMeshes; ++i) {
+            const unsigned int mesh_index = node->mMeshes[i];
+            if (mesh_index >= mesh_count) {
+                ulog::Fail("Node " + Quoted(node->mName) + " names mesh " + std::to_string(mesh_index) +
+                               ", but the scene holds " + std::to_string(mesh_count) + " meshes.",
+                           "ai_utils::CollectMeshNodes");
+                continue;
+            }
+            mesh_nodes.push_back({node, mesh_index, world});
+        }
+        if (node->mChildren == nullptr) continue;
+        for (unsigned int i = node->mNumChildren; i > 0; --i) {
+            if (node->mChildren[i - 1] != nullptr) pending.emplace_back(node->mChildren[i - 1], world);
+        }
+    }
+}
+
+bool HasSurfaceFaces(const aiMesh& mesh)
+{
+    if (mesh.mFaces == nullptr || mesh.mNumFaces == 0) return false;
+    if (mesh.mPrimitiveTypes != 0) {
+        return (mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
+    }
+    for (unsigned int i = 0; i < mesh.mNumFaces; ++i) {
+        if (mesh.mFaces[i].mIndices != nullptr && mesh.mFaces[i].mNumIndices >= 3) return true;
+    }
+    return false;
+}
+
+void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::PointCloud& cloud)
+{
+    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0) {
+        ulog::Fail("Object " + Quoted(mesh.mName) + " has no vertex position data.", "ai_utils::ImportPoints");
+        return;
+    }
+    const std::uint32_t count = mesh.mNumVertices;
+    cloud.Resize(count);
+    glm::vec3* positions = cloud.GetPositions();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        positions[i] = glm::vec3(transformation * glm::vec4(ToGlm(mesh.mVertices[i]), 1.0f));
+    }
+    if (mesh.mNormals != nullptr) {
+        cloud.AddNormals();
+        glm::vec3* normals = cloud.GetNormals();
+        // A unit scale or a scaled node would otherwise shorten or skew the normals.
+        const glm::mat3 normal_matrix = NormalMatrix(transformation);
+        for (std::uint32_t i = 0; i < count; ++i) normals[i] = UnitOrZero(normal_matrix * ToGlm(mesh.mNormals[i]));
+    }
+    if (mesh.mColors[0] != nullptr) {
+        cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
+        auto* colors = cloud.GetPropertyData<zolt::Color3f>(zolt::PointCloud::COLORS);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const aiColor4D& color = mesh.mColors[0][i];
+            colors[i] = zolt::Color3f(color.r, color.g, color.b);
+        }
+    }
+    if (mesh.mTextureCoords[0] == nullptr) return;
+    if (mesh.GetNumUVChannels() > 1) {
+        ulog::Warn("Object " + Quoted(mesh.mName) + " has more then one uv channels - only first is imported.",
+                   "ai_utils::ImportPoints");
+    }
+    cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
+    auto* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        uvs[i] = glm::vec2(mesh.mTextureCoords[0][i].x, mesh.mTextureCoords[0][i].y);
+    }
+}
+
+void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
+{
+    if (mesh.mFaces == nullptr || mesh.mNumFaces == 0) {
+        ulog::Fail("Object " + Quoted(mesh.mName) + " has no face indices.", "ai_utils::ImportMesh");
+        return;
+    }
+    std::vector<glm::uvec3>& faces = triangulation.GetFaces();
+    faces.clear();
+    faces.reserve(mesh.mNumFaces);
+    std::uint64_t degenerate = 0;
+    std::uint64_t out_of_range = 0;
+    for (unsigned int i = 0; i < mesh.mNumFaces; ++i) {
+        const aiFace& face = mesh.mFaces[i];
+        if (face.mIndices == nullptr || face.mNumIndices < 3) continue;
+        const glm::uvec3 triangle(face.mIndices[0], face.mIndices[1], face.mIndices[2]);
+        if (triangle.x >= mesh.mNumVertices || triangle.y >= mesh.mNumVertices || triangle.z >= mesh.mNumVertices) {
+            ++out_of_range;
+        } else if (triangle.y == triangle.x || triangle.z == triangle.x || triangle.z == triangle.y) {
+            ++degenerate;
+        } else {
+            faces.push_back(triangle);
+        }
+    }
+    faces.shrink_to_fit();
+    if (degenerate > 0) {
+        ulog::Warn("Object " + Quoted(mesh.mName) + " has " + std::to_string(degenerate) +
+                       " degenerated faces. These faces have been removed.",
+                   "ai_utils::ImportMesh");
+    }
+    if (out_of_range > 0) {
+        ulog::Fail("Object " + Quoted(mesh.mName) + " has " + std::to_string(out_of_range) +
+                       " faces naming vertices it does not hold. These faces have been removed.",
+                   "ai_utils::ImportMesh");
+    }
+}
+
+}  // namespace ai_utils

@@ -1,0 +1,42 @@
+#pragma once
+// Conversions of Assimp's node tree and meshes into the library's points and faces. Internal to the
+// Assimp import bridge (zolt::AssimpImporter); never exported.
+
+#include <vector>
+
+#include <assimp/mesh.h>
+#include <assimp/scene.h>
+
+#include <glm/glm.hpp>
+
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Triangulation.h"
+
+namespace ai_utils {
+
+// One mesh of a node, with the node's world transform as the walk met it.
+struct MeshNode {
+    const aiNode* node = nullptr;
+    // Index into the scene's meshes, checked against their count.
+    unsigned int mesh_index = 0;
+    glm::mat4 world = glm::mat4(1.0f);
+};
+
+// Depth first, a node before its children: one entry per mesh of every node (a node with several meshes
+// gives several entries). World transforms are handed down the walk, so nodes of equal names keep their
+// own. Mesh indices beyond mesh_count are reported and skipped.
+void CollectMeshNodes(const aiNode* root, unsigned int mesh_count, std::vector<MeshNode>& mesh_nodes);
+
+// True when the mesh holds surfaces (triangles or polygons) rather than only points and lines. Uses the
+// mesh's primitive types; a mesh that does not set them is judged by its faces.
+bool HasSurfaceFaces(const aiMesh& mesh);
+
+// Vertices and their normals, colours (set 0) and uvs (channel 0) into the cloud. Positions go through
+// the transformation, normals through its normal matrix and stay unit length.
+void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::PointCloud& cloud);
+
+// Triangles of the mesh; faces of fewer than three indices (points, lines) are not triangles and are
+// skipped. Degenerate triangles and triangles naming vertices the mesh lacks are dropped and reported.
+void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation);
+
+}  // namespace ai_utils

@@ -1,0 +1,179 @@
+#include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
+
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
+
+namespace ai_utils {
+
+namespace {
+
+// Key tracks: every key's time in seconds, its value converted by `convert`.
+template <typename Key, typename Value, typename Convert>
+void FillTrack(const Key* keys, unsigned int count, double ticks_per_second, zolt::Interpolator<Value>& track,
+               Convert convert)
+{
+    if (keys == nullptr || count == 0) return;
+    track.keyframes.reserve(track.keyframes.size() + count);
+    for (unsigned int i = 0; i < count; ++i) {
+        track.AddKeyframe(static_cast<float>(keys[i].mTime / ticks_per_second), convert(keys[i].mValue));
+    }
+}
+
+}  // namespace
+
+bool IsSkeletonNode(const aiNode& node)
+{
+    if (node.mNumMeshes > 0 || node.mChildren == nullptr) return false;
+    for (unsigned int i = 0; i < node.mNumChildren; ++i) {
+        if (node.mChildren[i] != nullptr && node.mChildren[i]->mNumMeshes == 0) return true;
+    }
+    return false;
+}
+
+float GetBoneLength(const aiNode& node)
+{
+    for (unsigned int i = 0; node.mChildren != nullptr && i < node.mNumChildren; ++i) {
+        if (node.mChildren[i] == nullptr) continue;
+        const aiMatrix4x4& own = node.mChildren[i]->mTransformation;
+        // Translation is the last column of Assimp's row-major matrix.
+        if (std::abs(own.b4) < 0.001f && std::abs(own.c4) < 0.001f) return own.a4;
+    }
+    return 1.0f;
+}
+
+void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skeleton& skeleton)
+{
+    struct Pending {
+        const aiNode* node;
+        bool is_root;
+        float parent_length;
+    };
+    // Depth first with an explicit stack, a parent before its children, so bone ids follow the node order.
+    std::vector<Pending> pending{{&node, is_root, parent_length}};
+    while (!pending.empty()) {
+        const Pending current = pending.back();
+        pending.pop_back();
+        const aiNode& bone_node = *current.node;
+        if (bone_node.mNumMeshes > 0 || bone_node.mChildren == nullptr || bone_node.mNumChildren == 0) continue;
+
+        zolt::BoneTransform transform;
+        transform.Set(ToGlm(bone_node.mTransformation));
+        transform.SetPosition(transform.GetPosition() - glm::vec3(current.parent_length, 0.0f, 0.0f));
+        transform.SetLength(GetBoneLength(bone_node));
+        if (current.is_root || bone_node.mParent == nullptr) {
+            skeleton.AddBoneToRoot(bone_node.mName.C_Str(), transform);
+        } else {
+            skeleton.AddBone(bone_node.mName.C_Str(), bone_node.mParent->mName.C_Str(), transform);
+        }
+        for (unsigned int i = bone_node.mNumChildren; i > 0; --i) {
+            const aiNode* child = bone_node.mChildren[i - 1];
+            if (child != nullptr) pending.push_back({child, false, transform.GetLength()});
+        }
+    }
+}
+
+AiAction::AiAction(const aiAnimation& animation) : animation_(&animation)
+{
+    const double ticks = animation.mTicksPerSecond;
+    // Times are divided by the rate and the rate becomes the action's float frame rate: both must stay finite.
+    if (ticks > 0.0 && std::isfinite(static_cast<float>(ticks))) {
+        ticks_per_second_ = ticks;
+    } else {
+        ulog::Warn("Animation " + Quoted(animation.mName) + " has no usable ticks per second (" +
+                       std::to_string(ticks) + "); " + std::to_string(DEFAULT_TICKS_PER_SECOND) +
+                       " are assumed.",
+                   "ai_utils::AiAction::AiAction");
+    }
+    for (unsigned int i = 0; animation.mChannels != nullptr && i < animation.mNumChannels; ++i) {
+        const aiNodeAnim* channel = animation.mChannels[i];
+        if (channel != nullptr) channels_.emplace(channel->mNodeName.C_Str(), channel);
+    }
+
+    name_ = animation.mName.C_Str();
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : name_ + "|") {
+        if (c != '|') {
+            part += c;
+        } else if (!part.empty()) {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+    }
+    if (parts.size() >= 2) {
+        skeleton_name_ = parts[0];
+        name_ = parts[1];
+    }
+}
+
+bool AiAction::AppliesTo(const std::string& skeleton_name) const
+{
+    return skeleton_name_.empty() || skeleton_name_ == skeleton_name;
+}
+
+void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action) const
+{
+    action.frame_rate = static_cast<float>(ticks_per_second_);
+    action.name = name_;
+    action.skeleton_name = skeleton.GetName();
+    const double ticks = ticks_per_second_;
+    const auto rotation = [](const aiQuaternion& value) { return ToGlm(value); };
+
+    const auto root = channels_.find(skeleton.GetName());
+    if (root != channels_.end()) {
+        const aiNodeAnim& channel = *root->second;
+        FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, action.root_position,
+                  [import_scale](const aiVector3D& value) { return ToGlm(value) * import_scale; });
+        FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, action.root_rotation, rotation);
+    }
+
+    for (const zolt::Bone* bone : skeleton.GetAllBones()) {
+        const auto found = channels_.find(bone->GetName());
+        if (found == channels_.end()) continue;
+        const aiNodeAnim& channel = *found->second;
+        zolt::SkeletonAction::BoneChannels& tracks = action.bone_channels[bone->GetName()];
+        const glm::vec3 offset(bone->GetParent() != nullptr ? bone->GetParent()->GetLength() : 0.0f, 0.0f, 0.0f);
+        FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
+                  [offset](const aiVector3D& value) { return ToGlm(value) - offset; });
+        FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation, rotation);
+        FillTrack(channel.mScalingKeys, channel.mNumScalingKeys, ticks, tracks.scale,
+                  [](const aiVector3D& value) { return ToGlm(value); });
+    }
+}
+
+void ImportSkinWeights(const aiMesh& mesh, const zolt::Skeleton& skeleton, std::vector<zolt::VertexSkinData>& skin)
+{
+    std::uint64_t skipped = 0;
+    for (unsigned int b = 0; mesh.mBones != nullptr && b < mesh.mNumBones; ++b) {
+        const aiBone* ai_bone = mesh.mBones[b];
+        if (ai_bone == nullptr || ai_bone->mWeights == nullptr) continue;
+        const zolt::Bone* bone = skeleton.GetBone(std::string(ai_bone->mName.C_Str()));
+        if (bone == nullptr) continue;
+        for (unsigned int w = 0; w < ai_bone->mNumWeights; ++w) {
+            const aiVertexWeight& weight = ai_bone->mWeights[w];
+            if (weight.mVertexId >= skin.size()) {
+                ++skipped;
+                continue;
+            }
+            zolt::VertexSkinData& slots = skin[weight.mVertexId];
+            for (int slot = 0; slot < 4; ++slot) {
+                if (slots.weights[slot] <= FLT_EPSILON) {
+                    slots.bone_ids[slot] = static_cast<int>(bone->GetId());
+                    slots.weights[slot] = weight.mWeight;
+                    break;
+                }
+            }
+        }
+    }
+    if (skipped > 0) {
+        ulog::Fail("Object " + Quoted(mesh.mName) + " has " + std::to_string(skipped) +
+                       " bone weights for vertices it does not hold. These weights have been ignored.",
+                   "ai_utils::ImportSkinWeights");
+    }
+}
+
+}  // namespace ai_utils

@@ -1,0 +1,59 @@
+#pragma once
+// Conversions of Assimp's node tree, animations and bone weights into the library's skeletons, actions
+// and skin weights. Internal to the Assimp import bridge (zolt::AssimpImporter); never exported.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <assimp/anim.h>
+#include <assimp/mesh.h>
+#include <assimp/scene.h>
+
+#include "ZOLT/src/Armature.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonAction.h"
+
+namespace ai_utils {
+
+// Rate assumed for an animation whose ticks per second is not a positive finite number (Assimp leaves 0
+// when a file does not say; a BVH frame time of 0 gives infinity). Assimp's own viewer assumes the same.
+constexpr double DEFAULT_TICKS_PER_SECOND = 25.0;
+
+// A node without meshes with at least one child without meshes.
+bool IsSkeletonNode(const aiNode& node);
+// The x of the first child whose own translation lies on the node's x axis; 1 when none does.
+float GetBoneLength(const aiNode& node);
+// The bones of a node subtree: nodes with meshes or without children make no bone and end their branch.
+void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skeleton& skeleton);
+
+// One Assimp animation while it is turned into skeleton actions.
+class AiAction {
+public:
+    // The name "Skeleton|Action" applies to that skeleton only; any other name to every skeleton.
+    explicit AiAction(const aiAnimation& animation);
+
+    bool AppliesTo(const std::string& skeleton_name) const;
+    // Root tracks from the channel named like the skeleton, bone tracks from channels named like bones.
+    void FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action) const;
+
+    const std::string& GetName() const { return name_; }
+    const std::string& GetSkeletonName() const { return skeleton_name_; }
+    // The animation's rate, or DEFAULT_TICKS_PER_SECOND when it has none usable.
+    double GetTicksPerSecond() const { return ticks_per_second_; }
+
+private:
+    std::string name_;
+    std::string skeleton_name_;
+    const aiAnimation* animation_ = nullptr;
+    double ticks_per_second_ = DEFAULT_TICKS_PER_SECOND;
+    // The first channel of each node name.
+    std::unordered_map<std::string, const aiNodeAnim*> channels_;
+};
+
+// Bone weights of the mesh into the skin slots of its vertices (skin holds one entry per vertex): each
+// weight takes the first free of the four slots, a fifth is dropped. Weights naming vertices past the
+// end of skin are reported and skipped.
+void ImportSkinWeights(const aiMesh& mesh, const zolt::Skeleton& skeleton, std::vector<zolt::VertexSkinData>& skin);
+
+}  // namespace ai_utils
