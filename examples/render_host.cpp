@@ -14,32 +14,18 @@
 #include "QOR/OpenGlInfo.h"
 #include "QOR/Texture2D.h"
 #include "QOR/Window.h"
+#include "OffscreenTarget.h"
 #include "Utils/Log.h"
 
 int main(int argc, char** argv) {
     const std::string assetDirectory = argc > 1 ? std::string(argv[1]) + "/" : std::string(NEVO_ASSET_DIR);
     const glm::uvec2 size(640, 480);
 
-    qor::Window::InitParameters parameters;
-    parameters.resolution = size;
-    parameters.hidden = true;
-    parameters.samples = 0;
-    parameters.title = "render host";
-    std::unique_ptr<qor::Window> window;
-    try {
-        window = std::make_unique<qor::Window>(parameters);
-    } catch (const std::exception& error) {
-        std::cerr << "No OpenGL window: " << error.what() << "\n";
+    const std::unique_ptr<qor::Window> window = examples::OpenHiddenWindow(size, "render host");
+    if (!window) {
         return 1;
     }
-
-    // The image goes to a frame buffer of our own, the way a screenshot is taken.
-    qor::FrameBuffer::Settings target;
-    target.width = size.x;
-    target.height = size.y;
-    target.depthKind = qor::FrameBuffer::NoDepth;
-    target.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
-    auto output = qor::FrameBuffer::Create(target);
+    auto output = examples::CreateColorTarget(size);
 
     {
         nevo::draw::RenderSystem renderSystem(size, nevo::draw::RenderSystem::Mode::Visualization);
