@@ -9,7 +9,10 @@
 
 #include <glm/vec2.hpp>
 
+#include "NEVO_DRAW/src/RenderSystem.h"
 #include "QOR/FrameBuffer.h"
+#include "QOR/OpenGlInfo.h"
+#include "QOR/Texture2D.h"
 #include "QOR/Window.h"
 
 namespace examples {
@@ -38,6 +41,20 @@ inline auto CreateColorTarget(const glm::uvec2& size) {
     target.depthKind = qor::FrameBuffer::NoDepth;
     target.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
     return qor::FrameBuffer::Create(target);
+}
+
+// Renders every scene of the render system into the target and writes the target to a PNG file;
+// false (with the reason on standard error) when OpenGL reports an error or the file is not written.
+inline bool RenderToPng(nevo::draw::RenderSystem& renderSystem, qor::FrameBuffer& target, const std::string& file) {
+    target.Bind();
+    renderSystem.Render();
+    target.Unbind();
+    const std::string error = qor::GetError();
+    if (!error.empty()) {
+        std::cerr << "OpenGL error " << error << "\n";
+        return false;
+    }
+    return target.GetTexture2D(0)->SaveToFile(file);
 }
 
 }  // namespace examples

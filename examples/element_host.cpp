@@ -218,15 +218,7 @@ int main(int argc, char** argv)
         renderSystem.AddScene(scene);
         renderSystem.SetAntiAliasingMethod(AntiAliasing::Msaa4);
         renderSystem.LoadShaders();
-        output->Bind();
-        renderSystem.Render();
-        output->Unbind();
-        const std::string error = qor::GetError();
-        if (!error.empty()) {
-            std::cerr << "OpenGL error " << error << "\n";
-            return 1;
-        }
-        if (!output->GetTexture2D(0)->SaveToFile("elements.png")) {
+        if (!examples::RenderToPng(renderSystem, *output, "elements.png")) {
             return 1;
         }
         std::cout << "elements.png\n";

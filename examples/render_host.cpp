@@ -49,15 +49,7 @@ int main(int argc, char** argv) {
         for (const auto& run : runs) {
             renderSystem.SetAntiAliasingMethod(run.method);
             renderSystem.LoadShaders();
-            output->Bind();
-            renderSystem.Render();
-            output->Unbind();
-            const std::string error = qor::GetError();
-            if (!error.empty()) {
-                std::cerr << "OpenGL error " << error << "\n";
-                return 1;
-            }
-            if (!output->GetTexture2D(0)->SaveToFile(run.file)) {
+            if (!examples::RenderToPng(renderSystem, *output, run.file)) {
                 return 1;
             }
             std::cout << "anti-aliasing " << static_cast<int>(renderSystem.GetAntiAliasingMethod()) << ": " << run.file
