@@ -70,4 +70,8 @@ std::string GetError() {
     return text;
 }
 
+const void* CurrentContext() {
+    return internal::CurrentContext();
+}
+
 }  // namespace qor

@@ -18,5 +18,8 @@ QOR_EXPORT utils::Version GetCurrentOpenGlVersion();
 // Takes every pending error flag and names them ("GL_INVALID_OPERATION", several joined by ", ");
 // empty when there is none.
 QOR_EXPORT std::string GetError();
+// The context current on this thread (its window's handle), or null, also before the window system
+// started or after it ended. GPU objects are made and deleted only in the context that owns them.
+QOR_EXPORT const void* CurrentContext();
 
 }  // namespace qor

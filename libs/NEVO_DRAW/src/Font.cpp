@@ -10,7 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
-#include "NEVO_DRAW/src/internal/Context.h"
+#include "QOR/OpenGlInfo.h"
 #include "Utils/Log.h"
 
 using namespace gl;
@@ -44,7 +44,7 @@ Font& Font::operator=(Font&& other) noexcept {
 
 void Font::DeleteTextures() {
     // Outside its context a name may belong to another texture; the driver frees them with the context.
-    if (context_ != nullptr && nevo::draw::internal::CurrentContext() == context_) {
+    if (context_ != nullptr && qor::CurrentContext() == context_) {
         for (const auto& [code, character] : characters) {
             glDeleteTextures(1, &character.textureId);
         }
@@ -53,7 +53,7 @@ void Font::DeleteTextures() {
 }
 
 bool Font::Load(const std::string& path, std::string& errorText) {
-    if (nevo::draw::internal::CurrentContext() == nullptr) {
+    if (qor::CurrentContext() == nullptr) {
         errorText += "No OpenGL context is current to hold the glyphs of " + path + "\n";
         return false;
     }
@@ -69,7 +69,7 @@ bool Font::Load(const std::string& path, std::string& errorText) {
         return false;
     }
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(static_cast<int>(pixelSize)));
-    context_ = nevo::draw::internal::CurrentContext();
+    context_ = qor::CurrentContext();
     // Glyph rows are not padded to four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (unsigned int code = 0; code < 128; ++code) {
