@@ -6,6 +6,7 @@
 
 #include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
+#include "NEVO_DRAW/src/internal/ProgramFiles.h"
 #include "QOR/LineWidth.h"
 #include "QOR/ProgramList.h"
 #include "QOR/Uniforms.h"
@@ -47,14 +48,7 @@ void ElementRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
         {VIS_GEOM_NORMALS, "core/points.vert", "core/normals.geom", "core/simple.frag"},
     };
     for (const auto& files : elementPrograms) {
-        if (programs->Exist(files.name)) {
-            continue;
-        }
-        qor::ShaderPipeline pipeline;
-        pipeline.SetVert(files.vert);
-        pipeline.SetGeom(files.geom);
-        pipeline.SetFrag(files.frag);
-        programs->AddFromFile(files.name, pipeline, {});
+        internal::AddProgramFromFiles(programs, files.name, files.vert, files.geom, files.frag);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NEVO_DRAW/src/GeometryStyle.h"
+#include "NEVO_DRAW/src/internal/ProgramFiles.h"
 #include "QOR/ProgramList.h"
 #include "ZOLT/src/Bone.h"
 
@@ -50,14 +51,8 @@ void SkinnedMeshRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
         {pointsProgramName, "renderers/skinned_mesh_points.geom"},
     };
     for (const auto& stage : stages) {
-        if (programs->Exist(stage.name)) {
-            continue;
-        }
-        qor::ShaderPipeline pipeline;
-        pipeline.SetVert("renderers/skinned_mesh.vert");
-        pipeline.SetGeom(stage.geom);
-        pipeline.SetFrag("renderers/skinned_mesh.frag");
-        programs->AddFromFile(stage.name, pipeline, defines);
+        internal::AddProgramFromFiles(programs, stage.name, "renderers/skinned_mesh.vert", stage.geom,
+                                      "renderers/skinned_mesh.frag", defines);
     }
 }
 

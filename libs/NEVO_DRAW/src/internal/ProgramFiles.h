@@ -9,9 +9,10 @@
 
 namespace nevo::draw::internal {
 
-// An empty geometry file leaves that stage out.
+// An empty geometry file leaves that stage out; the defines replace their keys in the sources.
 inline void AddProgramFromFiles(qor::ProgramList* programs, const std::string& name, const std::string& vertexFile,
-                                const std::string& geometryFile, const std::string& fragmentFile)
+                                const std::string& geometryFile, const std::string& fragmentFile,
+                                const qor::ProgramList::Defines& defines = {})
 {
     if (programs->Exist(name)) {
         return;
@@ -20,7 +21,7 @@ inline void AddProgramFromFiles(qor::ProgramList* programs, const std::string& n
     pipeline.SetVert(vertexFile);
     pipeline.SetGeom(geometryFile);
     pipeline.SetFrag(fragmentFile);
-    programs->AddFromFile(name, pipeline, {});
+    programs->AddFromFile(name, pipeline, defines);
 }
 
 }  // namespace nevo::draw::internal
