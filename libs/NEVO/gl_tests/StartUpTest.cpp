@@ -117,7 +117,7 @@ TEST_F(StartUpTest, MissingSchemeEndsStartUpWithTheGuiMessage) {
     SetAssetDirectory(assets.Path());
     EXPECT_FALSE(Initialize());
     bool reported = false;
-    for (const test::LoggedLine& line : recorders.log->lines) {
+    for (const auto& line : recorders.log->messages) {
         reported = reported || (line.caller == "NEVO Gui Control" &&
                                 line.message.rfind("Invalid resource path specified for NEVO.\nScheme files "
                                                    "'DarkNevo.scheme' cannot be found in directory " +

@@ -88,7 +88,7 @@ TEST(InterfaceTest, DefaultMessageBoxWritesToStandardError) {
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(written.find("NEVO Initialization Error: Asset directory is invalid."), std::string::npos);
     EXPECT_NE(written.find("NEVO GPU Warning: careful"), std::string::npos);
-    EXPECT_TRUE(recorders.log->lines.empty());
+    EXPECT_TRUE(recorders.log->messages.empty());
 }
 
 TEST(InterfaceTest, MessageBoxHandlerIsReplaceable) {

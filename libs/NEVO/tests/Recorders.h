@@ -1,5 +1,5 @@
 #pragma once
-// Test helpers: a log handler and a message-box handler that keep what they are given, and a fresh
+// Test helpers: a log recorder and a message-box handler that keep what they are given, and a fresh
 // directory per test. Used by the headless and the window tests of the framework.
 
 #include <filesystem>
@@ -14,22 +14,15 @@
 
 #include "NEVO/MessageBox.h"
 #include "Utils/Log.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace nevo::test {
 
-struct LoggedLine {
-    ulog::Type type;
-    std::string message;
-    std::string caller;
-};
-
-class LogRecorder : public ulog::LogHandler {
+// The shared capturing handler, with the questions the start-up tests ask of it.
+class LogRecorder : public utils::testing::CapturingHandler {
 public:
-    void AddMessage(ulog::Type type, ulog::Category, const std::string& message, const std::string& caller) override {
-        lines.push_back({type, message, caller});
-    }
     bool Has(ulog::Type type, const std::string& message, const std::string& caller) const {
-        for (const LoggedLine& line : lines) {
+        for (const auto& line : messages) {
             if (line.type == type && line.message == message && line.caller == caller) {
                 return true;
             }
@@ -37,14 +30,13 @@ public:
         return false;
     }
     bool HasFromCaller(const std::string& caller) const {
-        for (const LoggedLine& line : lines) {
+        for (const auto& line : messages) {
             if (line.caller == caller) {
                 return true;
             }
         }
         return false;
     }
-    std::vector<LoggedLine> lines;
 };
 
 struct ShownBox {
