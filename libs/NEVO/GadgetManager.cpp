@@ -172,8 +172,15 @@ void GadgetManager::RenderTexts(draw::TextRenderer& textRenderer) {
 }
 
 bool GadgetManager::FocusCamera(const ResourceId& id) {
+    // Focus requests come from GUI handlers, also right after a creation that failed: an exception
+    // would leave the toolkit's event handling.
+    const auto found = gadgets_.find(id);
+    if (found == gadgets_.end()) {
+        ulog::Warn(MissingGadget(id).what(), "nevo::GadgetManager::FocusCamera");
+        return false;
+    }
     Camera::Pose pose;
-    if (!GetGadget(id)->FocusCamera(pose.target, pose.position)) {
+    if (!found->second.gadget->FocusCamera(pose.target, pose.position)) {
         return false;
     }
     pose.up = camera_->GetUp();

@@ -71,7 +71,8 @@ public:
     Camera* GetCamera() const;
     void ResetCamera();
     void RenderTexts(draw::TextRenderer& textRenderer);
-    // Frames the resource's data; false leaves the camera untouched. Throws for an id without a gadget.
+    // Frames the resource's data; false leaves the camera untouched. An id without a gadget gives false
+    // with a warning.
     bool FocusCamera(const ResourceId& id);
     // The scene's viewport becomes the canvas's screen rectangle times the window's content scale.
     void UpdateViewport();
