@@ -37,10 +37,10 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
-        window->subscribeEvent(CEGUI::Element::EventSized,
-                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
-        window->subscribeEvent(CEGUI::Element::EventMoved,
-                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
+        for (const CEGUI::String& event : {CEGUI::Element::EventSized, CEGUI::Element::EventMoved}) {
+            areaConnections_.push_back(
+                window->subscribeEvent(event, CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this)));
+        }
     };
     subscribe(viewarea_->GetWindow());
     subscribe(canvas_);
@@ -54,6 +54,9 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
 }
 
 GadgetManager::~GadgetManager() {
+    for (CEGUI::Event::Connection& connection : areaConnections_) {
+        connection->disconnect();
+    }
     for (auto& entry : gadgets_) {
         entry.second.gadget->Terminate();
     }

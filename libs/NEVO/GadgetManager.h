@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include <CEGUI/Event.h>
+
 #include "NEVO/ResourceId.h"
 #include "nevo_export.h"
 
@@ -88,6 +90,8 @@ private:
     std::map<ResourceId, ActiveGadget> gadgets_;
     std::vector<Listener> creationListeners_;
     std::vector<Listener> removalListeners_;
+    // The view's windows outlive the manager for a moment while the view goes.
+    std::vector<CEGUI::Event::Connection> areaConnections_;
 };
 
 }  // namespace nevo

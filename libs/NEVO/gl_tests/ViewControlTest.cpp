@@ -294,9 +294,10 @@ TEST_F(ViewControlTest, RefreshBeforeTheNextUpdateSkipsProgramsNotLoadedYet) {
     Emit(qor::WindowEventObserver::WindowEvents, [](qor::WindowEventObserver& o) { o.OnWindowRefresh(); });
     EXPECT_TRUE(recorders.log->HasFromCaller("nevo::ViewControl::Render"));
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
-    // The next update loads the programs; the frame after it draws without the message.
-    recorders.log->messages.clear();
+    // The next update loads the programs; a refresh after it draws without the message. (The update's
+    // own event polling may bring a refresh from the display before the programs load.)
     Update();
+    recorders.log->messages.clear();
     Emit(qor::WindowEventObserver::WindowEvents, [](qor::WindowEventObserver& o) { o.OnWindowRefresh(); });
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::ViewControl::Render"));
     EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
@@ -359,6 +360,52 @@ TEST_F(CrossRunTest, FourViewsCamerasAndSettingsComeBackInTheNextRun) {
     EXPECT_FALSE(IsAxesVisible(3));
     Terminate();
 }
+
+}  // namespace
+}  // namespace nevo
+
+namespace nevo {
+namespace {
+
+// A view-area layout that cannot give the windows a view needs: start-up goes on without views.
+struct BrokenLayout {
+    const char* name;
+    const char* text;  // null: no layout file at all
+};
+
+class BrokenLayoutTest : public ::testing::TestWithParam<BrokenLayout> {
+protected:
+    void TearDown() override { Terminate(); }
+    test::Recorders recorders;
+    test::FreshDirectory state;
+};
+
+TEST_P(BrokenLayoutTest, StartsWithoutViewsAndSaysWhy) {
+    test::FreshDirectory assets;
+    std::filesystem::copy(NEVO_ASSET_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    const std::string layout = assets.Path() + "resources/ViewArea.layout";
+    std::filesystem::remove(layout);
+    if (GetParam().text) test::WriteFileBytes(layout, GetParam().text);
+    SetIntermediateDirectory(state.Path());
+    SetAssetDirectory(assets.Path());
+    ASSERT_TRUE(Initialize());
+    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 0u);
+    EXPECT_TRUE(recorders.log->HasFromCaller("nevo::ViewControl::LoadLayoutTemplate"));
+    Update();
+    Update();
+    EXPECT_TRUE(GetActiveResources().empty());
+}
+
+const BrokenLayout brokenLayouts[] = {
+    {"Missing", nullptr},
+    {"NotXml", "view area"},
+    {"WithoutSidebar",
+     "<GUILayout version=\"4\"><Window type=\"DefaultWindow\" name=\"ViewArea\"><Window type=\"DefaultWindow\" "
+     "name=\"render_canvas\"><Window type=\"DarkNevo/PushButton\" name=\"btn_toggle_sidebar\"/></Window></Window>"
+     "</GUILayout>"},
+};
+INSTANTIATE_TEST_SUITE_P(Layouts, BrokenLayoutTest, ::testing::ValuesIn(brokenLayouts),
+                         [](const ::testing::TestParamInfo<BrokenLayout>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nevo
