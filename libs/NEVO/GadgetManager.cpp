@@ -47,6 +47,9 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
 
     // The stored view layout holds every view's camera.
     camera_->SubscribeChange([] {
+        if (!Engine::HasInstance()) {
+            return;
+        }
         if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
             viewControl->MarkLayoutChanged();
         }

@@ -13,6 +13,20 @@ using test::ProbeGadget;
 using test::ProbeResource;
 using test::ViewAt;
 
+ResourceLook ProbeLook(const std::string& name, std::uint8_t displayMode) {
+    ResourceLook look;
+    look.id = ResourceId(name, "ProbeResource");
+    look.displayMode = displayMode;
+    return look;
+}
+
+// The left half of the window, with one resource look.
+ViewareaLook ViewShowing(const ResourceLook& resource) {
+    ViewareaLook view = ViewAt(0, 0, 0.5f, 1);
+    view.resourceLooks.push_back(resource);
+    return view;
+}
+
 class ViewareaTest : public test::ViewFixture {
 protected:
     // Three gadgets in view 0, created out of id order; the middle one answers with the given status.
@@ -136,12 +150,8 @@ TEST_F(ViewareaTest, MouseOnTheRightOrBottomEdgeIsNotInTheView) {
 }
 
 TEST_F(ViewareaTest, LookResourcesGetGadgetsWhenRegisteredAndChangesRebuildOnlyThose) {
-    ViewareaLook withProbe = ViewAt(0, 0, 0.5f, 1);
-    ResourceLook permanent;
-    permanent.id = ResourceId("kept", "ProbeResource");
-    permanent.displayMode = ResourceLook::PERMANENT;
-    withProbe.resourceLooks.push_back(permanent);
-    ASSERT_NO_FATAL_FAILURE(StartWithViews({withProbe, ViewAt(0.5f, 0, 0.5f, 1)}));
+    const ResourceLook permanent = ProbeLook("kept", ResourceLook::PERMANENT);
+    ASSERT_NO_FATAL_FAILURE(StartWithViews({ViewShowing(permanent), ViewAt(0.5f, 0, 0.5f, 1)}));
     EXPECT_FALSE(View(0)->GetGadgetManager()->HasGadget(permanent.id));
 
     // Registered after start-up: the view's look still applies.
@@ -168,12 +178,8 @@ TEST_F(ViewareaTest, ExportedViewFunctionsReachTheViews) {
     EXPECT_FALSE(IsAxesVisible(0));
     SetAxesVisible(0, true);
 
-    ViewareaLook withAutoSelect = ViewAt(0, 0, 0.5f, 1);
-    ResourceLook autoSelect;
-    autoSelect.id = ResourceId("picked", "ProbeResource");
-    autoSelect.displayMode = ResourceLook::AUTO_SELECT;
-    withAutoSelect.resourceLooks.push_back(autoSelect);
-    ASSERT_NO_FATAL_FAILURE(StartWithViews({withAutoSelect, ViewAt(0.5f, 0, 0.5f, 1)}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartWithViews({ViewShowing(ProbeLook("picked", ResourceLook::AUTO_SELECT)), ViewAt(0.5f, 0, 0.5f, 1)}));
     const auto picked = std::make_shared<ProbeResource>("picked");
     const auto other = std::make_shared<ProbeResource>("another");
     AddResource(picked);
