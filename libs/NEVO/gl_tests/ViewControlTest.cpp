@@ -281,6 +281,23 @@ TEST_F(ViewControlTest, ShortcutsAreTakenOnlyWhileEnabled) {
         EXPECT_EQ(!journal.empty(), c.reachesView);
         EXPECT_EQ(window->IsFullscreen() != fullscreen, c.togglesFullscreen);
     }
+    // Full screen and back: the rectangle stored when it went full screen.
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(window->GetResolution(), glm::uvec2(640, 480));
+}
+
+TEST_F(ViewControlTest, WindowThatStartedFullScreenIsRestoredToMostOfTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    window->SetFullscreenMode();
+    ASSERT_TRUE(window->IsFullscreen());
+    const glm::uvec2 screen = window->GetResolution();
+    MoveMouse(100.0, 100.0);
+    PressKey(300);
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(window->GetWidth(), static_cast<unsigned>(static_cast<float>(screen.x) * 0.85f));
+    EXPECT_EQ(window->GetHeight(), static_cast<unsigned>(static_cast<float>(screen.y) * 0.85f));
+    EXPECT_EQ(window->GetPosition(), glm::ivec2(static_cast<int>(static_cast<float>(screen.x) * 0.1f),
+                                                static_cast<int>(static_cast<float>(screen.y) * 0.1f)));
 }
 
 TEST_F(ViewControlTest, RefreshBeforeTheNextUpdateSkipsProgramsNotLoadedYet) {

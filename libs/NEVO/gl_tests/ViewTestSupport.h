@@ -39,6 +39,7 @@ public:
         EventStatus answer = EventStatus::NotConsumed;
         bool addsSphere = false;
         bool canFocus = false;
+        bool loadsState = false;
         std::vector<std::string>* journal = nullptr;
     };
 
@@ -46,6 +47,9 @@ public:
 
     void Initialize() override {
         Gadget::Initialize();
+        if (settings_.loadsState) {
+            LoadState();
+        }
         if (settings_.addsSphere) {
             handle = AddRenderer(std::make_shared<draw::GeometryRenderer>(draw::GeometryName::SphereSubdiv2),
                                  std::make_shared<draw::GeometryStyle>(), 0);
