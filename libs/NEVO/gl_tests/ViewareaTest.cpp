@@ -73,6 +73,23 @@ TEST_F(ViewareaTest, EveryGadgetSeesTheEventWithTheRunningStatus) {
     }
 }
 
+TEST_F(ViewareaTest, GadgetThatRemovesResourcesDuringAnEventEndsTheChainSafely) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ProbeGadget::Settings plain;
+    plain.journal = &journal;
+    ProbeGadget::Settings remover = plain;
+    // Removes itself and the gadget after it while the view walks its gadgets.
+    remover.onKey = [] { RemoveResourcesWithPrefix("b"); RemoveResourcesWithPrefix("c"); };
+    for (const auto& probe : {std::make_shared<ProbeResource>("a", plain), std::make_shared<ProbeResource>("b", remover),
+                              std::make_shared<ProbeResource>("c", plain)}) {
+        AddResource(probe);
+        ASSERT_TRUE(View(0)->GetGadgetManager()->Create(probe->GetId()));
+    }
+    View(0)->KeyPressed(Key::R, ModKeys());
+    EXPECT_EQ(journal, (std::vector<std::string>{"a key 82 0", "b key 82 0"}));
+    EXPECT_EQ(View(0)->GetGadgetManager()->GetGadgetCount(), 1u);
+}
+
 TEST_F(ViewareaTest, STogglesTheSidebarWindowEvenWhenTheLookDisablesIt) {
     ViewareaLook look = ViewAt(0, 0, 1, 1);
     look.sidebarEnabled = false;
