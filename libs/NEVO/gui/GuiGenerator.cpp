@@ -90,7 +90,8 @@ struct GuiGenerator::Impl {
         if (label) {
             daxo::SetPosition(item->control, 0.5f, 0.0f, 0.0f, 0.0f);
             daxo::SetSize(item->control, 0.5f, 0.0f, 0.0f, height);
-            CEGUI::Window* labelWindow = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
+            CEGUI::Window* labelWindow =
+                CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
             daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
             daxo::SetSize(labelWindow, 0.5f, 0.0f, 0.0f, height);
             SetText(labelWindow, *label);
