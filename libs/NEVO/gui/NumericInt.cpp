@@ -25,8 +25,6 @@ NumericInt::NumericInt(CEGUI::Spinner* spinner) : LinkedElement<int, NumericInt>
     spinner_->subscribeEvent(CEGUI::Spinner::EventValueChanged, subscriptions_.Bind(&NumericInt::OnValueChange, this));
 }
 
-
-
 NumericInt* NumericInt::Set(int value)
 {
     internal::SetSpinnerValue(spinner_, value);

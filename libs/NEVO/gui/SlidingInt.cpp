@@ -33,8 +33,6 @@ SlidingInt::SlidingInt(CEGUI::Slider* slider) : LinkedElement<int, SlidingInt>(s
                           subscriptions_.Bind(&SlidingInt::OnThumbChanged, this));
 }
 
-
-
 SlidingInt* SlidingInt::Set(int value)
 {
     const int limited = std::clamp(value, GetMin(), GetMax());
