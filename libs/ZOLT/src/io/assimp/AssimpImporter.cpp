@@ -21,6 +21,7 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
+#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
 
 namespace zolt {
 
@@ -145,11 +146,13 @@ bool AssimpImporter::AiImport(const std::string& path)
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     const aiScene* scene = nullptr;
-    // The processed scene, taken over from the library so that our own steps may change it.
+    // The processed scene, taken over from the library (or read by our own PLY reader, which gives
+    // the same scene and needs neither checks nor steps of Assimp) so that our own steps may change it.
     std::unique_ptr<aiScene> processed;
     std::string problem = ai_utils::CheckFileBeforeImport(path);
     try {
-        if (problem.empty()) scene = importer.ReadFile(path, 0);
+        if (problem.empty()) processed = ai_utils::ReadBinaryPly(path);
+        if (problem.empty() && processed == nullptr) scene = importer.ReadFile(path, 0);
         if (scene != nullptr) problem = ai_utils::CheckSceneBeforeProcessing(*scene);
         scene = problem.empty() && scene != nullptr ? importer.ApplyPostProcessing(POST_PROCESSING) : nullptr;
         if (scene != nullptr) processed.reset(importer.GetOrphanedScene());
