@@ -305,7 +305,7 @@ TEST(BinaryPlyReaderTest, GivesTheSceneAssimpReadsFromTheSameFile)
         // With the steps the importer asks of Assimp before its own: on these files they change nothing.
         const aiScene* reference = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_OptimizeMeshes);
         ASSERT_NE(reference, nullptr) << importer.GetErrorString();
-        const std::unique_ptr<aiScene> ours = ai_utils::ReadBinaryPly(path);
+        const ai_utils::BinaryPlyScene ours = ai_utils::ReadBinaryPly(path);
         ASSERT_NE(ours, nullptr);
         ExpectSameScene(*ours, *reference);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -172,30 +173,35 @@ bool LoadIndex(const char* bytes, PlyType type, bool swap, std::uint64_t& value)
 }
 
 // Fills the mesh's faces from rows of one index list each: all triangles, or all single points (as
-// point clouds are often written). False for lists of other or mixed lengths, or naming vertices the mesh
-// lacks.
+// point clouds are often written), their indices in the scene's shared block. False for lists of other
+// or mixed lengths, or naming vertices the mesh lacks.
 bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list, bool swap, unsigned int face_count,
-               aiMesh& mesh)
+               BinaryPlyScene& scene)
 {
+    aiMesh& mesh = *scene->mMeshes[0];
     std::uint64_t corner_count = 0;
     if (list.count_size > available || !LoadIndex(rows, list.count_type, swap, corner_count)) return false;
     if (corner_count != 1 && corner_count != 3) return false;
     const std::size_t row_size = list.count_size + corner_count * list.size;
     if (face_count > available / row_size) return false;
+    SharedFaceIndices& indices = scene.get_deleter();
+    indices.size = std::size_t(face_count) * corner_count;
+    indices.block = new unsigned int[indices.size];
     mesh.mFaces = new aiFace[face_count];
     mesh.mNumFaces = face_count;
     mesh.mPrimitiveTypes = corner_count == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POINT;
+    unsigned int* corners = indices.block;
     for (unsigned int f = 0; f < face_count; ++f, rows += row_size) {
         std::uint64_t length = 0;
         if (!LoadIndex(rows, list.count_type, swap, length) || length != corner_count) return false;
         aiFace& face = mesh.mFaces[f];
-        face.mIndices = new unsigned int[corner_count];
+        face.mIndices = corners;
         face.mNumIndices = static_cast<unsigned int>(corner_count);
         for (unsigned int k = 0; k < corner_count; ++k) {
             std::uint64_t index = 0;
             if (!LoadIndex(rows + list.count_size + k * list.size, list.type, swap, index)) return false;
             if (index >= mesh.mNumVertices) return false;
-            face.mIndices[k] = static_cast<unsigned int>(index);
+            *corners++ = static_cast<unsigned int>(index);
         }
     }
     return true;
@@ -229,7 +235,21 @@ bool IsFaceList(const PlyElement& element)
 
 }  // namespace
 
-std::unique_ptr<aiScene> ReadBinaryPly(const std::string& path)
+void SharedFaceIndices::operator()(aiScene* scene) const
+{
+    const std::less<const unsigned int*> before;
+    for (unsigned int m = 0; scene != nullptr && scene->mMeshes != nullptr && m < scene->mNumMeshes; ++m) {
+        aiMesh* mesh = scene->mMeshes[m];
+        for (unsigned int f = 0; mesh != nullptr && mesh->mFaces != nullptr && f < mesh->mNumFaces; ++f) {
+            aiFace& face = mesh->mFaces[f];
+            if (!before(face.mIndices, block) && before(face.mIndices, block + size)) face.mIndices = nullptr;
+        }
+    }
+    delete scene;
+    delete[] block;
+}
+
+BinaryPlyScene ReadBinaryPly(const std::string& path)
 {
     if (!file_types::IsOfType(path, file_types::Type::PLY)) return nullptr;
     const MappedFile file(path);
@@ -257,7 +277,7 @@ std::unique_ptr<aiScene> ReadBinaryPly(const std::string& path)
     const std::size_t vertex_bytes = static_cast<std::size_t>(vertex.count) * row_size;
     const bool swap = header.format == PlyFormat::BinaryBigEndian;
     const char* body = file.Data() + header.body_offset;
-    auto scene = std::make_unique<aiScene>();
+    BinaryPlyScene scene(new aiScene());
     scene->mMeshes = new aiMesh*[1]{new aiMesh()};
     scene->mNumMeshes = 1;
     aiMesh& mesh = *scene->mMeshes[0];
@@ -265,7 +285,7 @@ std::unique_ptr<aiScene> ReadBinaryPly(const std::string& path)
     ReadVertices(body, row_size, fields, swap, present, mesh);
     mesh.mPrimitiveTypes = aiPrimitiveType_POINT;
     if (face_count > 0 && !ReadFaces(body + vertex_bytes, available - vertex_bytes, elements[1].properties.front(),
-                                     swap, static_cast<unsigned int>(face_count), mesh)) {
+                                     swap, static_cast<unsigned int>(face_count), scene)) {
         return nullptr;
     }
 
