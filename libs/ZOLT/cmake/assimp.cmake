@@ -20,7 +20,11 @@ function(zolt_add_assimp_bridge_to_tests)
       "${zolt_assimp_bridge_dir}/internal/AssimpInputChecks.cpp"
       "${zolt_assimp_bridge_dir}/internal/AssimpMaterials.cpp"
       "${zolt_assimp_bridge_dir}/internal/AssimpMeshes.cpp"
-      "${zolt_assimp_bridge_dir}/internal/AssimpSkeletons.cpp")
+      "${zolt_assimp_bridge_dir}/internal/AssimpSkeletons.cpp"
+      "${zolt_assimp_bridge_dir}/internal/AssimpVertexJoining.cpp"
+      "${zolt_assimp_bridge_dir}/internal/BinaryPlyReader.cpp"
+      "${zolt_assimp_bridge_dir}/internal/MappedFile.cpp"
+      "${zolt_assimp_bridge_dir}/internal/PlyHeader.cpp")
     target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target})
   endif()
 endfunction()

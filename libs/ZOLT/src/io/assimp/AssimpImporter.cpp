@@ -21,6 +21,7 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
+#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
 
 namespace zolt {
 
@@ -144,17 +145,25 @@ bool AssimpImporter::AiImport(const std::string& path)
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
-    const aiScene* scene = nullptr;
-    // The processed scene, taken over from the library so that our own steps may change it.
+    // Plain binary PLY files come from our own reader, which gives the scene Assimp would and needs
+    // neither its checks nor its steps; the rest is read and processed by Assimp, then taken over from it
+    // so that our own steps may change it.
+    ai_utils::BinaryPlyScene own_read;
     std::unique_ptr<aiScene> processed;
+    aiScene* scene = nullptr;
     std::string problem = ai_utils::CheckFileBeforeImport(path);
     try {
-        if (problem.empty()) scene = importer.ReadFile(path, 0);
-        if (scene != nullptr) problem = ai_utils::CheckSceneBeforeProcessing(*scene);
-        scene = problem.empty() && scene != nullptr ? importer.ApplyPostProcessing(POST_PROCESSING) : nullptr;
-        if (scene != nullptr) processed.reset(importer.GetOrphanedScene());
-        if (processed != nullptr) JoinAndSmooth(*processed);
-        scene = processed.get();
+        if (problem.empty()) own_read = ai_utils::ReadBinaryPly(path);
+        if (own_read != nullptr) {
+            scene = own_read.get();
+        } else if (problem.empty() && importer.ReadFile(path, 0) != nullptr) {
+            problem = ai_utils::CheckSceneBeforeProcessing(*importer.GetScene());
+            if (problem.empty() && importer.ApplyPostProcessing(POST_PROCESSING) != nullptr) {
+                processed.reset(importer.GetOrphanedScene());
+                scene = processed.get();
+            }
+        }
+        if (scene != nullptr) JoinAndSmooth(*scene);
     } catch (const std::exception&) {
         scene = nullptr;
     }

@@ -2,174 +2,17 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
-#include <limits>
-#include <sstream>
 #include <vector>
 
 #include <assimp/scene.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace ai_utils {
 
 namespace {
-
-// The file's bytes, mapped read-only for the duration of a check (no copy, however large the file).
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path)
-    {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0) return;
-        struct stat info {};
-        if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-            size_ = static_cast<std::size_t>(info.st_size);
-            opened_ = true;
-            if (size_ > 0) {
-                void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
-                if (mapped == MAP_FAILED) {
-                    opened_ = false;
-                    size_ = 0;
-                } else {
-                    data_ = static_cast<const char*>(mapped);
-                }
-            }
-        }
-        ::close(descriptor);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile()
-    {
-        if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
-    }
-
-    bool IsOpen() const { return opened_; }
-    const char* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
-
-private:
-    bool opened_ = false;
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
-
-// Byte size of a PLY scalar type name, 0 for a name PLY does not define.
-std::size_t PlyTypeSize(const std::string& name)
-{
-    if (name == "char" || name == "uchar" || name == "int8" || name == "uint8") return 1;
-    if (name == "short" || name == "ushort" || name == "int16" || name == "uint16") return 2;
-    if (name == "int" || name == "uint" || name == "int32" || name == "uint32" || name == "float" ||
-        name == "float32") {
-        return 4;
-    }
-    if (name == "double" || name == "float64") return 8;
-    return 0;
-}
-
-bool PlyTypeIsSigned(const std::string& name)
-{
-    return name == "char" || name == "int8" || name == "short" || name == "int16" || name == "int" ||
-           name == "int32";
-}
-
-struct PlyProperty {
-    bool is_list = false;
-    std::size_t size = 0;        // of the value, or of each list item
-    std::size_t count_size = 0;  // of a list's length
-    bool count_signed = false;
-};
-
-struct PlyElement {
-    std::string name;
-    std::uint64_t count = 0;
-    std::vector<PlyProperty> properties;
-};
-
-enum class PlyFormat { Ascii, BinaryLittleEndian, BinaryBigEndian };
-
-struct PlyHeader {
-    PlyFormat format = PlyFormat::Ascii;
-    std::vector<PlyElement> elements;
-    std::size_t body_offset = 0;
-};
-
-// Reads the header lines up to "end_header"; the reason it cannot, or empty.
-std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header)
-{
-    std::size_t position = 0;
-    bool magic_seen = false;
-    bool format_seen = false;
-    while (position < size) {
-        const void* newline = std::memchr(data + position, '\n', size - position);
-        const std::size_t end = newline == nullptr ? size : static_cast<std::size_t>(
-                                                                static_cast<const char*>(newline) - data);
-        std::istringstream line(std::string(data + position, end - position));
-        position = end + 1;
-        std::string keyword;
-        line >> keyword;
-        if (!magic_seen) {
-            if (keyword != "ply") return "it does not start with \"ply\"";
-            magic_seen = true;
-            continue;
-        }
-        if (keyword.empty() || keyword == "comment" || keyword == "obj_info") continue;
-        if (keyword == "end_header") {
-            if (!format_seen) return "its header names no format";
-            header.body_offset = position > size ? size : position;
-            return {};
-        }
-        if (keyword == "format") {
-            std::string format;
-            line >> format;
-            if (format == "ascii") {
-                header.format = PlyFormat::Ascii;
-            } else if (format == "binary_little_endian") {
-                header.format = PlyFormat::BinaryLittleEndian;
-            } else if (format == "binary_big_endian") {
-                header.format = PlyFormat::BinaryBigEndian;
-            } else {
-                return "its format \"" + format + "\" is unknown";
-            }
-            format_seen = true;
-        } else if (keyword == "element") {
-            PlyElement element;
-            std::string count;
-            line >> element.name >> count;
-            if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 19) {
-                return "element \"" + element.name + "\" has no valid count";
-            }
-            element.count = std::stoull(count);
-            header.elements.push_back(std::move(element));
-        } else if (keyword == "property") {
-            if (header.elements.empty()) return "a property precedes every element";
-            PlyProperty property;
-            std::string type;
-            line >> type;
-            if (type == "list") {
-                std::string count_type;
-                std::string item_type;
-                line >> count_type >> item_type;
-                property.is_list = true;
-                property.count_size = PlyTypeSize(count_type);
-                property.count_signed = PlyTypeIsSigned(count_type);
-                property.size = PlyTypeSize(item_type);
-                if (property.count_size == 0 || property.size == 0) return "a list property has an unknown type";
-            } else {
-                property.size = PlyTypeSize(type);
-                if (property.size == 0) return "property type \"" + type + "\" is unknown";
-            }
-            header.elements.back().properties.push_back(property);
-        }
-        // Other keywords are left to Assimp, which ignores what it does not know.
-    }
-    return "its header has no \"end_header\" line";
-}
 
 std::uint64_t ReadUnsigned(const char* bytes, std::size_t size, bool big_endian)
 {

@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 #include <assimp/mesh.h>
-#include <meshoptimizer.h>
 
 namespace ai_utils {
 
@@ -40,18 +39,46 @@ void ForEachAttribute(VertexData& data, Visit visit, bool with_positions = true)
     for (aiVector3D* coordinates : data.mTextureCoords) visit(coordinates);
 }
 
+// Hash of a position's bits, spread over all 64 bits.
+std::uint64_t HashPosition(const std::uint32_t (&bits)[3])
+{
+    std::uint64_t hash = bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full ^ bits[2] * 0x165667B19E3779F9ull;
+    hash ^= hash >> 29;
+    return hash * 0xBF58476D1CE4E5B9ull;
+}
+
 // For every vertex the number of its position into `position_of`, and the number of positions; equal
 // positions (bit for bit, so -0 must be cleared before) share a number, numbered in the order of their
-// first vertex. The remap reads whole triangles, so the identity order it is given repeats the last
-// vertex up to a multiple of three.
+// first vertex. One pass through an open-addressing table of first vertices, at most half full.
 std::size_t NumberPositions(const aiVector3D* positions, unsigned int vertex_count,
                             std::vector<unsigned int>& position_of)
 {
-    std::vector<unsigned int> order((std::size_t(vertex_count) + 2) / 3 * 3, vertex_count - 1);
-    std::iota(order.begin(), order.begin() + vertex_count, 0u);
+    static_assert(sizeof(aiVector3D) == 3 * sizeof(std::uint32_t), "positions are three floats");
+    unsigned int table_bits = 1;
+    while ((std::size_t{1} << table_bits) < 2 * std::size_t(vertex_count)) ++table_bits;
+    const std::size_t mask = (std::size_t{1} << table_bits) - 1;
+    std::vector<unsigned int> first_vertex(mask + 1, NO_VERTEX);
     position_of.resize(vertex_count);
-    return meshopt_generateVertexRemap(position_of.data(), order.data(), order.size(), positions, vertex_count,
-                                       sizeof(aiVector3D));
+    std::size_t position_count = 0;
+    for (unsigned int v = 0; v < vertex_count; ++v) {
+        std::uint32_t bits[3];
+        std::memcpy(bits, &positions[v], sizeof bits);
+        std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
+        while (true) {
+            const unsigned int first = first_vertex[slot];
+            if (first == NO_VERTEX) {
+                first_vertex[slot] = v;
+                position_of[v] = static_cast<unsigned int>(position_count++);
+                break;
+            }
+            if (std::memcmp(&positions[first], bits, sizeof bits) == 0) {
+                position_of[v] = position_of[first];
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    return position_count;
 }
 
 // Moves element kept[i] to slot i; kept is ascending with kept[i] >= i, so the move runs in place.

@@ -1,0 +1,32 @@
+#pragma once
+// Reads the plain binary PLY files that scanners and mesh tools write (one vertex element, triangles)
+// into the very scene Assimp's reader gives for them, at a fraction of its cost. Used by
+// zolt::AssimpImporter before it hands a file to Assimp.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+struct aiScene;
+
+namespace ai_utils {
+
+// Frees a scene of the reader. Its faces share one index block (a block per face would cost more than
+// the reading), so they let go of it before the scene frees them one by one, and the block goes last.
+// Faces given indices of their own meanwhile free those as usual.
+struct SharedFaceIndices {
+    unsigned int* block = nullptr;
+    std::size_t size = 0;
+    void operator()(aiScene* scene) const;
+};
+
+using BinaryPlyScene = std::unique_ptr<aiScene, SharedFaceIndices>;
+
+// The scene Assimp's PLY reader gives for the file: one mesh of the file's vertices in file order (and
+// its triangles), on the root node, with Assimp's default PLY material. Null when the file is not one
+// this reader takes and Assimp must read it: text bodies, faces other than triangles or naming missing
+// vertices, elements besides "vertex" and "face", texture comments, vertex properties it does not know,
+// and anything the body does not back.
+BinaryPlyScene ReadBinaryPly(const std::string& path);
+
+}  // namespace ai_utils

@@ -1,0 +1,129 @@
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+namespace ai_utils {
+
+namespace {
+
+PlyType PlyTypeNamed(const std::string& name)
+{
+    if (name == "char" || name == "int8") return PlyType::Int8;
+    if (name == "uchar" || name == "uint8") return PlyType::UInt8;
+    if (name == "short" || name == "int16") return PlyType::Int16;
+    if (name == "ushort" || name == "uint16") return PlyType::UInt16;
+    if (name == "int" || name == "int32") return PlyType::Int32;
+    if (name == "uint" || name == "uint32") return PlyType::UInt32;
+    if (name == "float" || name == "float32") return PlyType::Float32;
+    if (name == "double" || name == "float64") return PlyType::Float64;
+    return PlyType::None;
+}
+
+bool PlyTypeIsSigned(PlyType type)
+{
+    return type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+}
+
+}  // namespace
+
+std::size_t PlyTypeSize(PlyType type)
+{
+    switch (type) {
+    case PlyType::Int8:
+    case PlyType::UInt8: return 1;
+    case PlyType::Int16:
+    case PlyType::UInt16: return 2;
+    case PlyType::Int32:
+    case PlyType::UInt32:
+    case PlyType::Float32: return 4;
+    case PlyType::Float64: return 8;
+    case PlyType::None: break;
+    }
+    return 0;
+}
+
+std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header)
+{
+    std::size_t position = 0;
+    bool magic_seen = false;
+    bool format_seen = false;
+    while (position < size) {
+        const void* newline = std::memchr(data + position, '\n', size - position);
+        const std::size_t end = newline == nullptr ? size : static_cast<std::size_t>(
+                                                                static_cast<const char*>(newline) - data);
+        std::istringstream line(std::string(data + position, end - position));
+        position = end + 1;
+        std::string keyword;
+        line >> keyword;
+        if (!magic_seen) {
+            if (keyword != "ply") return "it does not start with \"ply\"";
+            magic_seen = true;
+            continue;
+        }
+        if (keyword == "comment" || keyword == "obj_info") {
+            std::string text;
+            std::getline(line >> std::ws, text);
+            header.comments.push_back(std::move(text));
+            continue;
+        }
+        if (keyword.empty()) continue;
+        if (keyword == "end_header") {
+            if (!format_seen) return "its header names no format";
+            header.body_offset = position > size ? size : position;
+            return {};
+        }
+        if (keyword == "format") {
+            std::string format;
+            line >> format;
+            if (format == "ascii") {
+                header.format = PlyFormat::Ascii;
+            } else if (format == "binary_little_endian") {
+                header.format = PlyFormat::BinaryLittleEndian;
+            } else if (format == "binary_big_endian") {
+                header.format = PlyFormat::BinaryBigEndian;
+            } else {
+                return "its format \"" + format + "\" is unknown";
+            }
+            format_seen = true;
+        } else if (keyword == "element") {
+            PlyElement element;
+            std::string count;
+            line >> element.name >> count;
+            if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 19) {
+                return "element \"" + element.name + "\" has no valid count";
+            }
+            element.count = std::stoull(count);
+            header.elements.push_back(std::move(element));
+        } else if (keyword == "property") {
+            if (header.elements.empty()) return "a property precedes every element";
+            PlyProperty property;
+            std::string type;
+            line >> type;
+            if (type == "list") {
+                std::string count_type;
+                std::string item_type;
+                line >> count_type >> item_type >> property.name;
+                property.is_list = true;
+                property.count_type = PlyTypeNamed(count_type);
+                property.type = PlyTypeNamed(item_type);
+                if (property.count_type == PlyType::None || property.type == PlyType::None) {
+                    return "a list property has an unknown type";
+                }
+                property.count_size = PlyTypeSize(property.count_type);
+                property.count_signed = PlyTypeIsSigned(property.count_type);
+            } else {
+                line >> property.name;
+                property.type = PlyTypeNamed(type);
+                if (property.type == PlyType::None) return "property type \"" + type + "\" is unknown";
+            }
+            property.size = PlyTypeSize(property.type);
+            header.elements.back().properties.push_back(std::move(property));
+        }
+        // Other keywords are left to Assimp, which ignores what it does not know.
+    }
+    return "its header has no \"end_header\" line";
+}
+
+}  // namespace ai_utils

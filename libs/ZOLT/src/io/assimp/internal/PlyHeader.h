@@ -1,0 +1,50 @@
+#pragma once
+// The header of a PLY file: its format, elements and their properties with names and value types. Used
+// by the input checks and the binary PLY reader of the Assimp import bridge (zolt::AssimpImporter).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ai_utils {
+
+// The scalar value types of PLY, each under all the names the format gives it.
+enum class PlyType { None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
+
+// Bytes of a value of the type, 0 for None.
+std::size_t PlyTypeSize(PlyType type);
+
+struct PlyProperty {
+    std::string name;
+    // The value type; for a list, the type of its items.
+    PlyType type = PlyType::None;
+    bool is_list = false;
+    // The type of a list's length.
+    PlyType count_type = PlyType::None;
+    std::size_t size = 0;        // of the value, or of each list item
+    std::size_t count_size = 0;  // of a list's length
+    bool count_signed = false;
+};
+
+struct PlyElement {
+    std::string name;
+    std::uint64_t count = 0;
+    std::vector<PlyProperty> properties;
+};
+
+enum class PlyFormat { Ascii, BinaryLittleEndian, BinaryBigEndian };
+
+struct PlyHeader {
+    PlyFormat format = PlyFormat::Ascii;
+    std::vector<PlyElement> elements;
+    // "comment" and "obj_info" lines, without the keyword.
+    std::vector<std::string> comments;
+    // First byte after the "end_header" line.
+    std::size_t body_offset = 0;
+};
+
+// Reads the header lines up to "end_header" into `header`; the reason it cannot, or empty.
+std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header);
+
+}  // namespace ai_utils
