@@ -16,6 +16,7 @@
 #include "NEVO/Engine.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/Nevo.h"
+#include "NEVO/ViewControl.h"
 #include "QOR/Window.h"
 #include "QOR/WindowEventObserver.h"
 #include "SidebarGuiProbe.h"
@@ -94,6 +95,7 @@ TEST_F(LayoutChooserStartUpTest, TabAndQuadSplitGiveFourViewsThatTheNextRunOpens
         EXPECT_TRUE(test::IsGuiWindowShown(OVERLAY));
         EXPECT_TRUE(test::ClickGuiWindow(*window, "layout3"));
         EXPECT_FALSE(test::IsGuiWindowShown(OVERLAY));
+        EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 4u);
         Update();
         EXPECT_EQ(Split(), QUAD);
         EXPECT_EQ(test::ReadFileBytes(state.Path() + "options.bin").back(), '\x04');
@@ -105,6 +107,7 @@ TEST_F(LayoutChooserStartUpTest, TabAndQuadSplitGiveFourViewsThatTheNextRunOpens
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
 
     ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 4u);
     Update();
     EXPECT_EQ(Split(), QUAD);
     EXPECT_EQ(Engine::GetInstance().GetGeneralOptions()->GetViewLayout(), 4);
