@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../tests/Recorders.h"
+#include "DAXO/tests/gl/GlPixels.h"
 #include "NEVO/Camera.h"
 #include "NEVO/Engine.h"
 #include "NEVO/Gadget.h"
@@ -28,7 +29,6 @@
 #include "NEVO/gui/GuiGenerator.h"
 #include "QOR/Window.h"
 #include "QOR/WindowEventObserver.h"
-#include "SidebarPixels.h"
 
 namespace nevo {
 namespace {
@@ -170,16 +170,13 @@ TEST_F(SidebarTest, PickedResourcesPanelIsDrawnHighlightedInTheSidebar) {
     gadgets->Create(c);
     Update();
     // Between the short titles and the header's buttons only the header's colour is drawn.
-    const int height = static_cast<int>(window->GetHeight());
+    const daxo::testing::WindowFrame frame(glm::uvec2(window->GetWidth(), window->GetHeight()));
     const auto headerColour = [&](const std::string& title) {
         const CEGUI::Rectf area = Header(Panel(title))->getUnclippedOuterRect().get();
-        return test::BackBufferPixel(static_cast<int>(area.right()) - 60, static_cast<int>(area.top() + area.getHeight() / 2),
-                                     height);
+        return frame.At(static_cast<int>(area.right()) - 60, static_cast<int>(area.top() + area.getHeight() / 2));
     };
-    const auto highlighted = headerColour("scans/left/a");
-    const auto normal = headerColour("c");
-    EXPECT_EQ(highlighted, (std::array<std::uint8_t, 4>{0x43, 0x5B, 0x72, 0xFF}));
-    EXPECT_EQ(normal, (std::array<std::uint8_t, 4>{0x5D, 0x5D, 0x5D, 0xFF}));
+    EXPECT_EQ(headerColour("scans/left/a"), (daxo::testing::Rgba{0x43, 0x5B, 0x72, 0xFF}));
+    EXPECT_EQ(headerColour("c"), (daxo::testing::Rgba{0x5D, 0x5D, 0x5D, 0xFF}));
 }
 
 TEST_F(SidebarTest, PinnedAStaysWhenBIsPickedAndIsStoredAsPermanent) {
