@@ -2,9 +2,7 @@
 // conditions in the generated controls, the toolbar and the global options. Each test runs in a process
 // of its own; clicks reach the GUI through the window's observers, as GLFW's input does.
 
-#include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,23 +10,12 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
-#include "../tests/Recorders.h"
 #include "DAXO/tests/gl/GlPixels.h"
-#include "NEVO/Camera.h"
-#include "NEVO/Engine.h"
-#include "NEVO/Gadget.h"
-#include "NEVO/GadgetManager.h"
 #include "NEVO/GeneralOptions.h"
-#include "NEVO/Nevo.h"
-#include "NEVO/Resource.h"
-#include "NEVO/ResourceRegistry.h"
 #include "NEVO/ResourceLook.h"
 #include "NEVO/Sidebar.h"
-#include "NEVO/ViewControl.h"
-#include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiGenerator.h"
-#include "QOR/Window.h"
-#include "QOR/WindowEventObserver.h"
+#include "ViewTestSupport.h"
 
 namespace nevo {
 namespace {
@@ -57,14 +44,12 @@ public:
     std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<SwatchGadget>(this); }
 };
 
-class SidebarTest : public ::testing::Test {
+class SidebarTest : public test::ViewFixture {
 protected:
     void SetUp() override {
-        SetIntermediateDirectory(state.Path());
-        SetAssetDirectory(NEVO_ASSET_DIR);
-        ASSERT_TRUE(Initialize());
-        window = Engine::GetInstance().GetWindow();
-        view = Engine::GetInstance().GetViewControl()->GetViewarea(0).get();
+        ViewFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        view = View(0).get();
         ASSERT_NE(view, nullptr);
         sidebar = view->GetSidebar();
         gadgets = view->GetGadgetManager().get();
@@ -76,8 +61,6 @@ protected:
         }
         Update();
     }
-    void TearDown() override { Terminate(); }
-
     // The sidebar's panels from the top, by their titles.
     std::vector<std::string> PanelTitles() const {
         std::vector<std::string> titles;
@@ -110,10 +93,9 @@ protected:
         const CEGUI::Rectf area = target->getUnclippedOuterRect().get();
         const float x = area.left() + area.getWidth() / 2;
         const float y = area.top() + area.getHeight() / 2;
-        using Observer = qor::WindowEventObserver;
-        window->EmitEvent(Observer::MouseEvents, [&](Observer& o) { o.OnMouseMove(x, y); });
-        window->EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(0, 0); });
-        window->EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(0, 0); });
+        MoveMouse(x, y);
+        PressMouse(0);
+        ReleaseMouse(0);
     }
 
     // A second click on the same control after the toolkit's double-click time, so that it counts as a
@@ -131,9 +113,6 @@ protected:
         return 0xFF;
     }
 
-    test::Recorders recorders;
-    test::FreshDirectory state;
-    std::shared_ptr<qor::Window> window;
     Viewarea* view = nullptr;
     Sidebar* sidebar = nullptr;
     GadgetManager* gadgets = nullptr;
