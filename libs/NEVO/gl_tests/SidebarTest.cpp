@@ -3,6 +3,7 @@
 // of its own; clicks reach the GUI through the window's observers, as GLFW's input does.
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,6 +298,41 @@ TEST_F(SidebarTest, GlobalOptionsLayoutButtonOpensTheChooserEvenWithShortcutsOff
     ASSERT_NE(options, nullptr);
     Click(Row(options, 5)->getChild("dynamic_control"));
     EXPECT_TRUE(Engine::GetInstance().IsLayoutChooserShown());
+}
+
+}  // namespace
+}  // namespace nevo
+
+namespace nevo {
+namespace {
+
+// A view-area layout whose sidebar lacks what the sidebar needs gives no view, with a message, instead of
+// a view with half a sidebar.
+class IncompleteSidebarTest : public ::testing::Test {
+protected:
+    void TearDown() override { Terminate(); }
+    test::Recorders recorders;
+    test::FreshDirectory state;
+    test::FreshDirectory assets;
+};
+
+TEST_F(IncompleteSidebarTest, StartsWithoutViewsAndNamesWhatIsMissing) {
+    std::filesystem::copy(NEVO_ASSET_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    const std::string path = assets.Path() + "resources/ViewArea.layout";
+    std::string layout = test::ReadFileBytes(path);
+    const size_t button = layout.find("name=\"toggle_video\"");
+    ASSERT_NE(button, std::string::npos);
+    layout.replace(button, std::string("name=\"toggle_video\"").size(), "name=\"video\"");
+    test::WriteFileBytes(path, layout);
+
+    SetIntermediateDirectory(state.Path());
+    SetAssetDirectory(assets.Path());
+    ASSERT_TRUE(Initialize());
+    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 0u);
+    EXPECT_TRUE(recorders.log->Has(ulog::Type::Error,
+                                   "The view-area layout's sidebar lacks \"toggle_video\"; no view is shown.",
+                                   "nevo::ViewControl::LoadLayoutTemplate"));
+    Update();
 }
 
 }  // namespace
