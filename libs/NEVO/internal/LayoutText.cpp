@@ -1,27 +1,13 @@
 #include "NEVO/internal/LayoutText.h"
 
-#include <clocale>
 #include <fstream>
 #include <sstream>
 
 #include <CEGUI/WindowManager.h>
 
+#include "Utils/ScopedClassicLocale.h"
+
 namespace nevo::internal {
-
-namespace {
-
-class ScopedClassicLocale {
-public:
-    ScopedClassicLocale() : saved_(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "C"); }
-    ~ScopedClassicLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-    ScopedClassicLocale(const ScopedClassicLocale&) = delete;
-    ScopedClassicLocale& operator=(const ScopedClassicLocale&) = delete;
-
-private:
-    std::string saved_;
-};
-
-}  // namespace
 
 std::string ReadTextFile(const std::string& path)
 {
@@ -34,7 +20,7 @@ std::string ReadTextFile(const std::string& path)
 
 CEGUI::Window* LoadLayoutText(const std::string& text)
 {
-    const ScopedClassicLocale locale;
+    const utils::ScopedClassicLocale locale;
     return CEGUI::WindowManager::getSingleton().loadLayoutFromString(text);
 }
 
