@@ -17,6 +17,7 @@
 #include "NEVO/Engine.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/ViewLights.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "QOR/FrameBuffer.h"
@@ -53,21 +54,6 @@ Control* FindControl(CEGUI::Window* dialog, const char* name)
 
 std::string ToStd(const CEGUI::String& text) { return std::string(text.c_str()); }
 
-// The three lights the views are lit with: warm from the front left, a dim blue fill from the right and
-// grey from above.
-std::vector<unsigned> AddCaptureLights(draw::RenderSystem& renderSystem)
-{
-    const zolt::Color3f white(1.0f, 1.0f, 1.0f);
-    const zolt::Color3f warm = zolt::Color3f(zolt::Color3b(252, 223, 78)).Mix(white, 0.95f);
-    zolt::Color3f blue = zolt::Color3f(zolt::Color3b(5, 157, 255)).Mix(white, 0.9f);
-    blue *= 0.4f;
-    const zolt::Color3f grey = zolt::Color3f(zolt::Color3b(204, 204, 204));
-    return {
-        renderSystem.AddLight(shader::Light::CreateLight({-1.0f, 0.0f, -1.0f, 0.0f}, warm, 0.0f, true)),
-        renderSystem.AddLight(shader::Light::CreateLight({1.0f, 0.0f, -0.5f, 0.0f}, blue, 0.0f, true)),
-        renderSystem.AddLight(shader::Light::CreateLight({1.0f, -1.0f, 1.0f, 0.0f}, grey, 0.0f, true)),
-    };
-}
 
 }  // namespace
 
@@ -318,7 +304,8 @@ std::string ScreenshotManager::Capture(const std::shared_ptr<draw::Scene>& scene
     {
         draw::RenderSystem renderSystem(size, draw::RenderSystem::Mode::Visualization);
         renderSystem.SetShaderBuildDirectory(Engine::GetInstance().GetAssetDirectory() + "shaders/");
-        lightIndices_ = AddCaptureLights(renderSystem);
+        lightIndices_.clear();
+        for (const shader::Light& light : internal::ViewLights()) lightIndices_.push_back(renderSystem.AddLight(light));
         renderSystem.SetBackgroundColor(zolt::Color3f(backgrounds[background]));
 
         frameBuffer->Bind();
