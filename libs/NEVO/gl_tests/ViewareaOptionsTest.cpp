@@ -281,6 +281,19 @@ TEST_F(ViewareaOptionsTest, HidesWhenTheMouseLeaves)
     EXPECT_FALSE(options->IsVisible());
 }
 
+TEST_F(ViewareaOptionsTest, RightClickOnAViewOpensTheViewControlsPopUpThere)
+{
+    CEGUI::Window* popup = context->getRootWindow()->getChild("Panel");
+    EXPECT_FALSE(popup->isVisible());
+    view->SetNear(0.25f);
+    context->injectMousePosition(220.0f, 260.0f);
+    context->injectMouseButtonDown(CEGUI::RightButton);
+    context->injectMouseButtonUp(CEGUI::RightButton);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 20.0f), CEGUI::UDim(0, 172.5f)));
+    EXPECT_FLOAT_EQ(static_cast<CEGUI::Spinner*>(popup->getChild("spin_projnear"))->getCurrentValue(), 0.25f);
+}
+
 TEST_F(ViewareaOptionsTest, DecimalNumbersStayDecimalPointsUnderACommaLocale)
 {
     utils::testing::ScopedCommaLocale locale;
