@@ -271,5 +271,27 @@ TEST_F(ScreenshotDialogTest, RebuildingAndDestroyingLeaveNoWindowBehind)
     root_->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 1), CEGUI::UDim(0, 1)));
 }
 
+TEST_F(ScreenshotDialogTest, DialogWithoutOneOfItsControlsIsLoggedAndWritesNothing)
+{
+    // A copy of the assets whose dialog layout lost its width spinner.
+    test::FreshDirectory assets;
+    std::filesystem::create_directories(assets.Path() + "resources");
+    std::ifstream original(std::string(NEVO_ASSET_DIR) + "resources/ScreenshotSettings.layout");
+    std::string layout((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+    const std::size_t from = layout.find("<Window type=\"DarkNevo/Spinner\" name=\"width_entry\">");
+    ASSERT_NE(from, std::string::npos);
+    layout.erase(from, layout.find("</Window>", from) + 9 - from);
+    std::ofstream(assets.Path() + "resources/ScreenshotSettings.layout") << layout;
+    Engine::GetInstance().SetAssetDirectory(assets.Path());
+
+    test::Recorders recorders;
+    ASSERT_NE(Manager().GetDialog(), nullptr);
+    EXPECT_TRUE(recorders.log->HasFromCaller("nevo::ScreenshotManager::LoadDialog"));
+    Find<CEGUI::Editbox>("path_entry")->setText("/elsewhere/");
+    Manager().Apply();
+    EXPECT_FALSE(SettingsWritten());
+    EXPECT_EQ(Manager().GetSettings().directory, "./screenshots/");
+}
+
 }  // namespace
 }  // namespace nevo::testing

@@ -1,10 +1,15 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "NEVO/ScreenshotManager.h"
 #include "NEVO/ScreenshotSettings.h"
 #include "NevoTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -153,6 +158,75 @@ TEST(ScreenshotSettingsTest, SpinnerValuesBecomePixelSides)
         {16384.0, 16384}, {16384.7, 16384}, {1e12, 16384}, {std::nan(""), 1},
     };
     for (const Case& c : cases) EXPECT_EQ(ScreenshotSettings::SideFromValue(c.value), c.side) << c.value;
+}
+
+// Screenshot file names: the directory joined as typed, the local time or the name, ".png", and a number
+// in brackets before ".png" while a file of that name exists.
+class ScreenshotNamingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("TZ");
+        ::tzset();
+    }
+    void Touch(const std::string& path) { std::ofstream(path) << "png"; }
+
+    test::FreshDirectory directory;
+};
+
+TEST_F(ScreenshotNamingTest, NamesByTimeOrNameAndNumbersExistingFiles)
+{
+    const std::string dir = directory.Path();
+    const std::time_t noon = 1781352000;  // 2026-06-13 12:00:00 UTC
+    ScreenshotSettings settings;
+    settings.directory = dir;
+    EXPECT_EQ(ScreenshotManager::NextFilePath(settings, noon), dir + "2026_06_13_12_00_00.png");
+    Touch(dir + "2026_06_13_12_00_00.png");
+    EXPECT_EQ(ScreenshotManager::NextFilePath(settings, noon), dir + "2026_06_13_12_00_00(1).png");
+
+    settings.useTimestamp = false;
+    settings.name = "Screenshot";
+    EXPECT_EQ(ScreenshotManager::NextFilePath(settings, noon), dir + "Screenshot.png");
+    Touch(dir + "Screenshot.png");
+    EXPECT_EQ(ScreenshotManager::NextFilePath(settings, noon), dir + "Screenshot(1).png");
+    Touch(dir + "Screenshot(1).png");
+    EXPECT_EQ(ScreenshotManager::NextFilePath(settings, noon), dir + "Screenshot(2).png");
+    settings.overwriteAllowed = true;
+    EXPECT_EQ(ScreenshotManager::NextFilePath(settings, noon), dir + "Screenshot.png");
+
+    // A directory in the way counts as no file.
+    std::filesystem::create_directory(dir + "folder.png");
+    EXPECT_EQ(ScreenshotManager::MakePathUnique(dir + "folder.png"), dir + "folder.png");
+}
+
+TEST_F(ScreenshotNamingTest, NumbersKeepTheWholePathBeforeTheExtension)
+{
+    const std::string dir = directory.Path();
+    struct Case {
+        std::string directory, name, first, numbered;
+    };
+    // A directory typed without its separator is joined to the name, and numbering keeps it once;
+    // a name with dots keeps them.
+    const Case cases[] = {
+        {dir + "shots", "Screenshot", dir + "shotsScreenshot.png", dir + "shotsScreenshot(1).png"},
+        {dir, "scan.v2", dir + "scan.v2.png", dir + "scan.v2(1).png"},
+        {dir + "a.b/", "front", dir + "a.b/front.png", dir + "a.b/front(1).png"},
+    };
+    std::filesystem::create_directory(dir + "a.b");
+    for (const Case& c : cases) {
+        ScreenshotSettings settings;
+        settings.useTimestamp = false;
+        settings.directory = c.directory;
+        settings.name = c.name;
+        EXPECT_EQ(ScreenshotManager::NextFilePath(settings, 0), c.first);
+        Touch(c.first);
+        EXPECT_EQ(ScreenshotManager::NextFilePath(settings, 0), c.numbered);
+    }
 }
 
 }  // namespace
