@@ -37,16 +37,19 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
-        window->subscribeEvent(CEGUI::Element::EventSized,
-                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
-        window->subscribeEvent(CEGUI::Element::EventMoved,
-                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
+        for (const CEGUI::String& event : {CEGUI::Element::EventSized, CEGUI::Element::EventMoved}) {
+            areaConnections_.push_back(
+                window->subscribeEvent(event, CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this)));
+        }
     };
     subscribe(viewarea_->GetWindow());
     subscribe(canvas_);
 
     // The stored view layout holds every view's camera.
     camera_->SubscribeChange([] {
+        if (!Engine::HasInstance()) {
+            return;
+        }
         if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
             viewControl->MarkLayoutChanged();
         }
@@ -54,6 +57,9 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
 }
 
 GadgetManager::~GadgetManager() {
+    for (CEGUI::Event::Connection& connection : areaConnections_) {
+        connection->disconnect();
+    }
     for (auto& entry : gadgets_) {
         entry.second.gadget->Terminate();
     }
@@ -112,8 +118,20 @@ std::size_t GadgetManager::GetGadgetCount() const {
 }
 
 void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) const {
+    // A gadget's event or update may remove resources, and with them gadgets of this view: walk the
+    // ids of the moment and skip those gone meanwhile.
+    std::vector<ResourceId> ids;
+    ids.reserve(gadgets_.size());
     for (const auto& entry : gadgets_) {
-        function(*entry.second.gadget);
+        ids.push_back(entry.first);
+    }
+    for (const ResourceId& id : ids) {
+        const auto found = gadgets_.find(id);
+        if (found != gadgets_.end()) {
+            // Kept alive for the call even if the call removes it.
+            const std::shared_ptr<Gadget> gadget = found->second.gadget;
+            function(*gadget);
+        }
     }
 }
 
@@ -122,8 +140,9 @@ int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Rende
     int handle = draw::Scene::INVALID_INSTANCE_INDEX;
     try {
         handle = scene_->AddInstance(std::move(renderer), std::move(style), layer);
-        if (handle != draw::Scene::INVALID_INSTANCE_INDEX) {
-            gadgets_[id].handles.insert(handle);
+        const auto found = gadgets_.find(id);
+        if (handle != draw::Scene::INVALID_INSTANCE_INDEX && found != gadgets_.end()) {
+            found->second.handles.insert(handle);
         }
     } catch (const std::runtime_error& error) {
         ulog::Warn(std::string("Can not add render object to Viewarea. ") + error.what(),
@@ -165,15 +184,20 @@ void GadgetManager::ResetCamera() {
 
 void GadgetManager::RenderTexts(draw::TextRenderer& textRenderer) {
     textRenderer.SetSceneContext(scene_);
-    for (auto& entry : gadgets_) {
-        entry.second.gadget->RenderTexts(textRenderer);
-    }
+    ForEachGadget([&textRenderer](Gadget& gadget) { gadget.RenderTexts(textRenderer); });
     textRenderer.SetSceneContext(nullptr);
 }
 
 bool GadgetManager::FocusCamera(const ResourceId& id) {
+    // Focus requests come from GUI handlers, also right after a creation that failed: an exception
+    // would leave the toolkit's event handling.
+    const auto found = gadgets_.find(id);
+    if (found == gadgets_.end()) {
+        ulog::Warn(MissingGadget(id).what(), "nevo::GadgetManager::FocusCamera");
+        return false;
+    }
     Camera::Pose pose;
-    if (!GetGadget(id)->FocusCamera(pose.target, pose.position)) {
+    if (!found->second.gadget->FocusCamera(pose.target, pose.position)) {
         return false;
     }
     pose.up = camera_->GetUp();

@@ -6,6 +6,8 @@
 #include "NEVO/Engine.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/Viewarea.h"
 #include "NEVO/internal/NativeWindow.h"
 #include "QOR/Window.h"
 #include "Utils/Log.h"
@@ -24,6 +26,16 @@ Engine* LiveEngine() {
 
 Engine* StartedEngine() {
     return initialized ? LiveEngine() : nullptr;
+}
+
+const ViewControl* StartedViewControl() {
+    Engine* engine = StartedEngine();
+    return engine ? engine->GetViewControl() : nullptr;
+}
+
+std::shared_ptr<Viewarea> StartedViewarea(unsigned char viewId) {
+    const ViewControl* viewControl = StartedViewControl();
+    return viewControl ? viewControl->GetViewarea(viewId) : nullptr;
 }
 
 }  // namespace
@@ -112,6 +124,28 @@ void RemoveResourcesWithPrefix(const std::string& prefix) {
     Engine* engine = StartedEngine();
     if (engine && engine->GetResourceRegistry() && !prefix.empty()) {
         engine->GetResourceRegistry()->RemoveWithPrefix(prefix);
+    }
+}
+
+std::vector<ActiveResourceInfo> GetActiveResources() {
+    const ViewControl* viewControl = StartedViewControl();
+    return viewControl ? viewControl->GetActiveResources() : std::vector<ActiveResourceInfo>();
+}
+
+bool IsAxesVisible(unsigned char viewId) {
+    const std::shared_ptr<Viewarea> viewarea = StartedViewarea(viewId);
+    return viewarea && viewarea->IsAxesVisible();
+}
+
+void SetAxesVisible(unsigned char viewId, bool visible) {
+    if (const std::shared_ptr<Viewarea> viewarea = StartedViewarea(viewId)) {
+        viewarea->SetAxesVisible(visible);
+    }
+}
+
+void SetSidebarVisible(unsigned char viewId, bool visible) {
+    if (const std::shared_ptr<Viewarea> viewarea = StartedViewarea(viewId)) {
+        viewarea->SetSidebarVisible(visible);
     }
 }
 
