@@ -8,6 +8,7 @@
 #include <CEGUI/widgets/SequentialLayoutContainer.h>
 
 #include "NEVO/CeguiWindows.h"
+#include "NEVO/gui/internal/ToolkitText.h"
 
 namespace nevo {
 namespace {
@@ -86,21 +87,18 @@ GuiPanel::GuiPanel() {
     ++panelCounter;
 
     header_ = GetChildWindow("panel_header", window_);
-    connections_.push_back(header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
-                                                   CEGUI::Event::Subscriber(&GuiPanel::OnHeaderClicked, this)));
-    connections_.push_back(HeaderChild("btn_pin")->subscribeEvent(
-        CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&GuiPanel::OnPinClicked, this)));
-    connections_.push_back(HeaderChild("btn_remove")->subscribeEvent(
-        CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&GuiPanel::OnRemoveClicked, this)));
+    header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));
+    HeaderChild("btn_pin")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
+    HeaderChild("btn_remove")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
 
     SetFocusButtonVisible(false);
     SetPinButtonVisible(false);
 }
 
+// The subscriptions stay with the windows: cutting one while its event is being delivered (a remove
+// click that destroys this panel) would break the toolkit's walk over the event's subscribers.
 GuiPanel::~GuiPanel() {
-    for (CEGUI::Event::Connection& connection : connections_) {
-        connection->disconnect();
-    }
+    alive_.reset();
     removeCallback_ = nullptr;
     pinCallback_ = nullptr;
 
@@ -168,11 +166,11 @@ bool GuiPanel::IsVisible() const {
 }
 
 void GuiPanel::SubscribeFocusClicked(const CEGUI::SubscriberSlot& slot) {
-    connections_.push_back(HeaderChild("btn_focus")->subscribeEvent(CEGUI::PushButton::EventClicked, slot));
+    HeaderChild("btn_focus")->subscribeEvent(CEGUI::PushButton::EventClicked, slot);
 }
 
 void GuiPanel::SetTitle(const std::string& title) {
-    HeaderChild("lab_title")->setText(title);
+    HeaderChild("lab_title")->setText(gui::internal::ToToolkitString(title));
 }
 
 void GuiPanel::SetFocusButtonVisible(bool visible) {
@@ -227,8 +225,7 @@ void GuiPanel::SetContent(CEGUI::Window* content) {
     content->setZOrderingEnabled(true);
     content->setMouseInputPropagationEnabled(true);
     window_->addChild(content);
-    connections_.push_back(content->subscribeEvent(CEGUI::Element::EventSized,
-                                                   CEGUI::Event::Subscriber(&GuiPanel::OnContentSized, this)));
+    content->subscribeEvent(CEGUI::Element::EventSized, WhileAlive(&GuiPanel::OnContentSized));
 }
 
 void GuiPanel::SetMargins(float left, float bottom) {
@@ -246,16 +243,17 @@ bool GuiPanel::OnHeaderClicked(const CEGUI::EventArgs&) {
     return true;
 }
 
+// The callbacks run from copies: they may destroy this panel, and with it the stored ones.
 bool GuiPanel::OnPinClicked(const CEGUI::EventArgs&) {
-    if (pinCallback_) {
-        pinCallback_();
+    if (const std::function<void()> callback = pinCallback_) {
+        callback();
     }
     return true;
 }
 
 bool GuiPanel::OnRemoveClicked(const CEGUI::EventArgs&) {
-    if (removeCallback_) {
-        removeCallback_();
+    if (const std::function<void()> callback = removeCallback_) {
+        callback();
     }
     return true;
 }
@@ -302,6 +300,13 @@ void GuiPanel::LayoutParent() {
     if (container_ != nullptr) {
         container_->layout();
     }
+}
+
+CEGUI::SubscriberSlot GuiPanel::WhileAlive(bool (GuiPanel::*handler)(const CEGUI::EventArgs&)) {
+    const std::weak_ptr<bool> alive = alive_;
+    return CEGUI::SubscriberSlot([this, alive, handler](const CEGUI::EventArgs& args) {
+        return !alive.expired() && (this->*handler)(args);
+    });
 }
 
 CEGUI::Window* GuiPanel::HeaderChild(const char* name) const {

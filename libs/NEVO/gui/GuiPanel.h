@@ -3,10 +3,9 @@
 // remove controls over a content window that the derived panel fills. Used by the sidebar's panels.
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include <CEGUI/Event.h>
 #include <CEGUI/SubscriberSlot.h>
 
 #include "ZOLT/src/Color.h"
@@ -28,8 +27,9 @@ public:
     static const char* const WINDOW_NAME_PREFIX;
 
     GuiPanel();
-    // Destroys the panel window and everything in it, shown or hidden; the toolkit owns the windows,
-    // so a panel that left its container would otherwise leave them behind, still wired to this panel.
+    // Destroys the panel window and everything in it, shown or hidden: the toolkit owns the windows, so
+    // a panel that left its container would otherwise leave them behind. May run inside the panel's own
+    // pin or remove callback.
     virtual ~GuiPanel();
     GuiPanel(const GuiPanel&) = delete;
     GuiPanel& operator=(const GuiPanel&) = delete;
@@ -79,6 +79,9 @@ private:
     void Expand();
     void LayoutParent();
     CEGUI::Window* HeaderChild(const char* name) const;
+    // A subscriber that calls the handler only while this panel lives: the toolkit may still be
+    // delivering an event of a window that the panel's destruction handed back to it.
+    CEGUI::SubscriberSlot WhileAlive(bool (GuiPanel::*handler)(const CEGUI::EventArgs&));
 
     CEGUI::Window* header_ = nullptr;
     CEGUI::Window* content_ = nullptr;
@@ -91,8 +94,7 @@ private:
     CEGUI::SequentialLayoutContainer* container_ = nullptr;
     std::function<void()> removeCallback_;
     std::function<void()> pinCallback_;
-    // Every subscription on the panel's windows, cut before the windows go.
-    std::vector<CEGUI::Event::Connection> connections_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace nevo

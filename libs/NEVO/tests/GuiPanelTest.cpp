@@ -224,6 +224,29 @@ TEST_F(GuiPanelTest, DestroyedPanelReleasesItsWindowsShownOrHidden) {
     }
 }
 
+// The sidebar's remove callback removes the gadget, whose panel goes with it while the click is still
+// being delivered.
+TEST_F(GuiPanelTest, RemoveCallbackMayDestroyItsOwnPanel) {
+    auto panel = std::make_unique<GuiPanel>();
+    panel->SetParent(container_);
+    const std::vector<CEGUI::Window*> windows = Tree(panel->GetWindow());
+    CEGUI::Window* remove = HeaderChild(*panel, "btn_remove");
+    int removed = 0;
+    panel->SetRemoveCallback([&] {
+        panel.reset();
+        ++removed;
+    });
+    Click(remove);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(panel, nullptr);
+    for (CEGUI::Window* window : windows) {
+        EXPECT_FALSE(CEGUI::WindowManager::getSingleton().isAlive(window));
+    }
+    // The toolkit frees the windows later; further input reaches nothing of the panel.
+    context_->injectTimePulse(0.1f);
+    Click(root_);
+}
+
 TEST_F(GuiPanelTest, WindowNamesHoldNoPathSeparator) {
     GuiPanel panel;
     panel.SetTitle("a/b/c");
