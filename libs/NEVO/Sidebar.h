@@ -22,12 +22,9 @@ class Window;
 
 namespace nevo {
 
-namespace internal {
-class ResourceInspectorStandIn;
-}
-
 class GadgetManager;
 class GuiGlobalOptions;
+class GuiResourceInspector;
 class GuiStylingPanel;
 
 class NEVO_EXPORT Sidebar {
@@ -60,7 +57,7 @@ public:
     std::function<void(const ResourceId&)> onPinned;
 
 private:
-    using Inspector = internal::ResourceInspectorStandIn;
+    using Inspector = GuiResourceInspector;
 
     void OnGadgetCreated(const ResourceId& id);
     void OnGadgetRemoved(const ResourceId& id);
