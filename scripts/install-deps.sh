@@ -26,14 +26,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The GUI skin's font, Inria Sans Regular, comes from its npm package into the asset directory.
+# The GUI skin's fonts, Inria Sans Regular and Bold, come from their npm package into the asset directory.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 font="$root/assets/resources/InriaSans-Regular.ttf"
-if [ ! -f "$font" ]; then
+bold_font="$root/assets/resources/InriaSans-Bold.ttf"
+if [ ! -f "$font" ] || [ ! -f "$bold_font" ]; then
   work="$(mktemp -d)"
   (cd "$work" && npm pack --silent @expo-google-fonts/inria-sans > /dev/null &&
-    tar xzf ./*.tgz package/400Regular/InriaSans_400Regular.ttf)
+    tar xzf ./*.tgz package/400Regular/InriaSans_400Regular.ttf package/700Bold/InriaSans_700Bold.ttf)
   mkdir -p "$(dirname "$font")"
   cp "$work/package/400Regular/InriaSans_400Regular.ttf" "$font"
+  cp "$work/package/700Bold/InriaSans_700Bold.ttf" "$bold_font"
   rm -rf "$work"
 fi

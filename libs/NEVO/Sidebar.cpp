@@ -17,8 +17,8 @@
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/gui/GuiGlobalOptions.h"
+#include "NEVO/gui/GuiResourceInspector.h"
 #include "NEVO/gui/GuiStylingPanel.h"
-#include "NEVO/internal/ResourceInspectorStandIn.h"
 #include "Utils/Log.h"
 
 namespace nevo {

@@ -23,12 +23,9 @@ class Window;
 
 namespace nevo {
 
-namespace internal {
-class ResourceInspectorStandIn;
-}
-
 class GadgetManager;
 class GuiGlobalOptions;
+class GuiResourceInspector;
 class GuiStylingPanel;
 
 class NEVO_EXPORT Sidebar {
@@ -63,7 +60,7 @@ public:
     std::function<void(const ResourceId&)> onPinned;
 
 private:
-    using Inspector = internal::ResourceInspectorStandIn;
+    using Inspector = GuiResourceInspector;
 
     void OnGadgetCreated(const ResourceId& id);
     void OnGadgetRemoved(const ResourceId& id);

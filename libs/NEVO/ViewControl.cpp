@@ -11,8 +11,9 @@
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
+#include "NEVO/gui/GuiViewareaOptions.h"
 #include "NEVO/internal/RecordStream.h"
-#include "NEVO/internal/ViewareaOptionsStandIn.h"
+#include "NEVO/internal/ViewLights.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "QOR/Window.h"
@@ -97,16 +98,7 @@ ViewControl::~ViewControl() {
 }
 
 void ViewControl::AddLights() {
-    const zolt::Color3f white(zolt::Color3b(255, 255, 255));
-    const shader::Light lights[] = {
-        shader::Light::CreateLight(glm::vec4(-1.0f, 0.0f, -1.0f, 0.0f),
-                                   zolt::Color3f(zolt::Color3b(252, 223, 78)).Mix(white, 0.95f), 0.0f, true),
-        shader::Light::CreateLight(glm::vec4(1.0f, 0.0f, -0.5f, 0.0f),
-                                   0.4f * zolt::Color3f(zolt::Color3b(5, 157, 255)).Mix(white, 0.9f), 0.0f, true),
-        shader::Light::CreateLight(glm::vec4(1.0f, -1.0f, 1.0f, 0.0f), zolt::Color3f(zolt::Color3b(204, 204, 204)),
-                                   0.0f, true),
-    };
-    for (const shader::Light& light : lights) {
+    for (const shader::Light& light : internal::ViewLights()) {
         lights_.push_back(renderSystem_->AddLight(light));
     }
 }

@@ -1,5 +1,8 @@
 #include "DAXO/src/Spinner.h"
 
+#include <locale>
+#include <sstream>
+
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/widgets/Editbox.h>
 
@@ -35,6 +38,30 @@ bool Spinner::handleEditTextAccept(const CEGUI::EventArgs&) {
     }
     editbox->setCaretIndex(0);
     return true;
+}
+
+double Spinner::getValueFromText() const {
+    if (getTextInputMode() != FloatingPoint) {
+        return CEGUI::Spinner::getValueFromText();
+    }
+    std::istringstream text(getEditbox()->getText().c_str());
+    text.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(text >> value)) {
+        CEGUI_THROW(CEGUI::InvalidRequestException("The text '" + getEditbox()->getText() + "' is no number."));
+    }
+    return value;
+}
+
+CEGUI::String Spinner::getTextFromValue() const {
+    if (getTextInputMode() != FloatingPoint) {
+        return CEGUI::Spinner::getTextFromValue();
+    }
+    // Six significant digits, as the toolkit's own "%g".
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << getCurrentValue();
+    return text.str();
 }
 
 }  // namespace daxo

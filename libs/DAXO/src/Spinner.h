@@ -18,6 +18,12 @@ public:
     // The toolkit's components, then the edit box's text no longer drives the value as it changes.
     void initialiseComponents() override;
 
+protected:
+    // Decimal numbers are read and written with a point whatever locale the host set ("1.5", not "1,5",
+    // which the edit box's validation would refuse); other modes are the toolkit's.
+    double getValueFromText() const override;
+    CEGUI::String getTextFromValue() const override;
+
 private:
     // Takes the edit box's text as the value and puts the caret at the start.
     bool handleEditTextAccept(const CEGUI::EventArgs& args);

@@ -9,6 +9,7 @@
 #include "DAXO/src/Spinner.h"
 #include "DAXO/src/internal/InputMapping.h"
 #include "HeadlessGui.h"
+#include "Utils/tests/LocaleTestSupport.h"
 
 namespace daxo::testing {
 namespace {
@@ -113,6 +114,28 @@ TEST_F(SpinnerTest, TextThatReadsAsNoNumberKeepsTheValue) {
         EXPECT_EQ(Edit()->getText(), "2.5");
         EXPECT_EQ(valueChanges_, 0);
     }
+}
+
+TEST_F(SpinnerTest, DecimalNumbersKeepTheirPointUnderACommaLocale) {
+    utils::testing::ScopedCommaLocale locale;
+    if (!locale.Active()) GTEST_SKIP() << "no decimal-comma locale could be built here";
+    spinner_->setTextInputMode(CEGUI::Spinner::FloatingPoint);
+    struct Case {
+        double value;
+        const char* shown;
+    };
+    const Case shown[] = {{1.5, "1.5"}, {0.0001, "0.0001"}, {123.45678, "123.457"}, {-2.25, "-2.25"}};
+    for (const Case& c : shown) {
+        spinner_->setCurrentValue(c.value);
+        EXPECT_EQ(Edit()->getText(), c.shown);
+    }
+    // Typed with a point, as the edit box's validation asks, and read as such.
+    Edit()->activate();
+    Edit()->setText("");
+    Type("2.75");
+    Press(GLFW_KEY_ENTER);
+    EXPECT_EQ(spinner_->getCurrentValue(), 2.75);
+    EXPECT_EQ(Edit()->getText(), "2.75");
 }
 
 }  // namespace

@@ -125,10 +125,10 @@ protected:
 };
 
 TEST_F(SidebarTest, PickingAThenBReplacesAWithBRightUnderTheInspector) {
-    EXPECT_EQ(PanelTitles(), std::vector<std::string>{"Resources"});
+    EXPECT_EQ(PanelTitles(), std::vector<std::string>{"Resource Inspector"});
     sidebar->SelectResource(a);
     EXPECT_TRUE(gadgets->HasGadget(a));
-    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resources", "scans/left/a"}));
+    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resource Inspector", "scans/left/a"}));
     CEGUI::Window* panelA = Panel("scans/left/a");
     EXPECT_TRUE(Highlighted(panelA));
     EXPECT_TRUE(Header(panelA)->getChild("btn_pin")->isVisible());
@@ -139,7 +139,7 @@ TEST_F(SidebarTest, PickingAThenBReplacesAWithBRightUnderTheInspector) {
     EXPECT_FALSE(gadgets->HasGadget(a));
     EXPECT_TRUE(gadgets->HasGadget(b));
     EXPECT_FALSE(CEGUI::WindowManager::getSingleton().isAlive(panelA));
-    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resources", "b", "c"}));
+    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resource Inspector", "b", "c"}));
     EXPECT_TRUE(Highlighted(Panel("b")));
     EXPECT_FALSE(Highlighted(Panel("c")));
     EXPECT_FALSE(Header(Panel("c"))->getChild("btn_pin")->isVisible());
@@ -170,7 +170,7 @@ TEST_F(SidebarTest, PinnedAStaysWhenBIsPickedAndIsStoredAsPermanent) {
     sidebar->SelectResource(b);
     EXPECT_TRUE(gadgets->HasGadget(a));
     EXPECT_TRUE(gadgets->HasGadget(b));
-    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resources", "b", "scans/left/a"}));
+    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resource Inspector", "b", "scans/left/a"}));
     EXPECT_EQ(DisplayModeInLook(a), ResourceLook::PERMANENT);
     EXPECT_EQ(DisplayModeInLook(b), ResourceLook::AUTO_SELECT);
 }
@@ -194,7 +194,7 @@ TEST_F(SidebarTest, GuiDisabledResourceGetsAGadgetButNoPanel) {
     sidebar->DisableGui(a);
     sidebar->SelectResource(a);
     EXPECT_TRUE(gadgets->HasGadget(a));
-    EXPECT_EQ(PanelTitles(), std::vector<std::string>{"Resources"});
+    EXPECT_EQ(PanelTitles(), std::vector<std::string>{"Resource Inspector"});
 }
 
 TEST_F(SidebarTest, ConditionHidesItsRowAfterTheSwitchChanges) {
@@ -230,7 +230,7 @@ TEST_F(SidebarTest, RemoveButtonDropsTheGadgetAndClearsTheActiveResource) {
 
     Click(Header(Panel("b"))->getChild("btn_remove"));
     EXPECT_FALSE(gadgets->HasGadget(b));
-    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resources", "scans/left/a"}));
+    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resource Inspector", "scans/left/a"}));
     Update();
 }
 
@@ -297,11 +297,13 @@ TEST_F(SidebarTest, OptionsButtonAndTheRemoveButtonToggleTheGlobalOptionsAtTheTo
     CEGUI::Window* button = SidebarWindow()->getChildRecursive("toggle_options");
     sidebar->SelectResource(a);
     Click(button);
-    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Global Options", "Resources", "scans/left/a"}));
+    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Global Options", "Resource Inspector", "scans/left/a"}));
     EXPECT_EQ(button->getProperty("BackColorNormal"), "tl:FF11B252 tr:FF11B252 bl:FF11B252 br:FF11B252");
 
+    // Collapsed, the inspector leaves room for every panel: no scroll bar covers the header's buttons.
+    Click(Header(Panel("Resource Inspector")));
     Click(Header(Panel("Global Options"))->getChild("btn_remove"));
-    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resources", "scans/left/a"}));
+    EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resource Inspector", "scans/left/a"}));
     EXPECT_EQ(button->getProperty("BackColorNormal"), "tl:FF5D5D5D tr:FF5D5D5D bl:FF5D5D5D br:FF5D5D5D");
 }
 

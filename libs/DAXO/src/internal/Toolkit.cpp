@@ -1,7 +1,5 @@
 #include "DAXO/src/internal/Toolkit.h"
 
-#include <clocale>
-
 #include <CEGUI/DefaultResourceProvider.h>
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/Font.h>
@@ -21,6 +19,7 @@
 #include "DAXO/src/WaitCircle.h"
 #include "DAXO/src/internal/RegexValidator.h"
 #include "Utils/Log.h"
+#include "Utils/ScopedClassicLocale.h"
 
 namespace daxo::internal {
 
@@ -31,20 +30,6 @@ namespace {
 const char* const SCHEME_FILES[] = {SCHEME_FILE};
 const char* const DEFAULT_FONT = "InriaSans-9-Normal";
 const char* const DEFAULT_TOOLTIP = "DarkNevo/Tooltip";
-
-// The toolkit's XML reader expects the "C" locale while it reads files and logs an error for any
-// other; the window library switches the character locale for its input methods. The skin is read
-// under "C" and the caller's locale is restored afterwards.
-class ClassicLocale {
-public:
-    ClassicLocale() : saved_(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "C"); }
-    ~ClassicLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-    ClassicLocale(const ClassicLocale&) = delete;
-    ClassicLocale& operator=(const ClassicLocale&) = delete;
-
-private:
-    std::string saved_;
-};
 
 std::string JoinedSchemeFiles() {
     std::string joined;
@@ -68,7 +53,9 @@ bool LoadSkin(CEGUI::GUIContext& context, const std::string& resourceDirectory) 
     CEGUI::ScriptModule::setDefaultResourceGroup(RESOURCE_GROUP);
 
     try {
-        const ClassicLocale locale;
+        // The toolkit's XML reader expects the "C" locale while it reads files and logs an error for any
+        // other; the window library switches the character locale for its input methods.
+        const utils::ScopedClassicLocale locale;
         for (const char* file : SCHEME_FILES) {
             CEGUI::SchemeManager::getSingleton().createFromFile(file, "");
         }

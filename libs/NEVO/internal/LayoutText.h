@@ -1,0 +1,21 @@
+#pragma once
+// Loading the framework's toolkit layouts from text: embedded layouts and asset files. The panels, the
+// view-area options and the screenshot dialog build their windows with it.
+
+#include <string>
+
+namespace CEGUI {
+class Window;
+}
+
+namespace nevo::internal {
+
+// The file's whole text; "" when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+// The window tree of the layout text, loaded through the toolkit's window manager under the "C" locale
+// (the toolkit reads numbers such as "0.1" with the C library, which follows the host's locale); the
+// host's locale is restored afterwards. The toolkit's exception for a text it cannot load leaves here.
+CEGUI::Window* LoadLayoutText(const std::string& text);
+
+}  // namespace nevo::internal

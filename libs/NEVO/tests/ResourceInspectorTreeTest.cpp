@@ -1,0 +1,193 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NEVO/gui/ResourceInspectorTree.h"
+#include "Utils/tests/LocaleTestSupport.h"
+
+namespace nevo::testing {
+namespace {
+
+using Node = ResourceInspectorTree::Node;
+
+ResourceId Res(const std::string& name) { return ResourceId(name, "Mesh"); }
+
+// "name" for a leaf, "name/" for a folder, children in map order.
+std::vector<std::string> Listing(const Node& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, child] : folder.children) names.push_back(child.IsLeaf() ? name : name + "/");
+    return names;
+}
+
+std::vector<std::string> FullNames(const std::vector<Node*>& nodes)
+{
+    std::vector<std::string> names;
+    for (const Node* node : nodes) names.push_back(node->GetFullName());
+    return names;
+}
+
+TEST(ResourceInspectorTreeTest, SplitsDisplayNamesIntoNonEmptyParts)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"mesh", {"mesh"}},
+        {"scan/left", {"scan", "left"}},
+        {"//scan///left/", {"scan", "left"}},
+        {"/", {}},
+        {"", {}},
+        {"a b/ c", {"a b", " c"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResourceInspectorTree::SplitPath(c.name), c.parts) << c.name;
+}
+
+TEST(ResourceInspectorTreeTest, FilesResourcesIntoFoldersWithPathsAndFullNames)
+{
+    ResourceInspectorTree tree;
+    for (const char* name : {"scan/left", "scan/right", "mesh", "a//b///c/"}) tree.Insert(Res(name));
+
+    const Node& root = tree.GetRoot();
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{"a/", "mesh", "scan/"}));
+    const Node& scan = root.children.at("scan");
+    EXPECT_EQ(Listing(scan), (std::vector<std::string>{"left", "right"}));
+    EXPECT_FALSE(scan.id.IsValid());
+    EXPECT_EQ(scan.parent, &root);
+    EXPECT_EQ(scan.GetPath(), "");
+    EXPECT_EQ(scan.children.at("left").GetPath(), "scan/");
+    EXPECT_EQ(scan.children.at("left").GetFullName(), "scan/left");
+    EXPECT_EQ(scan.children.at("left").id, Res("scan/left"));
+
+    // Filed by its parts only: the full name differs from the display name.
+    const Node& c = root.children.at("a").children.at("b").children.at("c");
+    EXPECT_EQ(c.GetFullName(), "a/b/c");
+    EXPECT_EQ(c.GetPath(), "a/b/");
+    EXPECT_EQ(c.id, Res("a//b///c/"));
+}
+
+TEST(ResourceInspectorTreeTest, NameWithoutPartsGoesToTheRootAndIsNotFoundAgain)
+{
+    ResourceInspectorTree tree;
+    tree.Insert(Res("/"));
+    EXPECT_TRUE(tree.GetRoot().children.empty());
+    EXPECT_EQ(tree.GetRoot().id, Res("/"));
+    EXPECT_FALSE(tree.Remove(Res("/")));
+    EXPECT_FALSE(tree.Remove(Res("")));
+}
+
+TEST(ResourceInspectorTreeTest, RemovingPrunesFoldersLeftEmpty)
+{
+    ResourceInspectorTree tree;
+    for (const char* name : {"scan/left", "scan/right", "deep/er/still/leaf", "mesh"}) tree.Insert(Res(name));
+
+    EXPECT_TRUE(tree.Remove(Res("scan/left")));
+    EXPECT_EQ(Listing(tree.GetRoot()), (std::vector<std::string>{"deep/", "mesh", "scan/"}));
+    EXPECT_TRUE(tree.Remove(Res("scan/right")));
+    EXPECT_EQ(Listing(tree.GetRoot()), (std::vector<std::string>{"deep/", "mesh"}));
+
+    EXPECT_TRUE(tree.Remove(Res("deep/er/still/leaf")));
+    EXPECT_EQ(Listing(tree.GetRoot()), (std::vector<std::string>{"mesh"}));
+
+    // Not there, another type under the same name, a folder's name: nothing changes.
+    tree.Insert(Res("scan/left"));
+    EXPECT_FALSE(tree.Remove(Res("nothing")));
+    EXPECT_FALSE(tree.Remove(ResourceId("mesh", "PointCloud")));
+    EXPECT_FALSE(tree.Remove(Res("scan")));
+    EXPECT_FALSE(tree.Remove(Res("scan/left/deeper")));
+    EXPECT_EQ(Listing(tree.GetRoot()), (std::vector<std::string>{"mesh", "scan/"}));
+}
+
+TEST(ResourceInspectorTreeTest, FolderThatIsAlsoAResourceKeepsItWhenItsChildrenGo)
+{
+    ResourceInspectorTree tree;
+    tree.Insert(Res("scan"));
+    tree.Insert(Res("scan/left"));
+    EXPECT_EQ(Listing(tree.GetRoot()), (std::vector<std::string>{"scan/"}));
+
+    // The last child goes: the folder is the entry of the resource "scan" again, not erased with it.
+    EXPECT_TRUE(tree.Remove(Res("scan/left")));
+    EXPECT_EQ(Listing(tree.GetRoot()), (std::vector<std::string>{"scan"}));
+    EXPECT_EQ(tree.GetRoot().children.at("scan").id, Res("scan"));
+
+    // The folder's own resource goes first: its children stay, the folder no longer names it.
+    tree.Insert(Res("scan/left"));
+    EXPECT_TRUE(tree.Remove(Res("scan")));
+    EXPECT_FALSE(tree.GetRoot().children.at("scan").id.IsValid());
+    EXPECT_TRUE(tree.Remove(Res("scan/left")));
+    EXPECT_TRUE(tree.GetRoot().children.empty());
+}
+
+TEST(ResourceInspectorTreeTest, MarksNewAndReinsertedNodesAndTheirAncestorsChanged)
+{
+    ResourceInspectorTree tree;
+    tree.Insert(Res("scan/left"));
+    tree.Insert(Res("scan/right"));
+    tree.Insert(Res("mesh"));
+    Node& root = tree.GetRoot();
+    Node& scan = root.children.at("scan");
+    EXPECT_TRUE(root.changed);
+    EXPECT_TRUE(scan.changed);
+    EXPECT_TRUE(scan.children.at("left").changed);
+
+    tree.ClearChanged();
+    for (const Node* node : {&root, &scan, &scan.children.at("left"), &scan.children.at("right"), &root.children.at("mesh")}) {
+        EXPECT_FALSE(node->changed) << node->GetFullName();
+    }
+
+    // A changed resource makes no new node and marks its leaf and the folders above it.
+    tree.Insert(Res("scan/left"));
+    EXPECT_EQ(Listing(scan), (std::vector<std::string>{"left", "right"}));
+    EXPECT_TRUE(scan.children.at("left").changed);
+    EXPECT_TRUE(scan.changed);
+    EXPECT_TRUE(root.changed);
+    EXPECT_FALSE(scan.children.at("right").changed);
+    EXPECT_FALSE(root.children.at("mesh").changed);
+}
+
+TEST(ResourceInspectorTreeTest, SearchIgnoresAsciiCaseAndListsDepthFirst)
+{
+    ResourceInspectorTree tree;
+    for (const char* name : {"scan/left", "scan/right", "mesh", "Scenes/disc", "z/SCALE"}) tree.Insert(Res(name));
+
+    struct Case {
+        std::string text;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"LEFT", {"scan/left"}},
+        {"sc", {"Scenes", "Scenes/disc", "scan", "z/SCALE"}},
+        {"sC", {"Scenes", "Scenes/disc", "scan", "z/SCALE"}},
+        {"scan/", {}},  // names are single parts
+        {"x", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FullNames(tree.Search(c.text)), c.found) << c.text;
+}
+
+TEST(ResourceInspectorTreeTest, SearchLeavesUtf8BytesAloneUnderAnyLocale)
+{
+    const std::string upperUmlaut = "\xC3\x84";  // Ä
+    const std::string lowerUmlaut = "\xC3\xA4";  // ä
+    ResourceInspectorTree tree;
+    tree.Insert(Res("Gr" + lowerUmlaut + "ber/Nord"));
+    tree.Insert(Res(upperUmlaut + "pfel"));
+
+    utils::testing::ScopedCommaLocale locale;
+    struct Case {
+        std::string text;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"GR" + lowerUmlaut, {"Gr" + lowerUmlaut + "ber"}},
+        {lowerUmlaut + "PF", {}},  // only ASCII letters fold
+        {upperUmlaut + "PF", {upperUmlaut + "pfel"}},
+        {"\xC3", {"Gr" + lowerUmlaut + "ber", upperUmlaut + "pfel"}},
+        {"\x84", {upperUmlaut + "pfel"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FullNames(tree.Search(c.text)), c.found) << c.text;
+}
+
+}  // namespace
+}  // namespace nevo::testing
