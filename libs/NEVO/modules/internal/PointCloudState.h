@@ -7,22 +7,13 @@
 #include <istream>
 #include <ostream>
 
+#include "NEVO/modules/PointCloudGadget.h"
 #include "NEVO_DRAW/src/PointCloudStyle.h"
 #include "nevo_export.h"
 
 namespace nevo::modules::internal {
 
-// The gadget's choice of per-point colours.
-struct PointCloudColoring {
-    // 0 material, 1 normals, 2 a colour channel, 3 a float channel through a colour map.
-    std::int32_t colorSource = 0;
-    std::int32_t coloringOption = 0;
-    std::int32_t dataOption = 0;
-    // Divides the float channel's range: above 1 the top of the map starts lower.
-    float correction = 1.0f;
-    // A zolt::ColorMap value; gray-scale by default.
-    std::int32_t colorMap = 5;
-};
+using PointCloudColoring = PointCloudGadget::Coloring;
 
 constexpr std::uint32_t POINT_CLOUD_STATE_VERSION = 0;
 

@@ -1,0 +1,143 @@
+#include "GeneratedPanelProbe.h"
+
+#include <functional>
+
+#include <CEGUI/CEGUI.h>
+
+namespace nevo::test {
+namespace {
+
+const char* const ROW_PREFIX = "generated_element_";
+
+bool IsRow(const CEGUI::Window* window) { return window->getName().find(ROW_PREFIX) == 0; }
+
+std::string RowText(const CEGUI::Window* row)
+{
+    if (row->isChild("dynamic_label")) return row->getChild("dynamic_label")->getText().c_str();
+    const CEGUI::Window* control = row->getChild("dynamic_control");
+    const CEGUI::String& type = control->getType();
+    if (type == "DarkNevo/ArrayPanel" || type == "DarkNevo/SeparatorHor") return "";
+    return control->getText().c_str();
+}
+
+// Calls the visitor for every row in panel order; shown tells whether the row and its enclosing rows
+// have a height.
+void VisitRows(const CEGUI::Window* panel, bool shown,
+               const std::function<void(CEGUI::Window*, bool)>& visitor)
+{
+    for (size_t i = 0; i < panel->getChildCount(); ++i) {
+        CEGUI::Window* child = panel->getChildAtIdx(i);
+        if (!IsRow(child)) continue;
+        const bool rowShown = shown && child->getPixelSize().d_height > 0.0f;
+        visitor(child, rowShown);
+        CEGUI::Window* control = child->getChild("dynamic_control");
+        if (control->getType() == "DarkNevo/ArrayPanel") VisitRows(control, rowShown, visitor);
+    }
+}
+
+CEGUI::Window* FindRow(CEGUI::Window* panel, const std::string& text)
+{
+    CEGUI::Window* found = nullptr;
+    VisitRows(panel, true, [&](CEGUI::Window* row, bool) {
+        if (!found && RowText(row) == text) found = row;
+    });
+    return found;
+}
+
+CEGUI::Combobox* FindCombobox(CEGUI::Window* panel, const std::string& label)
+{
+    CEGUI::Window* row = FindRow(panel, label);
+    if (!row) return nullptr;
+    CEGUI::Window* control = row->getChild("dynamic_control");
+    return control->isChild("combo_element") ? dynamic_cast<CEGUI::Combobox*>(control->getChild("combo_element"))
+                                             : nullptr;
+}
+
+}  // namespace
+
+CEGUI::Window* MakeGeneratedPanel()
+{
+    static int count = 0;
+    CEGUI::Window* panel = CEGUI::WindowManager::getSingleton().createWindow(
+        "DarkNevo/ArrayPanel", "generated_panel_probe_" + std::to_string(count++));
+    panel->setSize(CEGUI::USize(CEGUI::UDim(0, 300), CEGUI::UDim(0, 10)));
+    // Off the window, so that it never covers what the views draw.
+    panel->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -2000), CEGUI::UDim(0, 0)));
+    CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->addChild(panel);
+    return panel;
+}
+
+void DestroyGeneratedPanel(CEGUI::Window* panel) { CEGUI::WindowManager::getSingleton().destroyWindow(panel); }
+
+std::vector<std::string> RowTexts(CEGUI::Window* panel)
+{
+    std::vector<std::string> texts;
+    VisitRows(panel, true, [&](CEGUI::Window* row, bool) { texts.push_back(RowText(row)); });
+    return texts;
+}
+
+std::vector<std::string> ShownRowTexts(CEGUI::Window* panel)
+{
+    std::vector<std::string> texts;
+    VisitRows(panel, true, [&](CEGUI::Window* row, bool shown) {
+        if (shown) texts.push_back(RowText(row));
+    });
+    return texts;
+}
+
+std::vector<std::string> DroplistItems(CEGUI::Window* panel, const std::string& label)
+{
+    std::vector<std::string> items;
+    if (CEGUI::Combobox* combobox = FindCombobox(panel, label)) {
+        for (size_t i = 0; i < combobox->getItemCount(); ++i) {
+            items.push_back(combobox->getListboxItemFromIndex(i)->getText().c_str());
+        }
+    }
+    return items;
+}
+
+bool ChooseDroplistItem(CEGUI::Window* panel, const std::string& label, const std::string& item)
+{
+    CEGUI::Combobox* combobox = FindCombobox(panel, label);
+    if (!combobox) return false;
+    for (size_t i = 0; i < combobox->getItemCount(); ++i) {
+        if (combobox->getListboxItemFromIndex(i)->getText() != item.c_str()) continue;
+        CEGUI::ComboDropList* list = combobox->getDropList();
+        list->clearAllSelections();
+        list->setItemSelectState(i, true);
+        CEGUI::WindowEventArgs args(list);
+        list->fireEvent(CEGUI::ComboDropList::EventListSelectionAccepted, args);
+        return true;
+    }
+    return false;
+}
+
+bool ClickButton(CEGUI::Window* panel, const std::string& caption)
+{
+    CEGUI::Window* row = FindRow(panel, caption);
+    if (!row) return false;
+    CEGUI::Window* button = row->getChild("dynamic_control");
+    CEGUI::WindowEventArgs args(button);
+    button->fireEvent(CEGUI::PushButton::EventClicked, args, CEGUI::PushButton::EventNamespace);
+    return true;
+}
+
+bool SetSpinnerValue(CEGUI::Window* panel, const std::string& label, double value)
+{
+    CEGUI::Window* row = FindRow(panel, label);
+    auto* spinner = row ? dynamic_cast<CEGUI::Spinner*>(row->getChild("dynamic_control")) : nullptr;
+    if (!spinner) return false;
+    spinner->setCurrentValue(value);
+    return true;
+}
+
+bool SetCheckbox(CEGUI::Window* panel, const std::string& text, bool selected)
+{
+    CEGUI::Window* row = FindRow(panel, text);
+    auto* box = row ? dynamic_cast<CEGUI::ToggleButton*>(row->getChild("dynamic_control")) : nullptr;
+    if (!box) return false;
+    box->setSelected(selected);
+    return true;
+}
+
+}  // namespace nevo::test
