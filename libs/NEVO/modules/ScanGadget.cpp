@@ -53,9 +53,15 @@ void ScanGadget::GenerateGui(GuiGenerator& generator)
 
 bool ScanGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
 {
-    // The view takes the scanner's up axis, so that it sees the cloud upright as the scanner did; the
-    // focus then moves the eye and the target and keeps this up. A fixed orbit axis stays in charge.
-    if (Camera* camera = GetCamera()) camera->AlignUp(scanResource_->GetCameraUp());
+    // The view already looks from the scanner with the scanner's up axis: the focus then keeps this up,
+    // so the cloud stands upright as the scanner saw it.
+    if (Camera* camera = GetCamera()) {
+        Camera::Pose pose;
+        pose.target = scanResource_->GetCenterOfMass();
+        pose.position = scanResource_->GetCameraPosition();
+        pose.up = scanResource_->GetCameraUp();
+        camera->SetPose(pose);
+    }
     target = scanResource_->GetCenterOfMass();
     position = scanResource_->GetCameraPosition();
     SetNearFar(FOCUS_NEAR, FOCUS_FAR_RADII * scanResource_->GetApproxRadius());

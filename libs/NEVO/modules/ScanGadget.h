@@ -30,7 +30,7 @@ public:
     void Initialize() override;
     // Needs Initialize first: the "Display Camera" box is linked to the camera shape's style.
     void GenerateGui(GuiGenerator& generator) override;
-    // Looks at the cloud's centre from the scanning camera.
+    // Looks at the cloud's centre from the scanning camera, with the scanning camera's up axis.
     bool FocusCamera(glm::vec3& target, glm::vec3& position) const override;
 
 protected:
