@@ -13,7 +13,6 @@
 #include "NEVO/Camera.h"
 #include "NEVO/GlobalResource.h"
 #include "NEVO/ResourceRegistry.h"
-#include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/CameraAnimGadget.h"
 #include "NEVO/modules/CameraAnimResource.h"
 #include "StartedFrameworkTest.h"
@@ -43,10 +42,7 @@ protected:
         animatorId = Engine::GetInstance().GetResourceRegistry()->GetGlobalResourceId(GlobalResource::CameraAnimator);
         gadget = std::dynamic_pointer_cast<CameraAnimGadget>(Gadgets()->Create(animatorId));
         ASSERT_NE(gadget, nullptr);
-        panel = test::MakeGeneratedPanel();
-        generator = std::make_unique<GuiGenerator>(animatorId, panel);
-        gadget->GenerateGui(*generator);
-        generator->SetAutoTestConditionsEnabled(true);
+        panel = GeneratePanel(*gadget);
     }
 
     Camera& ViewCamera() { return *View()->GetCamera(); }
@@ -71,7 +67,6 @@ protected:
     ResourceId animatorId;
     std::shared_ptr<CameraAnimGadget> gadget;
     CEGUI::Window* panel = nullptr;
-    std::unique_ptr<GuiGenerator> generator;
 };
 
 TEST_F(CameraAnimModuleTest, RegistryStartsWithTheAnimator)

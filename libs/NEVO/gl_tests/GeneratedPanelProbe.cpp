@@ -44,6 +44,14 @@ CEGUI::Window* FindRow(CEGUI::Window* panel, const std::string& text)
     return found;
 }
 
+// The control of the row with that text, when it is of the widget type W.
+template <typename W>
+W* FindControl(CEGUI::Window* panel, const std::string& text)
+{
+    CEGUI::Window* row = FindRow(panel, text);
+    return row ? dynamic_cast<W*>(row->getChild("dynamic_control")) : nullptr;
+}
+
 CEGUI::Combobox* FindCombobox(CEGUI::Window* panel, const std::string& label)
 {
     CEGUI::Window* row = FindRow(panel, label);
@@ -114,9 +122,8 @@ bool ChooseDroplistItem(CEGUI::Window* panel, const std::string& label, const st
 
 bool ClickButton(CEGUI::Window* panel, const std::string& caption)
 {
-    CEGUI::Window* row = FindRow(panel, caption);
-    if (!row) return false;
-    CEGUI::Window* button = row->getChild("dynamic_control");
+    auto* button = FindControl<CEGUI::PushButton>(panel, caption);
+    if (!button) return false;
     CEGUI::WindowEventArgs args(button);
     button->fireEvent(CEGUI::PushButton::EventClicked, args, CEGUI::PushButton::EventNamespace);
     return true;
@@ -124,20 +131,16 @@ bool ClickButton(CEGUI::Window* panel, const std::string& caption)
 
 bool SetSpinnerValue(CEGUI::Window* panel, const std::string& label, double value)
 {
-    CEGUI::Window* row = FindRow(panel, label);
-    auto* spinner = row ? dynamic_cast<CEGUI::Spinner*>(row->getChild("dynamic_control")) : nullptr;
-    if (!spinner) return false;
-    spinner->setCurrentValue(value);
-    return true;
+    auto* spinner = FindControl<CEGUI::Spinner>(panel, label);
+    if (spinner) spinner->setCurrentValue(value);
+    return spinner != nullptr;
 }
 
 bool SetCheckbox(CEGUI::Window* panel, const std::string& text, bool selected)
 {
-    CEGUI::Window* row = FindRow(panel, text);
-    auto* box = row ? dynamic_cast<CEGUI::ToggleButton*>(row->getChild("dynamic_control")) : nullptr;
-    if (!box) return false;
-    box->setSelected(selected);
-    return true;
+    auto* box = FindControl<CEGUI::ToggleButton>(panel, text);
+    if (box) box->setSelected(selected);
+    return box != nullptr;
 }
 
 }  // namespace nevo::test

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -13,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "../tests/NevoTestSupport.h"
-#include "FrameReadback.h"
-#include "GeneratedPanelProbe.h"
 #include "NEVO/Camera.h"
 #include "NEVO/ResourceRegistry.h"
-#include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/PointCloudGadget.h"
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO_DRAW/src/PointCloudRenderer.h"
@@ -109,20 +105,7 @@ protected:
         return std::dynamic_pointer_cast<ProbedPointCloudGadget>(Gadgets()->Create(resource->GetId()));
     }
 
-    // The gadget's panel as the sidebar builds it: generated, then laid out with its conditions tested.
-    CEGUI::Window* Panel(Gadget& gadget)
-    {
-        CEGUI::Window* panel = test::MakeGeneratedPanel();
-        generators.push_back(std::make_unique<GuiGenerator>(gadget.GetResourceId(), panel));
-        gadget.GenerateGui(*generators.back());
-        generators.back()->SetAutoTestConditionsEnabled(true);
-        generators.back()->TestElementConditions();
-        return panel;
-    }
-
     std::string StateFile() const { return StatePath("PointCloudResourceState0.bin"); }
-
-    std::vector<std::unique_ptr<GuiGenerator>> generators;
 };
 
 TEST_F(PointCloudModuleTest, ResourceKeepsItsOwnCopyOfTheCloud)
@@ -169,7 +152,7 @@ TEST_F(PointCloudModuleTest, ResourceOfAnEmptyCloudWithoutSpace)
     // Its gadget builds a panel and draws nothing.
     auto gadget = Gadgets()->Create(resource->GetId());
     ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     EXPECT_EQ(test::RowTexts(panel).front(), "Point count: 0");
     Update();
 }
@@ -178,7 +161,7 @@ TEST_F(PointCloudModuleTest, PanelOfACloudWithOnlyPositions)
 {
     auto gadget = Show(Add(POSITIONS_ONLY, 3));
     ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     // Nine points 0.1 apart: twice the root-mean-square distance from the centre is about 0.23.
     EXPECT_EQ(test::RowTexts(panel),
               (std::vector<std::string>{"Point count: 9", "Point space: N/A", "Approx size: 0.23 ", "", "Point size",
@@ -190,7 +173,7 @@ TEST_F(PointCloudModuleTest, PanelOfACloudWithEveryKindOfChannel)
 {
     auto gadget = Show(Add(FULL));
     ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     const std::vector<std::string> rows = test::RowTexts(panel);
     EXPECT_EQ(rows[1], "Point space: ZOLT Camera");
     EXPECT_EQ(rows[2].rfind(" m"), rows[2].size() - 2) << rows[2];
@@ -254,7 +237,7 @@ TEST_F(PointCloudModuleTest, ColourSourceChangeWritesTheStateThatTheNextGadgetRe
     auto resource = Add(FULL);
     auto gadget = Show(resource);
     ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color map", "Rainbow"));
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color source", "Data Mapping"));
     EXPECT_EQ(gadget->GetStyle()->points.colorSource, 3u);
@@ -280,7 +263,7 @@ TEST_F(PointCloudModuleTest, ColourSourceChangeWritesTheStateThatTheNextGadgetRe
     EXPECT_EQ(restored->GetColoring().colorSource, 3);
     EXPECT_EQ(restored->GetColoring().colorMap, 0);
     EXPECT_EQ(restored->GetStyle()->points.colorSource, 3u);
-    CEGUI::Window* restoredPanel = Panel(*restored);
+    CEGUI::Window* restoredPanel = GeneratePanel(*restored);
     const std::vector<std::string> shown = test::ShownRowTexts(restoredPanel);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Correction"), shown.end());
 }
@@ -351,20 +334,7 @@ TEST_F(PointCloudModuleTest, FocusLooksAtTheCentreFromTwiceTheRadius)
 }
 
 // The view looks straight at the grid; big points make it a solid square in the middle of the view.
-class PointCloudPixelsTest : public PointCloudModuleTest {
-protected:
-    test::FramePixels Draw(const std::string& name)
-    {
-        for (int frame = 0; frame < 3; ++frame) Update();
-        test::FramePixels pixels = test::ReadFrame(static_cast<int>(window->GetWidth()),
-                                                   static_cast<int>(window->GetHeight()));
-        pixels.SavePng(StatePath(name));
-        if (const char* keep = std::getenv("NEVO_KEEP_TEST_IMAGES")) pixels.SavePng(std::string(keep) + "/" + name);
-        return pixels;
-    }
-};
-
-TEST_F(PointCloudPixelsTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
+TEST_F(PointCloudModuleTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
 {
     auto resource = Add(FULL, 20);
     auto gadget = Show(resource);
@@ -373,7 +343,7 @@ TEST_F(PointCloudPixelsTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
     pose.position = {0, 0, 6};
     pose.up = {0, 1, 0};
     View()->GetCamera()->SetPose(pose);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     ASSERT_TRUE(test::SetSpinnerValue(panel, "Point size", 20.0));
 
     const test::FramePixels material = Draw("point_cloud_material.png");

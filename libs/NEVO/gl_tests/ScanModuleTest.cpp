@@ -2,20 +2,15 @@
 // shape its gadget draws and hides, the panel's scan rows, the state file and the focus from the scanner.
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "../tests/NevoTestSupport.h"
-#include "FrameReadback.h"
-#include "GeneratedPanelProbe.h"
 #include "NEVO/Camera.h"
 #include "NEVO/ResourceRegistry.h"
-#include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/ScanGadget.h"
 #include "NEVO/modules/ScanResource.h"
 #include "StartedFrameworkTest.h"
@@ -54,26 +49,6 @@ zolt::Scan MakeScan(const glm::vec3& cameraPosition, const utils::BasisDefinitio
 
 class ScanModuleTest : public test::StartedFrameworkTest {
 protected:
-    CEGUI::Window* Panel(Gadget& gadget)
-    {
-        CEGUI::Window* panel = test::MakeGeneratedPanel();
-        generators.push_back(std::make_unique<GuiGenerator>(gadget.GetResourceId(), panel));
-        gadget.GenerateGui(*generators.back());
-        generators.back()->SetAutoTestConditionsEnabled(true);
-        generators.back()->TestElementConditions();
-        return panel;
-    }
-
-    test::FramePixels Draw(const std::string& name)
-    {
-        for (int frame = 0; frame < 3; ++frame) Update();
-        test::FramePixels pixels =
-            test::ReadFrame(static_cast<int>(window->GetWidth()), static_cast<int>(window->GetHeight()));
-        pixels.SavePng(StatePath(name));
-        if (const char* keep = std::getenv("NEVO_KEEP_TEST_IMAGES")) pixels.SavePng(std::string(keep) + "/" + name);
-        return pixels;
-    }
-
     // Looks at the origin from the side, so that the camera shape stands apart from the cloud.
     void LookFromTheSide()
     {
@@ -83,8 +58,6 @@ protected:
         pose.up = {0, 1, 0};
         View()->GetCamera()->SetPose(pose);
     }
-
-    std::vector<std::unique_ptr<GuiGenerator>> generators;
 };
 
 // Pixels of the camera shape's yellow: its lit faces show it in shades, so the test looks for the hue.
@@ -122,7 +95,7 @@ TEST_F(ScanModuleTest, PanelAddsTheScanRowsAroundThePointCloudPanel)
     auto resource = AddScan("scan", MakeScan({0, 0, 2}, ZUpBasis()));
     auto gadget = Gadgets()->Create(resource->GetId());
     ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     const std::vector<std::string> rows = test::RowTexts(panel);
     ASSERT_GE(rows.size(), 5u);
     EXPECT_EQ(rows[0], "Resolution: 4 x 3");
@@ -141,7 +114,7 @@ TEST_F(ScanModuleTest, CameraShapeStandsAtTheScannerUntilItIsSwitchedOff)
     auto resource = AddScan("scan", MakeScan({0, 0, 2}, utils::ZOLT_CAMERA_SPACE));
     auto gadget = Gadgets()->Create(resource->GetId());
     ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = Panel(*gadget);
+    CEGUI::Window* panel = GeneratePanel(*gadget);
     LookFromTheSide();
 
     const test::FramePixels shown = Draw("scan_camera_shown.png");

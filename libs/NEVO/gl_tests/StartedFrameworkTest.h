@@ -2,17 +2,23 @@
 // A window test with the framework started on the project's assets and a fresh intermediate directory,
 // its first view at hand. The point-cloud, scan and camera-animator window tests build on it.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../tests/Recorders.h"
+#include "FrameReadback.h"
+#include "GeneratedPanelProbe.h"
 #include "NEVO/Engine.h"
+#include "NEVO/Gadget.h"
 #include "NEVO/GadgetManager.h"
 #include "NEVO/Nevo.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
+#include "NEVO/gui/GuiGenerator.h"
 #include "QOR/Window.h"
 
 namespace nevo::test {
@@ -41,6 +47,30 @@ protected:
 
     std::string StatePath(const std::string& file) const { return state.Path() + file; }
 
+    // The gadget's panel as a sidebar builds it: generated, then laid out with its conditions tested.
+    // The generator lives as long as the test.
+    CEGUI::Window* GeneratePanel(Gadget& gadget)
+    {
+        CEGUI::Window* panel = MakeGeneratedPanel();
+        generators.push_back(std::make_unique<GuiGenerator>(gadget.GetResourceId(), panel));
+        gadget.GenerateGui(*generators.back());
+        generators.back()->SetAutoTestConditionsEnabled(true);
+        generators.back()->TestElementConditions();
+        return panel;
+    }
+
+    // Runs three frames and reads the window back; the PNG goes to the intermediate directory, and to
+    // the directory NEVO_KEEP_TEST_IMAGES names when it is set.
+    FramePixels Draw(const std::string& name)
+    {
+        for (int frame = 0; frame < 3; ++frame) Update();
+        FramePixels pixels = ReadFrame(static_cast<int>(window->GetWidth()), static_cast<int>(window->GetHeight()));
+        pixels.SavePng(StatePath(name));
+        if (const char* keep = std::getenv("NEVO_KEEP_TEST_IMAGES")) pixels.SavePng(std::string(keep) + "/" + name);
+        return pixels;
+    }
+
+    std::vector<std::unique_ptr<GuiGenerator>> generators;
     Recorders recorders;
     FreshDirectory state;
     std::shared_ptr<qor::Window> window;
