@@ -346,10 +346,10 @@ TEST_F(PointCloudModuleTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
     CEGUI::Window* panel = GeneratePanel(*gadget);
     ASSERT_TRUE(test::SetSpinnerValue(panel, "Point size", 20.0));
 
-    const test::FramePixels material = Draw("point_cloud_material.png");
+    const daxo::testing::WindowFrame material = Draw("point_cloud_material.png");
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color map", "Rainbow"));
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color source", "Data Mapping"));
-    const test::FramePixels mapped = Draw("point_cloud_data_mapping.png");
+    const daxo::testing::WindowFrame mapped = Draw("point_cloud_data_mapping.png");
 
     // The material's grey covers the square in the middle of the view; the rainbow map gives its left
     // and right parts different hues, neither of them grey.
@@ -358,14 +358,16 @@ TEST_F(PointCloudModuleTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
     const auto near = [](const glm::ivec3& a, const glm::ivec3& b, int tolerance) {
         return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::ivec3(tolerance)));
     };
-    EXPECT_TRUE(near(material.At(left.x, left.y), grey, 6)) << Text(material.At(left.x, left.y));
-    EXPECT_TRUE(near(material.At(right.x, right.y), grey, 6)) << Text(material.At(right.x, right.y));
-    EXPECT_FALSE(near(mapped.At(left.x, left.y), grey, 40)) << Text(mapped.At(left.x, left.y));
-    EXPECT_FALSE(near(mapped.At(right.x, right.y), grey, 40)) << Text(mapped.At(right.x, right.y));
-    EXPECT_FALSE(near(mapped.At(left.x, left.y), mapped.At(right.x, right.y), 40));
+    EXPECT_TRUE(near(Colour(material, left.x, left.y), grey, 6)) << Text(Colour(material, left.x, left.y));
+    EXPECT_TRUE(near(Colour(material, right.x, right.y), grey, 6)) << Text(Colour(material, right.x, right.y));
+    EXPECT_FALSE(near(Colour(mapped, left.x, left.y), grey, 40)) << Text(Colour(mapped, left.x, left.y));
+    EXPECT_FALSE(near(Colour(mapped, right.x, right.y), grey, 40)) << Text(Colour(mapped, right.x, right.y));
+    EXPECT_FALSE(near(Colour(mapped, left.x, left.y), Colour(mapped, right.x, right.y), 40));
     int changed = 0;
-    for (int y = 0; y < material.height; ++y) {
-        for (int x = 0; x < material.width; ++x) changed += material.At(x, y) != mapped.At(x, y) ? 1 : 0;
+    for (int y = 0; y < static_cast<int>(FrameSize().y); ++y) {
+        for (int x = 0; x < static_cast<int>(FrameSize().x); ++x) {
+            changed += material.At(x, y) != mapped.At(x, y) ? 1 : 0;
+        }
     }
     EXPECT_GT(changed, 2000);
 }

@@ -61,14 +61,14 @@ protected:
 };
 
 // Pixels of the camera shape's yellow: its lit faces show it in shades, so the test looks for the hue.
-int CameraShapePixels(const test::FramePixels& frame)
+int CameraShapePixels(const daxo::testing::WindowFrame& frame, const glm::uvec2& size)
 {
     int count = 0;
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) {
-            const glm::ivec3 c = frame.At(x, y);
+    for (int y = 0; y < static_cast<int>(size.y); ++y) {
+        for (int x = 0; x < static_cast<int>(size.x); ++x) {
+            const daxo::testing::Rgba c = frame.At(x, y);
             // Yellow: red and green well above blue.
-            count += (c.r > 80 && c.g > 70 && c.b < c.g / 2) ? 1 : 0;
+            count += (c[0] > 80 && c[1] > 70 && c[2] < c[1] / 2) ? 1 : 0;
         }
     }
     return count;
@@ -117,12 +117,12 @@ TEST_F(ScanModuleTest, CameraShapeStandsAtTheScannerUntilItIsSwitchedOff)
     CEGUI::Window* panel = GeneratePanel(*gadget);
     LookFromTheSide();
 
-    const test::FramePixels shown = Draw("scan_camera_shown.png");
-    EXPECT_GT(CameraShapePixels(shown), 50);
+    const daxo::testing::WindowFrame shown = Draw("scan_camera_shown.png");
+    EXPECT_GT(CameraShapePixels(shown, FrameSize()), 50);
 
     ASSERT_TRUE(test::SetCheckbox(panel, "Display Camera", false));
-    const test::FramePixels hidden = Draw("scan_camera_hidden.png");
-    EXPECT_EQ(CameraShapePixels(hidden), 0);
+    const daxo::testing::WindowFrame hidden = Draw("scan_camera_hidden.png");
+    EXPECT_EQ(CameraShapePixels(hidden, FrameSize()), 0);
 }
 
 TEST_F(ScanModuleTest, ScannerAtTheCentreGivesACameraShapeOfSizeZero)
@@ -131,7 +131,7 @@ TEST_F(ScanModuleTest, ScannerAtTheCentreGivesACameraShapeOfSizeZero)
     auto gadget = Gadgets()->Create(resource->GetId());
     ASSERT_NE(gadget, nullptr);
     LookFromTheSide();
-    EXPECT_EQ(CameraShapePixels(Draw("scan_camera_at_centre.png")), 0);
+    EXPECT_EQ(CameraShapePixels(Draw("scan_camera_at_centre.png"), FrameSize()), 0);
 }
 
 TEST_F(ScanModuleTest, FocusLooksAtTheCloudFromTheScannerWithItsUpAxis)

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../tests/Recorders.h"
-#include "FrameReadback.h"
+#include "DAXO/tests/gl/GlPixels.h"
 #include "GeneratedPanelProbe.h"
 #include "NEVO/Engine.h"
 #include "NEVO/Gadget.h"
@@ -61,13 +61,20 @@ protected:
 
     // Runs three frames and reads the window back; the PNG goes to the intermediate directory, and to
     // the directory NEVO_KEEP_TEST_IMAGES names when it is set.
-    FramePixels Draw(const std::string& name)
+    daxo::testing::WindowFrame Draw(const std::string& name)
     {
         for (int frame = 0; frame < 3; ++frame) Update();
-        FramePixels pixels = ReadFrame(static_cast<int>(window->GetWidth()), static_cast<int>(window->GetHeight()));
+        daxo::testing::WindowFrame pixels(FrameSize());
         pixels.SavePng(StatePath(name));
         if (const char* keep = std::getenv("NEVO_KEEP_TEST_IMAGES")) pixels.SavePng(std::string(keep) + "/" + name);
         return pixels;
+    }
+    glm::uvec2 FrameSize() const { return {window->GetWidth(), window->GetHeight()}; }
+    // Red, green and blue of a pixel, x from the left and y from the top.
+    static glm::ivec3 Colour(const daxo::testing::WindowFrame& frame, int x, int y)
+    {
+        const daxo::testing::Rgba pixel = frame.At(x, y);
+        return glm::ivec3(pixel[0], pixel[1], pixel[2]);
     }
 
     std::vector<std::unique_ptr<GuiGenerator>> generators;
