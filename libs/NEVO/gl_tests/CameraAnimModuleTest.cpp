@@ -1,6 +1,7 @@
 // The camera animator in a running framework: the built-in resource, key frames added from the view's
 // camera through the panel, saved, loaded and replayed, and the animator after all resources are gone.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/modules/CameraAnimGadget.h"
 #include "NEVO/modules/CameraAnimResource.h"
+#include "SidebarGuiProbe.h"
 #include "StartedFrameworkTest.h"
 
 namespace nevo::modules {
@@ -223,6 +225,51 @@ TEST_F(CameraAnimModuleTest, AnimatorAfterAllResourcesAreRemoved)
         EXPECT_TRUE(test::ClickButton(panel, button)) << button;
     }
     Update();
+}
+
+// The animator as the user meets it: the toolbar button of the view's sidebar and its styling panel.
+class CameraAnimToolbarTest : public test::StartedFrameworkTest {
+protected:
+    bool ClickAnimatorButton()
+    {
+        const bool clicked = test::ClickGuiWindow(*window, "toggle_video");
+        Update();
+        return clicked;
+    }
+    ResourceId AnimatorId() const
+    {
+        return Engine::GetInstance().GetResourceRegistry()->GetGlobalResourceId(GlobalResource::CameraAnimator);
+    }
+};
+
+TEST_F(CameraAnimToolbarTest, AnimatorButtonAfterAllResourcesAreRemoved)
+{
+    Update();
+    ASSERT_TRUE(ClickAnimatorButton());
+    ASSERT_TRUE(Gadgets()->HasGadget(AnimatorId()));
+    // The sidebar's styling panel holds the animator's rows, and they work.
+    CEGUI::Window* root = test::GuiRootWindow();
+    ASSERT_TRUE(test::ClickButton(root, "Add new keyframe"));
+    View()->GetCamera()->SetPose(PoseAt({5, 0, 0}));
+    ASSERT_TRUE(test::ClickButton(root, "Add new keyframe"));
+    const std::vector<std::string> rows = test::RowTexts(root);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Key-frame count: 2"), rows.end());
+    ASSERT_TRUE(test::ClickButton(root, "Play animation"));
+    Update();
+
+    RemoveAllResources();
+    Update();
+    EXPECT_FALSE(Gadgets()->HasGadget(AnimatorId()));
+    const std::vector<std::string> left = test::RowTexts(root);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "Play animation"), left.end());
+
+    // The button finds no animator any more: nothing is made, nothing breaks.
+    recorders.log->messages.clear();
+    ASSERT_TRUE(ClickAnimatorButton());
+    EXPECT_FALSE(Gadgets()->HasGadget(AnimatorId()));
+    EXPECT_TRUE(recorders.log->HasFromCaller("nevo::GadgetManager::Create"));
+    ASSERT_TRUE(ClickAnimatorButton());
+    for (int frame = 0; frame < 3; ++frame) Update();
 }
 
 }  // namespace

@@ -20,14 +20,17 @@ std::string RowText(const CEGUI::Window* row)
     return control->getText().c_str();
 }
 
-// Calls the visitor for every row in panel order; shown tells whether the row and its enclosing rows
-// have a height.
-void VisitRows(const CEGUI::Window* panel, bool shown,
+// Calls the visitor for every row below the window in child order; shown tells whether the row and
+// every row and window around it are shown. Windows that are no rows are searched through.
+void VisitRows(const CEGUI::Window* window, bool shown,
                const std::function<void(CEGUI::Window*, bool)>& visitor)
 {
-    for (size_t i = 0; i < panel->getChildCount(); ++i) {
-        CEGUI::Window* child = panel->getChildAtIdx(i);
-        if (!IsRow(child)) continue;
+    for (size_t i = 0; i < window->getChildCount(); ++i) {
+        CEGUI::Window* child = window->getChildAtIdx(i);
+        if (!IsRow(child)) {
+            VisitRows(child, shown && child->isVisible(), visitor);
+            continue;
+        }
         const bool rowShown = shown && child->getPixelSize().d_height > 0.0f;
         visitor(child, rowShown);
         CEGUI::Window* control = child->getChild("dynamic_control");
@@ -71,11 +74,11 @@ CEGUI::Window* MakeGeneratedPanel()
     panel->setSize(CEGUI::USize(CEGUI::UDim(0, 300), CEGUI::UDim(0, 10)));
     // Off the window, so that it never covers what the views draw.
     panel->setPosition(CEGUI::UVector2(CEGUI::UDim(0, -2000), CEGUI::UDim(0, 0)));
-    CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->addChild(panel);
+    GuiRootWindow()->addChild(panel);
     return panel;
 }
 
-void DestroyGeneratedPanel(CEGUI::Window* panel) { CEGUI::WindowManager::getSingleton().destroyWindow(panel); }
+CEGUI::Window* GuiRootWindow() { return CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow(); }
 
 std::vector<std::string> RowTexts(CEGUI::Window* panel)
 {

@@ -13,10 +13,11 @@ namespace nevo::test {
 
 // An empty array panel under the GUI root, 300 pixels wide and off the window; the toolkit owns it.
 CEGUI::Window* MakeGeneratedPanel();
-// Destroys the panel with its rows.
-void DestroyGeneratedPanel(CEGUI::Window* panel);
+// The GUI's root: the functions below given it look through every generated row on the screen, such as
+// those of the sidebar's styling panels.
+CEGUI::Window* GuiRootWindow();
 
-// Every row's text in panel order, nested panels included: a label's text, a labelled control's
+// Every row's text in panel order, nested panels included (rows of other windows inside are found too): a label's text, a labelled control's
 // label, a button's caption or a check box's text; separators and nested panels give "".
 std::vector<std::string> RowTexts(CEGUI::Window* panel);
 // The texts of the rows whose conditions hold (height above 0, with every enclosing panel's row).
