@@ -1,3 +1,4 @@
+#include <locale>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,14 +48,22 @@ TEST(PointCloudTexts, ApproxSizeHasTwoSignificantDigitsAndTheUnit)
     for (const Case& c : cases) EXPECT_EQ(ApproxSizeText(c.radius, c.space), c.text);
 }
 
+// What a host's global stream locale may do to numbers: decimal commas and digit groups of three.
+struct CommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 TEST(PointCloudTexts, NumbersIgnoreADecimalCommaLocale)
 {
     utils::testing::ScopedCommaLocale locale;
     ASSERT_TRUE(locale.Active());
-    std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
     EXPECT_EQ(ApproxSizeText(0.425f, SpaceIn(utils::Units::METER)), "Approx size: 0.85 m");
+    EXPECT_EQ(ApproxSizeText(600.0f, SpaceIn(utils::Units::METER)), "Approx size: 1.2e+03 m");
     EXPECT_EQ(PointCountText(1234567), "Point count: 1234567");
-    std::locale::global(std::locale::classic());
+    std::locale::global(previous);
 }
 
 }  // namespace
