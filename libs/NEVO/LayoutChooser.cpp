@@ -1,6 +1,7 @@
 #include "NEVO/LayoutChooser.h"
 
 #include <string>
+#include <vector>
 
 #include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/PushButton.h>
@@ -12,159 +13,79 @@ namespace {
 
 const int LAYOUT_COUNT = 4;
 
-// The buttons carry their view layout as id; each holds a label and small panels that picture it.
-const char* const CHOOSER_LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
-<GUILayout version="4">
-    <Window type="DarkNevo/Panel" name="over-background">
-        <Property name="MaxSize" value="{{1,0},{1,0}}" />
-        <Property name="Area" value="{{0,0},{0,-1},{1,0},{1,-1}}" />
-        <Property name="Color" value="AA000000" />
-        <Property name="AlwaysOnTop" value="true" />
-        <Property name="MouseInputPropagationEnabled" value="false" />
-        <Window type="DarkNevo/PushButton" name="layout0">
-            <Property name="ID" value="1" />
-            <Property name="Area" value="{{-0.2,0},{-0.2,0},{0.05,0},{0.05,0}}" />
-            <Property name="BackColorPushed" value="FF16DF67" />
-            <Property name="BackColorHovered" value="FF11B252" />
-            <Property name="VerticalAlignment" value="Centre" />
-            <Property name="HorizontalAlignment" value="Centre" />
-            <Window type="DarkNevo/Label" name="Label">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,0},{0,40},{0,200},{0,72}}" />
-                <Property name="Font" value="InriaSans-12-Normal" />
-                <Property name="ClippedByParent" value="false" />
-                <Property name="VerticalAlignment" value="Bottom" />
-                <Property name="HorizontalAlignment" value="Centre" />
-                <Property name="Text" value="Single View" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,0},{0,-1},{1,-40},{1,-41}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Centre" />
-                <Property name="HorizontalAlignment" value="Centre" />
-            </Window>
-        </Window>
-        <Window type="DarkNevo/PushButton" name="layout1">
-            <Property name="ID" value="2" />
-            <Property name="Area" value="{{0.2,0},{-0.2,0},{0.45,0},{0.05,0}}" />
-            <Property name="BackColorPushed" value="FF16DF67" />
-            <Property name="BackColorHovered" value="FF11B252" />
-            <Property name="VerticalAlignment" value="Centre" />
-            <Property name="HorizontalAlignment" value="Centre" />
-            <Window type="DarkNevo/Label" name="Label">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,0},{0,40},{0,200},{0,72}}" />
-                <Property name="Font" value="InriaSans-12-Normal" />
-                <Property name="ClippedByParent" value="false" />
-                <Property name="VerticalAlignment" value="Bottom" />
-                <Property name="HorizontalAlignment" value="Centre" />
-                <Property name="Text" value="Dual Split" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,20},{0,0},{0.5,-10},{1,-40}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Centre" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel2">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,-20},{0,0},{0.5,-50},{1,-40}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Centre" />
-                <Property name="HorizontalAlignment" value="Right" />
-            </Window>
-        </Window>
-        <Window type="DarkNevo/PushButton" name="layout2">
-            <Property name="ID" value="3" />
-            <Property name="Area" value="{{-0.2,0},{0.2,0},{0.05,0},{0.45,0}}" />
-            <Property name="BackColorPushed" value="FF16DF67" />
-            <Property name="BackColorHovered" value="FF11B252" />
-            <Property name="VerticalAlignment" value="Centre" />
-            <Property name="HorizontalAlignment" value="Centre" />
-            <Window type="DarkNevo/Label" name="Label">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,0},{0,40},{0,200},{0,72}}" />
-                <Property name="Font" value="InriaSans-12-Normal" />
-                <Property name="ClippedByParent" value="false" />
-                <Property name="VerticalAlignment" value="Bottom" />
-                <Property name="HorizontalAlignment" value="Centre" />
-                <Property name="Text" value="B Split" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel2">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,-20},{0,20},{0.5,-50},{0.5,-10}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="HorizontalAlignment" value="Right" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel22">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,-20},{0,-20},{0.5,-50},{0.5,-50}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Bottom" />
-                <Property name="HorizontalAlignment" value="Right" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,20},{0,0},{0.5,-10},{1,-40}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Centre" />
-            </Window>
-        </Window>
-        <Window type="DarkNevo/PushButton" name="layout3">
-            <Property name="ID" value="4" />
-            <Property name="Area" value="{{0.2,0},{0.2,0},{0.45,0},{0.45,0}}" />
-            <Property name="BackColorPushed" value="FF16DF67" />
-            <Property name="BackColorHovered" value="FF11B252" />
-            <Property name="VerticalAlignment" value="Centre" />
-            <Property name="HorizontalAlignment" value="Centre" />
-            <Window type="DarkNevo/Label" name="Label">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,0},{0,40},{0,200},{0,72}}" />
-                <Property name="Font" value="InriaSans-12-Normal" />
-                <Property name="ClippedByParent" value="false" />
-                <Property name="VerticalAlignment" value="Bottom" />
-                <Property name="HorizontalAlignment" value="Centre" />
-                <Property name="Text" value="Quad Split" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,20},{0,20},{0.5,-10},{0.5,-10}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel2">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,-20},{0,20},{0.5,-50},{0.5,-10}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="HorizontalAlignment" value="Right" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel3">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,20},{0,-20},{0.5,-10},{0.5,-50}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Bottom" />
-            </Window>
-            <Window type="DarkNevo/Panel" name="Panel22">
-                <Property name="MaxSize" value="{{1,0},{1,0}}" />
-                <Property name="Area" value="{{0,-20},{0,-20},{0.5,-50},{0.5,-50}}" />
-                <Property name="Color" value="55FFFFFF" />
-                <Property name="MousePassThroughEnabled" value="true" />
-                <Property name="VerticalAlignment" value="Bottom" />
-                <Property name="HorizontalAlignment" value="Right" />
-            </Window>
-        </Window>
-    </Window>
-</GUILayout>
-)";
+struct PicturePanel {
+    const char* name;
+    const char* area;
+    const char* verticalAlignment;    // empty: the toolkit's default
+    const char* horizontalAlignment;  // empty: the toolkit's default
+};
+
+// Each button carries its view layout as id and holds a label and small panels that picture the layout.
+struct LayoutButton {
+    int id;
+    const char* area;
+    const char* label;
+    std::vector<PicturePanel> pictures;
+};
+
+const LayoutButton BUTTONS[LAYOUT_COUNT] = {
+    {1, "{{-0.2,0},{-0.2,0},{0.05,0},{0.05,0}}", "Single View",
+     {{"Panel", "{{0,0},{0,-1},{1,-40},{1,-41}}", "Centre", "Centre"}}},
+    {2, "{{0.2,0},{-0.2,0},{0.45,0},{0.05,0}}", "Dual Split",
+     {{"Panel", "{{0,20},{0,0},{0.5,-10},{1,-40}}", "Centre", ""},
+      {"Panel2", "{{0,-20},{0,0},{0.5,-50},{1,-40}}", "Centre", "Right"}}},
+    {3, "{{-0.2,0},{0.2,0},{0.05,0},{0.45,0}}", "B Split",
+     {{"Panel2", "{{0,-20},{0,20},{0.5,-50},{0.5,-10}}", "", "Right"},
+      {"Panel22", "{{0,-20},{0,-20},{0.5,-50},{0.5,-50}}", "Bottom", "Right"},
+      {"Panel", "{{0,20},{0,0},{0.5,-10},{1,-40}}", "Centre", ""}}},
+    {4, "{{0.2,0},{0.2,0},{0.45,0},{0.45,0}}", "Quad Split",
+     {{"Panel", "{{0,20},{0,20},{0.5,-10},{0.5,-10}}", "", ""},
+      {"Panel2", "{{0,-20},{0,20},{0.5,-50},{0.5,-10}}", "", "Right"},
+      {"Panel3", "{{0,20},{0,-20},{0.5,-10},{0.5,-50}}", "Bottom", ""},
+      {"Panel22", "{{0,-20},{0,-20},{0.5,-50},{0.5,-50}}", "Bottom", "Right"}}},
+};
+
+std::string Property(const std::string& name, const std::string& value) {
+    return "<Property name=\"" + name + "\" value=\"" + value + "\" />";
+}
+
+std::string Alignments(const char* vertical, const char* horizontal) {
+    std::string text;
+    if (*vertical != '\0') text += Property("VerticalAlignment", vertical);
+    if (*horizontal != '\0') text += Property("HorizontalAlignment", horizontal);
+    return text;
+}
+
+std::string ButtonLayout(int index, const LayoutButton& button) {
+    std::string text = "<Window type=\"DarkNevo/PushButton\" name=\"layout" + std::to_string(index) + "\">" +
+                       Property("ID", std::to_string(button.id)) + Property("Area", button.area) +
+                       Property("BackColorPushed", "FF16DF67") + Property("BackColorHovered", "FF11B252") +
+                       Alignments("Centre", "Centre");
+    text += "<Window type=\"DarkNevo/Label\" name=\"Label\">" + Property("MaxSize", "{{1,0},{1,0}}") +
+            Property("Area", "{{0,0},{0,40},{0,200},{0,72}}") + Property("Font", "InriaSans-12-Normal") +
+            Property("ClippedByParent", "false") + Alignments("Bottom", "Centre") + Property("Text", button.label) +
+            "</Window>";
+    for (const PicturePanel& picture : button.pictures) {
+        text += std::string("<Window type=\"DarkNevo/Panel\" name=\"") + picture.name + "\">" +
+                Property("MaxSize", "{{1,0},{1,0}}") + Property("Area", picture.area) + Property("Color", "55FFFFFF") +
+                Property("MousePassThroughEnabled", "true") +
+                Alignments(picture.verticalAlignment, picture.horizontalAlignment) + "</Window>";
+    }
+    return text + "</Window>";
+}
+
+// The overlay's layout text: a dimmed backdrop over the whole window holding the four buttons.
+std::string ChooserLayout() {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GUILayout version=\"4\">"
+                       "<Window type=\"DarkNevo/Panel\" name=\"over-background\">" +
+                       Property("MaxSize", "{{1,0},{1,0}}") + Property("Area", "{{0,0},{0,-1},{1,0},{1,-1}}") +
+                       Property("Color", "AA000000") + Property("AlwaysOnTop", "true") +
+                       Property("MouseInputPropagationEnabled", "false");
+    for (int i = 0; i < LAYOUT_COUNT; ++i) {
+        text += ButtonLayout(i, BUTTONS[i]);
+    }
+    return text + "</Window></GUILayout>";
+}
 
 }  // namespace
 
@@ -198,7 +119,7 @@ bool LayoutChooser::IsShown() const {
 }
 
 void LayoutChooser::Build() {
-    overlay_ = CEGUI::WindowManager::getSingleton().loadLayoutFromString(CHOOSER_LAYOUT);
+    overlay_ = CEGUI::WindowManager::getSingleton().loadLayoutFromString(ChooserLayout());
     connections_.push_back(overlay_->subscribeEvent(CEGUI::Window::EventMouseClick,
                                                     CEGUI::Event::Subscriber(&LayoutChooser::OnBackdropClicked, this)));
     for (int i = 0; i < LAYOUT_COUNT; ++i) {

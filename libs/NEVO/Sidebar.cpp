@@ -24,38 +24,36 @@
 namespace nevo {
 namespace {
 
-const char* const CONSTRUCTOR = "nevo::Sidebar::Sidebar";
-
 // The list starts this far below the sidebar's top when the toolbar is hidden.
 const float LIST_TOP_WITHOUT_TOOLBAR = 5.0f;
 
-std::runtime_error MissingWindow(const std::string& name) {
-    const std::string message = "The view-area layout has no \"" + name + "\" in its sidebar";
-    ulog::Fail(message, CONSTRUCTOR);
-    return std::runtime_error(message);
-}
-
-CEGUI::Window* RequireDescendant(const std::string& name, CEGUI::Window* sidebar) {
-    CEGUI::Window* window = GetChildRecursive(name, sidebar);
-    if (window == nullptr) {
-        throw MissingWindow(name);
-    }
-    return window;
-}
+const char* const DESCENDANTS[] = {"toolbar", "toggle_options", "toggle_video"};
 
 }  // namespace
 
+std::string Sidebar::MissingWindows(const CEGUI::Window* window) {
+    std::string missing;
+    const auto add = [&](const std::string& name) { missing += (missing.empty() ? "\"" : ", \"") + name + "\""; };
+    if (!window->isChild("scroll_panel") || !dynamic_cast<CEGUI::ScrollablePane*>(window->getChild("scroll_panel"))) {
+        add("scroll_panel");
+    }
+    for (const char* name : DESCENDANTS) {
+        if (window->getChildRecursive(name) == nullptr) add(name);
+    }
+    return missing;
+}
+
 Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetManager)
     : gadgetManager_(std::move(gadgetManager)), window_(window) {
-    scrollPane_ = window_->isChild("scroll_panel")
-                      ? dynamic_cast<CEGUI::ScrollablePane*>(GetChildWindow("scroll_panel", window_))
-                      : nullptr;
-    if (scrollPane_ == nullptr) {
-        throw MissingWindow("scroll_panel");
+    const std::string missing = MissingWindows(window_);
+    if (!missing.empty()) {
+        const std::string message = "The sidebar window lacks " + missing;
+        ulog::Fail(message, "nevo::Sidebar::Sidebar");
+        throw std::runtime_error(message);
     }
-    optionsButton_ = RequireDescendant("toggle_options", window_);
-    animatorButton_ = RequireDescendant("toggle_video", window_);
-    RequireDescendant("toolbar", window_);
+    scrollPane_ = static_cast<CEGUI::ScrollablePane*>(GetChildWindow("scroll_panel", window_));
+    optionsButton_ = GetChildRecursive("toggle_options", window_);
+    animatorButton_ = GetChildRecursive("toggle_video", window_);
 
     layoutContainer_ = static_cast<CEGUI::SequentialLayoutContainer*>(
         CreateCeguiWindow("VerticalLayoutContainer", "layout_container", scrollPane_));

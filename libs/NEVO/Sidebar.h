@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <CEGUI/Event.h>
@@ -35,6 +36,8 @@ public:
     // The window is the view-area layout's "sidebar"; it must hold "scroll_panel" as a direct child and
     // "toolbar", "toggle_options" and "toggle_video" below it (std::runtime_error, logged, otherwise).
     Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetManager);
+    // The quoted names of the windows that a sidebar window lacks, comma-separated; empty when complete.
+    static std::string MissingWindows(const CEGUI::Window* window);
     // The panels destroy their windows.
     ~Sidebar();
     Sidebar(const Sidebar&) = delete;

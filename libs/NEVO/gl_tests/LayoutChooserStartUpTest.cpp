@@ -6,20 +6,13 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 
 #include <glbinding/gl/gl.h>
 #include <gtest/gtest.h>
 
-#include "../tests/Recorders.h"
-#include "NEVO/Engine.h"
 #include "NEVO/GeneralOptions.h"
-#include "NEVO/Nevo.h"
-#include "NEVO/ViewControl.h"
-#include "QOR/Window.h"
-#include "QOR/WindowEventObserver.h"
 #include "SidebarGuiProbe.h"
+#include "ViewTestSupport.h"
 
 namespace nevo {
 namespace {
@@ -27,27 +20,14 @@ namespace {
 const int TAB = 258;
 const char* const OVERLAY = "over-background";
 
-class LayoutChooserStartUpTest : public ::testing::Test {
+class LayoutChooserStartUpTest : public test::ViewFixture {
 protected:
-    void SetUp() override { SetIntermediateDirectory(state.Path()); }
-    void TearDown() override { Terminate(); }
-
-    void Start() {
-        SetAssetDirectory(NEVO_ASSET_DIR);
-        ASSERT_TRUE(Initialize());
-        window = Engine::GetInstance().GetWindow();
-        ASSERT_NE(window, nullptr);
+    void PressTab() { PressKey(TAB); }
+    void ClickBackdropCorner() {
+        MoveMouse(4, 4);
+        PressMouse(0);
+        ReleaseMouse(0);
     }
-
-    void PressTab() {
-        window->EmitEvent(qor::WindowEventObserver::KeyEvents, [](qor::WindowEventObserver& o) { o.OnKeyDown(TAB, 0, false); });
-        window->EmitEvent(qor::WindowEventObserver::KeyEvents, [](qor::WindowEventObserver& o) { o.OnKeyUp(TAB, 0); });
-    }
-
-
-    test::Recorders recorders;
-    test::FreshDirectory state;
-    std::shared_ptr<qor::Window> window;
 };
 
 std::uint8_t RedOfBackBuffer(int x, int y) {
@@ -95,7 +75,7 @@ TEST_F(LayoutChooserStartUpTest, TabAndQuadSplitGiveFourViewsThatTheNextRunOpens
         EXPECT_TRUE(test::IsGuiWindowShown(OVERLAY));
         EXPECT_TRUE(test::ClickGuiWindow(*window, "layout3"));
         EXPECT_FALSE(test::IsGuiWindowShown(OVERLAY));
-        EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 4u);
+        EXPECT_EQ(viewControl->GetViewareaCount(), 4u);
         Update();
         EXPECT_EQ(Split(), QUAD);
         EXPECT_EQ(test::ReadFileBytes(state.Path() + "options.bin").back(), '\x04');
@@ -107,7 +87,7 @@ TEST_F(LayoutChooserStartUpTest, TabAndQuadSplitGiveFourViewsThatTheNextRunOpens
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run failed";
 
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 4u);
+    EXPECT_EQ(viewControl->GetViewareaCount(), 4u);
     Update();
     EXPECT_EQ(Split(), QUAD);
     EXPECT_EQ(Engine::GetInstance().GetGeneralOptions()->GetViewLayout(), 4);
@@ -125,9 +105,7 @@ TEST_F(LayoutChooserStartUpTest, TabTogglesTheOverlayAndABackdropClickClosesIt) 
     ASSERT_TRUE(test::IsGuiWindowShown(OVERLAY));
 
     // A corner of the backdrop, away from the four buttons.
-    window->EmitEvent(qor::WindowEventObserver::MouseEvents, [](qor::WindowEventObserver& o) { o.OnMouseMove(4, 4); });
-    window->EmitEvent(qor::WindowEventObserver::MouseEvents, [](qor::WindowEventObserver& o) { o.OnMouseDown(0, 0); });
-    window->EmitEvent(qor::WindowEventObserver::MouseEvents, [](qor::WindowEventObserver& o) { o.OnMouseUp(0, 0); });
+    ClickBackdropCorner();
     EXPECT_FALSE(test::IsGuiWindowShown(OVERLAY));
     Update();
     EXPECT_EQ(Split(), SINGLE);

@@ -2,9 +2,8 @@
 // conditions in the generated controls, the toolbar and the global options. Each test runs in a process
 // of its own; clicks reach the GUI through the window's observers, as GLFW's input does.
 
-#include <algorithm>
 #include <chrono>
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,23 +11,12 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
-#include "../tests/Recorders.h"
-#include "NEVO/Camera.h"
-#include "NEVO/Engine.h"
-#include "NEVO/Gadget.h"
-#include "NEVO/GadgetManager.h"
+#include "DAXO/tests/gl/GlPixels.h"
 #include "NEVO/GeneralOptions.h"
-#include "NEVO/Nevo.h"
-#include "NEVO/Resource.h"
-#include "NEVO/ResourceRegistry.h"
 #include "NEVO/ResourceLook.h"
 #include "NEVO/Sidebar.h"
-#include "NEVO/ViewControl.h"
-#include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiGenerator.h"
-#include "QOR/Window.h"
-#include "QOR/WindowEventObserver.h"
-#include "SidebarPixels.h"
+#include "ViewTestSupport.h"
 
 namespace nevo {
 namespace {
@@ -57,14 +45,12 @@ public:
     std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<SwatchGadget>(this); }
 };
 
-class SidebarTest : public ::testing::Test {
+class SidebarTest : public test::ViewFixture {
 protected:
     void SetUp() override {
-        SetIntermediateDirectory(state.Path());
-        SetAssetDirectory(NEVO_ASSET_DIR);
-        ASSERT_TRUE(Initialize());
-        window = Engine::GetInstance().GetWindow();
-        view = Engine::GetInstance().GetViewControl()->GetViewarea(0).get();
+        ViewFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        view = View(0).get();
         ASSERT_NE(view, nullptr);
         sidebar = view->GetSidebar();
         gadgets = view->GetGadgetManager().get();
@@ -76,8 +62,6 @@ protected:
         }
         Update();
     }
-    void TearDown() override { Terminate(); }
-
     // The sidebar's panels from the top, by their titles.
     std::vector<std::string> PanelTitles() const {
         std::vector<std::string> titles;
@@ -110,10 +94,9 @@ protected:
         const CEGUI::Rectf area = target->getUnclippedOuterRect().get();
         const float x = area.left() + area.getWidth() / 2;
         const float y = area.top() + area.getHeight() / 2;
-        using Observer = qor::WindowEventObserver;
-        window->EmitEvent(Observer::MouseEvents, [&](Observer& o) { o.OnMouseMove(x, y); });
-        window->EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(0, 0); });
-        window->EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(0, 0); });
+        MoveMouse(x, y);
+        PressMouse(0);
+        ReleaseMouse(0);
     }
 
     // A second click on the same control after the toolkit's double-click time, so that it counts as a
@@ -131,9 +114,6 @@ protected:
         return 0xFF;
     }
 
-    test::Recorders recorders;
-    test::FreshDirectory state;
-    std::shared_ptr<qor::Window> window;
     Viewarea* view = nullptr;
     Sidebar* sidebar = nullptr;
     GadgetManager* gadgets = nullptr;
@@ -170,16 +150,13 @@ TEST_F(SidebarTest, PickedResourcesPanelIsDrawnHighlightedInTheSidebar) {
     gadgets->Create(c);
     Update();
     // Between the short titles and the header's buttons only the header's colour is drawn.
-    const int height = static_cast<int>(window->GetHeight());
+    const daxo::testing::WindowFrame frame(glm::uvec2(window->GetWidth(), window->GetHeight()));
     const auto headerColour = [&](const std::string& title) {
         const CEGUI::Rectf area = Header(Panel(title))->getUnclippedOuterRect().get();
-        return test::BackBufferPixel(static_cast<int>(area.right()) - 60, static_cast<int>(area.top() + area.getHeight() / 2),
-                                     height);
+        return frame.At(static_cast<int>(area.right()) - 60, static_cast<int>(area.top() + area.getHeight() / 2));
     };
-    const auto highlighted = headerColour("scans/left/a");
-    const auto normal = headerColour("c");
-    EXPECT_EQ(highlighted, (std::array<std::uint8_t, 4>{0x43, 0x5B, 0x72, 0xFF}));
-    EXPECT_EQ(normal, (std::array<std::uint8_t, 4>{0x5D, 0x5D, 0x5D, 0xFF}));
+    EXPECT_EQ(headerColour("scans/left/a"), (daxo::testing::Rgba{0x43, 0x5B, 0x72, 0xFF}));
+    EXPECT_EQ(headerColour("c"), (daxo::testing::Rgba{0x5D, 0x5D, 0x5D, 0xFF}));
 }
 
 TEST_F(SidebarTest, PinnedAStaysWhenBIsPickedAndIsStoredAsPermanent) {
@@ -321,6 +298,41 @@ TEST_F(SidebarTest, GlobalOptionsLayoutButtonOpensTheChooserEvenWithShortcutsOff
     ASSERT_NE(options, nullptr);
     Click(Row(options, 5)->getChild("dynamic_control"));
     EXPECT_TRUE(Engine::GetInstance().IsLayoutChooserShown());
+}
+
+}  // namespace
+}  // namespace nevo
+
+namespace nevo {
+namespace {
+
+// A view-area layout whose sidebar lacks what the sidebar needs gives no view, with a message, instead of
+// a view with half a sidebar.
+class IncompleteSidebarTest : public ::testing::Test {
+protected:
+    void TearDown() override { Terminate(); }
+    test::Recorders recorders;
+    test::FreshDirectory state;
+    test::FreshDirectory assets;
+};
+
+TEST_F(IncompleteSidebarTest, StartsWithoutViewsAndNamesWhatIsMissing) {
+    std::filesystem::copy(NEVO_ASSET_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    const std::string path = assets.Path() + "resources/ViewArea.layout";
+    std::string layout = test::ReadFileBytes(path);
+    const size_t button = layout.find("name=\"toggle_video\"");
+    ASSERT_NE(button, std::string::npos);
+    layout.replace(button, std::string("name=\"toggle_video\"").size(), "name=\"video\"");
+    test::WriteFileBytes(path, layout);
+
+    SetIntermediateDirectory(state.Path());
+    SetAssetDirectory(assets.Path());
+    ASSERT_TRUE(Initialize());
+    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 0u);
+    EXPECT_TRUE(recorders.log->Has(ulog::Type::Error,
+                                   "The view-area layout's sidebar lacks \"toggle_video\"; no view is shown.",
+                                   "nevo::ViewControl::LoadLayoutTemplate"));
+    Update();
 }
 
 }  // namespace
