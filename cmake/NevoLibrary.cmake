@@ -14,7 +14,7 @@ set(NEVO_INSTALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 # nevo_add_library(<target> SOURCES_DIR <dir> [EXCLUDE <regex>] [INTERNAL_HEADERS <regex>])
 # Builds a shared library from every .cpp below <dir> (tests/ and fuzz/ excluded), with hidden default
 # visibility and a generated <target>_export.h holding the <TARGET>_EXPORT macro. The library, its
-# headers (all but internal/, tests/, fuzz/ and those matching INTERNAL_HEADERS) and its export header
+# headers (all but internal/, tests/, gl_tests/, fuzz/ and those matching INTERNAL_HEADERS) and its export header
 # are installed; the package files (CMake package "nevo" with nevo::<target>, pkg-config) follow the
 # dependencies the library declares with target_link_libraries.
 function(nevo_add_library target)
@@ -48,7 +48,8 @@ function(nevo_add_library target)
   endif()
   install(DIRECTORY "${ARG_SOURCES_DIR}/" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}/${header_dir}"
     FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.inl"
-    PATTERN "internal" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "fuzz" EXCLUDE PATTERN "cmake" EXCLUDE
+    PATTERN "internal" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "gl_tests" EXCLUDE PATTERN "fuzz" EXCLUDE
+    PATTERN "cmake" EXCLUDE
     ${internal_headers})
   install(FILES "${NEVO_EXPORT_DIR}/${target}_export.h" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}")
   set_property(GLOBAL APPEND PROPERTY NEVO_LIBRARIES ${target})

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +265,19 @@ TEST_F(SidebarTest, AnimatorButtonCreatesAndRemovesItsGadget) {
     EXPECT_FALSE(gadgets->HasGadget(animator));
     EXPECT_EQ(Panel("Camera Animator"), nullptr);
     EXPECT_EQ(sidebar->GetActiveResource(), a);
+}
+
+// The gadget manager keeps its listeners for its whole life; a sidebar that went first hears nothing.
+TEST_F(SidebarTest, SidebarGoneBeforeItsGadgetManagerIsNotCalled) {
+    CEGUI::Window* layout = CEGUI::WindowManager::getSingleton().loadLayoutFromString(
+        test::ReadFileBytes(std::string(NEVO_ASSET_DIR) + "resources/ViewArea.layout"));
+    auto second = std::make_unique<Sidebar>(layout->getChild("sidebar"), view->GetGadgetManager());
+    second.reset();
+    sidebar->SelectResource(a);
+    sidebar->SelectResource(b);
+    EXPECT_FALSE(gadgets->HasGadget(a));
+    EXPECT_TRUE(gadgets->HasGadget(b));
+    CEGUI::WindowManager::getSingleton().destroyWindow(layout);
 }
 
 TEST_F(SidebarTest, HidingBothToolbarButtonsMovesTheListUp) {
