@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "NEVO/internal/EngineLink.h"
+#include "NEVO/modules/CameraAnimResource.h"
 
 namespace nevo {
 
@@ -10,12 +11,10 @@ ResourceRegistry::ResourceRegistry(bool addBuiltInResources) { AddGlobalResource
 
 void ResourceRegistry::AddGlobalResources(bool addResources)
 {
-    // The camera animator and the debugger join the list here once their classes exist; until then
-    // only their looks are recorded.
-    (void)addResources;
-
+    // The debugger joins the list here once its class exists; until then only its look is recorded.
     ResourceLook animator;
     animator.id = ResourceId("Camera Animator", "CameraAnimResource");
+    if (addResources) Add(std::make_shared<modules::CameraAnimResource>(animator.id.name));
     animator.selectEnabled = false;
     globalLooks_[GlobalResource::CameraAnimator] = animator;
 

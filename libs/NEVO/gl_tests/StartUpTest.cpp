@@ -285,7 +285,9 @@ TEST_F(StartUpTest, ResourcesJoinTheRegistryOnlyAfterStartUpAndUpdateEveryFrame)
     RemoveResourcesWithPrefix("");
     RemoveResourcesWithPrefix("scans/");
     RemoveAllResources();
-    EXPECT_EQ(told, (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b", "-scan"}));
+    // RemoveAllResources also removes the built-in camera animator, which leads the list.
+    EXPECT_EQ(told, (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b",
+                                              "-Camera Animator", "-scan"}));
     EXPECT_TRUE(Engine::GetInstance().GetResourceRegistry()->GetResourceIds().empty());
     Engine::GetInstance().Unsubscribe(this);
 }

@@ -1,0 +1,75 @@
+#include "NEVO/modules/ScanGadget.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "NEVO/Camera.h"
+#include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/modules/ScanResource.h"
+#include "NEVO/modules/internal/PointCloudTexts.h"
+#include "NEVO_DRAW/src/GeometryRenderer.h"
+#include "NEVO_DRAW/src/GeometryStyle.h"
+
+namespace nevo::modules {
+
+namespace {
+
+const zolt::Color3f CAMERA_COLOR{zolt::Color3b{252, 223, 78}};
+// The camera shape's size as a share of the camera's distance from the cloud's centre.
+constexpr float CAMERA_SCALE = 0.2f;
+constexpr float FOCUS_NEAR = 0.01f;
+constexpr float FOCUS_FAR_RADII = 100.0f;
+
+}  // namespace
+
+ScanGadget::ScanGadget(const ScanResource* resource) : PointCloudGadget(resource), scanResource_(resource) {}
+
+ScanGadget::~ScanGadget() = default;
+
+void ScanGadget::Initialize()
+{
+    PointCloudGadget::Initialize();
+    cameraRenderer_ = std::make_shared<draw::GeometryRenderer>(draw::GeometryName::Camera);
+    cameraStyle_ = std::make_shared<draw::GeometryStyle>();
+    cameraStyle_->surfaceMaterial.color = CAMERA_COLOR;
+
+    const glm::vec3& position = scanResource_->GetCameraPosition();
+    const float distance = glm::distance(scanResource_->GetCenterOfMass(), position);
+    cameraStyle_->transform.SetPosition(position);
+    cameraStyle_->transform.SetScaling(glm::vec3(CAMERA_SCALE * distance));
+    cameraStyle_->transform.SetRotation(glm::quat_cast(scanResource_->GetCameraBasis()));
+    AddRenderer(cameraRenderer_, cameraStyle_, 0);
+}
+
+void ScanGadget::GenerateGui(GuiGenerator& generator)
+{
+    generator.AddLabel(internal::ResolutionText(scanResource_->GetResolution()));
+    generator.AddLabel(internal::CameraBasisText(scanResource_->GetBasisDefinition()));
+    PointCloudGadget::GenerateGui(generator);
+    if (!cameraStyle_) return;
+    generator.AddSeparator();
+    generator.AddCheckbox("Display Camera")->SetLink(&cameraStyle_->visible);
+}
+
+bool ScanGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
+{
+    // The view already looks from the scanner with the scanner's up axis: the focus then keeps this up,
+    // so the cloud stands upright as the scanner saw it.
+    if (Camera* camera = GetCamera()) {
+        Camera::Pose pose;
+        pose.target = scanResource_->GetCenterOfMass();
+        pose.position = scanResource_->GetCameraPosition();
+        pose.up = scanResource_->GetCameraUp();
+        camera->SetPose(pose);
+    }
+    target = scanResource_->GetCenterOfMass();
+    position = scanResource_->GetCameraPosition();
+    SetNearFar(FOCUS_NEAR, FOCUS_FAR_RADII * scanResource_->GetApproxRadius());
+    return true;
+}
+
+bool ScanGadget::ReadFromStream(std::istream& stream) { return PointCloudGadget::ReadFromStream(stream); }
+
+void ScanGadget::WriteToStream(std::ostream& stream) const { PointCloudGadget::WriteToStream(stream); }
+
+}  // namespace nevo::modules
