@@ -1,0 +1,31 @@
+#include "NEVO/modules/ImageResource.h"
+
+#include "NEVO/Nevo.h"
+#include "NEVO/modules/internal/TextureGadget.h"
+
+namespace nevo::modules {
+
+ImageResource::ImageResource(const std::string& name, const std::shared_ptr<qor::Texture2D>& texture)
+    : Resource(name, "ImageResource"), renderer(std::make_shared<draw::ImageRenderer>(texture))
+{
+}
+
+std::shared_ptr<Gadget> ImageResource::CreateGadget() { return std::make_shared<TextureGadget>(this); }
+
+void ImageResource::SetImage(const std::shared_ptr<qor::Texture2D>& texture) { renderer->SetImage(texture); }
+
+void ImageResource::LoadImageFile(const std::string& path) { renderer->LoadImageFile(path); }
+
+std::shared_ptr<ImageResource> AddImage(const std::string& name, const std::string& path)
+{
+    return AddImage(name, qor::Texture2D::CreateFromFile(path, false));
+}
+
+std::shared_ptr<ImageResource> AddImage(const std::string& name, const std::shared_ptr<qor::Texture2D>& texture)
+{
+    auto resource = std::make_shared<ImageResource>(name, texture);
+    AddResource(resource);
+    return resource;
+}
+
+}  // namespace nevo::modules
