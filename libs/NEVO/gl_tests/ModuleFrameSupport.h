@@ -1,0 +1,107 @@
+#pragma once
+// What the window tests of the geometry, mesh and image modules share: the framework started with the
+// project's assets and a look of one view that shows the given resources permanently, the window read
+// back after a frame, and meshes built for the tests.
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <glbinding/gl/gl.h>
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "../tests/Recorders.h"
+#include "NEVO/Engine.h"
+#include "NEVO/Nevo.h"
+#include "QOR/Window.h"
+#include "ZOLT/src/Mesh.h"
+
+namespace nevo::testing {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The window's back buffer with rows from the top.
+struct WindowImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    Rgb At(int x, int y) const
+    {
+        const std::size_t i = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    void SavePng(const std::string& name) const { stbi_write_png(name.c_str(), width, height, 3, rgb.data(), width * 3); }
+};
+
+class ModuleFrameTest : public ::testing::Test {
+protected:
+    static constexpr int WIDTH = 256;
+    static constexpr int HEIGHT = 192;
+
+    void SetUp() override
+    {
+        SetIntermediateDirectory(state.Path());
+        SetAssetDirectory(NEVO_ASSET_DIR);
+    }
+    void TearDown() override { Terminate(); }
+
+    // One view over the whole window, no sidebar and no axes, showing each id ("Type:name") always.
+    void Start(const std::vector<std::string>& shown)
+    {
+        std::string units;
+        for (const std::string& id : shown) {
+            units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"" + id + "\", \"permanent\": true}";
+        }
+        const std::string path = state.Path() + "look.json";
+        std::ofstream(path) << "{\"nevo\": {\"version\": \"1.0\", \"width\": " << WIDTH << ", \"height\": " << HEIGHT
+                            << ", \"background\": \"000000\", \"views\": [{\"position\": \"0,0;0,0\", "
+                               "\"size\": \"1,0;1,0\", \"sidebar-enabled\": false, \"axes\": false, \"units\": ["
+                            << units << "]}]}}";
+        ASSERT_TRUE(Initialize(path));
+    }
+
+    // Draws two frames (the first after a change may only lay out) and reads the window back.
+    WindowImage Frame()
+    {
+        Update();
+        Update();
+        WindowImage image{WIDTH, HEIGHT, std::vector<std::uint8_t>(static_cast<std::size_t>(WIDTH * HEIGHT * 3))};
+        std::vector<std::uint8_t> bottomUp(image.rgb.size());
+        gl::glReadBuffer(gl::GL_BACK);
+        gl::glPixelStorei(gl::GL_PACK_ALIGNMENT, 1);
+        gl::glReadPixels(0, 0, WIDTH, HEIGHT, gl::GL_RGB, gl::GL_UNSIGNED_BYTE, bottomUp.data());
+        const std::size_t row = static_cast<std::size_t>(WIDTH * 3);
+        for (int y = 0; y < HEIGHT; ++y) {
+            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(HEIGHT - 1 - y)),
+                        row, image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+        }
+        return image;
+    }
+
+    test::Recorders recorders;
+    test::FreshDirectory state;
+};
+
+// A cube of side 1 around the origin: 8 corners, 12 triangles wound outwards.
+inline zolt::Mesh MakeCube()
+{
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.points->Resize(8);
+    glm::vec3* positions = mesh.points->GetPositions();
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        positions[i] = glm::vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    }
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.triangulation->SetFaces({{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}});
+    return mesh;
+}
+
+}  // namespace nevo::testing
