@@ -51,18 +51,24 @@ protected:
     }
     void TearDown() override { Terminate(); }
 
-    // One view over the whole window, no sidebar and no axes, showing each id ("Type:name") always.
-    void Start(const std::vector<std::string>& shown)
+    // Views side by side over the whole window, without sidebar and axes, each showing every id
+    // ("Type:name") always.
+    void Start(const std::vector<std::string>& shown, int viewCount = 1)
     {
         std::string units;
         for (const std::string& id : shown) {
             units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"" + id + "\", \"permanent\": true}";
         }
+        std::string views;
+        const float width = 1.0f / static_cast<float>(viewCount);
+        for (int v = 0; v < viewCount; ++v) {
+            views += std::string(v == 0 ? "" : ", ") + "{\"position\": \"" + std::to_string(width * v) +
+                     ",0;0,0\", \"size\": \"" + std::to_string(width) +
+                     ",0;1,0\", \"sidebar-enabled\": false, \"axes\": false, \"units\": [" + units + "]}";
+        }
         const std::string path = state.Path() + "look.json";
         std::ofstream(path) << "{\"nevo\": {\"version\": \"1.0\", \"width\": " << WIDTH << ", \"height\": " << HEIGHT
-                            << ", \"background\": \"000000\", \"views\": [{\"position\": \"0,0;0,0\", "
-                               "\"size\": \"1,0;1,0\", \"sidebar-enabled\": false, \"axes\": false, \"units\": ["
-                            << units << "]}]}}";
+                            << ", \"background\": \"000000\", \"views\": [" << views << "]}}";
         ASSERT_TRUE(Initialize(path));
     }
 

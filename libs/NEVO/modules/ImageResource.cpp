@@ -12,9 +12,18 @@ ImageResource::ImageResource(const std::string& name, const std::shared_ptr<qor:
 
 std::shared_ptr<Gadget> ImageResource::CreateGadget() { return std::make_shared<TextureGadget>(this); }
 
-void ImageResource::SetImage(const std::shared_ptr<qor::Texture2D>& texture) { renderer->SetImage(texture); }
+// The views draw the new image in the next frame, also when they draw only on demand.
+void ImageResource::SetImage(const std::shared_ptr<qor::Texture2D>& texture)
+{
+    renderer->SetImage(texture);
+    DrawOnNextUpdate();
+}
 
-void ImageResource::LoadImageFile(const std::string& path) { renderer->LoadImageFile(path); }
+void ImageResource::LoadImageFile(const std::string& path)
+{
+    renderer->LoadImageFile(path);
+    DrawOnNextUpdate();
+}
 
 std::shared_ptr<ImageResource> AddImage(const std::string& name, const std::string& path)
 {
