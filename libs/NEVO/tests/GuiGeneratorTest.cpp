@@ -81,10 +81,57 @@ TEST_F(GuiGeneratorTest, NamesRowsByIndexAndNestsOneLevel) {
         EXPECT_TRUE(row->isMouseInputPropagationEnabled()) << i;
         EXPECT_TRUE(Control(i)->isMouseInputPropagationEnabled()) << i;
         EXPECT_EQ(row->getSize().d_width, CEGUI::UDim(1.0f, -20.0f)) << i;
-        EXPECT_EQ(row->getNamePath().find('/', row->getNamePath().rfind("generated_element_")), CEGUI::String::npos);
     }
     EXPECT_EQ(Control(4)->getChild("combo_element")->getType(), "DarkNevo/Combobox");
-    EXPECT_EQ(Control(4)->getChild("combo_element")->getPixelSize().d_height, 50.0f);
+    // As high as its row: the skin's edit box fills the combo box, and the row would cut a higher one.
+    EXPECT_EQ(Control(4)->getChild("combo_element")->getPixelSize().d_height, 26.0f);
+}
+
+// The toolkit reads "/" in a name as a path separator: no window the generator or its elements make has
+// one, whatever the texts they show.
+TEST_F(GuiGeneratorTest, WindowNamesNeverHoldAPathSeparator) {
+    GuiGenerator generator(panel_);
+    generator.AddLabel("a/b");
+    generator.AddButton("c/d");
+    generator.AddCheckbox("e/f");
+    generator.AddDroplist("g/h")->AddItemsIndexed({"i/j"});
+    generator.PanelBegin();
+    generator.AddNumericInt("k/l");
+    generator.AddNumericFloat("m/n");
+    generator.AddSlidingFloat("o/p");
+    generator.AddSlidingInt("q/r");
+    generator.PanelEnd();
+    generator.AddCheckboxList()->AddItem("s/t", true, std::nullopt);
+    generator.AddSeparator();
+
+    size_t checked = 0;
+    std::function<void(CEGUI::Window*)> check = [&](CEGUI::Window* window) {
+        ++checked;
+        EXPECT_EQ(window->getName().find('/'), CEGUI::String::npos) << window->getNamePath();
+        for (size_t i = 0; i < window->getChildCount(); ++i) check(window->getChildAtIdx(i));
+    };
+    check(panel_);
+    EXPECT_GT(checked, 11u);
+}
+
+// A generator may go before its panel's windows: their later events reach nothing.
+TEST_F(GuiGeneratorTest, WindowsOutlivingTheGeneratorCallNothing) {
+    bool flag = false;
+    int calls = 0;
+    auto generator = std::make_unique<GuiGenerator>(ResourceId("Cloud", "PointCloudResource"), panel_);
+    generator->AddCheckbox("Flag")->SetLink(&flag)->Subscribe([&](const gui::Checkbox*) { ++calls; });
+    generator->AddSlidingInt("Level");
+    generator->AddCheckboxList()->AddItem("a", false, std::nullopt);
+    generator->SetAutoTestConditionsEnabled(true);
+    generator.reset();
+
+    static_cast<CEGUI::ToggleButton*>(Control(0))->setSelected(true);
+    static_cast<CEGUI::Slider*>(Control(1))->setCurrentValue(4.5f);
+    ThumbEvent(static_cast<CEGUI::Slider*>(Control(1)), CEGUI::Thumb::EventThumbTrackEnded);
+    Click(Control(2)->getChildAtIdx(0)->getChild("sel-all"));
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(link_.notifications.empty());
 }
 
 TEST_F(GuiGeneratorTest, EveryKindOfRowHasItsHeightColumnsAndControl) {
