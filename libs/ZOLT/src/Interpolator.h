@@ -3,6 +3,7 @@
 // Skeleton actions, colour maps, the skeleton import and the framework's camera animation use it.
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Utils/GlmToString.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Color.h"
 
@@ -81,6 +83,41 @@ public:
         const Keyframe& to = keyframes[static_cast<std::size_t>(index) + 1];
         return Blend(from.value, to.value, (time - from.time) / (to.time - from.time));
     }
+
+    // Catmull-Rom through the keys around the time: the segment's two keys and one neighbour on each
+    // side, the first and the last key standing in for the missing neighbours at the ends. Holds the
+    // first and the last value outside the keys. T supplies InterpolateCubic(v0, v1, v2, v3, f), found
+    // beside T, which gives v1 at f = 0 and v2 at f = 1. Without keys it logs an error and gives the
+    // empty value.
+    T GetValueAtTimeCubic(float time) const {
+        const std::size_t count = keyframes.size();
+        if (count == 0) {
+            ulog::Fail("Can not interpolate to time " + glm_ext::ToFixedText(time) +
+                           " when no key frames available.",
+                       "zolt::Interpolator::GetValueAtTimeCubic");
+            return EmptyValue();
+        }
+        // A single key also answers a NaN time, for which no segment exists.
+        if (count == 1 || time <= keyframes.front().time) return keyframes.front().value;
+        if (time >= keyframes.back().time) return keyframes.back().value;
+        const int found = FindKeyframeIndex(time);
+        const std::size_t i = found < 0 ? 0 : static_cast<std::size_t>(found);
+        const std::size_t i1 = i + 1;
+        const std::size_t i0 = i == 0 ? 0 : i - 1;
+        const std::size_t i2 = i1 == count - 1 ? count - 1 : i + 2;
+        const float f = (time - keyframes[i].time) / (keyframes[i1].time - keyframes[i].time);
+        return InterpolateCubic(keyframes[i0].value, keyframes[i].value, keyframes[i1].value, keyframes[i2].value,
+                                f);
+    }
+
+    std::size_t GetKeyframeCount() const { return keyframes.size(); }
+    // The time of the last key, 0 without keys.
+    float GetLastKeyframeTime() const { return keyframes.empty() ? 0.0f : keyframes.back().time; }
+    // Nothing without keys.
+    void RemoveLastKeyframe() {
+        if (!keyframes.empty()) keyframes.pop_back();
+    }
+    void RemoveAllKeyframes() { keyframes.clear(); }
 
 private:
     static T EmptyValue() {

@@ -1,0 +1,121 @@
+#include "NEVO/modules/internal/CameraAnimKeyframeFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include <jansson.h>
+
+#include "Utils/GlmToString.h"
+
+namespace nevo::modules::internal {
+
+namespace {
+
+// jansson's dump flags: an indentation of four spaces.
+constexpr std::size_t DUMP_FLAGS = 4;
+const char* const VECTOR_SEPARATOR = ", ";
+
+struct JsonDeleter {
+    void operator()(json_t* json) const { json_decref(json); }
+};
+using JsonPointer = std::unique_ptr<json_t, JsonDeleter>;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+json_t* PackKeyframe(const CameraKeyframes::Keyframe& key)
+{
+    const std::string time = glm_ext::ToFixedText(key.time);
+    const std::string position = glm_ext::ToString(key.value.position, VECTOR_SEPARATOR);
+    const std::string target = glm_ext::ToString(key.value.target, VECTOR_SEPARATOR);
+    const std::string up = glm_ext::ToString(key.value.up, VECTOR_SEPARATOR);
+    return json_pack("[s:{s:s,s:s,s:s}]", time.c_str(), "position", position.c_str(), "target", target.c_str(),
+                     "up", up.c_str());
+}
+
+// Adds the element's key frame; false (nothing added) when the element does not hold one.
+bool AddKeyframeFrom(json_t* element, CameraKeyframes& keyframes)
+{
+    const char* time = nullptr;
+    const char* position = nullptr;
+    const char* target = nullptr;
+    const char* up = nullptr;
+    if (json_unpack(element, "[s,{s:s,s:s,s:s}]", &time, "position", &position, "target", &target, "up", &up) !=
+        0) {
+        return false;
+    }
+    float seconds = 0.0f;
+    Camera::Pose pose;
+    if (!ParseNumberText(time, seconds) || !ParseVectorText(position, pose.position) ||
+        !ParseVectorText(target, pose.target) || !ParseVectorText(up, pose.up)) {
+        return false;
+    }
+    keyframes.AddKeyframe(seconds, pose);
+    return true;
+}
+
+}  // namespace
+
+bool SaveCameraKeyframes(const std::string& path, const CameraKeyframes& keyframes)
+{
+    JsonPointer root(json_array());
+    if (!root) return false;
+    for (const auto& key : keyframes.keyframes) {
+        json_t* element = PackKeyframe(key);
+        if (!element || json_array_append_new(root.get(), element) != 0) return false;
+    }
+    return json_dump_file(root.get(), path.c_str(), DUMP_FLAGS) == 0;
+}
+
+bool LoadCameraKeyframes(const std::string& path, CameraKeyframes& keyframes, std::string& error)
+{
+    json_error_t failure;
+    JsonPointer root(json_load_file(path.c_str(), 0, &failure));
+    if (!root) {
+        error = std::string(failure.source) + " - " + failure.text;
+        return false;
+    }
+    if (!json_is_array(root.get())) return true;
+    const std::size_t count = json_array_size(root.get());
+    for (std::size_t i = 0; i < count; ++i) AddKeyframeFrom(json_array_get(root.get(), i), keyframes);
+    return true;
+}
+
+bool ParseVectorText(const std::string& text, glm::vec3& vector)
+{
+    if (text.empty()) {
+        vector = glm::vec3(0.0f);
+        return true;
+    }
+    glm::vec3 parsed(0.0f);
+    std::size_t start = 0;
+    for (int component = 0; component < 3; ++component) {
+        if (start > text.size()) return false;
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string::npos ? text.size() : comma;
+        if (!ParseNumberText(text.substr(start, end - start), parsed[component])) return false;
+        start = end + 1;
+    }
+    vector = parsed;
+    return true;
+}
+
+bool ParseNumberText(const std::string& text, float& value)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first != last && IsBlank(*first)) ++first;
+    while (last != first && IsBlank(*(last - 1))) --last;
+    // The standard float parser takes a leading plus sign; from_chars does not.
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') return false;
+    }
+    float parsed = 0.0f;
+    const auto result = std::from_chars(first, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace nevo::modules::internal
