@@ -19,13 +19,12 @@ using Mode = draw::GeometryStyle::RenderMode;
 
 constexpr unsigned STATE_VERSION = 1;
 
-// The style keeps its choices as unsigned 32-bit words (the normal source as an enumeration over one);
-// the drop-downs edit them as int, the same four bytes.
-template <typename Field>
-int* AsInt(Field& field)
+// The style keeps the normal source as an enumeration over an unsigned 32-bit word; the drop-down edits
+// the word.
+unsigned int* AsUnsigned(draw::FacesStyle::NormalSource& source)
 {
-    static_assert(sizeof(Field) == sizeof(int), "a drop-down edits a four-byte choice");
-    return reinterpret_cast<int*>(&field);
+    static_assert(sizeof(source) == sizeof(unsigned int), "the normal source is one unsigned word");
+    return reinterpret_cast<unsigned int*>(&source);
 }
 
 bool ShowsFaces(const draw::GeometryStyle& style)
@@ -102,14 +101,14 @@ void GeometryGadget::AddGuiRenderMode(GuiGenerator& generator)
                     {"Points & Wires", Mode::PointsAndWires},
                     {"Solid", Mode::Solid},
                     {"Solid & Wires", Mode::SolidAndWires}})
-        ->SetLink(AsInt(style->renderMode));
+        ->SetLink(&style->renderMode);
 
     std::vector<std::pair<std::string, int>> normalSources = {{"Flat normals", draw::FacesStyle::FlatNormals},
                                                               {"Point normals", draw::FacesStyle::PointNormals}};
     if (style->normalMap) normalSources.emplace_back("Normal map", draw::FacesStyle::NormalMap);
     generator.AddDroplist("Normals")
         ->AddItems(normalSources)
-        ->SetLink(AsInt(style->normalSource))
+        ->SetLink(AsUnsigned(style->normalSource))
         ->SetConditionFunc([shown] { return ShowsFaces(*shown); });
 
     generator.AddNumericFloat("Point size")
@@ -166,7 +165,7 @@ void GeometryGadget::AddGuiColorSource(GuiGenerator& generator)
 {
     generator.AddDroplist("Color source")
         ->AddItems({{"Material", 0}, {"Normals", 4}, {"Checker", 5}, {"Texture", 6}})
-        ->SetLink(AsInt(style->colorSource));
+        ->SetLink(&style->colorSource);
 }
 
 void GeometryGadget::AddGuiDisplayNormals(GuiGenerator& generator)

@@ -4,9 +4,8 @@
 
 #include "NEVO/gui/GuiControls.h"
 #include "NEVO/gui/GuiGenerator.h"
-#include "NEVO/modules/internal/MeshChannels.h"
+#include "NEVO/modules/internal/ModuleSupport.h"
 #include "QOR/Texture2D.h"
-#include "ZOLT/src/ColorMap.h"
 
 namespace nevo::modules {
 
@@ -169,8 +168,8 @@ void MeshGadget::UpdateDataMapping() const
 {
     if (!resource->IsFDataAvailable() || !IsValidIndex(dataOption, resource->GetFDataOptionNames().size())) return;
     const MeshResource::DataRecord& record = resource->GetFDataOption(static_cast<std::size_t>(dataOption));
-    meshRenderer->SetCustomColors(zolt::MapValuesToColors(
-        record.values, internal::MakeRangeMapping(record, rangeCorrection), static_cast<zolt::ColorMap>(colorMap)));
+    meshRenderer->SetCustomColors(
+        internal::MapFloatChannel(record.values, record.min, record.max, rangeCorrection, colorMap));
 }
 
 void MeshGadget::RestoreColorSource()

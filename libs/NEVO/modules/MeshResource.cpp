@@ -2,7 +2,8 @@
 
 #include "NEVO/Nevo.h"
 #include "NEVO/modules/MeshGadget.h"
-#include "NEVO/modules/internal/MeshChannels.h"
+#include "NEVO/modules/internal/MeshCenter.h"
+#include "NEVO/modules/internal/ModuleSupport.h"
 
 namespace nevo::modules {
 
@@ -29,17 +30,8 @@ void MeshResource::StoreNeededData(const zolt::Mesh& mesh)
     cameraPos = centerOfMass + glm::vec3(1.0f);
     space = cloud.GetSpace();
 
-    for (const zolt::PointCloudProperty& property : cloud.GetProperties()) {
-        if (property.data_type != zolt::DataType::Color3f || property.data == nullptr) continue;
-        const auto* colors = static_cast<const zolt::Color3f*>(property.data);
-        coloringOptionNames.push_back(property.key);
-        coloringOptions.emplace_back(colors, colors + pointCount);
-    }
-    for (const zolt::PointCloudProperty& property : cloud.GetProperties()) {
-        if (property.data_type != zolt::DataType::Float || property.data == nullptr) continue;
-        fDataOptionNames.push_back(property.key);
-        fDataOptions.push_back(internal::MakeDataRecord(static_cast<const float*>(property.data), pointCount));
-    }
+    internal::CopyColorChannels(cloud, coloringOptions, coloringOptionNames);
+    internal::CopyFloatChannels(cloud, fDataOptions, fDataOptionNames);
 }
 
 void MeshResource::CalculateCenterOfMass(const zolt::Mesh& mesh)

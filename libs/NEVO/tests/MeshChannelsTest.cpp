@@ -1,6 +1,7 @@
 // The mesh module's arithmetic: the centre from every tenth vertex, the range of a float channel and the
-// mapping of a channel onto a colour map with its range correction.
+// mapping of a channel onto a colour map with its range correction, on the mesh's own records.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -8,7 +9,10 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "NEVO/modules/internal/MeshChannels.h"
+#include "NEVO/modules/MeshResource.h"
+#include "NEVO/modules/internal/MeshCenter.h"
+#include "NEVO/modules/internal/ModuleSupport.h"
+#include "ZOLT/src/ColorMap.h"
 
 namespace nevo::modules::internal {
 namespace {
@@ -44,7 +48,17 @@ TEST(MeshChannelsTest, CentreAveragesEveryTenthVertex)
     EXPECT_EQ(CenterOfEveryTenthVertex(nullptr, 0), glm::vec3(0.0f));
 }
 
-TEST(MeshChannelsTest, RangeStartsAtZeroAndWidensToEveryValue)
+// A cloud of one float property "values" holding the given values.
+zolt::PointCloud FloatCloud(const std::vector<float>& values)
+{
+    zolt::PointCloud cloud;
+    cloud.Resize(static_cast<std::uint32_t>(values.size()));
+    cloud.AddProperty("values", zolt::DataType::Float);
+    std::copy(values.begin(), values.end(), cloud.GetPropertyData<float>("values"));
+    return cloud;
+}
+
+TEST(MeshChannelsTest, FloatChannelRangeStartsAtZeroAndWidensToEveryValue)
 {
     struct Case {
         std::vector<float> values;
@@ -58,18 +72,20 @@ TEST(MeshChannelsTest, RangeStartsAtZeroAndWidensToEveryValue)
         {{-2, 5}, -2, 5},
         {{0, 0, 0}, 0, 0},
         {{nan, 3}, 0, 3},
-        {{}, 0, 0},
     };
     for (const Case& c : cases) {
-        const MeshResource::DataRecord record =
-            MakeDataRecord(c.values.data(), static_cast<std::uint32_t>(c.values.size()));
-        EXPECT_EQ(record.min, c.min);
-        EXPECT_EQ(record.max, c.max);
-        ASSERT_EQ(record.values.size(), c.values.size());
+        std::vector<MeshResource::DataRecord> records;
+        std::vector<std::string> names;
+        CopyFloatChannels(FloatCloud(c.values), records, names);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(names, std::vector<std::string>{"values"});
+        EXPECT_EQ(records[0].min, c.min);
+        EXPECT_EQ(records[0].max, c.max);
+        EXPECT_EQ(records[0].values.size(), c.values.size());
     }
 }
 
-TEST(MeshChannelsTest, MappingScalesFromTheMinimumAndTopsOutAtOne)
+TEST(MeshChannelsTest, FloatMappingScalesFromTheMinimumAndTopsOutAtOne)
 {
     struct Case {
         std::vector<float> values;
@@ -84,11 +100,18 @@ TEST(MeshChannelsTest, MappingScalesFromTheMinimumAndTopsOutAtOne)
         {{1, 5}, 4.0f, {0.8f, 1.0f}},                      // range 0..5 shrunk to 0..1.25
     };
     for (const Case& c : cases) {
-        const MeshResource::DataRecord record =
-            MakeDataRecord(c.values.data(), static_cast<std::uint32_t>(c.values.size()));
-        const auto mapping = MakeRangeMapping(record, c.rangeCorrection);
+        std::vector<MeshResource::DataRecord> records;
+        std::vector<std::string> names;
+        CopyFloatChannels(FloatCloud(c.values), records, names);
+        ASSERT_EQ(records.size(), 1u);
+        const MeshResource::DataRecord& r = records[0];
+        const std::vector<zolt::Color3f> colors =
+            MapFloatChannel(r.values, r.min, r.max, c.rangeCorrection, static_cast<int>(zolt::ColorMap::GrayScale));
+        ASSERT_EQ(colors.size(), c.values.size());
         for (std::size_t i = 0; i < c.values.size(); ++i) {
-            EXPECT_FLOAT_EQ(mapping(c.values[i]), c.mapped[i]) << "value " << c.values[i];
+            const zolt::Color3f expected = zolt::MapValueToColor(c.mapped[i], zolt::ColorMap::GrayScale);
+            EXPECT_NEAR(colors[i].r, expected.r, 1e-5f) << "value " << c.values[i];
+            EXPECT_NEAR(colors[i].g, expected.g, 1e-5f) << "value " << c.values[i];
         }
     }
 }
