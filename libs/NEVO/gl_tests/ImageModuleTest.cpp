@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glbinding/gl/gl.h>
 #include <gtest/gtest.h>
 
 #include "../tests/NevoTestSupport.h"

@@ -1,14 +1,13 @@
 #pragma once
 // What the window tests of the geometry, mesh and image modules share: the framework started with the
-// project's assets and a look of one view that shows the given resources permanently, the window read
-// back after a frame, and meshes built for the tests.
+// project's assets and a look of views that show the given resources permanently, the window read back
+// after a frame, and meshes built for the tests. Free of OpenGL headers, so toolkit tests include it too.
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <glbinding/gl/gl.h>
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -38,6 +37,9 @@ struct WindowImage {
     }
     void SavePng(const std::string& name) const { stbi_write_png(name.c_str(), width, height, 3, rgb.data(), width * 3); }
 };
+
+// The back buffer of the current context (the framework's window), rows from the top.
+WindowImage ReadWindow(int width, int height);
 
 class ModuleFrameTest : public ::testing::Test {
 protected:
@@ -77,17 +79,7 @@ protected:
     {
         Update();
         Update();
-        WindowImage image{WIDTH, HEIGHT, std::vector<std::uint8_t>(static_cast<std::size_t>(WIDTH * HEIGHT * 3))};
-        std::vector<std::uint8_t> bottomUp(image.rgb.size());
-        gl::glReadBuffer(gl::GL_BACK);
-        gl::glPixelStorei(gl::GL_PACK_ALIGNMENT, 1);
-        gl::glReadPixels(0, 0, WIDTH, HEIGHT, gl::GL_RGB, gl::GL_UNSIGNED_BYTE, bottomUp.data());
-        const std::size_t row = static_cast<std::size_t>(WIDTH * 3);
-        for (int y = 0; y < HEIGHT; ++y) {
-            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(HEIGHT - 1 - y)),
-                        row, image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-        }
-        return image;
+        return ReadWindow(WIDTH, HEIGHT);
     }
 
     test::Recorders recorders;
