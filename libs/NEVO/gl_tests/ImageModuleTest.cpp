@@ -28,8 +28,8 @@ std::vector<std::uint8_t> RedBluePixels()
     std::vector<std::uint8_t> rgb;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const bool left = x < 4;
-            rgb.insert(rgb.end(), {static_cast<std::uint8_t>(left ? 255 : 0), 0, static_cast<std::uint8_t>(left ? 0 : 255)});
+            const std::uint8_t red = x < 4 ? 255 : 0;
+            rgb.insert(rgb.end(), {red, 0, static_cast<std::uint8_t>(255 - red)});
         }
     }
     return rgb;

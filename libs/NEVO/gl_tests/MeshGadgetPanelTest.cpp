@@ -11,6 +11,7 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
+#include "../tests/GadgetPanelRows.h"
 #include "../tests/NevoTestSupport.h"
 #include "DAXO/src/ArrayPanel.h"
 #include "DAXO/src/Combobox.h"
@@ -51,7 +52,8 @@ zolt::Mesh MakeMesh(const MeshParts& parts)
     }
     if (parts.uvs) {
         cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
-        for (std::uint32_t i = 0; i < 8; ++i) cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i] = glm::vec2(0.5f);
+        glm::vec2* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+        for (std::uint32_t i = 0; i < 8; ++i) uvs[i] = glm::vec2(0.5f);
     }
     if (parts.floats) {
         cloud.AddIntensities();
@@ -80,7 +82,8 @@ protected:
     void Generate(Gadget& gadget, const ResourceId& id)
     {
         CEGUI::Window* root = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
-        panel = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/ArrayPanel", "mesh_panel_" + std::to_string(++panels));
+        panel = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/ArrayPanel",
+                                                                  "mesh_panel_" + std::to_string(++panels));
         panel->setSize(CEGUI::USize(CEGUI::UDim(0.0f, 300.0f), CEGUI::UDim(0.0f, 10.0f)));
         root->addChild(panel);
         // Not drawn over the view the tests look at.
@@ -92,41 +95,9 @@ protected:
         generator->TestElementConditions();
     }
 
-    static CEGUI::Window* FindControl(CEGUI::Window* parent, const std::string& caption)
-    {
-        for (size_t i = 0; i < parent->getChildCount(); ++i) {
-            CEGUI::Window* row = parent->getChildAtIdx(i);
-            if (row->getName().find("generated_element_") != 0) continue;
-            CEGUI::Window* control = row->getChild("dynamic_control");
-            CEGUI::Window* label = row->isChild("dynamic_label") ? row->getChild("dynamic_label") : control;
-            if (label->getText() == caption) return control;
-            if (control->getType() == "DarkNevo/ArrayPanel") {
-                if (CEGUI::Window* found = FindControl(control, caption)) return found;
-            }
-        }
-        return nullptr;
-    }
     daxo::Combobox* FindCombobox(const std::string& caption) const
     {
-        CEGUI::Window* control = FindControl(panel, caption);
-        return control ? static_cast<daxo::Combobox*>(control->getChild("combo_element")) : nullptr;
-    }
-    static std::vector<std::string> Items(const daxo::Combobox* combobox)
-    {
-        std::vector<std::string> texts;
-        for (size_t i = 0; i < combobox->getItemCount(); ++i) {
-            texts.push_back(combobox->getListboxItemFromIndex(i)->getText().c_str());
-        }
-        return texts;
-    }
-    // The user picks the item at this position in the open list and accepts it.
-    static void ChooseItem(CEGUI::Combobox* combobox, size_t position)
-    {
-        CEGUI::ComboDropList* list = combobox->getDropList();
-        list->clearAllSelections();
-        list->setItemSelectState(position, true);
-        CEGUI::WindowEventArgs args(list);
-        list->fireEvent(CEGUI::ComboDropList::EventListSelectionAccepted, args);
+        return testing::rows::FindCombobox(panel, caption);
     }
 
     // The style's colour source in the stored state file: after the gadget's version word, the style's
@@ -187,11 +158,11 @@ TEST_F(MeshGadgetPanelTest, MeshInformationAndColourSourcesFollowTheMesh)
         }
         daxo::Combobox* sources = FindCombobox("Color source");
         ASSERT_NE(sources, nullptr);
-        EXPECT_EQ(Items(sources), c.sources);
+        EXPECT_EQ(testing::rows::ItemTexts(sources), c.sources);
         EXPECT_EQ(sources->GetTextOfSelected(), "Material");
         daxo::Combobox* normals = FindCombobox("Normals");
         ASSERT_NE(normals, nullptr);
-        EXPECT_EQ(Items(normals), c.normals);
+        EXPECT_EQ(testing::rows::ItemTexts(normals), c.normals);
     }
 }
 
@@ -204,8 +175,9 @@ TEST_F(MeshGadgetPanelTest, ChosenColourSourceIsDrawnAndStoredWithTheChange)
     Generate(gadget, resource.GetId());
     daxo::Combobox* sources = FindCombobox("Color source");
     ASSERT_NE(sources, nullptr);
-    ASSERT_EQ(Items(sources), (std::vector<std::string>{"Material", "Normals", "Vertex colors", "Float data mapping",
-                                                        "Checker", "Albedo texture"}));
+    ASSERT_EQ(testing::rows::ItemTexts(sources),
+              (std::vector<std::string>{"Material", "Normals", "Vertex colors", "Float data mapping", "Checker",
+                                        "Albedo texture"}));
     struct Step {
         size_t item;
         std::uint32_t style;
@@ -214,7 +186,7 @@ TEST_F(MeshGadgetPanelTest, ChosenColourSourceIsDrawnAndStoredWithTheChange)
     const Step steps[] = {{4, 5}, {1, 4}, {2, 3}, {5, 6}, {3, 3}, {0, 0}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.item);
-        ChooseItem(sources, step.item);
+        testing::rows::ChooseItem(sources, step.item);
         EXPECT_EQ(gadget.GetStyle()->colorSource, step.style);
         EXPECT_EQ(StoredColorSource(), step.style);
     }
@@ -273,8 +245,8 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
     Generate(*gadget, resource->GetId());
     daxo::Combobox* selector = FindCombobox("Matcap sampler");
     ASSERT_NE(selector, nullptr);
-    EXPECT_EQ(Items(selector), (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain",
-                                                          "red_wax"}));
+    EXPECT_EQ(testing::rows::ItemTexts(selector),
+              (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain", "red_wax"}));
     EXPECT_EQ(selector->GetTextOfSelected(), "porcelain");
     ASSERT_NE(gadget->GetStyle()->matcapTexture, nullptr);
     EXPECT_EQ(gadget->GetStyle()->matcapTexture->GetWidth(), 256u);
@@ -282,16 +254,19 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
     const testing::WindowImage porcelain = Frame();
     porcelain.SavePng("MeshGadgetPanelTest_porcelain.png");
 
-    ChooseItem(selector, 6);
+    testing::rows::ChooseItem(selector, 6);
     Engine::GetInstance().RequestRedraw();
     const testing::WindowImage wax = Frame();
     wax.SavePng("MeshGadgetPanelTest_red_wax.png");
     // The front faces of the cube, by the capture's colours.
-    for (const testing::Rgb& c : {porcelain.At(WIDTH / 2 - 20, HEIGHT / 2 + 10), porcelain.At(WIDTH / 2 + 20, HEIGHT / 2 + 10)}) {
+    const int left = WIDTH / 2 - 20;
+    const int right = WIDTH / 2 + 20;
+    const int y = HEIGHT / 2 + 10;
+    for (const testing::Rgb& c : {porcelain.At(left, y), porcelain.At(right, y)}) {
         EXPECT_GT(c.r, 120);
         EXPECT_LT(std::abs(c.r - c.b), 20);
     }
-    for (const testing::Rgb& c : {wax.At(WIDTH / 2 - 20, HEIGHT / 2 + 10), wax.At(WIDTH / 2 + 20, HEIGHT / 2 + 10)}) {
+    for (const testing::Rgb& c : {wax.At(left, y), wax.At(right, y)}) {
         EXPECT_GT(c.r, 2 * c.g);
         EXPECT_GT(c.r, 2 * c.b);
     }

@@ -32,10 +32,13 @@ struct WindowImage {
 
     Rgb At(int x, int y) const
     {
-        const std::size_t i = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+        const std::size_t i = 3 * static_cast<std::size_t>(y * width + x);
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
-    void SavePng(const std::string& name) const { stbi_write_png(name.c_str(), width, height, 3, rgb.data(), width * 3); }
+    void SavePng(const std::string& name) const
+    {
+        stbi_write_png(name.c_str(), width, height, 3, rgb.data(), width * 3);
+    }
 };
 
 // The back buffer of the current context (the framework's window), rows from the top.

@@ -270,13 +270,13 @@ TEST_F(GeometryGadgetGuiTest, PointAndFaceMaterialEditOneMaterial)
     gadget.GetStyle()->renderMode = draw::GeometryStyle::Points;
     Generate(gadget, resource.GetId());
     // The first "Red" row after "Point Material" and the one after "Face Material".
-    CEGUI::Window* pointPanel = FindControl(panel, "Point Material")->getParent()->getParent();
-    auto* pointRed = static_cast<CEGUI::Slider*>(FindControl(pointPanel, "Red"));
+    CEGUI::Window* pointPanel = FindControl("Point Material")->getParent()->getParent();
+    auto* pointRed = static_cast<CEGUI::Slider*>(testing::rows::FindControl(pointPanel, "Red"));
     ASSERT_NE(pointRed, nullptr);
     pointRed->setCurrentValue(0.25f);
     EXPECT_EQ(gadget.GetStyle()->surfaceMaterial.color.r, 0.25f);
 
-    CEGUI::Window* faceLabelRow = FindControl(panel, "Face Material")->getParent();
+    CEGUI::Window* faceLabelRow = FindControl("Face Material")->getParent();
     size_t faceLabel = 0;
     while (panel->getChildAtIdx(faceLabel) != faceLabelRow) ++faceLabel;
     auto* faceRed =
