@@ -43,7 +43,11 @@ bool ShowsPoints(const draw::GeometryStyle& style)
     return style.renderMode == Mode::Points || style.renderMode == Mode::PointsAndWires;
 }
 
-std::string MatcapDirectory() { return Engine::GetInstance().GetAssetDirectory() + "matcaps/"; }
+std::string MatcapDirectory()
+{
+    const std::string assets = Engine::HasInstance() ? Engine::GetInstance().GetAssetDirectory() : std::string();
+    return assets + "matcaps/";
+}
 
 }  // namespace
 
