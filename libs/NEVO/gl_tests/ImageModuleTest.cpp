@@ -79,6 +79,12 @@ TEST_F(ImageModuleTest, ImageFileIsFittedToTheViewKeepingItsShape)
     EXPECT_TRUE(Near(swapped.At(128, 144), 255, 255, 255));
     EXPECT_TRUE(Near(swapped.At(40, 48), 0, 0, 0));
     EXPECT_TRUE(Near(swapped.At(216, 144), 0, 0, 0));
+
+    // And the file again, loaded by the resource itself.
+    resource->LoadImageFile(state.Path() + "red_blue.png");
+    const testing::WindowImage reloaded = Frame();
+    EXPECT_TRUE(Near(reloaded.At(64, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(reloaded.At(128, 16), 0, 0, 0));
 }
 
 TEST_F(ImageModuleTest, ImageWithoutTextureIsRegisteredAndDrawsNothing)
