@@ -17,19 +17,16 @@ namespace {
 
 using testing::Rgb;
 
-class GeometryModuleTest : public testing::ModuleFrameTest {};
+class GeometryModuleTest : public testing::ModuleFrameTest {
+protected:
+    // The pixels that are not background.
+    static int Covered(const daxo::testing::WindowFrame& frame)
+    {
+        return frame.CountDifferent(0, 0, WIDTH, HEIGHT, {0, 0, 0, 255});
+    }
+};
 
 int Brightness(const Rgb& c) { return c.r + c.g + c.b; }
-
-// Counts the pixels that are not background.
-int Covered(const testing::WindowImage& image)
-{
-    int covered = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) covered += Brightness(image.At(x, y)) > 0 ? 1 : 0;
-    }
-    return covered;
-}
 
 TEST_F(GeometryModuleTest, RegisteredGeometryIsDrawnAndANewOneRebuildsTheView)
 {
@@ -38,11 +35,11 @@ TEST_F(GeometryModuleTest, RegisteredGeometryIsDrawnAndANewOneRebuildsTheView)
     EXPECT_EQ(resource->GetGeometry(), draw::GeometryName::Cube);
     AddResource(resource);
 
-    const testing::WindowImage cube = Frame();
+    const daxo::testing::WindowFrame cube = Frame();
     cube.SavePng("GeometryModuleTest_cube.png");
-    const Rgb centre = cube.At(WIDTH / 2, HEIGHT / 2);
+    const Rgb centre = testing::At(cube, WIDTH / 2, HEIGHT / 2);
     EXPECT_GT(Brightness(centre), 120);
-    EXPECT_EQ(Brightness(cube.At(2, 2)), 0);
+    EXPECT_EQ(Brightness(testing::At(cube, 2, 2)), 0);
 
     // Points only, from the state the rebuilt gadget reads.
     draw::GeometryStyle points;
@@ -56,7 +53,7 @@ TEST_F(GeometryModuleTest, RegisteredGeometryIsDrawnAndANewOneRebuildsTheView)
 
     resource->SetGeometry(draw::GeometryName::Octahedron);
     EXPECT_EQ(resource->GetGeometry(), draw::GeometryName::Octahedron);
-    const testing::WindowImage octahedron = Frame();
+    const daxo::testing::WindowFrame octahedron = Frame();
     octahedron.SavePng("GeometryModuleTest_octahedron_points.png");
     // Six small points where a solid cube was.
     EXPECT_GT(Covered(octahedron), 0);

@@ -9,6 +9,7 @@
 
 #include <glbinding/gl/gl.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include "../tests/NevoTestSupport.h"
 #include "ModuleFrameSupport.h"
@@ -58,14 +59,14 @@ TEST_F(ImageModuleTest, ImageFileIsFittedToTheViewKeepingItsShape)
     ASSERT_NE(resource, nullptr);
     ASSERT_NE(resource->GetObjectPtr()->GetTexture(), nullptr);
 
-    const testing::WindowImage image = Frame();
+    const daxo::testing::WindowFrame image = Frame();
     image.SavePng("ImageModuleTest_fitted.png");
     // 2:1 in a 256 x 192 view: 256 x 128, centred, rows 32 to 159.
-    EXPECT_TRUE(Near(image.At(64, 96), 255, 0, 0));
-    EXPECT_TRUE(Near(image.At(192, 96), 0, 0, 255));
-    EXPECT_TRUE(Near(image.At(64, 36), 255, 0, 0));
-    EXPECT_TRUE(Near(image.At(64, 16), 0, 0, 0));
-    EXPECT_TRUE(Near(image.At(192, 176), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 64, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 192, 96), 0, 0, 255));
+    EXPECT_TRUE(Near(testing::At(image, 64, 36), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 64, 16), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 192, 176), 0, 0, 0));
 
     // A 1:2 texture in its place: 96 x 192, centred, columns 80 to 175.
     auto tall = qor::Texture2D::Create(1, 2, gl::GL_RGB8);
@@ -73,18 +74,18 @@ TEST_F(ImageModuleTest, ImageFileIsFittedToTheViewKeepingItsShape)
     const std::uint8_t greenOverWhite[] = {255, 255, 255, 0, 255, 0};  // bottom row first
     tall->SetData(gl::GL_RGB, gl::GL_UNSIGNED_BYTE, greenOverWhite);
     resource->SetImage(tall);
-    const testing::WindowImage swapped = Frame();
+    const daxo::testing::WindowFrame swapped = Frame();
     swapped.SavePng("ImageModuleTest_swapped.png");
-    EXPECT_TRUE(Near(swapped.At(128, 48), 0, 255, 0));
-    EXPECT_TRUE(Near(swapped.At(128, 144), 255, 255, 255));
-    EXPECT_TRUE(Near(swapped.At(40, 48), 0, 0, 0));
-    EXPECT_TRUE(Near(swapped.At(216, 144), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(swapped, 128, 48), 0, 255, 0));
+    EXPECT_TRUE(Near(testing::At(swapped, 128, 144), 255, 255, 255));
+    EXPECT_TRUE(Near(testing::At(swapped, 40, 48), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(swapped, 216, 144), 0, 0, 0));
 
     // And the file again, loaded by the resource itself.
     resource->LoadImageFile(state.Path() + "red_blue.png");
-    const testing::WindowImage reloaded = Frame();
-    EXPECT_TRUE(Near(reloaded.At(64, 96), 255, 0, 0));
-    EXPECT_TRUE(Near(reloaded.At(128, 16), 0, 0, 0));
+    const daxo::testing::WindowFrame reloaded = Frame();
+    EXPECT_TRUE(Near(testing::At(reloaded, 64, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(reloaded, 128, 16), 0, 0, 0));
 }
 
 TEST_F(ImageModuleTest, ImageWithoutTextureIsRegisteredAndDrawsNothing)
@@ -93,11 +94,11 @@ TEST_F(ImageModuleTest, ImageWithoutTextureIsRegisteredAndDrawsNothing)
     const auto resource = AddImage("pictures/none", std::shared_ptr<qor::Texture2D>());
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(Engine::GetInstance().GetResourceRegistry()->Get(resource->GetId()), resource);
-    const testing::WindowImage image = Frame();
+    const daxo::testing::WindowFrame image = Frame();
     // No picture: the background around the renderer's "No image to display." note in the middle.
-    EXPECT_TRUE(Near(image.At(128, 40), 0, 0, 0));
-    EXPECT_TRUE(Near(image.At(20, 96), 0, 0, 0));
-    EXPECT_TRUE(Near(image.At(128, 150), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 128, 40), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 20, 96), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 128, 150), 0, 0, 0));
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
 
     // A missing file gives the same.
@@ -123,13 +124,13 @@ TEST_F(ImageModuleTest, EachViewDrawsWithItsOwnChannels)
     ASSERT_NO_FATAL_FAILURE(Start({"ImageResource:pictures/flag"}, 2));
     AddImage("pictures/flag", WriteRedBlueFile());
 
-    const testing::WindowImage image = Frame();
+    const daxo::testing::WindowFrame image = Frame();
     image.SavePng("ImageModuleTest_two_views.png");
     // Each view is 128 x 192 and shows the picture at 128 x 64, rows 64 to 127.
-    EXPECT_TRUE(Near(image.At(32, 96), 255, 0, 0));
-    EXPECT_TRUE(Near(image.At(96, 96), 0, 0, 255));
-    EXPECT_TRUE(Near(image.At(128 + 32, 96), 0, 0, 0));
-    EXPECT_TRUE(Near(image.At(128 + 96, 96), 0, 0, 255));
+    EXPECT_TRUE(Near(testing::At(image, 32, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 96, 96), 0, 0, 255));
+    EXPECT_TRUE(Near(testing::At(image, 128 + 32, 96), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 128 + 96, 96), 0, 0, 255));
 }
 
 }  // namespace

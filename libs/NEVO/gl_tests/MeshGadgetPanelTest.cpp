@@ -10,6 +10,7 @@
 
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include "../tests/GadgetPanelRows.h"
 #include "../tests/NevoTestSupport.h"
@@ -248,22 +249,22 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
               (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain", "red_wax"}));
     EXPECT_EQ(selector->GetTextOfSelected(), "porcelain");
     Engine::GetInstance().RequestRedraw();
-    const testing::WindowImage porcelain = Frame();
+    const daxo::testing::WindowFrame porcelain = Frame();
     porcelain.SavePng("MeshGadgetPanelTest_porcelain.png");
 
     testing::rows::ChooseItem(selector, 6);
     Engine::GetInstance().RequestRedraw();
-    const testing::WindowImage wax = Frame();
+    const daxo::testing::WindowFrame wax = Frame();
     wax.SavePng("MeshGadgetPanelTest_red_wax.png");
     // The front faces of the cube, by the capture's colours.
     const int left = WIDTH / 2 - 20;
     const int right = WIDTH / 2 + 20;
     const int y = HEIGHT / 2 + 10;
-    for (const testing::Rgb& c : {porcelain.At(left, y), porcelain.At(right, y)}) {
+    for (const testing::Rgb& c : {testing::At(porcelain, left, y), testing::At(porcelain, right, y)}) {
         EXPECT_GT(c.r, 120);
         EXPECT_LT(std::abs(c.r - c.b), 20);
     }
-    for (const testing::Rgb& c : {wax.At(left, y), wax.At(right, y)}) {
+    for (const testing::Rgb& c : {testing::At(wax, left, y), testing::At(wax, right, y)}) {
         EXPECT_GT(c.r, 2 * c.g);
         EXPECT_GT(c.r, 2 * c.b);
     }

@@ -127,11 +127,11 @@ TEST_F(MeshModuleTest, AddedMeshIsDrawnByTheViewsThatShowIt)
     ASSERT_NE(resource, nullptr);
     ASSERT_NE(Engine::GetInstance().GetResourceRegistry()->Get(resource->GetId()), nullptr);
 
-    const testing::WindowImage image = Frame();
+    const daxo::testing::WindowFrame image = Frame();
     image.SavePng("MeshModuleTest_cube.png");
     // The material grey, lit, in the middle; the black background in the corner.
-    EXPECT_TRUE(IsGrey(image.At(WIDTH / 2, HEIGHT / 2)));
-    const Rgb corner = image.At(2, 2);
+    EXPECT_TRUE(IsGrey(testing::At(image, WIDTH / 2, HEIGHT / 2)));
+    const Rgb corner = testing::At(image, 2, 2);
     EXPECT_EQ(corner.r + corner.g + corner.b, 0);
 }
 
@@ -168,9 +168,9 @@ TEST_F(MeshModuleTest, StoredVertexColoursDrawOnlyWhereTheMeshHasThem)
         }
         // Replaces the resource of the same id: the view rebuilds its gadget, which reads the file.
         AddMesh("cube", cube);
-        const testing::WindowImage image = Frame();
+        const daxo::testing::WindowFrame image = Frame();
         image.SavePng(std::string("MeshModuleTest_restored_") + (c.red ? "colours" : "material") + ".png");
-        const Rgb centre = image.At(WIDTH / 2, HEIGHT / 2);
+        const Rgb centre = testing::At(image, WIDTH / 2, HEIGHT / 2);
         EXPECT_EQ(IsRed(centre), c.red) << centre.r << " " << centre.g << " " << centre.b;
         EXPECT_EQ(IsGrey(centre), !c.red) << centre.r << " " << centre.g << " " << centre.b;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // What the window tests of the geometry, mesh and image modules share: the framework started with the
 // project's assets and a look of views that show the given resources permanently, the window read back
-// after a frame, and meshes built for the tests. Free of OpenGL headers, so toolkit tests include it too.
+// after a frame (through the GUI library's window-frame helper, so toolkit tests include this too), and
+// meshes built for the tests.
 
 #include <cstdint>
 #include <fstream>
@@ -10,9 +11,9 @@
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include "../tests/Recorders.h"
+#include "DAXO/tests/gl/GlPixels.h"
 #include "NEVO/Engine.h"
 #include "NEVO/Nevo.h"
 #include "QOR/Window.h"
@@ -24,25 +25,12 @@ struct Rgb {
     int r, g, b;
 };
 
-// The window's back buffer with rows from the top.
-struct WindowImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    Rgb At(int x, int y) const
-    {
-        const std::size_t i = 3 * static_cast<std::size_t>(y * width + x);
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    void SavePng(const std::string& name) const
-    {
-        stbi_write_png(name.c_str(), width, height, 3, rgb.data(), width * 3);
-    }
-};
-
-// The back buffer of the current context (the framework's window), rows from the top.
-WindowImage ReadWindow(int width, int height);
+// The colour of the frame at (x, y), rows from the top.
+inline Rgb At(const daxo::testing::WindowFrame& frame, int x, int y)
+{
+    const daxo::testing::Rgba pixel = frame.At(x, y);
+    return {pixel[0], pixel[1], pixel[2]};
+}
 
 class ModuleFrameTest : public ::testing::Test {
 protected:
@@ -78,11 +66,11 @@ protected:
     }
 
     // Draws two frames (the first after a change may only lay out) and reads the window back.
-    WindowImage Frame()
+    daxo::testing::WindowFrame Frame()
     {
         Update();
         Update();
-        return ReadWindow(WIDTH, HEIGHT);
+        return daxo::testing::WindowFrame(glm::uvec2(WIDTH, HEIGHT));
     }
 
     test::Recorders recorders;
