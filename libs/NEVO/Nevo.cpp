@@ -28,9 +28,13 @@ Engine* StartedEngine() {
     return initialized ? LiveEngine() : nullptr;
 }
 
-std::shared_ptr<Viewarea> StartedViewarea(unsigned char viewId) {
+const ViewControl* StartedViewControl() {
     Engine* engine = StartedEngine();
-    const ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr;
+    return engine ? engine->GetViewControl() : nullptr;
+}
+
+std::shared_ptr<Viewarea> StartedViewarea(unsigned char viewId) {
+    const ViewControl* viewControl = StartedViewControl();
     return viewControl ? viewControl->GetViewarea(viewId) : nullptr;
 }
 
@@ -124,8 +128,7 @@ void RemoveResourcesWithPrefix(const std::string& prefix) {
 }
 
 std::vector<ActiveResourceInfo> GetActiveResources() {
-    Engine* engine = StartedEngine();
-    const ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr;
+    const ViewControl* viewControl = StartedViewControl();
     return viewControl ? viewControl->GetActiveResources() : std::vector<ActiveResourceInfo>();
 }
 
