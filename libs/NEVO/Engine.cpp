@@ -12,6 +12,7 @@
 #include "NEVO/MessageBox.h"
 #include "NEVO/MouseButton.h"
 #include "NEVO/GeneralOptions.h"
+#include "NEVO/LayoutChooser.h"
 #include "NEVO/LookParser.h"
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/ViewControl.h"
@@ -76,6 +77,8 @@ struct Engine::Impl {
     std::shared_ptr<qor::Window> window;
     std::unique_ptr<ResourceRegistry> registry;
     daxo::GuiSystem guiSystem;
+    // Its windows belong to the GUI: it goes first.
+    std::unique_ptr<LayoutChooser> layoutChooser;
     std::shared_ptr<ViewControl> viewControl;
     std::string assetDirectory;
     std::string intermediateDirectory;
@@ -187,7 +190,10 @@ bool Engine::Initialize(const std::string& lookPath) {
         views = std::move(storedViews);
     }
 
-    d.generalOptions = std::make_unique<GeneralOptions>(OptionTargets(d.viewControl), generalLook);
+    GeneralOptions::Targets optionTargets = OptionTargets(d.viewControl);
+    optionTargets.showLayoutChooser = [this] { ShowLayoutChooser(); };
+    optionTargets.requestShaderReload = [this] { RequestShaderReload(); };
+    d.generalOptions = std::make_unique<GeneralOptions>(std::move(optionTargets), generalLook);
     d.generalOptions->Load();
     d.generalOptions->ReshapeViewLooks(views);
     d.viewControl->ApplyViewLayout(views);
@@ -350,6 +356,30 @@ void Engine::RequestShaderReload() {
     }
 }
 
+void Engine::ShowLayoutChooser() {
+    Impl& d = *impl_;
+    if (d.guiSystem.GetRoot() == nullptr) {
+        return;
+    }
+    if (!d.layoutChooser) {
+        d.layoutChooser = std::make_unique<LayoutChooser>([this](std::uint8_t choice) {
+            impl_->generalOptions->SetViewLayout(choice);
+            BuildSeparatorLines(impl_->viewControl->GetViewLayout());
+        });
+    }
+    d.layoutChooser->Show(d.guiSystem.GetRoot());
+}
+
+void Engine::HideLayoutChooser() {
+    if (impl_->layoutChooser) {
+        impl_->layoutChooser->Hide();
+    }
+}
+
+bool Engine::IsLayoutChooserShown() const {
+    return impl_->layoutChooser && impl_->layoutChooser->IsShown();
+}
+
 void Engine::Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback) {
     impl_->hub[id].push_back(Subscriber{owner, callback, impl_->nextSerial++});
 }
@@ -399,6 +429,11 @@ void Engine::OnKeyDown(int key, int mods, bool repeat) {
     const Key pressed = static_cast<Key>(key);
     const ModKeys modifiers(mods);
     if (pressed == Key::Tab && impl_->generalOptions && impl_->generalOptions->AreShortcutsEnabled()) {
+        if (IsLayoutChooserShown()) {
+            HideLayoutChooser();
+        } else {
+            ShowLayoutChooser();
+        }
         RequestRedraw();
     }
     if (impl_->viewControl) {

@@ -65,6 +65,12 @@ public:
     void RequestRedraw();
     void RequestShaderReload();
 
+    // The view-layout overlay over the whole window; a choice is stored in the general options and
+    // reshapes the views at once.
+    void ShowLayoutChooser();
+    void HideLayoutChooser();
+    bool IsLayoutChooserShown() const;
+
     // Notification hub: subscribers of one id are called in subscription order with the resource id.
     void Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback);
     // Removes every subscription of the owner, under every id.

@@ -168,6 +168,16 @@ void GeneralOptions::SetViewLayout(std::uint8_t choice)
     SetDirty();
 }
 
+void GeneralOptions::ShowLayoutChooser()
+{
+    if (targets_.showLayoutChooser) targets_.showLayoutChooser();
+}
+
+void GeneralOptions::RequestShaderReload()
+{
+    if (targets_.requestShaderReload) targets_.requestShaderReload();
+}
+
 void GeneralOptions::ReshapeViewLooks(std::vector<ViewareaLook>& views) const
 {
     const auto choice = static_cast<std::uint8_t>(viewLayout_);

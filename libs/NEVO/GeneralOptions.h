@@ -30,6 +30,9 @@ public:
         std::shared_ptr<CameraController> cameraController;
         std::function<std::vector<ViewareaLook>()> getViewLayout;
         std::function<void(const std::vector<ViewareaLook>&)> applyViewLayout;
+        // The engine's commands behind the global options panel's two buttons.
+        std::function<void()> showLayoutChooser;
+        std::function<void()> requestShaderReload;
     };
 
     static constexpr std::uint8_t MAX_ANTI_ALIASING = 5;
@@ -64,6 +67,11 @@ public:
     // Reshapes the view control's list by the choice and hands it back; a choice above 4 is refused.
     void SetViewLayout(std::uint8_t choice);
     std::uint8_t GetViewLayout() const { return static_cast<std::uint8_t>(viewLayout_); }
+    // Has the engine show the view-layout overlay.
+    void ShowLayoutChooser();
+    // Has the engine mark the views' shaders for loading in the next frame's view update.
+    void RequestShaderReload();
+
     // In place: as many views as the choice, placed by its table; kept views keep their settings.
     void ReshapeViewLooks(std::vector<ViewareaLook>& views) const;
 

@@ -9,6 +9,7 @@
 #include "NEVO/CameraController.h"
 #include "NEVO/Engine.h"
 #include "NEVO/GeneralOptions.h"
+#include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/ViewareaOptionsStandIn.h"
@@ -177,6 +178,12 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
         if (layout) {
             windows.destroyWindow(layout);
         }
+        return nullptr;
+    }
+    const std::string sidebarLacks = Sidebar::MissingWindows(layout->getChild(SIDEBAR_NAME));
+    if (!sidebarLacks.empty()) {
+        ulog::Fail("The view-area layout's sidebar lacks " + sidebarLacks + "; no view is shown.", caller);
+        windows.destroyWindow(layout);
         return nullptr;
     }
     return layout;

@@ -14,7 +14,7 @@
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/ViewControl.h"
-#include "NEVO/internal/SidebarStandIn.h"
+#include "NEVO/Sidebar.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 

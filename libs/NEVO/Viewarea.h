@@ -94,6 +94,8 @@ public:
     void SetFar(float distance);
     std::pair<float, float> GetNearFar() const;
 
+    // Owned by the view area.
+    Sidebar* GetSidebar() const { return sidebar_.get(); }
     bool IsSidebarEnabled() const { return sidebarEnabled_; }
     void SetSidebarVisible(bool visible);
     bool IsSidebarVisible() const;

@@ -250,7 +250,8 @@ TEST_F(StartUpTest, UnchangedFramesAreNotDrawnUntilTabAsksForIt) {
     EXPECT_EQ(RedAtCentreOfBackBuffer(), 255);
     window->EmitEvent(qor::WindowEventObserver::KeyEvents, [](qor::WindowEventObserver& o) { o.OnKeyDown(258, 0, false); });
     Update();
-    EXPECT_EQ(RedAtCentreOfBackBuffer(), 0x3D);
+    // Drawn afresh: the background under the layout overlay that Tab opened, dimmed by its "AA000000".
+    EXPECT_EQ(RedAtCentreOfBackBuffer(), 0x14);
 }
 
 class CountingResource : public Resource {

@@ -1,0 +1,96 @@
+#pragma once
+// The column at a view's edge: the resource inspector, the global options and one styling panel per
+// gadget of the view in a scrollable list, with the options and camera-animator toolbar. Each view area owns one.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <CEGUI/Event.h>
+
+#include "NEVO/ResourceId.h"
+#include "nevo_export.h"
+
+namespace CEGUI {
+class EventArgs;
+class ScrollablePane;
+class SequentialLayoutContainer;
+class Window;
+}  // namespace CEGUI
+
+namespace nevo {
+
+namespace internal {
+class ResourceInspectorStandIn;
+}
+
+class GadgetManager;
+class GuiGlobalOptions;
+class GuiStylingPanel;
+
+class NEVO_EXPORT Sidebar {
+public:
+    // The window is the view-area layout's "sidebar"; it must hold "scroll_panel" as a direct child and
+    // "toolbar", "toggle_options" and "toggle_video" below it (std::runtime_error, logged, otherwise).
+    Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetManager);
+    // The quoted names of the windows that a sidebar window lacks, comma-separated; empty when complete.
+    static std::string MissingWindows(const CEGUI::Window* window);
+    // The panels destroy their windows.
+    ~Sidebar();
+    Sidebar(const Sidebar&) = delete;
+    Sidebar& operator=(const Sidebar&) = delete;
+
+    void SetToolbar(bool animatorButtonShown, bool optionsButtonShown);
+    void SetVisible(bool visible);
+    bool IsVisible() const;
+    float GetWidth() const;
+    // Once per frame, from the view area's update.
+    void Update();
+
+    ResourceId GetActiveResource() const;
+    // Replaces the gadget of the previously active resource by the new one's; the view's first
+    // selectable gadget frames the camera.
+    void SelectResource(const ResourceId& id);
+    void DisableSelection(const ResourceId& id);
+    void DisableGui(const ResourceId& id);
+    const std::set<ResourceId>& GetSelectionDisabled() const { return selectionDisabled_; }
+    const std::set<ResourceId>& GetGuiDisabled() const { return guiDisabled_; }
+
+    std::function<void(bool)> onVisibilityChanged;
+    std::function<void(const ResourceId&)> onPinned;
+
+private:
+    using Inspector = internal::ResourceInspectorStandIn;
+
+    void OnGadgetCreated(const ResourceId& id);
+    void OnGadgetRemoved(const ResourceId& id);
+    void Pin(const ResourceId& id);
+    void ToggleGlobalOptions();
+    void ToggleAnimator();
+    bool OnOptionsClicked(const CEGUI::EventArgs& args);
+    bool OnAnimatorClicked(const CEGUI::EventArgs& args);
+    bool OnScrolled(const CEGUI::EventArgs& args);
+    bool OnScrollbarSized(const CEGUI::EventArgs& args);
+    ResourceId AnimatorId() const;
+
+    std::shared_ptr<GadgetManager> gadgetManager_;
+    CEGUI::Window* window_;
+    CEGUI::Window* optionsButton_ = nullptr;
+    CEGUI::Window* animatorButton_ = nullptr;
+    CEGUI::ScrollablePane* scrollPane_ = nullptr;
+    CEGUI::SequentialLayoutContainer* layoutContainer_ = nullptr;
+    std::unique_ptr<Inspector> inspector_;
+    std::unique_ptr<GuiGlobalOptions> globalOptions_;
+    std::map<ResourceId, std::unique_ptr<GuiStylingPanel>> panels_;
+    ResourceId activeResource_;
+    std::set<ResourceId> selectionDisabled_;
+    std::set<ResourceId> guiDisabled_;
+    // The gadget manager keeps its listeners for its whole life, which may outlast this sidebar.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::vector<CEGUI::Event::Connection> connections_;
+};
+
+}  // namespace nevo

@@ -1,0 +1,316 @@
+#include "NEVO/gui/GuiPanel.h"
+
+#include <algorithm>
+
+#include <CEGUI/WindowManager.h>
+#include <CEGUI/widgets/PushButton.h>
+#include <CEGUI/widgets/ScrollablePane.h>
+#include <CEGUI/widgets/SequentialLayoutContainer.h>
+
+#include "NEVO/CeguiWindows.h"
+#include "NEVO/gui/internal/ToolkitText.h"
+
+namespace nevo {
+namespace {
+
+const float DEFAULT_MARGIN = 7.0f;
+const float TITLE_X_WITH_FOCUS = 28.0f;
+const float TITLE_X_WITHOUT_FOCUS = 8.0f;
+
+// The header's buttons are 24 pixels wide; the pin button sits left of the remove button, or at the
+// right edge when the remove button is hidden.
+const float PIN_X_BESIDE_REMOVE = -48.0f;
+const float PIN_X_AT_EDGE = -24.0f;
+
+const char* const PANEL_LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
+<GUILayout version="4">
+    <Window type="DarkNevo/Panel" name="SidePanel">
+        <Property name="Area" value="{{0,0},{0,0},{1,0},{0,50}}" />
+        <Property name="Color" value="00454545" />
+        <Window type="DarkNevo/Panel" name="panel_header">
+            <Property name="Area" value="{{0,0},{0,0},{1,0},{0,24}}" />
+            <Property name="Color" value="FF5D5D5D" />
+            <Window type="DarkNevo/PushButton" name="btn_focus">
+                <Property name="Area" value="{{0,0},{0,0},{0,24},{1,0}}" />
+                <Property name="Glyph" value="Icons16px/zoom" />
+                <Property name="RenderBackground" value="false" />
+            </Window>
+            <Window type="DarkNevo/Label" name="lab_title">
+                <Property name="Area" value="{{0,28},{0,0},{0,248},{0,20}}" />
+                <Property name="Font" value="InriaSans-12-Normal" />
+                <Property name="Text" value="Title" />
+                <Property name="HorzFormatting" value="LeftAligned" />
+                <Property name="VertFormatting" value="BottomAligned" />
+            </Window>
+            <Window type="DarkNevo/PushButton" name="btn_pin">
+                <Property name="Area" value="{{1,-48},{0,0},{1,-24},{1,0}}" />
+                <Property name="Glyph" value="Icons16px/pin" />
+                <Property name="RenderBackground" value="false" />
+            </Window>
+            <Window type="DarkNevo/PushButton" name="btn_remove">
+                <Property name="Area" value="{{1,-24},{0,0},{1,0},{1,0}}" />
+                <Property name="Glyph" value="Icons16px/close" />
+                <Property name="RenderBackground" value="false" />
+            </Window>
+        </Window>
+    </Window>
+</GUILayout>
+)";
+
+// Numbers the panel windows of every sidebar of the process.
+int panelCounter = 0;
+
+// Parsed once; every panel is a deep clone of it. The toolkit keeps it for the life of the process.
+CEGUI::Window* PanelTemplate() {
+    static CEGUI::Window* const panelTemplate = CEGUI::WindowManager::getSingleton().loadLayoutFromString(PANEL_LAYOUT);
+    return panelTemplate;
+}
+
+CEGUI::UDim Pixels(float offset) {
+    return CEGUI::UDim(0.0f, offset);
+}
+
+const CEGUI::USize NO_MAXIMUM_SIZE(CEGUI::UDim(0.0f, 0.0f), CEGUI::UDim(0.0f, 0.0f));
+
+}  // namespace
+
+const char* const GuiPanel::WINDOW_NAME_PREFIX = "sidebar_panel_win_";
+
+GuiPanel::GuiPanel() {
+    window_ = PanelTemplate()->clone(true);
+    window_->setMaxSize(NO_MAXIMUM_SIZE);
+    SetMargins(DEFAULT_MARGIN, DEFAULT_MARGIN);
+    window_->setHeight(Pixels(panelHeight_));
+    window_->setZOrderingEnabled(true);
+    window_->setMouseInputPropagationEnabled(true);
+    window_->setName(WINDOW_NAME_PREFIX + std::to_string(panelCounter));
+    ++panelCounter;
+
+    header_ = GetChildWindow("panel_header", window_);
+    header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));
+    HeaderChild("btn_pin")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
+    HeaderChild("btn_remove")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
+
+    SetFocusButtonVisible(false);
+    SetPinButtonVisible(false);
+}
+
+// The subscriptions stay with the windows: cutting one while its event is being delivered (a remove
+// click that destroys this panel) would break the toolkit's walk over the event's subscribers.
+GuiPanel::~GuiPanel() {
+    alive_.reset();
+    removeCallback_ = nullptr;
+    pinCallback_ = nullptr;
+
+    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
+    if (windows == nullptr || !windows->isAlive(window_)) {
+        return;
+    }
+    const bool attached = parent_ != nullptr && windows->isAlive(parent_) && parent_->isChild(window_);
+    if (attached) {
+        parent_->destroyChild(window_);
+    } else {
+        windows->destroyWindow(window_);
+    }
+}
+
+void GuiPanel::SetContentHeight(unsigned contentHeight) {
+    panelHeight_ = static_cast<float>(contentHeight) + HEADER_HEIGHT;
+    if (collapsed_) {
+        return;
+    }
+    window_->setHeight(Pixels(panelHeight_));
+    LayoutParent();
+    window_->notifyScreenAreaChanged(true);
+}
+
+void GuiPanel::SetRemoveCallback(const std::function<void()>& callback) {
+    removeCallback_ = callback;
+}
+
+void GuiPanel::SetPinCallback(const std::function<void()>& callback) {
+    pinCallback_ = callback;
+}
+
+void GuiPanel::SetParent(CEGUI::Window* parent) {
+    parent_ = parent;
+    container_ = dynamic_cast<CEGUI::SequentialLayoutContainer*>(parent);
+    if (content_ == nullptr) {
+        SetContent(std::string());
+    }
+    if (visible_ && parent_ != nullptr) {
+        parent_->addChild(window_);
+        LayoutParent();
+    }
+}
+
+void GuiPanel::SetVisible(bool visible) {
+    visible_ = visible;
+    if (parent_ == nullptr) {
+        return;
+    }
+    if (visible) {
+        if (!parent_->isChild(window_)) {
+            parent_->addChild(window_);
+        }
+        if (container_ != nullptr) {
+            container_->moveChildToPosition(window_, 0);
+        }
+    } else if (parent_->isChild(window_)) {
+        parent_->removeChild(window_);
+    }
+}
+
+bool GuiPanel::IsVisible() const {
+    return visible_;
+}
+
+void GuiPanel::SubscribeFocusClicked(const CEGUI::SubscriberSlot& slot) {
+    HeaderChild("btn_focus")->subscribeEvent(CEGUI::PushButton::EventClicked, slot);
+}
+
+void GuiPanel::SetTitle(const std::string& title) {
+    HeaderChild("lab_title")->setText(gui::internal::ToToolkitString(title));
+}
+
+void GuiPanel::SetFocusButtonVisible(bool visible) {
+    CEGUI::Window* button = HeaderChild("btn_focus");
+    if (button->isVisible() == visible) {
+        return;
+    }
+    button->setVisible(visible);
+    HeaderChild("lab_title")->setXPosition(Pixels(visible ? TITLE_X_WITH_FOCUS : TITLE_X_WITHOUT_FOCUS));
+    if (visible) {
+        button->activate();
+    }
+}
+
+void GuiPanel::SetPinButtonVisible(bool visible) {
+    HeaderChild("btn_pin")->setVisible(visible);
+}
+
+void GuiPanel::SetRemoveButtonVisible(bool visible) {
+    CEGUI::Window* button = HeaderChild("btn_remove");
+    if (button->isVisible() == visible) {
+        return;
+    }
+    button->setVisible(visible);
+    HeaderChild("btn_pin")->setXPosition(CEGUI::UDim(1.0f, visible ? PIN_X_BESIDE_REMOVE : PIN_X_AT_EDGE));
+    if (visible) {
+        button->activate();
+    }
+}
+
+void GuiPanel::SetHeaderColor(const zolt::Color4hex& color) {
+    header_->setProperty("Color", color.GetPtr());
+}
+
+void GuiPanel::SetContent(const std::string& layoutText) {
+    CEGUI::Window* content = layoutText.empty()
+                                 ? CreateCeguiWindow("DarkNevo/ArrayPanel", "unnamed", nullptr)
+                                 : CEGUI::WindowManager::getSingleton().loadLayoutFromString(layoutText);
+    SetContent(content);
+}
+
+void GuiPanel::SetContent(CEGUI::Window* content) {
+    // A second content replaces the first, which would otherwise clash with it by name.
+    if (content_ != nullptr && content_ != content && window_->isChild(content_)) {
+        window_->destroyChild(content_);
+    }
+    content_ = content;
+    content->setName("client_window");
+    content->setPosition(CEGUI::UVector2(Pixels(0.0f), Pixels(HEADER_HEIGHT)));
+    content->setSize(CEGUI::USize(CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(1.0f, -HEADER_HEIGHT)));
+    content->setMaxSize(NO_MAXIMUM_SIZE);
+    content->setZOrderingEnabled(true);
+    content->setMouseInputPropagationEnabled(true);
+    window_->addChild(content);
+    content->subscribeEvent(CEGUI::Element::EventSized, WhileAlive(&GuiPanel::OnContentSized));
+}
+
+void GuiPanel::SetMargins(float left, float bottom) {
+    window_->setMargin(CEGUI::UBox(Pixels(0.0f), Pixels(left), Pixels(bottom), Pixels(0.0f)));
+    window_->setWidth(CEGUI::UDim(1.0f, -left));
+}
+
+bool GuiPanel::OnHeaderClicked(const CEGUI::EventArgs&) {
+    if (collapsed_) {
+        Expand();
+    } else {
+        Collapse();
+    }
+    LayoutParent();
+    return true;
+}
+
+// The callbacks run from copies: they may destroy this panel, and with it the stored ones.
+bool GuiPanel::OnPinClicked(const CEGUI::EventArgs&) {
+    if (const std::function<void()> callback = pinCallback_) {
+        callback();
+    }
+    return true;
+}
+
+bool GuiPanel::OnRemoveClicked(const CEGUI::EventArgs&) {
+    if (const std::function<void()> callback = removeCallback_) {
+        callback();
+    }
+    return true;
+}
+
+bool GuiPanel::OnContentSized(const CEGUI::EventArgs&) {
+    const float height = std::max(0.0f, content_->getPixelSize().d_height);
+    SetContentHeight(static_cast<unsigned>(height));
+    return true;
+}
+
+// Muting the content while the panel resizes keeps its relative height from feeding a new size back
+// into the panel height.
+void GuiPanel::Collapse() {
+    collapsed_ = true;
+    CEGUI::Window* scrolled = parent_ != nullptr ? parent_->getParent() : nullptr;
+    if (auto* pane = dynamic_cast<CEGUI::ScrollablePane*>(scrolled != nullptr ? scrolled->getParent() : nullptr)) {
+        pane->setVerticalScrollPosition(0.0f);
+    }
+    if (content_ == nullptr) {
+        window_->setHeight(Pixels(HEADER_HEIGHT));
+        return;
+    }
+    content_->hide();
+    content_->setMutedState(true);
+    window_->setHeight(Pixels(HEADER_HEIGHT));
+    content_->setMutedState(false);
+}
+
+void GuiPanel::Expand() {
+    collapsed_ = false;
+    if (content_ != nullptr) {
+        content_->setMutedState(true);
+    }
+    window_->setHeight(Pixels(panelHeight_));
+    if (content_ != nullptr) {
+        content_->setMutedState(false);
+        content_->show();
+        content_->activate();
+    }
+    window_->notifyScreenAreaChanged(true);
+}
+
+void GuiPanel::LayoutParent() {
+    if (container_ != nullptr) {
+        container_->layout();
+    }
+}
+
+CEGUI::SubscriberSlot GuiPanel::WhileAlive(bool (GuiPanel::*handler)(const CEGUI::EventArgs&)) {
+    const std::weak_ptr<bool> alive = alive_;
+    return CEGUI::SubscriberSlot([this, alive, handler](const CEGUI::EventArgs& args) {
+        return !alive.expired() && (this->*handler)(args);
+    });
+}
+
+CEGUI::Window* GuiPanel::HeaderChild(const char* name) const {
+    return GetChildWindow(name, header_);
+}
+
+}  // namespace nevo
