@@ -21,6 +21,8 @@
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/modules/GeometryResource.h"
+#include "NEVO/modules/ImageResource.h"
 #include "NEVO/modules/MeshGadget.h"
 #include "NEVO/modules/MeshResource.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
@@ -268,6 +270,34 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
         EXPECT_GT(c.r, 2 * c.g);
         EXPECT_GT(c.r, 2 * c.b);
     }
+}
+
+// Whether a window below the root shows the text.
+bool Shows(const CEGUI::Window* window, const std::string& text)
+{
+    if (window->getText() == text) return true;
+    for (size_t i = 0; i < window->getChildCount(); ++i) {
+        if (Shows(window->getChildAtIdx(i), text)) return true;
+    }
+    return false;
+}
+
+TEST_F(MeshGadgetPanelTest, SidebarShowsThePanelsOfGeometryMeshAndImage)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"MeshResource:cube", "GeometryResource:shapes/a", "ImageResource:pictures/none"}, 1, true));
+    AddMesh("cube", testing::MakeCube());
+    AddResource(std::make_shared<GeometryResource>("shapes/a", draw::GeometryName::PlaneZ));
+    AddImage("pictures/none", std::shared_ptr<qor::Texture2D>());
+    const daxo::testing::WindowFrame frame = Frame();
+    frame.SavePng("MeshGadgetPanelTest_sidebar.png");
+
+    const CEGUI::Window* root = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
+    for (const char* text : {"Points: 8", "Render mode", "Matcap sampler", "Color source", "Nearest filtering",
+                             "Color Transformation"}) {
+        EXPECT_TRUE(Shows(root, text)) << text;
+    }
+    EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
 }
 
 TEST_F(MeshGadgetPanelTest, FocusFramesTheCentreFromOneUnitAway)

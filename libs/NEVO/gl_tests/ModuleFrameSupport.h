@@ -44,9 +44,9 @@ protected:
     }
     void TearDown() override { Terminate(); }
 
-    // Views side by side over the whole window, without sidebar and axes, each showing every id
-    // ("Type:name") always.
-    void Start(const std::vector<std::string>& shown, int viewCount = 1)
+    // Views side by side over the whole window, without axes and (unless asked) sidebar, each showing
+    // every id ("Type:name") always.
+    void Start(const std::vector<std::string>& shown, int viewCount = 1, bool sidebar = false)
     {
         std::string units;
         for (const std::string& id : shown) {
@@ -57,7 +57,8 @@ protected:
         for (int v = 0; v < viewCount; ++v) {
             views += std::string(v == 0 ? "" : ", ") + "{\"position\": \"" + std::to_string(width * v) +
                      ",0;0,0\", \"size\": \"" + std::to_string(width) +
-                     ",0;1,0\", \"sidebar-enabled\": false, \"axes\": false, \"units\": [" + units + "]}";
+                     ",0;1,0\", \"sidebar-enabled\": " + (sidebar ? "true" : "false") +
+                     ", \"axes\": false, \"units\": [" + units + "]}";
         }
         const std::string path = state.Path() + "look.json";
         std::ofstream(path) << "{\"nevo\": {\"version\": \"1.0\", \"width\": " << WIDTH << ", \"height\": " << HEIGHT
