@@ -1,0 +1,137 @@
+// The image module in a running framework, each scenario in a process of its own: an image file added
+// with one call, swapped for a texture of another shape, registered without a texture, and drawn with
+// each view's own channel mask from its state file.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <glbinding/gl/gl.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "../tests/NevoTestSupport.h"
+#include "ModuleFrameSupport.h"
+#include "NEVO/ResourceRegistry.h"
+#include "NEVO/modules/ImageResource.h"
+#include "NEVO_DRAW/src/ImageStyle.h"
+#include "QOR/Texture2D.h"
+
+namespace nevo::modules {
+namespace {
+
+using testing::Rgb;
+
+// 8 x 4 pixels: the left half red, the right half blue.
+std::vector<std::uint8_t> RedBluePixels()
+{
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t red = x < 4 ? 255 : 0;
+            rgb.insert(rgb.end(), {red, 0, static_cast<std::uint8_t>(255 - red)});
+        }
+    }
+    return rgb;
+}
+
+bool Near(const Rgb& c, int r, int g, int b)
+{
+    return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - b) <= 8;
+}
+
+class ImageModuleTest : public testing::ModuleFrameTest {
+protected:
+    std::string WriteRedBlueFile()
+    {
+        const std::string path = state.Path() + "red_blue.png";
+        const std::vector<std::uint8_t> rgb = RedBluePixels();
+        stbi_write_png(path.c_str(), 8, 4, 3, rgb.data(), 8 * 3);
+        return path;
+    }
+};
+
+TEST_F(ImageModuleTest, ImageFileIsFittedToTheViewKeepingItsShape)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"ImageResource:pictures/flag"}));
+    const auto resource = AddImage("pictures/flag", WriteRedBlueFile());
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(resource->GetObjectPtr()->GetTexture(), nullptr);
+
+    const daxo::testing::WindowFrame image = Frame();
+    image.SavePng("ImageModuleTest_fitted.png");
+    // 2:1 in a 256 x 192 view: 256 x 128, centred, rows 32 to 159.
+    EXPECT_TRUE(Near(testing::At(image, 64, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 192, 96), 0, 0, 255));
+    EXPECT_TRUE(Near(testing::At(image, 64, 36), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 64, 16), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 192, 176), 0, 0, 0));
+
+    // A 1:2 texture in its place: 96 x 192, centred, columns 80 to 175.
+    auto tall = qor::Texture2D::Create(1, 2, gl::GL_RGB8);
+    ASSERT_NE(tall, nullptr);
+    const std::uint8_t greenOverWhite[] = {255, 255, 255, 0, 255, 0};  // bottom row first
+    tall->SetData(gl::GL_RGB, gl::GL_UNSIGNED_BYTE, greenOverWhite);
+    resource->SetImage(tall);
+    const daxo::testing::WindowFrame swapped = Frame();
+    swapped.SavePng("ImageModuleTest_swapped.png");
+    EXPECT_TRUE(Near(testing::At(swapped, 128, 48), 0, 255, 0));
+    EXPECT_TRUE(Near(testing::At(swapped, 128, 144), 255, 255, 255));
+    EXPECT_TRUE(Near(testing::At(swapped, 40, 48), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(swapped, 216, 144), 0, 0, 0));
+
+    // And the file again, loaded by the resource itself.
+    resource->LoadImageFile(state.Path() + "red_blue.png");
+    const daxo::testing::WindowFrame reloaded = Frame();
+    EXPECT_TRUE(Near(testing::At(reloaded, 64, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(reloaded, 128, 16), 0, 0, 0));
+}
+
+TEST_F(ImageModuleTest, ImageWithoutTextureIsRegisteredAndDrawsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"ImageResource:pictures/none"}));
+    const auto resource = AddImage("pictures/none", std::shared_ptr<qor::Texture2D>());
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(Engine::GetInstance().GetResourceRegistry()->Get(resource->GetId()), resource);
+    const daxo::testing::WindowFrame image = Frame();
+    // No picture: the background around the renderer's "No image to display." note in the middle.
+    EXPECT_TRUE(Near(testing::At(image, 128, 40), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 20, 96), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 128, 150), 0, 0, 0));
+    EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
+
+    // A missing file gives the same.
+    const auto missing = AddImage("pictures/missing", state.Path() + "missing.png");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetObjectPtr()->GetTexture(), nullptr);
+}
+
+// The state file of one view's image gadget with only blue and alpha shown.
+std::string BlueAndAlphaOnly()
+{
+    draw::ImageStyle style;
+    style.channels = glm::bvec4(false, false, true, true);
+    std::ostringstream stream;
+    stream.write("\0\0\0\0", 4);
+    style.WriteToStream(stream);
+    return stream.str() + nevo::testing::Bytes().Add(std::uint32_t{0}).Byte(0).str();
+}
+
+TEST_F(ImageModuleTest, EachViewDrawsWithItsOwnChannels)
+{
+    test::WriteFileBytes(state.Path() + "ImageResourceState1.bin", BlueAndAlphaOnly());
+    ASSERT_NO_FATAL_FAILURE(Start({"ImageResource:pictures/flag"}, 2));
+    AddImage("pictures/flag", WriteRedBlueFile());
+
+    const daxo::testing::WindowFrame image = Frame();
+    image.SavePng("ImageModuleTest_two_views.png");
+    // Each view is 128 x 192 and shows the picture at 128 x 64, rows 64 to 127.
+    EXPECT_TRUE(Near(testing::At(image, 32, 96), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 96, 96), 0, 0, 255));
+    EXPECT_TRUE(Near(testing::At(image, 128 + 32, 96), 0, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 128 + 96, 96), 0, 0, 255));
+}
+
+}  // namespace
+}  // namespace nevo::modules

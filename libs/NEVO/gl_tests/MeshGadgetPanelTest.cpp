@@ -1,0 +1,317 @@
+// The mesh gadget's settings panel in a running framework (the toolkit's own renderer on the window),
+// each scenario in a process of its own: the rows a mesh gets, the colour sources it offers, what a
+// choice stores, and which choice a stored style comes back as.
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CEGUI/CEGUI.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "../tests/GadgetPanelRows.h"
+#include "../tests/NevoTestSupport.h"
+#include "DAXO/src/ArrayPanel.h"
+#include "DAXO/src/Combobox.h"
+#include "ModuleFrameSupport.h"
+#include "NEVO/GadgetManager.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/Viewarea.h"
+#include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/modules/GeometryResource.h"
+#include "NEVO/modules/ImageResource.h"
+#include "NEVO/modules/MeshGadget.h"
+#include "NEVO/modules/MeshResource.h"
+#include "NEVO_DRAW/src/GeometryStyle.h"
+
+namespace nevo::modules {
+namespace {
+
+class ProbedMeshGadget : public MeshGadget {
+public:
+    using MeshGadget::MeshGadget;
+    using GeometryGadget::GetStyle;
+};
+
+// Parts a test mesh may carry beside the cube's corners and faces.
+struct MeshParts {
+    bool colours = false;
+    bool uvs = false;
+    bool floats = false;
+    std::string albedo;
+    std::string normalMap;
+};
+
+zolt::Mesh MakeMesh(const MeshParts& parts)
+{
+    zolt::Mesh mesh = testing::MakeCube();
+    zolt::PointCloud& cloud = *mesh.points;
+    if (parts.colours) {
+        cloud.AddColors();
+        for (std::uint32_t i = 0; i < 8; ++i) cloud.GetColors()[i] = zolt::Color3f(1.0f, 0.0f, 0.0f);
+    }
+    if (parts.uvs) {
+        cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
+        glm::vec2* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+        for (std::uint32_t i = 0; i < 8; ++i) uvs[i] = glm::vec2(0.5f);
+    }
+    if (parts.floats) {
+        cloud.AddIntensities();
+        for (std::uint32_t i = 0; i < 8; ++i) cloud.GetIntensities()[i] = static_cast<float>(i);
+    }
+    if (!parts.albedo.empty() || !parts.normalMap.empty()) {
+        mesh.material = std::make_shared<zolt::MaterialModel>();
+        mesh.material->SetTextureFile(zolt::MaterialTextures::Diffuse, parts.albedo);
+        mesh.material->SetTextureFile(zolt::MaterialTextures::NormalMap, parts.normalMap);
+    }
+    return mesh;
+}
+
+class MeshGadgetPanelTest : public testing::ModuleFrameTest {
+protected:
+    // A small opaque picture in the test's directory.
+    std::string WritePicture(const std::string& name)
+    {
+        const std::string path = state.Path() + name;
+        const std::uint8_t rgb[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+        stbi_write_png(path.c_str(), 2, 2, 3, rgb, 6);
+        return path;
+    }
+
+    // The gadget's panel on a hidden window of its own, built as the sidebar builds it.
+    void Generate(Gadget& gadget, const ResourceId& id)
+    {
+        CEGUI::Window* root = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
+        panel = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/ArrayPanel",
+                                                                  "mesh_panel_" + std::to_string(++panels));
+        panel->setSize(CEGUI::USize(CEGUI::UDim(0.0f, 300.0f), CEGUI::UDim(0.0f, 10.0f)));
+        root->addChild(panel);
+        // Not drawn over the view the tests look at.
+        panel->setVisible(false);
+        generator = std::make_unique<GuiGenerator>(id, panel);
+        generator->SetAutoTestConditionsEnabled(false);
+        gadget.GenerateGui(*generator);
+        generator->SetAutoTestConditionsEnabled(true);
+        generator->TestElementConditions();
+    }
+
+    daxo::Combobox* FindCombobox(const std::string& caption) const
+    {
+        return testing::rows::FindCombobox(panel, caption);
+    }
+
+    // The style's colour source in the stored state file: after the gadget's version word, the style's
+    // 45-byte base level, its version, the 28-byte material, the cull flag and the point size.
+    std::uint32_t StoredColorSource() const
+    {
+        const std::string bytes = test::ReadFileBytes(state.Path() + "MeshResourceState0.bin");
+        std::uint32_t source = 99;
+        if (bytes.size() == 140) std::memcpy(&source, bytes.data() + 4 + 45 + 4 + 28 + 1 + 4, 4);
+        return source;
+    }
+
+    std::string StateWithColorSource(std::uint32_t source) const
+    {
+        draw::GeometryStyle style;
+        style.colorSource = source;
+        std::ostringstream stream;
+        stream.write("\0\0\0\0", 4);
+        style.WriteToStream(stream);
+        return stream.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(std::int32_t{5}).str();
+    }
+
+    CEGUI::Window* panel = nullptr;
+    int panels = 0;
+    std::unique_ptr<GuiGenerator> generator;
+};
+
+TEST_F(MeshGadgetPanelTest, MeshInformationAndColourSourcesFollowTheMesh)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    const std::string picture = WritePicture("albedo.png");
+    struct Case {
+        const char* what;
+        MeshParts parts;
+        std::vector<std::string> sources;
+        std::vector<std::string> normals;
+    };
+    const std::vector<std::string> plainNormals = {"Flat normals", "Point normals"};
+    const Case cases[] = {
+        {"plain", {}, {"Material", "Normals"}, plainNormals},
+        {"colours and texture coordinates", {true, true, false, "", ""},
+         {"Material", "Normals", "Vertex colors", "Checker"}, plainNormals},
+        {"float data", {false, false, true, "", ""}, {"Material", "Normals", "Float data mapping"}, plainNormals},
+        {"albedo and normal map that load", {false, false, false, picture, picture},
+         {"Material", "Normals", "Albedo texture"}, {"Flat normals", "Point normals", "Normal map"}},
+        {"texture files that do not load", {false, false, false, picture + ".missing", picture + ".missing"},
+         {"Material", "Normals"}, plainNormals},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshResource resource("parts/cube", MakeMesh(c.parts));
+        ProbedMeshGadget gadget(&resource);
+        Generate(gadget, resource.GetId());
+
+        for (size_t i = 0; i < 3; ++i) {
+            const char* const labels[] = {"Points: 8", "Faces: 12", "Space: N/A"};
+            EXPECT_EQ(panel->getChildAtIdx(i)->getChild("dynamic_control")->getText(), labels[i]);
+        }
+        daxo::Combobox* sources = FindCombobox("Color source");
+        ASSERT_NE(sources, nullptr);
+        EXPECT_EQ(testing::rows::ItemTexts(sources), c.sources);
+        EXPECT_EQ(sources->GetTextOfSelected(), "Material");
+        daxo::Combobox* normals = FindCombobox("Normals");
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(testing::rows::ItemTexts(normals), c.normals);
+    }
+}
+
+TEST_F(MeshGadgetPanelTest, ChosenColourSourceIsDrawnAndStoredWithTheChange)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    MeshResource resource("parts/cube", MakeMesh({true, true, true, WritePicture("albedo.png"), ""}));
+    ProbedMeshGadget gadget(&resource);
+    gadget.Initialize();
+    Generate(gadget, resource.GetId());
+    daxo::Combobox* sources = FindCombobox("Color source");
+    ASSERT_NE(sources, nullptr);
+    ASSERT_EQ(testing::rows::ItemTexts(sources),
+              (std::vector<std::string>{"Material", "Normals", "Vertex colors", "Float data mapping", "Checker",
+                                        "Albedo texture"}));
+    struct Step {
+        size_t item;
+        std::uint32_t style;
+    };
+    // Back to "Material" last: the per-vertex colours stay untouched meanwhile.
+    const Step steps[] = {{4, 5}, {1, 4}, {2, 3}, {5, 6}, {3, 3}, {0, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.item);
+        testing::rows::ChooseItem(sources, step.item);
+        EXPECT_EQ(gadget.GetStyle()->colorSource, step.style);
+        EXPECT_EQ(StoredColorSource(), step.style);
+    }
+}
+
+TEST_F(MeshGadgetPanelTest, StoredColourSourceComesBackAsAChoiceTheMeshOffers)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    struct Case {
+        const char* what;
+        MeshParts parts;
+        std::uint32_t stored;
+        std::string shown;
+        std::uint32_t drawn;
+    };
+    const Case cases[] = {
+        {"per-vertex with colours", {true, false, false, "", ""}, 3, "Vertex colors", 3},
+        {"per-vertex with float data only", {false, false, true, "", ""}, 3, "Float data mapping", 3},
+        {"per-vertex without channels", {}, 3, "Material", 0},
+        {"checker with texture coordinates", {false, true, false, "", ""}, 5, "Checker", 5},
+        {"checker without texture coordinates", {}, 5, "Material", 0},
+        {"texture without albedo", {}, 6, "Material", 0},
+        {"normals", {}, 4, "Normals", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileBytes(state.Path() + "MeshResourceState0.bin", StateWithColorSource(c.stored));
+        MeshResource resource("parts/cube", MakeMesh(c.parts));
+        ProbedMeshGadget gadget(&resource);
+        gadget.Initialize();
+        EXPECT_EQ(gadget.GetStyle()->colorSource, c.drawn);
+        Generate(gadget, resource.GetId());
+        daxo::Combobox* sources = FindCombobox("Color source");
+        ASSERT_NE(sources, nullptr);
+        EXPECT_EQ(sources->GetTextOfSelected(), c.shown);
+    }
+}
+
+TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
+{
+    draw::GeometryStyle matcap;
+    matcap.useMatcap = true;
+    std::ostringstream stream;
+    stream.write("\0\0\0\0", 4);
+    matcap.WriteToStream(stream);
+    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin",
+                         stream.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(std::int32_t{5}).str());
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
+    const auto resource = AddMesh("cube", testing::MakeCube());
+    // The view's own gadget, whose style the view draws with.
+    auto gadget =
+        Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
+    ASSERT_NE(gadget, nullptr);
+
+    Generate(*gadget, resource->GetId());
+    daxo::Combobox* selector = FindCombobox("Matcap sampler");
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(testing::rows::ItemTexts(selector),
+              (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain", "red_wax"}));
+    EXPECT_EQ(selector->GetTextOfSelected(), "porcelain");
+    Engine::GetInstance().RequestRedraw();
+    const daxo::testing::WindowFrame porcelain = Frame();
+    porcelain.SavePng("MeshGadgetPanelTest_porcelain.png");
+
+    testing::rows::ChooseItem(selector, 6);
+    Engine::GetInstance().RequestRedraw();
+    const daxo::testing::WindowFrame wax = Frame();
+    wax.SavePng("MeshGadgetPanelTest_red_wax.png");
+    // The front faces of the cube, by the capture's colours.
+    const int left = WIDTH / 2 - 20;
+    const int right = WIDTH / 2 + 20;
+    const int y = HEIGHT / 2 + 10;
+    for (const testing::Rgb& c : {testing::At(porcelain, left, y), testing::At(porcelain, right, y)}) {
+        EXPECT_GT(c.r, 120);
+        EXPECT_LT(std::abs(c.r - c.b), 20);
+    }
+    for (const testing::Rgb& c : {testing::At(wax, left, y), testing::At(wax, right, y)}) {
+        EXPECT_GT(c.r, 2 * c.g);
+        EXPECT_GT(c.r, 2 * c.b);
+    }
+}
+
+// Whether a window below the root shows the text.
+bool Shows(const CEGUI::Window* window, const std::string& text)
+{
+    if (window->getText() == text) return true;
+    for (size_t i = 0; i < window->getChildCount(); ++i) {
+        if (Shows(window->getChildAtIdx(i), text)) return true;
+    }
+    return false;
+}
+
+TEST_F(MeshGadgetPanelTest, SidebarShowsThePanelsOfGeometryMeshAndImage)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Start({"MeshResource:cube", "GeometryResource:shapes/a", "ImageResource:pictures/none"}, 1, true));
+    AddMesh("cube", testing::MakeCube());
+    AddResource(std::make_shared<GeometryResource>("shapes/a", draw::GeometryName::PlaneZ));
+    AddImage("pictures/none", std::shared_ptr<qor::Texture2D>());
+    const daxo::testing::WindowFrame frame = Frame();
+    frame.SavePng("MeshGadgetPanelTest_sidebar.png");
+
+    const CEGUI::Window* root = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
+    for (const char* text : {"Points: 8", "Render mode", "Matcap sampler", "Color source", "Nearest filtering",
+                             "Color Transformation"}) {
+        EXPECT_TRUE(Shows(root, text)) << text;
+    }
+    EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
+}
+
+TEST_F(MeshGadgetPanelTest, FocusFramesTheCentreFromOneUnitAway)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    MeshResource resource("parts/cube", MakeMesh({}));
+    auto gadget = resource.CreateGadget();
+    glm::vec3 target(9.0f);
+    glm::vec3 eye(9.0f);
+    EXPECT_TRUE(gadget->FocusCamera(target, eye));
+    // Corners 0 and 10... of a cube only corner 0 counts: (-0.5, -0.5, -0.5).
+    EXPECT_EQ(target, glm::vec3(-0.5f));
+    EXPECT_EQ(eye, glm::vec3(0.5f));
+}
+
+}  // namespace
+}  // namespace nevo::modules

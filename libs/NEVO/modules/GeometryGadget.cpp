@@ -1,0 +1,208 @@
+#include "NEVO/modules/GeometryGadget.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "NEVO/Engine.h"
+#include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/gui/GuiControls.h"
+#include "NEVO/internal/RecordStream.h"
+#include "NEVO/modules/internal/MatcapListing.h"
+#include "QOR/Texture2D.h"
+
+namespace nevo::modules {
+
+namespace {
+
+using Mode = draw::GeometryStyle::RenderMode;
+
+constexpr unsigned STATE_VERSION = 1;
+
+// The style keeps the normal source as an enumeration over an unsigned 32-bit word; the drop-down edits
+// the word.
+unsigned int* AsUnsigned(draw::FacesStyle::NormalSource& source)
+{
+    static_assert(sizeof(source) == sizeof(unsigned int), "the normal source is one unsigned word");
+    return reinterpret_cast<unsigned int*>(&source);
+}
+
+bool ShowsFaces(const draw::GeometryStyle& style)
+{
+    return style.renderMode == Mode::Solid || style.renderMode == Mode::SolidAndWires;
+}
+
+bool ShowsWires(const draw::GeometryStyle& style)
+{
+    return style.renderMode == Mode::Wires || style.renderMode == Mode::PointsAndWires ||
+           style.renderMode == Mode::SolidAndWires;
+}
+
+bool ShowsPoints(const draw::GeometryStyle& style)
+{
+    return style.renderMode == Mode::Points || style.renderMode == Mode::PointsAndWires;
+}
+
+std::string MatcapDirectory()
+{
+    const std::string assets = Engine::HasInstance() ? Engine::GetInstance().GetAssetDirectory() : std::string();
+    return assets + "matcaps/";
+}
+
+}  // namespace
+
+GeometryGadget::GeometryGadget(const Resource* resource, const std::shared_ptr<draw::GeometryRenderer>& renderer)
+    : GeometryGadget(resource, renderer, std::make_shared<draw::GeometryStyle>())
+{
+}
+
+GeometryGadget::GeometryGadget(const Resource* resource, const std::shared_ptr<draw::GeometryRenderer>& renderer,
+                               const std::shared_ptr<draw::GeometryStyle>& style)
+    : Gadget(resource), renderer(renderer), style(style)
+{
+}
+
+GeometryGadget::~GeometryGadget() = default;
+
+void GeometryGadget::Initialize()
+{
+    LoadState();
+    Gadget::Initialize();
+    AddRenderer(renderer, style, 0);
+}
+
+void GeometryGadget::GenerateGui(GuiGenerator& generator)
+{
+    AddGuiRenderMode(generator);
+    AddGuiMaterialOptions(generator);
+    generator.AddSeparator();
+    AddGuiCullBackFacning(generator);
+    AddGuiColorSource(generator);
+    generator.AddSeparator();
+    AddGuiDisplayNormals(generator);
+}
+
+bool GeometryGadget::ReadFromStream(std::istream& stream)
+{
+    return Gadget::ReadFromStream(stream) && style->ReadFromStream(stream) &&
+           ReadStateVersion(stream, STATE_VERSION) && nevo::internal::ReadField(stream, matcapIndex);
+}
+
+void GeometryGadget::WriteToStream(std::ostream& stream) const
+{
+    Gadget::WriteToStream(stream);
+    style->WriteToStream(stream);
+    WriteStateVersion(stream, STATE_VERSION);
+    nevo::internal::WriteField(stream, matcapIndex);
+}
+
+void GeometryGadget::AddGuiRenderMode(GuiGenerator& generator)
+{
+    const std::shared_ptr<draw::GeometryStyle> shown = style;
+    generator.AddDroplist("Render mode")
+        ->AddItems({{"Points", Mode::Points},
+                    {"Wires", Mode::Wires},
+                    {"Points & Wires", Mode::PointsAndWires},
+                    {"Solid", Mode::Solid},
+                    {"Solid & Wires", Mode::SolidAndWires}})
+        ->SetLink(&style->renderMode);
+
+    std::vector<std::pair<std::string, int>> normalSources = {{"Flat normals", draw::FacesStyle::FlatNormals},
+                                                              {"Point normals", draw::FacesStyle::PointNormals}};
+    if (style->normalMap) normalSources.emplace_back("Normal map", draw::FacesStyle::NormalMap);
+    generator.AddDroplist("Normals")
+        ->AddItems(normalSources)
+        ->SetLink(AsUnsigned(style->normalSource))
+        ->SetConditionFunc([shown] { return ShowsFaces(*shown); });
+
+    generator.AddNumericFloat("Point size")
+        ->SetMinMax(1.0f, 100.0f)
+        ->SetStep(1.0f)
+        ->SetLink(&style->pointSize)
+        ->SetConditionFunc([shown] { return shown->renderMode == Mode::Points; });
+
+    AddGuiWireParameters(generator);
+}
+
+void GeometryGadget::AddGuiWireParameters(GuiGenerator& generator)
+{
+    const std::shared_ptr<draw::GeometryStyle> shown = style;
+    gui::Panel* panel = generator.PanelBegin();
+    if (panel) panel->SetConditionFunc([shown] { return ShowsWires(*shown); });
+    generator.AddLabel("Wire parameters");
+    generator.AddNumericFloat("Thickness")->SetMinMax(0.001f, 10.0f)->SetLink(&style->wireThickness);
+    AddGuiColor(generator, style->wireColor);
+    generator.PanelEnd();
+}
+
+void GeometryGadget::AddGuiMaterialOptions(GuiGenerator& generator)
+{
+    const std::shared_ptr<draw::GeometryStyle> shown = style;
+    useMatcapCheckbox = generator.AddCheckbox("Use matcap")
+                            ->SetLink(&style->useMatcap)
+                            ->SetConditionFunc([shown] { return ShowsFaces(*shown); });
+
+    if (gui::Panel* panel = generator.PanelBegin()) {
+        panel->SetConditionFunc([shown] { return shown->useMatcap && ShowsFaces(*shown); });
+    }
+    AddGuiMatcapSelector(generator);
+    generator.PanelEnd();
+
+    if (gui::Panel* panel = generator.PanelBegin()) {
+        panel->SetConditionFunc([shown] { return ShowsPoints(*shown); });
+    }
+    generator.AddLabel("Point Material");
+    AddGuiMaterial(generator, style->surfaceMaterial, true);
+    generator.PanelEnd();
+
+    // Points and faces share one material: both groups edit it.
+    generator.AddLabel("Face Material");
+    AddGuiMaterial(generator, style->surfaceMaterial, true);
+}
+
+void GeometryGadget::AddGuiCullBackFacning(GuiGenerator& generator)
+{
+    generator.AddCheckbox("Cull back-facing")->SetLink(&style->cullBackFacing);
+}
+
+void GeometryGadget::AddGuiColorSource(GuiGenerator& generator)
+{
+    generator.AddDroplist("Color source")
+        ->AddItems({{"Material", 0}, {"Normals", 4}, {"Checker", 5}, {"Texture", 6}})
+        ->SetLink(&style->colorSource);
+}
+
+void GeometryGadget::AddGuiDisplayNormals(GuiGenerator& generator)
+{
+    generator.AddCheckbox("Show normals")->SetLink(&style->showNormals);
+    if (gui::Panel* panel = generator.PanelBegin()) panel->SetConditionBool(&style->showNormals, BoolFunc::IsTrue);
+    generator.AddLabel("Normal parameters");
+    generator.AddNumericFloat("Length")->SetStep(0.1f)->SetLink(&style->normalsLength);
+    AddGuiColor(generator, style->normalsColor);
+    generator.PanelEnd();
+}
+
+void GeometryGadget::AddGuiMatcapSelector(GuiGenerator& generator)
+{
+    matcapSelector = generator.AddDroplist("Matcap sampler");
+    matcapSelector->AddItemsIndexed(internal::ListMatcapItems(MatcapDirectory()));
+    matcapSelector->Subscribe([this](const gui::Droplist*) { OnMatcapChosen(); });
+    matcapSelector->Set(matcapIndex);
+    LoadMatcapSampler();
+}
+
+void GeometryGadget::LoadMatcapSampler()
+{
+    const std::string item = matcapSelector ? matcapSelector->GetText() : std::string();
+    matcapIndex = matcapSelector ? matcapSelector->Get() : matcapIndex;
+    style->matcapTexture = qor::Texture2D::CreateFromFile(MatcapDirectory() + item + ".png", false);
+}
+
+void GeometryGadget::OnMatcapChosen()
+{
+    LoadMatcapSampler();
+    // The panel's change notification saved the state before this subscriber ran; store the new choice.
+    SaveState();
+}
+
+}  // namespace nevo::modules

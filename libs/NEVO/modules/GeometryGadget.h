@@ -1,0 +1,75 @@
+#pragma once
+// Presenter of a built-in geometry in one view: draws the resource's renderer with its own style, keeps
+// the style in its state file and builds the settings panel. Base of the mesh gadget.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+
+#include "NEVO/Gadget.h"
+#include "NEVO_DRAW/src/GeometryRenderer.h"
+#include "NEVO_DRAW/src/GeometryStyle.h"
+#include "nevo_export.h"
+
+namespace nevo {
+
+class GuiGenerator;
+
+namespace gui {
+class Checkbox;
+class Droplist;
+}  // namespace gui
+
+namespace modules {
+
+class NEVO_EXPORT GeometryGadget : public Gadget {
+public:
+    // A style of its own with the defaults; matcap index 5.
+    GeometryGadget(const Resource* resource, const std::shared_ptr<draw::GeometryRenderer>& renderer);
+    // Draws with the given style (a derived gadget keeps a second reference to it).
+    GeometryGadget(const Resource* resource, const std::shared_ptr<draw::GeometryRenderer>& renderer,
+                   const std::shared_ptr<draw::GeometryStyle>& style);
+    // Copies share the renderer and the style.
+    GeometryGadget(const GeometryGadget&) = default;
+    GeometryGadget(GeometryGadget&&) = default;
+    ~GeometryGadget() override;
+
+    // Reads the state file, then puts the renderer with this gadget's style into the view's scene.
+    void Initialize() override;
+    void GenerateGui(GuiGenerator& generator) override;
+
+    // This class's level of the state file, after the base gadget's: the style stream (no textures), the
+    // version 1 and the matcap index as i32. Reading stops at the first item that fails; what was read
+    // before it stays.
+    bool ReadFromStream(std::istream& stream) override;
+    void WriteToStream(std::ostream& stream) const override;
+
+protected:
+    std::shared_ptr<draw::GeometryStyle> GetStyle() const { return style; }
+
+    void AddGuiRenderMode(GuiGenerator& generator);
+    void AddGuiWireParameters(GuiGenerator& generator);
+    void AddGuiMaterialOptions(GuiGenerator& generator);
+    void AddGuiCullBackFacning(GuiGenerator& generator);
+    void AddGuiColorSource(GuiGenerator& generator);
+    void AddGuiDisplayNormals(GuiGenerator& generator);
+
+private:
+    void AddGuiMatcapSelector(GuiGenerator& generator);
+    // Loads the selected matcap (the directory and ".png" alone when nothing is selected) into the style.
+    void LoadMatcapSampler();
+    // The user picked another matcap: load it and store the choice at once.
+    void OnMatcapChosen();
+
+    std::shared_ptr<draw::GeometryRenderer> renderer;
+    // The matcap shown in the selector; follows every change of it, so the state file never has to read
+    // a selector whose panel may be gone.
+    std::int32_t matcapIndex = 5;
+    std::shared_ptr<draw::GeometryStyle> style;
+    gui::Checkbox* useMatcapCheckbox = nullptr;
+    gui::Droplist* matcapSelector = nullptr;
+};
+
+}  // namespace modules
+}  // namespace nevo

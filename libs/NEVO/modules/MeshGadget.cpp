@@ -1,0 +1,203 @@
+#include "NEVO/modules/MeshGadget.h"
+
+#include <string>
+
+#include "NEVO/gui/GuiControls.h"
+#include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/modules/internal/ModuleSupport.h"
+#include "QOR/Texture2D.h"
+
+namespace nevo::modules {
+
+namespace {
+
+// The entries of the mesh gadget's "Color source" drop-down.
+enum MeshColorSource : int {
+    Material = 0,
+    Normals = 1,
+    VertexColors = 2,
+    FloatDataMapping = 3,
+    Checker = 4,
+    AlbedoTexture = 5,
+};
+
+// The style's colour sources the entries stand for.
+enum StyleColorSource : std::uint32_t {
+    MaterialColor = 0,
+    PerVertex = 3,
+    NormalColors = 4,
+    CheckerPattern = 5,
+    ColorTexture = 6,
+};
+
+std::shared_ptr<qor::Texture2D> LoadMaterialTexture(const zolt::MaterialModel* material, zolt::MaterialTextures slot)
+{
+    if (!material) return nullptr;
+    const std::string file = material->GetTextureFile(slot);
+    return file.empty() ? nullptr : qor::Texture2D::CreateFromFile(file, false);
+}
+
+bool IsValidIndex(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+}  // namespace
+
+MeshGadget::MeshGadget(const MeshResource* resource)
+    : MeshGadget(resource, std::make_shared<draw::GeometryStyle>())
+{
+}
+
+MeshGadget::MeshGadget(const MeshResource* resource, const std::shared_ptr<draw::GeometryStyle>& style)
+    : GeometryGadget(resource, resource->GetRenderer(), style),
+      resource(resource),
+      style(style),
+      meshRenderer(resource->GetRenderer())
+{
+    const zolt::MaterialModel* material = resource->GetMaterial();
+    if (auto albedo = LoadMaterialTexture(material, zolt::MaterialTextures::Diffuse)) style->colorTexture = albedo;
+    if (auto normals = LoadMaterialTexture(material, zolt::MaterialTextures::NormalMap)) style->normalMap = normals;
+}
+
+MeshGadget::~MeshGadget() = default;
+
+void MeshGadget::Initialize()
+{
+    GeometryGadget::Initialize();
+    RestoreColorSource();
+}
+
+void MeshGadget::GenerateGui(GuiGenerator& generator)
+{
+    generator.AddLabel("Points: " + std::to_string(resource->GetPointCount()));
+    generator.AddLabel("Faces: " + std::to_string(resource->GetFaceCount()));
+    generator.AddLabel("Space: " + resource->GetSpaceId());
+    generator.AddSeparator();
+    AddGuiRenderMode(generator);
+    AddGuiMaterialOptions(generator);
+    generator.AddSeparator();
+    AddGuiCullBackFacning(generator);
+    AddGuiMeshSolorSource(generator);
+    generator.AddSeparator();
+    AddGuiDisplayNormals(generator);
+}
+
+bool MeshGadget::FocusCamera(glm::vec3& lookAt, glm::vec3& cameraPosition) const
+{
+    lookAt = resource->GetCenterOfMass();
+    cameraPosition = resource->GetCameraPos();
+    return true;
+}
+
+void MeshGadget::AddGuiMeshSolorSource(GuiGenerator& generator)
+{
+    gui::Droplist* source = generator.AddDroplist("Color source");
+    source->AddItems({{"Material", Material}, {"Normals", Normals}});
+    if (resource->IsColoringAvailable()) {
+        source->AddItem("Vertex colors", VertexColors);
+        AddGuiPanelColoring(generator);
+    }
+    if (resource->IsFDataAvailable()) {
+        source->AddItem("Float data mapping", FloatDataMapping);
+        AddGuiPanelFloatMapping(generator);
+    }
+    if (resource->IsUvMappingAvailable()) source->AddItem("Checker", Checker);
+    if (style->colorTexture) source->AddItem("Albedo texture", AlbedoTexture);
+    source->SetLink(&colorSource)->Subscribe([this](const gui::Droplist*) { OnColorSourceChange(); });
+}
+
+void MeshGadget::AddGuiPanelColoring(GuiGenerator& generator)
+{
+    if (gui::Panel* panel = generator.PanelBegin()) {
+        panel->SetConditionFunc([this] { return colorSource == VertexColors; });
+    }
+    generator.AddDroplist("Coloring Option")
+        ->AddItemsIndexed(resource->GetColoringOptionNames())
+        ->SetLink(&coloringOption)
+        ->Subscribe([this](const gui::Droplist*) { UpdateColors(); });
+    generator.PanelEnd();
+}
+
+void MeshGadget::AddGuiPanelFloatMapping(GuiGenerator& generator)
+{
+    if (gui::Panel* panel = generator.PanelBegin()) {
+        panel->SetConditionFunc([this] { return colorSource == FloatDataMapping; });
+    }
+    generator.AddDroplist("Data")
+        ->AddItemsIndexed(resource->GetFDataOptionNames())
+        ->SetLink(&dataOption)
+        ->Subscribe([this](const gui::Droplist*) { UpdateDataMapping(); });
+    AddGuiColorMap(generator)->SetLink(&colorMap)->Subscribe([this](const gui::Droplist*) { UpdateDataMapping(); });
+    generator.AddSlidingFloat("Range Correction")
+        ->SetMinMax(1.0f, 10.0f)
+        ->SetLink(&rangeCorrection)
+        ->Subscribe([this](const gui::SlidingFloat*) { UpdateDataMapping(); });
+    generator.PanelEnd();
+}
+
+void MeshGadget::OnColorSourceChange()
+{
+    switch (colorSource) {
+        case Material: style->colorSource = MaterialColor; break;
+        case Normals: style->colorSource = NormalColors; break;
+        case VertexColors:
+            style->colorSource = PerVertex;
+            UpdateColors();
+            break;
+        case FloatDataMapping:
+            style->colorSource = PerVertex;
+            UpdateDataMapping();
+            break;
+        case Checker: style->colorSource = CheckerPattern; break;
+        case AlbedoTexture: style->colorSource = ColorTexture; break;
+        default: return;
+    }
+    // The panel's change notification saved the state before this subscriber ran; store the style as
+    // it draws now.
+    SaveState();
+}
+
+void MeshGadget::UpdateColors() const
+{
+    if (!resource->IsColoringAvailable() ||
+        !IsValidIndex(coloringOption, resource->GetColoringOptionNames().size())) {
+        return;
+    }
+    meshRenderer->SetCustomColors(resource->GetColoringOption(static_cast<std::size_t>(coloringOption)));
+}
+
+void MeshGadget::UpdateDataMapping() const
+{
+    if (!resource->IsFDataAvailable() || !IsValidIndex(dataOption, resource->GetFDataOptionNames().size())) return;
+    const MeshResource::DataRecord& record = resource->GetFDataOption(static_cast<std::size_t>(dataOption));
+    meshRenderer->SetCustomColors(
+        internal::MapFloatChannel(record.values, record.min, record.max, rangeCorrection, colorMap));
+}
+
+void MeshGadget::RestoreColorSource()
+{
+    // The state file is shared by every mesh of a view and keeps only the style: a source that this
+    // mesh cannot serve (no colour channel, no texture coordinates, no albedo texture) would draw from
+    // an unset buffer or texture, so it falls back to the material colour.
+    colorSource = Material;
+    switch (style->colorSource) {
+        case NormalColors: colorSource = Normals; break;
+        case CheckerPattern:
+            if (resource->IsUvMappingAvailable()) colorSource = Checker;
+            break;
+        case ColorTexture:
+            if (style->colorTexture) colorSource = AlbedoTexture;
+            break;
+        case PerVertex:
+            if (resource->IsColoringAvailable()) {
+                colorSource = VertexColors;
+                UpdateColors();
+            } else if (resource->IsFDataAvailable()) {
+                colorSource = FloatDataMapping;
+                UpdateDataMapping();
+            }
+            break;
+        default: break;
+    }
+    if (colorSource == Material) style->colorSource = MaterialColor;
+}
+
+}  // namespace nevo::modules

@@ -1,0 +1,49 @@
+#include "NEVO/modules/MeshResource.h"
+
+#include "NEVO/Nevo.h"
+#include "NEVO/modules/MeshGadget.h"
+#include "NEVO/modules/internal/MeshCenter.h"
+#include "NEVO/modules/internal/ModuleSupport.h"
+
+namespace nevo::modules {
+
+MeshResource::MeshResource(const std::string& name, const zolt::Mesh& mesh)
+    : Resource(name, "MeshResource"), renderer(std::make_shared<draw::MeshRenderer>(mesh))
+{
+    if (mesh.HasPoints()) {
+        pointCount = mesh.points->GetSize();
+        StoreNeededData(mesh);
+    }
+    if (mesh.HasFaces()) faceCount = mesh.triangulation->GetFaceCount();
+    if (mesh.HasMaterial()) material = std::make_unique<zolt::MaterialModel>(*mesh.material);
+}
+
+std::shared_ptr<Gadget> MeshResource::CreateGadget() { return std::make_shared<MeshGadget>(this); }
+
+std::string MeshResource::GetSpaceId() const { return space ? space->id : "N/A"; }
+
+void MeshResource::StoreNeededData(const zolt::Mesh& mesh)
+{
+    const zolt::PointCloud& cloud = *mesh.points;
+    uvMappingAvailable = cloud.HasProperty(zolt::PointCloud::UVS);
+    CalculateCenterOfMass(mesh);
+    cameraPos = centerOfMass + glm::vec3(1.0f);
+    space = cloud.GetSpace();
+
+    internal::CopyColorChannels(cloud, coloringOptions, coloringOptionNames);
+    internal::CopyFloatChannels(cloud, fDataOptions, fDataOptionNames);
+}
+
+void MeshResource::CalculateCenterOfMass(const zolt::Mesh& mesh)
+{
+    centerOfMass = internal::CenterOfEveryTenthVertex(mesh.points->GetPositions(), pointCount);
+}
+
+std::shared_ptr<MeshResource> AddMesh(const std::string& name, const zolt::Mesh& mesh)
+{
+    auto resource = std::make_shared<MeshResource>(name, mesh);
+    AddResource(resource);
+    return resource;
+}
+
+}  // namespace nevo::modules

@@ -1,0 +1,85 @@
+#pragma once
+// A triangle mesh shown by the framework: the GPU copy of the mesh and what its gadgets need of it
+// (counts, centre, material, colour and float channels, space). Hosts make it with AddMesh.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "NEVO/Resource.h"
+#include "NEVO_DRAW/src/MeshRenderer.h"
+#include "Utils/SpaceDefinition.h"
+#include "ZOLT/src/Color.h"
+#include "ZOLT/src/MaterialModel.h"
+#include "ZOLT/src/Mesh.h"
+#include "nevo_export.h"
+
+namespace nevo::modules {
+
+class NEVO_EXPORT MeshResource : public Resource {
+public:
+    // One float channel of the vertices with its range; the range starts at 0, so it always holds 0.
+    struct DataRecord {
+        std::vector<float> values;
+        float min = 0.0f;
+        float max = 0.0f;
+    };
+
+    // Uploads the mesh (the OpenGL context must be current) and copies what the gadgets need, so the
+    // caller may drop the mesh afterwards.
+    MeshResource(const std::string& name, const zolt::Mesh& mesh);
+    MeshResource(MeshResource&&) = default;
+    MeshResource(const MeshResource&) = delete;
+
+    std::shared_ptr<Gadget> CreateGadget() override;
+
+    unsigned int GetFaceCount() const { return faceCount; }
+    unsigned int GetPointCount() const { return pointCount; }
+    // Null without a material.
+    const zolt::MaterialModel* GetMaterial() const { return material.get(); }
+    const std::shared_ptr<draw::MeshRenderer>& GetRenderer() const { return renderer; }
+    const glm::vec3& GetCenterOfMass() const { return centerOfMass; }
+    // Where a view's camera goes to frame the mesh: the centre plus (1, 1, 1).
+    const glm::vec3& GetCameraPos() const { return cameraPos; }
+    bool IsUvMappingAvailable() const { return uvMappingAvailable; }
+
+    bool IsColoringAvailable() const { return !coloringOptions.empty(); }
+    const std::vector<zolt::Color3f>& GetColoringOption(size_t index) const { return coloringOptions.at(index); }
+    const std::vector<std::string>& GetColoringOptionNames() const { return coloringOptionNames; }
+    bool IsFDataAvailable() const { return !fDataOptions.empty(); }
+    const DataRecord& GetFDataOption(size_t index) const { return fDataOptions.at(index); }
+    const std::vector<std::string>& GetFDataOptionNames() const { return fDataOptionNames; }
+
+    // The space's id, "N/A" without one.
+    std::string GetSpaceId() const;
+    std::optional<utils::SpaceDefinition> GetSpace() const { return space; }
+
+protected:
+    // Counts, channels, centre and space of the vertex cloud.
+    void StoreNeededData(const zolt::Mesh& mesh);
+    // From every tenth vertex only: meshes are large and the centre only aims the camera.
+    void CalculateCenterOfMass(const zolt::Mesh& mesh);
+
+private:
+    std::uint32_t faceCount = 0;
+    std::uint32_t pointCount = 0;
+    std::unique_ptr<zolt::MaterialModel> material;
+    bool uvMappingAvailable = false;
+    glm::vec3 centerOfMass{0.0f};
+    glm::vec3 cameraPos{0.0f};
+    std::vector<std::vector<zolt::Color3f>> coloringOptions;
+    std::vector<std::string> coloringOptionNames;
+    std::vector<DataRecord> fDataOptions;
+    std::vector<std::string> fDataOptionNames;
+    std::optional<utils::SpaceDefinition> space;
+    std::shared_ptr<draw::MeshRenderer> renderer;
+};
+
+// Makes the resource and registers it (after a successful nevo::Initialize, with the context current).
+NEVO_EXPORT std::shared_ptr<MeshResource> AddMesh(const std::string& name, const zolt::Mesh& mesh);
+
+}  // namespace nevo::modules

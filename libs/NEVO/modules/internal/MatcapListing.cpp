@@ -1,0 +1,51 @@
+#include "NEVO/modules/internal/MatcapListing.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace nevo::modules::internal {
+
+namespace {
+
+bool EndsWithPng(const std::string& name)
+{
+    static const std::string extension = ".png";
+    return name.size() >= extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ListMatcapFiles(const std::string& directory)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    // Error-code forms throughout: an unreadable directory or entry ends the listing, never the caller.
+    for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code typeError;
+        if (entry->is_directory(typeError)) continue;
+        std::string name = entry->path().filename().string();
+        if (EndsWithPng(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+std::string MatcapItemText(const std::string& fileName)
+{
+    const std::size_t slash = fileName.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    return base.substr(0, base.find('.'));
+}
+
+std::vector<std::string> ListMatcapItems(const std::string& directory)
+{
+    std::vector<std::string> items;
+    for (const std::string& name : ListMatcapFiles(directory)) items.push_back(MatcapItemText(name));
+    return items;
+}
+
+}  // namespace nevo::modules::internal

@@ -1,0 +1,23 @@
+#pragma once
+// The material-capture textures a geometry gadget offers: the PNG files of one directory in byte order,
+// and the text each file shows in the selector. Used by GeometryGadget's matcap selector.
+
+#include <string>
+#include <vector>
+
+#include "nevo_export.h"
+
+namespace nevo::modules::internal {
+
+// File names (with extension) of the entries directly in the directory that are not directories and end
+// in ".png" (case-sensitive), sorted in ascending byte order without duplicates. A missing or unreadable
+// directory gives an empty list.
+NEVO_EXPORT std::vector<std::string> ListMatcapFiles(const std::string& directory);
+
+// The part after the last "/" or "\", cut before its first "." ("a.b.png" shows as "a").
+NEVO_EXPORT std::string MatcapItemText(const std::string& fileName);
+
+// The item texts of ListMatcapFiles, in the same order; item i has the value i.
+NEVO_EXPORT std::vector<std::string> ListMatcapItems(const std::string& directory);
+
+}  // namespace nevo::modules::internal

@@ -1,0 +1,64 @@
+// The matcap selector's listing: which files of the directory count, their order and their item texts.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NEVO/modules/internal/MatcapListing.h"
+#include "Recorders.h"
+
+namespace nevo::modules::internal {
+namespace {
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+TEST(MatcapListingTest, TakesPngFilesInByteOrderAndSkipsDirectoriesAndOtherExtensions)
+{
+    test::FreshDirectory directory;
+    for (const char* name : {"b.png", "a.png", "c.jpg", "B.png", "upper.PNG", "x.png.bak", "a.b.png"}) {
+        Touch(directory.Path() + name);
+    }
+    std::filesystem::create_directory(directory.Path() + "d.png");
+    Touch(directory.Path() + "d.png/inner.png");
+
+    EXPECT_EQ(ListMatcapFiles(directory.Path()), (std::vector<std::string>{"B.png", "a.b.png", "a.png", "b.png"}));
+    EXPECT_EQ(ListMatcapItems(directory.Path()), (std::vector<std::string>{"B", "a", "a", "b"}));
+}
+
+TEST(MatcapListingTest, MissingOrEmptyDirectoryGivesNoItems)
+{
+    test::FreshDirectory directory;
+    EXPECT_TRUE(ListMatcapFiles(directory.Path()).empty());
+    EXPECT_TRUE(ListMatcapFiles(directory.Path() + "missing/").empty());
+    Touch(directory.Path() + "file.png");
+    EXPECT_TRUE(ListMatcapFiles(directory.Path() + "file.png").empty());
+}
+
+TEST(MatcapListingTest, ItemTextIsTheBaseNameCutBeforeItsFirstDot)
+{
+    struct Case {
+        std::string fileName;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"clay.png", "clay"},         {"a.b.png", "a"},         {"dir/gold.png", "gold"},
+        {"dir\\sub/red.x.png", "red"}, {"a.dir/plain", "plain"}, {".png", ""},
+        {"noext", "noext"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatcapItemText(c.fileName), c.text) << c.fileName;
+    }
+}
+
+TEST(MatcapListingTest, ShippedMatcapsListInTheirFixedOrder)
+{
+    // The default matcap index 5 picks the sixth of these.
+    EXPECT_EQ(ListMatcapItems(std::string(NEVO_ASSET_DIR) + "matcaps/"),
+              (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain", "red_wax"}));
+}
+
+}  // namespace
+}  // namespace nevo::modules::internal
