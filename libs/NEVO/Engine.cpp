@@ -10,13 +10,14 @@
 
 #include "DAXO/src/GuiSystem.h"
 #include "NEVO/MessageBox.h"
+#include "NEVO/MouseButton.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/LookParser.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO/ViewControl.h"
 #include "NEVO/WindowManager.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/SeparatorLines.h"
-#include "NEVO/internal/ViewControlStandIn.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/OpenGlInfo.h"
@@ -400,12 +401,42 @@ void Engine::OnKeyDown(int key, int mods, bool repeat) {
     if (pressed == Key::Tab && impl_->generalOptions && impl_->generalOptions->AreShortcutsEnabled()) {
         RequestRedraw();
     }
+    if (impl_->viewControl) {
+        impl_->viewControl->OnKeyDown(pressed, modifiers);
+    }
     if (keyDownCallback_) {
         keyDownCallback_(pressed, modifiers);
     }
 }
 
+void Engine::OnMouseMove(double x, double y) {
+    if (impl_->viewControl) {
+        impl_->viewControl->OnMouseMove(x, y);
+    }
+}
+
+void Engine::OnMouseDown(int button, int mods) {
+    if (impl_->viewControl) {
+        impl_->viewControl->OnMouseDown(static_cast<MouseButton>(button), ModKeys(mods));
+    }
+}
+
+void Engine::OnMouseUp(int button, int mods) {
+    if (impl_->viewControl) {
+        impl_->viewControl->OnMouseUp(static_cast<MouseButton>(button), ModKeys(mods));
+    }
+}
+
+void Engine::OnMouseWheel(double x, double y) {
+    if (impl_->viewControl) {
+        impl_->viewControl->OnMouseWheel(static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
 void Engine::OnKeyUp(int key, int mods) {
+    if (impl_->viewControl) {
+        impl_->viewControl->OnKeyUp(static_cast<Key>(key), ModKeys(mods));
+    }
     if (keyUpCallback_) {
         keyUpCallback_(static_cast<Key>(key), ModKeys(mods));
     }

@@ -78,6 +78,10 @@ public:
     void SetKeyDownCallback(const KeyCallback& callback);
     void SetKeyUpCallback(const KeyCallback& callback);
 
+    void OnMouseMove(double x, double y) override;
+    void OnMouseDown(int button, int mods) override;
+    void OnMouseUp(int button, int mods) override;
+    void OnMouseWheel(double x, double y) override;
     void OnKeyDown(int key, int mods, bool repeat) override;
     void OnKeyUp(int key, int mods) override;
     void OnWindowRefresh() override;

@@ -91,7 +91,8 @@ TEST_F(LookStartUpTest, LookSetsTheTitleAndTheDrawnBackground)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(X11Title(window->GetWindowPtr()), "Look Title");
     Update();
-    const Pixel pixel = ReadPixel(100, 50, 200);
+    // Inside the view, left of its sidebar.
+    const Pixel pixel = ReadPixel(10, 50, 200);
     EXPECT_EQ(pixel.r, 0x10);
     EXPECT_EQ(pixel.g, 0x20);
     EXPECT_EQ(pixel.b, 0x30);
@@ -103,7 +104,8 @@ TEST_F(LookStartUpTest, RefusedBackgroundKeepsTheDefaultAndTheRestApplies)
     const auto window = Engine::GetInstance().GetWindow();
     EXPECT_EQ(window->GetWidth(), 300u);
     Update();
-    const Pixel pixel = ReadPixel(100, 50, 200);
+    // Inside the view, left of its sidebar.
+    const Pixel pixel = ReadPixel(10, 50, 200);
     EXPECT_EQ(pixel.r, 0x3D);
     EXPECT_EQ(pixel.b, 0x3D);
 }

@@ -1,0 +1,189 @@
+#include "NEVO/Gadget.h"
+
+#include <cstdint>
+#include <fstream>
+
+#include "NEVO/Engine.h"
+#include "NEVO/Resource.h"
+#include "NEVO/Viewarea.h"
+#include "NEVO/internal/EngineLink.h"
+#include "NEVO/internal/RecordStream.h"
+#include "NEVO_DRAW/src/Scene.h"
+#include "Utils/Log.h"
+
+namespace nevo {
+namespace {
+
+constexpr unsigned BASE_STATE_VERSION = 0;
+
+}  // namespace
+
+Gadget::Gadget(const Resource* resource) : id_(resource->GetId()), resource_(resource) {
+    Engine::GetInstance().Subscribe(this, NotifierId::GuiValueChanged, [this](const ResourceId& changed) {
+        if (changed == id_) {
+            SaveState();
+        }
+    });
+}
+
+Gadget::Gadget(const Gadget& other)
+    : id_(other.id_),
+      resource_(other.resource_),
+      initialized_(other.initialized_),
+      viewarea_(other.viewarea_),
+      stateLoaded_(other.stateLoaded_) {}
+
+Gadget::~Gadget() {
+    // During the engine's own tear-down the hub goes with it; asking for the engine then would build a
+    // new one.
+    if (Engine::HasInstance()) {
+        Engine::GetInstance().Unsubscribe(this);
+    }
+}
+
+void Gadget::Initialize() {
+    initialized_ = true;
+}
+
+void Gadget::Terminate() {
+    if (Engine::HasInstance()) {
+        Engine::GetInstance().Unsubscribe(this);
+    }
+}
+
+void Gadget::GenerateGui(GuiGenerator&) {
+    TestInitialization("Gadget::GenerateGui");
+}
+
+void Gadget::Update(float) {}
+
+bool Gadget::FocusCamera(glm::vec3&, glm::vec3&) const {
+    return false;
+}
+
+EventStatus Gadget::KeyPressed(Key, const ModKeys&, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+EventStatus Gadget::KeyReleased(Key, const ModKeys&, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+EventStatus Gadget::MouseButtonPressed(MouseButton, const ModKeys&, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+EventStatus Gadget::MouseButtonReleased(MouseButton, const ModKeys&, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+EventStatus Gadget::MouseWheel(float, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+EventStatus Gadget::MouseMoved(float, float, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+EventStatus Gadget::ViewResized(unsigned, unsigned, EventStatus) {
+    return EventStatus::NotConsumed;
+}
+
+void Gadget::RenderTexts(draw::TextRenderer&) {}
+
+int Gadget::AddRenderer(const std::shared_ptr<draw::Renderer>& renderer, const std::shared_ptr<draw::Style>& style,
+                        unsigned char layer) const {
+    if (!TestInitialization("Gadget::AddRenderer") || !viewarea_) {
+        return draw::Scene::INVALID_INSTANCE_INDEX;
+    }
+    return viewarea_->AddRenderer(id_, renderer, style, layer);
+}
+
+void Gadget::RemoveRenderer(int handle) const {
+    if (!TestInitialization("Gadget::RemoveRenderer") || !viewarea_) {
+        return;
+    }
+    viewarea_->RemoveRenderer(id_, handle);
+}
+
+void Gadget::SetViewarea(Viewarea* viewarea) {
+    viewarea_ = viewarea;
+}
+
+Camera* Gadget::GetCamera() const {
+    return viewarea_ ? viewarea_->GetCamera() : nullptr;
+}
+
+draw::ProjectionParams Gadget::GetProjectionParams() {
+    return viewarea_ ? viewarea_->GetScene()->GetProjectionParams() : draw::ProjectionParams();
+}
+
+void Gadget::SetNearFar(float nearDistance, float farDistance) const {
+    if (viewarea_) {
+        viewarea_->SetNear(nearDistance);
+        viewarea_->SetFar(farDistance);
+    }
+}
+
+void Gadget::AddCeguiElement(CEGUI::Element*) {}
+
+bool Gadget::SaveState() const {
+    // A gadget that has not read its file yet would overwrite it with defaults.
+    if (!stateLoaded_ || !TestInitialization("Gadget::SaveState")) {
+        return false;
+    }
+    std::ofstream file(GetStateFileName(), std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return false;
+    }
+    WriteToStream(file);
+    return true;
+}
+
+void Gadget::LoadState() {
+    stateLoaded_ = true;
+    std::ifstream file(GetStateFileName(), std::ios::binary);
+    if (file) {
+        ReadFromStream(file);
+    }
+}
+
+bool Gadget::ReadFromStream(std::istream& stream) {
+    return ReadStateVersion(stream, BASE_STATE_VERSION);
+}
+
+void Gadget::WriteToStream(std::ostream& stream) const {
+    WriteStateVersion(stream, BASE_STATE_VERSION);
+}
+
+bool Gadget::ReadStateVersion(std::istream& stream, unsigned expected) {
+    std::uint32_t version = 0;
+    return internal::ReadField(stream, version) && version == expected;
+}
+
+void Gadget::WriteStateVersion(std::ostream& stream, unsigned version) {
+    internal::WriteField(stream, static_cast<std::uint32_t>(version));
+}
+
+void Gadget::DrawOnNextUpdate() const {
+    internal::RequestRedraw();
+}
+
+unsigned Gadget::GetViewAreaId() const {
+    return viewarea_ ? viewarea_->GetId() : 0;
+}
+
+bool Gadget::TestInitialization(const std::string& name) const {
+    if (!initialized_) {
+        ulog::Warn(id_.ToString() + " - Can not execute function \"" + name + "\" before Gadget is initialized.\n" +
+                       "Did you forget to call Initialize for super class at the start of your method?",
+                   "nevo::Gadget::TestInitialization");
+    }
+    return initialized_;
+}
+
+std::string Gadget::GetStateFileName() const {
+    return internal::IntermediateDirectory() + id_.type + "State" + std::to_string(GetViewAreaId()) + ".bin";
+}
+
+}  // namespace nevo

@@ -1,0 +1,199 @@
+#include "NEVO/GadgetManager.h"
+
+#include <stdexcept>
+
+#include <CEGUI/Element.h>
+#include <CEGUI/Window.h>
+
+#include "NEVO/Camera.h"
+#include "NEVO/Engine.h"
+#include "NEVO/Gadget.h"
+#include "NEVO/Resource.h"
+#include "NEVO/ResourceRegistry.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/Viewarea.h"
+#include "NEVO_DRAW/src/Scene.h"
+#include "NEVO_DRAW/src/TextRenderer.h"
+#include "QOR/Window.h"
+#include "Utils/Log.h"
+
+namespace nevo {
+namespace {
+
+std::runtime_error MissingGadget(const ResourceId& id) {
+    return std::runtime_error("View with id '" + id.ToString() + "' do not exist.");
+}
+
+}  // namespace
+
+GadgetManager::GadgetManager(Viewarea* viewarea)
+    : viewarea_(viewarea),
+      canvas_(viewarea->GetCanvas()),
+      scene_(std::make_shared<draw::Scene>(0, 0, 0, 0)),
+      camera_(std::make_shared<Camera>(scene_.get())) {
+    camera_->Reset();
+    Engine& engine = Engine::GetInstance();
+    engine.GetViewControl()->AddScene(scene_, camera_);
+    UpdateViewport();
+
+    const auto subscribe = [this](CEGUI::Window* window) {
+        window->subscribeEvent(CEGUI::Element::EventSized,
+                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
+        window->subscribeEvent(CEGUI::Element::EventMoved,
+                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
+    };
+    subscribe(viewarea_->GetWindow());
+    subscribe(canvas_);
+
+    // The stored view layout holds every view's camera.
+    camera_->SubscribeChange([] {
+        if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
+            viewControl->MarkLayoutChanged();
+        }
+    });
+}
+
+GadgetManager::~GadgetManager() {
+    for (auto& entry : gadgets_) {
+        entry.second.gadget->Terminate();
+    }
+}
+
+std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
+    ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    const std::shared_ptr<Resource> resource = registry ? registry->Get(id) : nullptr;
+    std::shared_ptr<Gadget> gadget = resource ? resource->CreateGadget() : nullptr;
+    if (!gadget) {
+        ulog::Warn("Gadget instantiated by \"" + id.ToString() + "\" is nullptr.", "nevo::GadgetManager::Create");
+        return nullptr;
+    }
+    lastCreatedId_ = id;
+    gadgets_[id].gadget = gadget;
+    gadget->SetViewarea(viewarea_);
+    gadget->Initialize();
+    Engine::GetInstance().Notify(NotifierId::GadgetCreated, lastCreatedId_);
+    for (const Listener& listener : creationListeners_) {
+        listener(id);
+    }
+    return gadget;
+}
+
+void GadgetManager::Remove(const ResourceId& id) {
+    const auto found = gadgets_.find(id);
+    if (found == gadgets_.end()) {
+        return;
+    }
+    for (int handle : found->second.handles) {
+        scene_->RemoveInstance(handle);
+    }
+    // The entry goes before the gadget is released, so listeners see the view without it.
+    const std::shared_ptr<Gadget> gadget = found->second.gadget;
+    gadget->Terminate();
+    gadgets_.erase(found);
+    for (const Listener& listener : removalListeners_) {
+        listener(id);
+    }
+}
+
+bool GadgetManager::HasGadget(const ResourceId& id) const {
+    return gadgets_.count(id) != 0;
+}
+
+std::shared_ptr<Gadget> GadgetManager::GetGadget(const ResourceId& id) const {
+    const auto found = gadgets_.find(id);
+    if (found == gadgets_.end()) {
+        throw MissingGadget(id);
+    }
+    return found->second.gadget;
+}
+
+std::size_t GadgetManager::GetGadgetCount() const {
+    return gadgets_.size();
+}
+
+void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) const {
+    for (const auto& entry : gadgets_) {
+        function(*entry.second.gadget);
+    }
+}
+
+int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Renderer> renderer,
+                               std::shared_ptr<draw::Style> style, unsigned char layer) {
+    int handle = draw::Scene::INVALID_INSTANCE_INDEX;
+    try {
+        handle = scene_->AddInstance(std::move(renderer), std::move(style), layer);
+        if (handle != draw::Scene::INVALID_INSTANCE_INDEX) {
+            gadgets_[id].handles.insert(handle);
+        }
+    } catch (const std::runtime_error& error) {
+        ulog::Warn(std::string("Can not add render object to Viewarea. ") + error.what(),
+                   "nevo::GadgetManager::AddRenderer");
+    }
+    if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
+        viewControl->RequestShaderLoad();
+    }
+    return handle;
+}
+
+void GadgetManager::RemoveRenderer(const ResourceId& id, int handle) {
+    scene_->RemoveInstance(handle);
+    const auto found = gadgets_.find(id);
+    if (found != gadgets_.end()) {
+        found->second.handles.erase(handle);
+    }
+}
+
+void GadgetManager::AddCreationListener(const Listener& listener) {
+    creationListeners_.push_back(listener);
+}
+
+void GadgetManager::AddRemovalListener(const Listener& listener) {
+    removalListeners_.push_back(listener);
+}
+
+std::shared_ptr<draw::Scene> GadgetManager::GetScene() const {
+    return scene_;
+}
+
+Camera* GadgetManager::GetCamera() const {
+    return camera_.get();
+}
+
+void GadgetManager::ResetCamera() {
+    camera_->Reset();
+}
+
+void GadgetManager::RenderTexts(draw::TextRenderer& textRenderer) {
+    textRenderer.SetSceneContext(scene_);
+    for (auto& entry : gadgets_) {
+        entry.second.gadget->RenderTexts(textRenderer);
+    }
+    textRenderer.SetSceneContext(nullptr);
+}
+
+bool GadgetManager::FocusCamera(const ResourceId& id) {
+    Camera::Pose pose;
+    if (!GetGadget(id)->FocusCamera(pose.target, pose.position)) {
+        return false;
+    }
+    pose.up = camera_->GetUp();
+    camera_->SetPose(pose);
+    return true;
+}
+
+void GadgetManager::UpdateViewport() {
+    const CEGUI::Vector2f position = canvas_->getPixelPosition();
+    const CEGUI::Sizef size = canvas_->getPixelSize();
+    const std::shared_ptr<qor::Window> window = Engine::GetInstance().GetWindow();
+    const glm::vec2 scale = window ? window->GetContentScaling() : glm::vec2(1.0f);
+    scene_->SetViewport(static_cast<int>(position.d_x * scale.x), static_cast<int>(position.d_y * scale.y),
+                        static_cast<int>(size.d_width * scale.x), static_cast<int>(size.d_height * scale.y));
+    viewarea_->GetWindow()->notifyScreenAreaChanged(true);
+}
+
+bool GadgetManager::OnAreaChanged(const CEGUI::EventArgs&) {
+    UpdateViewport();
+    return true;
+}
+
+}  // namespace nevo

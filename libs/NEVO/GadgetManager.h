@@ -1,0 +1,92 @@
+#pragma once
+// The gadgets of one view, with the view's scene and camera: creates a resource's gadget, keeps the
+// scene instances each gadget added, and keeps the scene's viewport on the view's canvas. A view area owns one.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "NEVO/ResourceId.h"
+#include "nevo_export.h"
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
+
+namespace nevo {
+
+namespace draw {
+class Renderer;
+class Scene;
+class Style;
+class TextRenderer;
+}  // namespace draw
+
+class Camera;
+class Gadget;
+class Viewarea;
+
+class NEVO_EXPORT GadgetManager {
+public:
+    using Listener = std::function<void(const ResourceId&)>;
+
+    struct ActiveGadget {
+        std::shared_ptr<Gadget> gadget;
+        // Scene instances added for the resource in this view.
+        std::set<int> handles;
+    };
+
+    // Makes the view's scene and camera and registers them with the view control.
+    explicit GadgetManager(Viewarea* viewarea);
+    // Terminates every gadget in map order.
+    ~GadgetManager();
+    GadgetManager(const GadgetManager&) = delete;
+    GadgetManager& operator=(const GadgetManager&) = delete;
+
+    // Asks the registered resource for its gadget, initialises and announces it; null (with a
+    // warning) when the resource gives none or is not registered.
+    std::shared_ptr<Gadget> Create(const ResourceId& id);
+    // Removes the gadget with its scene instances, then tells the removal listeners.
+    void Remove(const ResourceId& id);
+    bool HasGadget(const ResourceId& id) const;
+    // Throws std::runtime_error for an id without a gadget.
+    std::shared_ptr<Gadget> GetGadget(const ResourceId& id) const;
+    std::size_t GetGadgetCount() const;
+    // In the order of the resource ids (type name first), not in creation order.
+    void ForEachGadget(const std::function<void(Gadget&)>& function) const;
+
+    // The scene instance handle, or -1 when the scene refuses the pair.
+    int AddRenderer(const ResourceId& id, std::shared_ptr<draw::Renderer> renderer, std::shared_ptr<draw::Style> style,
+                    unsigned char layer);
+    void RemoveRenderer(const ResourceId& id, int handle);
+
+    void AddCreationListener(const Listener& listener);
+    void AddRemovalListener(const Listener& listener);
+
+    std::shared_ptr<draw::Scene> GetScene() const;
+    // Owned by the manager.
+    Camera* GetCamera() const;
+    void ResetCamera();
+    void RenderTexts(draw::TextRenderer& textRenderer);
+    // Frames the resource's data; false leaves the camera untouched. Throws for an id without a gadget.
+    bool FocusCamera(const ResourceId& id);
+    // The scene's viewport becomes the canvas's screen rectangle times the window's content scale.
+    void UpdateViewport();
+
+private:
+    bool OnAreaChanged(const CEGUI::EventArgs& args);
+
+    ResourceId lastCreatedId_;
+    Viewarea* viewarea_;
+    CEGUI::Window* canvas_;
+    std::shared_ptr<draw::Scene> scene_;
+    std::shared_ptr<Camera> camera_;
+    std::map<ResourceId, ActiveGadget> gadgets_;
+    std::vector<Listener> creationListeners_;
+    std::vector<Listener> removalListeners_;
+};
+
+}  // namespace nevo

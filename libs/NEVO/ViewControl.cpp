@@ -1,0 +1,414 @@
+#include "NEVO/ViewControl.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <CEGUI/CEGUI.h>
+
+#include "NEVO/CameraController.h"
+#include "NEVO/Engine.h"
+#include "NEVO/GeneralOptions.h"
+#include "NEVO/Viewarea.h"
+#include "NEVO/internal/RecordStream.h"
+#include "NEVO/internal/ViewareaOptionsStandIn.h"
+#include "NEVO_DRAW/src/RenderSystem.h"
+#include "NEVO_DRAW/src/Scene.h"
+#include "QOR/Window.h"
+#include "Utils/Log.h"
+
+namespace nevo {
+namespace {
+
+const char* const LAYOUT_FILE = "viewareas.bin";
+constexpr float RIGHT_CLICK_THRESHOLD = 5.0f;
+constexpr float RESTORED_SIZE = 0.85f;
+constexpr float RESTORED_OFFSET = 0.1f;
+constexpr float FONT_SIZE = 12.0f;
+
+std::string LayoutPath() {
+    return Engine::GetInstance().GetIntermediateDirectory() + LAYOUT_FILE;
+}
+
+// The smallest record a view can take in the layout file: one without resource looks.
+std::uint64_t MinimumRecordBytes() {
+    std::ostringstream stream;
+    ViewareaLook().Export(stream);
+    return stream.str().size();
+}
+
+std::uint64_t RemainingBytes(std::istream& stream) {
+    const std::istream::pos_type here = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.seekg(here);
+    return end > here ? static_cast<std::uint64_t>(end - here) : 0;
+}
+
+// The render system holds at most MAX_VIEWS scenes.
+void CapViewCount(std::vector<ViewareaLook>& looks, const char* caller) {
+    if (looks.size() > ViewControl::MAX_VIEWS) {
+        ulog::Warn("The view layout holds " + std::to_string(looks.size()) + " views; only the first " +
+                       std::to_string(ViewControl::MAX_VIEWS) + " are shown.",
+                   caller);
+        looks.resize(ViewControl::MAX_VIEWS);
+    }
+}
+
+const CEGUI::MouseEventArgs& MouseArgs(const CEGUI::EventArgs& args) {
+    return static_cast<const CEGUI::MouseEventArgs&>(args);
+}
+
+}  // namespace
+
+ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& optionsEnabled)
+    : window_(std::move(window)), optionsEnabled_(optionsEnabled) {
+    cameraController_ = std::make_shared<CameraController>();
+    Engine& engine = Engine::GetInstance();
+    engine.Subscribe(this, NotifierId::GadgetCreated, [this](const ResourceId&) { shadersPending_ = true; });
+
+    renderSystem_ = std::make_shared<draw::RenderSystem>(window_->GetResolution(), draw::RenderSystem::Mode::Visualization);
+    renderSystem_->SetShaderBuildDirectory(engine.GetAssetDirectory() + "shaders/");
+    renderSystem_->LoadShaders();
+    AddLights();
+    renderSystem_->GetTextRenderer()->LoadFont(engine.GetAssetDirectory() + "resources/InriaSans-Regular.ttf", FONT_SIZE);
+
+    std::ifstream layout(engine.GetAssetDirectory() + "resources/ViewArea.layout", std::ios::binary);
+    if (layout) {
+        viewareaLayoutText_.assign(std::istreambuf_iterator<char>(layout), std::istreambuf_iterator<char>());
+    }
+    rootWindow_ = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
+    viewareaOptions_ = std::make_unique<GuiViewareaOptions>(rootWindow_);
+}
+
+ViewControl::~ViewControl() {
+    if (Engine::HasInstance()) {
+        Engine::GetInstance().Unsubscribe(this);
+    }
+    viewareas_.clear();
+    viewareaOptions_.reset();
+    if (layoutTemplate_ && CEGUI::WindowManager::getSingletonPtr()) {
+        CEGUI::WindowManager::getSingleton().destroyWindow(layoutTemplate_);
+    }
+}
+
+void ViewControl::AddLights() {
+    const zolt::Color3f white(zolt::Color3b(255, 255, 255));
+    const shader::Light lights[] = {
+        shader::Light::CreateLight(glm::vec4(-1.0f, 0.0f, -1.0f, 0.0f),
+                                   zolt::Color3f(zolt::Color3b(252, 223, 78)).Mix(white, 0.95f), 0.0f, true),
+        shader::Light::CreateLight(glm::vec4(1.0f, 0.0f, -0.5f, 0.0f),
+                                   0.4f * zolt::Color3f(zolt::Color3b(5, 157, 255)).Mix(white, 0.9f), 0.0f, true),
+        shader::Light::CreateLight(glm::vec4(1.0f, -1.0f, 1.0f, 0.0f), zolt::Color3f(zolt::Color3b(204, 204, 204)),
+                                   0.0f, true),
+    };
+    for (const shader::Light& light : lights) {
+        lights_.push_back(renderSystem_->AddLight(light));
+    }
+}
+
+std::vector<ViewareaLook> ViewControl::LoadViewLayout() {
+    const char* caller = "nevo::ViewControl::LoadViewLayout";
+    std::ifstream file(LayoutPath(), std::ios::binary);
+    if (!file) {
+        return {};
+    }
+    std::uint64_t count = 0;
+    if (!internal::ReadField(file, count)) {
+        return {};
+    }
+    // The count comes from outside: it must fit the bytes that follow before anything is allocated.
+    const std::uint64_t remaining = RemainingBytes(file);
+    if (count > remaining / MinimumRecordBytes()) {
+        ulog::Fail("\"" + LayoutPath() + "\" claims " + std::to_string(count) + " views in " +
+                       std::to_string(remaining) + " bytes; the stored view layout is ignored.",
+                   caller);
+        return {};
+    }
+    std::vector<ViewareaLook> looks(static_cast<std::size_t>(count));
+    for (ViewareaLook& look : looks) {
+        if (!look.Import(file)) {
+            return {};
+        }
+    }
+    CapViewCount(looks, caller);
+    return looks;
+}
+
+void ViewControl::ApplyViewLayout(const std::vector<ViewareaLook>& requested) {
+    std::vector<ViewareaLook> looks = requested;
+    CapViewCount(looks, "nevo::ViewControl::ApplyViewLayout");
+    const std::size_t oldCount = viewareas_.size();
+    const std::size_t newCount = looks.size();
+    for (std::size_t i = 0; i < std::min(oldCount, newCount); ++i) {
+        viewareas_[i]->SetPosition(looks[i].position);
+        viewareas_[i]->SetSize(looks[i].size);
+    }
+    for (std::size_t i = oldCount; i < newCount; ++i) {
+        CreateViewarea(looks[i]);
+    }
+    if (newCount < oldCount) {
+        for (std::size_t i = newCount; i < oldCount; ++i) {
+            renderSystem_->RemoveScene(viewareas_[i]->GetScene());
+        }
+        viewareas_.resize(newCount);
+        cameraController_->RemoveScenes(oldCount - newCount);
+    }
+    cameraController_->SetCameraGroup({});
+}
+
+void ViewControl::CreateViewarea(const ViewareaLook& look) {
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    if (!layoutTemplate_) {
+        layoutTemplate_ = windows.loadLayoutFromString(viewareaLayoutText_);
+    }
+    const unsigned id = static_cast<unsigned>(viewareas_.size());
+    CEGUI::Window* window = layoutTemplate_->clone(true);
+    rootWindow_->addChild(window);
+    window->setName("ViewArea" + std::to_string(id));
+
+    const auto viewarea = std::make_shared<Viewarea>(id, window);
+    viewareas_.push_back(viewarea);
+
+    CEGUI::Window* canvas = viewarea->GetCanvas();
+    canvas->setID(id);
+    canvas->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
+                           CEGUI::Event::Subscriber(&ViewControl::OnViewMouseButtonUp, this));
+    canvas->subscribeEvent(CEGUI::Window::EventMouseButtonDown,
+                           CEGUI::Event::Subscriber(&ViewControl::OnViewMouseButtonDown, this));
+    canvas->subscribeEvent(CEGUI::Window::EventMouseMove, CEGUI::Event::Subscriber(&ViewControl::OnViewMouseMove, this));
+    canvas->subscribeEvent(CEGUI::Window::EventMouseWheel,
+                           CEGUI::Event::Subscriber(&ViewControl::OnViewMouseWheel, this));
+
+    viewarea->ApplyLook(look);
+}
+
+std::vector<ViewareaLook> ViewControl::GetViewLayout() const {
+    std::vector<ViewareaLook> looks;
+    for (const auto& viewarea : viewareas_) {
+        looks.push_back(viewarea->GetLook());
+    }
+    return looks;
+}
+
+void ViewControl::SaveViewLayout() {
+    if (!layoutChanged_) {
+        return;
+    }
+    std::ofstream file(LayoutPath(), std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return;
+    }
+    std::vector<ViewareaLook> looks = GetViewLayout();
+    internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
+    for (ViewareaLook& look : looks) {
+        look.Export(file);
+    }
+    layoutChanged_ = false;
+}
+
+void ViewControl::MarkLayoutChanged() {
+    layoutChanged_ = true;
+}
+
+void ViewControl::RequestShaderLoad() {
+    shadersPending_ = true;
+}
+
+void ViewControl::AddScene(std::shared_ptr<draw::Scene> scene, std::shared_ptr<Camera> camera) {
+    scene->SetLights(lights_);
+    renderSystem_->AddScene(scene);
+    cameraController_->AddScene(scene, std::move(camera));
+    shadersPending_ = true;
+}
+
+void ViewControl::Update(float seconds) {
+    if (shadersPending_) {
+        renderSystem_->LoadShaders();
+        shadersPending_ = false;
+    }
+    for (const auto& viewarea : viewareas_) {
+        viewarea->Update(seconds);
+    }
+    SaveViewLayout();
+}
+
+void ViewControl::Render() {
+    for (const auto& viewarea : viewareas_) {
+        viewarea->RenderTexts(renderSystem_->GetTextRenderer());
+    }
+    renderSystem_->Render();
+}
+
+void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
+    const GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    const bool shortcuts = options && options->AreShortcutsEnabled();
+    if (shortcuts && (key == Key::F11 || (key == Key::Enter && mods.IsAnySet(ModKeys::Alt)))) {
+        ToggleFullscreen();
+        return;
+    }
+    if (shortcuts && key == Key::R) {
+        renderSystem_->ReloadShaders();
+        Engine::GetInstance().RequestRedraw();
+    }
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        viewarea->KeyPressed(key, mods);
+    }
+}
+
+void ViewControl::ToggleFullscreen() {
+    if (window_->IsFullscreen()) {
+        if (windowedRect_.width == 0) {
+            const float width = static_cast<float>(window_->GetWidth());
+            const float height = static_cast<float>(window_->GetHeight());
+            window_->SetWindowedMode(static_cast<int>(width * RESTORED_SIZE), static_cast<int>(height * RESTORED_SIZE),
+                                     static_cast<int>(width * RESTORED_OFFSET),
+                                     static_cast<int>(height * RESTORED_OFFSET));
+        } else {
+            window_->SetWindowedMode(windowedRect_.width, windowedRect_.height, windowedRect_.x, windowedRect_.y);
+        }
+    } else {
+        const glm::ivec2 position = window_->GetPosition();
+        windowedRect_.x = position.x;
+        windowedRect_.y = position.y;
+        windowedRect_.width = static_cast<std::int32_t>(window_->GetWidth());
+        windowedRect_.height = static_cast<std::int32_t>(window_->GetHeight());
+        window_->SetFullscreenMode();
+    }
+}
+
+void ViewControl::OnKeyUp(Key key, const ModKeys& mods) {
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        viewarea->KeyReleased(key, mods);
+    }
+}
+
+void ViewControl::OnMouseMove(double x, double y) {
+    mousePosition_ = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+    cameraController_->InjectMouseMove(x, y);
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        viewarea->MouseMoved(mousePosition_.x, mousePosition_.y);
+    }
+}
+
+void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods) {
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        viewarea->MouseButtonPressed(button, mods);
+    }
+}
+
+void ViewControl::OnMouseUp(MouseButton button, const ModKeys& mods) {
+    if (const std::optional<unsigned> steered = cameraController_->DeactivateArea()) {
+        if (*steered < viewareas_.size()) {
+            viewareas_[*steered]->MarkLayoutChanged();
+        }
+    }
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        viewarea->MouseButtonReleased(button, mods);
+    }
+}
+
+void ViewControl::OnMouseWheel(float, float y) {
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        viewarea->MouseWheel(y);
+    }
+}
+
+void ViewControl::OnWindowResize(int width, int height) {
+    renderSystem_->SetFramebufferSize(
+        glm::uvec2(static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0))));
+    for (const auto& viewarea : viewareas_) {
+        const CEGUI::Sizef size = viewarea->GetCanvas()->getPixelSize();
+        viewarea->ViewResized(static_cast<unsigned>(static_cast<int>(size.d_width)),
+                              static_cast<unsigned>(static_cast<int>(size.d_height)));
+    }
+}
+
+std::shared_ptr<Viewarea> ViewControl::GetViewarea(unsigned char id) const {
+    return id < viewareas_.size() ? viewareas_[id] : nullptr;
+}
+
+std::vector<ActiveResourceInfo> ViewControl::GetActiveResources() const {
+    std::vector<ActiveResourceInfo> result;
+    for (const auto& viewarea : viewareas_) {
+        const std::vector<ActiveResourceInfo> own = viewarea->GetActiveResources();
+        result.insert(result.end(), own.begin(), own.end());
+    }
+    return result;
+}
+
+void ViewControl::ClearViews() {
+    viewareas_.clear();
+}
+
+std::shared_ptr<draw::RenderSystem> ViewControl::GetRenderSystem() const {
+    return renderSystem_;
+}
+
+std::shared_ptr<CameraController> ViewControl::GetCameraController() const {
+    return cameraController_;
+}
+
+Viewarea* ViewControl::GetViewareaUnderMouse() const {
+    for (const auto& viewarea : viewareas_) {
+        if (viewarea->IsUnderMouse(mousePosition_)) {
+            return viewarea.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ViewControl::OnViewMouseButtonDown(const CEGUI::EventArgs& args) {
+    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
+    if (mouse.button == CEGUI::RightButton) {
+        rightPressedViewareaId_ = mouse.window->getID();
+        rightPressSeen_ = true;
+        rightClickPending_ = true;
+    }
+    if (!viewareaOptions_->IsVisible()) {
+        cameraController_->ActivateSceneUnderMouse(mouse.button, mouse.sysKeys);
+    }
+    pressPosition_ = glm::vec2(mouse.position.d_x, mouse.position.d_y);
+    return true;
+}
+
+bool ViewControl::OnViewMouseMove(const CEGUI::EventArgs& args) {
+    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
+    if (rightClickPending_ &&
+        glm::distance(glm::vec2(mouse.position.d_x, mouse.position.d_y), pressPosition_) > RIGHT_CLICK_THRESHOLD) {
+        rightClickPending_ = false;
+    }
+    return true;
+}
+
+bool ViewControl::OnViewMouseButtonUp(const CEGUI::EventArgs& args) {
+    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
+    if (mouse.button != CEGUI::RightButton) {
+        return true;
+    }
+    const std::uint32_t id = mouse.window->getID();
+    // A release without any earlier right press has no view to join.
+    if (rightPressSeen_ && id != rightPressedViewareaId_) {
+        std::set<unsigned> group = cameraController_->GetCameraGroup();
+        group.insert(rightPressedViewareaId_);
+        group.insert(id);
+        cameraController_->SetCameraGroup(group);
+        Engine::GetInstance().RequestRedraw();
+    } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
+        viewareaOptions_->Show(glm::vec2(mouse.position.d_x, mouse.position.d_y), viewareas_[id].get());
+    }
+    rightPressedViewareaId_ = id;
+    return true;
+}
+
+bool ViewControl::OnViewMouseWheel(const CEGUI::EventArgs& args) {
+    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
+    if (const std::optional<unsigned> zoomed = cameraController_->ZoomSceneUnderMouse(mouse.wheelChange)) {
+        if (*zoomed < viewareas_.size()) {
+            viewareas_[*zoomed]->MarkLayoutChanged();
+        }
+    }
+    return true;
+}
+
+}  // namespace nevo

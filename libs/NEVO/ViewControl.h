@@ -1,0 +1,123 @@
+#pragma once
+// Everything the window's views share: the render system, the camera controller, the default lights,
+// the view-area layout and the list of views. Routes the window's input, keeps "viewareas.bin". The engine owns it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "NEVO/ActiveResourceInfo.h"
+#include "NEVO/Key.h"
+#include "NEVO/ModKeys.h"
+#include "NEVO/MouseButton.h"
+#include "NEVO/ViewareaLook.h"
+#include "nevo_export.h"
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
+namespace qor {
+class Window;
+}
+
+namespace nevo {
+
+namespace draw {
+class RenderSystem;
+class Scene;
+}  // namespace draw
+
+class Camera;
+class CameraController;
+class GuiViewareaOptions;
+class Viewarea;
+
+class NEVO_EXPORT ViewControl {
+public:
+    // The render system draws at most this many scenes, so at most this many views exist.
+    static constexpr std::size_t MAX_VIEWS = 16;
+
+    // Builds the render system at the window's size, the lights, the font, the camera controller and
+    // the view-area options pop-up, and reads the view-area layout from the asset directory.
+    ViewControl(std::shared_ptr<qor::Window> window, const bool& optionsEnabled);
+    // Releases the members in reverse order; nothing is written.
+    ~ViewControl();
+    ViewControl(const ViewControl&) = delete;
+    ViewControl& operator=(const ViewControl&) = delete;
+
+    // The views stored in "viewareas.bin"; empty when there is none or it cannot be read whole.
+    std::vector<ViewareaLook> LoadViewLayout();
+    // Kept views only move; new views are made from their looks; views beyond the list are removed.
+    void ApplyViewLayout(const std::vector<ViewareaLook>& looks);
+    std::vector<ViewareaLook> GetViewLayout() const;
+    // Writes "viewareas.bin" when the layout changed since the last write.
+    void SaveViewLayout();
+    void MarkLayoutChanged();
+    // The render system loads its shaders before the next frame.
+    void RequestShaderLoad();
+    // Registers a new view's scene and camera with the render system and the camera controller.
+    void AddScene(std::shared_ptr<draw::Scene> scene, std::shared_ptr<Camera> camera);
+
+    void Update(float seconds);
+    void Render();
+
+    // Window input: shortcuts, then the first view under the mouse.
+    void OnKeyDown(Key key, const ModKeys& mods);
+    void OnKeyUp(Key key, const ModKeys& mods);
+    // Window pixels.
+    void OnMouseMove(double x, double y);
+    void OnMouseDown(MouseButton button, const ModKeys& mods);
+    void OnMouseUp(MouseButton button, const ModKeys& mods);
+    void OnMouseWheel(float x, float y);
+    void OnWindowResize(int width, int height);
+
+    // Null when the id is not below the number of views.
+    std::shared_ptr<Viewarea> GetViewarea(unsigned char id) const;
+    std::size_t GetViewareaCount() const { return viewareas_.size(); }
+    std::vector<ActiveResourceInfo> GetActiveResources() const;
+    void ClearViews();
+
+    std::shared_ptr<draw::RenderSystem> GetRenderSystem() const;
+    std::shared_ptr<CameraController> GetCameraController() const;
+
+    // The toolkit's mouse events on every view's render canvas, whose ID is the view's id.
+    bool OnViewMouseButtonDown(const CEGUI::EventArgs& args);
+    bool OnViewMouseButtonUp(const CEGUI::EventArgs& args);
+    bool OnViewMouseMove(const CEGUI::EventArgs& args);
+    bool OnViewMouseWheel(const CEGUI::EventArgs& args);
+
+private:
+    void AddLights();
+    void CreateViewarea(const ViewareaLook& look);
+    Viewarea* GetViewareaUnderMouse() const;
+    void ToggleFullscreen();
+
+    std::shared_ptr<draw::RenderSystem> renderSystem_;
+    std::shared_ptr<qor::Window> window_;
+    std::shared_ptr<CameraController> cameraController_;
+    std::unique_ptr<GuiViewareaOptions> viewareaOptions_;
+    std::vector<std::shared_ptr<Viewarea>> viewareas_;
+    bool shadersPending_ = true;
+    bool layoutChanged_ = false;
+    bool rightClickPending_ = false;
+    bool optionsEnabled_ = true;
+    std::vector<unsigned int> lights_;
+    struct {
+        std::int32_t x = 0, y = 0, width = 0, height = 0;
+    } windowedRect_;
+    std::string viewareaLayoutText_;
+    // Set by the first right press; nothing is grouped before one.
+    std::uint32_t rightPressedViewareaId_ = 0;
+    bool rightPressSeen_ = false;
+    CEGUI::Window* rootWindow_ = nullptr;
+    // The view-area layout parsed once; every view is a clone of it.
+    CEGUI::Window* layoutTemplate_ = nullptr;
+    glm::vec2 mousePosition_{0.0f};
+    glm::vec2 pressPosition_{0.0f};
+};
+
+}  // namespace nevo

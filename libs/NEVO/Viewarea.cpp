@@ -1,0 +1,380 @@
+#include "NEVO/Viewarea.h"
+
+#include <algorithm>
+
+#include <CEGUI/Element.h>
+#include <CEGUI/Window.h>
+#include <CEGUI/WindowManager.h>
+#include <CEGUI/widgets/PushButton.h>
+
+#include "NEVO/Camera.h"
+#include "NEVO/Engine.h"
+#include "NEVO/Gadget.h"
+#include "NEVO/GadgetManager.h"
+#include "NEVO/GeneralOptions.h"
+#include "NEVO/ResourceRegistry.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/internal/SidebarStandIn.h"
+#include "NEVO_DRAW/src/Scene.h"
+#include "NEVO_DRAW/src/TextRenderer.h"
+
+namespace nevo {
+namespace {
+
+constexpr float FIELD_OF_VIEW = 0.7853982f;
+constexpr float MIN_NEAR_DISTANCE = 0.0001f;
+
+const char* const CANVAS = "render_canvas";
+const char* const SIDEBAR_BUTTON = "btn_toggle_sidebar";
+const char* const SIDEBAR = "sidebar";
+
+CEGUI::UDim ToUDim(const CompositeFloat& value) {
+    return CEGUI::UDim(value.relative, value.pixels);
+}
+
+CompositeFloat ToComposite(const CEGUI::UDim& value) {
+    return CompositeFloat{value.d_scale, value.d_offset};
+}
+
+bool ShortcutsEnabled() {
+    const GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    return options && options->AreShortcutsEnabled();
+}
+
+}  // namespace
+
+Viewarea::Viewarea(unsigned id, CEGUI::Window* window) : id_(id), window_(window) {
+    gadgetManager_ = std::make_shared<GadgetManager>(this);
+    gadgetManager_->AddCreationListener([this](const ResourceId&) { MarkLayoutChanged(); });
+    gadgetManager_->AddRemovalListener([this](const ResourceId&) { MarkLayoutChanged(); });
+
+    sidebarButton_ = GetCanvas()->getChild(SIDEBAR_BUTTON);
+    sidebarButton_->subscribeEvent(CEGUI::PushButton::EventClicked,
+                                   CEGUI::Event::Subscriber(&Viewarea::OnSidebarButtonClicked, this));
+
+    sidebar_ = std::make_unique<Sidebar>(window_->getChild(SIDEBAR), gadgetManager_);
+    sidebar_->onVisibilityChanged = [this](bool visible) { OnSidebarVisibilityChanged(visible); };
+    sidebar_->onPinned = [this](const ResourceId&) { MarkLayoutChanged(); };
+}
+
+Viewarea::~Viewarea() {
+    if (Engine::HasInstance()) {
+        Engine::GetInstance().Unsubscribe(this);
+    }
+    // The sidebar and the gadgets go while their windows still exist.
+    sidebar_.reset();
+    gadgetManager_.reset();
+    if (CEGUI::Window* parent = window_->getParent()) {
+        parent->removeChild(window_);
+    }
+    // A later layout makes new clones: the dropped view's windows would otherwise live until the GUI
+    // toolkit shuts down.
+    CEGUI::WindowManager::getSingleton().destroyWindow(window_);
+}
+
+void Viewarea::ApplyLook(ViewareaLook look) {
+    Engine& engine = Engine::GetInstance();
+    engine.Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
+    engine.Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceChanged(id); });
+    engine.Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+
+    window_->setPosition(CEGUI::UVector2(ToUDim(look.position.x), ToUDim(look.position.y)));
+    window_->setSize(CEGUI::USize(ToUDim(look.size.width), ToUDim(look.size.height)));
+
+    if (look.sidebarEnabled) {
+        sidebar_->SetVisible(look.sidebarVisible);
+        sidebarButton_->setVisible(true);
+    } else {
+        sidebar_->SetVisible(false);
+        sidebarButton_->setVisible(false);
+    }
+    sidebarEnabled_ = look.sidebarEnabled;
+
+    SetNear(look.nearDistance);
+    SetFar(look.farDistance);
+
+    const std::shared_ptr<draw::Scene> scene = GetScene();
+    scene->showAxes = look.axesVisible;
+    scene->groundGrid = static_cast<draw::GroundGrid>(look.gridMode);
+    scene->gridSize = look.gridUnits;
+
+    Camera* camera = GetCamera();
+    camera->SetPose(look.camera.pose);
+    camera->SetFixedRotationAxis(look.camera.fixedRotationAxis);
+    camera->SetFixedRotationEnabled(look.camera.fixedRotationEnabled);
+
+    for (const ResourceLook& resourceLook : look.resourceLooks) {
+        ApplyResourceLook(resourceLook);
+    }
+    if (const ResourceRegistry* registry = engine.GetResourceRegistry()) {
+        ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::CameraAnimator));
+        ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::Debugger));
+        for (const ResourceId& id : registry->GetResourceIds()) {
+            OnResourceAdded(id);
+        }
+    }
+    sidebar_->SetToolbar(look.cameraAnimatorEnabled, look.settingsEnabled);
+}
+
+void Viewarea::ApplyResourceLook(const ResourceLook& look) {
+    if (look.displayMode == ResourceLook::PERMANENT) {
+        permanentResources_.insert(look.id);
+    } else if (look.displayMode == ResourceLook::AUTO_SELECT) {
+        activeResource_ = look.id;
+    }
+    if (!look.selectEnabled) {
+        sidebar_->DisableSelection(look.id);
+    }
+    if (!look.guiEnabled) {
+        sidebar_->DisableGui(look.id);
+    }
+}
+
+ViewareaLook Viewarea::GetLook() const {
+    ViewareaLook look;
+    const CEGUI::UVector2 position = window_->getPosition();
+    const CEGUI::USize size = window_->getSize();
+    look.position = CompositePosition{ToComposite(position.d_x), ToComposite(position.d_y)};
+    look.size = CompositeSize{ToComposite(size.d_width), ToComposite(size.d_height)};
+    look.sidebarEnabled = sidebarEnabled_;
+    look.sidebarVisible = sidebar_->IsVisible();
+
+    const Camera* camera = GetCamera();
+    look.camera.fixedRotationEnabled = camera->IsFixedRotationEnabled();
+    look.camera.fixedRotationAxis = camera->GetFixedRotationAxis();
+    look.camera.pose = camera->GetPose();
+
+    const std::shared_ptr<draw::Scene> scene = GetScene();
+    look.axesVisible = scene->showAxes;
+    look.gridMode = static_cast<std::int32_t>(scene->groundGrid);
+    look.gridUnits = scene->gridSize;
+    look.nearDistance = scene->GetNearDistance();
+    look.farDistance = scene->GetFarDistance();
+
+    const ResourceId active = sidebar_->GetActiveResource();
+    const std::set<ResourceId>& guiDisabled = sidebar_->GetGuiDisabled();
+    const std::set<ResourceId>& selectionDisabled = sidebar_->GetSelectionDisabled();
+    gadgetManager_->ForEachGadget([&](Gadget& gadget) {
+        ResourceLook resourceLook;
+        resourceLook.id = ResourceId(gadget.GetResourceId().ToString());
+        resourceLook.displayMode = gadget.GetResourceId() == active ? ResourceLook::AUTO_SELECT : ResourceLook::PERMANENT;
+        resourceLook.guiEnabled = guiDisabled.count(gadget.GetResourceId()) == 0;
+        resourceLook.selectEnabled = selectionDisabled.count(gadget.GetResourceId()) == 0;
+        look.resourceLooks.push_back(resourceLook);
+    });
+    return look;
+}
+
+void Viewarea::SetPosition(const CompositePosition& position) {
+    window_->setPosition(CEGUI::UVector2(ToUDim(position.x), ToUDim(position.y)));
+    window_->notifyScreenAreaChanged(true);
+}
+
+void Viewarea::SetSize(const CompositeSize& size) {
+    window_->setSize(CEGUI::USize(ToUDim(size.width), ToUDim(size.height)));
+    window_->notifyScreenAreaChanged(true);
+}
+
+void Viewarea::Update(float seconds) {
+    sidebar_->Update();
+    gadgetManager_->ForEachGadget([seconds](Gadget& gadget) { gadget.Update(seconds); });
+}
+
+void Viewarea::RenderTexts(draw::TextRenderer* textRenderer) {
+    if (textRenderer) {
+        gadgetManager_->RenderTexts(*textRenderer);
+    }
+}
+
+template <typename Slot>
+EventStatus Viewarea::Dispatch(const Slot& slot) const {
+    EventStatus status = EventStatus::NotConsumed;
+    gadgetManager_->ForEachGadget([&](Gadget& gadget) {
+        if (slot(gadget, status) == EventStatus::Consumed) {
+            status = EventStatus::Consumed;
+        }
+    });
+    return status;
+}
+
+EventStatus Viewarea::KeyPressed(Key key, const ModKeys& mods) {
+    const bool shortcuts = ShortcutsEnabled();
+    const EventStatus status =
+        Dispatch([&](Gadget& gadget, EventStatus running) { return gadget.KeyPressed(key, mods, running); });
+    if (status == EventStatus::NotConsumed && key == Key::S && shortcuts) {
+        sidebar_->SetVisible(!sidebar_->IsVisible());
+    }
+    return status;
+}
+
+EventStatus Viewarea::KeyReleased(Key key, const ModKeys& mods) {
+    return Dispatch([&](Gadget& gadget, EventStatus running) { return gadget.KeyReleased(key, mods, running); });
+}
+
+EventStatus Viewarea::MouseButtonPressed(MouseButton button, const ModKeys& mods) {
+    return Dispatch(
+        [&](Gadget& gadget, EventStatus running) { return gadget.MouseButtonPressed(button, mods, running); });
+}
+
+EventStatus Viewarea::MouseButtonReleased(MouseButton button, const ModKeys& mods) {
+    return Dispatch(
+        [&](Gadget& gadget, EventStatus running) { return gadget.MouseButtonReleased(button, mods, running); });
+}
+
+EventStatus Viewarea::MouseWheel(float change) {
+    return Dispatch([&](Gadget& gadget, EventStatus running) { return gadget.MouseWheel(change, running); });
+}
+
+EventStatus Viewarea::MouseMoved(float x, float y) {
+    return Dispatch([&](Gadget& gadget, EventStatus running) { return gadget.MouseMoved(x, y, running); });
+}
+
+EventStatus Viewarea::ViewResized(unsigned width, unsigned height) {
+    return Dispatch([&](Gadget& gadget, EventStatus running) { return gadget.ViewResized(width, height, running); });
+}
+
+std::vector<ActiveResourceInfo> Viewarea::GetActiveResources() const {
+    const ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    const ResourceId active = sidebar_->GetActiveResource();
+    std::vector<ActiveResourceInfo> result;
+    gadgetManager_->ForEachGadget([&](Gadget& gadget) {
+        ActiveResourceInfo info;
+        info.resource = registry ? registry->Get(gadget.GetResourceId()) : nullptr;
+        info.viewareaId = id_;
+        info.isActive = gadget.GetResourceId() == active;
+        result.push_back(info);
+    });
+    return result;
+}
+
+bool Viewarea::IsUnderMouse(const glm::vec2& position) const {
+    const geom::TRect<int> viewport = GetScene()->GetProjectionParams().GetViewport();
+    return viewport.Contains(glm::ivec2(static_cast<int>(position.x), static_cast<int>(position.y)));
+}
+
+void Viewarea::MarkLayoutChanged() const {
+    if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
+        viewControl->MarkLayoutChanged();
+    }
+}
+
+std::shared_ptr<draw::Scene> Viewarea::GetScene() const {
+    return gadgetManager_->GetScene();
+}
+
+Camera* Viewarea::GetCamera() const {
+    return gadgetManager_->GetCamera();
+}
+
+void Viewarea::ResetCamera() {
+    GetCamera()->Reset();
+}
+
+CEGUI::Window* Viewarea::GetCanvas() const {
+    return window_->getChild(CANVAS);
+}
+
+int Viewarea::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Renderer> renderer,
+                          std::shared_ptr<draw::Style> style, unsigned char layer) {
+    return gadgetManager_->AddRenderer(id, std::move(renderer), std::move(style), layer);
+}
+
+void Viewarea::RemoveRenderer(const ResourceId& id, int handle) {
+    gadgetManager_->RemoveRenderer(id, handle);
+}
+
+void Viewarea::SetAxesVisible(bool visible) {
+    GetScene()->showAxes = visible;
+    MarkLayoutChanged();
+}
+
+bool Viewarea::IsAxesVisible() const {
+    return GetScene()->showAxes;
+}
+
+void Viewarea::SetGridMode(int plane) {
+    GetScene()->groundGrid = static_cast<draw::GroundGrid>(plane);
+    MarkLayoutChanged();
+}
+
+int Viewarea::GetGridMode() const {
+    return static_cast<int>(GetScene()->groundGrid);
+}
+
+void Viewarea::SetGridUnits(float units) {
+    GetScene()->gridSize = units;
+    MarkLayoutChanged();
+}
+
+float Viewarea::GetGridUnits() const {
+    return GetScene()->gridSize;
+}
+
+void Viewarea::SetNear(float distance) {
+    nearDistance_ = std::max(distance, MIN_NEAR_DISTANCE);
+    ApplyProjection();
+}
+
+void Viewarea::SetFar(float distance) {
+    farDistance_ = std::max(distance, nearDistance_);
+    ApplyProjection();
+}
+
+void Viewarea::ApplyProjection() {
+    GetScene()->SetProjectionPersp(FIELD_OF_VIEW, nearDistance_, farDistance_);
+    MarkLayoutChanged();
+}
+
+std::pair<float, float> Viewarea::GetNearFar() const {
+    return {nearDistance_, farDistance_};
+}
+
+void Viewarea::SetSidebarVisible(bool visible) {
+    sidebar_->SetVisible(visible);
+}
+
+bool Viewarea::IsSidebarVisible() const {
+    return sidebar_->IsVisible();
+}
+
+void Viewarea::OnResourceAdded(const ResourceId& id) {
+    if (id == activeResource_) {
+        sidebar_->SelectResource(id);
+    } else if (permanentResources_.count(id) != 0) {
+        gadgetManager_->Create(id);
+    }
+}
+
+void Viewarea::OnResourceChanged(const ResourceId& id) {
+    if (!gadgetManager_->HasGadget(id)) {
+        return;
+    }
+    gadgetManager_->Remove(id);
+    gadgetManager_->Create(id);
+    Engine::GetInstance().RequestRedraw();
+}
+
+void Viewarea::OnResourceRemoved(const ResourceId& id) {
+    if (!gadgetManager_->HasGadget(id)) {
+        return;
+    }
+    gadgetManager_->Remove(id);
+    Engine::GetInstance().RequestRedraw();
+}
+
+void Viewarea::OnSidebarVisibilityChanged(bool visible) {
+    sidebarButton_->setProperty("Glyph", visible ? "Icons16px/right" : "Icons16px/left");
+    if (sidebarEnabled_) {
+        const float width = visible ? sidebar_->GetWidth() : 0.0f;
+        CEGUI::Window* canvas = GetCanvas();
+        canvas->setWidth(CEGUI::UDim(1.0f, -width));
+    }
+    MarkLayoutChanged();
+}
+
+bool Viewarea::OnSidebarButtonClicked(const CEGUI::EventArgs&) {
+    SetSidebarVisible(!IsSidebarVisible());
+    return true;
+}
+
+}  // namespace nevo

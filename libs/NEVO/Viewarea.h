@@ -1,0 +1,124 @@
+#pragma once
+// One view of the window: a GUI rectangle with its own scene, camera, gadgets, settings and sidebar.
+// The view control creates, updates and renders the views and routes the window's input to them.
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "NEVO/ActiveResourceInfo.h"
+#include "NEVO/EventStatus.h"
+#include "NEVO/Key.h"
+#include "NEVO/ModKeys.h"
+#include "NEVO/MouseButton.h"
+#include "NEVO/ResourceId.h"
+#include "NEVO/ViewareaLook.h"
+#include "nevo_export.h"
+
+namespace CEGUI {
+class EventArgs;
+class Window;
+}  // namespace CEGUI
+
+namespace nevo {
+
+namespace draw {
+class Renderer;
+class Scene;
+class Style;
+class TextRenderer;
+}  // namespace draw
+
+class Camera;
+class GadgetManager;
+class Sidebar;
+
+class NEVO_EXPORT Viewarea {
+public:
+    // The window is a clone of the view-area layout, owned by the GUI toolkit.
+    Viewarea(unsigned id, CEGUI::Window* window);
+    // Leaves the hub and takes the window off its parent; the gadgets are terminated.
+    virtual ~Viewarea();
+    Viewarea(const Viewarea&) = delete;
+    Viewarea& operator=(const Viewarea&) = delete;
+
+    // Once, right after creation: subscribes to the resource notifications and applies every setting.
+    void ApplyLook(ViewareaLook look);
+    ViewareaLook GetLook() const;
+    void SetPosition(const CompositePosition& position);
+    void SetSize(const CompositeSize& size);
+
+    void Update(float seconds);
+    void RenderTexts(draw::TextRenderer* textRenderer);
+
+    // Input: each event passes every gadget in map order with a running status, without early stop;
+    // the result is the final status.
+    virtual EventStatus KeyPressed(Key key, const ModKeys& mods);
+    virtual EventStatus KeyReleased(Key key, const ModKeys& mods);
+    virtual EventStatus MouseButtonPressed(MouseButton button, const ModKeys& mods);
+    virtual EventStatus MouseButtonReleased(MouseButton button, const ModKeys& mods);
+    virtual EventStatus MouseWheel(float change);
+    virtual EventStatus MouseMoved(float x, float y);
+    virtual EventStatus ViewResized(unsigned width, unsigned height);
+
+    std::vector<ActiveResourceInfo> GetActiveResources() const;
+    // Window pixels; the scene's left and top edges belong to the view, the right and bottom do not.
+    bool IsUnderMouse(const glm::vec2& position) const;
+    // The view layout file is written in this frame's view-control update.
+    void MarkLayoutChanged() const;
+
+    unsigned GetId() const { return id_; }
+    std::shared_ptr<draw::Scene> GetScene() const;
+    Camera* GetCamera() const;
+    void ResetCamera();
+    CEGUI::Window* GetWindow() const { return window_; }
+    CEGUI::Window* GetCanvas() const;
+    std::shared_ptr<GadgetManager> GetGadgetManager() const { return gadgetManager_; }
+
+    int AddRenderer(const ResourceId& id, std::shared_ptr<draw::Renderer> renderer, std::shared_ptr<draw::Style> style,
+                    unsigned char layer);
+    void RemoveRenderer(const ResourceId& id, int handle);
+
+    void SetAxesVisible(bool visible);
+    bool IsAxesVisible() const;
+    // 0 none, 1 XY, 2 YZ, 3 ZX.
+    void SetGridMode(int plane);
+    int GetGridMode() const;
+    void SetGridUnits(float units);
+    float GetGridUnits() const;
+    // Near is at least 0.0001, far at least near; both re-apply the perspective projection.
+    void SetNear(float distance);
+    void SetFar(float distance);
+    std::pair<float, float> GetNearFar() const;
+
+    bool IsSidebarEnabled() const { return sidebarEnabled_; }
+    void SetSidebarVisible(bool visible);
+    bool IsSidebarVisible() const;
+
+private:
+    void ApplyResourceLook(const ResourceLook& look);
+    void OnResourceAdded(const ResourceId& id);
+    void OnResourceChanged(const ResourceId& id);
+    void OnResourceRemoved(const ResourceId& id);
+    void OnSidebarVisibilityChanged(bool visible);
+    bool OnSidebarButtonClicked(const CEGUI::EventArgs& args);
+    void ApplyProjection();
+    template <typename Slot>
+    EventStatus Dispatch(const Slot& slot) const;
+
+    unsigned id_;
+    float nearDistance_ = 0.0f;
+    float farDistance_ = 0.0f;
+    ResourceId activeResource_;
+    std::shared_ptr<GadgetManager> gadgetManager_;
+    std::unique_ptr<Sidebar> sidebar_;
+    CEGUI::Window* window_;
+    CEGUI::Window* sidebarButton_ = nullptr;
+    bool sidebarEnabled_ = true;
+    std::set<ResourceId> permanentResources_;
+};
+
+}  // namespace nevo
