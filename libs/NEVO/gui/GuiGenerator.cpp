@@ -1,0 +1,264 @@
+#include "NEVO/gui/GuiGenerator.h"
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include <CEGUI/WindowManager.h>
+#include <CEGUI/widgets/PushButton.h>
+#include <CEGUI/widgets/Slider.h>
+#include <CEGUI/widgets/Spinner.h>
+#include <CEGUI/widgets/ToggleButton.h>
+
+#include "DAXO/src/ArrayPanel.h"
+#include "DAXO/src/Combobox.h"
+#include "DAXO/src/WidgetHelpers.h"
+#include "NEVO/internal/EngineLink.h"
+#include "NEVO/gui/internal/ToolkitText.h"
+
+namespace nevo {
+
+namespace {
+const float LABEL_ROW_HEIGHT = 20.0f;
+const float CONTROL_ROW_HEIGHT = 26.0f;
+const float SEPARATOR_ROW_HEIGHT = 15.0f;
+const float CONTENT_ROW_HEIGHT = 0.0f;
+const float ROW_MARGIN = 20.0f;
+const float COMBO_HEIGHT = 50.0f;
+const double PANEL_PADDING = 10.0;
+const double PANEL_SPACING = 2.0;
+const char* const ROW_PREFIX = "generated_element_";
+
+CEGUI::Window* CreateWindow(const char* type, const std::string& name, CEGUI::uint id)
+{
+    CEGUI::Window* window = CEGUI::WindowManager::getSingleton().createWindow(type, name);
+    window->setMouseInputPropagationEnabled(true);
+    window->setID(id);
+    return window;
+}
+
+void SetText(CEGUI::Window* window, const std::string& text)
+{
+    window->setText(gui::internal::ToToolkitString(text));
+    window->setProperty("HorzFormatting", "LeftAligned");
+}
+
+void SetUpPanel(daxo::ArrayPanel* panel)
+{
+    panel->SetPadding(PANEL_PADDING);
+    panel->SetElementSpacing(PANEL_SPACING);
+}
+}  // namespace
+
+struct GuiGenerator::Impl {
+    struct GeneratedItem {
+        std::uint64_t index = 0;
+        std::shared_ptr<gui::Element> element;
+        CEGUI::Window* control = nullptr;
+        CEGUI::Window* row = nullptr;
+    };
+
+    ResourceId resourceId;
+    bool autoTest = false;
+    GeneratedItem* openPanel = nullptr;
+    std::vector<std::unique_ptr<GeneratedItem>> items;
+    daxo::ArrayPanel* root = nullptr;
+    daxo::ArrayPanel* current = nullptr;
+    // The generator's own subscription on every listening element.
+    std::function<void(const gui::Element*)> onChange;
+
+    // The row window in the current panel and its control window; a labelled row puts the label in the
+    // left half and the control in the right half.
+    GeneratedItem& AddRow(float height, const char* controlType, const std::string* label)
+    {
+        auto item = std::make_unique<GeneratedItem>();
+        item->index = items.size();
+        const auto id = static_cast<CEGUI::uint>(item->index);
+
+        item->row = CreateWindow("DefaultWindow", ROW_PREFIX + std::to_string(item->index), id);
+        daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, height);
+        current->addChild(item->row);
+
+        item->control = CreateWindow(controlType, "dynamic_control", id);
+        daxo::SetPosition(item->control, 0.0f, 0.0f, 0.0f, 0.0f);
+        daxo::SetSize(item->control, 1.0f, 0.0f, 0.0f, height);
+        item->row->addChild(item->control);
+
+        if (label) {
+            daxo::SetPosition(item->control, 0.5f, 0.0f, 0.0f, 0.0f);
+            daxo::SetSize(item->control, 0.5f, 0.0f, 0.0f, height);
+            CEGUI::Window* labelWindow = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
+            daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
+            daxo::SetSize(labelWindow, 0.5f, 0.0f, 0.0f, height);
+            SetText(labelWindow, *label);
+            item->row->addChild(labelWindow);
+        }
+        items.push_back(std::move(item));
+        return *items.back();
+    }
+
+    // Makes the element on its widget and stores it in the item; a listening element gets the
+    // generator's subscription first, so that it runs before the caller's own callbacks.
+    template <typename E, typename Widget>
+    E* Make(GeneratedItem& item, Widget* widget, bool listen)
+    {
+        auto element = std::make_shared<E>(widget);
+        item.element = element;
+        if (listen) {
+            element->Subscribe([handler = onChange](const E* changed) { handler(changed); });
+        }
+        return element.get();
+    }
+};
+
+
+GuiGenerator::GuiGenerator(const ResourceId& id, CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
+{
+    impl_->resourceId = id;
+    Construct(panel);
+}
+
+GuiGenerator::GuiGenerator(CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
+{
+    impl_->resourceId = ResourceId::INVALID;
+    Construct(panel);
+}
+
+GuiGenerator::~GuiGenerator() = default;
+
+void GuiGenerator::Construct(CEGUI::Window* panel)
+{
+    auto* root = dynamic_cast<daxo::ArrayPanel*>(panel);
+    if (!root) throw std::invalid_argument("GuiGenerator needs a daxo::ArrayPanel to fill.");
+    impl_->root = root;
+    impl_->current = root;
+    impl_->onChange = [this](const gui::Element* element) { OnValueChange(element); };
+    root->SetAutoUpdateLayoutEnabled(false);
+    SetUpPanel(root);
+}
+
+void GuiGenerator::SetAutoTestConditionsEnabled(bool on)
+{
+    impl_->autoTest = on;
+    impl_->root->SetAutoUpdateLayoutEnabled(on);
+    if (on) impl_->root->UpdateLayout();
+}
+
+// A nested panel lays itself out as soon as a row inside it changes height, so its own row takes the
+// content's height after the rows inside were tested, in the same pass.
+void GuiGenerator::TestElementConditions()
+{
+    std::vector<bool> shown;
+    shown.reserve(impl_->items.size());
+    for (const auto& item : impl_->items) {
+        shown.push_back(item->element->TestCondition());
+        const float height = shown.back() ? item->control->getPixelSize().d_height : 0.0f;
+        daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, height);
+    }
+    for (std::size_t i = 0; i < impl_->items.size(); ++i) {
+        const auto& item = impl_->items[i];
+        if (shown[i] && dynamic_cast<daxo::ArrayPanel*>(item->control)) {
+            daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, item->control->getPixelSize().d_height);
+        }
+    }
+    impl_->root->UpdateLayout();
+}
+
+gui::Label* GuiGenerator::AddLabel(const std::string& text)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(LABEL_ROW_HEIGHT, "DarkNevo/Label", nullptr);
+    SetText(item.control, text);
+    item.control->setEnabled(false);
+    return impl_->Make<gui::Label>(item, item.control, true);
+}
+
+gui::Button* GuiGenerator::AddButton(const std::string& caption)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/PushButton", nullptr);
+    gui::Button* button = impl_->Make<gui::Button>(item, static_cast<CEGUI::PushButton*>(item.control), true);
+    button->SetCaption(caption);
+    return button;
+}
+
+gui::Checkbox* GuiGenerator::AddCheckbox(const std::string& text)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Checkbox", nullptr);
+    item.control->setText(gui::internal::ToToolkitString(text));
+    daxo::SetSize(item.control, 0.5f, 15.0f, 0.0f, CONTROL_ROW_HEIGHT);
+    return impl_->Make<gui::Checkbox>(item, static_cast<CEGUI::ToggleButton*>(item.control), true);
+}
+
+gui::Droplist* GuiGenerator::AddDroplist(const std::string& label)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DefaultWindow", &label);
+    CEGUI::Window* combo = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Combobox", "combo_element");
+    daxo::SetSize(combo, 1.0f, 0.0f, 0.0f, COMBO_HEIGHT);
+    item.control->addChild(combo);
+    return impl_->Make<gui::Droplist>(item, static_cast<daxo::Combobox*>(combo), true);
+}
+
+gui::NumericInt* GuiGenerator::AddNumericInt(const std::string& label)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Spinner", &label);
+    return impl_->Make<gui::NumericInt>(item, static_cast<CEGUI::Spinner*>(item.control), true);
+}
+
+gui::NumericFloat* GuiGenerator::AddNumericFloat(const std::string& label)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Spinner", &label);
+    return impl_->Make<gui::NumericFloat>(item, static_cast<CEGUI::Spinner*>(item.control), true);
+}
+
+gui::SlidingFloat* GuiGenerator::AddSlidingFloat(const std::string& label)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Slider", &label);
+    return impl_->Make<gui::SlidingFloat>(item, static_cast<CEGUI::Slider*>(item.control), true);
+}
+
+gui::SlidingInt* GuiGenerator::AddSlidingInt(const std::string& label)
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Slider", &label);
+    return impl_->Make<gui::SlidingInt>(item, static_cast<CEGUI::Slider*>(item.control), true);
+}
+
+gui::CheckboxList* GuiGenerator::AddCheckboxList()
+{
+    Impl::GeneratedItem& item = impl_->AddRow(CONTENT_ROW_HEIGHT, "DarkNevo/ArrayPanel", nullptr);
+    return impl_->Make<gui::CheckboxList>(item, static_cast<daxo::ArrayPanel*>(item.control), true);
+}
+
+gui::Separator* GuiGenerator::AddSeparator()
+{
+    Impl::GeneratedItem& item = impl_->AddRow(SEPARATOR_ROW_HEIGHT, "DarkNevo/SeparatorHor", nullptr);
+    return impl_->Make<gui::Separator>(item, item.control, false);
+}
+
+gui::Panel* GuiGenerator::PanelBegin()
+{
+    if (impl_->openPanel) return nullptr;
+    Impl::GeneratedItem& item = impl_->AddRow(CONTENT_ROW_HEIGHT, "DarkNevo/ArrayPanel", nullptr);
+    auto* panel = static_cast<daxo::ArrayPanel*>(item.control);
+    SetUpPanel(panel);
+    gui::Panel* element = impl_->Make<gui::Panel>(item, item.control, false);
+    impl_->current = panel;
+    impl_->openPanel = &item;
+    return element;
+}
+
+void GuiGenerator::PanelEnd()
+{
+    if (!impl_->openPanel) return;
+    impl_->openPanel = nullptr;
+    impl_->current = impl_->root;
+}
+
+// The element that changed is not consulted: every change of a resource's panel counts alike.
+void GuiGenerator::OnValueChange(const gui::Element*)
+{
+    if (!impl_->autoTest || !impl_->resourceId.IsValid()) return;
+    internal::Notify(NotifierId::GuiValueChanged, impl_->resourceId);
+    TestElementConditions();
+}
+
+}  // namespace nevo

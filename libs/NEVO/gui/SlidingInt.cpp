@@ -1,0 +1,144 @@
+#include "NEVO/gui/SlidingInt.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <CEGUI/widgets/Slider.h>
+#include <CEGUI/widgets/Thumb.h>
+
+#include "NEVO/gui/internal/SliderRange.h"
+
+namespace nevo::gui {
+
+namespace {
+const char* const THUMB_NAME = "__auto_thumb__";
+
+// Rounded half away from zero and kept inside int.
+int RoundedToInt(double value)
+{
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(std::round(value), static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+}  // namespace
+
+SlidingInt::SlidingInt(CEGUI::Slider* slider) : LinkedElement<int, SlidingInt>(slider), slider_(slider)
+{
+    slider_->setMaxValue(static_cast<float>(initialMaximum_ - std::min(minimum_, initialMaximum_)));
+    slider_->setClickStep(1.0f);
+    subscriptions_.Add(slider_->subscribeEvent(CEGUI::Slider::EventValueChanged,
+                                               CEGUI::Event::Subscriber(&SlidingInt::OnValueChange, this)));
+    CEGUI::Window* thumb = slider_->getChild(THUMB_NAME);
+    subscriptions_.Add(thumb->subscribeEvent(CEGUI::Thumb::EventThumbTrackEnded,
+                                             CEGUI::Event::Subscriber(&SlidingInt::OnThumbReleased, this)));
+    subscriptions_.Add(thumb->subscribeEvent(CEGUI::Thumb::EventThumbPositionChanged,
+                                             CEGUI::Event::Subscriber(&SlidingInt::OnThumbChanged, this)));
+}
+
+SlidingInt* SlidingInt::SetLink(int* variable)
+{
+    unsignedLink_ = false;
+    return LinkedElement<int, SlidingInt>::SetLink(variable);
+}
+
+SlidingInt* SlidingInt::SetLink(unsigned int* variable)
+{
+    unsignedLink_ = variable != nullptr;
+    if (unsignedLink_) SetMinMax(GetMin(), GetMax());
+    LinkUnsigned(variable);
+    return this;
+}
+
+SlidingInt* SlidingInt::SetLink(std::nullptr_t)
+{
+    return SetLink(static_cast<int*>(nullptr));
+}
+
+SlidingInt* SlidingInt::Set(int value)
+{
+    const int limited = std::clamp(value, GetMin(), GetMax());
+    slider_->setCurrentValue(static_cast<float>(static_cast<double>(limited) - minimum_));
+    return this;
+}
+
+int SlidingInt::Get() const
+{
+    return RoundedToInt(std::round(static_cast<double>(slider_->getCurrentValue())) + minimum_);
+}
+
+SlidingInt* SlidingInt::SetMin(int minimum)
+{
+    const int maximum = GetMax();
+    const int value = Get();
+    minimum_ = std::min(Allowed(minimum), maximum);
+    internal::SetSliderRange(slider_, static_cast<double>(maximum) - minimum_, static_cast<double>(value) - minimum_);
+    return this;
+}
+
+SlidingInt* SlidingInt::SetMax(int maximum)
+{
+    slider_->setMaxValue(static_cast<float>(static_cast<double>(std::max(minimum_, maximum)) - minimum_));
+    return this;
+}
+
+SlidingInt* SlidingInt::SetMinMax(int minimum, int maximum)
+{
+    const int value = Get();
+    maximum = Allowed(maximum);
+    minimum_ = std::min(Allowed(minimum), maximum);
+    internal::SetSliderRange(slider_, static_cast<double>(maximum) - minimum_, static_cast<double>(value) - minimum_);
+    return this;
+}
+
+SlidingInt* SlidingInt::SetStep(int step)
+{
+    slider_->setClickStep(static_cast<float>(step));
+    return this;
+}
+
+int SlidingInt::GetMin() const
+{
+    return minimum_;
+}
+
+int SlidingInt::GetMax() const
+{
+    const double offset = std::trunc(static_cast<double>(slider_->getMaxValue()));
+    return static_cast<int>(std::min(static_cast<double>(minimum_) + offset, static_cast<double>(INT_MAX)));
+}
+
+int SlidingInt::GetStep() const
+{
+    return static_cast<int>(slider_->getClickStep());
+}
+
+float SlidingInt::GetAsFloat() const
+{
+    return static_cast<float>(minimum_) + slider_->getCurrentValue();
+}
+
+bool SlidingInt::OnValueChange(const CEGUI::EventArgs&)
+{
+    internal::MarkGuiDirty();
+    NotifyChange();
+    return true;
+}
+
+bool SlidingInt::OnThumbChanged(const CEGUI::EventArgs&)
+{
+    Set(RoundedToInt(GetAsFloat()));
+    return true;
+}
+
+bool SlidingInt::OnThumbReleased(const CEGUI::EventArgs&)
+{
+    Set(RoundedToInt(GetAsFloat()));
+    return true;
+}
+
+int SlidingInt::Allowed(int minimum) const
+{
+    return unsignedLink_ ? std::max(minimum, 0) : minimum;
+}
+
+}  // namespace nevo::gui

@@ -1,0 +1,29 @@
+#include "NEVO/gui/internal/SliderRange.h"
+
+#include <algorithm>
+
+#include <CEGUI/GUIContext.h>
+#include <CEGUI/System.h>
+#include <CEGUI/widgets/Slider.h>
+
+namespace nevo::gui::internal {
+
+void SetSliderRange(CEGUI::Slider* slider, double maximum, double value)
+{
+    const float sliderMaximum = static_cast<float>(std::max(maximum, 0.0));
+    const float limited = std::clamp(static_cast<float>(value), 0.0f, sliderMaximum);
+    if (sliderMaximum >= slider->getMaxValue()) {
+        slider->setMaxValue(sliderMaximum);
+        slider->setCurrentValue(limited);
+    } else {
+        slider->setCurrentValue(limited);
+        slider->setMaxValue(sliderMaximum);
+    }
+}
+
+void MarkGuiDirty()
+{
+    if (CEGUI::System* system = CEGUI::System::getSingletonPtr()) system->getDefaultGUIContext().markAsDirty();
+}
+
+}  // namespace nevo::gui::internal
