@@ -15,6 +15,7 @@
 
 namespace nevo {
 
+class Debugger;
 class Resource;
 
 // The X11 window id of the framework's window (0 when there is none).
@@ -46,6 +47,10 @@ NEVO_EXPORT void Update();
 NEVO_EXPORT void AddResource(const std::shared_ptr<Resource>& resource);
 NEVO_EXPORT void RemoveAllResources();
 NEVO_EXPORT void RemoveResourcesWithPrefix(const std::string& prefix);
+
+// The built-in debugger. Without one (before start-up, or once it was removed) a critical message is
+// logged and std::runtime_error thrown.
+NEVO_EXPORT Debugger& Debug();
 
 // The look's background colour (also while the white background is chosen); black before start-up.
 NEVO_EXPORT zolt::Color3b GetBackgroundColor();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "NEVO/Debugger.h"
 #include "NEVO/internal/EngineLink.h"
 
 namespace nevo {
@@ -10,15 +11,17 @@ ResourceRegistry::ResourceRegistry(bool addBuiltInResources) { AddGlobalResource
 
 void ResourceRegistry::AddGlobalResources(bool addResources)
 {
-    // The camera animator and the debugger join the list here once their classes exist; until then
-    // only their looks are recorded.
-    (void)addResources;
+    // The camera animator joins the list here once its class exists; until then only its look is
+    // recorded.
 
     ResourceLook animator;
     animator.id = ResourceId("Camera Animator", "CameraAnimResource");
     animator.selectEnabled = false;
     globalLooks_[GlobalResource::CameraAnimator] = animator;
 
+    if (addResources) {
+        Add(std::make_shared<Debugger>("Debugger"));
+    }
     ResourceLook debugger;
     debugger.id = ResourceId("Debugger", "Debugger");
     debugger.selectEnabled = false;

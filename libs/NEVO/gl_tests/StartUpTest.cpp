@@ -284,7 +284,9 @@ TEST_F(StartUpTest, ResourcesJoinTheRegistryOnlyAfterStartUpAndUpdateEveryFrame)
     RemoveResourcesWithPrefix("");
     RemoveResourcesWithPrefix("scans/");
     RemoveAllResources();
-    EXPECT_EQ(told, (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b", "-scan"}));
+    // Removing everything also removes the built-in debugger, listed since start-up.
+    EXPECT_EQ(told,
+              (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b", "-Debugger", "-scan"}));
     EXPECT_TRUE(Engine::GetInstance().GetResourceRegistry()->GetResourceIds().empty());
     Engine::GetInstance().Unsubscribe(this);
 }
