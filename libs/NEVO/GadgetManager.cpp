@@ -37,16 +37,19 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
-        window->subscribeEvent(CEGUI::Element::EventSized,
-                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
-        window->subscribeEvent(CEGUI::Element::EventMoved,
-                               CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this));
+        for (const CEGUI::String& event : {CEGUI::Element::EventSized, CEGUI::Element::EventMoved}) {
+            areaConnections_.push_back(
+                window->subscribeEvent(event, CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this)));
+        }
     };
     subscribe(viewarea_->GetWindow());
     subscribe(canvas_);
 
     // The stored view layout holds every view's camera.
     camera_->SubscribeChange([] {
+        if (!Engine::HasInstance()) {
+            return;
+        }
         if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
             viewControl->MarkLayoutChanged();
         }
@@ -54,6 +57,9 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
 }
 
 GadgetManager::~GadgetManager() {
+    for (CEGUI::Event::Connection& connection : areaConnections_) {
+        connection->disconnect();
+    }
     for (auto& entry : gadgets_) {
         entry.second.gadget->Terminate();
     }
@@ -172,8 +178,15 @@ void GadgetManager::RenderTexts(draw::TextRenderer& textRenderer) {
 }
 
 bool GadgetManager::FocusCamera(const ResourceId& id) {
+    // Focus requests come from GUI handlers, also right after a creation that failed: an exception
+    // would leave the toolkit's event handling.
+    const auto found = gadgets_.find(id);
+    if (found == gadgets_.end()) {
+        ulog::Warn(MissingGadget(id).what(), "nevo::GadgetManager::FocusCamera");
+        return false;
+    }
     Camera::Pose pose;
-    if (!GetGadget(id)->FocusCamera(pose.target, pose.position)) {
+    if (!found->second.gadget->FocusCamera(pose.target, pose.position)) {
         return false;
     }
     pose.up = camera_->GetUp();

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include <CEGUI/Event.h>
+
 #include "NEVO/ResourceId.h"
 #include "nevo_export.h"
 
@@ -71,7 +73,8 @@ public:
     Camera* GetCamera() const;
     void ResetCamera();
     void RenderTexts(draw::TextRenderer& textRenderer);
-    // Frames the resource's data; false leaves the camera untouched. Throws for an id without a gadget.
+    // Frames the resource's data; false leaves the camera untouched. An id without a gadget gives false
+    // with a warning.
     bool FocusCamera(const ResourceId& id);
     // The scene's viewport becomes the canvas's screen rectangle times the window's content scale.
     void UpdateViewport();
@@ -87,6 +90,8 @@ private:
     std::map<ResourceId, ActiveGadget> gadgets_;
     std::vector<Listener> creationListeners_;
     std::vector<Listener> removalListeners_;
+    // The view's windows outlive the manager for a moment while the view goes.
+    std::vector<CEGUI::Event::Connection> areaConnections_;
 };
 
 }  // namespace nevo

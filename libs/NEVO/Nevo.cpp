@@ -7,6 +7,8 @@
 #include "NEVO/Engine.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/Viewarea.h"
 #include "NEVO/internal/NativeWindow.h"
 #include "QOR/Window.h"
 #include "Utils/Log.h"
@@ -25,6 +27,12 @@ Engine* LiveEngine() {
 
 Engine* StartedEngine() {
     return initialized ? LiveEngine() : nullptr;
+}
+
+std::shared_ptr<Viewarea> StartedViewarea(unsigned char viewId) {
+    Engine* engine = StartedEngine();
+    const ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr;
+    return viewControl ? viewControl->GetViewarea(viewId) : nullptr;
 }
 
 }  // namespace
@@ -129,6 +137,29 @@ Debugger& Debug() {
     const std::string message = "Can not return nevo::Debugger. Have you initialized NEVO?";
     ulog::Crash(message, "nevo::Debug");
     throw std::runtime_error(message);
+}
+
+std::vector<ActiveResourceInfo> GetActiveResources() {
+    Engine* engine = StartedEngine();
+    const ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr;
+    return viewControl ? viewControl->GetActiveResources() : std::vector<ActiveResourceInfo>();
+}
+
+bool IsAxesVisible(unsigned char viewId) {
+    const std::shared_ptr<Viewarea> viewarea = StartedViewarea(viewId);
+    return viewarea && viewarea->IsAxesVisible();
+}
+
+void SetAxesVisible(unsigned char viewId, bool visible) {
+    if (const std::shared_ptr<Viewarea> viewarea = StartedViewarea(viewId)) {
+        viewarea->SetAxesVisible(visible);
+    }
+}
+
+void SetSidebarVisible(unsigned char viewId, bool visible) {
+    if (const std::shared_ptr<Viewarea> viewarea = StartedViewarea(viewId)) {
+        viewarea->SetSidebarVisible(visible);
+    }
 }
 
 zolt::Color3b GetBackgroundColor() {

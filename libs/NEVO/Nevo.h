@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NEVO/ActiveResourceInfo.h"
 #include "NEVO/Key.h"
 #include "NEVO/ModKeys.h"
 #include "Utils/Version.h"
@@ -51,6 +52,13 @@ NEVO_EXPORT void RemoveResourcesWithPrefix(const std::string& prefix);
 // The built-in debugger. Without one (before start-up, or once it was removed) a critical message is
 // logged and std::runtime_error thrown.
 NEVO_EXPORT Debugger& Debug();
+
+// One entry per gadget: views in order, within a view by resource id. Empty before start-up.
+NEVO_EXPORT std::vector<ActiveResourceInfo> GetActiveResources();
+// The view with that id; false or nothing when there is no such view (or before start-up).
+NEVO_EXPORT bool IsAxesVisible(unsigned char viewId);
+NEVO_EXPORT void SetAxesVisible(unsigned char viewId, bool visible);
+NEVO_EXPORT void SetSidebarVisible(unsigned char viewId, bool visible);
 
 // The look's background colour (also while the white background is chosen); black before start-up.
 NEVO_EXPORT zolt::Color3b GetBackgroundColor();

@@ -25,6 +25,9 @@ constexpr float RIGHT_CLICK_THRESHOLD = 5.0f;
 constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
+// What the view areas find in every clone of the layout.
+const char* const CANVAS_BUTTON_PATH = "render_canvas/btn_toggle_sidebar";
+const char* const SIDEBAR_NAME = "sidebar";
 
 std::string LayoutPath() {
     return Engine::GetInstance().GetIntermediateDirectory() + LAYOUT_FILE;
@@ -157,10 +160,34 @@ void ViewControl::ApplyViewLayout(const std::vector<ViewareaLook>& requested) {
     cameraController_->SetCameraGroup({});
 }
 
-void ViewControl::CreateViewarea(const ViewareaLook& look) {
+CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
+    const char* caller = "nevo::ViewControl::LoadLayoutTemplate";
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    CEGUI::Window* layout = nullptr;
+    try {
+        layout = windows.loadLayoutFromString(viewareaLayoutText_);
+    } catch (const CEGUI::Exception& error) {
+        ulog::Fail(std::string("The view-area layout cannot be loaded, no view is shown: ") + error.what(), caller);
+        return nullptr;
+    }
+    if (!layout || !layout->isChild(CANVAS_BUTTON_PATH) || !layout->isChild(SIDEBAR_NAME)) {
+        ulog::Fail("The view-area layout needs a window \"render_canvas\" holding \"btn_toggle_sidebar\" and a "
+                   "window \"sidebar\"; no view is shown.",
+                   caller);
+        if (layout) {
+            windows.destroyWindow(layout);
+        }
+        return nullptr;
+    }
+    return layout;
+}
+
+void ViewControl::CreateViewarea(const ViewareaLook& look) {
     if (!layoutTemplate_) {
-        layoutTemplate_ = windows.loadLayoutFromString(viewareaLayoutText_);
+        layoutTemplate_ = LoadLayoutTemplate();
+        if (!layoutTemplate_) {
+            return;
+        }
     }
     const unsigned id = static_cast<unsigned>(viewareas_.size());
     CEGUI::Window* window = layoutTemplate_->clone(true);
@@ -234,6 +261,12 @@ void ViewControl::Update(float seconds) {
 }
 
 void ViewControl::Render() {
+    // A window refresh may draw between a new renderer and the next update, which loads its programs.
+    if (shadersPending_) {
+        ulog::Info("Programs of renderers added since the last update are not loaded yet; their instances are "
+                   "skipped in this drawing.",
+                   "nevo::ViewControl::Render");
+    }
     for (const auto& viewarea : viewareas_) {
         viewarea->RenderTexts(renderSystem_->GetTextRenderer());
     }

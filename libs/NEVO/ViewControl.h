@@ -92,6 +92,8 @@ public:
 
 private:
     void AddLights();
+    // Null, with a message, when the layout text does not give the windows a view needs.
+    CEGUI::Window* LoadLayoutTemplate() const;
     void CreateViewarea(const ViewareaLook& look);
     Viewarea* GetViewareaUnderMouse() const;
     void ToggleFullscreen();

@@ -253,6 +253,10 @@ bool Viewarea::IsUnderMouse(const glm::vec2& position) const {
 }
 
 void Viewarea::MarkLayoutChanged() const {
+    // Asking for the engine while it is torn down would build a new one.
+    if (!Engine::HasInstance()) {
+        return;
+    }
     if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
         viewControl->MarkLayoutChanged();
     }

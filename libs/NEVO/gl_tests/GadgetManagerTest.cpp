@@ -1,0 +1,137 @@
+// The gadget manager of a view in a running framework: creation and removal with their announcements
+// and scene instances, iteration order, camera framing and the viewport that follows the canvas.
+
+#include <stdexcept>
+
+#include <CEGUI/CEGUI.h>
+
+#include "ViewTestSupport.h"
+
+namespace nevo {
+namespace {
+
+using test::ProbeGadget;
+using test::ProbeResource;
+
+class GadgetManagerTest : public test::ViewFixture {
+protected:
+    GadgetManager& Manager() { return *View(0)->GetGadgetManager(); }
+
+    // Keeps the ids of the gadget-created notifications in `created`.
+    void RecordCreated() {
+        Engine::GetInstance().Subscribe(this, NotifierId::GadgetCreated, [this](const ResourceId& id) { created.push_back(id); });
+    }
+    void TearDown() override {
+        Engine::GetInstance().Unsubscribe(this);
+        test::ViewFixture::TearDown();
+    }
+
+    std::vector<ResourceId> created;
+};
+
+TEST_F(GadgetManagerTest, CreateAnnouncesTheGadgetAndRemoveTakesOnlyItsInstances) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RecordCreated();
+    std::vector<std::string> listened;
+    Manager().AddCreationListener([&](const ResourceId& id) { listened.push_back("created " + id.name); });
+    Manager().AddRemovalListener([&](const ResourceId& id) { listened.push_back("removed " + id.name); });
+
+    ProbeGadget::Settings sphere;
+    sphere.addsSphere = true;
+    const auto first = std::make_shared<ProbeResource>("first", sphere);
+    const auto second = std::make_shared<ProbeResource>("second", sphere);
+    AddResource(first);
+    AddResource(second);
+    const unsigned before = View(0)->GetScene()->GetInstanceCount();
+    const auto firstGadget = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(first->GetId()));
+    const auto secondGadget = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(second->GetId()));
+    ASSERT_TRUE(firstGadget && secondGadget);
+    EXPECT_NE(firstGadget->handle, -1);
+    EXPECT_EQ(View(0)->GetScene()->GetInstanceCount(), before + 2);
+    EXPECT_EQ(created, (std::vector<ResourceId>{first->GetId(), second->GetId()}));
+
+    Manager().Remove(first->GetId());
+    EXPECT_FALSE(Manager().HasGadget(first->GetId()));
+    ASSERT_EQ(View(0)->GetScene()->GetInstanceCount(), before + 1);
+    EXPECT_EQ(View(0)->GetScene()->GetInstances().back().id, secondGadget->handle);
+    EXPECT_EQ(listened, (std::vector<std::string>{"created first", "created second", "removed first"}));
+}
+
+TEST_F(GadgetManagerTest, ResourceWithoutGadgetIsWarnedAboutAndNothingIsStored) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RecordCreated();
+    const auto empty = std::make_shared<ProbeResource>("empty", ProbeGadget::Settings{}, false);
+    AddResource(empty);
+    EXPECT_EQ(Manager().Create(empty->GetId()), nullptr);
+    EXPECT_TRUE(recorders.log->Has(ulog::Type::Warning, "Gadget instantiated by \"ProbeResource:empty\" is nullptr.",
+                                   "nevo::GadgetManager::Create"));
+    EXPECT_FALSE(Manager().HasGadget(empty->GetId()));
+    EXPECT_TRUE(created.empty());
+    // Focus after the failed creation: a warning and false, never an exception out of a GUI handler.
+    EXPECT_FALSE(Manager().FocusCamera(empty->GetId()));
+    EXPECT_TRUE(recorders.log->Has(ulog::Type::Warning, "View with id 'ProbeResource:empty' do not exist.",
+                                   "nevo::GadgetManager::FocusCamera"));
+    try {
+        Manager().GetGadget(empty->GetId());
+        ADD_FAILURE() << "GetGadget of an absent id returned";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "View with id 'ProbeResource:empty' do not exist.");
+    }
+}
+
+TEST_F(GadgetManagerTest, GadgetsAreVisitedInIdOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const std::string name : {"zeta", "alpha", "mid"}) {
+        const auto probe = std::make_shared<ProbeResource>(name);
+        AddResource(probe);
+        Manager().Create(probe->GetId());
+    }
+    std::vector<std::string> order;
+    Manager().ForEachGadget([&](Gadget& gadget) { order.push_back(gadget.GetResourceId().name); });
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    EXPECT_EQ(Manager().GetGadgetCount(), 3u);
+}
+
+TEST_F(GadgetManagerTest, FocusMovesTheCameraOnlyWhenTheGadgetCanFrame) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ProbeGadget::Settings framing;
+    framing.canFocus = true;
+    const auto blind = std::make_shared<ProbeResource>("blind");
+    const auto framed = std::make_shared<ProbeResource>("framed", framing);
+    AddResource(blind);
+    AddResource(framed);
+    Manager().Create(blind->GetId());
+    Manager().Create(framed->GetId());
+    Camera* camera = Manager().GetCamera();
+    camera->SetFixedRotationEnabled(true);
+    const Camera::Pose before = camera->GetPose();
+
+    EXPECT_FALSE(Manager().FocusCamera(blind->GetId()));
+    EXPECT_EQ(camera->GetPose().position, before.position);
+    EXPECT_TRUE(camera->IsFixedRotationEnabled());
+
+    EXPECT_TRUE(Manager().FocusCamera(framed->GetId()));
+    EXPECT_EQ(camera->GetTarget(), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(camera->GetPosition(), glm::vec3(1.0f, 2.0f, 13.0f));
+    EXPECT_FALSE(camera->IsFixedRotationEnabled());
+}
+
+TEST_F(GadgetManagerTest, ViewportFollowsTheCanvasTimesTheContentScale) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    window->OverrideContentScaling(glm::vec2(2.0f, 2.0f));
+    // The canvas fills the view window while the sidebar is hidden.
+    View(0)->SetSidebarVisible(false);
+    CEGUI::Window* viewWindow = View(0)->GetWindow();
+    viewWindow->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 100), CEGUI::UDim(0, 50)));
+    viewWindow->setSize(CEGUI::USize(CEGUI::UDim(0, 300), CEGUI::UDim(0, 200)));
+    const CEGUI::Vector2f canvasPosition = View(0)->GetCanvas()->getPixelPosition();
+    const CEGUI::Sizef canvasSize = View(0)->GetCanvas()->getPixelSize();
+    ASSERT_EQ(canvasPosition, CEGUI::Vector2f(100, 50));
+    ASSERT_EQ(canvasSize, CEGUI::Sizef(300, 200));
+    const geom::TRect<int> viewport = View(0)->GetScene()->GetViewport();
+    EXPECT_EQ(viewport.min, glm::ivec2(200, 100));
+    EXPECT_EQ(viewport.size(), glm::ivec2(600, 400));
+}
+
+}  // namespace
+}  // namespace nevo
