@@ -25,7 +25,9 @@ const float CONTROL_ROW_HEIGHT = 26.0f;
 const float SEPARATOR_ROW_HEIGHT = 15.0f;
 const float CONTENT_ROW_HEIGHT = 0.0f;
 const float ROW_MARGIN = 20.0f;
-const float COMBO_HEIGHT = 50.0f;
+// The skin's combo box fills its own height with the edit box and hangs its list below: it is as high
+// as its row, so that the row does not cut the edit box.
+const float COMBO_HEIGHT = CONTROL_ROW_HEIGHT;
 const double PANEL_PADDING = 10.0;
 const double PANEL_SPACING = 2.0;
 const char* const ROW_PREFIX = "generated_element_";

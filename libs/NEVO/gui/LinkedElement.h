@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
+#include <utility>
 
 #include "NEVO/gui/TElement.h"
 
 namespace nevo::gui {
+
+namespace detail {
+// Whether an element has a range of its own (SetMinMax), as the number fields have.
+template <typename E, typename = void>
+struct HasRange : std::false_type {};
+template <typename E>
+struct HasRange<E, std::void_t<decltype(std::declval<E&>().SetMinMax(0, 0))>> : std::true_type {};
+}  // namespace detail
 
 // V is bool, int or float.
 template <typename V, typename T>
@@ -23,8 +33,24 @@ public:
     // back); null removes the link. The variable must outlive the element.
     T* SetLink(V* variable)
     {
+        unsignedLink_ = false;
         link_ = variable;
         if (link_) Set(*link_);
+        return this->Self();
+    }
+
+    // An unsigned field on a whole-number element. A number field's range is raised to start at 0 at
+    // least and stays there while the link lasts, so no value it shows wraps around in the field; a
+    // value above INT_MAX shows as INT_MAX.
+    template <typename U = V, std::enable_if_t<std::is_same_v<U, int>, int> = 0>
+    T* SetLink(unsigned int* variable)
+    {
+        unsignedLink_ = variable != nullptr;
+        if constexpr (detail::HasRange<T>::value) {
+            if (unsignedLink_) this->Self()->SetMinMax(this->Self()->GetMin(), this->Self()->GetMax());
+        }
+        link_ = reinterpret_cast<V*>(variable);
+        if (variable) Set(static_cast<V>(std::min<unsigned int>(*variable, INT_MAX)));
         return this->Self();
     }
 
@@ -39,18 +65,12 @@ protected:
         TElement<T>::NotifyChange();
     }
 
-    V* GetLink() const { return link_; }
-
-    // Links an unsigned field through its int view (V is int); a value above INT_MAX shows as INT_MAX.
-    // The caller keeps the range at 0 or above, so no value the element writes can wrap.
-    void LinkUnsigned(unsigned int* variable)
-    {
-        link_ = reinterpret_cast<V*>(variable);
-        if (variable) Set(static_cast<V>(std::min<unsigned int>(*variable, INT_MAX)));
-    }
+    // A range bound as the link allows it: not below 0 while an unsigned field is linked.
+    V LowestAllowed(V bound) const { return unsignedLink_ && bound < V(0) ? V(0) : bound; }
 
 private:
     V* link_ = nullptr;
+    bool unsignedLink_ = false;
 };
 
 }  // namespace nevo::gui

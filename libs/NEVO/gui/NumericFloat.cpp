@@ -4,6 +4,8 @@
 
 #include <CEGUI/widgets/Spinner.h>
 
+#include "NEVO/gui/internal/WidgetRanges.h"
+
 namespace nevo::gui {
 
 NumericFloat::NumericFloat(CEGUI::Spinner* spinner) : LinkedElement<float, NumericFloat>(spinner), spinner_(spinner)
@@ -18,9 +20,7 @@ NumericFloat::NumericFloat(CEGUI::Spinner* spinner) : LinkedElement<float, Numer
 
 NumericFloat* NumericFloat::Set(float value)
 {
-    const double limited = std::clamp(static_cast<double>(value), spinner_->getMinimumValue(),
-                                      std::max(spinner_->getMinimumValue(), spinner_->getMaximumValue()));
-    spinner_->setCurrentValue(limited);
+    internal::SetSpinnerValue(spinner_, value);
     return this;
 }
 

@@ -6,6 +6,8 @@
 
 #include <CEGUI/widgets/Spinner.h>
 
+#include "NEVO/gui/internal/WidgetRanges.h"
+
 namespace nevo::gui {
 
 namespace {
@@ -24,30 +26,11 @@ NumericInt::NumericInt(CEGUI::Spinner* spinner) : LinkedElement<int, NumericInt>
                                                 CEGUI::Event::Subscriber(&NumericInt::OnValueChange, this)));
 }
 
-NumericInt* NumericInt::SetLink(int* variable)
-{
-    unsignedLink_ = false;
-    return LinkedElement<int, NumericInt>::SetLink(variable);
-}
 
-NumericInt* NumericInt::SetLink(unsigned int* variable)
-{
-    unsignedLink_ = variable != nullptr;
-    if (unsignedLink_) SetMinMax(GetMin(), GetMax());
-    LinkUnsigned(variable);
-    return this;
-}
-
-NumericInt* NumericInt::SetLink(std::nullptr_t)
-{
-    return SetLink(static_cast<int*>(nullptr));
-}
 
 NumericInt* NumericInt::Set(int value)
 {
-    const double limited = std::clamp(static_cast<double>(value), spinner_->getMinimumValue(),
-                                      std::max(spinner_->getMinimumValue(), spinner_->getMaximumValue()));
-    spinner_->setCurrentValue(limited);
+    internal::SetSpinnerValue(spinner_, value);
     return this;
 }
 
@@ -58,20 +41,20 @@ int NumericInt::Get() const
 
 NumericInt* NumericInt::SetMin(int minimum)
 {
-    spinner_->setMinimumValue(Allowed(minimum));
+    spinner_->setMinimumValue(LowestAllowed(minimum));
     return this;
 }
 
 NumericInt* NumericInt::SetMax(int maximum)
 {
-    spinner_->setMaximumValue(Allowed(maximum));
+    spinner_->setMaximumValue(LowestAllowed(maximum));
     return this;
 }
 
 NumericInt* NumericInt::SetMinMax(int minimum, int maximum)
 {
-    spinner_->setMinimumValue(Allowed(minimum));
-    spinner_->setMaximumValue(Allowed(maximum));
+    spinner_->setMinimumValue(LowestAllowed(minimum));
+    spinner_->setMaximumValue(LowestAllowed(maximum));
     return this;
 }
 
@@ -100,11 +83,6 @@ bool NumericInt::OnValueChange(const CEGUI::EventArgs&)
 {
     NotifyChange();
     return true;
-}
-
-int NumericInt::Allowed(int minimum) const
-{
-    return unsignedLink_ ? std::max(minimum, 0) : minimum;
 }
 
 }  // namespace nevo::gui

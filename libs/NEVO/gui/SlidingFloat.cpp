@@ -4,7 +4,7 @@
 
 #include <CEGUI/widgets/Slider.h>
 
-#include "NEVO/gui/internal/SliderRange.h"
+#include "NEVO/gui/internal/WidgetRanges.h"
 
 namespace nevo::gui {
 

@@ -7,7 +7,7 @@
 #include <CEGUI/widgets/Slider.h>
 #include <CEGUI/widgets/Thumb.h>
 
-#include "NEVO/gui/internal/SliderRange.h"
+#include "NEVO/gui/internal/WidgetRanges.h"
 
 namespace nevo::gui {
 
@@ -35,24 +35,7 @@ SlidingInt::SlidingInt(CEGUI::Slider* slider) : LinkedElement<int, SlidingInt>(s
                                              CEGUI::Event::Subscriber(&SlidingInt::OnThumbChanged, this)));
 }
 
-SlidingInt* SlidingInt::SetLink(int* variable)
-{
-    unsignedLink_ = false;
-    return LinkedElement<int, SlidingInt>::SetLink(variable);
-}
 
-SlidingInt* SlidingInt::SetLink(unsigned int* variable)
-{
-    unsignedLink_ = variable != nullptr;
-    if (unsignedLink_) SetMinMax(GetMin(), GetMax());
-    LinkUnsigned(variable);
-    return this;
-}
-
-SlidingInt* SlidingInt::SetLink(std::nullptr_t)
-{
-    return SetLink(static_cast<int*>(nullptr));
-}
 
 SlidingInt* SlidingInt::Set(int value)
 {
@@ -70,7 +53,7 @@ SlidingInt* SlidingInt::SetMin(int minimum)
 {
     const int maximum = GetMax();
     const int value = Get();
-    minimum_ = std::min(Allowed(minimum), maximum);
+    minimum_ = std::min(LowestAllowed(minimum), maximum);
     internal::SetSliderRange(slider_, static_cast<double>(maximum) - minimum_, static_cast<double>(value) - minimum_);
     return this;
 }
@@ -84,8 +67,8 @@ SlidingInt* SlidingInt::SetMax(int maximum)
 SlidingInt* SlidingInt::SetMinMax(int minimum, int maximum)
 {
     const int value = Get();
-    maximum = Allowed(maximum);
-    minimum_ = std::min(Allowed(minimum), maximum);
+    maximum = LowestAllowed(maximum);
+    minimum_ = std::min(LowestAllowed(minimum), maximum);
     internal::SetSliderRange(slider_, static_cast<double>(maximum) - minimum_, static_cast<double>(value) - minimum_);
     return this;
 }
@@ -134,11 +117,6 @@ bool SlidingInt::OnThumbReleased(const CEGUI::EventArgs&)
 {
     Set(RoundedToInt(GetAsFloat()));
     return true;
-}
-
-int SlidingInt::Allowed(int minimum) const
-{
-    return unsignedLink_ ? std::max(minimum, 0) : minimum;
 }
 
 }  // namespace nevo::gui

@@ -2,7 +2,6 @@
 // A slider linked to an int (or unsigned) field of a gadget or style whose thumb snaps to whole numbers
 // (a line width, a level). Made by GuiGenerator::AddSlidingInt.
 
-#include <cstddef>
 #include <cstdint>
 
 #include "NEVO/gui/LinkedElement.h"
@@ -24,11 +23,6 @@ public:
     SlidingInt(const SlidingInt&) = default;
     SlidingInt(SlidingInt&&) = default;
 
-    SlidingInt* SetLink(int* variable);
-    // An unsigned field: the range is raised to start at 0 at least and stays there while the link
-    // lasts, so no value the slider can show wraps around in the field.
-    SlidingInt* SetLink(unsigned int* variable);
-    SlidingInt* SetLink(std::nullptr_t);
 
     // Limited to [GetMin(), GetMax()].
     SlidingInt* Set(int value) override;
@@ -50,12 +44,10 @@ private:
     bool OnValueChange(const CEGUI::EventArgs& args);
     bool OnThumbChanged(const CEGUI::EventArgs& args);
     bool OnThumbReleased(const CEGUI::EventArgs& args);
-    int Allowed(int minimum) const;
 
     std::int32_t minimum_ = 0;
     std::int32_t initialMaximum_ = 10;
     CEGUI::Slider* slider_;
-    bool unsignedLink_ = false;
     detail::WidgetSubscriptions subscriptions_;
 };
 

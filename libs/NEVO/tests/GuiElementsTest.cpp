@@ -445,6 +445,17 @@ TEST_F(GuiElements, UnsignedLinksCannotWrap) {
         EXPECT_EQ(element.GetMin(), 0);
         EXPECT_EQ(width, 0u);
     }
+    {
+        unsigned int source = 3;
+        daxo::Combobox* combobox = MakeCombobox();
+        gui::Droplist element(combobox);
+        element.AddItems({{"Material", 0}, {"Colors", 3}})->SetLink(&source);
+        EXPECT_EQ(element.GetText(), "Colors");
+        ChooseItem(combobox, 0);
+        EXPECT_EQ(source, 0u);
+        ChooseItem(combobox, -1);
+        EXPECT_EQ(source, 0u);
+    }
 }
 
 TEST_F(GuiElements, DroplistSelectsByValueAndReportsOnlyAcceptedChoices) {

@@ -83,7 +83,8 @@ TEST_F(GuiGeneratorTest, NamesRowsByIndexAndNestsOneLevel) {
         EXPECT_EQ(row->getSize().d_width, CEGUI::UDim(1.0f, -20.0f)) << i;
     }
     EXPECT_EQ(Control(4)->getChild("combo_element")->getType(), "DarkNevo/Combobox");
-    EXPECT_EQ(Control(4)->getChild("combo_element")->getPixelSize().d_height, 50.0f);
+    // As high as its row: the skin's edit box fills the combo box, and the row would cut a higher one.
+    EXPECT_EQ(Control(4)->getChild("combo_element")->getPixelSize().d_height, 26.0f);
 }
 
 // The toolkit reads "/" in a name as a path separator: no window the generator or its elements make has

@@ -1,10 +1,11 @@
-#include "NEVO/gui/internal/SliderRange.h"
+#include "NEVO/gui/internal/WidgetRanges.h"
 
 #include <algorithm>
 
 #include <CEGUI/GUIContext.h>
 #include <CEGUI/System.h>
 #include <CEGUI/widgets/Slider.h>
+#include <CEGUI/widgets/Spinner.h>
 
 namespace nevo::gui::internal {
 
@@ -19,6 +20,12 @@ void SetSliderRange(CEGUI::Slider* slider, double maximum, double value)
         slider->setCurrentValue(limited);
         slider->setMaxValue(sliderMaximum);
     }
+}
+
+void SetSpinnerValue(CEGUI::Spinner* spinner, double value)
+{
+    const double minimum = spinner->getMinimumValue();
+    spinner->setCurrentValue(std::clamp(value, minimum, std::max(minimum, spinner->getMaximumValue())));
 }
 
 void MarkGuiDirty()
