@@ -180,6 +180,8 @@ TEST_F(ViewareaTest, ExportedViewFunctionsReachTheViews) {
 
     ASSERT_NO_FATAL_FAILURE(
         StartWithViews({ViewShowing(ProbeLook("picked", ResourceLook::AUTO_SELECT)), ViewAt(0.5f, 0, 0.5f, 1)}));
+    // Only the probes: the built-in resources, shown in every view, leave first.
+    RemoveAllResources();
     const auto picked = std::make_shared<ProbeResource>("picked");
     const auto other = std::make_shared<ProbeResource>("another");
     AddResource(picked);
