@@ -11,10 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include <glbinding/gl/gl.h>
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include "../tests/NevoTestSupport.h"
 #include "../tests/Recorders.h"
@@ -32,6 +30,7 @@
 #include "NEVO_DRAW/src/Scene.h"
 #include "QOR/tests/GlTestSupport.h"
 #include "SkeletonStateBytes.h"
+#include "WindowCapture.h"
 
 namespace nevo {
 namespace {
@@ -142,9 +141,7 @@ protected:
     static constexpr int WIDTH = 320;
     static constexpr int HEIGHT = 240;
 
-    struct Pixel {
-        std::uint8_t r, g, b, a;
-    };
+    using Pixel = testing::WindowPixel;
 
     void SetUp() override
     {
@@ -168,25 +165,6 @@ protected:
         return Initialize(path);
     }
 
-    // The last drawn frame, rows from the top.
-    std::vector<Pixel> Grab() const
-    {
-        std::vector<Pixel> bottomUp(WIDTH * HEIGHT);
-        gl::glReadBuffer(gl::GL_BACK);
-        gl::glPixelStorei(gl::GL_PACK_ALIGNMENT, 1);
-        gl::glReadPixels(0, 0, WIDTH, HEIGHT, gl::GL_RGBA, gl::GL_UNSIGNED_BYTE, bottomUp.data());
-        std::vector<Pixel> image(bottomUp.size());
-        for (int y = 0; y < HEIGHT; ++y) {
-            std::copy_n(bottomUp.begin() + (HEIGHT - 1 - y) * WIDTH, WIDTH, image.begin() + y * WIDTH);
-        }
-        return image;
-    }
-
-    static void SavePng(const std::vector<Pixel>& image, const std::string& name)
-    {
-        stbi_write_png(name.c_str(), WIDTH, HEIGHT, 4, image.data(), WIDTH * 4);
-    }
-
     // Window pixel (top-left origin) of a world point in view 0.
     static glm::ivec2 PixelOf(const glm::vec3& point)
     {
@@ -198,17 +176,6 @@ protected:
                 static_cast<int>(params.viewportY0 + (1.0f - ndc.y) * 0.5f * params.viewportHeight)};
     }
 
-    template <typename Test>
-    static int Count(const std::vector<Pixel>& image, int x0, int y0, int x1, int y1, Test test)
-    {
-        int count = 0;
-        for (int y = std::max(0, y0); y < std::min(HEIGHT, y1); ++y) {
-            for (int x = std::max(0, x0); x < std::min(WIDTH, x1); ++x) {
-                count += test(image[y * WIDTH + x]) ? 1 : 0;
-            }
-        }
-        return count;
-    }
     static bool IsMagenta(const Pixel& p) { return p.r > 200 && p.g < 80 && p.b > 200; }
     static bool IsMessageGreen(const Pixel& p) { return p.g > 150 && p.r < 150 && p.b < 100; }
     // Anything but the background (3D3D3D).
@@ -216,9 +183,9 @@ protected:
     {
         return std::abs(p.r - 0x3D) + std::abs(p.g - 0x3D) + std::abs(p.b - 0x3D) > 30;
     }
-    static int DrawnAround(const std::vector<Pixel>& image, glm::ivec2 at)
+    static int DrawnAround(const testing::WindowCapture& image, glm::ivec2 at)
     {
-        return Count(image, at.x - 3, at.y - 3, at.x + 4, at.y + 4, IsDrawn);
+        return image.Count(at.x - 3, at.y - 3, at.x + 4, at.y + 4, IsDrawn);
     }
 
     test::Recorders recorders;
@@ -263,8 +230,8 @@ TEST_F(DebuggerWindowTest, SphereAndActionPosedSkeletonShowUntilTheSphereRunsOut
     Debug().LogMessage("debugging", 10.0f);
     Update();
     Update();
-    const std::vector<Pixel> shown = Grab();
-    SavePng(shown, "debugger_sphere_and_posed_skeleton.png");
+    const testing::WindowCapture shown = testing::WindowCapture::Grab(WIDTH, HEIGHT);
+    shown.SavePng("debugger_sphere_and_posed_skeleton.png");
 
     const glm::ivec2 sphere = PixelOf({0.8f, 0.0f, -0.8f});
     const int radius = std::abs(PixelOf({0.8f, 0.4f, -0.8f}).y - sphere.y);
@@ -272,26 +239,26 @@ TEST_F(DebuggerWindowTest, SphereAndActionPosedSkeletonShowUntilTheSphereRunsOut
     // Seen from nearby, the outline lies a little outside the projected radius.
     const int reach = radius * 3 / 2;
     const int magenta =
-        Count(shown, sphere.x - reach, sphere.y - reach, sphere.x + reach + 1, sphere.y + reach + 1, IsMagenta);
+        shown.Count(sphere.x - reach, sphere.y - reach, sphere.x + reach + 1, sphere.y + reach + 1, IsMagenta);
     EXPECT_GT(magenta, 2 * radius) << "the sphere's wires around " << sphere.x << ", " << sphere.y;
-    EXPECT_EQ(Count(shown, 0, 0, WIDTH, HEIGHT, IsMagenta), magenta) << "nothing magenta elsewhere";
+    EXPECT_EQ(shown.Count(0, 0, WIDTH, HEIGHT, IsMagenta), magenta) << "nothing magenta elsewhere";
 
     const glm::ivec2 posed = PixelOf({-1.0f, 0.5f, 1.0f});
     const glm::ivec2 rest = PixelOf({0.0f, 0.5f, 0.0f});
     EXPECT_GT(DrawnAround(shown, posed), 10) << "the bone where the action puts it";
     EXPECT_EQ(DrawnAround(shown, rest), 0) << "nothing left at the rest pose";
 
-    EXPECT_GT(Count(shown, 15, HEIGHT - 45, 120, HEIGHT - 10, IsMessageGreen), 10) << "the message, bottom left";
+    EXPECT_GT(shown.Count(15, HEIGHT - 45, 120, HEIGHT - 10, IsMessageGreen), 10) << "the message, bottom left";
 
     // Past its 0.2 seconds the sphere goes at the next update, and that frame is drawn without it.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     Update();
     Update();
-    const std::vector<Pixel> expired = Grab();
-    SavePng(expired, "debugger_sphere_expired.png");
-    EXPECT_EQ(Count(expired, 0, 0, WIDTH, HEIGHT, IsMagenta), 0);
+    const testing::WindowCapture expired = testing::WindowCapture::Grab(WIDTH, HEIGHT);
+    expired.SavePng("debugger_sphere_expired.png");
+    EXPECT_EQ(expired.Count(0, 0, WIDTH, HEIGHT, IsMagenta), 0);
     EXPECT_GT(DrawnAround(expired, posed), 10) << "the skeleton stays";
-    EXPECT_GT(Count(expired, 15, HEIGHT - 45, 120, HEIGHT - 10, IsMessageGreen), 10) << "the message stays";
+    EXPECT_GT(expired.Count(15, HEIGHT - 45, 120, HEIGHT - 10, IsMessageGreen), 10) << "the message stays";
 }
 
 }  // namespace

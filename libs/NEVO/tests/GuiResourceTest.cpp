@@ -40,6 +40,14 @@ protected:
         root = root_;
     }
 
+    // The layout loaded and attached to the GUI's root, as a host does it.
+    CEGUI::Window* SetUpAttached(GuiResource& resource, const std::string& rootName = "Panel")
+    {
+        resource.Setup(Layout(rootName));
+        root->addChild(resource.GetRootWindow());
+        return resource.GetRootWindow();
+    }
+
     static bool IsAlive(const CEGUI::Window* window) { return CEGUI::WindowManager::getSingleton().isAlive(window); }
 
     // Through the base class, as the views make gadgets.
@@ -91,10 +99,8 @@ TEST_F(GuiResourceTest, FindsWindowsOfTheTreeByName)
 TEST_F(GuiResourceTest, SecondSetupLeavesOnlyTheSecondTree)
 {
     GuiResource resource("panel");
-    resource.Setup(Layout("First"));
-    CEGUI::Window* first = resource.GetRootWindow();
+    CEGUI::Window* first = SetUpAttached(resource, "First");
     CEGUI::Window* firstButton = resource.GetWindow("Button");
-    root->addChild(first);
 
     resource.Setup(Layout("Second"));
     EXPECT_FALSE(IsAlive(first));
@@ -119,9 +125,7 @@ TEST_F(GuiResourceTest, LoaderErrorReachesTheCallerWithNoTreeLeft)
 TEST_F(GuiResourceTest, GadgetClaimsTheTreeAndDetachesItWhenItGoes)
 {
     GuiResource resource("panel");
-    resource.Setup(Layout("Panel"));
-    CEGUI::Window* tree = resource.GetRootWindow();
-    root->addChild(tree);
+    CEGUI::Window* tree = SetUpAttached(resource);
 
     std::shared_ptr<Gadget> gadget = MakeGadget(resource);
     gadget->Initialize();
@@ -135,9 +139,7 @@ TEST_F(GuiResourceTest, GadgetClaimsTheTreeAndDetachesItWhenItGoes)
 TEST_F(GuiResourceTest, OnlyTheLastClaimingGadgetDetaches)
 {
     GuiResource resource("panel");
-    resource.Setup(Layout("Panel"));
-    CEGUI::Window* tree = resource.GetRootWindow();
-    root->addChild(tree);
+    CEGUI::Window* tree = SetUpAttached(resource);
 
     std::shared_ptr<Gadget> view0 = MakeGadget(resource);
     std::shared_ptr<Gadget> view1 = MakeGadget(resource);
@@ -153,9 +155,7 @@ TEST_F(GuiResourceTest, GadgetMadeBeforeSetupKeepsNoWindow)
 {
     GuiResource resource("panel");
     std::shared_ptr<Gadget> early = MakeGadget(resource);
-    resource.Setup(Layout("Panel"));
-    CEGUI::Window* tree = resource.GetRootWindow();
-    root->addChild(tree);
+    CEGUI::Window* tree = SetUpAttached(resource);
     early->Initialize();
     EXPECT_EQ(tree->getUserData(), nullptr);
     early.reset();
@@ -166,9 +166,7 @@ TEST_F(GuiResourceTest, SetupRebuildsTheGadgetsBeforeTheOldTreeIsDestroyed)
 {
     auto resource = std::make_shared<GuiResource>("panel");
     registry.Add(resource);
-    resource->Setup(Layout("First"));
-    CEGUI::Window* first = resource->GetRootWindow();
-    root->addChild(first);
+    CEGUI::Window* first = SetUpAttached(*resource, "First");
 
     // A gadget that outlives the rebuild (a view still holding it) must not reach the destroyed tree.
     std::shared_ptr<Gadget> gadget = MakeGadget(*resource);
@@ -177,7 +175,7 @@ TEST_F(GuiResourceTest, SetupRebuildsTheGadgetsBeforeTheOldTreeIsDestroyed)
     bool treeAliveWhenTold = false;
     link.onNotify = [&](NotifierId, const ResourceId&) { treeAliveWhenTold = IsAlive(first); };
 
-    resource->Setup(Layout("Second"));
+    CEGUI::Window* second = SetUpAttached(*resource, "Second");
     EXPECT_EQ(link.notifications,
               (std::vector<Notification>{{NotifierId::ResourceChanged, resource->GetId()}}));
     EXPECT_TRUE(treeAliveWhenTold);
@@ -185,8 +183,6 @@ TEST_F(GuiResourceTest, SetupRebuildsTheGadgetsBeforeTheOldTreeIsDestroyed)
     gadget.reset();  // touches nothing of the destroyed tree (the sanitizer build watches)
 
     // Gadgets made by the rebuild hold the new tree.
-    CEGUI::Window* second = resource->GetRootWindow();
-    root->addChild(second);
     std::shared_ptr<Gadget> rebuilt = MakeGadget(*resource);
     rebuilt->Initialize();
     rebuilt.reset();
