@@ -7,6 +7,7 @@
 
 #include "NEVO/modules/SkeletonResource.h"
 #include "Recorders.h"
+#include "ZOLT/src/io/Importer.h"
 
 namespace nevo::modules {
 namespace {
@@ -98,6 +99,33 @@ TEST(SkeletonResource, AddSkeletonKeepsOnlyActionsThatCanLoop)
                                    "Action \"walk\" of skeleton \"walker\" has no finite duration and is not shown.",
                                    "nevo::modules::AddSkeleton"));
     EXPECT_EQ(AddSkeleton("walker", TwoBones())->GetAction(), nullptr);
+}
+
+TEST(SkeletonResource, MotionFileGivesASkeletonThatKeepsItsAction)
+{
+    // Two joints turning over two frames of half a second.
+    test::FreshDirectory directory;
+    const std::string path = directory.Path() + "bend.bvh";
+    test::WriteFileBytes(path,
+                         "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
+                         "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                         "  JOINT Spine\n  {\n    OFFSET 0 1 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                         "    End Site\n    {\n      OFFSET 0 1 0\n    }\n  }\n}\n"
+                         "MOTION\nFrames: 3\nFrame Time: 0.5\n"
+                         "0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 45 0 0\n0 0 0 0 0 0 90 0 0\n");
+    zolt::Importer importer;
+    ASSERT_TRUE(importer.LoadFile(path));
+    ASSERT_GE(importer.GetSkeletonCount(), 1u);
+    zolt::Skeleton skeleton;
+    ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
+    std::vector<zolt::SkeletonAction> actions;
+    ASSERT_TRUE(importer.GetAllSkeletonActions(actions));
+    ASSERT_FALSE(actions.empty());
+
+    const std::shared_ptr<SkeletonResource> resource = AddSkeleton("bend", skeleton, actions.front());
+    ASSERT_NE(resource->GetAction(), nullptr);
+    EXPECT_GT(resource->GetAction()->GetDuration(), 0.0f);
+    EXPECT_EQ(resource->GetSkeleton().GetBoneCount(), skeleton.GetBoneCount());
 }
 
 }  // namespace
