@@ -35,10 +35,9 @@ void SkeletonGadget::GenerateGui(GuiGenerator& generator)
 {
     Gadget::GenerateGui(generator);
 
-    // The style's enumerations and flags are linked in place: a 32-bit unsigned field read as int.
     generator.AddDroplist("Render Mode")
         ->AddItemsIndexed({"Octahedron", "Wired Octahedron", "Stickman"})
-        ->SetLink(reinterpret_cast<int*>(&style_->renderMode));
+        ->SetLink(&style_->renderMode);
     generator.AddCheckbox("Show Joints")->SetLink(&style_->showJoints);
     generator.AddCheckbox("Enable Lighting")->SetLink(&style_->material.useLighting);
     generator.AddCheckbox("Show Basis")->SetLink(&style_->showBasis);
