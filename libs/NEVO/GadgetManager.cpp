@@ -118,8 +118,20 @@ std::size_t GadgetManager::GetGadgetCount() const {
 }
 
 void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) const {
+    // A gadget's event or update may remove resources, and with them gadgets of this view: walk the
+    // ids of the moment and skip those gone meanwhile.
+    std::vector<ResourceId> ids;
+    ids.reserve(gadgets_.size());
     for (const auto& entry : gadgets_) {
-        function(*entry.second.gadget);
+        ids.push_back(entry.first);
+    }
+    for (const ResourceId& id : ids) {
+        const auto found = gadgets_.find(id);
+        if (found != gadgets_.end()) {
+            // Kept alive for the call even if the call removes it.
+            const std::shared_ptr<Gadget> gadget = found->second.gadget;
+            function(*gadget);
+        }
     }
 }
 
@@ -128,8 +140,9 @@ int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Rende
     int handle = draw::Scene::INVALID_INSTANCE_INDEX;
     try {
         handle = scene_->AddInstance(std::move(renderer), std::move(style), layer);
-        if (handle != draw::Scene::INVALID_INSTANCE_INDEX) {
-            gadgets_[id].handles.insert(handle);
+        const auto found = gadgets_.find(id);
+        if (handle != draw::Scene::INVALID_INSTANCE_INDEX && found != gadgets_.end()) {
+            found->second.handles.insert(handle);
         }
     } catch (const std::runtime_error& error) {
         ulog::Warn(std::string("Can not add render object to Viewarea. ") + error.what(),
@@ -171,9 +184,7 @@ void GadgetManager::ResetCamera() {
 
 void GadgetManager::RenderTexts(draw::TextRenderer& textRenderer) {
     textRenderer.SetSceneContext(scene_);
-    for (auto& entry : gadgets_) {
-        entry.second.gadget->RenderTexts(textRenderer);
-    }
+    ForEachGadget([&textRenderer](Gadget& gadget) { gadget.RenderTexts(textRenderer); });
     textRenderer.SetSceneContext(nullptr);
 }
 

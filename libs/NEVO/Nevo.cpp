@@ -29,9 +29,13 @@ Engine* StartedEngine() {
     return initialized ? LiveEngine() : nullptr;
 }
 
-std::shared_ptr<Viewarea> StartedViewarea(unsigned char viewId) {
+const ViewControl* StartedViewControl() {
     Engine* engine = StartedEngine();
-    const ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr;
+    return engine ? engine->GetViewControl() : nullptr;
+}
+
+std::shared_ptr<Viewarea> StartedViewarea(unsigned char viewId) {
+    const ViewControl* viewControl = StartedViewControl();
     return viewControl ? viewControl->GetViewarea(viewId) : nullptr;
 }
 
@@ -140,8 +144,7 @@ Debugger& Debug() {
 }
 
 std::vector<ActiveResourceInfo> GetActiveResources() {
-    Engine* engine = StartedEngine();
-    const ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr;
+    const ViewControl* viewControl = StartedViewControl();
     return viewControl ? viewControl->GetActiveResources() : std::vector<ActiveResourceInfo>();
 }
 

@@ -1,6 +1,7 @@
 // The gadget manager of a view in a running framework: creation and removal with their announcements
 // and scene instances, iteration order, camera framing and the viewport that follows the canvas.
 
+#include <filesystem>
 #include <stdexcept>
 
 #include <CEGUI/CEGUI.h>
@@ -116,6 +117,21 @@ TEST_F(GadgetManagerTest, FocusMovesTheCameraOnlyWhenTheGadgetCanFrame) {
     EXPECT_EQ(camera->GetTarget(), glm::vec3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(camera->GetPosition(), glm::vec3(1.0f, 2.0f, 13.0f));
     EXPECT_FALSE(camera->IsFixedRotationEnabled());
+}
+
+TEST_F(GadgetManagerTest, OneResourceInTwoViewsKeepsOneStateFilePerView) {
+    ASSERT_NO_FATAL_FAILURE(StartWithViews({test::ViewAt(0, 0, 0.3f, 1), test::ViewAt(0.3f, 0, 0.3f, 1),
+                                            test::ViewAt(0.6f, 0, 0.4f, 1)}));
+    ProbeGadget::Settings stateful;
+    stateful.loadsState = true;
+    const auto probe = std::make_shared<ProbeResource>("shared", stateful);
+    AddResource(probe);
+    View(0)->GetGadgetManager()->Create(probe->GetId());
+    View(2)->GetGadgetManager()->Create(probe->GetId());
+    Engine::GetInstance().Notify(NotifierId::GuiValueChanged, probe->GetId());
+    EXPECT_TRUE(std::filesystem::is_regular_file(state.Path() + "ProbeResourceState0.bin"));
+    EXPECT_FALSE(std::filesystem::exists(state.Path() + "ProbeResourceState1.bin"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(state.Path() + "ProbeResourceState2.bin"));
 }
 
 TEST_F(GadgetManagerTest, ViewportFollowsTheCanvasTimesTheContentScale) {

@@ -164,6 +164,16 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
     std::vector<ViewareaLook> seventeen(17, ViewAt(0, 0, 1, 1));
     std::string wrongVersion = test::LayoutFileOf({ViewAt(0, 0, 1, 1)});
     wrongVersion[8] = 3;
+    // Inside the first record: its resource-look count, then the first look's id length.
+    const std::size_t resourceCountAt = 8 + 4 + 32 + 1 + 4 + 4 + 1 + 1 + 4 + 4;
+    ViewareaLook withResource = ViewAt(0, 0, 1, 1);
+    withResource.resourceLooks.emplace_back();
+    withResource.resourceLooks.back().id = ResourceId("cloud", "PointCloudResource");
+    std::string hugeResourceCount = test::LayoutFileOf({withResource});
+    const std::uint64_t manyLooks = std::uint64_t{1} << 40;
+    hugeResourceCount.replace(resourceCountAt, 8, Bytes().Add(manyLooks).str());
+    std::string hugeName = test::LayoutFileOf({withResource});
+    hugeName.replace(resourceCountAt + 8 + 4, 4, Bytes().Add(std::int32_t{0x7FFFFFFF}).str());
     struct Case {
         const char* what;
         std::string bytes;
@@ -177,6 +187,9 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
         {"count only", Bytes().Add(std::uint64_t{2}).str(), 0, true},
         {"count cut short", two.substr(0, 5), 0, false},
         {"record of another version", wrongVersion, 0, false},
+        {"one view with its resource look", test::LayoutFileOf({withResource}), 1, false},
+        {"resource-look count beyond the bytes", hugeResourceCount, 0, false},
+        {"id length beyond the bytes", hugeName, 0, false},
         {"more views than the render system draws", test::LayoutFileOf(seventeen), 16, true},
     };
     for (const Case& c : cases) {
@@ -281,6 +294,23 @@ TEST_F(ViewControlTest, ShortcutsAreTakenOnlyWhileEnabled) {
         EXPECT_EQ(!journal.empty(), c.reachesView);
         EXPECT_EQ(window->IsFullscreen() != fullscreen, c.togglesFullscreen);
     }
+    // Full screen and back: the rectangle stored when it went full screen.
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(window->GetResolution(), glm::uvec2(640, 480));
+}
+
+TEST_F(ViewControlTest, WindowThatStartedFullScreenIsRestoredToMostOfTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    window->SetFullscreenMode();
+    ASSERT_TRUE(window->IsFullscreen());
+    const glm::uvec2 screen = window->GetResolution();
+    MoveMouse(100.0, 100.0);
+    PressKey(300);
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(window->GetWidth(), static_cast<unsigned>(static_cast<float>(screen.x) * 0.85f));
+    EXPECT_EQ(window->GetHeight(), static_cast<unsigned>(static_cast<float>(screen.y) * 0.85f));
+    EXPECT_EQ(window->GetPosition(), glm::ivec2(static_cast<int>(static_cast<float>(screen.x) * 0.1f),
+                                                static_cast<int>(static_cast<float>(screen.y) * 0.1f)));
 }
 
 TEST_F(ViewControlTest, RefreshBeforeTheNextUpdateSkipsProgramsNotLoadedYet) {

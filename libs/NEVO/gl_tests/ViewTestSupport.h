@@ -4,6 +4,7 @@
 // records what reaches it.
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,13 +40,19 @@ public:
         EventStatus answer = EventStatus::NotConsumed;
         bool addsSphere = false;
         bool canFocus = false;
+        bool loadsState = false;
         std::vector<std::string>* journal = nullptr;
+        // Runs after a key press is recorded.
+        std::function<void()> onKey;
     };
 
     ProbeGadget(const Resource* resource, Settings settings) : Gadget(resource), settings_(settings) {}
 
     void Initialize() override {
         Gadget::Initialize();
+        if (settings_.loadsState) {
+            LoadState();
+        }
         if (settings_.addsSphere) {
             handle = AddRenderer(std::make_shared<draw::GeometryRenderer>(draw::GeometryName::SphereSubdiv2),
                                  std::make_shared<draw::GeometryStyle>(), 0);
@@ -58,7 +65,9 @@ public:
         return true;
     }
     EventStatus KeyPressed(Key key, const ModKeys&, EventStatus status) override {
-        return Record("key " + std::to_string(static_cast<int>(key)), status);
+        const EventStatus answer = Record("key " + std::to_string(static_cast<int>(key)), status);
+        if (settings_.onKey) settings_.onKey();
+        return answer;
     }
     EventStatus MouseWheel(float, EventStatus status) override { return Record("wheel", status); }
     EventStatus MouseMoved(float, float, EventStatus status) override { return Record("move", status); }

@@ -3,6 +3,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include "NEVO/CameraController.h"
 #include "NEVO/GeneralOptions.h"
 #include "ViewTestSupport.h"
 
@@ -72,6 +73,23 @@ TEST_F(ViewareaTest, EveryGadgetSeesTheEventWithTheRunningStatus) {
     }
 }
 
+TEST_F(ViewareaTest, GadgetThatRemovesResourcesDuringAnEventEndsTheChainSafely) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ProbeGadget::Settings plain;
+    plain.journal = &journal;
+    ProbeGadget::Settings remover = plain;
+    // Removes itself and the gadget after it while the view walks its gadgets.
+    remover.onKey = [] { RemoveResourcesWithPrefix("b"); RemoveResourcesWithPrefix("c"); };
+    for (const auto& probe : {std::make_shared<ProbeResource>("a", plain), std::make_shared<ProbeResource>("b", remover),
+                              std::make_shared<ProbeResource>("c", plain)}) {
+        AddResource(probe);
+        ASSERT_TRUE(View(0)->GetGadgetManager()->Create(probe->GetId()));
+    }
+    View(0)->KeyPressed(Key::R, ModKeys());
+    EXPECT_EQ(journal, (std::vector<std::string>{"a key 82 0", "b key 82 0"}));
+    EXPECT_EQ(View(0)->GetGadgetManager()->GetGadgetCount(), 1u);
+}
+
 TEST_F(ViewareaTest, STogglesTheSidebarWindowEvenWhenTheLookDisablesIt) {
     ViewareaLook look = ViewAt(0, 0, 1, 1);
     look.sidebarEnabled = false;
@@ -103,6 +121,23 @@ TEST_F(ViewareaTest, SidebarVisibilityMovesTheCanvasEdgeAndIsStored) {
     EXPECT_EQ(canvas->getChild("btn_toggle_sidebar")->getProperty("Glyph"), "Icons16px/right");
     SetSidebarVisible(7, false);  // no such view: nothing happens
     EXPECT_TRUE(View(0)->IsSidebarVisible());
+}
+
+TEST_F(ViewareaTest, ToggleButtonOnTheCanvasHidesAndShowsTheSidebar) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Update();
+    CEGUI::Window* button = View(0)->GetCanvas()->getChild("btn_toggle_sidebar");
+    for (bool visibleAfter : {false, true}) {
+        // The button sits at the canvas's right edge, which moves with the sidebar.
+        const CEGUI::Rectf area = button->getUnclippedOuterRect().get();
+        const glm::vec2 centre((area.left() + area.right()) / 2.0f, (area.top() + area.bottom()) / 2.0f);
+        MoveMouse(centre.x, centre.y);
+        PressMouse(0);
+        ReleaseMouse(0);
+        EXPECT_EQ(View(0)->IsSidebarVisible(), visibleAfter);
+        // The click went to the button, not to the camera.
+        EXPECT_EQ(viewControl->GetCameraController()->GetMotion(), CameraController::Motion::None);
+    }
 }
 
 TEST_F(ViewareaTest, NearAndFarStayOrderedAndPositive) {
