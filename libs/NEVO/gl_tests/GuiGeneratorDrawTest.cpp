@@ -66,13 +66,15 @@ TEST_F(GuiGeneratorDrawTest, DrawsRowsAndTakesHiddenOnesOffTheScreen) {
     EXPECT_GT(lit.CountDifferent(0, static_cast<int>(unlitHeight) + 1, 320, static_cast<int>(litHeight), BLACK), 0);
 
     // The colour stripes of the list show their colours at the list's left edge.
-    CEGUI::Window* stripe = panel->getChildAtIdx(10)->getChild("dynamic_control")->getChildAtIdx(1)->getChild("colorstripe");
+    CEGUI::Window* stripe =
+        panel->getChildAtIdx(10)->getChild("dynamic_control")->getChildAtIdx(1)->getChild("colorstripe");
     const CEGUI::Rectf area = stripe->getUnclippedOuterRect().get();
     const Rgba red = unlit.At(static_cast<int>(area.left() + 4), static_cast<int>(area.top() + 7));
     EXPECT_GT(red[0], 200);
     EXPECT_LT(red[2], 50);
-    auto* combo = static_cast<CEGUI::Combobox*>(panel->getChildAtIdx(9)->getChild("dynamic_control")->getChild("combo_element"));
-    combo->showDropList();
+    // The colour-map list opens below its row, over the rows that follow.
+    CEGUI::Window* colorMapRow = panel->getChildAtIdx(9);
+    static_cast<CEGUI::Combobox*>(colorMapRow->getChild("dynamic_control")->getChild("combo_element"))->showDropList();
     DrawFrame(Size(), *gui_, "generated_panel_open_list.png");
     ExpectNoErrorsLogged();
 }

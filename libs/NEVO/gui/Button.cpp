@@ -8,8 +8,7 @@ namespace nevo::gui {
 
 Button::Button(CEGUI::PushButton* button) : TElement<Button>(button), button_(button)
 {
-    subscriptions_.Add(
-        button_->subscribeEvent(CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&Button::OnPressed, this)));
+    button_->subscribeEvent(CEGUI::PushButton::EventClicked, subscriptions_.Bind(&Button::OnPressed, this));
 }
 
 Button* Button::SetCaption(const std::string& caption)

@@ -6,8 +6,8 @@ namespace nevo::gui {
 
 Checkbox::Checkbox(CEGUI::ToggleButton* button) : LinkedElement<bool, Checkbox>(button), button_(button)
 {
-    subscriptions_.Add(button_->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
-                                               CEGUI::Event::Subscriber(&Checkbox::OnStateChange, this)));
+    button_->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
+                            subscriptions_.Bind(&Checkbox::OnStateChange, this));
 }
 
 Checkbox* Checkbox::Set(bool selected)

@@ -62,10 +62,9 @@ CheckboxList::CheckboxList(daxo::ArrayPanel* panel) : TElement<CheckboxList>(pan
     unselectAll->setText("Unselect all");
     daxo::SetPosition(unselectAll, 0.5f, 1.0f, 0.0f, 0.0f);
 
-    subscriptions_.Add(selectAll->subscribeEvent(CEGUI::PushButton::EventClicked,
-                                                 CEGUI::Event::Subscriber(&CheckboxList::OnSelectAll, this)));
-    subscriptions_.Add(unselectAll->subscribeEvent(CEGUI::PushButton::EventClicked,
-                                                   CEGUI::Event::Subscriber(&CheckboxList::OnUnselectAll, this)));
+    selectAll->subscribeEvent(CEGUI::PushButton::EventClicked, subscriptions_.Bind(&CheckboxList::OnSelectAll, this));
+    unselectAll->subscribeEvent(CEGUI::PushButton::EventClicked,
+                                subscriptions_.Bind(&CheckboxList::OnUnselectAll, this));
 }
 
 std::size_t CheckboxList::AddItem(const std::string& text, bool selected, std::optional<std::size_t> id)
@@ -76,8 +75,8 @@ std::size_t CheckboxList::AddItem(const std::string& text, bool selected, std::o
     CreateNewItem(&item, itemId);
     item.checkbox->setText(internal::ToToolkitString(text));
     item.checkbox->setSelected(selected);
-    subscriptions_.Add(item.checkbox->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
-                                                     CEGUI::Event::Subscriber(&CheckboxList::OnItemToggle, this)));
+    item.checkbox->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
+                                  subscriptions_.Bind(&CheckboxList::OnItemToggle, this));
     return itemId;
 }
 
@@ -106,13 +105,15 @@ void CheckboxList::CreateNewItem(Item* item, std::size_t id)
     item->checkbox->setID(static_cast<CEGUI::uint>(id));
     daxo::SetPosition(item->checkbox, 0.0f, STRIPE_WIDTH + STRIPE_GAP, 0.0f, 0.0f);
 
-    item->colorStripe = CreateChild(item->row, "DarkNevo/ColorRect", "colorstripe", Size(0.0f, STRIPE_WIDTH, 1.0f, 0.0f));
+    item->colorStripe =
+        CreateChild(item->row, "DarkNevo/ColorRect", "colorstripe", Size(0.0f, STRIPE_WIDTH, 1.0f, 0.0f));
     daxo::SetPosition(item->colorStripe, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 bool CheckboxList::OnItemToggle(const CEGUI::EventArgs& args)
 {
-    const auto* checkbox = static_cast<const CEGUI::ToggleButton*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
+    const auto* checkbox =
+        static_cast<const CEGUI::ToggleButton*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
     for (const auto& callback : itemCallbacks_) {
         if (callback) callback(checkbox->getID(), checkbox->isSelected());
     }

@@ -6,8 +6,8 @@ namespace nevo::gui {
 
 Droplist::Droplist(daxo::Combobox* combobox) : LinkedElement<int, Droplist>(combobox), combobox_(combobox)
 {
-    subscriptions_.Add(combobox_->subscribeEvent(CEGUI::Combobox::EventListSelectionAccepted,
-                                                 CEGUI::Event::Subscriber(&Droplist::OnSelectionChange, this)));
+    combobox_->subscribeEvent(CEGUI::Combobox::EventListSelectionAccepted,
+                              subscriptions_.Bind(&Droplist::OnSelectionChange, this));
 }
 
 Droplist* Droplist::Set(int value)

@@ -50,9 +50,9 @@ gui::Droplist* AddGuiColorMap(GuiGenerator& generator)
 {
     gui::Droplist* droplist = generator.AddDroplist("Color map");
     droplist->AddItems({Item("Gray scale", zolt::ColorMap::GrayScale), Item("Rainbow", zolt::ColorMap::Rainbow),
-                        Item("Blue To Red", zolt::ColorMap::BlueToRed), Item("Red To Green", zolt::ColorMap::RedToGreen),
-                        Item("Thermal", zolt::ColorMap::Thermal), Item("Colorful", zolt::ColorMap::Colorful),
-                        Item("Scattered", zolt::ColorMap::Scattered)});
+                        Item("Blue To Red", zolt::ColorMap::BlueToRed),
+                        Item("Red To Green", zolt::ColorMap::RedToGreen), Item("Thermal", zolt::ColorMap::Thermal),
+                        Item("Colorful", zolt::ColorMap::Colorful), Item("Scattered", zolt::ColorMap::Scattered)});
     return droplist;
 }
 

@@ -32,7 +32,7 @@ const double PANEL_PADDING = 10.0;
 const double PANEL_SPACING = 2.0;
 const char* const ROW_PREFIX = "generated_element_";
 
-CEGUI::Window* CreateWindow(const char* type, const std::string& name, CEGUI::uint id)
+CEGUI::Window* CreateRowWindow(const char* type, const std::string& name, CEGUI::uint id)
 {
     CEGUI::Window* window = CEGUI::WindowManager::getSingleton().createWindow(type, name);
     window->setMouseInputPropagationEnabled(true);
@@ -40,7 +40,7 @@ CEGUI::Window* CreateWindow(const char* type, const std::string& name, CEGUI::ui
     return window;
 }
 
-void SetText(CEGUI::Window* window, const std::string& text)
+void SetLeftAlignedText(CEGUI::Window* window, const std::string& text)
 {
     window->setText(gui::internal::ToToolkitString(text));
     window->setProperty("HorzFormatting", "LeftAligned");
@@ -78,11 +78,11 @@ struct GuiGenerator::Impl {
         item->index = items.size();
         const auto id = static_cast<CEGUI::uint>(item->index);
 
-        item->row = CreateWindow("DefaultWindow", ROW_PREFIX + std::to_string(item->index), id);
+        item->row = CreateRowWindow("DefaultWindow", ROW_PREFIX + std::to_string(item->index), id);
         daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, height);
         current->addChild(item->row);
 
-        item->control = CreateWindow(controlType, "dynamic_control", id);
+        item->control = CreateRowWindow(controlType, "dynamic_control", id);
         daxo::SetPosition(item->control, 0.0f, 0.0f, 0.0f, 0.0f);
         daxo::SetSize(item->control, 1.0f, 0.0f, 0.0f, height);
         item->row->addChild(item->control);
@@ -90,10 +90,11 @@ struct GuiGenerator::Impl {
         if (label) {
             daxo::SetPosition(item->control, 0.5f, 0.0f, 0.0f, 0.0f);
             daxo::SetSize(item->control, 0.5f, 0.0f, 0.0f, height);
-            CEGUI::Window* labelWindow = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
+            CEGUI::Window* labelWindow =
+                CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
             daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
             daxo::SetSize(labelWindow, 0.5f, 0.0f, 0.0f, height);
-            SetText(labelWindow, *label);
+            SetLeftAlignedText(labelWindow, *label);
             item->row->addChild(labelWindow);
         }
         items.push_back(std::move(item));
@@ -113,7 +114,6 @@ struct GuiGenerator::Impl {
         return element.get();
     }
 };
-
 
 GuiGenerator::GuiGenerator(const ResourceId& id, CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
 {
@@ -170,7 +170,7 @@ void GuiGenerator::TestElementConditions()
 gui::Label* GuiGenerator::AddLabel(const std::string& text)
 {
     Impl::GeneratedItem& item = impl_->AddRow(LABEL_ROW_HEIGHT, "DarkNevo/Label", nullptr);
-    SetText(item.control, text);
+    SetLeftAlignedText(item.control, text);
     item.control->setEnabled(false);
     return impl_->Make<gui::Label>(item, item.control, true);
 }

@@ -14,8 +14,8 @@ NumericFloat::NumericFloat(CEGUI::Spinner* spinner) : LinkedElement<float, Numer
     spinner_->setStepSize(0.1);
     spinner_->setMinimumValue(0.0);
     spinner_->setMaximumValue(1.0);
-    subscriptions_.Add(spinner_->subscribeEvent(CEGUI::Spinner::EventValueChanged,
-                                                CEGUI::Event::Subscriber(&NumericFloat::OnValueChange, this)));
+    spinner_->subscribeEvent(CEGUI::Spinner::EventValueChanged,
+                             subscriptions_.Bind(&NumericFloat::OnValueChange, this));
 }
 
 NumericFloat* NumericFloat::Set(float value)

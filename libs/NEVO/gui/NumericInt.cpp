@@ -22,11 +22,8 @@ int TruncatedToInt(double value)
 NumericInt::NumericInt(CEGUI::Spinner* spinner) : LinkedElement<int, NumericInt>(spinner), spinner_(spinner)
 {
     spinner_->setTextInputMode(CEGUI::Spinner::Integer);
-    subscriptions_.Add(spinner_->subscribeEvent(CEGUI::Spinner::EventValueChanged,
-                                                CEGUI::Event::Subscriber(&NumericInt::OnValueChange, this)));
+    spinner_->subscribeEvent(CEGUI::Spinner::EventValueChanged, subscriptions_.Bind(&NumericInt::OnValueChange, this));
 }
-
-
 
 NumericInt* NumericInt::Set(int value)
 {

@@ -11,8 +11,7 @@ namespace nevo::gui {
 SlidingFloat::SlidingFloat(CEGUI::Slider* slider) : LinkedElement<float, SlidingFloat>(slider), slider_(slider)
 {
     slider_->setClickStep(0.1f);
-    subscriptions_.Add(slider_->subscribeEvent(CEGUI::Slider::EventValueChanged,
-                                               CEGUI::Event::Subscriber(&SlidingFloat::OnValueChange, this)));
+    slider_->subscribeEvent(CEGUI::Slider::EventValueChanged, subscriptions_.Bind(&SlidingFloat::OnValueChange, this));
 }
 
 SlidingFloat* SlidingFloat::Set(float value)

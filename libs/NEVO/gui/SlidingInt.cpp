@@ -26,16 +26,12 @@ SlidingInt::SlidingInt(CEGUI::Slider* slider) : LinkedElement<int, SlidingInt>(s
 {
     slider_->setMaxValue(static_cast<float>(initialMaximum_ - std::min(minimum_, initialMaximum_)));
     slider_->setClickStep(1.0f);
-    subscriptions_.Add(slider_->subscribeEvent(CEGUI::Slider::EventValueChanged,
-                                               CEGUI::Event::Subscriber(&SlidingInt::OnValueChange, this)));
+    slider_->subscribeEvent(CEGUI::Slider::EventValueChanged, subscriptions_.Bind(&SlidingInt::OnValueChange, this));
     CEGUI::Window* thumb = slider_->getChild(THUMB_NAME);
-    subscriptions_.Add(thumb->subscribeEvent(CEGUI::Thumb::EventThumbTrackEnded,
-                                             CEGUI::Event::Subscriber(&SlidingInt::OnThumbReleased, this)));
-    subscriptions_.Add(thumb->subscribeEvent(CEGUI::Thumb::EventThumbPositionChanged,
-                                             CEGUI::Event::Subscriber(&SlidingInt::OnThumbChanged, this)));
+    thumb->subscribeEvent(CEGUI::Thumb::EventThumbTrackEnded, subscriptions_.Bind(&SlidingInt::OnThumbReleased, this));
+    thumb->subscribeEvent(CEGUI::Thumb::EventThumbPositionChanged,
+                          subscriptions_.Bind(&SlidingInt::OnThumbChanged, this));
 }
-
-
 
 SlidingInt* SlidingInt::Set(int value)
 {

@@ -45,11 +45,14 @@ public:
     }
 
 protected:
-    // Calls every non-empty subscriber with the element.
+    // Calls every non-empty subscriber with the element. The list is copied first: a subscriber may
+    // subscribe more, or make its owner drop the element (rebuilding a panel), without ending the loop.
     virtual void NotifyChange() const
     {
-        for (const Callback& callback : subscribers_) {
-            if (callback) callback(static_cast<const T*>(this));
+        const std::vector<Callback> subscribers = subscribers_;
+        const T* self = static_cast<const T*>(this);
+        for (const Callback& callback : subscribers) {
+            if (callback) callback(self);
         }
     }
 

@@ -529,7 +529,8 @@ TEST_F(GuiElements, OnlyTheLivingOriginalHearsItsWidget) {
 
     // The widget may also go first.
     auto element = std::make_shared<gui::Checkbox>(MakeCheckbox());
-    CEGUI::WindowManager::getSingleton().destroyWindow(const_cast<CEGUI::Window*>(root_->getChildAtIdx(root_->getChildCount() - 1)));
+    CEGUI::WindowManager::getSingleton().destroyWindow(
+        const_cast<CEGUI::Window*>(root_->getChildAtIdx(root_->getChildCount() - 1)));
     CEGUI::WindowManager::getSingleton().cleanDeadPool();
     element.reset();
 }

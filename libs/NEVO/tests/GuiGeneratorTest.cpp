@@ -134,6 +134,29 @@ TEST_F(GuiGeneratorTest, WindowsOutlivingTheGeneratorCallNothing) {
     EXPECT_TRUE(link_.notifications.empty());
 }
 
+// A caller's callback may drop the generator while its widget's event runs (a gadget rebuilt by the
+// change): the callbacks subscribed when the change began still run, and later events reach nothing.
+TEST_F(GuiGeneratorTest, GeneratorDroppedInsideItsOwnChangeIsLeftSafely) {
+    const ResourceId id("Cloud", "PointCloudResource");
+    auto generator = std::make_unique<GuiGenerator>(id, panel_);
+    std::vector<std::string> calls;
+    generator->AddCheckbox("Rebuild")
+        ->Subscribe([&](const gui::Checkbox*) {
+            calls.push_back("drop");
+            generator.reset();
+        })
+        ->Subscribe([&](const gui::Checkbox*) { calls.push_back("after"); });
+    generator->SetAutoTestConditionsEnabled(true);
+    auto* toggle = static_cast<CEGUI::ToggleButton*>(Control(0));
+
+    toggle->setSelected(true);
+    EXPECT_EQ(generator, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"drop", "after"}));
+    EXPECT_EQ(link_.notifications, (std::vector<Notification>{{NotifierId::GuiValueChanged, id}}));
+    toggle->setSelected(false);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
 TEST_F(GuiGeneratorTest, EveryKindOfRowHasItsHeightColumnsAndControl) {
     struct Case {
         const char* name;
@@ -274,7 +297,8 @@ TEST_F(GuiGeneratorTest, ChangesNotifyAndRetestOnlyWhenLiveWithAResource) {
     for (const Case& c : cases) {
         link_.notifications.clear();
         daxo::ArrayPanel* panel = MakePanel();
-        auto generator = c.withResource ? std::make_unique<GuiGenerator>(id, panel) : std::make_unique<GuiGenerator>(panel);
+        auto generator =
+            c.withResource ? std::make_unique<GuiGenerator>(id, panel) : std::make_unique<GuiGenerator>(panel);
         float strength = 0.0f;
         bool shown = true;
         gui::SlidingFloat* slider = generator->AddSlidingFloat("Strength");

@@ -1,10 +1,12 @@
 #pragma once
-// The event subscriptions an element made on its widgets. They end with the element that made them, so a
-// widget that outlives its element never calls into it; a copied or moved element starts with none.
+// Binds an element's handlers to its widgets' events so that they end with the element: a widget that
+// outlives its element calls nothing, even when the element goes inside one of the widget's own events.
+// A copied or moved element starts with no subscriptions.
 
-#include <vector>
+#include <memory>
 
 #include <CEGUI/Event.h>
+#include <CEGUI/EventArgs.h>
 
 #include "nevo_export.h"
 
@@ -12,17 +14,25 @@ namespace nevo::gui::detail {
 
 class NEVO_EXPORT WidgetSubscriptions {
 public:
-    WidgetSubscriptions() = default;
-    WidgetSubscriptions(const WidgetSubscriptions&) {}
-    WidgetSubscriptions(WidgetSubscriptions&&) noexcept {}
+    WidgetSubscriptions() : alive_(std::make_shared<bool>(true)) {}
+    WidgetSubscriptions(const WidgetSubscriptions&) : WidgetSubscriptions() {}
+    WidgetSubscriptions(WidgetSubscriptions&&) noexcept : WidgetSubscriptions() {}
     WidgetSubscriptions& operator=(const WidgetSubscriptions&) { return *this; }
     WidgetSubscriptions& operator=(WidgetSubscriptions&&) noexcept { return *this; }
-    ~WidgetSubscriptions();
+    // The widgets keep their slots (a slot may be running right now) but the slots call nothing more.
+    ~WidgetSubscriptions() { *alive_ = false; }
 
-    void Add(const CEGUI::Event::Connection& connection);
+    // The handler of the element, called only while this object lives.
+    template <typename Element>
+    CEGUI::Event::Subscriber Bind(bool (Element::*handler)(const CEGUI::EventArgs&), Element* element) const
+    {
+        return CEGUI::Event::Subscriber([alive = alive_, handler, element](const CEGUI::EventArgs& args) {
+            return *alive ? (element->*handler)(args) : false;
+        });
+    }
 
 private:
-    std::vector<CEGUI::Event::Connection> connections_;
+    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace nevo::gui::detail
