@@ -75,6 +75,8 @@ TEST_F(ViewareaTest, EveryGadgetSeesTheEventWithTheRunningStatus) {
 
 TEST_F(ViewareaTest, GadgetThatRemovesResourcesDuringAnEventEndsTheChainSafely) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Only the probes: the built-in resources, shown in every view, leave first.
+    RemoveAllResources();
     ProbeGadget::Settings plain;
     plain.journal = &journal;
     ProbeGadget::Settings remover = plain;
