@@ -150,25 +150,28 @@ protected:
     }
     void TearDown() override { Terminate(); }
 
-    // One view over the whole window, no axes, no sidebar, the named resources shown permanently.
-    bool Start(const std::vector<std::string>& permanent)
+    // One view over the whole window (or two side by side), no axes, no sidebar, the named resources
+    // shown permanently in every view.
+    bool Start(const std::vector<std::string>& permanent, int views = 1)
     {
         std::string units;
         for (const std::string& id : permanent) {
             units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"" + id + "\", \"permanent\": true}";
         }
+        const std::string rest = "\"axes\": false, \"sidebar-enabled\": false, \"units\": [" + units + "]}";
+        const std::string placed = views == 1 ? "{\"position\": \"0,0;0,0\", \"size\": \"1,0;1,0\", " + rest
+                                              : "{\"position\": \"0,0;0,0\", \"size\": \"0.5,0;1,0\", " + rest +
+                                                    ", {\"position\": \"0.5,0;0,0\", \"size\": \"0.5,0;1,0\", " + rest;
         const std::string path = state.Path() + "look.json";
         std::ofstream(path) << "{\"nevo\": {\"version\": \"1.0\", \"width\": " << WIDTH << ", \"height\": " << HEIGHT
-                            << ", \"views\": [{\"position\": \"0,0;0,0\", \"size\": \"1,0;1,0\", \"axes\": false, "
-                               "\"sidebar-enabled\": false, \"units\": ["
-                            << units << "]}]}}";
+                            << ", \"views\": [" << placed << "]}}";
         return Initialize(path);
     }
 
-    // Window pixel (top-left origin) of a world point in view 0.
-    static glm::ivec2 PixelOf(const glm::vec3& point)
+    // Window pixel (top-left origin) of a world point in a view.
+    static glm::ivec2 PixelOf(const glm::vec3& point, unsigned char view = 0)
     {
-        const auto scene = Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetScene();
+        const auto scene = Engine::GetInstance().GetViewControl()->GetViewarea(view)->GetScene();
         const draw::ProjectionParams params = scene->GetProjectionParams();
         const glm::vec4 clip = params.projectionMatrix.mat * params.viewMatrix.mat * glm::vec4(point, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
@@ -259,6 +262,33 @@ TEST_F(DebuggerWindowTest, SphereAndActionPosedSkeletonShowUntilTheSphereRunsOut
     EXPECT_EQ(expired.Count(0, 0, WIDTH, HEIGHT, IsMagenta), 0);
     EXPECT_GT(DrawnAround(expired, posed), 10) << "the skeleton stays";
     EXPECT_GT(expired.Count(15, HEIGHT - 45, 120, HEIGHT - 10, IsMessageGreen), 10) << "the message stays";
+}
+
+TEST_F(DebuggerWindowTest, OnlyTheViewInRealtimeFollowsTheHostsPose)
+{
+    zolt::Skeleton skeleton;
+    skeleton.AddBoneToRoot("spine", glm::vec3(0.0f, 1.0f, 0.0f));
+    // View 0 shows the host's pose ("Realtime"), view 1 the rest pose.
+    testing::SkeletonState realtime;
+    realtime.posingOption = 3;
+    test::WriteFileBytes(state.Path() + "SkeletonResourceState0.bin", realtime.Bytes());
+    test::WriteFileBytes(state.Path() + "SkeletonResourceState1.bin", testing::SkeletonState().Bytes());
+
+    ASSERT_TRUE(Start({"SkeletonResource:walker"}, 2));
+    const auto resource = modules::AddSkeleton("walker", skeleton);
+    zolt::SkeletonPose moved = resource->GetPose();
+    // Down by 0.8, within the narrow view: the moved bone and the resting one do not overlap at their middles.
+    moved.root_transform.SetPosition(glm::vec3(0.0f, -0.8f, 0.0f));
+    resource->SetPose(moved);
+    Update();
+    Update();
+    const testing::WindowCapture frame = testing::WindowCapture::Grab(WIDTH, HEIGHT);
+    frame.SavePng("skeleton_realtime_and_rest.png");
+
+    EXPECT_GT(DrawnAround(frame, PixelOf({0.0f, -0.3f, 0.0f}, 0)), 10) << "view 0 follows the host";
+    EXPECT_EQ(DrawnAround(frame, PixelOf({0.0f, 0.5f, 0.0f}, 0)), 0);
+    EXPECT_GT(DrawnAround(frame, PixelOf({0.0f, 0.5f, 0.0f}, 1)), 10) << "view 1 keeps the rest pose";
+    EXPECT_EQ(DrawnAround(frame, PixelOf({0.0f, -0.3f, 0.0f}, 1)), 0);
 }
 
 }  // namespace
