@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "NEVO/Debugger.h"
 #include "NEVO/Engine.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/ResourceRegistry.h"
@@ -125,6 +126,21 @@ void RemoveResourcesWithPrefix(const std::string& prefix) {
     if (engine && engine->GetResourceRegistry() && !prefix.empty()) {
         engine->GetResourceRegistry()->RemoveWithPrefix(prefix);
     }
+}
+
+Debugger& Debug() {
+    Engine* engine = StartedEngine();
+    ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
+    if (registry) {
+        const std::shared_ptr<Resource> resource = registry->Get(registry->GetGlobalResourceId(GlobalResource::Debugger));
+        // A host resource that took the debugger's id is not the debugger.
+        if (auto* debugger = dynamic_cast<Debugger*>(resource.get())) {
+            return *debugger;
+        }
+    }
+    const std::string message = "Can not return nevo::Debugger. Have you initialized NEVO?";
+    ulog::Crash(message, "nevo::Debug");
+    throw std::runtime_error(message);
 }
 
 std::vector<ActiveResourceInfo> GetActiveResources() {

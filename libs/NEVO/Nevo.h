@@ -16,6 +16,7 @@
 
 namespace nevo {
 
+class Debugger;
 class Resource;
 
 // The X11 window id of the framework's window (0 when there is none).
@@ -47,6 +48,10 @@ NEVO_EXPORT void Update();
 NEVO_EXPORT void AddResource(const std::shared_ptr<Resource>& resource);
 NEVO_EXPORT void RemoveAllResources();
 NEVO_EXPORT void RemoveResourcesWithPrefix(const std::string& prefix);
+
+// The built-in debugger. Without one (before start-up, or once it was removed) a critical message is
+// logged and std::runtime_error thrown.
+NEVO_EXPORT Debugger& Debug();
 
 // One entry per gadget: views in order, within a view by resource id. Empty before start-up.
 NEVO_EXPORT std::vector<ActiveResourceInfo> GetActiveResources();

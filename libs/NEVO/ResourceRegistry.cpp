@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "NEVO/Debugger.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/modules/CameraAnimResource.h"
 
@@ -11,13 +12,15 @@ ResourceRegistry::ResourceRegistry(bool addBuiltInResources) { AddGlobalResource
 
 void ResourceRegistry::AddGlobalResources(bool addResources)
 {
-    // The debugger joins the list here once its class exists; until then only its look is recorded.
     ResourceLook animator;
     animator.id = ResourceId("Camera Animator", "CameraAnimResource");
     if (addResources) Add(std::make_shared<modules::CameraAnimResource>(animator.id.name));
     animator.selectEnabled = false;
     globalLooks_[GlobalResource::CameraAnimator] = animator;
 
+    if (addResources) {
+        Add(std::make_shared<Debugger>("Debugger"));
+    }
     ResourceLook debugger;
     debugger.id = ResourceId("Debugger", "Debugger");
     debugger.selectEnabled = false;

@@ -82,6 +82,8 @@ TEST_F(GadgetManagerTest, ResourceWithoutGadgetIsWarnedAboutAndNothingIsStored) 
 
 TEST_F(GadgetManagerTest, GadgetsAreVisitedInIdOrder) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Only the probes: the built-in resources, shown in every view, leave first.
+    RemoveAllResources();
     for (const std::string name : {"zeta", "alpha", "mid"}) {
         const auto probe = std::make_shared<ProbeResource>(name);
         AddResource(probe);

@@ -285,9 +285,9 @@ TEST_F(StartUpTest, ResourcesJoinTheRegistryOnlyAfterStartUpAndUpdateEveryFrame)
     RemoveResourcesWithPrefix("");
     RemoveResourcesWithPrefix("scans/");
     RemoveAllResources();
-    // RemoveAllResources also removes the built-in camera animator, which leads the list.
+    // RemoveAllResources also removes the built-in camera animator and debugger, listed since start-up.
     EXPECT_EQ(told, (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b",
-                                              "-Camera Animator", "-scan"}));
+                                              "-Camera Animator", "-Debugger", "-scan"}));
     EXPECT_TRUE(Engine::GetInstance().GetResourceRegistry()->GetResourceIds().empty());
     Engine::GetInstance().Unsubscribe(this);
 }

@@ -75,6 +75,8 @@ TEST_F(ViewareaTest, EveryGadgetSeesTheEventWithTheRunningStatus) {
 
 TEST_F(ViewareaTest, GadgetThatRemovesResourcesDuringAnEventEndsTheChainSafely) {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // Only the probes: the built-in resources, shown in every view, leave first.
+    RemoveAllResources();
     ProbeGadget::Settings plain;
     plain.journal = &journal;
     ProbeGadget::Settings remover = plain;
@@ -215,6 +217,8 @@ TEST_F(ViewareaTest, ExportedViewFunctionsReachTheViews) {
 
     ASSERT_NO_FATAL_FAILURE(
         StartWithViews({ViewShowing(ProbeLook("picked", ResourceLook::AUTO_SELECT)), ViewAt(0.5f, 0, 0.5f, 1)}));
+    // Only the probes: the built-in resources, shown in every view, leave first.
+    RemoveAllResources();
     const auto picked = std::make_shared<ProbeResource>("picked");
     const auto other = std::make_shared<ProbeResource>("another");
     AddResource(picked);

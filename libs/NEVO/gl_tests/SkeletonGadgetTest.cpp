@@ -1,0 +1,214 @@
+// The skeleton gadget with a GPU context but no views: its state file byte for byte, what it makes of
+// foreign or corrupt files, the looping action and the options that need one, and camera framing.
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../tests/NevoTestSupport.h"
+#include "../tests/Recorders.h"
+#include "NEVO/Engine.h"
+#include "NEVO/Gadget.h"
+#include "NEVO/modules/SkeletonResource.h"
+#include "QOR/tests/GlTestSupport.h"
+#include "SkeletonStateBytes.h"
+
+namespace nevo::modules {
+namespace {
+
+using nevo::testing::SKELETON_STATE_TIME_OFFSET;
+using nevo::testing::SkeletonState;
+
+zolt::Skeleton Bones(const glm::vec3& firstTail, const glm::vec3& secondTail)
+{
+    zolt::Skeleton skeleton;
+    skeleton.AddBoneToRoot("spine", firstTail);
+    skeleton.AddBone("arm", "spine", secondTail);
+    return skeleton;
+}
+
+zolt::Skeleton Upright() { return Bones({0.0f, 1.0f, 0.0f}, {0.5f, 1.5f, 0.25f}); }
+
+zolt::SkeletonAction ActionLasting(float seconds)
+{
+    zolt::SkeletonAction action;
+    action.name = "sway";
+    action.root_position.AddKeyframe(0.0f, glm::vec3(0.0f));
+    action.root_position.AddKeyframe(seconds, glm::vec3(1.0f, 0.0f, 0.0f));
+    return action;
+}
+
+class SkeletonGadgetTest : public qor::testing::GlTest {
+protected:
+    // As the views make it, through the resource's slot.
+    std::shared_ptr<Gadget> StartGadget(SkeletonResource& resource)
+    {
+        std::shared_ptr<Gadget> gadget = static_cast<Resource&>(resource).CreateGadget();
+        gadget->Initialize();
+        return gadget;
+    }
+
+    std::string StateFile() const { return link.Path("SkeletonResourceState0.bin"); }
+    std::string Saved(const Gadget& gadget) const
+    {
+        EXPECT_TRUE(gadget.SaveState());
+        return test::ReadFileBytes(StateFile());
+    }
+    float SavedTime(const Gadget& gadget) const
+    {
+        const std::string bytes = Saved(gadget);
+        float time = -1.0f;
+        if (bytes.size() == 99) std::memcpy(&time, bytes.data() + SKELETON_STATE_TIME_OFFSET, sizeof(time));
+        return time;
+    }
+
+    Engine& engine = Engine::GetInstance();
+    nevo::testing::RecordingEngineLink link;
+};
+
+TEST_F(SkeletonGadgetTest, FirstSaveWritesTheDefaultsIn99Bytes)
+{
+    SkeletonResource resource("walker", Upright());
+    const std::shared_ptr<Gadget> gadget = StartGadget(resource);
+    const std::string expected = SkeletonState().Bytes();
+    ASSERT_EQ(expected.size(), 99u);
+    EXPECT_EQ(Saved(*gadget), expected);
+}
+
+TEST_F(SkeletonGadgetTest, StoredStateIsReadAndWrittenBackUnchanged)
+{
+    SkeletonState stored;
+    stored.renderMode = 2;
+    stored.showJoints = false;
+    stored.showBasis = true;
+    stored.animationTime = 1.25f;
+    stored.posingOption = 1;
+    test::WriteFileBytes(StateFile(), stored.Bytes());
+
+    SkeletonResource resource("walker", Upright(), ActionLasting(2.0f));
+    EXPECT_EQ(Saved(*StartGadget(resource)), stored.Bytes());
+}
+
+TEST_F(SkeletonGadgetTest, ForeignOrCorruptFilesKeepWhatCouldNotBeRead)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::string file;
+        SkeletonState expected;
+    };
+    SkeletonState stored;
+    stored.renderMode = 1;
+    stored.animationTime = 0.75f;
+    stored.posingOption = 2;
+    auto with = [&](auto change) {
+        SkeletonState state = stored;
+        change(state);
+        return state;
+    };
+    SkeletonState styleOnly;
+    styleOnly.renderMode = 1;
+    const std::string full = stored.Bytes();
+    const Case cases[] = {
+        {"first word not 0", with([](SkeletonState& s) { s.baseVersion = 1; }).Bytes(), SkeletonState()},
+        {"style of another version", with([](SkeletonState& s) { s.skeletonStyleVersion = 2; }).Bytes(),
+         SkeletonState()},
+        {"own level of another version", with([](SkeletonState& s) { s.ownVersion = 1; }).Bytes(), styleOnly},
+        {"ends inside the own level", full.substr(0, 95), styleOnly},
+        {"time not a number", with([&](SkeletonState& s) { s.animationTime = NaN; }).Bytes(),
+         with([](SkeletonState& s) { s.animationTime = 0.0f; })},
+        {"infinite time", with([](SkeletonState& s) { s.animationTime = std::numeric_limits<float>::infinity(); }).Bytes(),
+         with([](SkeletonState& s) { s.animationTime = 0.0f; })},
+        {"empty file", "", SkeletonState()},
+    };
+    for (const Case& c : cases) {
+        test::WriteFileBytes(StateFile(), c.file);
+        SkeletonResource resource("walker", Upright(), ActionLasting(2.0f));
+        EXPECT_EQ(Saved(*StartGadget(resource)), c.expected.Bytes()) << c.what;
+    }
+    EXPECT_TRUE(Logged("nevo::modules::SkeletonGadget::ReadFromStream", {"SkeletonResource:walker", "not a finite number"}));
+}
+
+TEST_F(SkeletonGadgetTest, ActionAutoLoopsTheTimeByItsDuration)
+{
+    SkeletonState stored;
+    stored.posingOption = 2;
+    test::WriteFileBytes(StateFile(), stored.Bytes());
+    SkeletonResource resource("walker", Upright(), ActionLasting(2.0f));
+    const std::shared_ptr<Gadget> gadget = StartGadget(resource);
+    for (float expected : {0.5f, 1.0f, 1.5f, 2.0f, 0.5f}) {
+        gadget->Update(0.5f);
+        EXPECT_FLOAT_EQ(SavedTime(*gadget), expected);
+    }
+    // A frame longer than several periods lands in the first period at once.
+    gadget->Update(7.25f);
+    EXPECT_FLOAT_EQ(SavedTime(*gadget), 1.75f);
+}
+
+TEST_F(SkeletonGadgetTest, ActionWithoutAPeriodHoldsItsStartInsteadOfLoopingForever)
+{
+    SkeletonState stored;
+    stored.posingOption = 2;
+    stored.animationTime = 3.0f;
+    test::WriteFileBytes(StateFile(), stored.Bytes());
+    // Only a resource made directly can carry it: AddSkeleton drops such actions.
+    zolt::SkeletonAction still;
+    still.root_position.AddKeyframe(0.0f, glm::vec3(1.0f));
+    SkeletonResource resource("walker", Upright(), still);
+    ASSERT_NE(resource.GetAction(), nullptr);
+    const std::shared_ptr<Gadget> gadget = StartGadget(resource);
+    gadget->Update(0.5f);
+    EXPECT_FLOAT_EQ(SavedTime(*gadget), 0.0f);
+}
+
+TEST_F(SkeletonGadgetTest, ActionOptionsWithoutAnActionDoNothing)
+{
+    for (std::int32_t option : {1, 2}) {
+        SkeletonState stored;
+        stored.posingOption = option;
+        stored.animationTime = 1.5f;
+        test::WriteFileBytes(StateFile(), stored.Bytes());
+        SkeletonResource resource("walker", Upright());
+        const std::shared_ptr<Gadget> gadget = StartGadget(resource);
+        gadget->Update(0.5f);
+        gadget->Update(0.5f);
+        EXPECT_EQ(Saved(*gadget), stored.Bytes()) << option;
+    }
+}
+
+TEST_F(SkeletonGadgetTest, FocusFramesTheBoxOnlyWhenItHasVolume)
+{
+    struct Case {
+        const char* what;
+        zolt::Skeleton skeleton;
+        bool framed;
+        glm::vec3 target, eye;
+    };
+    const Case cases[] = {
+        {"box from (0, 0, 0) to (0.5, 1.5, 0.25)", Upright(), true, {0.25f, 0.75f, 0.125f}, {0.75f, 2.25f, 0.375f}},
+        {"bones in the plane z = 0", Bones({0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}), false, {}, {}},
+        {"no bones", zolt::Skeleton(), false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SkeletonResource resource("walker", c.skeleton);
+        const std::shared_ptr<Gadget> gadget = StartGadget(resource);
+        const glm::vec3 untouched(-7.0f);
+        glm::vec3 target = untouched;
+        glm::vec3 eye = untouched;
+        EXPECT_EQ(gadget->FocusCamera(target, eye), c.framed) << c.what;
+        const glm::vec3 wantTarget = c.framed ? c.target : untouched;
+        const glm::vec3 wantEye = c.framed ? c.eye : untouched;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(target[i], wantTarget[i], 1e-5f) << c.what;
+            EXPECT_NEAR(eye[i], wantEye[i], 1e-5f) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nevo::modules
