@@ -1,0 +1,311 @@
+// The viewer: opens the framework's window and shows a file's point clouds, scans, meshes, skeletons
+// (with their actions) or image through the one-call modules, or a generated sample cloud when no
+// file is given. With --frames N it draws N frames and closes; --screenshot PATH then saves the
+// window as the user saw it (GUI included) into a PNG file.
+
+#include <glbinding/gl/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NEVO/Nevo.h"
+#include "NEVO/modules/ImageResource.h"
+#include "NEVO/modules/MeshResource.h"
+#include "NEVO/modules/PointCloudResource.h"
+#include "NEVO/modules/ScanResource.h"
+#include "NEVO/modules/SkeletonResource.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Scan.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonAction.h"
+#include "ZOLT/src/io/Importer.h"
+
+namespace {
+
+struct Options {
+    std::string file;
+    int frames = -1;  // run until the window closes
+    std::string screenshot;
+};
+
+void PrintUsage() {
+    std::cout << "usage: viewer [FILE] [--frames N] [--screenshot PATH]\n"
+                 "  FILE         a point cloud, scan, mesh or skeleton file (zolt, PLY, OBJ, STL, COLLADA, FBX, BVH)\n"
+                 "               or an image (PNG, JPEG, BMP); without it a generated sample cloud is shown\n"
+                 "  --frames N   draw N frames, then close\n"
+                 "  --screenshot PATH  with --frames: save the last frame as a PNG file\n";
+}
+
+bool ParseArguments(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--frames" && i + 1 < argc) {
+            options.frames = std::max(1, std::atoi(argv[++i]));
+        } else if (argument == "--screenshot" && i + 1 < argc) {
+            options.screenshot = argv[++i];
+        } else if (argument == "--help" || argument == "-h") {
+            return false;
+        } else if (!argument.empty() && argument[0] != '-' && options.file.empty()) {
+            options.file = argument;
+        } else {
+            std::cerr << "Unknown argument '" << argument << "'.\n";
+            return false;
+        }
+    }
+    if (!options.screenshot.empty() && options.frames < 0) options.frames = 10;
+    return true;
+}
+
+// A seashell of 300 000 points coloured along its turns: something to turn and light without a file.
+zolt::PointCloud MakeSampleCloud() {
+    constexpr std::uint32_t turns = 600, around = 500;
+    zolt::PointCloud cloud;
+    cloud.Resize(turns * around);
+    cloud.AddNormals();
+    cloud.AddColors();
+    glm::vec3* positions = cloud.GetPositions();
+    glm::vec3* normals = cloud.GetNormals();
+    zolt::Color3f* colors = cloud.GetColors();
+    for (std::uint32_t t = 0; t < turns; ++t) {
+        const float s = static_cast<float>(t) / turns;
+        const float angle = s * 6.0f * 3.14159265f;
+        const float growth = std::exp(0.16f * angle) * 0.1f;
+        const glm::vec3 centre(std::cos(angle) * growth, s * 0.6f, std::sin(angle) * growth);
+        const glm::vec3 outward(std::cos(angle), 0.0f, std::sin(angle));
+        const glm::vec3 up(0.0f, 1.0f, 0.0f);
+        for (std::uint32_t a = 0; a < around; ++a) {
+            const float phi = static_cast<float>(a) / around * 2.0f * 3.14159265f;
+            const glm::vec3 normal = outward * std::cos(phi) + up * std::sin(phi);
+            const std::uint32_t i = t * around + a;
+            positions[i] = centre + normal * (growth * 0.45f);
+            normals[i] = normal;
+            colors[i] = zolt::Color3f(0.25f + 0.75f * s, 0.55f + 0.35f * std::cos(phi), 1.0f - 0.7f * s);
+        }
+    }
+    return cloud;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the viewer will show: the resources' names and type names, known before start-up so that the
+// look can select them, and the step that hands each one to the framework once it runs.
+struct Shown {
+    std::string name;
+    std::string type;
+    std::function<bool()> add;
+};
+
+// Reads the file (the importer needs no window) and plans one resource per object in it.
+bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer, std::vector<Shown>& plan) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
+        plan.push_back({name, "ImageResource", [name, path] { return nevo::modules::AddImage(name, path) != nullptr; }});
+        return true;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    std::cout << "Reading " << path << " ..." << std::endl;
+    importer = std::make_shared<zolt::Importer>();
+    if (!importer->LoadFile(path)) {
+        std::cerr << "Could not read " << path << ".\n";
+        return false;
+    }
+    std::cout << "Read in " << SecondsSince(start) << " s: " << importer->GetPointCloudCount() << " point cloud(s), "
+              << importer->GetScanCount() << " scan(s), " << importer->GetMeshCount() << " mesh(es), "
+              << importer->GetSkeletonCount() << " skeleton(s)" << std::endl;
+
+    const zolt::Importer& file = *importer;
+    for (std::uint64_t i = 0; i < file.GetPointCloudCount(); ++i) {
+        const std::string label = name + " cloud " + std::to_string(i);
+        plan.push_back({label, "PointCloudResource", [&file, i, label] {
+                            zolt::PointCloud cloud;
+                            if (!file.GetPointCloud(cloud, i)) return false;
+                            std::cout << label << ": " << cloud.GetSize() << " points\n";
+                            return nevo::modules::AddPointCloud(label, cloud) != nullptr;
+                        }});
+    }
+    for (std::uint64_t i = 0; i < file.GetScanCount(); ++i) {
+        const std::string label = name + " scan " + std::to_string(i);
+        plan.push_back({label, "ScanResource", [&file, i, label] {
+                            zolt::Scan scan;
+                            if (!file.GetScan(scan, i)) return false;
+                            std::cout << label << ": " << scan.GetWidth() << " x " << scan.GetHeight() << " pixels\n";
+                            return nevo::modules::AddScan(label, scan) != nullptr;
+                        }});
+    }
+    for (std::uint64_t i = 0; i < file.GetMeshCount(); ++i) {
+        const std::string label = name + " mesh " + std::to_string(i);
+        plan.push_back({label, "MeshResource", [&file, i, label] {
+                            zolt::Mesh mesh;
+                            if (!file.GetMesh(mesh, i)) return false;
+                            std::cout << label << ": " << (mesh.points ? mesh.points->GetSize() : 0) << " vertices, "
+                                      << (mesh.triangulation ? mesh.triangulation->GetFaceCount() : 0) << " faces\n";
+                            return nevo::modules::AddMesh(label, mesh) != nullptr;
+                        }});
+    }
+    for (std::uint64_t i = 0; i < file.GetSkeletonCount(); ++i) {
+        const std::string label = name + " skeleton " + std::to_string(i);
+        plan.push_back({label, "SkeletonResource", [&file, i, label] {
+                            zolt::Skeleton skeleton;
+                            if (!file.GetSkeleton(skeleton, i)) return false;
+                            std::vector<zolt::SkeletonAction> actions;
+                            file.GetAllSkeletonActions(skeleton.GetName(), actions);
+                            std::cout << label << ": " << skeleton.GetBoneCount() << " bones"
+                                      << (actions.empty() ? "" : ", playing its first action") << "\n";
+                            return (actions.empty() ? nevo::modules::AddSkeleton(label, skeleton)
+                                                    : nevo::modules::AddSkeleton(label, skeleton, actions.front())) !=
+                                   nullptr;
+                        }});
+    }
+    if (plan.empty()) std::cerr << path << " holds nothing the viewer can show.\n";
+    return !plan.empty();
+}
+
+std::string JsonText(const std::string& text) {
+    std::string quoted = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+// A look with one view that selects the first resource (the view frames it) and always shows the others.
+bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan) {
+    std::ofstream look(path, std::ios::trunc);
+    look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
+         << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": \"1,0;1,0\", \"units\": [";
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name) << ", "
+             << (i == 0 ? "\"auto-select\": true" : "\"permanent\": true") << "}";
+    }
+    look << "]}]}}\n";
+    return static_cast<bool>(look);
+}
+
+// Each file keeps its own settings, view layout and camera between runs.
+std::string IntermediateDirectoryFor(const std::string& file) {
+    std::string stem = file.empty() ? "sample" : std::filesystem::path(file).filename().string();
+    for (char& c : stem) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+    }
+    return "./nevo/viewer/" + stem + "/";
+}
+
+// Reads the window's back buffer (the frame just drawn, GUI included) into a PNG file.
+bool SaveWindow(const std::string& path) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(glfwGetCurrentContext(), &width, &height);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    gl::glPixelStorei(gl::GL_PACK_ALIGNMENT, 1);
+    gl::glReadBuffer(gl::GL_BACK);
+    gl::glReadPixels(0, 0, width, height, gl::GL_RGBA, gl::GL_UNSIGNED_BYTE, pixels.data());
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    std::error_code ignored;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseArguments(argc, argv, options)) {
+        PrintUsage();
+        return 2;
+    }
+
+    std::shared_ptr<zolt::Importer> importer;
+    std::vector<Shown> plan;
+    if (options.file.empty()) {
+        std::cout << "No file given: showing a generated sample cloud.\n";
+        plan.push_back({"Sample seashell", "PointCloudResource",
+                        [] { return nevo::modules::AddPointCloud("Sample seashell", MakeSampleCloud()) != nullptr; }});
+    } else if (!PlanFile(options.file, importer, plan)) {
+        return 1;
+    }
+
+    const std::string intermediate = IntermediateDirectoryFor(options.file);
+    std::error_code ignored;
+    std::filesystem::create_directories(intermediate, ignored);
+    const std::string look = intermediate + "viewer.look.json";
+    if (!WriteLook(look, "nevo viewer - " + (options.file.empty() ? std::string("sample") : options.file), plan)) {
+        std::cerr << "Could not write " << look << ".\n";
+        return 1;
+    }
+    const char* assets = std::getenv("NEVO_ASSETS");
+    nevo::SetAssetDirectory(assets ? assets : NEVO_ASSET_DIR);
+    nevo::SetIntermediateDirectory(intermediate);
+    if (!nevo::Initialize(look)) {
+        std::cerr << "The viewer could not start (see the messages above).\n";
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        std::cout << "[" << i + 1 << "/" << plan.size() << "] " << plan[i].name << " ..." << std::endl;
+        if (plan[i].add()) ++shown;
+    }
+    importer.reset();
+    std::cout << "Uploaded in " << SecondsSince(start) << " s.\n";
+    if (shown == 0) {
+        nevo::Terminate();
+        return 1;
+    }
+
+    if (options.frames < 0) {
+        std::cout << "Left drag turns the view, Control and left drag rolls it, middle drag pans, right drag and the "
+                     "wheel move closer; Tab chooses the view layout, S shows or hides the sidebar, F11 goes full "
+                     "screen. Close the window to quit.\n";
+    }
+    for (int frame = 0; nevo::IsOpen() && (options.frames < 0 || frame < options.frames); ++frame) {
+        nevo::Update();
+    }
+    int status = 0;
+    if (!options.screenshot.empty()) {
+        if (SaveWindow(options.screenshot)) {
+            std::cout << "Screenshot saved: " << std::filesystem::absolute(options.screenshot).string() << "\n";
+        } else {
+            std::cerr << "Could not save the screenshot " << options.screenshot << ".\n";
+            status = 1;
+        }
+    }
+    nevo::Terminate();
+    return status;
+}
