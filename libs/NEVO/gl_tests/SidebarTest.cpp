@@ -190,6 +190,20 @@ TEST_F(SidebarTest, OnlyTheFirstSelectablePickFramesTheCamera) {
     EXPECT_EQ(camera.GetTarget(), resetTarget);
 }
 
+// A resource that gives no gadget is still the pick; there is nothing to frame, and nothing throws.
+TEST_F(SidebarTest, PickWithoutAGadgetFramesNothing) {
+    const ResourceId empty("empty", "ProbeResource");
+    AddResource(std::make_shared<test::ProbeResource>("empty", test::ProbeGadget::Settings{}, false));
+    Camera& camera = *view->GetCamera();
+    camera.Reset();
+    const glm::vec3 resetTarget = camera.GetTarget();
+    EXPECT_NO_THROW(sidebar->SelectResource(empty));
+    EXPECT_EQ(sidebar->GetActiveResource(), empty);
+    EXPECT_FALSE(gadgets->HasGadget(empty));
+    EXPECT_EQ(camera.GetTarget(), resetTarget);
+    EXPECT_TRUE(recorders.log->HasFromCaller("nevo::GadgetManager::Create"));
+}
+
 TEST_F(SidebarTest, GuiDisabledResourceGetsAGadgetButNoPanel) {
     sidebar->DisableGui(a);
     sidebar->SelectResource(a);
