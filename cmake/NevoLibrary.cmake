@@ -48,7 +48,7 @@ function(nevo_add_library target)
   endif()
   install(DIRECTORY "${ARG_SOURCES_DIR}/" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}/${header_dir}"
     FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.inl"
-    PATTERN "internal" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "fuzz" EXCLUDE PATTERN "cmake" EXCLUDE
+    PATTERN "internal" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "gl_tests" EXCLUDE PATTERN "fuzz" EXCLUDE PATTERN "cmake" EXCLUDE
     ${internal_headers})
   install(FILES "${NEVO_EXPORT_DIR}/${target}_export.h" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}")
   set_property(GLOBAL APPEND PROPERTY NEVO_LIBRARIES ${target})
