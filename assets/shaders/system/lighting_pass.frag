@@ -93,18 +93,26 @@ vec3 Shade(uint scene, vec3 base, vec3 position, vec3 normal, float specular, fl
     return anyLight ? lit : base;
 }
 
+// With one sample per pixel the shader runs once per pixel: reading gl_SampleID would turn on
+// per-sample shading, which costs a software rasteriser a good share of the pass for nothing.
+#if _SHADER_SAMPLES_ > 1
+#define SAMPLE gl_SampleID
+#else
+#define SAMPLE 0
+#endif
+
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
-    uvec4 colorCode = texelFetch(colorsLighting, pixel, gl_SampleID);
+    uvec4 colorCode = texelFetch(colorsLighting, pixel, SAMPLE);
     vec3 base = vec3(colorCode.rgb) / 255.0;
-    vec4 normalSpecular = texelFetch(normalsSpecular, pixel, gl_SampleID);
+    vec4 normalSpecular = texelFetch(normalsSpecular, pixel, SAMPLE);
     if (colorCode.a == 0u || dot(normalSpecular.xyz, normalSpecular.xyz) == 0.0) {
         outColor = vec4(base, 1.0);
         return;
     }
     uint scene = min(colorCode.a - 1u, 15u);
-    vec4 positionShininess = texelFetch(positionsShininess, pixel, gl_SampleID);
-    float mask = texelFetch(shadowMask, pixel, gl_SampleID).r;
+    vec4 positionShininess = texelFetch(positionsShininess, pixel, SAMPLE);
+    float mask = texelFetch(shadowMask, pixel, SAMPLE).r;
     vec3 lit = Shade(scene, base, positionShininess.xyz, normalize(normalSpecular.xyz), normalSpecular.w,
                      positionShininess.w, mask);
     outColor = vec4(clamp(lit, 0.0, 1.0), 1.0);
