@@ -9,6 +9,7 @@
 #include "NEVO/gui/GuiControls.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/modules/internal/MatcapListing.h"
+#include "NEVO_DRAW/src/ColorSource.h"
 #include "QOR/Texture2D.h"
 
 namespace nevo::modules {
@@ -168,7 +169,10 @@ void GeometryGadget::AddGuiCullBackFacning(GuiGenerator& generator)
 void GeometryGadget::AddGuiColorSource(GuiGenerator& generator)
 {
     generator.AddDroplist("Color source")
-        ->AddItems({{"Material", 0}, {"Normals", 4}, {"Checker", 5}, {"Texture", 6}})
+        ->AddItems({{"Material", draw::color_source::Material},
+                   {"Normals", draw::color_source::Normals},
+                   {"Checker", draw::color_source::Checker},
+                   {"Texture", draw::color_source::Texture}})
         ->SetLink(&style->colorSource);
 }
 

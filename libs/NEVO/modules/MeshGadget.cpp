@@ -5,6 +5,7 @@
 #include "NEVO/gui/GuiControls.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/internal/ModuleSupport.h"
+#include "NEVO_DRAW/src/ColorSource.h"
 #include "QOR/Texture2D.h"
 
 namespace nevo::modules {
@@ -21,14 +22,6 @@ enum MeshColorSource : int {
     AlbedoTexture = 5,
 };
 
-// The style's colour sources the entries stand for.
-enum StyleColorSource : std::uint32_t {
-    MaterialColor = 0,
-    PerVertex = 3,
-    NormalColors = 4,
-    CheckerPattern = 5,
-    ColorTexture = 6,
-};
 
 std::shared_ptr<qor::Texture2D> LoadMaterialTexture(const zolt::MaterialModel* material, zolt::MaterialTextures slot)
 {
@@ -136,18 +129,18 @@ void MeshGadget::AddGuiPanelFloatMapping(GuiGenerator& generator)
 void MeshGadget::OnColorSourceChange()
 {
     switch (colorSource) {
-        case Material: style->colorSource = MaterialColor; break;
-        case Normals: style->colorSource = NormalColors; break;
+        case Material: style->colorSource = draw::color_source::Material; break;
+        case Normals: style->colorSource = draw::color_source::Normals; break;
         case VertexColors:
-            style->colorSource = PerVertex;
+            style->colorSource = draw::color_source::PerVertex;
             UpdateColors();
             break;
         case FloatDataMapping:
-            style->colorSource = PerVertex;
+            style->colorSource = draw::color_source::PerVertex;
             UpdateDataMapping();
             break;
-        case Checker: style->colorSource = CheckerPattern; break;
-        case AlbedoTexture: style->colorSource = ColorTexture; break;
+        case Checker: style->colorSource = draw::color_source::Checker; break;
+        case AlbedoTexture: style->colorSource = draw::color_source::Texture; break;
         default: return;
     }
     // The panel's change notification saved the state before this subscriber ran; store the style as
@@ -179,14 +172,14 @@ void MeshGadget::RestoreColorSource()
     // an unset buffer or texture, so it falls back to the material colour.
     colorSource = Material;
     switch (style->colorSource) {
-        case NormalColors: colorSource = Normals; break;
-        case CheckerPattern:
+        case draw::color_source::Normals: colorSource = Normals; break;
+        case draw::color_source::Checker:
             if (resource->IsUvMappingAvailable()) colorSource = Checker;
             break;
-        case ColorTexture:
+        case draw::color_source::Texture:
             if (style->colorTexture) colorSource = AlbedoTexture;
             break;
-        case PerVertex:
+        case draw::color_source::PerVertex:
             if (resource->IsColoringAvailable()) {
                 colorSource = VertexColors;
                 UpdateColors();
@@ -197,7 +190,7 @@ void MeshGadget::RestoreColorSource()
             break;
         default: break;
     }
-    if (colorSource == Material) style->colorSource = MaterialColor;
+    if (colorSource == Material) style->colorSource = draw::color_source::Material;
 }
 
 }  // namespace nevo::modules

@@ -8,6 +8,7 @@
 #include "NEVO/modules/internal/ModuleSupport.h"
 #include "NEVO/modules/internal/PointCloudState.h"
 #include "NEVO/modules/internal/PointCloudTexts.h"
+#include "NEVO_DRAW/src/ColorSource.h"
 #include "NEVO_DRAW/src/PointCloudRenderer.h"
 #include "NEVO_DRAW/src/PointCloudStyle.h"
 
@@ -16,11 +17,6 @@ namespace nevo::modules {
 namespace {
 
 enum ColorSource : std::int32_t { MATERIAL = 0, NORMALS = 1, COLORS = 2, DATA_MAPPING = 3 };
-
-// The style's colour sources: the material colour, the per-point colour buffer, normals as colours.
-constexpr std::uint32_t STYLE_MATERIAL = 0;
-constexpr std::uint32_t STYLE_POINT_COLORS = 3;
-constexpr std::uint32_t STYLE_NORMALS = 4;
 
 constexpr float NORMAL_LENGTH = 0.005f;
 const zolt::Color3f NORMAL_COLOR{zolt::Color3b{0, 245, 255}};
@@ -171,17 +167,17 @@ void PointCloudGadget::OnColorSourceChange()
 {
     switch (coloring_.colorSource) {
     case MATERIAL:
-        style_->points.colorSource = STYLE_MATERIAL;
+        style_->points.colorSource = draw::color_source::Material;
         break;
     case NORMALS:
-        style_->points.colorSource = STYLE_NORMALS;
+        style_->points.colorSource = draw::color_source::Normals;
         break;
     case COLORS:
-        style_->points.colorSource = STYLE_POINT_COLORS;
+        style_->points.colorSource = draw::color_source::PerVertex;
         UpdateColors();
         break;
     case DATA_MAPPING:
-        style_->points.colorSource = STYLE_POINT_COLORS;
+        style_->points.colorSource = draw::color_source::PerVertex;
         UpdateDataMapping();
         break;
     default:

@@ -4,6 +4,7 @@
 
 #include <glbinding/gl/gl.h>
 
+#include "NEVO_DRAW/src/ColorSource.h"
 #include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/ProgramFiles.h"
@@ -84,7 +85,7 @@ void ElementRenderer::RenderPoints(const PointsStyle& settings, std::function<vo
 void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void()> draw)
 {
     materialBuffer.Bind(internal::MATERIAL_BINDING);
-    if (settings.colorSource == 6 && settings.colorTexture) {
+    if (settings.colorSource == color_source::Texture && settings.colorTexture) {
         settings.colorTexture->Bind(internal::COLOR_TEXTURE_UNIT);
     }
     if (settings.normalSource == FacesStyle::NormalMap && settings.normalMap) {

@@ -24,7 +24,7 @@ struct FacesStyle {
     // Polygons drawn as lines during the draw; fill is restored afterwards.
     bool wireframe = false;
     shader::Material material;
-    // 0 material, 3 per-vertex colour, 4 normal direction, 5 checker, 6 colour texture on unit 0.
+    // One of color_source (ColorSource.h); the colour texture is bound on unit 0.
     std::uint32_t colorSource = 0;
     std::shared_ptr<qor::Texture2D> colorTexture;
     NormalSource normalSource = FlatNormals;

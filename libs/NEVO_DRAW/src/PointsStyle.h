@@ -14,7 +14,7 @@ struct PointsStyle {
     bool cullBackFacing = false;
     // In pixels.
     float pointSize = 10.0f;
-    // 0 material, 3 per-vertex colour, 4 normal direction, 5 checker over the texture coordinates.
+    // One of color_source (ColorSource.h) but the colour texture.
     std::uint32_t colorSource = 0;
 };
 
