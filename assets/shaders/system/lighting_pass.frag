@@ -47,10 +47,19 @@ layout(std140, binding = 3) uniform LightBlock {
     Light lights[16];
 };
 
-layout(binding = 0) uniform sampler2DMS positionsShininess;
-layout(binding = 1) uniform sampler2DMS normalsSpecular;
-layout(binding = 2) uniform usampler2DMS colorsLighting;
-layout(binding = 4) uniform sampler2DMS shadowMask;
+// With one sample per pixel the buffers are plain textures, read at level 0 by the same texelFetch.
+#if _SHADER_SAMPLES_ > 1
+#define GBUFFER sampler2DMS
+#define UGBUFFER usampler2DMS
+#else
+#define GBUFFER sampler2D
+#define UGBUFFER usampler2D
+#endif
+
+layout(binding = 0) uniform GBUFFER positionsShininess;
+layout(binding = 1) uniform GBUFFER normalsSpecular;
+layout(binding = 2) uniform UGBUFFER colorsLighting;
+layout(binding = 4) uniform GBUFFER shadowMask;
 layout(location = 12) uniform uvec2 resolution;
 
 layout(location = 0) out vec4 outColor;
@@ -93,8 +102,9 @@ vec3 Shade(uint scene, vec3 base, vec3 position, vec3 normal, float specular, fl
     return anyLight ? lit : base;
 }
 
-// With one sample per pixel the shader runs once per pixel: reading gl_SampleID would turn on
-// per-sample shading, which costs a software rasteriser a good share of the pass for nothing.
+// With one sample per pixel the shader runs once per pixel (and SAMPLE is the mip level of the plain
+// textures): reading gl_SampleID would turn on per-sample shading, which costs a software rasteriser a
+// good share of the pass for nothing.
 #if _SHADER_SAMPLES_ > 1
 #define SAMPLE gl_SampleID
 #else

@@ -98,8 +98,9 @@ TEST_F(RenderSystemTest, AntiAliasingSizesTheBuffersAndFallsBackWithinTheDriverL
 
     auto system = MakeSystem();
     system->LoadShaders();
-    EXPECT_EQ(Samples(RenderSystemProbe::Deferred(*system)), 1u);
-    EXPECT_EQ(Samples(RenderSystemProbe::Combined(*system)), 1u);
+    // One sample: plain textures, not multisampled.
+    EXPECT_EQ(Samples(RenderSystemProbe::Deferred(*system)), 0u);
+    EXPECT_EQ(Samples(RenderSystemProbe::Combined(*system)), 0u);
     EXPECT_EQ(RenderSystemProbe::Fxaa(*system), nullptr);
 
     system->SetAntiAliasingMethod(AntiAliasing::Msaa4);
@@ -108,7 +109,7 @@ TEST_F(RenderSystemTest, AntiAliasingSizesTheBuffersAndFallsBackWithinTheDriverL
     EXPECT_EQ(Samples(RenderSystemProbe::Combined(*system)), 4u);
 
     system->SetAntiAliasingMethod(AntiAliasing::Fxaa);
-    EXPECT_EQ(Samples(RenderSystemProbe::Deferred(*system)), 1u);
+    EXPECT_EQ(Samples(RenderSystemProbe::Deferred(*system)), 0u);
     auto fxaa = RenderSystemProbe::Fxaa(*system);
     ASSERT_NE(fxaa, nullptr);
     EXPECT_EQ(Samples(fxaa), 0u);  // not multisampled

@@ -219,8 +219,11 @@ void RenderSystem::ResetFrameBuffers() {
     qor::FrameBuffer::Settings common;
     common.width = frameBufferSize_.x;
     common.height = frameBufferSize_.y;
-    common.multisample = mode_ == Mode::Visualization;
     common.samples = internal::SampleCount(antiAliasing_);
+    // One sample per pixel goes into plain textures: software rasterisers take their per-sample path for
+    // multisample textures even with one sample, which about doubles the cost of drawing big clouds.
+    // The full-screen passes pick their sampler type from the same count ("_SHADER_SAMPLES_").
+    common.multisample = mode_ == Mode::Visualization && common.samples > 1;
 
     qor::FrameBuffer::Settings deferred = common;
     deferred.colorFormats = {
