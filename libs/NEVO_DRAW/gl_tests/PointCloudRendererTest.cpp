@@ -1,3 +1,4 @@
+#include <limits>
 #include <stdexcept>
 
 #include "ElementDrawSupport.h"
@@ -74,6 +75,28 @@ TEST_F(PointCloudRendererTest, BackFacingPointsAreCulled)
     Frame(renderer, style);
     EXPECT_NE(ColorAt(PixelOf(-0.5f, 0.0f).x, PixelOf(-0.5f, 0.0f).y), BACKGROUND);
     EXPECT_EQ(ColorAt(PixelOf(0.5f, 0.0f).x, PixelOf(0.5f, 0.0f).y), BACKGROUND);
+}
+
+// Sizes OpenGL refuses (zero, negative, not a number) draw one-pixel points instead of raising an
+// error and keeping whatever size the last draw left.
+TEST_F(PointCloudRendererTest, SizesOpenGlRefusesDrawOnePixelPoints)
+{
+    Drawn<PointCloudRenderer> renderer(ThreePoints(false, false));
+    for (const float size : {0.0f, -3.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(size);
+        glPointSize(7.0f);
+        PointCloudStyle style;
+        style.points.pointSize = size;
+        Frame(renderer, style);
+        const glm::ivec2 centre = PixelOf(0.51f, 0.01f);
+        EXPECT_NE(ColorAt(centre.x, centre.y), BACKGROUND);
+        EXPECT_EQ(ColorAt(centre.x + 2, centre.y), BACKGROUND);
+        EXPECT_EQ(ColorAt(centre.x, centre.y + 2), BACKGROUND);
+        GLfloat drawnSize = 0.0f;
+        glGetFloatv(GL_POINT_SIZE, &drawnSize);
+        EXPECT_EQ(drawnSize, 1.0f);
+        EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    }
 }
 
 // SetColors adds a colour buffer to a cloud without colours and then overwrites it; a wrong count
