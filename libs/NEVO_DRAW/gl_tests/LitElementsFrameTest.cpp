@@ -1,0 +1,148 @@
+// Lit elements through the whole frame: a mesh square and a point cloud with normals, drawn by the
+// element programs into the geometry buffer, lit by the lighting pass and resolved into the caller's
+// frame buffer, for each anti-aliasing path (one sample, 4 samples, FXAA). The predicted colours follow
+// the lighting model: one white light shining along the normals gives ambient share times colour plus
+// full diffuse, clamped.
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <glbinding/gl/gl.h>
+#include <gtest/gtest.h>
+
+#include "NEVO_DRAW/gl_tests/DrawTestSupport.h"
+#include "NEVO_DRAW/src/GeometryStyle.h"
+#include "NEVO_DRAW/src/MeshRenderer.h"
+#include "NEVO_DRAW/src/PointCloudRenderer.h"
+#include "NEVO_DRAW/src/PointCloudStyle.h"
+#include "NEVO_DRAW/src/RenderSystem.h"
+#include "NEVO_DRAW/src/Scene.h"
+#include "NEVO_DRAW/src/shader/Light.h"
+#include "QOR/FrameBuffer.h"
+#include "ZOLT/src/ColorPalette.h"
+#include "ZOLT/src/Triangulation.h"
+
+namespace nevo::draw::testing {
+namespace {
+
+using Pixel = qor::testing::Rgba;
+
+constexpr int SIZE = 64;
+constexpr float AMBIENT = 0.25f;
+
+// Square from (-1.5, -1) to (-0.5, 1), facing the camera.
+zolt::Mesh Square() {
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.points->Resize(4);
+    const glm::vec3 corners[4] = {{-1.5f, -1.0f, 0.0f}, {-0.5f, -1.0f, 0.0f}, {-0.5f, 1.0f, 0.0f}, {-1.5f, 1.0f, 0.0f}};
+    std::copy(corners, corners + 4, mesh.points->GetPositions());
+    mesh.points->AddNormals();
+    std::fill(mesh.points->GetNormals(), mesh.points->GetNormals() + 4, glm::vec3(0.0f, 0.0f, 1.0f));
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.triangulation->SetFaces({glm::uvec3(0, 1, 2), glm::uvec3(0, 2, 3)});
+    return mesh;
+}
+
+// One point at (1, 0) facing the camera, and one at (1, -1) without lighting.
+zolt::PointCloud TwoPoints() {
+    zolt::PointCloud cloud;
+    cloud.Resize(2);
+    cloud.GetPositions()[0] = glm::vec3(1.0f, 0.0f, 0.0f);
+    cloud.GetPositions()[1] = glm::vec3(1.0f, -1.0f, 0.0f);
+    cloud.AddNormals();
+    cloud.GetNormals()[0] = glm::vec3(0.0f, 0.0f, 1.0f);
+    cloud.GetNormals()[1] = glm::vec3(0.0f, 0.0f, 0.0f);  // no normal: shown unlit
+    return cloud;
+}
+
+shader::Material Matte(const zolt::Color3f& color) {
+    shader::Material material(color);
+    material.specular = 0.0f;
+    return material;
+}
+
+// Lit: (ambient + 1) times the colour as the geometry buffer holds it (whole bytes), clamped.
+Pixel Lit(const zolt::Color3f& color) {
+    const auto channel = [](float c) {
+        const float stored = std::round(c * 255.0f) / 255.0f;
+        return static_cast<std::uint8_t>(std::round(std::min(1.0f, stored * (1.0f + AMBIENT)) * 255.0f));
+    };
+    return {channel(color.r), channel(color.g), channel(color.b), 255};
+}
+
+bool Near(const Pixel& a, const Pixel& b) {
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(a[c]) - int(b[c])) > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Text(const Pixel& p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+}
+
+class LitElementsFrameTest : public qor::testing::GlTest, public ::testing::WithParamInterface<AntiAliasing> {};
+
+TEST_P(LitElementsFrameTest, MeshAndPointsAreLitThroughTheWholeFrame) {
+    RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
+    system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+    system.SetBackgroundColor(zolt::COLOR_BLACK);
+    system.SetAntiAliasingMethod(GetParam());
+    ASSERT_EQ(system.GetAntiAliasingMethod(), GetParam());
+
+    auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
+    scene->showAxes = false;
+    // 16 pixels per world unit, origin at the centre of the frame.
+    scene->SetProjectionOrtho(4.0f, 0.1f, 20.0f);
+    scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    // A light travelling along -z: straight onto surfaces facing the camera.
+    scene->AddLight(system.AddLight(shader::Light::CreateLight({0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, AMBIENT,
+                                                               false)));
+    system.AddScene(scene);
+
+    const zolt::Color3f meshColor(0.8f, 0.4f, 0.2f);
+    auto meshStyle = std::make_shared<GeometryStyle>();
+    meshStyle->surfaceMaterial = Matte(meshColor);
+    meshStyle->normalSource = FacesStyle::PointNormals;
+    ASSERT_GE(scene->AddInstance(std::make_shared<MeshRenderer>(Square()), meshStyle, 0), 0);
+
+    const zolt::Color3f pointColor(0.2f, 0.4f, 0.6f);
+    auto pointStyle = std::make_shared<PointCloudStyle>();
+    pointStyle->points.material = Matte(pointColor);
+    pointStyle->points.pointSize = 7.0f;
+    ASSERT_GE(scene->AddInstance(std::make_shared<PointCloudRenderer>(TwoPoints()), pointStyle, 0), 0);
+    system.LoadShaders();
+
+    qor::FrameBuffer::Settings settings;
+    settings.width = SIZE;
+    settings.height = SIZE;
+    settings.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
+    auto output = qor::FrameBuffer::Create(settings);
+    output->Bind();
+    system.Render();
+    output->Bind();
+    const Image frame = ReadImage(SIZE, SIZE);
+    output->Unbind();
+    frame.SavePng("element_lit_frame_aa" + std::to_string(static_cast<int>(GetParam())) + ".png");
+
+    // Rows from the top: world y = 0 is between rows 31 and 32; y = -1 is row 48.
+    const Pixel mesh = frame.At(16, 24);
+    EXPECT_TRUE(Near(mesh, Lit(meshColor))) << Text(mesh) << " expected " << Text(Lit(meshColor));
+    const Pixel point = frame.At(48, 31);
+    EXPECT_TRUE(Near(point, Lit(pointColor))) << Text(point) << " expected " << Text(Lit(pointColor));
+    const Pixel unlit = frame.At(48, 48);
+    const Pixel asStored = {51, 102, 153, 255};
+    EXPECT_TRUE(Near(unlit, asStored)) << Text(unlit);
+    EXPECT_EQ(frame.At(32, 8), (Pixel{0, 0, 0, 255}));  // background between them
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(AntiAliasingPaths, LitElementsFrameTest,
+                         ::testing::Values(AntiAliasing::None, AntiAliasing::Msaa4, AntiAliasing::Fxaa));
+
+}  // namespace
+}  // namespace nevo::draw::testing
