@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the nevo_draw GL tests: the shipped font, the text renderer's render-system entry
-// points, whole-buffer read-back with the box of lit pixels, PNG snapshots, and a flat-white drawing.
+// points, whole-buffer read-back with the box of lit pixels, a whole frame of a render system read back,
+// PNG snapshots, and a flat-white drawing.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <stb_image_write.h>
 
 #include "NEVO_DRAW/src/Font.h"
+#include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 #include "QOR/FrameBuffer.h"
 #include "QOR/ProgramList.h"
@@ -66,6 +68,21 @@ inline Image ReadImage(int width, int height) {
                     image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     return image;
+}
+
+// One frame of the render system into an RGBA frame buffer of the given size, read back.
+inline Image RenderFrameImage(RenderSystem& system, int width, int height) {
+    qor::FrameBuffer::Settings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
+    auto output = qor::FrameBuffer::Create(settings);
+    output->Bind();
+    system.Render();
+    output->Bind();
+    Image frame = ReadImage(width, height);
+    output->Unbind();
+    return frame;
 }
 
 // Smallest box (x0, y0, x1, y1 exclusive, top-left origin) of pixels that differ from the background.

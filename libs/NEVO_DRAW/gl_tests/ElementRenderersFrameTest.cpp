@@ -23,7 +23,6 @@
 #include "NEVO_DRAW/src/RasterRenderer.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
-#include "QOR/FrameBuffer.h"
 #include "QOR/Texture2D.h"
 #include "ZOLT/src/ColorPalette.h"
 
@@ -140,16 +139,7 @@ TEST_F(ElementRenderersFrameTest, AllElementRenderersInTwoViewports) {
     }
     system.LoadShaders();
 
-    qor::FrameBuffer::Settings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    settings.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
-    auto output = qor::FrameBuffer::Create(settings);
-    output->Bind();
-    system.Render();
-    output->Bind();
-    const Image frame = ReadImage(WIDTH, HEIGHT);
-    output->Unbind();
+    const Image frame = RenderFrameImage(system, WIDTH, HEIGHT);
     frame.SavePng("element_frame.png");
 
     EXPECT_EQ(frame.At(10, 10), texels[0]);  // picture, left half

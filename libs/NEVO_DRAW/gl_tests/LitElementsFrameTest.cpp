@@ -19,7 +19,6 @@
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/shader/Light.h"
-#include "QOR/FrameBuffer.h"
 #include "ZOLT/src/ColorPalette.h"
 #include "ZOLT/src/Triangulation.h"
 
@@ -117,16 +116,7 @@ TEST_P(LitElementsFrameTest, MeshAndPointsAreLitThroughTheWholeFrame) {
     ASSERT_GE(scene->AddInstance(std::make_shared<PointCloudRenderer>(TwoPoints()), pointStyle, 0), 0);
     system.LoadShaders();
 
-    qor::FrameBuffer::Settings settings;
-    settings.width = SIZE;
-    settings.height = SIZE;
-    settings.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
-    auto output = qor::FrameBuffer::Create(settings);
-    output->Bind();
-    system.Render();
-    output->Bind();
-    const Image frame = ReadImage(SIZE, SIZE);
-    output->Unbind();
+    const Image frame = RenderFrameImage(system, SIZE, SIZE);
     frame.SavePng("element_lit_frame_aa" + std::to_string(static_cast<int>(GetParam())) + ".png");
 
     // Rows from the top: world y = 0 is between rows 31 and 32; y = -1 is row 48.
