@@ -221,7 +221,7 @@ void RenderSystem::ResetFrameBuffers() {
     common.height = frameBufferSize_.y;
     common.samples = internal::SampleCount(antiAliasing_);
     // One sample per pixel goes into plain textures: software rasterisers take their per-sample path for
-    // multisample textures even with one sample, which about doubles the cost of drawing big clouds.
+    // multisample textures even with one sample, which made drawing big clouds up to twice as slow.
     // The full-screen passes pick their sampler type from the same count ("_SHADER_SAMPLES_").
     common.multisample = mode_ == Mode::Visualization && common.samples > 1;
 
