@@ -1,6 +1,7 @@
 #version 450 core
 // Deferred lighting: lights every sample of the geometry buffer with the lights of its scene and writes
-// the lit colour into the combined buffer. Runs once per sample (the buffers hold _SHADER_SAMPLES_).
+// the lit colour into the combined buffer. Runs once per sample when the buffers hold _SHADER_SAMPLES_
+// above 1, once per pixel otherwise.
 //
 // Geometry buffer, one attachment per texture unit:
 //   0 world position (xyz) and shininess (w)
@@ -47,13 +48,17 @@ layout(std140, binding = 3) uniform LightBlock {
     Light lights[16];
 };
 
-// With one sample per pixel the buffers are plain textures, read at level 0 by the same texelFetch.
+// With one sample per pixel the buffers are plain textures, read at level 0 by the same texelFetch,
+// and the shader runs once per pixel: reading gl_SampleID would turn on per-sample shading, which costs
+// a software rasteriser a good share of the pass for nothing.
 #if _SHADER_SAMPLES_ > 1
 #define GBUFFER sampler2DMS
 #define UGBUFFER usampler2DMS
+#define SAMPLE gl_SampleID
 #else
 #define GBUFFER sampler2D
 #define UGBUFFER usampler2D
+#define SAMPLE 0
 #endif
 
 layout(binding = 0) uniform GBUFFER positionsShininess;
@@ -101,15 +106,6 @@ vec3 Shade(uint scene, vec3 base, vec3 position, vec3 normal, float specular, fl
     // A scene without lights shows its colours as they are.
     return anyLight ? lit : base;
 }
-
-// With one sample per pixel the shader runs once per pixel (and SAMPLE is the mip level of the plain
-// textures): reading gl_SampleID would turn on per-sample shading, which costs a software rasteriser a
-// good share of the pass for nothing.
-#if _SHADER_SAMPLES_ > 1
-#define SAMPLE gl_SampleID
-#else
-#define SAMPLE 0
-#endif
 
 void main() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);

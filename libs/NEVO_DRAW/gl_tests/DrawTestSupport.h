@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,21 @@ inline Image ReadImage(int width, int height) {
                     image.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     return image;
+}
+
+// Colour channels (not alpha) each within the tolerance.
+inline bool Near(Rgba actual, Rgba expected, int tolerance = 2) {
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(actual[c]) - int(expected[c])) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline std::string Str(const Rgba& c) {
+    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " +
+           std::to_string(c[3]) + ")";
 }
 
 // One frame of the render system into an RGBA frame buffer of the given size, read back.

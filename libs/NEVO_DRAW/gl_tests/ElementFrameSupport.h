@@ -190,23 +190,9 @@ protected:
     std::vector<Entry> entries_;
 };
 
-inline bool Near(Rgba actual, Rgba expected, int tolerance = 2) {
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(int(actual[c]) - int(expected[c])) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 inline Rgba ToRgba(const zolt::Color3f& color) {
     const zolt::Color3b bytes(color);
     return {bytes.r, bytes.g, bytes.b, 255};
-}
-
-inline std::string Str(const Rgba& c) {
-    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " +
-           std::to_string(c[3]) + ")";
 }
 
 }  // namespace nevo::draw::testing

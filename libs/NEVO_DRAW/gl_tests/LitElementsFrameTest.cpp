@@ -4,7 +4,6 @@
 // the lighting model: one white light shining along the normals gives ambient share times colour plus
 // full diffuse, clamped.
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -71,19 +70,6 @@ Pixel Lit(const zolt::Color3f& color) {
     return {channel(color.r), channel(color.g), channel(color.b), 255};
 }
 
-bool Near(const Pixel& a, const Pixel& b) {
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(int(a[c]) - int(b[c])) > 1) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string Text(const Pixel& p) {
-    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
-}
-
 class LitElementsFrameTest : public qor::testing::GlTest, public ::testing::WithParamInterface<AntiAliasing> {};
 
 TEST_P(LitElementsFrameTest, MeshAndPointsAreLitThroughTheWholeFrame) {
@@ -121,12 +107,12 @@ TEST_P(LitElementsFrameTest, MeshAndPointsAreLitThroughTheWholeFrame) {
 
     // Rows from the top: world y = 0 is between rows 31 and 32; y = -1 is row 48.
     const Pixel mesh = frame.At(16, 24);
-    EXPECT_TRUE(Near(mesh, Lit(meshColor))) << Text(mesh) << " expected " << Text(Lit(meshColor));
+    EXPECT_TRUE(Near(mesh, Lit(meshColor), 1)) << Str(mesh) << " expected " << Str(Lit(meshColor));
     const Pixel point = frame.At(48, 31);
-    EXPECT_TRUE(Near(point, Lit(pointColor))) << Text(point) << " expected " << Text(Lit(pointColor));
+    EXPECT_TRUE(Near(point, Lit(pointColor), 1)) << Str(point) << " expected " << Str(Lit(pointColor));
     const Pixel unlit = frame.At(48, 48);
     const Pixel asStored = {51, 102, 153, 255};
-    EXPECT_TRUE(Near(unlit, asStored)) << Text(unlit);
+    EXPECT_TRUE(Near(unlit, asStored, 1)) << Str(unlit);
     EXPECT_EQ(frame.At(32, 8), (Pixel{0, 0, 0, 255}));  // background between them
     EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
 }

@@ -244,9 +244,8 @@ void RenderSystem::ResetFrameBuffers() {
     combinedBuffer_ = qor::FrameBuffer::Create(combined);
 
     if (antiAliasing_ == AntiAliasing::Fxaa) {
-        qor::FrameBuffer::Settings fxaa = combined;
-        fxaa.multisample = false;
-        fxaaBuffer_ = qor::FrameBuffer::Create(fxaa);
+        // FXAA draws one sample, so the combined buffer's settings already make a plain texture.
+        fxaaBuffer_ = qor::FrameBuffer::Create(combined);
     }
 }
 
