@@ -22,6 +22,8 @@
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 #include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
+#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace zolt {
 
@@ -72,6 +74,23 @@ void JoinAndSmooth(aiScene& scene)
         ai_utils::GenerateSmoothNormals(*scene.mMeshes[i]);
         ai_utils::JoinIdenticalVertices(*scene.mMeshes[i]);
     }
+}
+
+// Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
+// and needs neither Assimp's steps nor the checks; other PLY and BVH files are checked instead, on the
+// same mapping and header. The reason the file must not reach Assimp, or empty when it may.
+std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& own_read)
+{
+    const bool ply = file_types::IsOfType(path, file_types::Type::PLY);
+    if (!ply && !file_types::IsOfType(path, file_types::Type::BVH)) return {};
+    const ai_utils::MappedFile file(path);
+    if (!file.IsOpen()) return "it cannot be opened as a regular file";
+    if (!ply) return ai_utils::CheckBvhNesting(file);
+    ai_utils::PlyHeader header;
+    std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
+    if (!problem.empty()) return problem;
+    own_read = ai_utils::ReadBinaryPly(file, header);
+    return own_read != nullptr ? std::string() : ai_utils::CheckPlyBody(file, header);
 }
 
 }  // namespace
@@ -145,15 +164,14 @@ bool AssimpImporter::AiImport(const std::string& path)
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
-    // Plain binary PLY files come from our own reader, which gives the scene Assimp would and needs
-    // neither its checks nor its steps; the rest is read and processed by Assimp, then taken over from it
-    // so that our own steps may change it.
+    // Plain binary PLY files come from our own reader; the rest is read and processed by Assimp, then
+    // taken over from it so that our own steps may change it.
     ai_utils::BinaryPlyScene own_read;
     std::unique_ptr<aiScene> processed;
     aiScene* scene = nullptr;
-    std::string problem = ai_utils::CheckFileBeforeImport(path);
+    std::string problem;
     try {
-        if (problem.empty()) own_read = ai_utils::ReadBinaryPly(path);
+        problem = ReadOwnOrCheck(path, own_read);
         if (own_read != nullptr) {
             scene = own_read.get();
         } else if (problem.empty() && importer.ReadFile(path, 0) != nullptr) {

@@ -6,7 +6,6 @@
 
 #include <assimp/scene.h>
 
-#include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -118,30 +117,6 @@ std::string CheckPlyAsciiBody(const char* data, std::size_t size, const PlyHeade
     return {};
 }
 
-std::string CheckPly(const MappedFile& file)
-{
-    PlyHeader header;
-    std::string problem = ParsePlyHeader(file.Data(), file.Size(), header);
-    if (!problem.empty()) return problem;
-    if (header.format == PlyFormat::Ascii) return CheckPlyAsciiBody(file.Data(), file.Size(), header);
-    return CheckPlyBinaryBody(file.Data(), file.Size(), header);
-}
-
-std::string CheckBvhNesting(const MappedFile& file)
-{
-    std::size_t depth = 0;
-    for (std::size_t i = 0; i < file.Size(); ++i) {
-        if (file.Data()[i] == '{') {
-            if (++depth > MAX_BVH_NESTING) {
-                return "its joints nest deeper than " + std::to_string(MAX_BVH_NESTING) + " levels";
-            }
-        } else if (file.Data()[i] == '}' && depth > 0) {
-            --depth;
-        }
-    }
-    return {};
-}
-
 template <typename T>
 bool ArrayPresent(const T* array, unsigned int count)
 {
@@ -219,14 +194,25 @@ std::string AnimationProblem(const aiAnimation& animation)
 
 }  // namespace
 
-std::string CheckFileBeforeImport(const std::string& path)
+std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header)
 {
-    const bool ply = file_types::IsOfType(path, file_types::Type::PLY);
-    const bool bvh = file_types::IsOfType(path, file_types::Type::BVH);
-    if (!ply && !bvh) return {};
-    const MappedFile file(path);
-    if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    return ply ? CheckPly(file) : CheckBvhNesting(file);
+    if (header.format == PlyFormat::Ascii) return CheckPlyAsciiBody(file.Data(), file.Size(), header);
+    return CheckPlyBinaryBody(file.Data(), file.Size(), header);
+}
+
+std::string CheckBvhNesting(const MappedFile& file)
+{
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < file.Size(); ++i) {
+        if (file.Data()[i] == '{') {
+            if (++depth > MAX_BVH_NESTING) {
+                return "its joints nest deeper than " + std::to_string(MAX_BVH_NESTING) + " levels";
+            }
+        } else if (file.Data()[i] == '}' && depth > 0) {
+            --depth;
+        }
+    }
+    return {};
 }
 
 std::string CheckSceneBeforeProcessing(const aiScene& scene)

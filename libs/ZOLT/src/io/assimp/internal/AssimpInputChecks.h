@@ -9,14 +9,21 @@ struct aiScene;
 
 namespace ai_utils {
 
+class MappedFile;
+struct PlyHeader;
+
 // Deepest joint nesting a BVH file may have; real skeletons stay far below it, and Assimp's reader
 // recurses once per level.
 constexpr std::size_t MAX_BVH_NESTING = 256;
 
-// The reason a file must not reach Assimp, or empty when it may. PLY: the header must parse and every
-// element it declares must be backed by the bytes that follow (a cut-off file is refused, not read
-// short). BVH: braces nest at most MAX_BVH_NESTING deep. Other formats pass unchecked.
-std::string CheckFileBeforeImport(const std::string& path);
+// The reason a PLY file with this parsed header must not reach Assimp, or empty when it may: every
+// element the header declares must be backed by the bytes that follow (a cut-off file is refused, not
+// read short).
+std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header);
+
+// The reason a BVH file must not reach Assimp, or empty when it may: braces nest at most
+// MAX_BVH_NESTING deep.
+std::string CheckBvhNesting(const MappedFile& file);
 
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:
 // every array a count promises is present, every face, bone weight and node names vertices or meshes

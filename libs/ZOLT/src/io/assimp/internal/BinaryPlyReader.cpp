@@ -249,12 +249,8 @@ void SharedFaceIndices::operator()(aiScene* scene) const
     delete[] block;
 }
 
-BinaryPlyScene ReadBinaryPly(const std::string& path)
+BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header)
 {
-    if (!file_types::IsOfType(path, file_types::Type::PLY)) return nullptr;
-    const MappedFile file(path);
-    PlyHeader header;
-    if (!file.IsOpen() || !ParsePlyHeader(file.Data(), file.Size(), header).empty()) return nullptr;
     if (header.format == PlyFormat::Ascii) return nullptr;
     const bool texture_named = std::any_of(header.comments.begin(), header.comments.end(), [](const std::string& text) {
         return text.compare(0, 11, "TextureFile") == 0;
@@ -295,6 +291,15 @@ BinaryPlyScene ReadBinaryPly(const std::string& path)
     scene->mRootNode->mMeshes = new unsigned int[1]{0};
     scene->mRootNode->mNumMeshes = 1;
     return scene;
+}
+
+BinaryPlyScene ReadBinaryPly(const std::string& path)
+{
+    if (!file_types::IsOfType(path, file_types::Type::PLY)) return nullptr;
+    const MappedFile file(path);
+    PlyHeader header;
+    if (!file.IsOpen() || !ParsePlyHeader(file.Data(), file.Size(), header).empty()) return nullptr;
+    return ReadBinaryPly(file, header);
 }
 
 }  // namespace ai_utils

@@ -11,6 +11,9 @@ struct aiScene;
 
 namespace ai_utils {
 
+class MappedFile;
+struct PlyHeader;
+
 // Frees a scene of the reader. Its faces share one index block (a block per face would cost more than
 // the reading), so they let go of it before the scene frees them one by one, and the block goes last.
 // Faces given indices of their own meanwhile free those as usual.
@@ -22,11 +25,15 @@ struct SharedFaceIndices {
 
 using BinaryPlyScene = std::unique_ptr<aiScene, SharedFaceIndices>;
 
-// The scene Assimp's PLY reader gives for the file: one mesh of the file's vertices in file order (and
-// its triangles), on the root node, with Assimp's default PLY material. Null when the file is not one
-// this reader takes and Assimp must read it: text bodies, faces other than triangles or naming missing
-// vertices, elements besides "vertex" and "face", texture comments, vertex properties it does not know,
-// and anything the body does not back.
+// The scene Assimp's PLY reader gives for the mapped file with this parsed header: one mesh of the
+// file's vertices in file order (and its triangles), on the root node, with Assimp's default PLY
+// material. Null when the file is not one this reader takes and Assimp must read it: text bodies, faces
+// other than triangles or naming missing vertices, elements besides "vertex" and "face", texture
+// comments, vertex properties it does not know, and anything the body does not back.
+BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header);
+
+// The same for the file at the path; null too when it is not named like a PLY file, does not open or its
+// header does not parse.
 BinaryPlyScene ReadBinaryPly(const std::string& path);
 
 }  // namespace ai_utils
