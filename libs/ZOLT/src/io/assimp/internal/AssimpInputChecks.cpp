@@ -26,9 +26,16 @@ std::uint64_t ReadUnsigned(const char* bytes, std::size_t size, bool big_endian)
 // A list length is read as the file's count type; a negative signed length is not a length.
 bool ListLength(const char* bytes, const PlyProperty& property, bool big_endian, std::uint64_t& length)
 {
-    length = ReadUnsigned(bytes, property.count_size, big_endian);
-    const std::uint64_t sign_bit = std::uint64_t{1} << (property.count_size * 8 - 1);
-    return !(property.count_signed && (length & sign_bit) != 0);
+    const std::size_t size = PlyTypeSize(property.count_type);
+    length = ReadUnsigned(bytes, size, big_endian);
+    const std::uint64_t sign_bit = std::uint64_t{1} << (size * 8 - 1);
+    return !(PlyTypeIsSigned(property.count_type) && (length & sign_bit) != 0);
+}
+
+// Bytes of a property's value, or of a list's length (its items follow).
+std::size_t HeadSize(const PlyProperty& property)
+{
+    return PlyTypeSize(property.is_list ? property.count_type : property.type);
 }
 
 // Walks the binary body row by row; the reason it does not hold what the header declares, or empty.
@@ -41,7 +48,7 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
         std::uint64_t row_size = 0;  // fixed part; each list adds at least its length field
         for (const PlyProperty& property : element.properties) {
             has_list = has_list || property.is_list;
-            row_size += property.is_list ? property.count_size : property.size;
+            row_size += HeadSize(property);
         }
         const std::uint64_t remaining = size - position;
         if (element.count > 0 && (row_size == 0 || element.count > remaining / row_size)) {
@@ -54,7 +61,7 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
         }
         for (std::uint64_t row = 0; row < element.count; ++row) {
             for (const PlyProperty& property : element.properties) {
-                const std::size_t head = property.is_list ? property.count_size : property.size;
+                const std::size_t head = HeadSize(property);
                 if (size - position < head) return "it ends inside element \"" + element.name + "\"";
                 if (!property.is_list) {
                     position += head;
@@ -65,10 +72,11 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
                     return "element \"" + element.name + "\" holds a negative list length";
                 }
                 position += head;
-                if (length > (size - position) / property.size) {
+                const std::size_t item_size = PlyTypeSize(property.type);
+                if (length > (size - position) / item_size) {
                     return "it ends inside element \"" + element.name + "\"";
                 }
-                position += static_cast<std::size_t>(length * property.size);
+                position += static_cast<std::size_t>(length * item_size);
             }
         }
     }

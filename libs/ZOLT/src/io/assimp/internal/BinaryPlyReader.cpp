@@ -108,7 +108,7 @@ bool PlanVertexFields(const PlyElement& vertex, std::vector<VertexField>& fields
             component_seen = true;
             fields.push_back({row_size, property.type, semantic->attribute, semantic->component});
         }
-        row_size += property.size;
+        row_size += PlyTypeSize(property.type);
     }
     for (unsigned int a = 0; a < ATTRIBUTE_COUNT; ++a) {
         present[a] = std::any_of(seen[a], seen[a] + MAX_COMPONENTS, [](bool component) { return component; });
@@ -179,10 +179,12 @@ bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list,
                BinaryPlyScene& scene)
 {
     aiMesh& mesh = *scene->mMeshes[0];
+    const std::size_t count_size = PlyTypeSize(list.count_type);
+    const std::size_t index_size = PlyTypeSize(list.type);
     std::uint64_t corner_count = 0;
-    if (list.count_size > available || !LoadIndex(rows, list.count_type, swap, corner_count)) return false;
+    if (count_size > available || !LoadIndex(rows, list.count_type, swap, corner_count)) return false;
     if (corner_count != 1 && corner_count != 3) return false;
-    const std::size_t row_size = list.count_size + corner_count * list.size;
+    const std::size_t row_size = count_size + corner_count * index_size;
     if (face_count > available / row_size) return false;
     SharedFaceIndices& indices = scene.get_deleter();
     indices.size = std::size_t(face_count) * corner_count;
@@ -199,7 +201,7 @@ bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list,
         face.mNumIndices = static_cast<unsigned int>(corner_count);
         for (unsigned int k = 0; k < corner_count; ++k) {
             std::uint64_t index = 0;
-            if (!LoadIndex(rows + list.count_size + k * list.size, list.type, swap, index)) return false;
+            if (!LoadIndex(rows + count_size + k * index_size, list.type, swap, index)) return false;
             if (index >= mesh.mNumVertices) return false;
             *corners++ = static_cast<unsigned int>(index);
         }

@@ -21,12 +21,12 @@ PlyType PlyTypeNamed(const std::string& name)
     return PlyType::None;
 }
 
+}  // namespace
+
 bool PlyTypeIsSigned(PlyType type)
 {
     return type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
 }
-
-}  // namespace
 
 std::size_t PlyTypeSize(PlyType type)
 {
@@ -111,14 +111,11 @@ std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header
                 if (property.count_type == PlyType::None || property.type == PlyType::None) {
                     return "a list property has an unknown type";
                 }
-                property.count_size = PlyTypeSize(property.count_type);
-                property.count_signed = PlyTypeIsSigned(property.count_type);
             } else {
                 line >> property.name;
                 property.type = PlyTypeNamed(type);
                 if (property.type == PlyType::None) return "property type \"" + type + "\" is unknown";
             }
-            property.size = PlyTypeSize(property.type);
             header.elements.back().properties.push_back(std::move(property));
         }
         // Other keywords are left to Assimp, which ignores what it does not know.

@@ -14,6 +14,7 @@ enum class PlyType { None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, F
 
 // Bytes of a value of the type, 0 for None.
 std::size_t PlyTypeSize(PlyType type);
+bool PlyTypeIsSigned(PlyType type);
 
 struct PlyProperty {
     std::string name;
@@ -22,9 +23,6 @@ struct PlyProperty {
     bool is_list = false;
     // The type of a list's length.
     PlyType count_type = PlyType::None;
-    std::size_t size = 0;        // of the value, or of each list item
-    std::size_t count_size = 0;  // of a list's length
-    bool count_signed = false;
 };
 
 struct PlyElement {
