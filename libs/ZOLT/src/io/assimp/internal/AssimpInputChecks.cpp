@@ -13,25 +13,6 @@ namespace ai_utils {
 
 namespace {
 
-std::uint64_t ReadUnsigned(const char* bytes, std::size_t size, bool big_endian)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t index = big_endian ? i : size - 1 - i;
-        value = (value << 8) | static_cast<unsigned char>(bytes[index]);
-    }
-    return value;
-}
-
-// A list length is read as the file's count type; a negative signed length is not a length.
-bool ListLength(const char* bytes, const PlyProperty& property, bool big_endian, std::uint64_t& length)
-{
-    const std::size_t size = PlyTypeSize(property.count_type);
-    length = ReadUnsigned(bytes, size, big_endian);
-    const std::uint64_t sign_bit = std::uint64_t{1} << (size * 8 - 1);
-    return !(PlyTypeIsSigned(property.count_type) && (length & sign_bit) != 0);
-}
-
 // Bytes of a property's value, or of a list's length (its items follow).
 std::size_t HeadSize(const PlyProperty& property)
 {
@@ -68,7 +49,7 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
                     continue;
                 }
                 std::uint64_t length = 0;
-                if (!ListLength(data + position, property, big_endian, length)) {
+                if (!ReadPlyCount(data + position, property.count_type, big_endian, length)) {
                     return "element \"" + element.name + "\" holds a negative list length";
                 }
                 position += head;

@@ -156,33 +156,23 @@ void ReadVertices(const char* rows, std::size_t row_size, const std::vector<Vert
     }
 }
 
-// An unsigned integer of the type (negative signed values give false).
-bool LoadIndex(const char* bytes, PlyType type, bool swap, std::uint64_t& value)
+bool IsIntegerType(PlyType type)
 {
-    switch (type) {
-    case PlyType::Int8: value = static_cast<std::uint64_t>(Load<std::int8_t>(bytes, swap)); break;
-    case PlyType::UInt8: value = Load<std::uint8_t>(bytes, swap); break;
-    case PlyType::Int16: value = static_cast<std::uint64_t>(Load<std::int16_t>(bytes, swap)); break;
-    case PlyType::UInt16: value = Load<std::uint16_t>(bytes, swap); break;
-    case PlyType::Int32: value = static_cast<std::uint64_t>(Load<std::int32_t>(bytes, swap)); break;
-    case PlyType::UInt32: value = Load<std::uint32_t>(bytes, swap); break;
-    default: return false;
-    }
-    // A negative value became a huge one.
-    return value <= std::numeric_limits<std::uint32_t>::max();
+    return type != PlyType::None && type != PlyType::Float32 && type != PlyType::Float64;
 }
 
 // Fills the mesh's faces from rows of one index list each: all triangles, or all single points (as
 // point clouds are often written), their indices in the scene's shared block. False for lists of other
-// or mixed lengths, or naming vertices the mesh lacks.
-bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list, bool swap, unsigned int face_count,
-               BinaryPlyScene& scene)
+// or mixed lengths, of lengths or indices that are not integers, or naming vertices the mesh lacks.
+bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list, bool big_endian,
+               unsigned int face_count, BinaryPlyScene& scene)
 {
+    if (!IsIntegerType(list.count_type) || !IsIntegerType(list.type)) return false;
     aiMesh& mesh = *scene->mMeshes[0];
     const std::size_t count_size = PlyTypeSize(list.count_type);
     const std::size_t index_size = PlyTypeSize(list.type);
     std::uint64_t corner_count = 0;
-    if (count_size > available || !LoadIndex(rows, list.count_type, swap, corner_count)) return false;
+    if (count_size > available || !ReadPlyCount(rows, list.count_type, big_endian, corner_count)) return false;
     if (corner_count != 1 && corner_count != 3) return false;
     const std::size_t row_size = count_size + corner_count * index_size;
     if (face_count > available / row_size) return false;
@@ -195,13 +185,13 @@ bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list,
     unsigned int* corners = indices.block;
     for (unsigned int f = 0; f < face_count; ++f, rows += row_size) {
         std::uint64_t length = 0;
-        if (!LoadIndex(rows, list.count_type, swap, length) || length != corner_count) return false;
+        if (!ReadPlyCount(rows, list.count_type, big_endian, length) || length != corner_count) return false;
         aiFace& face = mesh.mFaces[f];
         face.mIndices = corners;
         face.mNumIndices = static_cast<unsigned int>(corner_count);
         for (unsigned int k = 0; k < corner_count; ++k) {
             std::uint64_t index = 0;
-            if (!LoadIndex(rows + count_size + k * index_size, list.type, swap, index)) return false;
+            if (!ReadPlyCount(rows + count_size + k * index_size, list.type, big_endian, index)) return false;
             if (index >= mesh.mNumVertices) return false;
             *corners++ = static_cast<unsigned int>(index);
         }

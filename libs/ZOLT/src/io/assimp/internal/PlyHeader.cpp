@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <utility>
@@ -21,12 +22,19 @@ PlyType PlyTypeNamed(const std::string& name)
     return PlyType::None;
 }
 
-}  // namespace
-
-bool PlyTypeIsSigned(PlyType type)
+// The bytes as an unsigned integer of their count, in big- or little-endian order.
+template <typename Unsigned>
+std::uint64_t LoadUnsigned(const char* bytes, bool big_endian)
 {
-    return type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+    char raw[sizeof(Unsigned)];
+    std::memcpy(raw, bytes, sizeof raw);
+    if (big_endian != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)) std::reverse(raw, raw + sizeof raw);
+    Unsigned value;
+    std::memcpy(&value, raw, sizeof raw);
+    return value;
 }
+
+}  // namespace
 
 std::size_t PlyTypeSize(PlyType type)
 {
@@ -42,6 +50,24 @@ std::size_t PlyTypeSize(PlyType type)
     case PlyType::None: break;
     }
     return 0;
+}
+
+bool ReadPlyCount(const char* bytes, PlyType type, bool big_endian, std::uint64_t& count)
+{
+    // A signed value is negative when its top bit is set.
+    switch (type) {
+    case PlyType::Int8: count = LoadUnsigned<std::uint8_t>(bytes, big_endian); return count < 0x80u;
+    case PlyType::UInt8: count = LoadUnsigned<std::uint8_t>(bytes, big_endian); return true;
+    case PlyType::Int16: count = LoadUnsigned<std::uint16_t>(bytes, big_endian); return count < 0x8000u;
+    case PlyType::UInt16: count = LoadUnsigned<std::uint16_t>(bytes, big_endian); return true;
+    case PlyType::Int32: count = LoadUnsigned<std::uint32_t>(bytes, big_endian); return count < 0x80000000u;
+    case PlyType::UInt32:
+    case PlyType::Float32: count = LoadUnsigned<std::uint32_t>(bytes, big_endian); return true;
+    case PlyType::Float64: count = LoadUnsigned<std::uint64_t>(bytes, big_endian); return true;
+    case PlyType::None: break;
+    }
+    count = 0;
+    return true;
 }
 
 std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header)

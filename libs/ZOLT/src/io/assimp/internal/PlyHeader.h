@@ -14,7 +14,10 @@ enum class PlyType { None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, F
 
 // Bytes of a value of the type, 0 for None.
 std::size_t PlyTypeSize(PlyType type);
-bool PlyTypeIsSigned(PlyType type);
+
+// Reads a list length or vertex index of the type from binary PLY bytes in the file's byte order; false
+// for a negative value of a signed type. A float type's bytes read as an unsigned integer of their size.
+bool ReadPlyCount(const char* bytes, PlyType type, bool big_endian, std::uint64_t& count);
 
 struct PlyProperty {
     std::string name;
