@@ -75,10 +75,9 @@ public:
                        "zolt::Interpolator::GetValueAtTime");
             return EmptyValue();
         }
-        // A single key also answers a NaN time, which no comparison below would catch.
-        if (count == 1 || time <= keyframes.front().time) return keyframes.front().value;
-        if (time >= keyframes.back().time) return keyframes.back().value;
-        const int index = FindKeyframeIndex(time);
+        const T* held = nullptr;
+        const int index = FindSegment(time, held);
+        if (held != nullptr) return *held;
         const Keyframe& from = keyframes[static_cast<std::size_t>(index)];
         const Keyframe& to = keyframes[static_cast<std::size_t>(index) + 1];
         return Blend(from.value, to.value, (time - from.time) / (to.time - from.time));
@@ -97,10 +96,9 @@ public:
                        "zolt::Interpolator::GetValueAtTimeCubic");
             return EmptyValue();
         }
-        // A single key also answers a NaN time, for which no segment exists.
-        if (count == 1 || time <= keyframes.front().time) return keyframes.front().value;
-        if (time >= keyframes.back().time) return keyframes.back().value;
-        const int found = FindKeyframeIndex(time);
+        const T* held = nullptr;
+        const int found = FindSegment(time, held);
+        if (held != nullptr) return *held;
         const std::size_t i = found < 0 ? 0 : static_cast<std::size_t>(found);
         const std::size_t i1 = i + 1;
         const std::size_t i0 = i == 0 ? 0 : i - 1;
@@ -120,6 +118,21 @@ public:
     void RemoveAllKeyframes() { keyframes.clear(); }
 
 private:
+    // The index of the key that starts the segment holding the time, or -1 with `held` set when a key's
+    // value holds instead: the first key's for a single key (which also answers a NaN time, for which no
+    // segment exists) and up to the first time, the last key's from the last time on. Needs a key.
+    int FindSegment(float time, const T*& held) const {
+        if (keyframes.size() == 1 || time <= keyframes.front().time) {
+            held = &keyframes.front().value;
+            return -1;
+        }
+        if (time >= keyframes.back().time) {
+            held = &keyframes.back().value;
+            return -1;
+        }
+        return FindKeyframeIndex(time);
+    }
+
     static T EmptyValue() {
         if constexpr (std::is_same_v<T, glm::quat>) {
             return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
