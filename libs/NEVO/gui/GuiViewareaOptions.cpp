@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/ListboxItem.h>
 #include <CEGUI/widgets/PushButton.h>
 #include <CEGUI/widgets/Spinner.h>
@@ -13,6 +12,7 @@
 #include "DAXO/src/Combobox.h"
 #include "DAXO/src/WidgetHelpers.h"
 #include "NEVO/Camera.h"
+#include "NEVO/CeguiWindows.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/LayoutText.h"
 
@@ -171,13 +171,7 @@ GuiViewareaOptions::GuiViewareaOptions(CEGUI::Window* parent) : parent_(parent)
 GuiViewareaOptions::~GuiViewareaOptions()
 {
     // The toolkit may have ended first and taken every window with it.
-    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
-    if (windows == nullptr || !windows->isAlive(window_)) return;
-    if (windows->isAlive(parent_) && parent_->isChild(window_)) {
-        parent_->destroyChild(window_);
-    } else {
-        windows->destroyWindow(window_);
-    }
+    DestroyCeguiWindow(window_, parent_);
 }
 
 void GuiViewareaOptions::Show(const glm::vec2& position, Viewarea* viewarea)
