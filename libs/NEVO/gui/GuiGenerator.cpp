@@ -117,28 +117,19 @@ struct GuiGenerator::Impl {
 
 GuiGenerator::GuiGenerator(const ResourceId& id, CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
 {
-    impl_->resourceId = id;
-    Construct(panel);
-}
-
-GuiGenerator::GuiGenerator(CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
-{
-    impl_->resourceId = ResourceId::INVALID;
-    Construct(panel);
-}
-
-GuiGenerator::~GuiGenerator() = default;
-
-void GuiGenerator::Construct(CEGUI::Window* panel)
-{
     auto* root = dynamic_cast<daxo::ArrayPanel*>(panel);
     if (!root) throw std::invalid_argument("GuiGenerator needs a daxo::ArrayPanel to fill.");
+    impl_->resourceId = id;
     impl_->root = root;
     impl_->current = root;
     impl_->onChange = [this](const gui::Element* element) { OnValueChange(element); };
     root->SetAutoUpdateLayoutEnabled(false);
     SetUpPanel(root);
 }
+
+GuiGenerator::GuiGenerator(CEGUI::Window* panel) : GuiGenerator(ResourceId::INVALID, panel) {}
+
+GuiGenerator::~GuiGenerator() = default;
 
 void GuiGenerator::SetAutoTestConditionsEnabled(bool on)
 {
