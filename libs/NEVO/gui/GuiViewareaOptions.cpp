@@ -125,9 +125,11 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 // The fixed orbit axes of camera modes 1 to 6.
 const glm::vec3 MODE_AXES[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-const CEGUI::String& NameOf(const CEGUI::EventArgs& args)
+// The window that fired a window event, as the widget type its handler was subscribed on.
+template <typename Widget>
+Widget* WindowOf(const CEGUI::EventArgs& args)
 {
-    return static_cast<const CEGUI::WindowEventArgs&>(args).window->getName();
+    return static_cast<Widget*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
 }
 
 bool SameAxis(const glm::vec3& a, const glm::vec3& b)
@@ -161,7 +163,7 @@ GuiViewareaOptions::GuiViewareaOptions(CEGUI::Window* parent) : parent_(parent)
     }
     window_->getChild("check_drawaxes")
         ->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
-                         CEGUI::Event::Subscriber(&GuiViewareaOptions::OnCheckChanged, this));
+                         CEGUI::Event::Subscriber(&GuiViewareaOptions::OnDrawAxesChanged, this));
     for (const char* spinner : {"spin_gridunits", "spin_projnear", "spin_projfar"}) {
         window_->getChild(spinner)->subscribeEvent(CEGUI::Spinner::EventValueChanged,
                                                    CEGUI::Event::Subscriber(&GuiViewareaOptions::OnSpinnerChanged, this));
@@ -219,7 +221,7 @@ int GuiViewareaOptions::GetCameraModeIndex() const
 bool GuiViewareaOptions::OnSelectionAccepted(const CEGUI::EventArgs& args)
 {
     if (!ready_ || viewarea_ == nullptr) return true;
-    const auto* combo = static_cast<const CEGUI::Combobox*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
+    const auto* combo = WindowOf<const CEGUI::Combobox>(args);
     const CEGUI::ListboxItem* item = combo->getSelectedItem();
     if (item == nullptr) return true;
     const int id = static_cast<int>(item->getID());
@@ -238,12 +240,10 @@ bool GuiViewareaOptions::OnSelectionAccepted(const CEGUI::EventArgs& args)
     return true;
 }
 
-bool GuiViewareaOptions::OnCheckChanged(const CEGUI::EventArgs& args)
+bool GuiViewareaOptions::OnDrawAxesChanged(const CEGUI::EventArgs& args)
 {
     if (!ready_ || viewarea_ == nullptr) return true;
-    if (NameOf(args) == "check_drawaxes") {
-        viewarea_->SetAxesVisible(static_cast<CEGUI::ToggleButton*>(window_->getChild("check_drawaxes"))->isSelected());
-    }
+    viewarea_->SetAxesVisible(WindowOf<CEGUI::ToggleButton>(args)->isSelected());
     LoadValues();
     return true;
 }
@@ -251,8 +251,9 @@ bool GuiViewareaOptions::OnCheckChanged(const CEGUI::EventArgs& args)
 bool GuiViewareaOptions::OnSpinnerChanged(const CEGUI::EventArgs& args)
 {
     if (!ready_ || viewarea_ == nullptr) return true;
-    const CEGUI::String& name = NameOf(args);
-    const auto value = static_cast<float>(static_cast<CEGUI::Spinner*>(window_->getChild(name))->getCurrentValue());
+    const CEGUI::Spinner* spinner = WindowOf<CEGUI::Spinner>(args);
+    const CEGUI::String& name = spinner->getName();
+    const auto value = static_cast<float>(spinner->getCurrentValue());
     if (name == "spin_gridunits") {
         viewarea_->SetGridUnits(value);
     } else if (name == "spin_projnear") {
