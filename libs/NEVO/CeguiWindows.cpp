@@ -13,6 +13,18 @@ CEGUI::Window* CreateCeguiWindow(const std::string& type, const std::string& nam
     return window;
 }
 
+void DestroyCeguiWindow(CEGUI::Window* window, CEGUI::Window* parent) {
+    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
+    if (windows == nullptr || !windows->isAlive(window)) {
+        return;
+    }
+    if (parent != nullptr && windows->isAlive(parent) && parent->isChild(window)) {
+        parent->destroyChild(window);
+    } else {
+        windows->destroyWindow(window);
+    }
+}
+
 CEGUI::Window* GetChildWindow(const std::string& name, CEGUI::Window* parent) {
     return parent->getChild(name);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <CEGUI/GUIContext.h>
 #include <CEGUI/System.h>
@@ -70,6 +71,11 @@ void ScreenshotManager::DestroyDialog()
         CEGUI::WindowManager::getSingleton().destroyWindow(dialog_);
     }
     dialog_ = nullptr;
+    ForgetControls();
+}
+
+void ScreenshotManager::ForgetControls()
+{
     filenameEntry_ = pathEntry_ = nullptr;
     widthEntry_ = heightEntry_ = nullptr;
     backgroundCombo_ = nullptr;
@@ -137,10 +143,7 @@ void ScreenshotManager::LoadDialog()
         !overwriteAllowed_) {
         ulog::Fail(std::string("The screenshot dialog lacks one of its controls; see ") + LAYOUT_FILE,
                    "nevo::ScreenshotManager::LoadDialog");
-        filenameEntry_ = pathEntry_ = nullptr;
-        widthEntry_ = heightEntry_ = nullptr;
-        backgroundCombo_ = nullptr;
-        useTimestamp_ = overwriteAllowed_ = nullptr;
+        ForgetControls();
         return;
     }
 
@@ -221,10 +224,8 @@ bool ScreenshotManager::OnTimestampToggled(const CEGUI::EventArgs&)
         overwriteAllowed_->setSelected(false);
         settings_.overwriteAllowed = false;
     } else {
-        filenameEntry_->setAlpha(1.0f);
-        filenameEntry_->setEnabled(true);
+        ShowTimestampState(false);
         filenameEntry_->setText("Screenshot");
-        overwriteAllowed_->setEnabled(true);
     }
     // The text change has saved the new state already unless the text was the same.
     if (settings_.useTimestamp != useTimestamp) Apply();
@@ -304,13 +305,13 @@ std::string ScreenshotManager::Capture(const std::shared_ptr<draw::Scene>& scene
     {
         draw::RenderSystem renderSystem(size, draw::RenderSystem::Mode::Visualization);
         renderSystem.SetShaderBuildDirectory(Engine::GetInstance().GetAssetDirectory() + "shaders/");
-        lightIndices_.clear();
-        for (const shader::Light& light : internal::ViewLights()) lightIndices_.push_back(renderSystem.AddLight(light));
+        std::vector<unsigned> lightIndices;
+        for (const shader::Light& light : internal::ViewLights()) lightIndices.push_back(renderSystem.AddLight(light));
         renderSystem.SetBackgroundColor(zolt::Color3f(backgrounds[background]));
 
         frameBuffer->Bind();
         scene->SetViewport(0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
-        scene->SetLights(lightIndices_);
+        scene->SetLights(lightIndices);
         renderSystem.AddScene(scene);
         renderSystem.LoadShaders();
         renderSystem.Render();

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "NEVO/ScreenshotSettings.h"
 #include "nevo_export.h"
@@ -81,13 +80,13 @@ private:
     bool OnChanged(const CEGUI::EventArgs& args);
     void ShowTimestampState(bool useTimestamp);
     void DestroyDialog();
+    // Nulls every control pointer, once the dialog is gone or lacks one of them.
+    void ForgetControls();
     std::string Capture(const std::shared_ptr<draw::Scene>& scene, const ScreenshotSettings& settings,
                         const std::string& path);
 
     CEGUI::Window* dialog_ = nullptr;
     ScreenshotSettings settings_;
-    // Indices of the three capture lights in the last capture's render system.
-    std::vector<unsigned> lightIndices_;
     CEGUI::Editbox* filenameEntry_ = nullptr;
     CEGUI::Editbox* pathEntry_ = nullptr;
     CEGUI::Spinner* widthEntry_ = nullptr;

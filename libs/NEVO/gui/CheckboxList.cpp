@@ -1,7 +1,6 @@
 #include "NEVO/gui/CheckboxList.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/PushButton.h>
@@ -35,17 +34,9 @@ CEGUI::USize Size(float widthScale, float widthOffset, float heightScale, float 
     return CEGUI::USize(CEGUI::UDim(widthScale, widthOffset), CEGUI::UDim(heightScale, heightOffset));
 }
 
-// Opaque, as the skin's colour properties take it: ARGB in lowercase hexadecimal. Channels outside 0..1
-// saturate instead of spilling into their neighbours.
-std::string ArgbText(const zolt::Color3f& color)
-{
-    const std::uint32_t argb = 0xff000000u | (std::uint32_t(zolt::detail::FloatToByte(color.r)) << 16) |
-                               (std::uint32_t(zolt::detail::FloatToByte(color.g)) << 8) |
-                               std::uint32_t(zolt::detail::FloatToByte(color.b));
-    char text[9];
-    std::snprintf(text, sizeof(text), "%08x", static_cast<unsigned>(argb));
-    return text;
-}
+// Opaque ARGB text, as the skin's colour properties take it. Channels outside 0..1 saturate instead of
+// spilling into their neighbours.
+std::string ArgbText(const zolt::Color3f& color) { return std::string("FF") + zolt::Color3hex(color).GetPtr(); }
 }  // namespace
 
 CheckboxList::CheckboxList(daxo::ArrayPanel* panel) : TElement<CheckboxList>(panel), panel_(panel)

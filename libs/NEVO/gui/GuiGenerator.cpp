@@ -1,6 +1,5 @@
 #include "NEVO/gui/GuiGenerator.h"
 
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -55,7 +54,6 @@ void SetUpPanel(daxo::ArrayPanel* panel)
 
 struct GuiGenerator::Impl {
     struct GeneratedItem {
-        std::uint64_t index = 0;
         std::shared_ptr<gui::Element> element;
         CEGUI::Window* control = nullptr;
         CEGUI::Window* row = nullptr;
@@ -63,7 +61,6 @@ struct GuiGenerator::Impl {
 
     ResourceId resourceId;
     bool autoTest = false;
-    GeneratedItem* openPanel = nullptr;
     std::vector<std::unique_ptr<GeneratedItem>> items;
     daxo::ArrayPanel* root = nullptr;
     daxo::ArrayPanel* current = nullptr;
@@ -75,10 +72,10 @@ struct GuiGenerator::Impl {
     GeneratedItem& AddRow(float height, const char* controlType, const std::string* label)
     {
         auto item = std::make_unique<GeneratedItem>();
-        item->index = items.size();
-        const auto id = static_cast<CEGUI::uint>(item->index);
+        const std::size_t index = items.size();
+        const auto id = static_cast<CEGUI::uint>(index);
 
-        item->row = CreateRowWindow("DefaultWindow", ROW_PREFIX + std::to_string(item->index), id);
+        item->row = CreateRowWindow("DefaultWindow", ROW_PREFIX + std::to_string(index), id);
         daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, height);
         current->addChild(item->row);
 
@@ -117,28 +114,19 @@ struct GuiGenerator::Impl {
 
 GuiGenerator::GuiGenerator(const ResourceId& id, CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
 {
-    impl_->resourceId = id;
-    Construct(panel);
-}
-
-GuiGenerator::GuiGenerator(CEGUI::Window* panel) : impl_(std::make_unique<Impl>())
-{
-    impl_->resourceId = ResourceId::INVALID;
-    Construct(panel);
-}
-
-GuiGenerator::~GuiGenerator() = default;
-
-void GuiGenerator::Construct(CEGUI::Window* panel)
-{
     auto* root = dynamic_cast<daxo::ArrayPanel*>(panel);
     if (!root) throw std::invalid_argument("GuiGenerator needs a daxo::ArrayPanel to fill.");
+    impl_->resourceId = id;
     impl_->root = root;
     impl_->current = root;
     impl_->onChange = [this](const gui::Element* element) { OnValueChange(element); };
     root->SetAutoUpdateLayoutEnabled(false);
     SetUpPanel(root);
 }
+
+GuiGenerator::GuiGenerator(CEGUI::Window* panel) : GuiGenerator(ResourceId::INVALID, panel) {}
+
+GuiGenerator::~GuiGenerator() = default;
 
 void GuiGenerator::SetAutoTestConditionsEnabled(bool on)
 {
@@ -238,20 +226,17 @@ gui::Separator* GuiGenerator::AddSeparator()
 
 gui::Panel* GuiGenerator::PanelBegin()
 {
-    if (impl_->openPanel) return nullptr;
+    if (impl_->current != impl_->root) return nullptr;  // a nested panel is open
     Impl::GeneratedItem& item = impl_->AddRow(CONTENT_ROW_HEIGHT, "DarkNevo/ArrayPanel", nullptr);
     auto* panel = static_cast<daxo::ArrayPanel*>(item.control);
     SetUpPanel(panel);
     gui::Panel* element = impl_->Make<gui::Panel>(item, item.control, false);
     impl_->current = panel;
-    impl_->openPanel = &item;
     return element;
 }
 
 void GuiGenerator::PanelEnd()
 {
-    if (!impl_->openPanel) return;
-    impl_->openPanel = nullptr;
     impl_->current = impl_->root;
 }
 

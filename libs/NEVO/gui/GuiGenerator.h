@@ -64,7 +64,6 @@ public:
 private:
     struct Impl;
 
-    void Construct(CEGUI::Window* panel);
     void OnValueChange(const gui::Element* element);
 
     std::unique_ptr<Impl> impl_;

@@ -29,7 +29,6 @@ GuiGlobalOptions::GuiGlobalOptions(GeneralOptions& options) {
 
 GuiGlobalOptions::~GuiGlobalOptions() {
     generator_->SetAutoTestConditionsEnabled(false);
-    generator_.reset();
 }
 
 // Every control shows its option before its handler is subscribed, so filling the panel writes nothing.
@@ -38,7 +37,6 @@ void GuiGlobalOptions::Build(GeneralOptions* options) {
     SetTitle("Global Options");
     SetContent(std::string());
     generator_ = std::make_unique<GuiGenerator>(GetContent());
-    generator_->SetAutoTestConditionsEnabled(false);
     if (options == nullptr) {
         ulog::Warn("No general options to show", "nevo::GuiGlobalOptions::GuiGlobalOptions");
         generator_->SetAutoTestConditionsEnabled(true);

@@ -102,16 +102,7 @@ GuiPanel::~GuiPanel() {
     removeCallback_ = nullptr;
     pinCallback_ = nullptr;
 
-    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
-    if (windows == nullptr || !windows->isAlive(window_)) {
-        return;
-    }
-    const bool attached = parent_ != nullptr && windows->isAlive(parent_) && parent_->isChild(window_);
-    if (attached) {
-        parent_->destroyChild(window_);
-    } else {
-        windows->destroyWindow(window_);
-    }
+    DestroyCeguiWindow(window_, parent_);
 }
 
 void GuiPanel::SetContentHeight(unsigned contentHeight) {

@@ -7,9 +7,11 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include "NEVO/CeguiWindows.h"
 #include "NEVO/Engine.h"
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/gui/internal/ToolkitText.h"
+#include "NEVO/gui/internal/WidgetRanges.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
 
@@ -106,15 +108,12 @@ void DefineBlinkAnimation()
     }
 }
 
-CEGUI::Window* FindChild(CEGUI::Window* content, const char* name) { return content->getChildRecursive(name); }
-
 }  // namespace
 
 struct GuiResourceInspector::Impl {
     bool dirty = true;
     ResourceInspectorTree tree;
     Node* currentFolder = &tree.GetRoot();
-    CEGUI::Window* content = nullptr;
     std::set<ResourceId> hiddenIds;
     Mode mode = Browse;
     ResourceId selectedId;
@@ -157,24 +156,23 @@ GuiResourceInspector::GuiResourceInspector() : impl_(std::make_unique<Impl>())
     CEGUI::Window* content = ContentTemplate()->clone(true);
     SetContent(content);
     SetContentHeight(CONTENT_HEIGHT);
-    impl_->content = content;
-    impl_->list = static_cast<CEGUI::ItemListbox*>(FindChild(content, "ListUnits"));
-    impl_->searchBox = FindChild(content, "EditSearch");
-    impl_->location = FindChild(content, "LabLocation");
+    impl_->list = static_cast<CEGUI::ItemListbox*>(GetChildRecursive("ListUnits", content));
+    impl_->searchBox = GetChildRecursive("EditSearch", content);
+    impl_->location = GetChildRecursive("LabLocation", content);
 
     impl_->list->subscribeEvent(CEGUI::ItemListbox::EventSelectionChanged,
                                 CEGUI::Event::Subscriber(&GuiResourceInspector::OnListSelection, this));
     if (CEGUI::Scrollbar* scrollbar = impl_->list->getVertScrollbar()) {
         scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged, [](const CEGUI::EventArgs&) {
-            CEGUI::System::getSingleton().getDefaultGUIContext().markAsDirty();
+            gui::internal::MarkGuiDirty();
             return true;
         });
     }
-    FindChild(content, "BtnHome")
+    GetChildRecursive("BtnHome", content)
         ->subscribeEvent(CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&GuiResourceInspector::OnHomeClicked, this));
-    FindChild(content, "BtnUp")
+    GetChildRecursive("BtnUp", content)
         ->subscribeEvent(CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&GuiResourceInspector::OnUpClicked, this));
-    FindChild(content, "BtnSearchClear")
+    GetChildRecursive("BtnSearchClear", content)
         ->subscribeEvent(CEGUI::PushButton::EventClicked,
                          CEGUI::Event::Subscriber(&GuiResourceInspector::OnSearchClearClicked, this));
     impl_->searchBox->subscribeEvent(CEGUI::Window::EventTextChanged,

@@ -17,9 +17,7 @@ GuiStylingPanel::GuiStylingPanel(const ResourceId& id) : id_(id) {
     generator_ = std::make_unique<GuiGenerator>(id_, GetContent());
 }
 
-GuiStylingPanel::~GuiStylingPanel() {
-    generator_.reset();
-}
+GuiStylingPanel::~GuiStylingPanel() = default;
 
 void GuiStylingPanel::SetHighlighted(bool highlighted) {
     SetPinButtonVisible(highlighted);

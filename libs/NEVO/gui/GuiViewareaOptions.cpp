@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/ListboxItem.h>
 #include <CEGUI/widgets/PushButton.h>
 #include <CEGUI/widgets/Spinner.h>
@@ -13,6 +12,7 @@
 #include "DAXO/src/Combobox.h"
 #include "DAXO/src/WidgetHelpers.h"
 #include "NEVO/Camera.h"
+#include "NEVO/CeguiWindows.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/LayoutText.h"
 
@@ -125,9 +125,11 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 // The fixed orbit axes of camera modes 1 to 6.
 const glm::vec3 MODE_AXES[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
-const CEGUI::String& NameOf(const CEGUI::EventArgs& args)
+// The window that fired a window event, as the widget type its handler was subscribed on.
+template <typename Widget>
+Widget* WindowOf(const CEGUI::EventArgs& args)
 {
-    return static_cast<const CEGUI::WindowEventArgs&>(args).window->getName();
+    return static_cast<Widget*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
 }
 
 bool SameAxis(const glm::vec3& a, const glm::vec3& b)
@@ -161,7 +163,7 @@ GuiViewareaOptions::GuiViewareaOptions(CEGUI::Window* parent) : parent_(parent)
     }
     window_->getChild("check_drawaxes")
         ->subscribeEvent(CEGUI::ToggleButton::EventSelectStateChanged,
-                         CEGUI::Event::Subscriber(&GuiViewareaOptions::OnCheckChanged, this));
+                         CEGUI::Event::Subscriber(&GuiViewareaOptions::OnDrawAxesChanged, this));
     for (const char* spinner : {"spin_gridunits", "spin_projnear", "spin_projfar"}) {
         window_->getChild(spinner)->subscribeEvent(CEGUI::Spinner::EventValueChanged,
                                                    CEGUI::Event::Subscriber(&GuiViewareaOptions::OnSpinnerChanged, this));
@@ -171,13 +173,7 @@ GuiViewareaOptions::GuiViewareaOptions(CEGUI::Window* parent) : parent_(parent)
 GuiViewareaOptions::~GuiViewareaOptions()
 {
     // The toolkit may have ended first and taken every window with it.
-    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
-    if (windows == nullptr || !windows->isAlive(window_)) return;
-    if (windows->isAlive(parent_) && parent_->isChild(window_)) {
-        parent_->destroyChild(window_);
-    } else {
-        windows->destroyWindow(window_);
-    }
+    DestroyCeguiWindow(window_, parent_);
 }
 
 void GuiViewareaOptions::Show(const glm::vec2& position, Viewarea* viewarea)
@@ -225,7 +221,7 @@ int GuiViewareaOptions::GetCameraModeIndex() const
 bool GuiViewareaOptions::OnSelectionAccepted(const CEGUI::EventArgs& args)
 {
     if (!ready_ || viewarea_ == nullptr) return true;
-    const auto* combo = static_cast<const CEGUI::Combobox*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
+    const auto* combo = WindowOf<const CEGUI::Combobox>(args);
     const CEGUI::ListboxItem* item = combo->getSelectedItem();
     if (item == nullptr) return true;
     const int id = static_cast<int>(item->getID());
@@ -244,12 +240,10 @@ bool GuiViewareaOptions::OnSelectionAccepted(const CEGUI::EventArgs& args)
     return true;
 }
 
-bool GuiViewareaOptions::OnCheckChanged(const CEGUI::EventArgs& args)
+bool GuiViewareaOptions::OnDrawAxesChanged(const CEGUI::EventArgs& args)
 {
     if (!ready_ || viewarea_ == nullptr) return true;
-    if (NameOf(args) == "check_drawaxes") {
-        viewarea_->SetAxesVisible(static_cast<CEGUI::ToggleButton*>(window_->getChild("check_drawaxes"))->isSelected());
-    }
+    viewarea_->SetAxesVisible(WindowOf<CEGUI::ToggleButton>(args)->isSelected());
     LoadValues();
     return true;
 }
@@ -257,8 +251,9 @@ bool GuiViewareaOptions::OnCheckChanged(const CEGUI::EventArgs& args)
 bool GuiViewareaOptions::OnSpinnerChanged(const CEGUI::EventArgs& args)
 {
     if (!ready_ || viewarea_ == nullptr) return true;
-    const CEGUI::String& name = NameOf(args);
-    const auto value = static_cast<float>(static_cast<CEGUI::Spinner*>(window_->getChild(name))->getCurrentValue());
+    const CEGUI::Spinner* spinner = WindowOf<CEGUI::Spinner>(args);
+    const CEGUI::String& name = spinner->getName();
+    const auto value = static_cast<float>(spinner->getCurrentValue());
     if (name == "spin_gridunits") {
         viewarea_->SetGridUnits(value);
     } else if (name == "spin_projnear") {

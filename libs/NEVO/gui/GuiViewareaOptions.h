@@ -38,7 +38,7 @@ public:
 
 private:
     bool OnSelectionAccepted(const CEGUI::EventArgs& args);
-    bool OnCheckChanged(const CEGUI::EventArgs& args);
+    bool OnDrawAxesChanged(const CEGUI::EventArgs& args);
     bool OnSpinnerChanged(const CEGUI::EventArgs& args);
     bool OnResetClicked(const CEGUI::EventArgs& args);
     bool OnMouseLeaves(const CEGUI::EventArgs& args);

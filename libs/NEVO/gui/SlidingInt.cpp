@@ -13,6 +13,7 @@ namespace nevo::gui {
 
 namespace {
 const char* const THUMB_NAME = "__auto_thumb__";
+const int INITIAL_MAXIMUM = 10;
 
 // Rounded half away from zero and kept inside int.
 int RoundedToInt(double value)
@@ -24,13 +25,13 @@ int RoundedToInt(double value)
 
 SlidingInt::SlidingInt(CEGUI::Slider* slider) : LinkedElement<int, SlidingInt>(slider), slider_(slider)
 {
-    slider_->setMaxValue(static_cast<float>(initialMaximum_ - std::min(minimum_, initialMaximum_)));
+    slider_->setMaxValue(static_cast<float>(INITIAL_MAXIMUM - std::min(minimum_, INITIAL_MAXIMUM)));
     slider_->setClickStep(1.0f);
     slider_->subscribeEvent(CEGUI::Slider::EventValueChanged, subscriptions_.Bind(&SlidingInt::OnValueChange, this));
     CEGUI::Window* thumb = slider_->getChild(THUMB_NAME);
-    thumb->subscribeEvent(CEGUI::Thumb::EventThumbTrackEnded, subscriptions_.Bind(&SlidingInt::OnThumbReleased, this));
-    thumb->subscribeEvent(CEGUI::Thumb::EventThumbPositionChanged,
-                          subscriptions_.Bind(&SlidingInt::OnThumbChanged, this));
+    for (const CEGUI::String& event : {CEGUI::Thumb::EventThumbTrackEnded, CEGUI::Thumb::EventThumbPositionChanged}) {
+        thumb->subscribeEvent(event, subscriptions_.Bind(&SlidingInt::OnThumbMoved, this));
+    }
 }
 
 SlidingInt* SlidingInt::Set(int value)
@@ -103,13 +104,7 @@ bool SlidingInt::OnValueChange(const CEGUI::EventArgs&)
     return true;
 }
 
-bool SlidingInt::OnThumbChanged(const CEGUI::EventArgs&)
-{
-    Set(RoundedToInt(GetAsFloat()));
-    return true;
-}
-
-bool SlidingInt::OnThumbReleased(const CEGUI::EventArgs&)
+bool SlidingInt::OnThumbMoved(const CEGUI::EventArgs&)
 {
     Set(RoundedToInt(GetAsFloat()));
     return true;

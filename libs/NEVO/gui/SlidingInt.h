@@ -42,11 +42,10 @@ private:
     // The minimum plus the slider's offset, unrounded (while the thumb is dragged).
     float GetAsFloat() const;
     bool OnValueChange(const CEGUI::EventArgs& args);
-    bool OnThumbChanged(const CEGUI::EventArgs& args);
-    bool OnThumbReleased(const CEGUI::EventArgs& args);
+    // Dragged or released, the thumb snaps to the nearest whole value.
+    bool OnThumbMoved(const CEGUI::EventArgs& args);
 
     std::int32_t minimum_ = 0;
-    std::int32_t initialMaximum_ = 10;
     CEGUI::Slider* slider_;
     detail::WidgetSubscriptions subscriptions_;
 };

@@ -16,8 +16,11 @@
 #include "DAXO/src/ArrayPanel.h"
 #include "DAXO/src/Combobox.h"
 #include "DAXO/tests/HeadlessGui.h"
+#include "GadgetPanelRows.h"
 
 namespace nevo::testing {
+
+using rows::Height;
 
 class GuiTest : public daxo::testing::HeadlessGui {
 public:
@@ -64,8 +67,6 @@ public:
         CEGUI::WindowEventArgs args(thumb);
         thumb->fireEvent(event, args, CEGUI::Thumb::EventNamespace);
     }
-
-    static float Height(const CEGUI::Window* window) { return window->getPixelSize().d_height; }
 
 private:
     int count_ = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiElementTestSupport.h"
+#include "NEVO/CeguiWindows.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NevoTestSupport.h"
 
@@ -21,14 +22,7 @@ protected:
     }
     // The row window of the generated item with this index, wherever it sits.
     CEGUI::Window* Row(size_t index) {
-        return FindRow(panel_, "generated_element_" + std::to_string(index));
-    }
-    static CEGUI::Window* FindRow(CEGUI::Window* parent, const std::string& name) {
-        if (parent->isChild(name)) return parent->getChild(name);
-        for (size_t i = 0; i < parent->getChildCount(); ++i) {
-            if (CEGUI::Window* found = FindRow(parent->getChildAtIdx(i), name)) return found;
-        }
-        return nullptr;
+        return GetChildRecursive("generated_element_" + std::to_string(index), panel_);
     }
     CEGUI::Window* Control(size_t index) { return Row(index)->getChild("dynamic_control"); }
 
