@@ -1,7 +1,6 @@
 #include "NEVO/ViewControl.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <CEGUI/CEGUI.h>
@@ -12,6 +11,7 @@
 #include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiViewareaOptions.h"
+#include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/ViewLights.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
@@ -78,10 +78,6 @@ ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& option
     AddLights();
     renderSystem_->GetTextRenderer()->LoadFont(engine.GetAssetDirectory() + "resources/InriaSans-Regular.ttf", FONT_SIZE);
 
-    std::ifstream layout(engine.GetAssetDirectory() + "resources/ViewArea.layout", std::ios::binary);
-    if (layout) {
-        viewareaLayoutText_.assign(std::istreambuf_iterator<char>(layout), std::istreambuf_iterator<char>());
-    }
     rootWindow_ = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
     viewareaOptions_ = std::make_unique<GuiViewareaOptions>(rootWindow_);
 }
@@ -158,7 +154,8 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
     CEGUI::Window* layout = nullptr;
     try {
-        layout = windows.loadLayoutFromString(viewareaLayoutText_);
+        layout = internal::LoadLayoutText(
+            internal::ReadTextFile(Engine::GetInstance().GetAssetDirectory() + "resources/ViewArea.layout"));
     } catch (const CEGUI::Exception& error) {
         ulog::Fail(std::string("The view-area layout cannot be loaded, no view is shown: ") + error.what(), caller);
         return nullptr;
