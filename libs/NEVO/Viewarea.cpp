@@ -271,7 +271,7 @@ Camera* Viewarea::GetCamera() const {
 }
 
 void Viewarea::ResetCamera() {
-    GetCamera()->Reset();
+    gadgetManager_->ResetCamera();
 }
 
 CEGUI::Window* Viewarea::GetCanvas() const {
