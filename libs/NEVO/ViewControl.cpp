@@ -14,6 +14,7 @@
 #include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/ViewLights.h"
+#include "NEVO/internal/ViewareaWindows.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "QOR/Window.h"
@@ -27,9 +28,6 @@ constexpr float RIGHT_CLICK_THRESHOLD = 5.0f;
 constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
-// What the view areas find in every clone of the layout.
-const char* const CANVAS_BUTTON_PATH = "render_canvas/btn_toggle_sidebar";
-const char* const SIDEBAR_NAME = "sidebar";
 
 std::string LayoutPath() {
     return Engine::GetInstance().GetIntermediateDirectory() + LAYOUT_FILE;
@@ -160,7 +158,9 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
         ulog::Fail(std::string("The view-area layout cannot be loaded, no view is shown: ") + error.what(), caller);
         return nullptr;
     }
-    if (!layout || !layout->isChild(CANVAS_BUTTON_PATH) || !layout->isChild(SIDEBAR_NAME)) {
+    const std::string sidebarButtonPath =
+        std::string(internal::VIEWAREA_CANVAS) + "/" + internal::VIEWAREA_SIDEBAR_BUTTON;
+    if (!layout || !layout->isChild(sidebarButtonPath) || !layout->isChild(internal::VIEWAREA_SIDEBAR)) {
         ulog::Fail("The view-area layout needs a window \"render_canvas\" holding \"btn_toggle_sidebar\" and a "
                    "window \"sidebar\"; no view is shown.",
                    caller);
@@ -169,7 +169,7 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
         }
         return nullptr;
     }
-    const std::string sidebarLacks = Sidebar::MissingWindows(layout->getChild(SIDEBAR_NAME));
+    const std::string sidebarLacks = Sidebar::MissingWindows(layout->getChild(internal::VIEWAREA_SIDEBAR));
     if (!sidebarLacks.empty()) {
         ulog::Fail("The view-area layout's sidebar lacks " + sidebarLacks + "; no view is shown.", caller);
         windows.destroyWindow(layout);
