@@ -73,11 +73,10 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
         ulog::Warn("Gadget instantiated by \"" + id.ToString() + "\" is nullptr.", "nevo::GadgetManager::Create");
         return nullptr;
     }
-    lastCreatedId_ = id;
     gadgets_[id].gadget = gadget;
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();
-    Engine::GetInstance().Notify(NotifierId::GadgetCreated, lastCreatedId_);
+    Engine::GetInstance().Notify(NotifierId::GadgetCreated, id);
     for (const Listener& listener : creationListeners_) {
         listener(id);
     }

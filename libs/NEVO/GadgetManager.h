@@ -82,7 +82,6 @@ public:
 private:
     bool OnAreaChanged(const CEGUI::EventArgs& args);
 
-    ResourceId lastCreatedId_;
     Viewarea* viewarea_;
     CEGUI::Window* canvas_;
     std::shared_ptr<draw::Scene> scene_;

@@ -7,6 +7,7 @@
 #include <CEGUI/widgets/PushButton.h>
 
 #include "NEVO/CeguiWindows.h"
+#include "NEVO/internal/LayoutText.h"
 
 namespace nevo {
 namespace {
@@ -119,7 +120,7 @@ bool LayoutChooser::IsShown() const {
 }
 
 void LayoutChooser::Build() {
-    overlay_ = CEGUI::WindowManager::getSingleton().loadLayoutFromString(ChooserLayout());
+    overlay_ = internal::LoadLayoutText(ChooserLayout());
     connections_.push_back(overlay_->subscribeEvent(CEGUI::Window::EventMouseClick,
                                                     CEGUI::Event::Subscriber(&LayoutChooser::OnBackdropClicked, this)));
     for (int i = 0; i < LAYOUT_COUNT; ++i) {

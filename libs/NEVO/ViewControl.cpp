@@ -1,7 +1,6 @@
 #include "NEVO/ViewControl.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <CEGUI/CEGUI.h>
@@ -12,8 +11,10 @@
 #include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiViewareaOptions.h"
+#include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/ViewLights.h"
+#include "NEVO/internal/ViewareaWindows.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "QOR/Window.h"
@@ -27,9 +28,6 @@ constexpr float RIGHT_CLICK_THRESHOLD = 5.0f;
 constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
-// What the view areas find in every clone of the layout.
-const char* const CANVAS_BUTTON_PATH = "render_canvas/btn_toggle_sidebar";
-const char* const SIDEBAR_NAME = "sidebar";
 
 std::string LayoutPath() {
     return Engine::GetInstance().GetIntermediateDirectory() + LAYOUT_FILE;
@@ -78,10 +76,6 @@ ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& option
     AddLights();
     renderSystem_->GetTextRenderer()->LoadFont(engine.GetAssetDirectory() + "resources/InriaSans-Regular.ttf", FONT_SIZE);
 
-    std::ifstream layout(engine.GetAssetDirectory() + "resources/ViewArea.layout", std::ios::binary);
-    if (layout) {
-        viewareaLayoutText_.assign(std::istreambuf_iterator<char>(layout), std::istreambuf_iterator<char>());
-    }
     rootWindow_ = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow();
     viewareaOptions_ = std::make_unique<GuiViewareaOptions>(rootWindow_);
 }
@@ -158,12 +152,15 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
     CEGUI::Window* layout = nullptr;
     try {
-        layout = windows.loadLayoutFromString(viewareaLayoutText_);
+        layout = internal::LoadLayoutText(
+            internal::ReadTextFile(Engine::GetInstance().GetAssetDirectory() + "resources/ViewArea.layout"));
     } catch (const CEGUI::Exception& error) {
         ulog::Fail(std::string("The view-area layout cannot be loaded, no view is shown: ") + error.what(), caller);
         return nullptr;
     }
-    if (!layout || !layout->isChild(CANVAS_BUTTON_PATH) || !layout->isChild(SIDEBAR_NAME)) {
+    const std::string sidebarButtonPath =
+        std::string(internal::VIEWAREA_CANVAS) + "/" + internal::VIEWAREA_SIDEBAR_BUTTON;
+    if (!layout || !layout->isChild(sidebarButtonPath) || !layout->isChild(internal::VIEWAREA_SIDEBAR)) {
         ulog::Fail("The view-area layout needs a window \"render_canvas\" holding \"btn_toggle_sidebar\" and a "
                    "window \"sidebar\"; no view is shown.",
                    caller);
@@ -172,7 +169,7 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
         }
         return nullptr;
     }
-    const std::string sidebarLacks = Sidebar::MissingWindows(layout->getChild(SIDEBAR_NAME));
+    const std::string sidebarLacks = Sidebar::MissingWindows(layout->getChild(internal::VIEWAREA_SIDEBAR));
     if (!sidebarLacks.empty()) {
         ulog::Fail("The view-area layout's sidebar lacks " + sidebarLacks + "; no view is shown.", caller);
         windows.destroyWindow(layout);

@@ -111,7 +111,6 @@ private:
     struct {
         std::int32_t x = 0, y = 0, width = 0, height = 0;
     } windowedRect_;
-    std::string viewareaLayoutText_;
     // Set by the first right press; nothing is grouped before one.
     std::uint32_t rightPressedViewareaId_ = 0;
     bool rightPressSeen_ = false;

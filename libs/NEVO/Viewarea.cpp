@@ -15,6 +15,7 @@
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Sidebar.h"
+#include "NEVO/internal/ViewareaWindows.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 
@@ -23,10 +24,6 @@ namespace {
 
 constexpr float FIELD_OF_VIEW = 0.7853982f;
 constexpr float MIN_NEAR_DISTANCE = 0.0001f;
-
-const char* const CANVAS = "render_canvas";
-const char* const SIDEBAR_BUTTON = "btn_toggle_sidebar";
-const char* const SIDEBAR = "sidebar";
 
 CEGUI::UDim ToUDim(const CompositeFloat& value) {
     return CEGUI::UDim(value.relative, value.pixels);
@@ -48,11 +45,11 @@ Viewarea::Viewarea(unsigned id, CEGUI::Window* window) : id_(id), window_(window
     gadgetManager_->AddCreationListener([this](const ResourceId&) { MarkLayoutChanged(); });
     gadgetManager_->AddRemovalListener([this](const ResourceId&) { MarkLayoutChanged(); });
 
-    sidebarButton_ = GetCanvas()->getChild(SIDEBAR_BUTTON);
+    sidebarButton_ = GetCanvas()->getChild(internal::VIEWAREA_SIDEBAR_BUTTON);
     sidebarButton_->subscribeEvent(CEGUI::PushButton::EventClicked,
                                    CEGUI::Event::Subscriber(&Viewarea::OnSidebarButtonClicked, this));
 
-    sidebar_ = std::make_unique<Sidebar>(window_->getChild(SIDEBAR), gadgetManager_);
+    sidebar_ = std::make_unique<Sidebar>(window_->getChild(internal::VIEWAREA_SIDEBAR), gadgetManager_);
     sidebar_->onVisibilityChanged = [this](bool visible) { OnSidebarVisibilityChanged(visible); };
     sidebar_->onPinned = [this](const ResourceId&) { MarkLayoutChanged(); };
 }
@@ -271,11 +268,11 @@ Camera* Viewarea::GetCamera() const {
 }
 
 void Viewarea::ResetCamera() {
-    GetCamera()->Reset();
+    gadgetManager_->ResetCamera();
 }
 
 CEGUI::Window* Viewarea::GetCanvas() const {
-    return window_->getChild(CANVAS);
+    return window_->getChild(internal::VIEWAREA_CANVAS);
 }
 
 int Viewarea::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Renderer> renderer,

@@ -27,7 +27,7 @@ class NEVO_EXPORT GeometryGadget : public Gadget {
 public:
     // A style of its own with the defaults; matcap index 5.
     GeometryGadget(const Resource* resource, const std::shared_ptr<draw::GeometryRenderer>& renderer);
-    // Draws with the given style (a derived gadget keeps a second reference to it).
+    // Draws with the given style, shared with the caller.
     GeometryGadget(const Resource* resource, const std::shared_ptr<draw::GeometryRenderer>& renderer,
                    const std::shared_ptr<draw::GeometryStyle>& style);
     // Copies share the renderer and the style.

@@ -5,6 +5,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include "NEVO/internal/LayoutText.h"
 #include "NEVO/modules/GuiGadget.h"
 
 namespace nevo::modules {
@@ -19,7 +20,7 @@ void GuiResource::Setup(const std::string& layout)
 {
     CEGUI::Window* previous = std::exchange(rootWindow_, nullptr);
     try {
-        rootWindow_ = CEGUI::WindowManager::getSingleton().loadLayoutFromString(CEGUI::String(layout));
+        rootWindow_ = internal::LoadLayoutText(layout);
     } catch (...) {
         ReleaseTree(previous);
         throw;

@@ -35,16 +35,9 @@ bool IsValidIndex(int index, std::size_t size) { return index >= 0 && static_cas
 }  // namespace
 
 MeshGadget::MeshGadget(const MeshResource* resource)
-    : MeshGadget(resource, std::make_shared<draw::GeometryStyle>())
+    : GeometryGadget(resource, resource->GetRenderer()), resource(resource)
 {
-}
-
-MeshGadget::MeshGadget(const MeshResource* resource, const std::shared_ptr<draw::GeometryStyle>& style)
-    : GeometryGadget(resource, resource->GetRenderer(), style),
-      resource(resource),
-      style(style),
-      meshRenderer(resource->GetRenderer())
-{
+    const std::shared_ptr<draw::GeometryStyle> style = GetStyle();
     const zolt::MaterialModel* material = resource->GetMaterial();
     if (auto albedo = LoadMaterialTexture(material, zolt::MaterialTextures::Diffuse)) style->colorTexture = albedo;
     if (auto normals = LoadMaterialTexture(material, zolt::MaterialTextures::NormalMap)) style->normalMap = normals;
@@ -93,7 +86,7 @@ void MeshGadget::AddGuiMeshSolorSource(GuiGenerator& generator)
         AddGuiPanelFloatMapping(generator);
     }
     if (resource->IsUvMappingAvailable()) source->AddItem("Checker", Checker);
-    if (style->colorTexture) source->AddItem("Albedo texture", AlbedoTexture);
+    if (GetStyle()->colorTexture) source->AddItem("Albedo texture", AlbedoTexture);
     source->SetLink(&colorSource)->Subscribe([this](const gui::Droplist*) { OnColorSourceChange(); });
 }
 
@@ -128,6 +121,7 @@ void MeshGadget::AddGuiPanelFloatMapping(GuiGenerator& generator)
 
 void MeshGadget::OnColorSourceChange()
 {
+    const std::shared_ptr<draw::GeometryStyle> style = GetStyle();
     switch (colorSource) {
         case Material: style->colorSource = draw::color_source::Material; break;
         case Normals: style->colorSource = draw::color_source::Normals; break;
@@ -154,14 +148,14 @@ void MeshGadget::UpdateColors() const
         !IsValidIndex(coloringOption, resource->GetColoringOptionNames().size())) {
         return;
     }
-    meshRenderer->SetCustomColors(resource->GetColoringOption(static_cast<std::size_t>(coloringOption)));
+    resource->GetRenderer()->SetCustomColors(resource->GetColoringOption(static_cast<std::size_t>(coloringOption)));
 }
 
 void MeshGadget::UpdateDataMapping() const
 {
     if (!resource->IsFDataAvailable() || !IsValidIndex(dataOption, resource->GetFDataOptionNames().size())) return;
     const MeshResource::DataRecord& record = resource->GetFDataOption(static_cast<std::size_t>(dataOption));
-    meshRenderer->SetCustomColors(
+    resource->GetRenderer()->SetCustomColors(
         internal::MapFloatChannel(record.values, record.min, record.max, rangeCorrection, colorMap));
 }
 
@@ -170,6 +164,7 @@ void MeshGadget::RestoreColorSource()
     // The state file is shared by every mesh of a view and keeps only the style: a source that this
     // mesh cannot serve (no colour channel, no texture coordinates, no albedo texture) would draw from
     // an unset buffer or texture, so it falls back to the material colour.
+    const std::shared_ptr<draw::GeometryStyle> style = GetStyle();
     colorSource = Material;
     switch (style->colorSource) {
         case draw::color_source::Normals: colorSource = Normals; break;

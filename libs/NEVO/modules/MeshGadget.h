@@ -8,8 +8,6 @@
 
 #include "NEVO/modules/GeometryGadget.h"
 #include "NEVO/modules/MeshResource.h"
-#include "NEVO_DRAW/src/GeometryStyle.h"
-#include "NEVO_DRAW/src/MeshRenderer.h"
 #include "nevo_export.h"
 
 namespace nevo::modules {
@@ -35,8 +33,6 @@ protected:
     void AddGuiPanelFloatMapping(GuiGenerator& generator);
 
 private:
-    MeshGadget(const MeshResource* resource, const std::shared_ptr<draw::GeometryStyle>& style);
-
     // Applies the drop-down's choice to the style (and the renderer's colours), then stores it.
     void OnColorSourceChange();
     void UpdateColors() const;
@@ -45,8 +41,6 @@ private:
     void RestoreColorSource();
 
     const MeshResource* resource;
-    std::shared_ptr<draw::GeometryStyle> style;
-    std::shared_ptr<draw::MeshRenderer> meshRenderer;
     int colorSource = 0;
     int coloringOption = 0;
     int dataOption = 0;

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "NEVO/Resource.h"
+#include "NEVO/modules/FloatDataRecord.h"
 #include "NEVO_DRAW/src/MeshRenderer.h"
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/Color.h"
@@ -22,12 +23,7 @@ namespace nevo::modules {
 
 class NEVO_EXPORT MeshResource : public Resource {
 public:
-    // One float channel of the vertices with its range; the range starts at 0, so it always holds 0.
-    struct DataRecord {
-        std::vector<float> values;
-        float min = 0.0f;
-        float max = 0.0f;
-    };
+    using DataRecord = FloatDataRecord;
 
     // Uploads the mesh (the OpenGL context must be current) and copies what the gadgets need, so the
     // caller may drop the mesh afterwards.

@@ -22,8 +22,6 @@ constexpr float NORMAL_LENGTH = 0.005f;
 const zolt::Color3f NORMAL_COLOR{zolt::Color3b{0, 245, 255}};
 // The eye of a focused view lies this many radii away from the centre along each axis.
 constexpr float FOCUS_DISTANCE = 2.0f;
-constexpr float FOCUS_NEAR = 0.01f;
-constexpr float FOCUS_FAR_RADII = 100.0f;
 
 std::shared_ptr<draw::PointCloudStyle> MakeDefaultStyle()
 {
@@ -140,7 +138,7 @@ bool PointCloudGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
     const float radius = resource_->GetApproxRadius();
     target = resource_->GetCenterOfMass();
     position = target + glm::vec3(FOCUS_DISTANCE * radius);
-    SetNearFar(FOCUS_NEAR, FOCUS_FAR_RADII * radius);
+    SetNearFar(internal::FOCUS_NEAR, internal::FOCUS_FAR_RADII * radius);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "NEVO/Resource.h"
+#include "NEVO/modules/FloatDataRecord.h"
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/Color.h"
 #include "nevo_export.h"
@@ -27,12 +28,7 @@ namespace nevo::modules {
 
 class NEVO_EXPORT PointCloudResource : public Resource {
 public:
-    // One float channel: a value per point and a range that always holds 0.
-    struct DataRecord {
-        std::vector<float> values;
-        float min = 0.0f;
-        float max = 0.0f;
-    };
+    using DataRecord = FloatDataRecord;
 
     // Uploads the cloud, so the OpenGL context must be current.
     PointCloudResource(const std::string& name, const zolt::PointCloud& cloud);

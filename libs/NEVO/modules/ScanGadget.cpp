@@ -6,6 +6,7 @@
 #include "NEVO/Camera.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/ScanResource.h"
+#include "NEVO/modules/internal/ModuleSupport.h"
 #include "NEVO/modules/internal/PointCloudTexts.h"
 #include "NEVO_DRAW/src/GeometryRenderer.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
@@ -17,8 +18,6 @@ namespace {
 const zolt::Color3f CAMERA_COLOR{zolt::Color3b{252, 223, 78}};
 // The camera shape's size as a share of the camera's distance from the cloud's centre.
 constexpr float CAMERA_SCALE = 0.2f;
-constexpr float FOCUS_NEAR = 0.01f;
-constexpr float FOCUS_FAR_RADII = 100.0f;
 
 }  // namespace
 
@@ -64,12 +63,8 @@ bool ScanGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
     }
     target = scanResource_->GetCenterOfMass();
     position = scanResource_->GetCameraPosition();
-    SetNearFar(FOCUS_NEAR, FOCUS_FAR_RADII * scanResource_->GetApproxRadius());
+    SetNearFar(internal::FOCUS_NEAR, internal::FOCUS_FAR_RADII * scanResource_->GetApproxRadius());
     return true;
 }
-
-bool ScanGadget::ReadFromStream(std::istream& stream) { return PointCloudGadget::ReadFromStream(stream); }
-
-void ScanGadget::WriteToStream(std::ostream& stream) const { PointCloudGadget::WriteToStream(stream); }
 
 }  // namespace nevo::modules

@@ -2,9 +2,7 @@
 // Shows a scan in one view: everything the point-cloud gadget shows, plus the scanning camera drawn as
 // the camera shape, the grid resolution and camera basis, and a switch for the camera shape.
 
-#include <istream>
 #include <memory>
-#include <ostream>
 
 #include "NEVO/modules/PointCloudGadget.h"
 #include "nevo_export.h"
@@ -31,12 +29,8 @@ public:
     // Needs Initialize first: the "Display Camera" box is linked to the camera shape's style.
     void GenerateGui(GuiGenerator& generator) override;
     // Looks at the cloud's centre from the scanning camera, with the scanning camera's up axis.
+    // The state file is the point-cloud gadget's: the camera shape is placed anew at every start.
     bool FocusCamera(glm::vec3& target, glm::vec3& position) const override;
-
-protected:
-    // The point-cloud gadget's state alone: the camera shape is placed anew at every start.
-    bool ReadFromStream(std::istream& stream) override;
-    void WriteToStream(std::ostream& stream) const override;
 
 private:
     const ScanResource* scanResource_;

@@ -14,6 +14,12 @@
 
 namespace nevo::modules {
 
+namespace {
+
+constexpr unsigned STATE_VERSION = 0;
+
+}  // namespace
+
 SkeletonGadget::SkeletonGadget(const SkeletonResource* resource)
     : Gadget(resource),
       skeletonResource_(resource),
@@ -91,7 +97,7 @@ bool SkeletonGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
 bool SkeletonGadget::ReadFromStream(std::istream& stream)
 {
     if (!Gadget::ReadFromStream(stream) || !style_->ReadFromStream(stream) ||
-        !ReadStateVersion(stream, stateVersion_)) {
+        !ReadStateVersion(stream, STATE_VERSION)) {
         return false;
     }
     float time = animationTime_;
@@ -114,7 +120,7 @@ void SkeletonGadget::WriteToStream(std::ostream& stream) const
 {
     Gadget::WriteToStream(stream);
     style_->WriteToStream(stream);
-    WriteStateVersion(stream, stateVersion_);
+    WriteStateVersion(stream, STATE_VERSION);
     nevo::internal::WriteField(stream, animationTime_);
     nevo::internal::WriteField(stream, posingOption_);
 }

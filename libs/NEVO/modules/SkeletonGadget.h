@@ -51,7 +51,6 @@ private:
     // Poses the renderer with the action at the animation time; nothing without an action.
     void ApplyAction();
 
-    std::uint32_t stateVersion_ = 0;
     std::int32_t posingOption_ = REST_POSE;
     float animationTime_ = 0.0f;
     const SkeletonResource* skeletonResource_;

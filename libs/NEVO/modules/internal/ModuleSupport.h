@@ -1,6 +1,7 @@
 #pragma once
-// What the data modules share when they copy a cloud's per-point channels and colour a float channel
-// through a colour map: the point-cloud, scan and mesh resources and gadgets use it.
+// What the data modules share when they copy a cloud's per-point channels, colour a float channel
+// through a colour map and focus a view on a cloud: the point-cloud, scan and mesh resources and
+// gadgets use it.
 
 #include <algorithm>
 #include <string>
@@ -12,6 +13,10 @@
 #include "nevo_export.h"
 
 namespace nevo::modules::internal {
+
+// A view focused on a cloud: its near plane, and its far plane in radii of the cloud.
+constexpr float FOCUS_NEAR = 0.01f;
+constexpr float FOCUS_FAR_RADII = 100.0f;
 
 // Appends a copy of every colour property (zolt::Color3f per point) of the cloud, in property order,
 // with its key.
