@@ -3,6 +3,8 @@
 #include <CEGUI/Window.h>
 #include <CEGUI/WindowManager.h>
 
+#include "NEVO/internal/WindowLifetime.h"
+
 namespace nevo {
 
 CEGUI::Window* CreateCeguiWindow(const std::string& type, const std::string& name, CEGUI::Window* parent) {
@@ -11,18 +13,6 @@ CEGUI::Window* CreateCeguiWindow(const std::string& type, const std::string& nam
         parent->addChild(window);
     }
     return window;
-}
-
-void DestroyCeguiWindow(CEGUI::Window* window, CEGUI::Window* parent) {
-    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
-    if (windows == nullptr || !windows->isAlive(window)) {
-        return;
-    }
-    if (parent != nullptr && windows->isAlive(parent) && parent->isChild(window)) {
-        parent->destroyChild(window);
-    } else {
-        windows->destroyWindow(window);
-    }
 }
 
 CEGUI::Window* GetChildWindow(const std::string& name, CEGUI::Window* parent) {
@@ -38,3 +28,19 @@ bool ContainsId(const ResourceId& id, const std::set<ResourceId>& ids) {
 }
 
 }  // namespace nevo
+
+namespace nevo::internal {
+
+void DestroyCeguiWindow(CEGUI::Window* window, CEGUI::Window* parent) {
+    CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
+    if (windows == nullptr || !windows->isAlive(window)) {
+        return;
+    }
+    if (parent != nullptr && windows->isAlive(parent) && parent->isChild(window)) {
+        parent->destroyChild(window);
+    } else {
+        windows->destroyWindow(window);
+    }
+}
+
+}  // namespace nevo::internal

@@ -18,10 +18,6 @@ namespace nevo {
 // The name must not contain "/": the toolkit reads it as a path separator in every later lookup.
 NEVO_EXPORT CEGUI::Window* CreateCeguiWindow(const std::string& type, const std::string& name, CEGUI::Window* parent);
 
-// Destroys the window through its parent while it is still attached there, on its own otherwise; does
-// nothing when the toolkit has ended or already destroyed the window. For the owners' destructors.
-void DestroyCeguiWindow(CEGUI::Window* window, CEGUI::Window* parent);
-
 // The direct child of that name; the toolkit throws CEGUI::UnknownObjectException when it is missing.
 NEVO_EXPORT CEGUI::Window* GetChildWindow(const std::string& name, CEGUI::Window* parent);
 

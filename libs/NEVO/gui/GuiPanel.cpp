@@ -9,6 +9,7 @@
 
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/gui/internal/ToolkitText.h"
+#include "NEVO/internal/WindowLifetime.h"
 
 namespace nevo {
 namespace {
@@ -102,7 +103,7 @@ GuiPanel::~GuiPanel() {
     removeCallback_ = nullptr;
     pinCallback_ = nullptr;
 
-    DestroyCeguiWindow(window_, parent_);
+    internal::DestroyCeguiWindow(window_, parent_);
 }
 
 void GuiPanel::SetContentHeight(unsigned contentHeight) {

@@ -15,6 +15,7 @@
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/WindowLifetime.h"
 
 namespace nevo {
 
@@ -173,7 +174,7 @@ GuiViewareaOptions::GuiViewareaOptions(CEGUI::Window* parent) : parent_(parent)
 GuiViewareaOptions::~GuiViewareaOptions()
 {
     // The toolkit may have ended first and taken every window with it.
-    DestroyCeguiWindow(window_, parent_);
+    internal::DestroyCeguiWindow(window_, parent_);
 }
 
 void GuiViewareaOptions::Show(const glm::vec2& position, Viewarea* viewarea)
