@@ -5,6 +5,7 @@
 #include <iterator>
 #include <algorithm>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "Utils/tests/LocaleTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -15,8 +16,10 @@
 
 namespace {
 
+// Each test writes its own file: ctest runs the tests of this file side by side.
 std::string ExportToText(const zolt::Skeleton& skeleton) {
-    const std::string path = ::testing::TempDir() + "skeleton.bvh";
+    const std::string path = ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             "-" + std::to_string(::getpid()) + ".bvh";
     EXPECT_TRUE(zolt::ExportBVH(path, skeleton));
     std::ifstream in(path);
     std::string text{std::istreambuf_iterator<char>(in), {}};
