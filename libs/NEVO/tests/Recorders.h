@@ -2,6 +2,7 @@
 // Test helpers: a log recorder and a message-box handler that keep what they are given, and a fresh
 // directory per test. Used by the headless and the window tests of the framework.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -62,13 +63,18 @@ public:
     std::vector<ShownBox> boxes;
 };
 
-// An empty directory named after the running test, removed afterwards.
+// An empty directory named after the running test, removed afterwards. Each one of a test gets its own
+// path, so a test can hold several (state and assets) without the second wiping the first.
 class FreshDirectory {
 public:
     FreshDirectory() {
+        static int created = 0;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Parameterised tests carry "/" in their names; one flat directory is removed whole.
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         path_ = std::filesystem::temp_directory_path() /
-                ("nevo-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
+                ("nevo-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++created));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
