@@ -17,17 +17,18 @@
 #include <unistd.h>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "ScratchFolderTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using utils::testing::ScopedLogCapture;
 
+const zolt_test::ScratchFolder scratch("zolt_assimp_importer");
+
 fs::path TempDir(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zolt_assimp_importer_" + std::to_string(getpid())) / name;
-    fs::create_directories(dir);
-    return dir;
+    return scratch.Folder(name);
 }
 
 void WriteText(const fs::path& path, const std::string& text)

@@ -11,6 +11,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <unistd.h>
+#include "ScratchFolderTestSupport.h"
 
 // Our smooth normals and vertex joining against Assimp's own steps on the same files: the same vertices
 // in the same order, the same faces and normals within a small tolerance.
@@ -24,10 +25,10 @@ constexpr unsigned int ASSIMP_STEPS =
 
 fs::path WriteFile(const std::string& name, const std::string& text)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zolt_vertex_joining_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    std::ofstream(dir / name) << text;
-    return dir / name;
+    static const zolt_test::ScratchFolder scratch("zolt_vertex_joining");
+    const fs::path path = scratch.Folder() / name;
+    std::ofstream(path) << text;
+    return path;
 }
 
 // The file as the importer sees it: read and triangulated by Assimp, then joined by us.

@@ -16,6 +16,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <unistd.h>
+#include "ScratchFolderTestSupport.h"
 
 // Our binary PLY reader against Assimp's reader on the same files: the same scene bit for bit, or no
 // scene at all (the file is left to Assimp). The importer treats both scenes alike from there on.
@@ -96,9 +97,8 @@ std::string Bytes(const PlyFile& file)
 
 std::string Write(const std::string& name, const std::string& bytes)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zolt_binary_ply_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path path = dir / name;
+    static const zolt_test::ScratchFolder scratch("zolt_binary_ply");
+    const fs::path path = scratch.Folder() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
 }

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <algorithm>
 #include <pthread.h>
-#include <unistd.h>
 
 #include "Utils/tests/LocaleTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -13,13 +12,14 @@
 #include "ZOLT/src/io/ExportBVH.h"
 #include "ZOLT/src/io/Importer.h"
 #include "FullDiskTestSupport.h"
+#include "ScratchFolderTestSupport.h"
 
 namespace {
 
-// Each test writes its own file: ctest runs the tests of this file side by side.
+const zolt_test::ScratchFolder scratch("zolt_bvh_export");
+
 std::string ExportToText(const zolt::Skeleton& skeleton) {
-    const std::string path = ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "-" + std::to_string(::getpid()) + ".bvh";
+    const std::string path = (scratch.Folder() / "skeleton.bvh").string();
     EXPECT_TRUE(zolt::ExportBVH(path, skeleton));
     std::ifstream in(path);
     std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -102,7 +102,7 @@ TEST(ExportBVHTest, BoneNamesAreMadeSafeAndDistinct) {
     skeleton.AddBone("{brace}", "Left_Arm", glm::vec3(0, 3, 0));
     skeleton.AddBone("", "{brace}", glm::vec3(0, 4, 0));
     skeleton.AddBone("tab\there", "", glm::vec3(0, 5, 0));
-    const std::string path = ::testing::TempDir() + "names.bvh";
+    const std::string path = (scratch.Folder() / "names.bvh").string();
     ASSERT_TRUE(zolt::ExportBVH(path, skeleton));
     EXPECT_EQ(ReadBack(path).GetAllBoneCaptions(),
               (std::vector<std::string>{"Left_Arm", "Left_Arm_2", "_brace_", "joint", "tab_here"}));
@@ -121,7 +121,7 @@ TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursion) {
         const zolt::Skeleton* skeleton;
         std::string path;
         bool saved = false;
-    } job{&skeleton, ::testing::TempDir() + "chain.bvh"};
+    } job{&skeleton, (scratch.Folder() / "chain.bvh").string()};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 256 * 1024);

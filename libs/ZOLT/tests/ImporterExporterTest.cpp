@@ -16,17 +16,18 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Scan.h"
 #include "ZOLT/src/Skeleton.h"
+#include "ScratchFolderTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using utils::testing::ScopedLogCapture;
 
+const zolt_test::ScratchFolder scratch("zolt_import_export");
+
 std::string TempPath(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zolt_import_export_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    return (scratch.Folder() / name).string();
 }
 
 bool Logged(const ScopedLogCapture& capture, const std::string& message, const std::string& caller)
