@@ -57,25 +57,14 @@ struct VertexField {
     unsigned int component = 0;
 };
 
-template <typename Value>
-Value Load(const char* bytes, bool swap)
-{
-    char copy[sizeof(Value)];
-    std::memcpy(copy, bytes, sizeof(Value));
-    if (swap) std::reverse(copy, copy + sizeof(Value));
-    Value value;
-    std::memcpy(&value, copy, sizeof(Value));
-    return value;
-}
-
 // Copies one property of every row into every `out_stride`-th float of `out`; colour bytes become 0..1.
 template <typename Value>
-void CopyField(const char* rows, std::size_t row_size, std::size_t count, const VertexField& field, bool swap,
+void CopyField(const char* rows, std::size_t row_size, std::size_t count, const VertexField& field, bool big_endian,
                float* out, std::size_t out_stride)
 {
     const char* source = rows + field.offset;
     for (std::size_t i = 0; i < count; ++i, source += row_size, out += out_stride) {
-        const Value value = Load<Value>(source, swap);
+        const Value value = LoadPlyValue<Value>(source, big_endian);
         if constexpr (std::is_same_v<Value, std::uint8_t>) {
             *out = static_cast<float>(value) / 255.0f;
         } else {
@@ -118,7 +107,7 @@ bool PlanVertexFields(const PlyElement& vertex, std::vector<VertexField>& fields
 }
 
 // Fills the mesh's vertex arrays from `count` rows.
-void ReadVertices(const char* rows, std::size_t row_size, const std::vector<VertexField>& fields, bool swap,
+void ReadVertices(const char* rows, std::size_t row_size, const std::vector<VertexField>& fields, bool big_endian,
                   const bool (&present)[ATTRIBUTE_COUNT], aiMesh& mesh)
 {
     const unsigned int count = mesh.mNumVertices;
@@ -148,9 +137,9 @@ void ReadVertices(const char* rows, std::size_t row_size, const std::vector<Vert
         if (out == nullptr) continue;
         out += field.component;
         switch (field.type) {
-        case PlyType::UInt8: CopyField<std::uint8_t>(rows, row_size, count, field, swap, out, out_stride); break;
-        case PlyType::Float32: CopyField<float>(rows, row_size, count, field, swap, out, out_stride); break;
-        case PlyType::Float64: CopyField<double>(rows, row_size, count, field, swap, out, out_stride); break;
+        case PlyType::UInt8: CopyField<std::uint8_t>(rows, row_size, count, field, big_endian, out, out_stride); break;
+        case PlyType::Float32: CopyField<float>(rows, row_size, count, field, big_endian, out, out_stride); break;
+        case PlyType::Float64: CopyField<double>(rows, row_size, count, field, big_endian, out, out_stride); break;
         default: break;
         }
     }
@@ -263,17 +252,17 @@ BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header)
     const std::size_t available = file.Size() - header.body_offset;
     if (vertex.count > available / row_size) return nullptr;
     const std::size_t vertex_bytes = static_cast<std::size_t>(vertex.count) * row_size;
-    const bool swap = header.format == PlyFormat::BinaryBigEndian;
+    const bool big_endian = header.format == PlyFormat::BinaryBigEndian;
     const char* body = file.Data() + header.body_offset;
     BinaryPlyScene scene(new aiScene());
     scene->mMeshes = new aiMesh*[1]{new aiMesh()};
     scene->mNumMeshes = 1;
     aiMesh& mesh = *scene->mMeshes[0];
     mesh.mNumVertices = static_cast<unsigned int>(vertex.count);
-    ReadVertices(body, row_size, fields, swap, present, mesh);
+    ReadVertices(body, row_size, fields, big_endian, present, mesh);
     mesh.mPrimitiveTypes = aiPrimitiveType_POINT;
     if (face_count > 0 && !ReadFaces(body + vertex_bytes, available - vertex_bytes, elements[1].properties.front(),
-                                     swap, static_cast<unsigned int>(face_count), scene)) {
+                                     big_endian, static_cast<unsigned int>(face_count), scene)) {
         return nullptr;
     }
 

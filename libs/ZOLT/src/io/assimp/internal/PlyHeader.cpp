@@ -1,6 +1,5 @@
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
-#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <utility>
@@ -20,18 +19,6 @@ PlyType PlyTypeNamed(const std::string& name)
     if (name == "float" || name == "float32") return PlyType::Float32;
     if (name == "double" || name == "float64") return PlyType::Float64;
     return PlyType::None;
-}
-
-// The bytes as an unsigned integer of their count, in big- or little-endian order.
-template <typename Unsigned>
-std::uint64_t LoadUnsigned(const char* bytes, bool big_endian)
-{
-    char raw[sizeof(Unsigned)];
-    std::memcpy(raw, bytes, sizeof raw);
-    if (big_endian != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)) std::reverse(raw, raw + sizeof raw);
-    Unsigned value;
-    std::memcpy(&value, raw, sizeof raw);
-    return value;
 }
 
 }  // namespace
@@ -56,14 +43,14 @@ bool ReadPlyCount(const char* bytes, PlyType type, bool big_endian, std::uint64_
 {
     // A signed value is negative when its top bit is set.
     switch (type) {
-    case PlyType::Int8: count = LoadUnsigned<std::uint8_t>(bytes, big_endian); return count < 0x80u;
-    case PlyType::UInt8: count = LoadUnsigned<std::uint8_t>(bytes, big_endian); return true;
-    case PlyType::Int16: count = LoadUnsigned<std::uint16_t>(bytes, big_endian); return count < 0x8000u;
-    case PlyType::UInt16: count = LoadUnsigned<std::uint16_t>(bytes, big_endian); return true;
-    case PlyType::Int32: count = LoadUnsigned<std::uint32_t>(bytes, big_endian); return count < 0x80000000u;
+    case PlyType::Int8: count = LoadPlyValue<std::uint8_t>(bytes, big_endian); return count < 0x80u;
+    case PlyType::UInt8: count = LoadPlyValue<std::uint8_t>(bytes, big_endian); return true;
+    case PlyType::Int16: count = LoadPlyValue<std::uint16_t>(bytes, big_endian); return count < 0x8000u;
+    case PlyType::UInt16: count = LoadPlyValue<std::uint16_t>(bytes, big_endian); return true;
+    case PlyType::Int32: count = LoadPlyValue<std::uint32_t>(bytes, big_endian); return count < 0x80000000u;
     case PlyType::UInt32:
-    case PlyType::Float32: count = LoadUnsigned<std::uint32_t>(bytes, big_endian); return true;
-    case PlyType::Float64: count = LoadUnsigned<std::uint64_t>(bytes, big_endian); return true;
+    case PlyType::Float32: count = LoadPlyValue<std::uint32_t>(bytes, big_endian); return true;
+    case PlyType::Float64: count = LoadPlyValue<std::uint64_t>(bytes, big_endian); return true;
     case PlyType::None: break;
     }
     count = 0;

@@ -2,8 +2,10 @@
 // The header of a PLY file: its format, elements and their properties with names and value types. Used
 // by the input checks and the binary PLY reader of the Assimp import bridge (zolt::AssimpImporter).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,18 @@ enum class PlyType { None, Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, F
 
 // Bytes of a value of the type, 0 for None.
 std::size_t PlyTypeSize(PlyType type);
+
+// A value of the type from binary PLY bytes (aligned or not) in the file's byte order.
+template <typename Value>
+Value LoadPlyValue(const char* bytes, bool big_endian)
+{
+    char raw[sizeof(Value)];
+    std::memcpy(raw, bytes, sizeof raw);
+    if (big_endian != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)) std::reverse(raw, raw + sizeof raw);
+    Value value;
+    std::memcpy(&value, raw, sizeof raw);
+    return value;
+}
 
 // Reads a list length or vertex index of the type from binary PLY bytes in the file's byte order; false
 // for a negative value of a signed type. A float type's bytes read as an unsigned integer of their size.
