@@ -22,7 +22,6 @@ enum MeshColorSource : int {
     AlbedoTexture = 5,
 };
 
-
 std::shared_ptr<qor::Texture2D> LoadMaterialTexture(const zolt::MaterialModel* material, zolt::MaterialTextures slot)
 {
     if (!material) return nullptr;

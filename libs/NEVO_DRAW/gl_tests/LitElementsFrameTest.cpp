@@ -4,6 +4,9 @@
 // the lighting model: one white light shining along the normals gives ambient share times colour plus
 // full diffuse, clamped.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
