@@ -21,9 +21,14 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "NEVO/Camera.h"
+#include "NEVO/Engine.h"
 #include "NEVO/Nevo.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/Viewarea.h"
 #include "NEVO/modules/ImageResource.h"
 #include "NEVO/modules/MeshResource.h"
 #include "NEVO/modules/PointCloudResource.h"
@@ -224,6 +229,50 @@ std::string IntermediateDirectoryFor(const std::string& file) {
     return "./nevo/viewer/" + stem + "/";
 }
 
+// A view's camera and clipping planes, kept across the resources' arrival: selecting the first
+// resource frames it, which would replace what the user left.
+struct ViewCamera {
+    nevo::Camera::Pose pose;
+    bool fixedRotationEnabled = false;
+    glm::vec3 fixedRotationAxis{0.0f, 1.0f, 0.0f};
+    std::pair<float, float> nearFar;
+};
+
+// The cameras of the stored view layout ("viewareas.bin" of an earlier run), as the start-up applied
+// them; empty for a file opened for the first time (or a layout that could not be read).
+std::vector<ViewCamera> StoredViewCameras() {
+    nevo::ViewControl* views = nevo::Engine::GetInstance().GetViewControl();
+    std::vector<ViewCamera> cameras;
+    if (!views || views->LoadViewLayout().empty()) return cameras;
+    for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
+        const std::shared_ptr<nevo::Viewarea> view = views->GetViewarea(static_cast<unsigned char>(id));
+        const nevo::Camera& camera = *view->GetCamera();
+        cameras.push_back({camera.GetPose(), camera.IsFixedRotationEnabled(), camera.GetFixedRotationAxis(),
+                           view->GetNearFar()});
+    }
+    return cameras;
+}
+
+// A file seen before gets back the cameras the user left; a new one is framed whole in every view,
+// all of its parts together.
+void SettleViewCameras(const std::vector<ViewCamera>& stored) {
+    nevo::ViewControl* views = nevo::Engine::GetInstance().GetViewControl();
+    if (!views) return;
+    for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
+        const std::shared_ptr<nevo::Viewarea> view = views->GetViewarea(static_cast<unsigned char>(id));
+        if (stored.empty()) {
+            view->ResetCamera();
+        } else if (id < stored.size()) {
+            nevo::Camera& camera = *view->GetCamera();
+            camera.SetPose(stored[id].pose);
+            camera.SetFixedRotationAxis(stored[id].fixedRotationAxis);
+            camera.SetFixedRotationEnabled(stored[id].fixedRotationEnabled);
+            view->SetNear(stored[id].nearFar.first);
+            view->SetFar(stored[id].nearFar.second);
+        }
+    }
+}
+
 // Reads the window's back buffer (the frame just drawn, GUI included) into a PNG file.
 bool SaveWindow(const std::string& path) {
     int width = 0, height = 0;
@@ -276,6 +325,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const std::vector<ViewCamera> storedCameras = StoredViewCameras();
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -283,6 +333,7 @@ int main(int argc, char** argv) {
         if (plan[i].add()) ++shown;
     }
     importer.reset();
+    SettleViewCameras(storedCameras);
     std::cout << "Uploaded in " << SecondsSince(start) << " s.\n";
     if (shown == 0) {
         nevo::Terminate();

@@ -31,7 +31,8 @@ Gadget::Gadget(const Gadget& other)
       resource_(other.resource_),
       initialized_(other.initialized_),
       viewarea_(other.viewarea_),
-      stateLoaded_(other.stateLoaded_) {}
+      stateLoaded_(other.stateLoaded_),
+      framedSphere_(other.framedSphere_) {}
 
 Gadget::~Gadget() {
     // During the engine's own tear-down the hub goes with it; asking for the engine then would build a
@@ -123,6 +124,20 @@ void Gadget::SetNearFar(float nearDistance, float farDistance) const {
         viewarea_->SetNear(nearDistance);
         viewarea_->SetFar(farDistance);
     }
+}
+
+void Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const {
+    const BoundingSphere framed = FramableSphere(sphere);
+    float fovX = 0.0f, fovY = 0.0f;
+    if (viewarea_) {
+        fovX = viewarea_->GetScene()->GetFovX();
+        fovY = viewarea_->GetScene()->GetFovY();
+    }
+    target = framed.centre;
+    position = FramingEye(framed, glm::vec3(1.0f), fovX, fovY);
+    const ClipPlanes planes = FitClipPlanes(FramingDistance(framed.radius, fovX, fovY), framed.radius);
+    SetNearFar(planes.nearDistance, planes.farDistance);
+    framedSphere_ = framed;
 }
 
 void Gadget::AddCeguiElement(CEGUI::Element*) {}

@@ -4,12 +4,14 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "NEVO/EventStatus.h"
+#include "NEVO/Framing.h"
 #include "NEVO/Key.h"
 #include "NEVO/ModKeys.h"
 #include "NEVO/MouseButton.h"
@@ -77,6 +79,9 @@ public:
     Camera* GetCamera() const;
     draw::ProjectionParams GetProjectionParams();
     void SetNearFar(float nearDistance, float farDistance) const;
+    // The region the last FocusCamera framed through FrameSphere; none for gadgets that place the eye
+    // otherwise. The gadget manager frames several gadgets together with it.
+    const std::optional<BoundingSphere>& GetFramedSphere() const { return framedSphere_; }
     void AddCeguiElement(CEGUI::Element* element);
 
     const ResourceId& GetResourceId() const { return id_; }
@@ -98,6 +103,9 @@ protected:
     static void WriteStateVersion(std::ostream& stream, unsigned version);
 
     void DrawOnNextUpdate() const;
+    // Focus helper: the target is the sphere's centre and the eye sees the whole sphere from the
+    // (1, 1, 1) side for the view's field of view; the view's clipping planes are fitted to it.
+    void FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const;
     // 0 while no view is set.
     unsigned GetViewAreaId() const;
 
@@ -110,6 +118,7 @@ private:
     bool initialized_ = false;
     Viewarea* viewarea_ = nullptr;
     bool stateLoaded_ = false;
+    mutable std::optional<BoundingSphere> framedSphere_;
 };
 
 }  // namespace nevo

@@ -1,12 +1,15 @@
 #include "NEVO/GadgetManager.h"
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <CEGUI/Element.h>
 #include <CEGUI/Window.h>
 
 #include "NEVO/Camera.h"
 #include "NEVO/Engine.h"
+#include "NEVO/Framing.h"
 #include "NEVO/Gadget.h"
 #include "NEVO/Resource.h"
 #include "NEVO/ResourceRegistry.h"
@@ -198,6 +201,37 @@ bool GadgetManager::FocusCamera(const ResourceId& id) {
     Camera::Pose pose;
     if (!found->second.gadget->FocusCamera(pose.target, pose.position)) {
         return false;
+    }
+    pose.up = camera_->GetUp();
+    camera_->SetPose(pose);
+    return true;
+}
+
+bool GadgetManager::FocusAll() {
+    std::vector<Camera::Pose> focused;
+    std::optional<BoundingSphere> all;
+    for (const auto& [id, active] : gadgets_) {
+        Camera::Pose pose;
+        if (!active.gadget->FocusCamera(pose.target, pose.position)) {
+            continue;
+        }
+        focused.push_back(pose);
+        if (const std::optional<BoundingSphere>& sphere = active.gadget->GetFramedSphere()) {
+            all = all ? Enclose(*all, *sphere) : *sphere;
+        }
+    }
+    if (focused.empty()) {
+        return false;
+    }
+    Camera::Pose pose = focused.front();
+    if (focused.size() > 1 && all) {
+        const BoundingSphere framed = FramableSphere(*all);
+        pose.target = framed.centre;
+        pose.position = FramingEye(framed, glm::vec3(1.0f), scene_->GetFovX(), scene_->GetFovY());
+        const ClipPlanes planes =
+            FitClipPlanes(FramingDistance(framed.radius, scene_->GetFovX(), scene_->GetFovY()), framed.radius);
+        viewarea_->SetNear(planes.nearDistance);
+        viewarea_->SetFar(planes.farDistance);
     }
     pose.up = camera_->GetUp();
     camera_->SetPose(pose);

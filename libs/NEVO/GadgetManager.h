@@ -76,6 +76,9 @@ public:
     // Frames the resource's data; false leaves the camera untouched. An id without a gadget gives false
     // with a warning.
     bool FocusCamera(const ResourceId& id);
+    // Frames every gadget's data together: one gadget as its own focus does, several by the sphere that
+    // holds all their framed spheres. False, with the camera untouched, when no gadget can frame.
+    bool FocusAll();
     // The scene's viewport becomes the canvas's screen rectangle times the window's content scale.
     void UpdateViewport();
 

@@ -269,6 +269,8 @@ Camera* Viewarea::GetCamera() const {
 
 void Viewarea::ResetCamera() {
     gadgetManager_->ResetCamera();
+    // The home position lies inside any data larger than a few units: frame what the view shows.
+    gadgetManager_->FocusAll();
 }
 
 CEGUI::Window* Viewarea::GetCanvas() const {

@@ -73,6 +73,7 @@ public:
     unsigned GetId() const { return id_; }
     std::shared_ptr<draw::Scene> GetScene() const;
     Camera* GetCamera() const;
+    // The camera goes home, then frames everything the view shows that can be framed.
     void ResetCamera();
     CEGUI::Window* GetWindow() const { return window_; }
     CEGUI::Window* GetCanvas() const;

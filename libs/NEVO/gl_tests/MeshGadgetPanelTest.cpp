@@ -2,6 +2,7 @@
 // each scenario in a process of its own: the rows a mesh gets, the colour sources it offers, what a
 // choice stores, and which choice a stored style comes back as.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "DAXO/src/ArrayPanel.h"
 #include "DAXO/src/Combobox.h"
 #include "ModuleFrameSupport.h"
+#include "NEVO/Framing.h"
 #include "NEVO/GadgetManager.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
@@ -300,7 +302,7 @@ TEST_F(MeshGadgetPanelTest, SidebarShowsThePanelsOfGeometryMeshAndImage)
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
 }
 
-TEST_F(MeshGadgetPanelTest, FocusFramesTheCentreFromOneUnitAway)
+TEST_F(MeshGadgetPanelTest, FocusFramesTheWholeMeshAroundItsCentre)
 {
     ASSERT_NO_FATAL_FAILURE(Start({}));
     MeshResource resource("parts/cube", MakeMesh({}));
@@ -308,9 +310,13 @@ TEST_F(MeshGadgetPanelTest, FocusFramesTheCentreFromOneUnitAway)
     glm::vec3 target(9.0f);
     glm::vec3 eye(9.0f);
     EXPECT_TRUE(gadget->FocusCamera(target, eye));
-    // Corners 0 and 10... of a cube only corner 0 counts: (-0.5, -0.5, -0.5).
+    // Corners 0 and 10... of a cube only corner 0 counts: (-0.5, -0.5, -0.5); the opposite corner is the
+    // farthest vertex from there. Without a view the views' 45 degrees are framed.
     EXPECT_EQ(target, glm::vec3(-0.5f));
-    EXPECT_EQ(eye, glm::vec3(0.5f));
+    EXPECT_FLOAT_EQ(resource.GetBoundingRadius(), std::sqrt(3.0f));
+    const glm::vec3 expected =
+        glm::vec3(-0.5f) + glm::normalize(glm::vec3(1.0f)) * FramingDistance(std::sqrt(3.0f), 0.7853982f, 0.7853982f);
+    EXPECT_NEAR(glm::distance(eye, expected), 0.0f, 1e-5f);
 }
 
 }  // namespace

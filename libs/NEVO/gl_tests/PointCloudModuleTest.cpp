@@ -2,6 +2,7 @@
 // gadget generates, the state file a GUI change writes and a new gadget reads, and what the view shows.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,11 +14,13 @@
 
 #include "../tests/NevoTestSupport.h"
 #include "NEVO/Camera.h"
+#include "NEVO/Framing.h"
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/modules/PointCloudGadget.h"
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO_DRAW/src/PointCloudRenderer.h"
 #include "NEVO_DRAW/src/PointCloudStyle.h"
+#include "NEVO_DRAW/src/Scene.h"
 #include "StartedFrameworkTest.h"
 #include "ZOLT/src/PointCloud.h"
 
@@ -318,19 +321,24 @@ TEST_F(PointCloudModuleTest, StoredChoicesAreRepairedForTheResourceAtHand)
     }
 }
 
-TEST_F(PointCloudModuleTest, FocusLooksAtTheCentreFromTwiceTheRadius)
+TEST_F(PointCloudModuleTest, FocusFramesTheWholeCloudFromOutside)
 {
     auto resource = Add(FULL);
     auto gadget = Show(resource);
     ASSERT_NE(gadget, nullptr);
     glm::vec3 target(9.0f), eye(9.0f);
     ASSERT_TRUE(gadget->FocusCamera(target, eye));
-    const float radius = resource->GetApproxRadius();
+    // The grid's corners, 0.4 from the centre on x and y, are its farthest points.
+    const float radius = resource->GetBoundingRadius();
+    EXPECT_NEAR(radius, 0.4f * std::sqrt(2.0f), 1e-5f);
     EXPECT_EQ(target, resource->GetCenterOfMass());
-    EXPECT_EQ(eye, resource->GetCenterOfMass() + glm::vec3(2.0f * radius));
+    const auto scene = View()->GetScene();
+    const float distance = FramingDistance(radius, scene->GetFovX(), scene->GetFovY());
+    const glm::vec3 expectedEye = resource->GetCenterOfMass() + glm::normalize(glm::vec3(1.0f)) * distance;
+    EXPECT_NEAR(glm::distance(eye, expectedEye), 0.0f, 1e-5f);
     const auto [nearDistance, farDistance] = View()->GetNearFar();
-    EXPECT_FLOAT_EQ(nearDistance, 0.01f);
-    EXPECT_FLOAT_EQ(farDistance, 100.0f * radius);
+    EXPECT_LT(nearDistance, distance - radius);
+    EXPECT_GT(farDistance, distance + radius);
 }
 
 // The view looks straight at the grid; big points make it a solid square in the middle of the view.

@@ -147,9 +147,11 @@ TEST_F(ScanModuleTest, FocusLooksAtTheCloudFromTheScannerWithItsUpAxis)
     EXPECT_NEAR(glm::distance(pose.position, glm::vec3(0, -2, 0)), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(pose.target, resource->GetCenterOfMass()), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(pose.up, glm::vec3(0, 0, 1)), 0.0f, 1e-4f);
+    // Every point seen from the scanner lies between the clipping planes.
+    const float toCentre = glm::distance(pose.position, pose.target);
     const auto [nearDistance, farDistance] = View()->GetNearFar();
-    EXPECT_FLOAT_EQ(nearDistance, 0.01f);
-    EXPECT_FLOAT_EQ(farDistance, 100.0f * resource->GetApproxRadius());
+    EXPECT_LE(nearDistance, 0.01f * resource->GetBoundingRadius());
+    EXPECT_GT(farDistance, toCentre + resource->GetBoundingRadius());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "../tests/NevoTestSupport.h"
 #include "../tests/Recorders.h"
 #include "NEVO/Engine.h"
+#include "NEVO/Framing.h"
 #include "NEVO/Gadget.h"
 #include "NEVO/modules/SkeletonResource.h"
 #include "QOR/tests/GlTestSupport.h"
@@ -181,7 +182,7 @@ TEST_F(SkeletonGadgetTest, ActionOptionsWithoutAnActionDoNothing)
     }
 }
 
-TEST_F(SkeletonGadgetTest, FocusFramesTheBoxOnlyWhenItHasVolume)
+TEST_F(SkeletonGadgetTest, FocusFramesTheWholeBoxOnlyWhenItHasVolume)
 {
     struct Case {
         const char* what;
@@ -190,7 +191,11 @@ TEST_F(SkeletonGadgetTest, FocusFramesTheBoxOnlyWhenItHasVolume)
         glm::vec3 target, eye;
     };
     const Case cases[] = {
-        {"box from (0, 0, 0) to (0.5, 1.5, 0.25)", Upright(), true, {0.25f, 0.75f, 0.125f}, {0.75f, 2.25f, 0.375f}},
+        // Seen whole from the (1, 1, 1) side: the sphere around the box, for the views' 45 degrees.
+        {"box from (0, 0, 0) to (0.5, 1.5, 0.25)", Upright(), true, {0.25f, 0.75f, 0.125f},
+         glm::vec3(0.25f, 0.75f, 0.125f) +
+             glm::normalize(glm::vec3(1.0f)) *
+                 FramingDistance(0.5f * glm::length(glm::vec3(0.5f, 1.5f, 0.25f)), 0.7853982f, 0.7853982f)},
         {"bones in the plane z = 0", Bones({0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}), false, {}, {}},
         {"no bones", zolt::Skeleton(), false, {}, {}},
     };

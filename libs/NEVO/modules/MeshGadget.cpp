@@ -67,8 +67,7 @@ void MeshGadget::GenerateGui(GuiGenerator& generator)
 
 bool MeshGadget::FocusCamera(glm::vec3& lookAt, glm::vec3& cameraPosition) const
 {
-    lookAt = resource->GetCenterOfMass();
-    cameraPosition = resource->GetCameraPos();
+    FrameSphere({resource->GetCenterOfMass(), resource->GetBoundingRadius()}, lookAt, cameraPosition);
     return true;
 }
 

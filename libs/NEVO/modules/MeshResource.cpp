@@ -1,5 +1,6 @@
 #include "NEVO/modules/MeshResource.h"
 
+#include "NEVO/Framing.h"
 #include "NEVO/Nevo.h"
 #include "NEVO/modules/MeshGadget.h"
 #include "NEVO/modules/internal/MeshCenter.h"
@@ -28,6 +29,7 @@ void MeshResource::StoreNeededData(const zolt::Mesh& mesh)
     uvMappingAvailable = cloud.HasProperty(zolt::PointCloud::UVS);
     CalculateCenterOfMass(mesh);
     cameraPos = centerOfMass + glm::vec3(1.0f);
+    boundingRadius = RadiusAbout(centerOfMass, cloud.GetPositions(), pointCount);
     space = cloud.GetSpace();
 
     internal::CopyColorChannels(cloud, coloringOptions, coloringOptionNames);

@@ -39,8 +39,11 @@ public:
     const zolt::MaterialModel* GetMaterial() const { return material.get(); }
     const std::shared_ptr<draw::MeshRenderer>& GetRenderer() const { return renderer; }
     const glm::vec3& GetCenterOfMass() const { return centerOfMass; }
-    // Where a view's camera goes to frame the mesh: the centre plus (1, 1, 1).
+    // The centre plus (1, 1, 1); the focus no longer uses it, as it puts the camera inside any mesh larger
+    // than about one unit.
     const glm::vec3& GetCameraPos() const { return cameraPos; }
+    // Distance of the farthest vertex from the centre of mass: the focus frames this sphere.
+    float GetBoundingRadius() const { return boundingRadius; }
     bool IsUvMappingAvailable() const { return uvMappingAvailable; }
 
     bool IsColoringAvailable() const { return !coloringOptions.empty(); }
@@ -67,6 +70,7 @@ private:
     bool uvMappingAvailable = false;
     glm::vec3 centerOfMass{0.0f};
     glm::vec3 cameraPos{0.0f};
+    float boundingRadius = 0.0f;
     std::vector<std::vector<zolt::Color3f>> coloringOptions;
     std::vector<std::string> coloringOptionNames;
     std::vector<DataRecord> fDataOptions;

@@ -21,7 +21,6 @@ enum ColorSource : std::int32_t { MATERIAL = 0, NORMALS = 1, COLORS = 2, DATA_MA
 constexpr float NORMAL_LENGTH = 0.005f;
 const zolt::Color3f NORMAL_COLOR{zolt::Color3b{0, 245, 255}};
 // The eye of a focused view lies this many radii away from the centre along each axis.
-constexpr float FOCUS_DISTANCE = 2.0f;
 
 std::shared_ptr<draw::PointCloudStyle> MakeDefaultStyle()
 {
@@ -135,10 +134,7 @@ void PointCloudGadget::AddGuiDisplayNormals(GuiGenerator& generator)
 
 bool PointCloudGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
 {
-    const float radius = resource_->GetApproxRadius();
-    target = resource_->GetCenterOfMass();
-    position = target + glm::vec3(FOCUS_DISTANCE * radius);
-    SetNearFar(internal::FOCUS_NEAR, internal::FOCUS_FAR_RADII * radius);
+    FrameSphere({resource_->GetCenterOfMass(), resource_->GetBoundingRadius()}, target, position);
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     glm::vec3 GetCenterOfMass() const { return centerOfMass_; }
     // Root-mean-square distance of the sampled points from the centre.
     float GetApproxRadius() const { return approxRadius_; }
+    // Distance of the farthest point from the centre: the focus frames this sphere, since the sampled
+    // radius leaves most clouds' outer points outside.
+    float GetBoundingRadius() const { return boundingRadius_; }
     bool HasNormals() const { return hasNormals_; }
 
     bool IsColoringAvailable() const { return !coloringOptions_.empty(); }
@@ -75,6 +78,7 @@ private:
     bool hasNormals_ = false;
     glm::vec3 centerOfMass_{0.0f};
     float approxRadius_ = 0.0f;
+    float boundingRadius_ = 0.0f;
     std::vector<std::vector<zolt::Color3f>> coloringOptions_;
     std::vector<std::string> coloringOptionNames_;
     std::vector<DataRecord> fDataOptions_;

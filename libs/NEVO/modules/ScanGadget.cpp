@@ -61,9 +61,14 @@ bool ScanGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
         pose.up = scanResource_->GetCameraUp();
         camera->SetPose(pose);
     }
-    target = scanResource_->GetCenterOfMass();
+    // The framed sphere lets the gadget manager frame the scan with other data; alone, the scan is seen
+    // from its scanner, with planes that keep every point from there.
+    const BoundingSphere cloud{scanResource_->GetCenterOfMass(), scanResource_->GetBoundingRadius()};
+    FrameSphere(cloud, target, position);
     position = scanResource_->GetCameraPosition();
-    SetNearFar(internal::FOCUS_NEAR, internal::FOCUS_FAR_RADII * scanResource_->GetApproxRadius());
+    const BoundingSphere framed = FramableSphere(cloud);
+    const ClipPlanes planes = FitClipPlanes(glm::distance(position, framed.centre), framed.radius);
+    SetNearFar(planes.nearDistance, planes.farDistance);
     return true;
 }
 

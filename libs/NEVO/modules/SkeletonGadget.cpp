@@ -89,8 +89,7 @@ bool SkeletonGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
         return false;
     }
     const glm::vec3 size = box.max - box.min;
-    target = box.min + size * 0.5f;
-    position = target + size;
+    FrameSphere({box.min + size * 0.5f, glm::length(size) * 0.5f}, target, position);
     return true;
 }
 

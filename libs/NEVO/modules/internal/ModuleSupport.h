@@ -14,10 +14,6 @@
 
 namespace nevo::modules::internal {
 
-// A view focused on a cloud: its near plane, and its far plane in radii of the cloud.
-constexpr float FOCUS_NEAR = 0.01f;
-constexpr float FOCUS_FAR_RADII = 100.0f;
-
 // Appends a copy of every colour property (zolt::Color3f per point) of the cloud, in property order,
 // with its key.
 NEVO_EXPORT void CopyColorChannels(const zolt::PointCloud& cloud,

@@ -1,0 +1,250 @@
+// The viewer as a user starts it, under the test display: files of tiny, unit and huge meshes and a file
+// of many parts open framed whole in the view, and a camera the user moved is where it was left when the
+// same file is opened again. Each case writes its files into a fresh folder and runs the viewer there.
+
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed when the test ends.
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "viewer-framing-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~Folder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Cubes of the given side at the given centres, as one OBJ object each: an importer makes one mesh per
+// object, so a file of several cubes opens as several parts.
+void WriteCubes(const fs::path& path, const std::vector<glm::vec3>& centres, float side) {
+    std::ofstream file(path);
+    for (std::size_t c = 0; c < centres.size(); ++c) {
+        file << "o part" << c << "\n";
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner = centres[c] + side * glm::vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
+                                                                   (i & 4) ? 0.5f : -0.5f);
+            file << "v " << corner.x << " " << corner.y << " " << corner.z << "\n";
+        }
+        const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+        const int base = static_cast<int>(c) * 8 + 1;
+        for (const auto& face : faces) {
+            file << "f " << base + face[0] << " " << base + face[1] << " " << base + face[2] << "\n";
+        }
+    }
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    glm::ivec3 At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Image ReadPng(const fs::path& path) {
+    Image image;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 3);
+    if (data) {
+        image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
+        stbi_image_free(data);
+    }
+    return image;
+}
+
+// Runs the viewer on the file in the folder for a few frames and returns its screenshot.
+Image RunViewer(const fs::path& folder, const fs::path& file, const std::string& shot) {
+    const std::string command = "cd '" + folder.string() + "' && '" VIEWER_BINARY "' '" + file.string() +
+                                "' --frames 5 --screenshot '" + shot + "' > '" + shot + ".log' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return ReadPng(folder / shot);
+}
+
+// The view's canvas: the window left of the sidebar, inside a frame of a few pixels (the view window
+// draws a line along its top). The sidebar starts at the first column right of the middle that differs
+// from the view's background nearly all the way down; framed data never fills that much of a column.
+struct Canvas {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glm::ivec3 background;
+};
+
+constexpr int INSET = 3;
+// The sidebar's toggle button stands in the canvas's top-right corner.
+constexpr int BUTTON_CORNER = 40;
+
+bool Near(const glm::ivec3& a, const glm::ivec3& b) {
+    const glm::ivec3 d = glm::abs(a - b);
+    return d.x <= 6 && d.y <= 6 && d.z <= 6;
+}
+
+// The models are grey under slightly tinted lights; the world axes at the origin are red, green and blue
+// lines and are not part of the model.
+bool IsModel(const glm::ivec3& colour, const glm::ivec3& background) {
+    const int spread = glm::max(colour.x, glm::max(colour.y, colour.z)) - glm::min(colour.x, glm::min(colour.y, colour.z));
+    return !Near(colour, background) && spread < 60;
+}
+
+Canvas FindCanvas(const Image& image) {
+    Canvas canvas;
+    canvas.left = INSET;
+    canvas.top = INSET;
+    canvas.bottom = image.height - INSET;
+    canvas.background = image.At(INSET, INSET);
+    canvas.right = image.width - INSET;
+    for (int x = image.width / 2; x < image.width; ++x) {
+        int differing = 0;
+        for (int y = 0; y < image.height; ++y) differing += Near(image.At(x, y), canvas.background) ? 0 : 1;
+        if (differing > image.height * 9 / 10) {
+            canvas.right = x - INSET;
+            break;
+        }
+    }
+    return canvas;
+}
+
+struct Coverage {
+    int edgePixels = 0;  // pixels of the data on the canvas's outermost ring
+    double share = 0.0;  // share of the canvas that the data covers
+};
+
+Coverage Measure(const Image& image, const Canvas& canvas) {
+    Coverage coverage;
+    int covered = 0;
+    for (int y = canvas.top; y < canvas.bottom; ++y) {
+        for (int x = canvas.left; x < canvas.right; ++x) {
+            if (x >= canvas.right - BUTTON_CORNER && y < canvas.top + BUTTON_CORNER) continue;
+            if (!IsModel(image.At(x, y), canvas.background)) continue;
+            ++covered;
+            if (x == canvas.left || y == canvas.top || x == canvas.right - 1 || y == canvas.bottom - 1) {
+                ++coverage.edgePixels;
+            }
+        }
+    }
+    coverage.share = static_cast<double>(covered) /
+                     (static_cast<double>(canvas.right - canvas.left) * (canvas.bottom - canvas.top));
+    return coverage;
+}
+
+std::vector<glm::vec3> Grid(int perSide, float size, const glm::vec3& centre) {
+    std::vector<glm::vec3> centres;
+    const float cell = size / perSide;
+    for (int i = 0; i < perSide * perSide * perSide; ++i) {
+        const glm::vec3 index(i % perSide, (i / perSide) % perSide, i / (perSide * perSide));
+        centres.push_back(centre + (index + 0.5f) * cell - glm::vec3(0.5f * size));
+    }
+    return centres;
+}
+
+struct FileCase {
+    const char* name;
+    std::vector<glm::vec3> centres;
+    float side;
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+class ViewerFramingTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ViewerFramingTest, OpensTheFileWholeInsideTheCanvas) {
+    const FileCase& c = GetParam();
+    Folder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / (std::string(c.name) + ".obj");
+    WriteCubes(file, c.centres, c.side);
+
+    const Image shot = RunViewer(folder.Path(), file, "first.png");
+    ASSERT_GT(shot.width, 0);
+    const Canvas canvas = FindCanvas(shot);
+    ASSERT_GT(canvas.right, shot.width / 2) << "no view canvas found";
+    const Coverage coverage = Measure(shot, canvas);
+    EXPECT_EQ(coverage.edgePixels, 0) << "the model is cut off by the canvas's edge";
+    EXPECT_GT(coverage.share, 0.05) << "the model fills too little of the canvas";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ViewerFramingTest,
+    ::testing::Values(FileCase{"tiny_cube", {glm::vec3(0.02f, -0.01f, 0.0f)}, 0.01f},
+                      FileCase{"unit_cube", {glm::vec3(0.0f)}, 1.0f},
+                      FileCase{"huge_cube", {glm::vec3(20000.0f, 0.0f, -5000.0f)}, 10000.0f},
+                      FileCase{"many_parts", Grid(4, 8.0f, glm::vec3(0.0f)), 1.0f}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// The layout file holds one view; its record ends with the camera look: version (4 bytes), target,
+// position and up (12 bytes each), the fixed-orbit flag (1 byte) and axis (12 bytes).
+constexpr std::size_t CAMERA_LOOK_BYTES = 53;
+constexpr std::size_t POSITION_FROM_END = CAMERA_LOOK_BYTES - 4 - 12;
+
+glm::vec3 ReadVec3(const std::string& bytes, std::size_t at) {
+    glm::vec3 v;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The user moves away from the model and closes the viewer; the next run shows the model from there.
+TEST(ViewerCameras, ARestartKeepsTheCameraTheUserLeft) {
+    Folder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+    const Image framed = RunViewer(folder.Path(), file, "framed.png");
+    const fs::path layout = folder.Path() / "nevo/viewer/cube.obj/viewareas.bin";
+    std::string bytes = ReadBytes(layout);
+    ASSERT_GT(bytes.size(), 8 + CAMERA_LOOK_BYTES);
+    ASSERT_EQ(bytes[0], 1) << "one view";
+
+    // Twice as far from the target along the same line.
+    const std::size_t at = bytes.size() - POSITION_FROM_END;
+    const glm::vec3 target = ReadVec3(bytes, at - 12);
+    const glm::vec3 moved = target + 2.0f * (ReadVec3(bytes, at) - target);
+    std::memcpy(bytes.data() + at, &moved, sizeof moved);
+    std::ofstream(layout, std::ios::binary | std::ios::trunc) << bytes;
+
+    const Image again = RunViewer(folder.Path(), file, "again.png");
+    const std::string stored = ReadBytes(layout);
+    ASSERT_EQ(stored.size(), bytes.size());
+    const glm::vec3 kept = ReadVec3(stored, at);
+    EXPECT_LT(glm::distance(kept, moved), 1e-4f * glm::length(moved)) << "the stored camera was replaced";
+
+    // In pixels: from twice as far the model covers about a quarter of what it covered.
+    const Canvas canvas = FindCanvas(framed);
+    const double before = Measure(framed, canvas).share;
+    const double after = Measure(again, FindCanvas(again)).share;
+    EXPECT_GT(before, 0.05);
+    EXPECT_LT(after, 0.5 * before);
+    EXPECT_GT(after, 0.1 * before);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "NEVO/Framing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+namespace nevo {
+
+namespace {
+
+constexpr float DEFAULT_FOV = 0.7853982f;
+// The sphere fills at most this share of the narrower half field of view, so its outline keeps a
+// border of background around it.
+constexpr float MARGIN = 1.15f;
+constexpr float NEAR_SHARE_OF_RADIUS = 0.01f;
+constexpr float FAR_ROOM = 100.0f;
+
+bool IsFinite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsUsableFov(float fov) {
+    return std::isfinite(fov) && fov > 1e-4f && fov < 3.1f;
+}
+
+}  // namespace
+
+float RadiusAbout(const glm::vec3& centre, const glm::vec3* points, std::size_t count) {
+    if (points == nullptr) {
+        return 0.0f;
+    }
+    float largestSquare = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!IsFinite(points[i])) {
+            continue;
+        }
+        const glm::vec3 offset = points[i] - centre;
+        largestSquare = std::max(largestSquare, glm::dot(offset, offset));
+    }
+    return std::sqrt(largestSquare);
+}
+
+BoundingSphere Enclose(const BoundingSphere& first, const BoundingSphere& second) {
+    const glm::vec3 offset = second.centre - first.centre;
+    const float distance = glm::length(offset);
+    if (distance + second.radius <= first.radius) {
+        return first;
+    }
+    if (distance + first.radius <= second.radius) {
+        return second;
+    }
+    BoundingSphere both;
+    both.radius = (distance + first.radius + second.radius) * 0.5f;
+    both.centre = first.centre + offset * ((both.radius - first.radius) / distance);
+    return both;
+}
+
+BoundingSphere FramableSphere(const BoundingSphere& sphere) {
+    BoundingSphere framable = sphere;
+    if (!IsFinite(framable.centre)) {
+        framable.centre = glm::vec3(0.0f);
+    }
+    if (!std::isfinite(framable.radius) || framable.radius <= 0.0f) {
+        framable.radius = 1.0f;
+    }
+    return framable;
+}
+
+float FramingDistance(float radius, float fovX, float fovY) {
+    if (!IsUsableFov(fovY)) {
+        fovY = DEFAULT_FOV;
+    }
+    const float narrower = IsUsableFov(fovX) ? std::min(fovX, fovY) : fovY;
+    return radius * MARGIN / std::sin(narrower * 0.5f);
+}
+
+ClipPlanes FitClipPlanes(float eyeToCentre, float radius) {
+    ClipPlanes planes;
+    planes.nearDistance = radius * NEAR_SHARE_OF_RADIUS;
+    // An eye inside the sphere (a scanner among its points) still keeps its nearest points.
+    if (eyeToCentre > radius) {
+        planes.nearDistance = std::min(planes.nearDistance, (eyeToCentre - radius) * 0.5f);
+    }
+    planes.farDistance = (eyeToCentre + radius) * FAR_ROOM;
+    return planes;
+}
+
+glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY) {
+    const float length = glm::length(direction);
+    const glm::vec3 unit =
+        (std::isfinite(length) && length > 0.0f) ? direction / length : glm::normalize(glm::vec3(1.0f));
+    return sphere.centre + unit * FramingDistance(sphere.radius, fovX, fovY);
+}
+
+}  // namespace nevo

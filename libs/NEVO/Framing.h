@@ -1,0 +1,48 @@
+#pragma once
+// How a view shows a round region whole and from outside: the distance for the view's field of view,
+// clipping planes that keep all of it, and the sphere around a set of points. Gadgets and the gadget
+// manager frame their data with these; they need no view or GL context.
+
+#include <cstddef>
+
+#include <glm/vec3.hpp>
+
+#include "nevo_export.h"
+
+namespace nevo {
+
+struct NEVO_EXPORT BoundingSphere {
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+};
+
+struct NEVO_EXPORT ClipPlanes {
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+};
+
+// The largest distance of a finite point from the centre; 0 without points. Points with a NaN or an
+// infinite coordinate (broken files) are skipped.
+NEVO_EXPORT float RadiusAbout(const glm::vec3& centre, const glm::vec3* points, std::size_t count);
+
+// The smallest sphere that holds both; a sphere of radius 0 still counts as its centre.
+NEVO_EXPORT BoundingSphere Enclose(const BoundingSphere& first, const BoundingSphere& second);
+
+// A sphere fit to be framed: a non-finite centre becomes the origin, and a radius that is zero, negative
+// or not finite becomes 1, so a single point or an empty object is framed like a unit object.
+NEVO_EXPORT BoundingSphere FramableSphere(const BoundingSphere& sphere);
+
+// Distance from the sphere's centre at which the whole sphere lies inside the narrower of the two fields
+// of view (radians), with a margin. A field of view that is not usable falls back to the views' 45 degrees.
+NEVO_EXPORT float FramingDistance(float radius, float fovX, float fovY);
+
+// Near and far planes for an eye at a distance from the centre of a sphere: nothing of the sphere is
+// clipped, the far plane leaves room to move well away from it, and the near plane stays a small share
+// of the radius so that the depth buffer keeps its precision and moving closer does not cut it at once.
+NEVO_EXPORT ClipPlanes FitClipPlanes(float eyeToCentre, float radius);
+
+// The eye that frames the sphere from the given direction (towards the eye; (1, 1, 1) when it has no
+// length).
+NEVO_EXPORT glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY);
+
+}  // namespace nevo
