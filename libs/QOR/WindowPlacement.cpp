@@ -40,6 +40,18 @@ bool ShowsEnoughOn(const ScreenRect& window, const ScreenRect& area) {
     return width >= std::min(window.size.x, MIN_VISIBLE_WIDTH) && height >= std::min(window.size.y, MIN_VISIBLE_HEIGHT);
 }
 
+// A size no larger than the rectangle that holds all work areas: one the user can have left a window at.
+bool FitsTheSpanOf(const std::vector<ScreenRect>& areas, glm::ivec2 size) {
+    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
+    for (const ScreenRect& area : areas) {
+        left = std::min<long long>(left, area.position.x);
+        top = std::min<long long>(top, area.position.y);
+        right = std::max(right, static_cast<long long>(area.position.x) + area.size.x);
+        bottom = std::max(bottom, static_cast<long long>(area.position.y) + area.size.y);
+    }
+    return size.x <= right - left && size.y <= bottom - top;
+}
+
 }  // namespace
 
 ScreenRect PlaceWindow(const ScreenRect& requested, bool keepPosition, const std::vector<ScreenRect>& workAreas) {
@@ -56,20 +68,9 @@ ScreenRect PlaceWindow(const ScreenRect& requested, bool keepPosition, const std
         return window;
     }
 
-    if (keepPosition) {
-        long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
-        for (const ScreenRect& area : areas) {
-            left = std::min<long long>(left, area.position.x);
-            top = std::min<long long>(top, area.position.y);
-            right = std::max<long long>(right, static_cast<long long>(area.position.x) + area.size.x);
-            bottom = std::max<long long>(bottom, static_cast<long long>(area.position.y) + area.size.y);
-        }
-        window.size.x = static_cast<int>(std::min<long long>(window.size.x, right - left));
-        window.size.y = static_cast<int>(std::min<long long>(window.size.y, bottom - top));
-        if (std::any_of(areas.begin(), areas.end(), [&](const ScreenRect& area) { return ShowsEnoughOn(window, area); })) {
-            return window;
-        }
-        return FitInto(window, areas.front());
+    if (keepPosition && FitsTheSpanOf(areas, window.size) &&
+        std::any_of(areas.begin(), areas.end(), [&](const ScreenRect& area) { return ShowsEnoughOn(window, area); })) {
+        return window;
     }
 
     const auto home = std::find_if(areas.begin(), areas.end(),

@@ -21,9 +21,9 @@ struct ScreenRect {
 // - keepPosition false (a first window, or a size from a look): the window fits into the work area
 //   that holds its top-left corner (else the primary one): smaller where it is too large, moved in
 //   where it sticks out.
-// - keepPosition true (where the user left it in an earlier run): position and size are kept, the
-//   size only shrunk to the span of all work areas; a window showing too little of itself on every
-//   monitor is fitted onto the primary one as above.
+// - keepPosition true (where the user left it in an earlier run): position and size are kept, unless
+//   the window is larger than all work areas together or shows too little of itself on every one;
+//   then it is fitted as above.
 // Without any usable work area the rectangle is returned as asked, with a size of at least 1 x 1.
 QOR_EXPORT ScreenRect PlaceWindow(const ScreenRect& requested, bool keepPosition,
                                   const std::vector<ScreenRect>& workAreas);
