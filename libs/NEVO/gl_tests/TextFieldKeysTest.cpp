@@ -93,6 +93,10 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
     auto* editbox = static_cast<CEGUI::Editbox*>(AddToGui("DarkNevo/Editbox", 300));
     CEGUI::Window* spinnerText = AddToGui("DarkNevo/Spinner", 340)->getChild(CEGUI::Spinner::EditboxName);
     spinnerText->setText("");
+    // The view's own text field: the resource inspector's search box in its sidebar.
+    CEGUI::Window* search =
+        CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive("EditSearch");
+    ASSERT_NE(search, nullptr);
 
     struct Case {
         const char* name;
@@ -107,6 +111,7 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
     const Case cases[] = {
         {"edit box", editbox, "rs\t", editbox, "rs", false},
         {"spinner", spinnerText, "7rs\t", spinnerText, "7", false},
+        {"resource inspector's search box", search, "rs\t", search, "rs", false},
         {"nothing focused", nullptr, "rs\t", editbox, "rs", true},
     };
     // The mouse rests over the 3D view all along.
@@ -115,6 +120,7 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
         SCOPED_TRACE(c.name);
         editbox->deactivate();
         spinnerText->deactivate();
+        search->deactivate();
         if (c.focused) c.focused->activate();
         ASSERT_EQ(engine.IsLayoutChooserShown(), false);
         const bool sidebar = View(0)->IsSidebarVisible();
@@ -139,6 +145,21 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
         EXPECT_EQ(!journal.empty(), c.shortcutsAndViewSeeTheKeys);
         EXPECT_EQ(!hostKeys.empty(), c.shortcutsAndViewSeeTheKeys);
     }
+}
+
+TEST_F(TextFieldKeysTest, ClickingTheViewGivesTheKeysBackToTheShortcuts) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CEGUI::Window* editbox = AddToGui("DarkNevo/Editbox", 300);
+    editbox->activate();
+    MoveMouse(100.0, 100.0);
+    Type(KEY_TAB, '\0');
+    EXPECT_FALSE(Engine::GetInstance().IsLayoutChooserShown());
+
+    PressMouse(0);
+    ReleaseMouse(0);
+    Type(KEY_TAB, '\0');
+    EXPECT_TRUE(Engine::GetInstance().IsLayoutChooserShown());
+    EXPECT_EQ(std::string(editbox->getText().c_str()), "");
 }
 
 TEST_F(TextFieldKeysTest, FunctionKeysStayShortcutsWhileAFieldHasTheFocus) {
