@@ -93,6 +93,7 @@ struct Engine::Impl {
     bool redraw = true;
     // When the engine last drew a frame or received input; long ago means idle.
     IdleClock::time_point lastActivity = IdleClock::now();
+    bool iconified = false;
     std::unordered_map<NotifierId, std::vector<Subscriber>> hub;
     std::uint64_t nextSerial = 0;
     std::unique_ptr<GeneralOptions> generalOptions;
@@ -256,7 +257,8 @@ void Engine::Update() {
             d.window->PollEvents();
         }
     }
-    if (d.window->IsIconified()) {
+    d.iconified = d.window->IsIconified();
+    if (d.iconified) {
         return;
     }
 
@@ -287,8 +289,9 @@ void Engine::Update() {
 
 bool Engine::IsIdle() const {
     const Impl& d = *impl_;
-    // An iconified window draws nothing until it is restored.
-    if (d.window->IsIconified()) {
+    // An iconified window draws nothing until it is restored (known from the last frame: asking the
+    // display again would cost a round trip at every wake-up).
+    if (d.iconified) {
         return true;
     }
     const bool drawPending = !d.generalOptions || !d.generalOptions->IsOptimizedRendering() || d.redraw ||
