@@ -34,6 +34,14 @@ const utils::Version RECOMMENDED_OPENGL_VERSION(4, 6, 0);
 const char* const EXPECTED_VENDOR = "NVIDIA Corporation";
 const char* const LINE_PROGRAM = "LINE_SHADER";
 
+using IdleClock = std::chrono::steady_clock;
+// An engine that has drawn nothing and seen no input for this long sleeps in its event polling ...
+constexpr std::chrono::milliseconds IDLE_AFTER{250};
+// ... for at most a tenth of a second, so that timed work (tooltips, caret blinking, debug shapes that
+// expire) and the host's own loop still come round in time. Shorter waits cost more: each wake-up
+// updates every resource, view and GUI window.
+constexpr double IDLE_WAIT_SECONDS = 0.1;
+
 std::unique_ptr<Engine>& EngineSlot() {
     static std::unique_ptr<Engine> engine;
     return engine;
@@ -83,6 +91,9 @@ struct Engine::Impl {
     std::string assetDirectory;
     std::string intermediateDirectory;
     bool redraw = true;
+    // When the engine last drew a frame or received input; long ago means idle.
+    IdleClock::time_point lastActivity = IdleClock::now();
+    bool iconified = false;
     std::unordered_map<NotifierId, std::vector<Subscriber>> hub;
     std::uint64_t nextSerial = 0;
     std::unique_ptr<GeneralOptions> generalOptions;
@@ -240,9 +251,14 @@ void Engine::Update() {
     }
     d.window->SetContextConditional();
     if (!d.window->IsContextShared()) {
-        d.window->PollEvents();
+        if (IsIdle()) {
+            d.window->WaitEvents(IDLE_WAIT_SECONDS);
+        } else {
+            d.window->PollEvents();
+        }
     }
-    if (d.window->IsIconified()) {
+    d.iconified = d.window->IsIconified();
+    if (d.iconified) {
         return;
     }
 
@@ -267,7 +283,24 @@ void Engine::Update() {
     if (!d.generalOptions->IsOptimizedRendering() || d.guiSystem.IsDirty() || d.redraw) {
         d.redraw = false;
         Render();
+        NoteActivity();
     }
+}
+
+bool Engine::IsIdle() const {
+    const Impl& d = *impl_;
+    // An iconified window draws nothing until it is restored (known from the last frame: asking the
+    // display again would cost a round trip at every wake-up).
+    if (d.iconified) {
+        return true;
+    }
+    const bool drawPending = !d.generalOptions || !d.generalOptions->IsOptimizedRendering() || d.redraw ||
+                             d.guiSystem.IsDirty();
+    return !drawPending && IdleClock::now() - d.lastActivity >= IDLE_AFTER;
+}
+
+void Engine::NoteActivity() {
+    impl_->lastActivity = IdleClock::now();
 }
 
 void Engine::Render() {
@@ -423,7 +456,8 @@ void Engine::SetKeyUpCallback(const KeyCallback& callback) {
 }
 
 void Engine::OnKeyDown(int key, int mods, bool repeat) {
-    if (repeat) {
+    NoteActivity();
+    if (repeat || IsKeyForTextField(key)) {
         return;
     }
     const Key pressed = static_cast<Key>(key);
@@ -444,31 +478,45 @@ void Engine::OnKeyDown(int key, int mods, bool repeat) {
     }
 }
 
+bool Engine::IsKeyForTextField(int key) const {
+    // Function keys type nothing, so full screen (F11) still works while a field is being edited.
+    const bool functionKey = key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25;
+    return !functionKey && impl_->guiSystem.IsTextFieldFocused();
+}
+
 void Engine::OnMouseMove(double x, double y) {
+    NoteActivity();
     if (impl_->viewControl) {
         impl_->viewControl->OnMouseMove(x, y);
     }
 }
 
 void Engine::OnMouseDown(int button, int mods) {
+    NoteActivity();
     if (impl_->viewControl) {
         impl_->viewControl->OnMouseDown(static_cast<MouseButton>(button), ModKeys(mods));
     }
 }
 
 void Engine::OnMouseUp(int button, int mods) {
+    NoteActivity();
     if (impl_->viewControl) {
         impl_->viewControl->OnMouseUp(static_cast<MouseButton>(button), ModKeys(mods));
     }
 }
 
 void Engine::OnMouseWheel(double x, double y) {
+    NoteActivity();
     if (impl_->viewControl) {
         impl_->viewControl->OnMouseWheel(static_cast<float>(x), static_cast<float>(y));
     }
 }
 
 void Engine::OnKeyUp(int key, int mods) {
+    NoteActivity();
+    if (IsKeyForTextField(key)) {
+        return;
+    }
     if (impl_->viewControl) {
         impl_->viewControl->OnKeyUp(static_cast<Key>(key), ModKeys(mods));
     }
@@ -482,12 +530,14 @@ void Engine::OnWindowRefresh() {
 }
 
 void Engine::OnWindowResize(int width, int height) {
+    NoteActivity();
     if (impl_->viewControl) {
         impl_->viewControl->OnWindowResize(width, height);
     }
 }
 
 void Engine::OnFilesDropped(const std::vector<std::string>& paths) {
+    NoteActivity();
     if (fileDropCallback_) {
         fileDropCallback_(paths);
     }

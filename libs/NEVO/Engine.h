@@ -98,6 +98,12 @@ private:
     struct Impl;
 
     Engine();
+    // A key typed into the GUI's focused text field belongs to that field: no shortcut, view, gadget
+    // or host callback sees it (the GUI system gets it as the window's next observer).
+    bool IsKeyForTextField(int key) const;
+    // Nothing to draw and no input for a while: the next frame may sleep until an event arrives.
+    bool IsIdle() const;
+    void NoteActivity();
 
     FileDropCallback fileDropCallback_;
     KeyCallback keyUpCallback_;

@@ -70,6 +70,10 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrolled, this)));
     connections_.push_back(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrollbarSized, this)));
+    for (const CEGUI::String& event : {CEGUI::Window::EventShown, CEGUI::Window::EventHidden}) {
+        connections_.push_back(scrollbar->subscribeEvent(
+            event, CEGUI::Event::Subscriber(&Sidebar::OnScrollbarShownOrHidden, this)));
+    }
 
     inspector_->onSelect = [this](const ResourceId& id) { SelectResource(id); };
 
@@ -172,6 +176,7 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
     std::unique_ptr<GuiStylingPanel>& slot = panels_[id];
     slot = std::make_unique<GuiStylingPanel>(id);
     GuiStylingPanel& panel = *slot;
+    panel.SetRightInset(panelRightInset_);
     panel.SetParent(layoutContainer_);
 
     GuiGenerator& generator = *panel.GetGenerator();
@@ -191,6 +196,8 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         panel.SetHighlighted(false);
         panel.SetFocusButtonVisible(false);
     }
+
+    ScrollIntoView(panel.GetWindow());
 
     panel.SetRemoveCallback([this, id] { gadgetManager_->Remove(id); });
     panel.SetPinCallback([this, id] { Pin(id); });
@@ -230,6 +237,9 @@ void Sidebar::ToggleGlobalOptions() {
     const bool show = !globalOptions_->IsVisible();
     globalOptions_->SetVisible(show);
     daxo::SetTheme(show ? daxo::PushButtonTheme::Green : daxo::PushButtonTheme::Grey, optionsButton_);
+    if (show) {
+        ScrollIntoView(globalOptions_->GetWindow());
+    }
 }
 
 void Sidebar::ToggleAnimator() {
@@ -260,6 +270,42 @@ bool Sidebar::OnScrolled(const CEGUI::EventArgs&) {
 bool Sidebar::OnScrollbarSized(const CEGUI::EventArgs&) {
     window_->notifyScreenAreaChanged(true);
     return true;
+}
+
+// The pane's children are sized on its whole width, scroll bar or not: while the bar shows, the panels
+// leave its width free, so that no header button lies under the bar.
+bool Sidebar::OnScrollbarShownOrHidden(const CEGUI::EventArgs&) {
+    CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
+    panelRightInset_ = scrollbar->isVisible() ? scrollbar->getPixelSize().d_width : 0.0f;
+    inspector_->SetRightInset(panelRightInset_);
+    globalOptions_->SetRightInset(panelRightInset_);
+    for (auto& entry : panels_) {
+        entry.second->SetRightInset(panelRightInset_);
+    }
+    return true;
+}
+
+void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
+    if (panel == nullptr || panel->getParent() != layoutContainer_) {
+        return;
+    }
+    // The list and the pane's scroll range follow the new panel now, not at the next GUI update.
+    layoutContainer_->layoutIfNecessary();
+    scrollPane_->notifyScreenAreaChanged(true);
+    CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
+    const float top = panel->getUnclippedOuterRect().get().top() - layoutContainer_->getUnclippedOuterRect().get().top();
+    const float height = panel->getPixelSize().d_height;
+    const float shown = scrollbar->getScrollPosition();
+    const float page = scrollbar->getPageSize();
+    float target = shown;
+    if (height >= page || top < shown) {
+        target = top;
+    } else if (top + height > shown + page) {
+        target = top + height - page;
+    }
+    if (target != shown) {
+        scrollbar->setScrollPosition(target);
+    }
 }
 
 ResourceId Sidebar::AnimatorId() const {

@@ -1,10 +1,15 @@
 #include "NEVO/WindowManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
+
 #include <GLFW/glfw3.h>
 
 #include "NEVO/Nevo.h"
 #include "NEVO/WindowLook.h"
 #include "Utils/BinaryStream.h"
+#include "Utils/Log.h"
 
 namespace nevo {
 
@@ -31,6 +36,9 @@ void WindowManager::ApplyWindowLook(const WindowLook& look) {
 }
 
 std::shared_ptr<qor::Window> WindowManager::CreateWindow() {
+    if (!parameters_.fullscreen) {
+        FitToMonitors(qor::Window::GetMonitorWorkAreas());
+    }
     record_.x = parameters_.position.x;
     record_.y = parameters_.position.y;
     record_.width = static_cast<std::int32_t>(parameters_.resolution.x);
@@ -39,6 +47,25 @@ std::shared_ptr<qor::Window> WindowManager::CreateWindow() {
     window_ = std::make_shared<qor::Window>(parameters_);
     window_->ObserverRegister(this, qor::WindowEventObserver::AllEvents);
     return window_;
+}
+
+void WindowManager::FitToMonitors(const std::vector<qor::ScreenRect>& workAreas) {
+    // Sizes beyond the int range count as the largest int: the placement shrinks them anyway.
+    const auto toInt = [](unsigned int value) { return static_cast<int>(std::min<unsigned int>(value, INT_MAX)); };
+    qor::ScreenRect requested;
+    requested.position = parameters_.position;
+    requested.size = {toInt(parameters_.resolution.x), toInt(parameters_.resolution.y)};
+    const qor::ScreenRect placed = qor::PlaceWindow(requested, storedPlacement_, workAreas);
+    if (placed.size != requested.size || placed.position != requested.position) {
+        ulog::Info("The window of " + std::to_string(requested.size.x) + " x " + std::to_string(requested.size.y) +
+                       " at (" + std::to_string(requested.position.x) + ", " + std::to_string(requested.position.y) +
+                       ") opens as " + std::to_string(placed.size.x) + " x " + std::to_string(placed.size.y) +
+                       " at (" + std::to_string(placed.position.x) + ", " + std::to_string(placed.position.y) +
+                       ") to fit the screen.",
+                   "nevo::WindowManager::CreateWindow");
+    }
+    parameters_.position = placed.position;
+    parameters_.resolution = {static_cast<unsigned int>(placed.size.x), static_cast<unsigned int>(placed.size.y)};
 }
 
 bool WindowManager::Import(std::istream& stream) {
@@ -53,6 +80,7 @@ bool WindowManager::Import(std::istream& stream) {
     parameters_.position = {stored.x, stored.y};
     parameters_.resolution = {static_cast<unsigned int>(stored.width), static_cast<unsigned int>(stored.height)};
     parameters_.maximized = stored.maximized != 0;
+    storedPlacement_ = true;
     return true;
 }
 

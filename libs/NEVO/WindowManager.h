@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "NEVO/FileStorage.h"
 #include "QOR/Window.h"
@@ -37,9 +38,13 @@ public:
 
     // Title, size, maximized and full-screen state from the look's window part.
     void ApplyWindowLook(const WindowLook& look);
-    // Creates the window from the parameters, records its start geometry and observes it first.
-    // Throws std::runtime_error when no window can be made.
+    // Creates the window from the parameters, fitted to the monitors, records its start geometry and
+    // observes it first. Throws std::runtime_error when no window can be made.
     std::shared_ptr<qor::Window> CreateWindow();
+    // Fits the parameters' position and size to monitors with these work areas: a stored placement is
+    // kept unless it is larger than all monitors together or lies off them; any other window fits
+    // into the work area it starts on.
+    void FitToMonitors(const std::vector<qor::ScreenRect>& workAreas);
 
     // Takes the stored position, size and maximized flag when the record is whole and its size is
     // positive; otherwise changes nothing and returns false.
@@ -59,6 +64,8 @@ private:
     WindowRecord record_;
     qor::Window::InitParameters parameters_;
     std::shared_ptr<qor::Window> window_;
+    // Position and size came from "window.bin": where the user left the window.
+    bool storedPlacement_ = false;
 };
 
 }  // namespace nevo

@@ -9,6 +9,7 @@
 #include <glbinding/Binding.h>
 #include <glbinding/ContextHandle.h>
 
+#include "QOR/internal/Gl.h"
 #include "QOR/internal/GlfwSession.h"
 #include "Utils/Log.h"
 
@@ -213,9 +214,54 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
     glbinding::Binding::initialize();
     contextHandle_ = glbinding::getCurrentContext();
     glfwSwapInterval(parameters.swapInterval);
+    if (!monitor) {
+        ShrinkToDriverLimits();
+    }
     if (!parameters.hidden) {
         glfwShowWindow(window_);
     }
+}
+
+std::vector<ScreenRect> Window::GetMonitorWorkAreas() {
+    std::vector<ScreenRect> areas;
+    if (!internal::GlfwSession::Acquire()) {
+        return areas;
+    }
+    GLFWmonitor* primary = glfwGetPrimaryMonitor();
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        ScreenRect area;
+        glfwGetMonitorWorkarea(monitors[i], &area.position.x, &area.position.y, &area.size.x, &area.size.y);
+        areas.insert(monitors[i] == primary ? areas.begin() : areas.end(), area);
+    }
+    internal::GlfwSession::Release();
+    return areas;
+}
+
+void Window::ShrinkToDriverLimits() {
+    gl::GLint viewport[2] = {0, 0};
+    gl::GLint renderbuffer = 0;
+    gl::glGetIntegerv(gl::GL_MAX_VIEWPORT_DIMS, viewport);
+    gl::glGetIntegerv(gl::GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    const glm::uvec2 drawable = GetResolution();
+    glm::uvec2 limit{static_cast<unsigned int>(std::max(1, std::min(viewport[0], renderbuffer))),
+                     static_cast<unsigned int>(std::max(1, std::min(viewport[1], renderbuffer)))};
+    if (drawable.x <= limit.x && drawable.y <= limit.y) {
+        return;
+    }
+    // The window's size is in screen coordinates, its drawable in pixels.
+    const glm::uvec2 screen = GetUnscaledResolution();
+    glm::ivec2 size;
+    for (int i = 0; i < 2; ++i) {
+        const double pixelsPerUnit = screen[i] > 0 && drawable[i] > 0 ? double(drawable[i]) / double(screen[i]) : 1.0;
+        size[i] = std::max(1, static_cast<int>(std::min<double>(screen[i], limit[i] / pixelsPerUnit)));
+    }
+    ulog::Warn("The window of " + std::to_string(drawable.x) + " x " + std::to_string(drawable.y) +
+                   " pixels is larger than the graphics driver can draw; it is made " + std::to_string(size.x) +
+                   " x " + std::to_string(size.y) + ".",
+               "qor::Window::Window");
+    glfwSetWindowSize(window_, size.x, size.y);
 }
 
 Window::~Window() {
@@ -253,6 +299,14 @@ void Window::ObserverRemove(WindowEventObserver* observer) {
 
 void Window::PollEvents() {
     glfwPollEvents();
+}
+
+void Window::WaitEvents(double timeoutSeconds) {
+    if (timeoutSeconds > 0.0 && std::isfinite(timeoutSeconds)) {
+        glfwWaitEventsTimeout(timeoutSeconds);
+    } else {
+        glfwPollEvents();
+    }
 }
 
 void Window::EmitEvent(std::uint8_t eventGroup, const std::function<void(WindowEventObserver&)>& event) {

@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include "QOR/WindowEventObserver.h"
+#include "QOR/WindowPlacement.h"
 #include "qor_export.h"
 
 struct GLFWwindow;
@@ -47,11 +48,16 @@ public:
     // Opens the window with the newest OpenGL core context the driver gives: 4.6, else 4.5 and lower
     // down to 3.3. With shareWith the new context shares its GPU objects with that window's context,
     // and that window's PollEvents serves both. Throws std::runtime_error (after logging the reason)
-    // when no window with a core context can be made. The new context is current afterwards.
+    // when no window with a core context can be made. The new context is current afterwards. A window
+    // larger than the driver can draw into is shrunk to the driver's limits before it is shown.
     explicit Window(const InitParameters& parameters, Window* shareWith = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    // The work areas of the connected monitors (the screen without task bars and docks), the primary
+    // monitor's first; empty when there is no display.
+    static std::vector<ScreenRect> GetMonitorWorkAreas();
 
     // Observers get every event of their groups in registration order. Registering an observer again
     // only changes its groups; the observer must be removed before it is destroyed.
@@ -60,6 +66,9 @@ public:
 
     // Processes pending events of every window; the observers' handlers run inside this call.
     void PollEvents();
+    // The same, but first sleeps until an event arrives or the timeout (seconds) has passed; a
+    // timeout that is not positive and finite only polls.
+    void WaitEvents(double timeoutSeconds);
     // Test entry: hands a synthetic event to the observers of its group through the same fan-out as
     // the window library's events (registration order, group masks, observers removed meanwhile).
     void EmitEvent(std::uint8_t eventGroup, const std::function<void(WindowEventObserver&)>& event);
@@ -97,6 +106,8 @@ public:
 
 private:
     friend struct WindowEvents;
+
+    void ShrinkToDriverLimits();
 
     template <typename Handler>
     void Dispatch(std::uint8_t group, Handler&& handler);

@@ -147,6 +147,23 @@ bool GuiSystem::IsDirty() const {
     return context_ && context_->isDirty();
 }
 
+bool GuiSystem::IsTextFieldFocused() const {
+    if (!root_) {
+        return false;
+    }
+    // Keys go to the deepest active window; spinners and combo boxes type into an edit box child.
+    const CEGUI::Window* focused = root_->getActiveChild();
+    if (const auto* editbox = dynamic_cast<const CEGUI::Editbox*>(focused)) {
+        return editbox->hasInputFocus() && !editbox->isReadOnly() && editbox->isEffectiveVisible() &&
+               !editbox->isEffectiveDisabled();
+    }
+    if (const auto* editbox = dynamic_cast<const CEGUI::MultiLineEditbox*>(focused)) {
+        return editbox->hasInputFocus() && !editbox->isReadOnly() && editbox->isEffectiveVisible() &&
+               !editbox->isEffectiveDisabled();
+    }
+    return false;
+}
+
 CEGUI::GUIContext* GuiSystem::GetContext() const {
     return context_;
 }

@@ -48,6 +48,9 @@ public:
     void Draw();
     // Whether the GUI changed since it was last drawn.
     bool IsDirty() const;
+    // Whether an editable text field (an edit box, or the edit part of a spinner or combo box) has the
+    // keyboard focus: the keys typed then belong to it, and the framework's shortcuts must not see them.
+    bool IsTextFieldFocused() const;
 
     CEGUI::GUIContext* GetContext() const;
     CEGUI::Window* GetRoot() const;

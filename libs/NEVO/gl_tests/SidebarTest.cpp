@@ -2,7 +2,10 @@
 // conditions in the generated controls, the toolbar and the global options. Each test runs in a process
 // of its own; clicks reach the GUI through the window's observers, as GLFW's input does.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -319,6 +322,85 @@ TEST_F(SidebarTest, OptionsButtonAndTheRemoveButtonToggleTheGlobalOptionsAtTheTo
     Click(Header(Panel("Global Options"))->getChild("btn_remove"));
     EXPECT_EQ(PanelTitles(), (std::vector<std::string>{"Resource Inspector", "scans/left/a"}));
     EXPECT_EQ(button->getProperty("BackColorNormal"), "tl:FF5D5D5D tr:FF5D5D5D bl:FF5D5D5D br:FF5D5D5D");
+}
+
+TEST_F(SidebarTest, PanelsThatOpenScrollIntoViewBesideTheScrollBar) {
+    const ResourceId animator("Camera Animator", "CameraAnimResource");
+    if (!Engine::GetInstance().GetResourceRegistry()->Get(animator)) {
+        AddResource(std::make_shared<SwatchResource>(animator));
+    }
+    auto* pane = static_cast<CEGUI::ScrollablePane*>(SidebarWindow()->getChild("scroll_panel"));
+    CEGUI::Scrollbar* scrollbar = pane->getVertScrollbar();
+    sidebar->SelectResource(a);
+    Click(SidebarWindow()->getChildRecursive("toggle_options"));
+    Update();
+    ASSERT_TRUE(scrollbar->isEffectiveVisible()) << "the list must be longer than the sidebar";
+    const CEGUI::Rectf shown = pane->getUnclippedInnerRect().get();
+    // Whatever the list shows, no header button lies under the scroll bar.
+    const auto expectButtonsBesideTheScrollBar = [&] {
+        const float barLeft = scrollbar->getUnclippedOuterRect().get().left();
+        for (size_t i = 0; i < container->getChildCount(); ++i) {
+            CEGUI::Window* remove = Header(container->getChildAtIdx(i))->getChild("btn_remove");
+            if (!remove->isEffectiveVisible()) continue;
+            EXPECT_LE(remove->getUnclippedOuterRect().get().right(), barLeft + 0.5f)
+                << Header(container->getChildAtIdx(i))->getChild("lab_title")->getText();
+        }
+    };
+    expectButtonsBesideTheScrollBar();
+
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"the animator's panel at the end of the list",
+         [&] { Click(SidebarWindow()->getChildRecursive("toggle_video")); }, "Camera Animator"},
+        {"the global options at the top, shown again",
+         [&] {
+             Click(SidebarWindow()->getChildRecursive("toggle_options"));
+             Click(SidebarWindow()->getChildRecursive("toggle_options"));
+         },
+         "Global Options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        Update();
+        CEGUI::Window* panel = Panel(c.panel);
+        ASSERT_NE(panel, nullptr);
+        const CEGUI::Rectf area = panel->getUnclippedOuterRect().get();
+        EXPECT_GE(area.top(), shown.top() - 0.5f);
+        EXPECT_LE(std::min(area.bottom(), area.top() + shown.getHeight()), shown.bottom() + 0.5f);
+        expectButtonsBesideTheScrollBar();
+    }
+    if (const char* keep = std::getenv("NEVO_KEEP_TEST_IMAGES")) {
+        Update();
+        daxo::testing::WindowFrame(glm::uvec2(window->GetWidth(), window->GetHeight()))
+            .SavePng(std::string(keep) + "/sidebar_panels_scrolled.png");
+    }
+}
+
+TEST_F(SidebarTest, TextsTheSidebarCutsShowWholeAsTooltips) {
+    Click(SidebarWindow()->getChildRecursive("toggle_options"));
+    Update();
+    CEGUI::Window* options = Panel("Global Options");
+    ASSERT_NE(options, nullptr);
+    struct Case {
+        int row;
+        const char* window;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {0, "dynamic_control", "White background"},
+        {1, "dynamic_label", ""},  // "Mouse sensitivity" fits
+        {2, "dynamic_control", "Optimized rendering"},
+        {3, "dynamic_control", ""},  // "Enable Shortcuts" fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(std::string(Row(options, c.row)->getChild(c.window)->getTooltipText().c_str()), c.tooltip);
+    }
 }
 
 TEST_F(SidebarTest, GlobalOptionsLayoutButtonOpensTheChooserEvenWithShortcutsOff) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <CEGUI/Font.h>
 #include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/PushButton.h>
 #include <CEGUI/widgets/Slider.h>
@@ -27,6 +28,8 @@ const float ROW_MARGIN = 20.0f;
 // The skin's combo box fills its own height with the edit box and hangs its list below: it is as high
 // as its row, so that the row does not cut the edit box.
 const float COMBO_HEIGHT = CONTROL_ROW_HEIGHT;
+// The skin's check box draws its text this far right of its left edge, after the box.
+const float CHECKBOX_TEXT_INSET = 20.0f;
 const double PANEL_PADDING = 10.0;
 const double PANEL_SPACING = 2.0;
 const char* const ROW_PREFIX = "generated_element_";
@@ -43,6 +46,21 @@ void SetLeftAlignedText(CEGUI::Window* window, const std::string& text)
 {
     window->setText(gui::internal::ToToolkitString(text));
     window->setProperty("HorzFormatting", "LeftAligned");
+}
+
+// A text that the narrow sidebar cuts shows whole as the window's tooltip; a text that fits has none.
+// textInset: the pixels left of the text (a check box's box).
+void ShowCutTextAsTooltip(CEGUI::Window* window, float textInset)
+{
+    const auto update = [window, textInset](const CEGUI::EventArgs&) {
+        const CEGUI::Font* font = window->getFont();
+        const float room = window->getPixelSize().d_width - textInset;
+        const bool cut = font != nullptr && font->getTextExtent(window->getText()) > room;
+        window->setTooltipText(cut ? window->getText() : CEGUI::String());
+        return false;
+    };
+    window->subscribeEvent(CEGUI::Element::EventSized, update);
+    window->subscribeEvent(CEGUI::Window::EventTextChanged, update);
 }
 
 void SetUpPanel(daxo::ArrayPanel* panel)
@@ -92,6 +110,7 @@ struct GuiGenerator::Impl {
             daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
             daxo::SetSize(labelWindow, 0.5f, 0.0f, 0.0f, height);
             SetLeftAlignedText(labelWindow, *label);
+            ShowCutTextAsTooltip(labelWindow, 0.0f);
             item->row->addChild(labelWindow);
         }
         items.push_back(std::move(item));
@@ -174,6 +193,7 @@ gui::Button* GuiGenerator::AddButton(const std::string& caption)
 gui::Checkbox* GuiGenerator::AddCheckbox(const std::string& text)
 {
     Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Checkbox", nullptr);
+    ShowCutTextAsTooltip(item.control, CHECKBOX_TEXT_INSET);
     item.control->setText(gui::internal::ToToolkitString(text));
     daxo::SetSize(item.control, 0.5f, 15.0f, 0.0f, CONTROL_ROW_HEIGHT);
     return impl_->Make<gui::Checkbox>(item, static_cast<CEGUI::ToggleButton*>(item.control), true);

@@ -222,7 +222,13 @@ void GuiPanel::SetContent(CEGUI::Window* content) {
 
 void GuiPanel::SetMargins(float left, float bottom) {
     window_->setMargin(CEGUI::UBox(Pixels(0.0f), Pixels(left), Pixels(bottom), Pixels(0.0f)));
-    window_->setWidth(CEGUI::UDim(1.0f, -left));
+    leftMargin_ = left;
+    window_->setWidth(CEGUI::UDim(1.0f, -left - rightInset_));
+}
+
+void GuiPanel::SetRightInset(float inset) {
+    rightInset_ = inset;
+    window_->setWidth(CEGUI::UDim(1.0f, -leftMargin_ - rightInset_));
 }
 
 bool GuiPanel::OnHeaderClicked(const CEGUI::EventArgs&) {

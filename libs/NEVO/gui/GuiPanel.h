@@ -68,6 +68,8 @@ public:
 
     // Left and bottom margins in pixels; the container spaces its children by their margins.
     void SetMargins(float left, float bottom);
+    // Pixels kept free right of the panel: the sidebar's scroll bar while it shows.
+    void SetRightInset(float inset);
 
 private:
     bool OnHeaderClicked(const CEGUI::EventArgs& args);
@@ -89,6 +91,8 @@ private:
     bool visible_ = true;
     bool collapsed_ = false;
     float panelHeight_ = HEADER_HEIGHT;
+    float leftMargin_ = 0.0f;
+    float rightInset_ = 0.0f;
     CEGUI::Window* parent_ = nullptr;
     // The parent as the container that stacks it, when it is one.
     CEGUI::SequentialLayoutContainer* container_ = nullptr;

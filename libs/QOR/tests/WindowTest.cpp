@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,27 @@ TEST_F(WindowTest, WindowedModeMovesAndResizesAndRefusesEmptySizes) {
     window_->SetWindowedMode(0, 90, 30, 40);
     EXPECT_TRUE(Logged("qor::Window::SetWindowedMode", {"not positive"}));
     EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(100, 90));
+}
+
+TEST_F(WindowTest, WaitingDeliversTheWindowsEventsAndOddTimeoutsOnlyPoll) {
+    window_->SetWindowedMode(110, 70, 30, 40);
+    for (int i = 0; i < 40 && window_->GetUnscaledResolution() != glm::uvec2(110, 70); ++i) {
+        window_->WaitEvents(0.05);
+    }
+    EXPECT_EQ(window_->GetUnscaledResolution(), glm::uvec2(110, 70));
+    // A timeout that is not a positive, finite number of seconds neither blocks nor upsets the library.
+    for (double timeout : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        window_->WaitEvents(timeout);
+    }
+    EXPECT_FALSE(Logged("GLFW", {""}));
+}
+
+TEST_F(WindowTest, MonitorWorkAreasAreKnownWithoutAWindow) {
+    window_.reset();
+    const std::vector<ScreenRect> areas = Window::GetMonitorWorkAreas();
+    ASSERT_FALSE(areas.empty());
+    EXPECT_GT(areas.front().size.x, 0);
+    EXPECT_GT(areas.front().size.y, 0);
 }
 
 TEST_F(WindowTest, EmittedEventsFollowGroupMasksAndRegistrationOrder) {

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -232,6 +233,42 @@ TEST_F(GuiSystemTest, WindowEventsReachTheToolkit) {
     gui_->OnMouseDown(0, 0);
     gui_->OnMouseUp(0, 0);
     EXPECT_EQ(clicks, 2);
+}
+
+
+TEST_F(GuiSystemTest, TextFieldFocusIsReportedOnlyForEditableFields) {
+    ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
+    struct Case {
+        const char* name;
+        // Builds the widget and gives the keyboard focus to the part of it that would take keys.
+        std::function<void(CEGUI::Window*)> focus;
+        const char* type;
+        bool expected;
+    };
+    const auto activate = [](CEGUI::Window* w) { w->activate(); };
+    const Case cases[] = {
+        {"edit box", activate, "DarkNevo/Editbox", true},
+        {"read-only edit box", [](CEGUI::Window* w) { static_cast<CEGUI::Editbox*>(w)->setReadOnly(true); w->activate(); },
+         "DarkNevo/Editbox", false},
+        {"disabled edit box", [](CEGUI::Window* w) { w->activate(); w->setEnabled(false); }, "DarkNevo/Editbox", false},
+        {"edit box that lost the focus", [](CEGUI::Window* w) { w->activate(); w->deactivate(); }, "DarkNevo/Editbox",
+         false},
+        {"spinner's text", [](CEGUI::Window* w) { w->getChild(CEGUI::Spinner::EditboxName)->activate(); },
+         "DarkNevo/Spinner", true},
+        {"combo box's text", [](CEGUI::Window* w) { static_cast<CEGUI::Combobox*>(w)->getEditbox()->activate(); },
+         "DarkNevo/Combobox", true},
+        {"push button", activate, "DarkNevo/PushButton", false},
+    };
+    EXPECT_FALSE(gui_->IsTextFieldFocused());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEGUI::Window* widget = Add(c.type, "", 10, 10, 150, 24);
+        c.focus(widget);
+        EXPECT_EQ(gui_->IsTextFieldFocused(), c.expected);
+        CEGUI::WindowManager::getSingleton().destroyWindow(widget);
+        CEGUI::WindowManager::getSingleton().cleanDeadPool();
+    }
+    EXPECT_FALSE(gui_->IsTextFieldFocused());
 }
 
 }  // namespace
