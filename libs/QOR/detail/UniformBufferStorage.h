@@ -25,6 +25,7 @@ public:
     void SetElements(const void* data, std::size_t count, unsigned int first, unsigned int position);
     void Reset(const void* data, std::size_t count);
     void Bind(unsigned int bindingPoint) const;
+    void BindRange(unsigned int bindingPoint, std::uint32_t first, std::uint32_t count) const;
 
     unsigned int GetBufferId() const { return bufferId_; }
     std::uint32_t GetCapacity() const { return capacity_; }
