@@ -23,10 +23,10 @@ void AllocateStorage(GLenum target, std::uint64_t bytes) {
 }  // namespace
 
 UniformBufferStorage::UniformBufferStorage(std::size_t elementSize)
-    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentContext()) {}
+    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentContextId()) {}
 
 UniformBufferStorage::~UniformBufferStorage() {
-    if (bufferId_ != 0 && IsCurrent(context_)) {
+    if (bufferId_ != 0 && MayDelete(context_, "uniform buffer")) {
         glDeleteBuffers(1, &bufferId_);
     }
 }
