@@ -55,12 +55,26 @@ function(nevo_add_library target)
   set_property(GLOBAL APPEND PROPERTY NEVO_LIBRARIES ${target})
 endfunction()
 
-# nevo_add_tests(<target> DIR <dir> LIBS <libs...> [LABELS <labels...>] [XVFB])
+# nevo_add_whole_test(<target> LABELS <labels...>)
+# The test program once more as one CTest test "<target>.whole" that runs all its tests in one process,
+# so that state one test leaves behind for the next cannot hide. It runs beside the single tests: its
+# working and temporary directories are its own, so that files of the same name do not collide.
+function(nevo_add_whole_test target)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  set(directory "${CMAKE_CURRENT_BINARY_DIR}/${target}.whole")
+  file(MAKE_DIRECTORY "${directory}/tmp")
+  add_test(NAME ${target}.whole COMMAND ${target} WORKING_DIRECTORY "${directory}")
+  set_tests_properties(${target}.whole PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 1800
+    ENVIRONMENT "TEST_TMPDIR=${directory}/tmp/;TMPDIR=${directory}/tmp")
+endfunction()
+
+# nevo_add_tests(<target> DIR <dir> LIBS <libs...> [LABELS <labels...>] [ONE_TEST_PER_PROCESS])
 # One GoogleTest program per library from every .cpp in <dir>; each test is discovered into CTest with
-# the given labels. Tests find their own files under NEVO_TEST_DATA_DIR and the shipped assets (fonts)
-# under NEVO_ASSET_DIR.
+# the given labels, and the whole program is one more test (nevo_add_whole_test) unless its tests can
+# only run one per process (ONE_TEST_PER_PROCESS: the framework starts once per process). Tests find
+# their own files under NEVO_TEST_DATA_DIR and the shipped assets (fonts) under NEVO_ASSET_DIR.
 function(nevo_add_tests target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_TEST_PER_PROCESS" "DIR" "LIBS;LABELS" ${ARGN})
   if(NOT NEVO_BUILD_TESTS)
     return()
   endif()
@@ -73,6 +87,9 @@ function(nevo_add_tests target)
   target_compile_definitions(${target} PRIVATE NEVO_TEST_DATA_DIR="${ARG_DIR}/data"
     NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets/")
   gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_ONE_TEST_PER_PROCESS)
+    nevo_add_whole_test(${target} LABELS ${ARG_LABELS})
+  endif()
 endfunction()
 
 # How a host finds a public dependency of a library: the find_package arguments for the CMake package

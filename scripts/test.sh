@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything (tests and benchmarks) and runs every test: the normal
-# build under a virtual X display (GL tests render for real through Mesa), the hosts built against the
-# installed and the embedded tree, then the sanitizer build (assertions on) of the libraries' tests,
-# then a short fuzzing session of the block file reader.
+# Installs what is needed, builds everything (tests and benchmarks) and runs every test, each in its own
+# process and every test program but the framework's window tests once more as a whole (CTest's
+# "<program>.whole" tests): the normal build under a virtual X display (GL tests render for real
+# through Mesa), the hosts built against the installed and the embedded tree, then the sanitizer build
+# (assertions on) of the libraries' tests, then a short fuzzing session of the block file reader.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"

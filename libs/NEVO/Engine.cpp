@@ -19,6 +19,7 @@
 #include "NEVO/WindowManager.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/SeparatorLines.h"
+#include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/OpenGlInfo.h"
@@ -117,9 +118,11 @@ Engine::Engine() : impl_(std::make_unique<Impl>()) {
 
 Engine::~Engine() {
     // The GUI, the render system and the programs delete GPU objects: their context must be current.
+    // The shared shapes go with it; the next engine's context gets its own.
     if (impl_->window) {
         impl_->window->SetContextConditional();
         impl_->window->ObserverRemove(this);
+        draw::PrimitiveDatabase::GetSingleton().Release();
     }
     impl_.reset();
     internal::SetEngineLink({});

@@ -77,7 +77,7 @@ LookParser::LookParser(const std::string& path)
     json_error_t error;
     document_.reset(json_load_file(path.c_str(), 0, &error));
     if (!document_) {
-        ulog::Fail(std::string(error.source) + " - " + error.text, "ReadJsonString");
+        ulog::Fail(path + " - " + error.text, "ReadJsonString");
     }
     nevo_ = json_object_get(document_.get(), "nevo");
     if (!json_is_object(nevo_)) {

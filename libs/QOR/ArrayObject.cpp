@@ -66,7 +66,7 @@ ArrayObject::ArrayObject(std::uint32_t vertexCount) : vertexCount_(vertexCount) 
         ulog::Fail("No OpenGL context is current; the vertex array is not created.", "qor::ArrayObject::ArrayObject");
         return;
     }
-    context_ = internal::CurrentContext();
+    context_ = internal::CurrentContextId();
     glGenVertexArrays(1, &array_);
 }
 
@@ -75,7 +75,7 @@ std::shared_ptr<ArrayObject> ArrayObject::Create(std::uint32_t vertexCount) {
 }
 
 ArrayObject::~ArrayObject() {
-    if (array_ == 0 || !internal::IsCurrent(context_)) {
+    if (array_ == 0 || !internal::MayDelete(context_, "vertex array")) {
         return;
     }
     for (const Buffer& buffer : buffers_) {

@@ -99,7 +99,7 @@ private:
     void Detach(unsigned int attribute);
 
     std::uint32_t vertexCount_;
-    const void* context_ = nullptr;
+    std::uint64_t context_ = 0;  // the id of the context the array was made in
     unsigned int array_ = 0;
     std::vector<Buffer> buffers_;
     std::vector<Binding> bindings_;

@@ -108,7 +108,7 @@ bool FrameBuffer::Build() {
     }
 
     internal::ScopedFramebufferBinding keepBinding;
-    context_ = internal::CurrentContext();
+    context_ = internal::CurrentContextId();
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 
@@ -157,7 +157,7 @@ bool FrameBuffer::Build() {
 }
 
 void FrameBuffer::Release() {
-    if (internal::IsCurrent(context_)) {
+    if ((framebuffer_ != 0 || depthRenderbuffer_ != 0) && internal::MayDelete(context_, "frame buffer")) {
         if (framebuffer_ != 0) {
             glDeleteFramebuffers(1, &framebuffer_);
         }

@@ -72,7 +72,7 @@ private:
     void Release();
 
     Settings settings_;
-    const void* context_ = nullptr;
+    std::uint64_t context_ = 0;  // the id of the context the frame buffer was made in
     unsigned int framebuffer_ = 0;
     unsigned int depthRenderbuffer_ = 0;
     std::vector<std::shared_ptr<Texture2D>> colors_;

@@ -74,4 +74,12 @@ const void* CurrentContext() {
     return internal::CurrentContext();
 }
 
+std::uint64_t CurrentContextId() {
+    return internal::CurrentContextId();
+}
+
+bool MayDeleteGpuObject(std::uint64_t owner, const char* what) {
+    return internal::MayDelete(owner, what);
+}
+
 }  // namespace qor

@@ -2,6 +2,7 @@
 // What the driver of the current OpenGL context says about itself, and its pending errors.
 // The framework's GPU check at start-up and its per-frame error report use these.
 
+#include <cstdint>
 #include <string>
 
 #include "Utils/Version.h"
@@ -21,5 +22,12 @@ QOR_EXPORT std::string GetError();
 // The context current on this thread (its window's handle), or null, also before the window system
 // started or after it ended. GPU objects are made and deleted only in the context that owns them.
 QOR_EXPORT const void* CurrentContext();
+// The id of the current context (0 without one): given to each context once and never again, so that
+// GPU objects can tell their own context from a later one at the same window address.
+QOR_EXPORT std::uint64_t CurrentContextId();
+// For a GPU object of the host being destroyed (`what` names its kind): whether it may be deleted now,
+// that is whether the context of that id is current. Otherwise it is left to the driver, and the first
+// such object of each context is logged as a warning.
+QOR_EXPORT bool MayDeleteGpuObject(std::uint64_t owner, const char* what);
 
 }  // namespace qor

@@ -167,12 +167,12 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
     const auto existing = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.name == name; });
     if (existing != programs_.end()) {
         internal::UniformTable::Forget(existing->id);
-        if (internal::IsCurrent(existing->context)) {
+        if (internal::MayDelete(existing->context, "program")) {
             glDeleteProgram(existing->id);
         }
-        *existing = {name, program, internal::CurrentContext()};
+        *existing = {name, program, internal::CurrentContextId()};
     } else {
-        programs_.push_back({name, program, internal::CurrentContext()});
+        programs_.push_back({name, program, internal::CurrentContextId()});
     }
     return true;
 }
@@ -203,7 +203,7 @@ std::vector<std::string> ProgramList::GetAllProgramNames() const {
 void ProgramList::ClearAll() {
     for (const Program& program : programs_) {
         internal::UniformTable::Forget(program.id);
-        if (internal::IsCurrent(program.context)) {
+        if (internal::MayDelete(program.context, "program")) {
             glDeleteProgram(program.id);
         }
     }

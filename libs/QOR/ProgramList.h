@@ -2,6 +2,7 @@
 // Named, linked shader programs: built from files or GLSL text with text defines, made current by name.
 // The render system shares one list with every renderer; the GUI system and the engine keep their own.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,7 +50,7 @@ private:
     struct Program {
         std::string name;
         unsigned int id;
-        const void* context;
+        std::uint64_t context;  // the id of the context the program was made in
     };
     std::vector<Program> programs_;
 };

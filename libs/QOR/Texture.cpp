@@ -15,10 +15,10 @@ GLenum ToGl(GlEnum value) {
 
 }  // namespace
 
-Texture::Texture(unsigned int id, GlEnum target) : id_(id), target_(target), context_(internal::CurrentContext()) {}
+Texture::Texture(unsigned int id, GlEnum target) : id_(id), target_(target), context_(internal::CurrentContextId()) {}
 
 Texture::~Texture() {
-    if (id_ != 0 && internal::IsCurrent(context_)) {
+    if (id_ != 0 && internal::MayDelete(context_, "texture")) {
         glDeleteTextures(1, &id_);
     }
 }

@@ -2,6 +2,8 @@
 // An OpenGL texture object owned by this object: binding to units and sampling parameters.
 // Base of Texture2D; renderers bind textures, frame buffers hand out their attachments as textures.
 
+#include <cstdint>
+
 #include "QOR/GlEnum.h"
 #include "qor_export.h"
 
@@ -37,7 +39,7 @@ protected:
 
     unsigned int id_ = 0;
     GlEnum target_;
-    const void* context_;
+    std::uint64_t context_;  // the id of the context the texture was made in
     int unit_ = -1;
 };
 

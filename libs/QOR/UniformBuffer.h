@@ -36,6 +36,12 @@ public:
     void Reset(const std::vector<T>& values) { storage_.Reset(values.data(), values.size()); }
     // The uniform block with this binding reads the buffer (a buffer without name unbinds the point).
     void Bind(unsigned int bindingPoint) const { storage_.Bind(bindingPoint); }
+    // The block reads `count` elements from element `first` on, for blocks smaller than the buffer. The
+    // byte offset must meet the context's uniform-buffer offset alignment; a range beyond the capacity
+    // is logged and nothing is bound.
+    void BindRange(unsigned int bindingPoint, std::uint32_t first, std::uint32_t count) const {
+        storage_.BindRange(bindingPoint, first, count);
+    }
 
     unsigned int GetBufferId() const { return storage_.GetBufferId(); }
     std::uint32_t GetCapacity() const { return storage_.GetCapacity(); }

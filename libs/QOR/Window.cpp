@@ -9,6 +9,7 @@
 #include <glbinding/Binding.h>
 #include <glbinding/ContextHandle.h>
 
+#include "QOR/internal/Gl.h"
 #include "QOR/internal/GlfwSession.h"
 #include "Utils/Log.h"
 
@@ -201,6 +202,7 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
     }
 
     shared_ = share != nullptr;
+    internal::RegisterContext(window_);
     glfwSetWindowUserPointer(window_, this);
     WindowEvents::Install(window_);
     if (!monitor) {
@@ -229,6 +231,7 @@ Window::~Window() {
     // The context stays registered with glbinding: its release renumbers the other contexts' function
     // tables wrongly, and a later context with the same handle reuses the entry points, which are the
     // driver's and do not change.
+    internal::ForgetContext(window_);
     glfwDestroyWindow(window_);
     internal::GlfwSession::Release();
 }

@@ -144,7 +144,8 @@ void main() {
         color = texture(matcapTexture, viewNormal.xy * 0.5 + 0.5).rgb;
         lit = false;
     }
-    outPositionShininess = vec4(gWorldPosition, materialShininess);
+    // A metal is marked by a negative shininess; the lighting pass lights it with its own colour.
+    outPositionShininess = vec4(gWorldPosition, materialMetallic != 0u ? -max(materialShininess, 1.0) : materialShininess);
     outNormalSpecular = lit ? vec4(normal, materialSpecular) : vec4(0.0);
     outColorLighting = uvec4(uvec3(round(clamp(color, 0.0, 1.0) * 255.0)), lit ? scene + 1u : 0u);
     outLabel = 0u;

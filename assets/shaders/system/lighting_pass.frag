@@ -4,7 +4,7 @@
 // above 1, once per pixel otherwise.
 //
 // Geometry buffer, one attachment per texture unit:
-//   0 world position (xyz) and shininess (w)
+//   0 world position (xyz) and shininess (w), negative for metals
 //   1 world normal (xyz) and specular (w)
 //   2 colour (rgb, 0..255) and lighting code (a): 0 unlit, 1 + scene index lit by that scene's lights
 //   4 shadow mask: 1 in light, 0 in the shadow of the scene's shadow-casting light
@@ -70,8 +70,15 @@ layout(location = 12) uniform uvec2 resolution;
 layout(location = 0) out vec4 outColor;
 
 // Each light adds its parameter as ambient share of the surface colour, plus Lambert diffuse and
-// Blinn-Phong specular; lights that cast shadows add only the ambient share in shadow.
+// Blinn-Phong specular; lights that cast shadows add only the ambient share in shadow. A metal's
+// highlight takes the surface colour instead of the light's white, and its diffuse share drops.
+const float METAL_DIFFUSE_SHARE = 0.25;
+
 vec3 Shade(uint scene, vec3 base, vec3 position, vec3 normal, float specular, float shininess, float mask) {
+    bool metallic = shininess < 0.0;
+    shininess = abs(shininess);
+    vec3 highlightColor = metallic ? base : vec3(1.0);
+    float diffuseShare = metallic ? METAL_DIFFUSE_SHARE : 1.0;
     mat4 cameraToWorld = cameras[scene].inverse;
     vec3 eye = cameraToWorld[3].xyz;
     vec3 toEye = normalize(eye - position);
@@ -101,7 +108,8 @@ vec3 Shade(uint scene, vec3 base, vec3 position, vec3 normal, float specular, fl
         vec3 halfway = normalize(toLight + toEye);
         float highlight = diffuse > 0.0 ? specular * pow(max(dot(normal, halfway), 0.0), max(shininess, 1.0)) : 0.0;
         float visible = lights[index].castsShadow != 0u ? mask : 1.0;
-        lit += lights[index].color * (lights[index].parameter * base + visible * (diffuse * base + vec3(highlight)));
+        lit += lights[index].color *
+               (lights[index].parameter * base + visible * (diffuseShare * diffuse * base + highlight * highlightColor));
     }
     // A scene without lights shows its colours as they are.
     return anyLight ? lit : base;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +272,69 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
     for (const testing::Rgb& c : {testing::At(wax, left, y), testing::At(wax, right, y)}) {
         EXPECT_GT(c.r, 2 * c.g);
         EXPECT_GT(c.r, 2 * c.b);
+    }
+}
+
+// With "Float data mapping" chosen, each row of its panel redraws the mesh: another "Data" channel,
+// another "Color map", and a "Range Correction" that pushes most values to the top of the map.
+TEST_F(MeshGadgetPanelTest, FloatDataRowsDriveTheDrawnColours)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
+    zolt::Mesh mesh = testing::MakeCube();
+    zolt::PointCloud& cloud = *mesh.points;
+    cloud.AddIntensities();
+    cloud.AddProperty("weight", zolt::DataType::Float);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        cloud.GetIntensities()[i] = static_cast<float>(i);
+        cloud.GetPropertyData<float>("weight")[i] = static_cast<float>(7 - i);
+    }
+    const auto resource = AddMesh("cube", mesh);
+    auto gadget =
+        Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
+    ASSERT_NE(gadget, nullptr);
+    Generate(*gadget, resource->GetId());
+    daxo::Combobox* sources = FindCombobox("Color source");
+    ASSERT_NE(sources, nullptr);
+    ASSERT_EQ(testing::rows::ItemTexts(sources)[2], "Float data mapping");
+    testing::rows::ChooseItem(sources, 2);
+
+    // The cube's faces at a few places of the view.
+    const auto sample = [this](const std::string& name) {
+        Engine::GetInstance().RequestRedraw();
+        const daxo::testing::WindowFrame frame = Frame();
+        frame.SavePng("MeshGadgetPanelTest_float_" + name + ".png");
+        std::vector<testing::Rgb> colours;
+        for (int dx : {-20, 0, 20}) {
+            colours.push_back(testing::At(frame, WIDTH / 2 + dx, HEIGHT / 2 + 10));
+        }
+        return colours;
+    };
+    const auto difference = [](const std::vector<testing::Rgb>& a, const std::vector<testing::Rgb>& b) {
+        int sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            sum += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b);
+        }
+        return sum;
+    };
+    struct Step {
+        const char* row;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"Data", [this] { testing::rows::ChooseItem(FindCombobox("Data"), 1); }},
+        {"Color map", [this] { testing::rows::ChooseItem(FindCombobox("Color map"), 1); }},
+        {"Range Correction",
+         [this] { static_cast<CEGUI::Slider*>(testing::rows::FindControl(panel, "Range Correction"))->setCurrentValue(10.0f); }},
+    };
+    ASSERT_NE(FindCombobox("Data"), nullptr);
+    ASSERT_NE(FindCombobox("Color map"), nullptr);
+    ASSERT_NE(testing::rows::FindControl(panel, "Range Correction"), nullptr);
+    std::vector<testing::Rgb> before = sample("start");
+    for (const Step& step : steps) {
+        step.change();
+        const std::vector<testing::Rgb> after = sample(step.row);
+        EXPECT_GT(difference(before, after), 30) << step.row;
+        before = after;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "NEVO/Nevo.h"
 #include "NEVO/Resource.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "QOR/OpenGlInfo.h"
 #include "QOR/Window.h"
 
@@ -84,6 +85,24 @@ TEST_F(StartUpTest, HostInitialisesDrawsFramesAndTerminatesCleanly) {
     EXPECT_FALSE(Engine::HasInstance());
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Error, "Cannot initialize system again, it was initialized already.",
                                    "nevo::Initialize"));
+}
+
+// Tear-down releases the shared shapes while the engine's context is still current, and every GPU
+// object of the engine goes with its context: none is left to outlive it.
+TEST_F(StartUpTest, TerminateReleasesTheSharedShapesWithTheContext) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (int frame = 0; frame < 3; ++frame) {
+        Update();
+    }
+    const draw::PrimitiveDatabase& shapes = draw::PrimitiveDatabase::GetSingleton();
+    EXPECT_TRUE(shapes.GetGeometry(draw::GeometryName::Cube).arrayObject);
+    EXPECT_TRUE(shapes.Get(draw::PrimitiveName::Axes));
+    window.reset();
+    Terminate();
+    EXPECT_FALSE(shapes.GetGeometry(draw::GeometryName::Cube).arrayObject);
+    EXPECT_FALSE(shapes.Get(draw::PrimitiveName::Axes));
+    EXPECT_EQ(shapes.GetGeometry(draw::GeometryName::Cube).vertexCount, 24u);
+    EXPECT_FALSE(recorders.log->HasFromCaller("qor::GpuObjectLifetime"));
 }
 
 TEST_F(StartUpTest, SecondInitializeIsRefused) {

@@ -58,13 +58,33 @@ const char* const PANEL_LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 </GUILayout>
 )";
 
-// Numbers the panel windows of every sidebar of the process.
-int panelCounter = 0;
+// What the panels of one toolkit share: the layout parsed once, which every panel deep-clones, and the
+// counter that numbers the panel windows of every sidebar. Both live as long as the toolkit: when it
+// ends it destroys its windows, the template among them, and the next toolkit starts afresh.
+struct ToolkitPanels {
+    CEGUI::Window* panelTemplate = nullptr;
+    int counter = 0;
+};
 
-// Parsed once; every panel is a deep clone of it. The toolkit keeps it for the life of the process.
-CEGUI::Window* PanelTemplate() {
-    static CEGUI::Window* const panelTemplate = CEGUI::WindowManager::getSingleton().loadLayoutFromString(PANEL_LAYOUT);
-    return panelTemplate;
+ToolkitPanels& SharedPanels() {
+    static ToolkitPanels panels;
+    return panels;
+}
+
+bool ForgetPanels(const CEGUI::EventArgs&) {
+    SharedPanels() = ToolkitPanels{};
+    return true;
+}
+
+ToolkitPanels& Panels() {
+    ToolkitPanels& panels = SharedPanels();
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    if (panels.panelTemplate == nullptr || !windows.isAlive(panels.panelTemplate)) {
+        panels = ToolkitPanels{windows.loadLayoutFromString(PANEL_LAYOUT), 0};
+        panels.panelTemplate->subscribeEvent(CEGUI::Window::EventDestructionStarted,
+                                             CEGUI::Event::Subscriber(&ForgetPanels));
+    }
+    return panels;
 }
 
 CEGUI::UDim Pixels(float offset) {
@@ -78,14 +98,15 @@ const CEGUI::USize NO_MAXIMUM_SIZE(CEGUI::UDim(0.0f, 0.0f), CEGUI::UDim(0.0f, 0.
 const char* const GuiPanel::WINDOW_NAME_PREFIX = "sidebar_panel_win_";
 
 GuiPanel::GuiPanel() {
-    window_ = PanelTemplate()->clone(true);
+    ToolkitPanels& panels = Panels();
+    window_ = panels.panelTemplate->clone(true);
     window_->setMaxSize(NO_MAXIMUM_SIZE);
     SetMargins(DEFAULT_MARGIN, DEFAULT_MARGIN);
     window_->setHeight(Pixels(panelHeight_));
     window_->setZOrderingEnabled(true);
     window_->setMouseInputPropagationEnabled(true);
-    window_->setName(WINDOW_NAME_PREFIX + std::to_string(panelCounter));
-    ++panelCounter;
+    window_->setName(WINDOW_NAME_PREFIX + std::to_string(panels.counter));
+    ++panels.counter;
 
     header_ = GetChildWindow("panel_header", window_);
     header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));

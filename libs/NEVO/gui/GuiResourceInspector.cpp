@@ -82,13 +82,28 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 </GUILayout>
 )";
 
-// Parsed once per process; every inspector's content is a deep clone. Loaded again only when the toolkit
-// was restarted and took the template with it.
-CEGUI::Window* ContentTemplate()
+// Parsed once per toolkit; every inspector's content is a deep clone. The toolkit destroys it when it
+// ends, which drops it here, so that a later toolkit loads its own (and a new window at the same
+// address is never taken for it).
+CEGUI::Window*& StoredContentTemplate()
 {
     static CEGUI::Window* contentTemplate = nullptr;
+    return contentTemplate;
+}
+
+bool ForgetContentTemplate(const CEGUI::EventArgs&)
+{
+    StoredContentTemplate() = nullptr;
+    return true;
+}
+
+CEGUI::Window* ContentTemplate()
+{
+    CEGUI::Window*& contentTemplate = StoredContentTemplate();
     if (contentTemplate == nullptr || !CEGUI::WindowManager::getSingleton().isAlive(contentTemplate)) {
         contentTemplate = internal::LoadLayoutText(LAYOUT);
+        contentTemplate->subscribeEvent(CEGUI::Window::EventDestructionStarted,
+                                        CEGUI::Event::Subscriber(&ForgetContentTemplate));
     }
     return contentTemplate;
 }

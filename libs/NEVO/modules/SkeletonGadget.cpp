@@ -129,6 +129,10 @@ void SkeletonGadget::OnPosingChanged()
     if (posingOption_ == REST_POSE) {
         renderer_->SetPose(skeletonResource_->GetRestPose());
         DrawOnNextUpdate();
+    } else if (posingOption_ == ACTION_MANUAL) {
+        // The action at the slider's time at once, also when the option comes from the state file.
+        ApplyAction();
+        DrawOnNextUpdate();
     }
 }
 

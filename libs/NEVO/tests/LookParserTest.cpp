@@ -219,15 +219,17 @@ TEST_F(LookParserTest, UnreadableLooksThrow)
         EXPECT_THROW(LookParser parser(c.path), std::exception) << c.what;
         EXPECT_EQ(log.Messages(), c.logged) << c.what;
     }
-    // The loader names the file it could not open, and the place of a syntax error.
+    // The message starts with the path that was given, then the loader's text: why it could not open
+    // the file, or the place of a syntax error.
+    const std::string broken = WriteLook("{\"nevo\": ");
     const std::pair<std::string, std::string> unreadable[] = {{missing, missing + " - unable to open"},
-                                                              {WriteLook("{\"nevo\": "), " - unexpected token"}};
+                                                              {broken, broken + " - unexpected token"}};
     for (const auto& [path, text] : unreadable) {
         ScopedLogCapture log;
         EXPECT_THROW(LookParser parser(path), std::exception);
         ASSERT_EQ(log.Messages().size(), 3u);
         EXPECT_EQ(log.Messages()[0].caller, "ReadJsonString");
-        EXPECT_NE(log.Messages()[0].message.find(text), std::string::npos) << log.Messages()[0].message;
+        EXPECT_EQ(log.Messages()[0].message.rfind(text, 0), 0u) << log.Messages()[0].message;
         EXPECT_EQ(log.Messages()[1].message, "Key nevo is not defined");
     }
     EXPECT_THROW(LookParser(Look(R"("views": [{"position": "0.5;0", "size": "1,0;1,0"}])")), std::exception);

@@ -144,8 +144,8 @@ TEST_F(ElementRenderersFrameTest, AllElementRenderersInTwoViewports) {
 
     EXPECT_EQ(frame.At(10, 10), texels[0]);  // picture, left half
     EXPECT_EQ(frame.At(10, 36), texels[1]);  // mirrored picture, left half
-    EXPECT_EQ(frame.At(9, 75), (Pixel{255, 0, 0, 255}));   // raster (0, 0): bottom-left cell
-    EXPECT_EQ(frame.At(29, 65), (Pixel{0, 0, 255, 255}));  // raster (2, 1): top-right cell
+    EXPECT_EQ(frame.At(9, 65), (Pixel{255, 0, 0, 255}));   // raster (0, 0): top-left cell
+    EXPECT_EQ(frame.At(29, 75), (Pixel{0, 0, 255, 255}));  // raster (2, 1): bottom-right cell
     EXPECT_EQ(frame.At(110, 30), Bytes(zolt::COLOR_GOLD));
     EXPECT_EQ(frame.At(170, 30), Bytes(zolt::COLOR_TURQUOISE));
     EXPECT_GT(CountNear(frame, Bytes(zolt::COLOR_LIME), 80, 80, 192, 192), 20);

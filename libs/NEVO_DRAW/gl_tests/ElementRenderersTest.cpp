@@ -137,7 +137,8 @@ TEST_F(ElementRenderersTest, WithoutAPictureTheMessageIsShownCentred) {
 }
 
 // A 3 x 2 raster (odd width: rows of 9 bytes) placed unfitted at (2, 2), ten pixels per raster pixel.
-// Row y = 0 is the picture's bottom row, as texture rows run.
+// Row y = 0 is the picture's top row, so a host that inverts the image-to-pixel transform picks the
+// raster pixel it sees.
 TEST_F(ElementRenderersTest, RasterOfOddWidthUploadsEveryRow) {
     UseFrameSize(64, 64);
     AddScene(0, 0, 64, 64);
@@ -165,8 +166,18 @@ TEST_F(ElementRenderersTest, RasterOfOddWidthUploadsEveryRow) {
     frame.SavePng("element_raster.png");
     for (std::size_t i = 0; i < 6; ++i) {
         const int x = 2 + 10 * static_cast<int>(i % 3) + 5;
-        const int y = 2 + 10 * (1 - static_cast<int>(i / 3)) + 5;
+        const int y = 2 + 10 * static_cast<int>(i / 3) + 5;
         EXPECT_EQ(frame.At(x, y), (Rgba{colors[i].r, colors[i].g, colors[i].b, 255})) << "raster pixel " << i;
+    }
+    // Picking: every frame pixel over the raster, through the inverted transform, names the raster pixel
+    // whose colour it shows.
+    const glm::mat4 toImage = glm::inverse(raster->GetImageToPixelTransform(*style, scenes_[0]->GetProjectionParams()));
+    for (int y = 2; y < 22; ++y) {
+        for (int x = 2; x < 32; ++x) {
+            const glm::vec4 picked = toImage * glm::vec4(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0.0f, 1.0f);
+            const zolt::Color3b& pixel = raster->GetPixel(static_cast<std::size_t>(picked.x), static_cast<std::size_t>(picked.y));
+            ASSERT_EQ(frame.At(x, y), (Rgba{pixel.r, pixel.g, pixel.b, 255})) << "frame pixel " << x << "," << y;
+        }
     }
     EXPECT_EQ(frame.At(40, 10), BLACK);
     ASSERT_TRUE(raster->GetTexture());

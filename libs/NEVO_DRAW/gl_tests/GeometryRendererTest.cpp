@@ -177,6 +177,38 @@ TEST_F(GeometryRendererTest, InstancesDrawOneCopyPerMatrix)
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// Counts beyond the instance block's 256 matrices: every instance is drawn, whichever run it falls in.
+// All instances sit off the view except the probes, each in its own row.
+TEST_F(GeometryRendererTest, InstancesBeyondOneBlockAreAllDrawn)
+{
+    struct Case {
+        std::uint32_t instances;
+        std::vector<std::uint32_t> probes;
+    };
+    const Case cases[] = {{300, {0, 255, 256, 299}}, {1000, {0, 255, 256, 511, 512, 767, 768, 999}}};
+    GeometryStyle style;
+    style.surfaceMaterial.useLighting = false;
+    const Code grey = Bytes(style.surfaceMaterial.color, 0);
+    for (const Case& c : cases) {
+        Drawn<GeometryRenderer> renderer(GeometryName::Cube);
+        renderer.SetPreInstancingTransform(glm::scale(glm::mat4(1.0f), glm::vec3(0.1f)));
+        std::vector<glm::mat4> instances(c.instances, glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 3.0f, 0.0f)));
+        for (std::size_t row = 0; row < c.probes.size(); ++row) {
+            instances[c.probes[row]] = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.8f - 0.2f * row, 0.0f));
+        }
+        renderer.SetInstancingTransforms(instances);
+        renderer.SetInstancingEnabled(true);
+        Frame(renderer, style);
+        SaveColors("element_geometry_instances_" + std::to_string(c.instances) + ".png");
+        for (std::size_t row = 0; row < c.probes.size(); ++row) {
+            const glm::ivec2 p = PixelOf(0.0f, 0.8f - 0.2f * row);
+            EXPECT_EQ(ColorAt(p.x, p.y), grey) << c.instances << " instances, instance " << c.probes[row];
+        }
+        EXPECT_EQ(ColorAt(PixelOf(0.5f, 0.0f).x, PixelOf(0.5f, 0.0f).y), BACKGROUND);
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
 TEST_F(GeometryRendererTest, RendererWithoutArrayDrawsNothing)
 {
     Drawn<GeometryRenderer> renderer;

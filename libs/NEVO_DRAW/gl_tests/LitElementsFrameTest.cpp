@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glbinding/gl/gl.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/shader/Light.h"
+#include "GEOM/Geometry.h"
 #include "ZOLT/src/ColorPalette.h"
 #include "ZOLT/src/Triangulation.h"
 
@@ -122,6 +124,136 @@ TEST_P(LitElementsFrameTest, MeshAndPointsAreLitThroughTheWholeFrame) {
 
 INSTANTIATE_TEST_SUITE_P(AntiAliasingPaths, LitElementsFrameTest,
                          ::testing::Values(AntiAliasing::None, AntiAliasing::Msaa4, AntiAliasing::Fxaa));
+
+// A shiny square under the same light, plain and metallic: a plain surface gets a white highlight over
+// full diffuse, a metal a highlight in its own colour over a quarter of the diffuse.
+using LitMaterialFrameTest = qor::testing::GlTest;
+
+TEST_F(LitMaterialFrameTest, MetallicTintsTheHighlightAndDropsTheDiffuse) {
+    struct Case {
+        bool metallic;
+        const char* name;
+    };
+    const Case cases[] = {{false, "plain"}, {true, "metallic"}};
+    const zolt::Color3f color(0.6f, 0.3f, 0.1f);
+    const float specular = 0.5f;
+    const float shininess = 4.0f;
+    std::vector<Pixel> seen;
+    for (const Case& c : cases) {
+        RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
+        system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+        system.SetBackgroundColor(zolt::COLOR_BLACK);
+        auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
+        scene->showAxes = false;
+        scene->SetProjectionOrtho(4.0f, 0.1f, 20.0f);
+        scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+        scene->AddLight(system.AddLight(shader::Light::CreateLight({0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 1.0f},
+                                                                   AMBIENT, false)));
+        system.AddScene(scene);
+        auto style = std::make_shared<GeometryStyle>();
+        style->surfaceMaterial = shader::Material(color);
+        style->surfaceMaterial.specular = specular;
+        style->surfaceMaterial.shininess = shininess;
+        style->surfaceMaterial.metallic = c.metallic;
+        style->normalSource = FacesStyle::PointNormals;
+        ASSERT_GE(scene->AddInstance(std::make_shared<MeshRenderer>(Square()), style, 0), 0);
+        system.LoadShaders();
+        const Image frame = RenderFrameImage(system, SIZE, SIZE);
+        frame.SavePng(std::string("element_lit_") + c.name + ".png");
+
+        // Pixel (16, 24) is the world point (-0.97, 0.47); the light falls straight on, seen from (0, 0, 5).
+        const glm::vec3 position((16.5f - 32.0f) / 16.0f, (32.0f - 24.5f) / 16.0f, 0.0f);
+        const glm::vec3 toEye = glm::normalize(glm::vec3(0.0f, 0.0f, 5.0f) - position);
+        const glm::vec3 halfway = glm::normalize(glm::vec3(0.0f, 0.0f, 1.0f) + toEye);
+        const float highlight = specular * std::pow(halfway.z, shininess);
+        const auto channel = [&](float value) {
+            const float stored = std::round(value * 255.0f) / 255.0f;
+            const float lit = c.metallic ? stored * (AMBIENT + 0.25f + highlight) : stored * (AMBIENT + 1.0f) + highlight;
+            return static_cast<std::uint8_t>(std::round(std::min(1.0f, lit) * 255.0f));
+        };
+        const Pixel expected = {channel(color.r), channel(color.g), channel(color.b), 255};
+        const Pixel pixel = frame.At(16, 24);
+        EXPECT_TRUE(Near(pixel, expected, 2)) << c.name << ": " << Str(pixel) << " expected " << Str(expected);
+        seen.push_back(pixel);
+        EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
+    }
+    EXPECT_NE(seen[0], seen[1]);
+}
+
+
+// A flat rectangle from (x0, y0) to (x1, y1) at height z, facing the camera.
+zolt::Mesh Rectangle(float x0, float y0, float x1, float y1, float z) {
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.points->Resize(4);
+    const glm::vec3 corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    std::copy(corners, corners + 4, mesh.points->GetPositions());
+    mesh.points->AddNormals();
+    std::fill(mesh.points->GetNormals(), mesh.points->GetNormals() + 4, glm::vec3(0.0f, 0.0f, 1.0f));
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.triangulation->SetFaces({glm::uvec3(0, 1, 2), glm::uvec3(0, 2, 3)});
+    return mesh;
+}
+
+// A sun travelling along (1, 0, -1) over a ground square (layer 1) with a card one unit above it, from
+// x -1.5 to -0.5: the card's shadow falls on the ground from x -0.5 to 0.5, where the ground keeps only
+// its ambient share, when the card is in layer 0, the only layer that casts shadows.
+using ShadowFrameTest = qor::testing::GlTest;
+
+TEST_F(ShadowFrameTest, TheCardInLayerZeroCastsAShadowOnTheGround) {
+    struct Case {
+        unsigned char cardLayer;
+        bool shadowed;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {2, false}};
+    const zolt::Color3f ground(0.4f, 0.6f, 0.8f);
+    const float diffuse = std::sqrt(0.5f);
+    const auto shade = [](const zolt::Color3f& color, float share) {
+        const auto channel = [share](float c) {
+            const float stored = std::round(c * 255.0f) / 255.0f;
+            return static_cast<std::uint8_t>(std::round(std::min(1.0f, stored * share) * 255.0f));
+        };
+        return Pixel{channel(color.r), channel(color.g), channel(color.b), 255};
+    };
+    for (const Case& c : cases) {
+        RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
+        system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+        system.SetBackgroundColor(zolt::COLOR_BLACK);
+        system.EnableShadowing({256, 256}, true);
+        auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
+        scene->showAxes = false;
+        scene->SetProjectionOrtho(4.0f, 0.1f, 20.0f);
+        scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+        scene->AddLight(system.AddLight(shader::Light::CreateShadowSunLight(
+            glm::normalize(glm::vec3(1.0f, 0.0f, -1.0f)), zolt::Color3f(1.0f, 1.0f, 1.0f), AMBIENT,
+            geom::TSphere<3, float>{{0.0f, 0.0f, 0.0f}, 3.0f})));
+        system.AddScene(scene);
+        auto groundStyle = std::make_shared<GeometryStyle>();
+        groundStyle->surfaceMaterial = Matte(ground);
+        groundStyle->normalSource = FacesStyle::PointNormals;
+        ASSERT_GE(scene->AddInstance(std::make_shared<MeshRenderer>(Rectangle(-2.0f, -2.0f, 2.0f, 2.0f, 0.0f)),
+                                     groundStyle, 1),
+                  0);
+        auto cardStyle = std::make_shared<GeometryStyle>();
+        cardStyle->surfaceMaterial = Matte(zolt::Color3f(0.9f, 0.9f, 0.2f));
+        cardStyle->normalSource = FacesStyle::PointNormals;
+        ASSERT_GE(scene->AddInstance(std::make_shared<MeshRenderer>(Rectangle(-1.5f, -0.5f, -0.5f, 0.5f, 1.0f)),
+                                     cardStyle, c.cardLayer),
+                  0);
+        system.LoadShaders();
+        const Image frame = RenderFrameImage(system, SIZE, SIZE);
+        frame.SavePng("element_shadow_layer" + std::to_string(c.cardLayer) + ".png");
+
+        // Pixel (32, 32) is the world point (0.03, -0.03), in the shadow's middle; (52, 32) is x 1.28.
+        const Pixel lit = shade(ground, AMBIENT + diffuse);
+        const Pixel underCard = frame.At(32, 32);
+        const Pixel expected = c.shadowed ? shade(ground, AMBIENT) : lit;
+        EXPECT_TRUE(Near(underCard, expected, 2))
+            << "card in layer " << int(c.cardLayer) << ": " << Str(underCard) << " expected " << Str(expected);
+        EXPECT_TRUE(Near(frame.At(52, 32), lit, 2)) << "card in layer " << int(c.cardLayer) << ": " << Str(frame.At(52, 32));
+        EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
+    }
+}
 
 }  // namespace
 }  // namespace nevo::draw::testing

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "ElementDrawSupport.h"
@@ -6,6 +8,7 @@
 #include "NEVO_DRAW/src/SkeletonRenderer.h"
 #include "NEVO_DRAW/src/SkeletonStyle.h"
 #include "QOR/Texture2D.h"
+#include "ZOLT/src/BoneTransform.h"
 
 using namespace gl;
 
@@ -99,6 +102,61 @@ TEST_F(SkeletonBillboardTest, PoseMovesTheBonesAndAnEmptySkeletonDrawsNothing)
         style.showBasis = true;
         Frame(empty, style);
         EXPECT_EQ(ColorAt(32, 32), BACKGROUND);
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// Skeletons with more bones than the instance block's 256 matrices: every bone, joint sphere, stick and
+// bone frame is drawn, whichever run of instances it falls in. All bones lie off the view except the
+// probes, each in its own row: from x = -0.8 to x = 0, along +X.
+TEST_F(SkeletonBillboardTest, SkeletonsBeyondOneBlockDrawEveryBone)
+{
+    struct Case {
+        std::uint32_t bones;
+        std::vector<std::uint32_t> probes;
+    };
+    const Case cases[] = {{300, {0, 127, 128, 255, 256, 299}}, {1000, {0, 255, 256, 511, 512, 767, 768, 999}}};
+    for (const Case& c : cases) {
+        zolt::Skeleton skeleton;
+        for (std::uint32_t k = 0; k < c.bones; ++k) {
+            const auto probe = std::find(c.probes.begin(), c.probes.end(), k);
+            zolt::BoneTransform transform;
+            if (probe == c.probes.end()) {
+                transform.SetPosition(glm::vec3(3.0f, 3.0f, 0.0f));
+                transform.SetLength(0.1f);
+            } else {
+                transform.SetPosition(glm::vec3(-0.8f, 0.8f - 0.2f * static_cast<float>(probe - c.probes.begin()), 0.0f));
+                transform.SetLength(0.8f);
+            }
+            ASSERT_NE(skeleton.AddBoneToRoot("bone" + std::to_string(k), transform), nullptr);
+        }
+        Drawn<SkeletonRenderer> renderer(skeleton);
+        SkeletonStyle style;
+        style.material.color = zolt::Color3f(1.0f, 1.0f, 1.0f);
+        const std::string name = "element_skeleton_" + std::to_string(c.bones);
+        Frame(renderer, style);
+        SaveColors(name + "_octahedron.png");
+        for (std::size_t row = 0; row < c.probes.size(); ++row) {
+            const float y = 0.8f - 0.2f * static_cast<float>(row);
+            const glm::ivec2 bone = PixelOf(-0.6f, y);
+            const glm::ivec2 tailJoint = PixelOf(0.05f, y);
+            EXPECT_EQ(ColorAt(bone.x, bone.y), (Code{255, 255, 255, 1})) << c.bones << " bones, bone " << c.probes[row];
+            EXPECT_EQ(ColorAt(tailJoint.x, tailJoint.y), (Code{255, 255, 255, 1}))
+                << c.bones << " bones, tail joint of bone " << c.probes[row];
+        }
+        style.renderMode = SkeletonStyle::Stickman;
+        style.showJoints = false;
+        style.showBasis = true;
+        Frame(renderer, style);
+        SaveColors(name + "_stickman.png");
+        for (std::size_t row = 0; row < c.probes.size(); ++row) {
+            const float y = 0.8f - 0.2f * static_cast<float>(row);
+            const glm::ivec2 stick = PixelOf(-0.6f, y);
+            // The frame's x axis runs along the bone from its middle (0.12 long), over the stick.
+            const glm::ivec2 basisX = PixelOf(-0.34f, y);
+            EXPECT_EQ(ColorAt(stick.x, stick.y), (Code{255, 255, 255, 0})) << c.bones << " bones, stick " << c.probes[row];
+            EXPECT_EQ(ColorAt(basisX.x, basisX.y), (Code{214, 44, 54, 0})) << c.bones << " bones, frame " << c.probes[row];
+        }
     }
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }

@@ -22,6 +22,12 @@ TEST_F(PrimitiveDatabaseUnloadTest, ReleasedShapesDrawNothingWhileGeometriesSurv
     EXPECT_EQ(database.GetGeometry(GeometryName::Cube).vertexCount, 24u);
     EXPECT_EQ(WhitePixels(glm::mat4(1.0f), [&] { database.Draw(GeometryName::Cube); }), 0);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
+
+    // The next use with a context current uploads every shape again, into that context.
+    EXPECT_EQ(&PrimitiveDatabase::GetSingleton(), &database);
+    EXPECT_TRUE(database.Get(PrimitiveName::Square));
+    EXPECT_EQ(WhitePixels(glm::mat4(1.0f), [&] { database.Draw(GeometryName::Cube); }), 32 * 32);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
 }  // namespace

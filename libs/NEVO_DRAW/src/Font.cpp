@@ -44,7 +44,7 @@ Font& Font::operator=(Font&& other) noexcept {
 
 void Font::DeleteTextures() {
     // Outside its context a name may belong to another texture; the driver frees them with the context.
-    if (context_ != nullptr && qor::CurrentContext() == context_) {
+    if (!characters.empty() && qor::MayDeleteGpuObject(context_, "glyph texture")) {
         for (const auto& [code, character] : characters) {
             glDeleteTextures(1, &character.textureId);
         }
@@ -69,7 +69,7 @@ bool Font::Load(const std::string& path, std::string& errorText) {
         return false;
     }
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(static_cast<int>(pixelSize)));
-    context_ = qor::CurrentContext();
+    context_ = qor::CurrentContextId();
     // Glyph rows are not padded to four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (unsigned int code = 0; code < 128; ++code) {

@@ -54,5 +54,5 @@ private:
 
     float pixelSize;
     std::map<char, Character> characters;
-    const void* context_ = nullptr;
+    std::uint64_t context_ = 0;  // the id of the context the glyph textures were made in
 };

@@ -1,7 +1,5 @@
 #include "NEVO_DRAW/src/GeometryRenderer.h"
 
-#include <algorithm>
-
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/GeometryStyle.h"
@@ -100,15 +98,12 @@ void GeometryRenderer::SetUpInstancing()
     }
 }
 
-std::uint32_t GeometryRenderer::DrawnInstances() const
-{
-    return std::min(instanceCount, internal::INSTANCE_BLOCK_MATRICES);
-}
-
 void GeometryRenderer::DrawVertexPoints() const
 {
     if (isInstanced) {
-        vertexArray->DrawVerticesInstanced(DrawnInstances(), qor::DrawMode::Points);
+        internal::DrawInstanceRuns(instanceTransforms, instanceCount, [this](std::uint32_t run) {
+            vertexArray->DrawVerticesInstanced(run, qor::DrawMode::Points);
+        });
     } else {
         vertexArray->DrawVertices(qor::DrawMode::Points);
     }
@@ -117,7 +112,8 @@ void GeometryRenderer::DrawVertexPoints() const
 void GeometryRenderer::DrawElements() const
 {
     if (isInstanced) {
-        vertexArray->DrawInstanced(DrawnInstances());
+        internal::DrawInstanceRuns(instanceTransforms, instanceCount,
+                                   [this](std::uint32_t run) { vertexArray->DrawInstanced(run); });
     } else {
         vertexArray->Draw();
     }

@@ -33,8 +33,8 @@ public:
     void Set(std::shared_ptr<qor::ArrayObject>& arrayObject);
 
     void SetInstancingEnabled(bool enabled);
-    // One matrix per instance; the instance count of every instanced draw. The programs address at
-    // most 256 instances, so larger counts draw the first 256.
+    // One matrix per instance; the instance count of every instanced draw. The programs' instance block
+    // holds 256 matrices, so larger counts are drawn in runs of at most 256.
     void SetInstancingTransforms(const std::vector<glm::mat4>& transforms);
     // Applied to the geometry before each instance matrix.
     void SetPreInstancingTransform(const glm::mat4& transform);
@@ -52,7 +52,6 @@ protected:
 
 private:
     void SetUpInstancing();
-    std::uint32_t DrawnInstances() const;
     void DrawVertexPoints() const;
     void DrawElements() const;
 

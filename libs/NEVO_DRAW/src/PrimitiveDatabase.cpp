@@ -1,6 +1,7 @@
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 
 #include "NEVO_DRAW/src/internal/ShapeData.h"
+#include "QOR/OpenGlInfo.h"
 
 namespace nevo::draw {
 
@@ -66,11 +67,20 @@ std::string ToString(PrimitiveName name) {
 }
 
 PrimitiveDatabase& PrimitiveDatabase::GetSingleton() {
-    static PrimitiveDatabase database;
-    return database;
+    // Never destroyed: at exit its context is gone, and the driver frees the shapes with it.
+    static PrimitiveDatabase* database = new PrimitiveDatabase();
+    if (database->released && qor::CurrentContext() != nullptr) {
+        database->Upload();
+    }
+    return *database;
 }
 
 PrimitiveDatabase::PrimitiveDatabase() {
+    Upload();
+}
+
+void PrimitiveDatabase::Upload() {
+    released = false;
     primitives.resize(3);
     primitives[0] = internal::Upload(internal::BuildLine());
     primitives[1] = internal::Upload(internal::BuildAxes());
@@ -116,6 +126,7 @@ void PrimitiveDatabase::Free() {
 }
 
 void PrimitiveDatabase::Release() {
+    released = true;
     Free();
     for (Geometry& geometry : geometries) {
         geometry.arrayObject.reset();

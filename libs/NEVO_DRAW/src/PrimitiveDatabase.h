@@ -48,7 +48,8 @@ struct Geometry {
 
 class NEVO_DRAW_EXPORT PrimitiveDatabase {
 public:
-    // The one instance, built (uploaded) on the first call: the context must be current then.
+    // The one instance, built (uploaded) on the first call: the context must be current then. After
+    // Release the next call with a context current uploads the shapes again, into that context.
     static PrimitiveDatabase& GetSingleton();
 
     PrimitiveDatabase& operator=(const PrimitiveDatabase& other) = default;
@@ -67,7 +68,8 @@ public:
     // Releases the line, the tripod and the square; the geometries stay.
     void Free();
     // Releases every GPU object while the context is still current (the records keep their names and
-    // counts); a host calls it before destroying its context, since the store itself lives until exit.
+    // counts); the engine calls it at tear-down, and a host that draws without the engine calls it
+    // before destroying its context, since the store itself lives until exit.
     void Release();
 
     // New array objects the database does not keep. The UV sphere has positions only (pole axis Z); the
@@ -80,9 +82,11 @@ private:
     PrimitiveDatabase();
     ~PrimitiveDatabase();
     PrimitiveDatabase(const PrimitiveDatabase&) = delete;
+    void Upload();
 
     std::vector<std::shared_ptr<qor::ArrayObject>> primitives;
     std::vector<Geometry> geometries;
+    bool released = false;
 };
 
 }  // namespace nevo::draw

@@ -78,9 +78,17 @@ void RasterRenderer::SyncRastersIfNeeded()
             return;  // qor has logged why; the next change tries again
         }
     }
-    // Rows of 3 * width bytes without padding: SetData reads them with a one-byte row alignment.
+    // Texture rows run bottom-up and the image program shows the last one at the top: the raster's
+    // rows go up in reverse so that row 0 is on top. Rows of 3 * width bytes without padding: SetData
+    // reads them with a one-byte row alignment.
+    std::vector<zolt::Color3b> upward(pixels_.size());
+    const std::size_t width = resolution_.x;
+    for (std::size_t y = 0; y < resolution_.y; ++y) {
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y * width), width,
+                    upward.end() - static_cast<std::ptrdiff_t>((y + 1) * width));
+    }
     texture->Bind(0);
-    texture->SetData(GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    texture->SetData(GL_RGB, GL_UNSIGNED_BYTE, upward.data());
     texture->Unbind();
 }
 

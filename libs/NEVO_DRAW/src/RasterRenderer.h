@@ -28,8 +28,8 @@ public:
     glm::uvec2 GetResolution() const override;
     // A new size refills every pixel with `fill`; the same size changes nothing.
     void SetResolution(const glm::uvec2& resolution, const zolt::Color3b& fill);
-    // Pixel (x, y) is entry x + y * width, rows from y = 0. The rows go to the texture in this order, and
-    // texture rows run bottom-up, so row y = 0 shows as the picture's bottom row.
+    // Pixel (x, y) is entry x + y * width. Row y = 0 is the picture's top row, as in images and in the
+    // image-to-pixel transform (y downwards), so inverting that transform picks the pixel shown there.
     // Out of range: logged, and black is returned.
     const zolt::Color3b& GetPixel(std::size_t x, std::size_t y) const;
     // Out of range: logged, nothing changes.

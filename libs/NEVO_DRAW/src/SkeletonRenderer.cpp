@@ -1,7 +1,5 @@
 #include "NEVO_DRAW/src/SkeletonRenderer.h"
 
-#include <algorithm>
-
 #include <glbinding/gl/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -73,11 +71,6 @@ void SkeletonRenderer::ResetTransfromBuffers()
     }
 }
 
-std::uint32_t SkeletonRenderer::Instances(std::uint32_t count) const
-{
-    return std::min(count, internal::INSTANCE_BLOCK_MATRICES);
-}
-
 void SkeletonRenderer::OnRenderSimple()
 {
     const auto& skeletonStyle = static_cast<const SkeletonStyle&>(*style);
@@ -94,19 +87,19 @@ void SkeletonRenderer::OnRenderSimple()
         qor::SetUniform(internal::INSTANCING_LOCATION, 1u);
         qor::SetUniform(internal::PRE_INSTANCING_LOCATION, glm::mat4(1.0f));
         qor::SetLineWidth(BONE_LINE_WIDTH);
-        boneTransforms.Bind(internal::INSTANCE_BINDING);
         boneLine.Bind();
-        boneLine.DrawInstanced(Instances(boneCount));
+        internal::DrawInstanceRuns(boneTransforms, boneCount, [this](std::uint32_t run) { boneLine.DrawInstanced(run); });
         boneLine.Unbind();
     }
     if (skeletonStyle.showBasis) {
         glDisable(GL_DEPTH_TEST);
         qor::SetLineWidth(BASIS_LINE_WIDTH);
         qor::SetUniform(internal::INSTANCING_LOCATION, 1u);
-        basisTransforms.Bind(internal::INSTANCE_BINDING);
         qor::SetUniform(internal::PRE_INSTANCING_LOCATION, glm::scale(glm::mat4(1.0f), glm::vec3(BASIS_SCALE)));
         qor::SetUniform(internal::LOCATION_12, VERTEX_COLORS);
-        PrimitiveDatabase::GetSingleton().DrawInstanced(Instances(boneCount), PrimitiveName::Axes);
+        internal::DrawInstanceRuns(basisTransforms, boneCount, [](std::uint32_t run) {
+            PrimitiveDatabase::GetSingleton().DrawInstanced(run, PrimitiveName::Axes);
+        });
         glEnable(GL_DEPTH_TEST);
     }
 }
@@ -125,14 +118,16 @@ void SkeletonRenderer::OnRenderFaces()
     if (skeletonStyle.showJoints) {
         settings.normalSource = FacesStyle::PointNormals;
         RenderFaces(settings, [this] {
-            jointTransforms.Bind(internal::INSTANCE_BINDING);
-            PrimitiveDatabase::GetSingleton().DrawInstanced(Instances(2 * boneCount), GeometryName::SphereSubdiv0);
+            internal::DrawInstanceRuns(jointTransforms, 2 * boneCount, [](std::uint32_t run) {
+                PrimitiveDatabase::GetSingleton().DrawInstanced(run, GeometryName::SphereSubdiv0);
+            });
         });
     }
     settings.normalSource = FacesStyle::FlatNormals;
     RenderFaces(settings, [this] {
-        boneTransforms.Bind(internal::INSTANCE_BINDING);
-        PrimitiveDatabase::GetSingleton().DrawInstanced(Instances(boneCount), GeometryName::Octahedron);
+        internal::DrawInstanceRuns(boneTransforms, boneCount, [](std::uint32_t run) {
+            PrimitiveDatabase::GetSingleton().DrawInstanced(run, GeometryName::Octahedron);
+        });
     });
 }
 

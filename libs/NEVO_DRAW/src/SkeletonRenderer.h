@@ -1,6 +1,7 @@
 #pragma once
 // Draws a skeleton's bones as lit or wired octahedra or as a stick figure, with joint spheres and bone
-// frames on request, one instanced draw per shape. Skeleton gadgets own one each and pose it per frame.
+// frames on request, instanced over the bones in runs of at most the instance block's 256 matrices.
+// Skeleton gadgets own one each and pose it per frame.
 
 #include <cstdint>
 #include <memory>
@@ -33,8 +34,6 @@ protected:
 
 private:
     void ResetTransfromBuffers();
-    // The count an instanced draw may address: the programs' instance block holds 256 matrices.
-    std::uint32_t Instances(std::uint32_t count) const;
 
     std::uint32_t boneCount;
     zolt::Skeleton skeleton;

@@ -25,6 +25,7 @@ public:
     void SetElements(const void* data, std::size_t count, unsigned int first, unsigned int position);
     void Reset(const void* data, std::size_t count);
     void Bind(unsigned int bindingPoint) const;
+    void BindRange(unsigned int bindingPoint, std::uint32_t first, std::uint32_t count) const;
 
     unsigned int GetBufferId() const { return bufferId_; }
     std::uint32_t GetCapacity() const { return capacity_; }
@@ -36,7 +37,7 @@ private:
     std::size_t elementSize_;
     unsigned int bufferId_ = 0;
     std::uint32_t capacity_ = 0;
-    const void* context_ = nullptr;
+    std::uint64_t context_ = 0;  // the id of the context the buffer was made in
 };
 
 }  // namespace qor::internal

@@ -2,6 +2,8 @@
 // The layer's single way into OpenGL: glbinding's core API for qor's own sources.
 // Never included from a public header, so users of qor may include another GL loader.
 
+#include <cstdint>
+
 #include <glbinding/gl/gl.h>
 
 namespace qor::internal {
@@ -48,10 +50,22 @@ private:
 // The context current on this thread (its window's handle), or null; GL calls without one are skipped.
 const void* CurrentContext();
 bool HasCurrentContext();
-// Whether GPU objects made while `owner` was current may be deleted now: only in that same context, so
-// that an object outliving its context never deletes a namesake in another one (it is then left to
-// the driver, which frees it with its context).
-bool IsCurrent(const void* owner);
+
+// Which context a GPU object was made in: a number given to each context qor makes and never given
+// again, so that a later window at the address of a destroyed one is another owner. 0: none.
+using ContextId = std::uint64_t;
+// The id of the current context, 0 without one.
+ContextId CurrentContextId();
+// A window's context gets its id when made and loses it before the window is destroyed.
+void RegisterContext(const void* window);
+void ForgetContext(const void* window);
+// Whether GPU objects made in `owner` may be deleted now: only in that same context, so that an object
+// outliving its context never deletes a namesake in another one.
+bool IsCurrent(ContextId owner);
+// For a GPU object being destroyed (`what` names its kind): IsCurrent(owner). Otherwise the object is
+// left to the driver, which frees it with its context, and the first such object of each context is
+// logged as a warning.
+bool MayDelete(ContextId owner, const char* what);
 
 }  // namespace qor::internal
 

@@ -14,6 +14,7 @@ namespace {
 
 const char* const CTOR = "qor::UniformBuffer::ctor";
 const char* const SET_DATA = "qor::UniformBuffer::SetData";
+const char* const BIND_RANGE = "qor::UniformBuffer::BindRange";
 
 void AllocateStorage(GLenum target, std::uint64_t bytes) {
     glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
@@ -22,10 +23,10 @@ void AllocateStorage(GLenum target, std::uint64_t bytes) {
 }  // namespace
 
 UniformBufferStorage::UniformBufferStorage(std::size_t elementSize)
-    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentContext()) {}
+    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentContextId()) {}
 
 UniformBufferStorage::~UniformBufferStorage() {
-    if (bufferId_ != 0 && IsCurrent(context_)) {
+    if (bufferId_ != 0 && MayDelete(context_, "uniform buffer")) {
         glDeleteBuffers(1, &bufferId_);
     }
 }
@@ -115,6 +116,20 @@ void UniformBufferStorage::Bind(unsigned int bindingPoint) const {
     if (HasCurrentContext()) {
         glBindBufferBase(GL_UNIFORM_BUFFER, bindingPoint, bufferId_);
     }
+}
+
+void UniformBufferStorage::BindRange(unsigned int bindingPoint, std::uint32_t first, std::uint32_t count) const {
+    if (!Usable()) {
+        return;
+    }
+    if (count == 0 || std::uint64_t{capacity_} < std::uint64_t{first} + count) {
+        ulog::Fail("Can not bind elements " + std::to_string(first) + " to " + std::to_string(std::uint64_t{first} + count) +
+                       " of a uniform buffer of " + std::to_string(capacity_) + ".",
+                   BIND_RANGE);
+        return;
+    }
+    glBindBufferRange(GL_UNIFORM_BUFFER, bindingPoint, bufferId_, static_cast<GLintptr>(std::uint64_t{first} * elementSize_),
+                      static_cast<GLsizeiptr>(std::uint64_t{count} * elementSize_));
 }
 
 }  // namespace qor::internal
