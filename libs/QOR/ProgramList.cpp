@@ -32,6 +32,133 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return text.str();
 }
 
+// Shader files name other files to splice in with a line `#include "name"`, the name relative to the
+// shader directory. Shader files may come from users, so a name must stay inside that directory and the
+// nesting is bounded; includes are resolved before the defines so an included file sees them too.
+constexpr std::size_t MAX_INCLUDE_DEPTH = 8;
+
+class IncludeSplicer {
+public:
+    // Source string 0 is the stage itself; every included file gets its own number for `#line`, so a
+    // compile error points into the right file.
+    explicit IncludeSplicer(std::string stageLabel) { sources_.push_back(std::move(stageLabel)); }
+
+    // The source with every include replaced by the named file's text; nullopt after a refused include,
+    // whose reason is then in Error().
+    std::optional<std::string> Splice(const std::string& source) { return Splice(source, 0); }
+
+    const std::string& Error() const { return error_; }
+    bool Included() const { return sources_.size() > 1; }
+    // "0 = <stage>, 1 = <file>, ..." for compile messages.
+    std::string SourceNumbers() const {
+        std::string text;
+        for (std::size_t i = 0; i < sources_.size(); ++i) {
+            text += (i ? ", " : "") + std::to_string(i) + " = " + sources_[i];
+        }
+        return text;
+    }
+
+private:
+    std::optional<std::string> Splice(const std::string& source, std::size_t sourceNumber) {
+        std::string result;
+        std::size_t lineNumber = 0;
+        for (std::size_t begin = 0; begin < source.size();) {
+            const std::size_t end = std::min(source.find('\n', begin), source.size());
+            const std::string line = source.substr(begin, end - begin);
+            begin = end + 1;
+            ++lineNumber;
+            const auto name = IncludedName(line, sourceNumber, lineNumber);
+            if (!error_.empty()) {
+                return std::nullopt;
+            }
+            if (!name) {
+                result += line;
+                result += '\n';
+                continue;
+            }
+            const auto text = Include(*name, sourceNumber);
+            if (!text) {
+                return std::nullopt;
+            }
+            result += *text;
+            if (!text->empty() && text->back() != '\n') {
+                result += '\n';
+            }
+            result += "#line " + std::to_string(lineNumber + 1) + " " + std::to_string(sourceNumber) + "\n";
+        }
+        return result;
+    }
+
+    // The quoted name of an include line, nullopt for any other line (a malformed include sets the error).
+    std::optional<std::string> IncludedName(const std::string& line, std::size_t sourceNumber, std::size_t lineNumber) {
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line[at] != '#') {
+            return std::nullopt;
+        }
+        at = line.find_first_not_of(" \t", at + 1);
+        if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
+            return std::nullopt;
+        }
+        const std::size_t open = line.find_first_not_of(" \t", at + 7);
+        const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        const std::size_t rest = close == std::string::npos ? close : line.find_first_not_of(" \t\r", close + 1);
+        if (open == std::string::npos || line[open] != '"' || close == std::string::npos ||
+            (rest != std::string::npos && line.compare(rest, 2, "//") != 0)) {
+            error_ = "Malformed include in line " + std::to_string(lineNumber) + " of " + sources_[sourceNumber] +
+                     "; expected #include \"name\".";
+            return std::nullopt;
+        }
+        return line.substr(open + 1, close - open - 1);
+    }
+
+    std::optional<std::string> Include(const std::string& name, std::size_t parent) {
+        const auto refuse = [&](const std::string& why) {
+            error_ = "Include of '" + name + "' in " + sources_[parent] + " refused: " + why;
+            return std::nullopt;
+        };
+        const std::filesystem::path path(name);
+        if (name.empty()) {
+            return refuse("the name is empty.");
+        }
+        if (path.has_root_path()) {
+            return refuse("the name must be relative to the shader directory.");
+        }
+        for (const auto& part : path) {
+            if (part == "..") {
+                return refuse("the name leaves the shader directory.");
+            }
+        }
+        const std::string normal = path.lexically_normal().generic_string();
+        if (std::find(chain_.begin(), chain_.end(), normal) != chain_.end()) {
+            return refuse("the file includes itself.");
+        }
+        if (chain_.size() >= MAX_INCLUDE_DEPTH) {
+            return refuse("includes nest deeper than " + std::to_string(MAX_INCLUDE_DEPTH) + ".");
+        }
+        const std::string fullPath = (std::filesystem::path(ShaderDirectory()) / path).string();
+        const auto text = ReadFile(fullPath);
+        if (!text) {
+            return refuse("cannot read '" + fullPath + "'.");
+        }
+        const std::string label = "shader file '" + fullPath + "'";
+        auto number = static_cast<std::size_t>(std::find(sources_.begin(), sources_.end(), label) - sources_.begin());
+        if (number == sources_.size()) {
+            sources_.push_back(label);
+        }
+        chain_.push_back(normal);
+        auto spliced = Splice(*text, number);
+        chain_.pop_back();
+        if (!spliced) {
+            return std::nullopt;
+        }
+        return "#line 1 " + std::to_string(number) + "\n" + *spliced;
+    }
+
+    std::vector<std::string> sources_;
+    std::vector<std::string> chain_;  // the files being spliced, outermost first
+    std::string error_;
+};
+
 std::string ApplyDefines(std::string source, const ProgramList::Defines& defines) {
     for (const auto& [key, value] : defines) {
         // An empty key would match everywhere and never finish.
@@ -128,7 +255,14 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
             source = *text;
             label = "shader file '" + path + "'";
         }
-        source = ApplyDefines(std::move(source), defines);
+        IncludeSplicer includes(label);
+        const auto spliced = includes.Splice(source);
+        if (!spliced) {
+            ulog::Fail(includes.Error() + " Program '" + name + "' is not built.", caller);
+            dropShaders();
+            return false;
+        }
+        source = ApplyDefines(*spliced, defines);
 
         const GLuint shader = glCreateShader(stages[i].type);
         const GLchar* text = source.c_str();
@@ -138,7 +272,8 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
         GLint compiled = 0;
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (!compiled) {
-            ulog::Fail("Compiling " + label + " failed:\n" + InfoLog(shader, false), caller);
+            const std::string sources = includes.Included() ? "Source numbers: " + includes.SourceNumbers() + "\n" : "";
+            ulog::Fail("Compiling " + label + " failed:\n" + sources + InfoLog(shader, false), caller);
             glDeleteShader(shader);
             dropShaders();
             return false;

@@ -28,12 +28,14 @@ public:
     ProgramList(const ProgramList&) = delete;
     ProgramList& operator=(const ProgramList&) = delete;
 
-    // Builds a program from the pipeline's stage files, replacing every occurrence of each define key in
-    // the sources by its value, and keeps it under the name (replacing an older program of that name).
-    // A missing file, a compile or a link error is logged with the file (or program) name and the
-    // driver's message; the program is then not added and false is returned.
+    // Builds a program from the pipeline's stage files, splicing in the files named by `#include "name"`
+    // lines, then replacing every occurrence of each define key in the sources by its value, and keeps it
+    // under the name (replacing an older program of that name). An included name is relative to the
+    // shader directory; an absolute name, a ".." part, an include cycle or nesting deeper than eight
+    // files is refused. A missing file, a refused include, a compile or a link error is logged with the
+    // file (or program) name and the reason; the program is then not added and false is returned.
     bool AddFromFile(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
-    // The same with the pipeline's stages holding GLSL text.
+    // The same with the pipeline's stages holding GLSL text (their includes still name shader files).
     bool AddFromSource(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
 
     bool Exist(const std::string& name) const;

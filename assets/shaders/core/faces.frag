@@ -3,42 +3,8 @@
 // direction, checker, colour texture), normal from the normal source (flat, vertex, normal map), or
 // material capture; lit by the scene's lights when the material asks for it.
 
-struct TransMat {
-    mat4 matrix;
-    mat4 inverse;
-};
+#include "common/interface.glsl"
 
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-struct Light {
-    mat4 lightSpace;
-    vec4 position;
-    vec3 color;
-    float parameter;
-    float cameraRelative;
-    uint castsShadow;
-    vec2 reserved;
-};
-
-layout(std140, binding = 1) uniform CameraBlock {
-    TransMat cameras[16];
-};
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
-layout(std140, binding = 3) uniform LightBlock {
-    Light lights[16];
-};
 // The 28-byte material record; each flag is a byte followed by three zero bytes.
 layout(std140, binding = 4) uniform MaterialBlock {
     vec3 materialColor;

@@ -1,12 +1,14 @@
 #version 450 core
 // Element vertices of the faces program into world space, with the tangent frame for normal maps.
 
+#include "common/interface.glsl"
+
 layout(std140, binding = 0) uniform InstanceBlock {
     mat4 instanceMatrices[256];
 };
 
 layout(location = 2) uniform mat4 matModel;
-layout(location = 7) uniform uint instancing;
+layout(location = INSTANCING_LOCATION) uniform uint instancing;
 layout(location = 8) uniform mat4 matInstanceExtra;
 
 layout(location = 0) in vec3 position;

@@ -2,39 +2,8 @@
 // Points into the geometry buffer: colour from the colour source, lit by the scene's lights when the
 // material asks for it (and the point has a normal), shadow mask from the shadow map.
 
-struct TransMat {
-    mat4 matrix;
-    mat4 inverse;
-};
+#include "common/interface.glsl"
 
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-struct Light {
-    mat4 lightSpace;
-    vec4 position;
-    vec3 color;
-    float parameter;
-    float cameraRelative;
-    uint castsShadow;
-    vec2 reserved;
-};
-
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
-layout(std140, binding = 3) uniform LightBlock {
-    Light lights[16];
-};
 // The 28-byte material record; each flag is a byte followed by three zero bytes.
 layout(std140, binding = 4) uniform MaterialBlock {
     vec3 materialColor;

@@ -5,42 +5,7 @@
 layout(points) in;
 layout(points, max_vertices = 1) out;
 
-struct TransMat {
-    mat4 matrix;
-    mat4 inverse;
-};
-
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-struct Light {
-    mat4 lightSpace;
-    vec4 position;
-    vec3 color;
-    float parameter;
-    float cameraRelative;
-    uint castsShadow;
-    vec2 reserved;
-};
-
-layout(std140, binding = 1) uniform CameraBlock {
-    TransMat cameras[16];
-};
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
-layout(std140, binding = 3) uniform LightBlock {
-    Light lights[16];
-};
+#include "common/interface.glsl"
 
 layout(location = 0) uniform uint shadowPass;
 layout(location = 6) uniform uint sceneIndex;

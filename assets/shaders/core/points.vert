@@ -2,12 +2,14 @@
 // Element vertices into world space, shared by the points and the normals programs. It declares no
 // uniform at locations 12 to 14: the two programs give those different types.
 
+#include "common/interface.glsl"
+
 layout(std140, binding = 0) uniform InstanceBlock {
     mat4 instanceMatrices[256];
 };
 
 layout(location = 2) uniform mat4 matModel;
-layout(location = 7) uniform uint instancing;
+layout(location = INSTANCING_LOCATION) uniform uint instancing;
 layout(location = 8) uniform mat4 matInstanceExtra;
 
 layout(location = 0) in vec3 position;

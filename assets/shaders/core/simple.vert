@@ -2,44 +2,8 @@
 // Plain coloured geometry: the ground grid, the axes and the simple-colour pass of every renderer.
 // Draws into the geometry buffer (unlit) or, during the shadow pass, into the shadow map.
 
-struct TransMat {
-    mat4 matrix;
-    mat4 inverse;
-};
+#include "common/interface.glsl"
 
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    // The reserved vec3 as three floats: a vec3 here would be moved to offset 144 by std140.
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-struct Light {
-    mat4 lightSpace;
-    vec4 position;
-    vec3 color;
-    float parameter;
-    float cameraRelative;
-    // The record's bool and its three zero bytes.
-    uint castsShadow;
-    vec2 reserved;
-};
-
-layout(std140, binding = 1) uniform CameraBlock {
-    TransMat cameras[16];
-};
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
-layout(std140, binding = 3) uniform LightBlock {
-    Light lights[16];
-};
 // Instance matrices; whoever binds binding 0 supplies a buffer of at least this size.
 layout(std140, binding = 0) uniform InstanceBlock {
     mat4 instanceMatrices[256];
@@ -49,7 +13,7 @@ layout(location = 0) uniform uint shadowPass;
 layout(location = 1) uniform uint shadowKind;
 layout(location = 2) uniform mat4 matModel;
 layout(location = 6) uniform uint sceneIndex;
-layout(location = 7) uniform uint instancing;
+layout(location = INSTANCING_LOCATION) uniform uint instancing;
 layout(location = 8) uniform mat4 matInstanceExtra;
 // 0: per-vertex colour of attribute 1; otherwise the single colour of location 13.
 layout(location = 12) uniform int colorMode;

@@ -2,21 +2,7 @@
 // Graph curve and grid lines: data values to pixels of the graph area (smallest values on its left
 // and bottom edges), then the 2D pass's pixel projection of the scene's viewport.
 
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
+#include "common/interface.glsl"
 
 layout(location = 2) uniform mat4 matModel;
 layout(location = 6) uniform uint sceneIndex;

@@ -6,21 +6,7 @@
 layout(points) in;
 layout(triangle_strip, max_vertices = 4) out;
 
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
+#include "common/interface.glsl"
 
 layout(location = 2) uniform mat4 matModel;
 layout(location = 6) uniform uint sceneIndex;

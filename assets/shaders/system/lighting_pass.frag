@@ -9,44 +9,7 @@
 //   2 colour (rgb, 0..255) and lighting code (a): 0 unlit, 1 + scene index lit by that scene's lights
 //   4 shadow mask: 1 in light, 0 in the shadow of the scene's shadow-casting light
 
-struct TransMat {
-    mat4 matrix;
-    mat4 inverse;
-};
-
-struct SceneData {
-    mat4 projection;
-    mat4 inverseProjection;
-    uint sceneIndex;
-    // The reserved vec3 as three floats: a vec3 here would be moved to offset 144 by std140.
-    float reserved0x;
-    float reserved0y;
-    float reserved0z;
-    ivec4 lightIndices;
-    ivec2 viewportSize;
-    vec2 reserved1;
-};
-
-struct Light {
-    mat4 lightSpace;
-    vec4 position;
-    vec3 color;
-    float parameter;
-    float cameraRelative;
-    // The record's bool and its three zero bytes.
-    uint castsShadow;
-    vec2 reserved;
-};
-
-layout(std140, binding = 1) uniform CameraBlock {
-    TransMat cameras[16];
-};
-layout(std140, binding = 2) uniform SceneBlock {
-    SceneData scenes[16];
-};
-layout(std140, binding = 3) uniform LightBlock {
-    Light lights[16];
-};
+#include "common/interface.glsl"
 
 // With one sample per pixel the buffers are plain textures, read at level 0 by the same texelFetch,
 // and the shader runs once per pixel: reading gl_SampleID would turn on per-sample shading, which costs

@@ -35,6 +35,7 @@ TEST(CubeAndTextTest, DrawsTheCubesFrontFacesAndTheTextOverThem) {
     pipeline.SetFrag(NORMAL_FRAG);
     ASSERT_TRUE(programs.AddFromSource("NORMALS", pipeline, {}));
     TextRenderer text;
+    qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
     TextRendererAccess::LoadShaderPrograms(text, &programs);
     text.LoadFont(FontPath(), 20.0f);
     text.SetColor({255, 255, 0, 255});

@@ -11,13 +11,7 @@ namespace {
 // A program that writes a lit surface into the geometry buffer: facing +Z, colour (200, 100, 50),
 // shininess 1, no specular, in light (mask 1); the lighting code names the scene being drawn.
 const char* const LIT_VERTEX = R"(#version 450 core
-struct TransMat { mat4 matrix; mat4 inverse; };
-struct SceneData {
-    mat4 projection; mat4 inverseProjection; uint sceneIndex; float r0; float r1; float r2;
-    ivec4 lightIndices; ivec2 viewportSize; vec2 r3;
-};
-layout(std140, binding = 1) uniform CameraBlock { TransMat cameras[16]; };
-layout(std140, binding = 2) uniform SceneBlock { SceneData scenes[16]; };
+#include "common/interface.glsl"
 layout(location = 2) uniform mat4 matModel;
 layout(location = 6) uniform uint sceneIndex;
 layout(location = 0) in vec3 position;

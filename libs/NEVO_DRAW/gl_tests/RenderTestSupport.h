@@ -17,6 +17,7 @@
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
 #include "QOR/OpenGlInfo.h"
@@ -95,7 +96,7 @@ private:
         if (replaceModel) {
             qor::SetUniform(2, extra);
         }
-        qor::SetUniform(7, 0u);
+        qor::SetUniform(internal::INSTANCING_LOCATION, 0u);
         qor::SetUniform(12, 1);
         qor::SetUniform(13, color_);
         DrawSquare();

@@ -2,7 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "ElementDrawSupport.h"
+#include "NEVO_DRAW/src/CircleRenderer.h"
+#include "NEVO_DRAW/src/GraphRenderer.h"
+#include "NEVO_DRAW/src/ImageRenderer.h"
+#include "NEVO_DRAW/src/PointCloudRenderer.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
+#include "NEVO_DRAW/src/SkinnedMeshRenderer.h"
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/TransMat.h"
 #include "NEVO_DRAW/src/shader/Light.h"
@@ -95,6 +102,41 @@ protected:
                            {"reserved", offsetof(shader::Light, reserved2)}});
     }
 
+    // The shared blocks a program reads, each checked when the program has it active.
+    static void ExpectActiveSharedBlocks(GLuint program) {
+        using SceneData = RenderSystem::SceneData;
+        using Camera = glm_ext::TransMat<4>;
+        if (Active(program, "CameraBlock")) {
+            ExpectRecordArray(program, "CameraBlock", "cameras", sizeof(Camera), 1,
+                              {{"matrix", offsetof(Camera, mat)}, {"inverse", offsetof(Camera, inv)}});
+        }
+        if (Active(program, "SceneBlock")) {
+            ExpectRecordArray(program, "SceneBlock", "scenes", sizeof(SceneData), 2,
+                              {{"projection", offsetof(SceneData, projection)},
+                               {"inverseProjection", offsetof(SceneData, inverseProjection)},
+                               {"sceneIndex", offsetof(SceneData, sceneIndex)},
+                               {"reserved0x", offsetof(SceneData, reserved0)},
+                               {"reserved0z", offsetof(SceneData, reserved0) + 8},
+                               {"lightIndices", offsetof(SceneData, lightIndices)},
+                               {"viewportSize", offsetof(SceneData, viewportSize)},
+                               {"reserved1", offsetof(SceneData, reserved1)}});
+        }
+        if (Active(program, "LightBlock")) {
+            ExpectRecordArray(program, "LightBlock", "lights", sizeof(shader::Light), 3,
+                              {{"lightSpace", offsetof(shader::Light, lightSpace)},
+                               {"position", offsetof(shader::Light, positionOrDirection)},
+                               {"color", offsetof(shader::Light, color)},
+                               {"parameter", offsetof(shader::Light, parameter)},
+                               {"cameraRelative", offsetof(shader::Light, cameraRelative)},
+                               {"castsShadow", offsetof(shader::Light, castsShadow)},
+                               {"reserved", offsetof(shader::Light, reserved2)}});
+        }
+    }
+
+    static bool Active(GLuint program, const char* block) {
+        return glGetProgramResourceIndex(program, GL_UNIFORM_BLOCK, block) != GL_INVALID_INDEX;
+    }
+
     qor::ProgramList programs_;
 };
 
@@ -121,6 +163,57 @@ TEST_F(ShaderInterface, SimpleProgramReadsTheRecordsAndUniformsOfTheLayerPasses)
         EXPECT_EQ(UniformProperty(program, uniform.name, GL_LOCATION), uniform.location) << uniform.name;
         EXPECT_EQ(UniformProperty(program, uniform.name, GL_TYPE), static_cast<GLint>(uniform.type)) << uniform.name;
     }
+}
+
+// Every program in the list that the render system and the renderers share, for each sample count of
+// the full-screen passes: the shared blocks it reads have the C++ records' layout, and its instancing
+// switch sits where the renderers set it.
+TEST_F(ShaderInterface, EveryProgramOfTheRenderSystemAndTheRenderersReadsTheRecordsAtTheirLayout) {
+    zolt::Armature armature;
+    armature.AddBoneToRoot("root", glm::vec3(0.0f, 1.0f, 0.0f));
+    armature.AddBone("tip", "root", glm::vec3(0.0f, 2.0f, 0.0f));
+    testing::Drawn<PointCloudRenderer> elements;
+    testing::Drawn<CircleRenderer> circle;
+    testing::Drawn<GraphRenderer> graph(std::vector<float>{0.0f, 1.0f});
+    testing::Drawn<ImageRenderer> image;
+    testing::Drawn<SkinnedMeshRenderer> skinned(armature);
+
+    for (const auto method : {AntiAliasing::None, AntiAliasing::Msaa2, AntiAliasing::Msaa4,
+                              AntiAliasing::Fxaa}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        auto programs = std::make_shared<qor::ProgramList>();
+        RenderSystem system({64, 64}, programs, RenderSystem::Mode::Visualization);
+        system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+        system.SetAntiAliasingMethod(method);
+        system.LoadShaders();
+        elements.LoadPrograms(*programs);
+        circle.LoadPrograms(*programs);
+        graph.LoadPrograms(*programs);
+        image.LoadPrograms(*programs);
+        skinned.LoadPrograms(*programs);
+
+        const std::string built[] = {VIS_SIMPLE_COLOR, VIS_DEFERRED, AVG_MSAA, VIS_FXAA, "VIS_TEXT_RENDER",
+                                     VIS_GEOM_POINTS, VIS_GEOM_FACES, VIS_GEOM_NORMALS, NEVODRAW_CIRCLE_SHADER,
+                                     VIS_GRAPH, VIS_IMAGE, skinned.GetFacesProgramName(),
+                                     skinned.GetPointsProgramName()};
+        for (const std::string& name : built) {
+            EXPECT_TRUE(programs->Exist(name)) << name << "\n" << LogText();
+        }
+        for (const std::string& name : programs->GetAllProgramNames()) {
+            SCOPED_TRACE(name);
+            programs->Use(name);
+            GLint program = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+            ASSERT_NE(program, 0);
+            const auto id = static_cast<GLuint>(program);
+            ExpectActiveSharedBlocks(id);
+            if (glGetProgramResourceIndex(id, GL_UNIFORM, "instancing") != GL_INVALID_INDEX) {
+                EXPECT_EQ(UniformProperty(id, "instancing", GL_LOCATION), internal::INSTANCING_LOCATION);
+            }
+        }
+    }
+    glUseProgram(0);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
 TEST_F(ShaderInterface, LightingPassReadsTheSameRecordsForEverySampleCount) {

@@ -15,6 +15,7 @@ protected:
         GlTest::SetUp();
         target_ = ColorTarget(WIDTH, HEIGHT);
         ASSERT_TRUE(target_->IsValid());
+        qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
         TextRendererAccess::LoadShaderPrograms(text_, &programs_);
         ASSERT_TRUE(programs_.Exist("VIS_TEXT_RENDER")) << LogText();
     }

@@ -1,6 +1,7 @@
 #include "NEVO_DRAW/src/FrustumRenderer.h"
 
 #include "NEVO_DRAW/src/FrustumStyle.h"
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/FrustumColors.h"
 #include "NEVO_DRAW/src/internal/FrustumLines.h"
 #include "NEVO_DRAW/src/internal/LineWidthRange.h"
@@ -12,7 +13,6 @@
 namespace nevo::draw {
 
 namespace {
-constexpr int UNIFORM_INSTANCING = 7;
 constexpr int UNIFORM_USE_SINGLE_COLOR = 12;
 }  // namespace
 
@@ -46,7 +46,7 @@ void FrustumRenderer::OnRenderSimple()
     if (!array_object_) {
         return;
     }
-    qor::SetUniform(UNIFORM_INSTANCING, 0u);
+    qor::SetUniform(internal::INSTANCING_LOCATION, 0u);
     qor::SetUniform(UNIFORM_USE_SINGLE_COLOR, 0);
     const auto* frustumStyle = static_cast<const FrustumStyle*>(style);
     qor::SetLineWidth(internal::ClampedLineWidth(frustumStyle->lineWidth));

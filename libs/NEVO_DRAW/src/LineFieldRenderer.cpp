@@ -6,6 +6,7 @@
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/LineFieldStyle.h"
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/LineFieldColors.h"
 #include "NEVO_DRAW/src/internal/LineWidthRange.h"
 #include "QOR/ArrayObject.h"
@@ -19,7 +20,6 @@ namespace nevo::draw {
 
 namespace {
 
-constexpr int UNIFORM_INSTANCING = 7;
 constexpr int UNIFORM_USE_SINGLE_COLOR = 12;
 constexpr int UNIFORM_SINGLE_COLOR = 13;
 constexpr unsigned int ATTRIBUTE_COLOR = 1;
@@ -150,7 +150,7 @@ void LineFieldRenderer::RenderLines()
     }
     const auto* lineStyle = static_cast<const LineFieldStyle*>(style);
     vertexArray_->Bind();
-    qor::SetUniform(UNIFORM_INSTANCING, 0u);
+    qor::SetUniform(internal::INSTANCING_LOCATION, 0u);
 
     // The colour buffer the mode asks for. A user buffer index comes from a state file or an earlier
     // set of lines; one that names no colour buffer of these lines draws in the style's colour.

@@ -11,6 +11,7 @@
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/internal/AntiAliasingSamples.h"
+#include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/ReferenceDrawings.h"
 #include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/internal/TextShaders.h"
@@ -34,7 +35,6 @@ constexpr int SHADOW_PASS_LOCATION = 0;
 constexpr int SHADOW_KIND_LOCATION = 1;
 constexpr int MODEL_LOCATION = 2;
 constexpr int SCENE_INDEX_LOCATION = 6;
-constexpr int INSTANCING_LOCATION = 7;
 // In the simple program: colour mode and single colour; in the full-screen passes: source resolution.
 constexpr int COLOR_MODE_LOCATION = 12;
 constexpr int RESOLUTION_LOCATION = 12;
@@ -494,7 +494,7 @@ void RenderSystem::RenderBufferPass(qor::FrameBuffer& source, const std::string&
 
 void RenderSystem::RenderGrid(GroundGrid kind, float size) {
     qor::SetLineWidth(1.0f);
-    qor::SetUniform(INSTANCING_LOCATION, 0u);
+    qor::SetUniform(internal::INSTANCING_LOCATION, 0u);
     qor::SetUniform(MODEL_LOCATION, internal::GridModelMatrix(kind, size));
     qor::SetUniform(COLOR_MODE_LOCATION, 1);
     qor::SetUniform(SINGLE_COLOR_LOCATION, glm::vec3(internal::GRID_COLOR.r, internal::GRID_COLOR.g, internal::GRID_COLOR.b));
@@ -506,7 +506,7 @@ void RenderSystem::RenderGrid(GroundGrid kind, float size) {
 void RenderSystem::RenderAxes(const std::shared_ptr<Scene>& scene) {
     const float scale = internal::AxesScale(scene->GetFovY(), *scene->GetCamera());
     qor::SetLineWidth(2.0f);
-    qor::SetUniform(INSTANCING_LOCATION, 0u);
+    qor::SetUniform(internal::INSTANCING_LOCATION, 0u);
     qor::SetUniform(MODEL_LOCATION, glm::scale(glm::mat4(1.0f), glm::vec3(scale)));
     qor::SetUniform(COLOR_MODE_LOCATION, 0);
     PrimitiveDatabase::GetSingleton().Draw(PrimitiveName::Axes);

@@ -108,9 +108,9 @@ void TextRenderer::LoadShaderPrograms(qor::ProgramList* programs) {
         return;
     }
     qor::ShaderPipeline pipeline;
-    pipeline.SetVert(internal::TEXT_VERTEX_SOURCE);
-    pipeline.SetFrag(internal::TEXT_FRAGMENT_SOURCE);
-    programs->AddFromSource(internal::TEXT_RENDER_PROGRAM, pipeline, {});
+    pipeline.SetVert(internal::TEXT_VERTEX_FILE);
+    pipeline.SetFrag(internal::TEXT_FRAGMENT_FILE);
+    programs->AddFromFile(internal::TEXT_RENDER_PROGRAM, pipeline, {});
 }
 
 void TextRenderer::Render(qor::ProgramList* programs, const glm::uvec2& frameBufferSize) {

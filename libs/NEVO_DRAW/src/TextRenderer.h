@@ -50,7 +50,7 @@ private:
     friend struct TextRendererAccess;
 
     glm::ivec2 AlignCoords(const std::string& text, glm::ivec2 position) const;
-    // Builds "VIS_TEXT_RENDER" from the library's sources unless the list has it.
+    // Builds "VIS_TEXT_RENDER" from its shader files unless the list has it.
     void LoadShaderPrograms(qor::ProgramList* programs);
     // Draws and empties every queue, font by font in id order, each in print order; blending and depth
     // testing are put back as they were.

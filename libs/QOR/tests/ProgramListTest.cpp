@@ -95,6 +95,58 @@ TEST_F(ProgramListTest, DefinesReplaceEveryOccurrenceAndAnEmptyKeyIsIgnored) {
         << LogText();
 }
 
+// A fragment stage that includes one file and then uses what it declares; the included names are
+// relative to the shader directory (data/shaders), which a user-supplied include must not leave.
+TEST_F(ProgramListTest, IncludesAreSplicedFromTheShaderDirectoryAndUnsafeOnesRefused) {
+    struct Case {
+        const char* includeLine;
+        bool built;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"#include \"include/color.glsl\"", true, {}},
+        {"  #  include \"include/color.glsl\"  // the colour", true, {}},
+        {"#include \"include/deep2.glsl\"", true, {}},  // eight levels deep
+        {"#include \"include/deep1.glsl\"", false, {"deep9.glsl", "deeper than 8"}},
+        {"#include \"include/self.glsl\"", false, {"include/self.glsl", "includes itself"}},
+        {"#include \"include/ping.glsl\"", false, {"include/ping.glsl", "includes itself"}},
+        {"#include \"/etc/hostname\"", false, {"/etc/hostname", "relative to the shader directory"}},
+        {"#include \"../shaders/include/color.glsl\"", false, {"../shaders/include/color.glsl", "leaves"}},
+        {"#include \"include/../include/color.glsl\"", false, {"include/../include/color.glsl", "leaves"}},
+        {"#include \"\"", false, {"empty"}},
+        {"#include \"include/missing.glsl\"", false, {"include/missing.glsl", "cannot read"}},
+        {"#include <include/color.glsl>", false, {"Malformed include in line 2"}},
+        {"#include \"include/color.glsl", false, {"Malformed include in line 2"}},
+        // A compile error in the included file is reported against its own source number and line.
+        {"#include \"include/broken.glsl\"", false, {"Source numbers", "1 = shader file", "broken.glsl", "1:2("}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.includeLine);
+        log_->messages.clear();
+        ShaderPipeline pipeline;
+        pipeline.SetVert(PASS_VERTEX);
+        pipeline.SetFrag(std::string("#version 430 core\n") + c.includeLine +
+                         "\nout vec4 c;\nvoid main() { c = IncludedColor(); }\n");
+        EXPECT_EQ(programs_.AddFromSource("INCLUDING", pipeline, {{"COLOR", "vec4(0.5)"}}), c.built) << LogText();
+        EXPECT_EQ(programs_.Exist("INCLUDING"), c.built);
+        if (c.built) {
+            EXPECT_TRUE(log_->messages.empty()) << LogText();
+        } else {
+            EXPECT_TRUE(Logged("qor::ProgramList::AddFromSource", c.logged)) << LogText();
+        }
+        programs_.ClearAll();
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(ProgramListTest, LinesAfterAnIncludeKeepTheirNumbersInCompileErrors) {
+    ShaderPipeline pipeline;
+    pipeline.SetVert(PASS_VERTEX);
+    pipeline.SetFrag("#version 430 core\n#include \"include/color.glsl\"\nout vec4 c;\nvoid main() { c = missing; }\n");
+    EXPECT_FALSE(programs_.AddFromSource("LINES", pipeline, {{"COLOR", "vec4(0.5)"}}));
+    EXPECT_TRUE(Logged("qor::ProgramList::AddFromSource", {"0:4("})) << LogText();
+}
+
 // Programs that declare uniforms at fixed locations with different types, as two programs sharing a
 // shader file with different defines do.
 class UniformSetting : public ProgramListTest {

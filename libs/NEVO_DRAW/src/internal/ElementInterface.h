@@ -6,6 +6,8 @@
 
 namespace nevo::draw::internal {
 
+// The instancing switch (uint, 0 off) of every program of the layer passes; the shaders read the same
+// number from INSTANCING_LOCATION of common/interface.glsl.
 inline constexpr int INSTANCING_LOCATION = 7;
 inline constexpr int PRE_INSTANCING_LOCATION = 8;
 // Points and faces: culling switch (uint); normals: line length (float); simple: colour mode (int).

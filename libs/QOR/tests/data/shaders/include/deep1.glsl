@@ -1,0 +1,1 @@
+#include "include/deep2.glsl"

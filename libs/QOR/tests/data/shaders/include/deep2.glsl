@@ -1,0 +1,1 @@
+#include "include/deep3.glsl"

@@ -1,0 +1,1 @@
+vec4 IncludedColor() { return vec4(0.5); }
