@@ -9,6 +9,7 @@
 #include "NEVO_DRAW/src/FrustumStyle.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
 #include "NEVO_DRAW/src/GraphStyle.h"
+#include "NEVO_DRAW/src/ImageStyle.h"
 #include "NEVO_DRAW/src/LineFieldStyle.h"
 #include "NEVO_DRAW/src/PointCloudStyle.h"
 #include "NEVO_DRAW/src/SkeletonStyle.h"
@@ -74,6 +75,13 @@ TEST(DamagedStyleStreamTest, OutOfRangeFieldsKeepTheirValues)
         {"frustum NaN near colour", RefusedIn<FrustumStyle>([](FrustumStyle& s) { s.nearColor.r = NaN; })},
         {"graph zero line width", RefusedIn<GraphStyle>([](GraphStyle& s) { s.lineWidth = 0; })},
         {"graph negative point size", RefusedIn<GraphStyle>([](GraphStyle& s) { s.pointSize = -3; })},
+        {"image NaN colour offset", RefusedIn<ImageStyle>([](ImageStyle& s) { s.colorOffset.y = NaN; })},
+        {"image infinite multiplier", RefusedIn<ImageStyle>([](ImageStyle& s) { s.colorMultiplier.w = INF; })},
+        {"geometry NaN material colour",
+         RefusedIn<GeometryStyle>([](GeometryStyle& s) { s.surfaceMaterial.color.b = NaN; })},
+        {"cloud infinite shininess",
+         RefusedIn<PointCloudStyle>([](PointCloudStyle& s) { s.points.material.shininess = INF; })},
+        {"skeleton NaN specular", RefusedIn<SkeletonStyle>([](SkeletonStyle& s) { s.material.specular = NaN; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
