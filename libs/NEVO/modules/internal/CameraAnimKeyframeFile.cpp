@@ -11,6 +11,7 @@
 
 #include "NEVO/internal/SettingsFile.h"
 #include "Utils/GlmToString.h"
+#include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 
 namespace nevo::modules::internal {
@@ -59,6 +60,19 @@ bool AddKeyframeFrom(json_t* element, std::vector<CameraKeyframes::Keyframe>& ke
     return true;
 }
 
+// Playback blends neighbouring keys, and differences of values near the float limit overflow to
+// infinity: keys are held well inside it.
+constexpr float MAX_COORDINATE = 1e30f;
+
+bool IsPlayable(const CameraKeyframes::Keyframe& key)
+{
+    const auto inside = [](const glm::vec3& v) {
+        return std::fabs(v.x) <= MAX_COORDINATE && std::fabs(v.y) <= MAX_COORDINATE && std::fabs(v.z) <= MAX_COORDINATE;
+    };
+    return std::fabs(key.time) <= MAX_COORDINATE && inside(key.value.position) && inside(key.value.target) &&
+           inside(key.value.up);
+}
+
 }  // namespace
 
 bool SaveCameraKeyframes(const std::string& path, const CameraKeyframes& keyframes)
@@ -92,7 +106,15 @@ bool LoadCameraKeyframes(const std::string& path, CameraKeyframes& keyframes, st
     if (!json_is_array(root.get())) return true;
     const std::size_t count = json_array_size(root.get());
     std::vector<CameraKeyframes::Keyframe> read;
-    for (std::size_t i = 0; i < count; ++i) AddKeyframeFrom(json_array_get(root.get(), i), read);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!AddKeyframeFrom(json_array_get(root.get(), i), read)) continue;
+        if (!IsPlayable(read.back())) {
+            ulog::Warn(path + ": key frame " + std::to_string(i) + " lies beyond " + std::to_string(MAX_COORDINATE) +
+                           " in time or space; it is skipped.",
+                       "nevo::modules::LoadCameraKeyframes");
+            read.pop_back();
+        }
+    }
     keyframes.AddKeyframes(read);
     return true;
 }
