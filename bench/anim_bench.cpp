@@ -1,7 +1,8 @@
 // Speed of colour-mapping large value arrays (against a plain copy of the colour bytes as the limit) and
-// of baking a skeleton action into per-frame poses.
+// of baking a skeleton action into per-frame poses and of adding many key frames at once.
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <omp.h>
 
 #include "ZOLT/src/ColorMap.h"
+#include "ZOLT/src/Interpolator.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
 
@@ -161,5 +163,21 @@ void BM_BakeAction(benchmark::State& state) {
 BENCHMARK(BM_BakeAction)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// Key frames read from a file in descending time order, added with one sort (one by one, each would
+// go to the front of the list, which is quadratic).
+static void BM_AddKeyframesDescending(benchmark::State& state)
+{
+    std::vector<zolt::Interpolator<glm::vec3>::Keyframe> keys;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        keys.push_back({glm::vec3(static_cast<float>(i)), static_cast<float>(state.range(0) - i)});
+    }
+    for (auto _ : state) {
+        zolt::Interpolator<glm::vec3> interpolator;
+        interpolator.AddKeyframes(keys);
+        benchmark::DoNotOptimize(interpolator.keyframes.data());
+    }
+}
+BENCHMARK(BM_AddKeyframesDescending)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

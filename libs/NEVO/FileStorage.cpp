@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "NEVO/internal/EngineLink.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "Utils/BinaryStream.h"
 
 namespace nevo {
@@ -17,8 +18,8 @@ std::string FileStorage::GetPath() const { return internal::IntermediateDirector
 
 bool FileStorage::Load()
 {
-    std::ifstream file(GetPath(), std::ios::binary);
-    if (!file.is_open()) return false;
+    std::ifstream file;
+    if (!internal::OpenSettingsFile(GetPath(), file, "nevo::FileStorage::Load")) return false;
     std::int32_t version = 0;
     if (utils::ReadBinary(version, file) && version == GetVersion()) {
         Import(file);
@@ -28,11 +29,10 @@ bool FileStorage::Load()
 
 void FileStorage::Save()
 {
-    std::ofstream file(GetPath(), std::ios::binary | std::ios::trunc);
-    if (file.is_open()) {
+    internal::SaveSettingsFile(GetPath(), "nevo::FileStorage::Save", [this](std::ostream& file) {
         utils::WriteBinary(static_cast<std::int32_t>(GetVersion()), file);
         Export(file);
-    }
+    });
     dirty_ = false;
 }
 

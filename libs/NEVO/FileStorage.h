@@ -19,10 +19,11 @@ public:
 
     // The intermediate directory (with its trailing "/") and the file name, looked up on every call.
     std::string GetPath() const;
-    // False when the file cannot be opened. A stored version other than ours imports nothing but still
-    // counts as loaded.
+    // False when the file cannot be opened or is not a regular file. A stored version other than ours
+    // imports nothing but still counts as loaded.
     bool Load();
-    // Writes version and body; the dirty flag is cleared even when the file could not be opened.
+    // Writes version and body through a temporary file that replaces the former one only when complete;
+    // a failure is logged and keeps the former file. The dirty flag is cleared even then.
     void Save();
     bool FileExists() const;
 

@@ -8,6 +8,7 @@
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/RecordStream.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "Utils/Log.h"
 
@@ -147,18 +148,14 @@ bool Gadget::SaveState() const {
     if (!stateLoaded_ || !TestInitialization("Gadget::SaveState")) {
         return false;
     }
-    std::ofstream file(GetStateFileName(), std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return false;
-    }
-    WriteToStream(file);
-    return true;
+    return internal::SaveSettingsFile(GetStateFileName(), "nevo::Gadget::SaveState",
+                                      [this](std::ostream& file) { WriteToStream(file); });
 }
 
 void Gadget::LoadState() {
     stateLoaded_ = true;
-    std::ifstream file(GetStateFileName(), std::ios::binary);
-    if (file) {
+    std::ifstream file;
+    if (internal::OpenSettingsFile(GetStateFileName(), file, "nevo::Gadget::LoadState")) {
         ReadFromStream(file);
     }
 }

@@ -88,8 +88,9 @@ public:
     const Resource* GetResource() const { return resource_; }
     bool IsInitialized() const { return initialized_; }
 
-    // Writes the state file; false when the state was never loaded, before Initialize, or when the
-    // file cannot be opened.
+    // Writes the state file through a temporary file that replaces it only when complete; false when the
+    // state was never loaded, before Initialize, or when the file cannot be written (logged, and the
+    // former file is kept).
     bool SaveState() const;
 
 protected:
@@ -108,10 +109,11 @@ protected:
     void FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const;
     // 0 while no view is set.
     unsigned GetViewAreaId() const;
+    // The state file's path; its name tells the messages about a damaged state apart.
+    std::string GetStateFileName() const;
 
 private:
     bool TestInitialization(const std::string& name) const;
-    std::string GetStateFileName() const;
 
     ResourceId id_;
     const Resource* resource_;

@@ -1,5 +1,6 @@
 #include "NEVO/GadgetManager.h"
 
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -25,6 +26,16 @@ namespace {
 
 std::runtime_error MissingGadget(const ResourceId& id) {
     return std::runtime_error("View with id '" + id.ToString() + "' do not exist.");
+}
+
+// A view placed far outside the window (or sized so) must not overflow the integer viewport maths: pixel
+// values are held to a range whose sums still fit an int.
+int ToViewportPixels(float value) {
+    constexpr float LIMIT = 1 << 28;
+    if (std::isnan(value)) return 0;
+    if (value <= -LIMIT) return -(1 << 28);
+    if (value >= LIMIT) return 1 << 28;
+    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -243,8 +254,8 @@ void GadgetManager::UpdateViewport() {
     const CEGUI::Sizef size = canvas_->getPixelSize();
     const std::shared_ptr<qor::Window> window = Engine::GetInstance().GetWindow();
     const glm::vec2 scale = window ? window->GetContentScaling() : glm::vec2(1.0f);
-    scene_->SetViewport(static_cast<int>(position.d_x * scale.x), static_cast<int>(position.d_y * scale.y),
-                        static_cast<int>(size.d_width * scale.x), static_cast<int>(size.d_height * scale.y));
+    scene_->SetViewport(ToViewportPixels(position.d_x * scale.x), ToViewportPixels(position.d_y * scale.y),
+                        ToViewportPixels(size.d_width * scale.x), ToViewportPixels(size.d_height * scale.y));
     viewarea_->GetWindow()->notifyScreenAreaChanged(true);
 }
 

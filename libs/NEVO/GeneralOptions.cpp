@@ -13,6 +13,14 @@ namespace {
 
 const char* IMPORT = "nevo::GeneralOptions::Import";
 constexpr std::uint8_t MAX_VIEW_LAYOUT = static_cast<std::uint8_t>(ViewLayout::QuadSplit);
+// The panel's slider spans 0 to 1, and a stored value beyond it is kept; but a huge one would turn the
+// camera into NaN at the first drag (the orbit scales pixel positions by it).
+constexpr float MAX_MOUSE_SENSITIVITY = 1e6f;
+
+bool IsUsableSensitivity(float sensitivity)
+{
+    return sensitivity >= 0.0f && sensitivity <= MAX_MOUSE_SENSITIVITY;
+}
 
 struct Placement {
     float x, y, width, height;
@@ -68,6 +76,8 @@ bool GeneralOptions::Import(std::istream& stream)
         RefuseField("mouse sensitivity", "is missing");
     } else if (!std::isfinite(sensitivity)) {
         RefuseField("mouse sensitivity", "is not a finite number");
+    } else if (!IsUsableSensitivity(sensitivity)) {
+        RefuseField("mouse sensitivity", "is not a number from 0 to 1000000");
     } else {
         SetMouseSensitivity(sensitivity);
     }
@@ -121,8 +131,8 @@ void GeneralOptions::SetWhiteBackground(bool white)
 
 void GeneralOptions::SetMouseSensitivity(float sensitivity)
 {
-    if (!std::isfinite(sensitivity)) {
-        ulog::Warn("Mouse sensitivity must be a finite number", "nevo::GeneralOptions::SetMouseSensitivity");
+    if (!IsUsableSensitivity(sensitivity)) {
+        ulog::Warn("Mouse sensitivity must be a number from 0 to 1000000", "nevo::GeneralOptions::SetMouseSensitivity");
         return;
     }
     if (targets_.cameraController) targets_.cameraController->SetMouseSensitivity(sensitivity);

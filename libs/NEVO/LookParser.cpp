@@ -1,11 +1,13 @@
 #include "NEVO/LookParser.h"
 
 #include <cctype>
+#include <filesystem>
 #include <stdexcept>
 
 #include <jansson.h>
 
 #include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 
 namespace nevo {
 
@@ -75,9 +77,15 @@ void LookParser::JsonRelease::operator()(json_t* json) const { json_decref(json)
 LookParser::LookParser(const std::string& path)
 {
     json_error_t error;
-    document_.reset(json_load_file(path.c_str(), 0, &error));
-    if (!document_) {
-        ulog::Fail(path + " - " + error.text, "ReadJsonString");
+    // A FIFO in the look's place would block start-up; it reads as a look that cannot be opened.
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+        ulog::Fail("\"" + path + "\" is not a regular file", "ReadJsonString");
+    } else {
+        document_.reset(json_load_file(path.c_str(), 0, &error));
+        if (!document_) {
+            ulog::Fail(path + " - " + error.text, "ReadJsonString");
+        }
     }
     nevo_ = json_object_get(document_.get(), "nevo");
     if (!json_is_object(nevo_)) {

@@ -18,6 +18,7 @@
 #include "NEVO/Engine.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO/internal/ViewLights.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
@@ -95,8 +96,8 @@ void ScreenshotManager::Hide()
 
 void ScreenshotManager::LoadSettings()
 {
-    std::ifstream file(SettingsPath(), std::ios::binary);
-    if (!file.is_open()) return;
+    std::ifstream file;
+    if (!internal::OpenSettingsFile(SettingsPath(), file, "nevo::ScreenshotManager::LoadSettings")) return;
     std::int32_t version = 0;
     if (!utils::ReadBinary(version, file) || version != ScreenshotSettings::FILE_VERSION) return;
     settings_.Import(file, "nevo::ScreenshotManager::LoadSettings");
@@ -104,10 +105,10 @@ void ScreenshotManager::LoadSettings()
 
 void ScreenshotManager::SaveSettings()
 {
-    std::ofstream file(SettingsPath(), std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) return;
-    utils::WriteBinary(ScreenshotSettings::FILE_VERSION, file);
-    settings_.Export(file);
+    internal::SaveSettingsFile(SettingsPath(), "nevo::ScreenshotManager::SaveSettings", [this](std::ostream& file) {
+        utils::WriteBinary(ScreenshotSettings::FILE_VERSION, file);
+        settings_.Export(file);
+    });
 }
 
 void ScreenshotManager::BuildDialog()

@@ -1,5 +1,6 @@
 #include "NEVO/ViewControl.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "NEVO/gui/GuiViewareaOptions.h"
 #include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/RecordStream.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO/internal/ViewLights.h"
 #include "NEVO/internal/ViewareaWindows.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
@@ -58,6 +60,58 @@ void CapViewCount(std::vector<ViewareaLook>& looks, const char* caller) {
     }
 }
 
+bool IsFinite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const CompositeFloat& value) {
+    return std::isfinite(value.relative) && std::isfinite(value.pixels);
+}
+
+// A stored view holds values the look files and the view's setters would refuse only when the file was
+// damaged; each such field goes back to the default of a fresh view, with one line naming it, so it is
+// neither shown nor written back.
+void ResetDamagedFields(ViewareaLook& look, std::size_t index) {
+    const ViewareaLook fresh;
+    const std::string view = std::string(LAYOUT_FILE) + ": view " + std::to_string(index) + " ";
+    const auto reset = [&view](auto& field, const auto& value, const char* name, const char* why) {
+        ulog::Warn(view + name + " " + why + "; the default is used.", "nevo::ViewControl::LoadViewLayout");
+        field = value;
+    };
+    if (!IsFinite(look.position.x) || !IsFinite(look.position.y)) {
+        reset(look.position, fresh.position, "position", "is not finite");
+    }
+    if (!IsFinite(look.size.width) || !IsFinite(look.size.height) || look.size.width.relative < 0.0f ||
+        look.size.height.relative < 0.0f) {
+        reset(look.size, fresh.size, "size", "is not a finite size");
+    }
+    if (look.gridMode < ViewareaLook::GRID_NONE || look.gridMode > ViewareaLook::GRID_ZX) {
+        reset(look.gridMode, fresh.gridMode, "grid mode", "is not one of the grid modes");
+    }
+    if (!std::isfinite(look.gridUnits) || look.gridUnits <= 0.0f) {
+        reset(look.gridUnits, fresh.gridUnits, "grid units", "is not a positive number");
+    }
+    if (!std::isfinite(look.nearDistance) || look.nearDistance <= 0.0f) {
+        reset(look.nearDistance, fresh.nearDistance, "near plane", "is not a positive number");
+    }
+    if (!std::isfinite(look.farDistance) || look.farDistance <= 0.0f) {
+        reset(look.farDistance, fresh.farDistance, "far plane", "is not a positive number");
+    }
+    Camera::Pose& pose = look.camera.pose;
+    const glm::mat4 viewMatrix = pose.GetViewMatrix();
+    bool finiteView = true;
+    for (int column = 0; column < 4; ++column) {
+        finiteView = finiteView && std::isfinite(viewMatrix[column].x) && std::isfinite(viewMatrix[column].y) &&
+                      std::isfinite(viewMatrix[column].z) && std::isfinite(viewMatrix[column].w);
+    }
+    if (!IsFinite(pose.position) || !IsFinite(pose.target) || !IsFinite(pose.up) || !finiteView) {
+        reset(pose, fresh.camera.pose, "camera pose", "gives no finite view");
+    }
+    if (!IsFinite(look.camera.fixedRotationAxis)) {
+        reset(look.camera.fixedRotationAxis, fresh.camera.fixedRotationAxis, "fixed rotation axis", "is not finite");
+    }
+}
+
 const CEGUI::MouseEventArgs& MouseArgs(const CEGUI::EventArgs& args) {
     return static_cast<const CEGUI::MouseEventArgs&>(args);
 }
@@ -99,8 +153,8 @@ void ViewControl::AddLights() {
 
 std::vector<ViewareaLook> ViewControl::LoadViewLayout() {
     const char* caller = "nevo::ViewControl::LoadViewLayout";
-    std::ifstream file(LayoutPath(), std::ios::binary);
-    if (!file) {
+    std::ifstream file;
+    if (!internal::OpenSettingsFile(LayoutPath(), file, caller)) {
         return {};
     }
     std::uint64_t count = 0;
@@ -116,10 +170,11 @@ std::vector<ViewareaLook> ViewControl::LoadViewLayout() {
         return {};
     }
     std::vector<ViewareaLook> looks(static_cast<std::size_t>(count));
-    for (ViewareaLook& look : looks) {
-        if (!look.Import(file)) {
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        if (!looks[i].Import(file)) {
             return {};
         }
+        ResetDamagedFields(looks[i], i);
     }
     CapViewCount(looks, caller);
     return looks;
@@ -218,15 +273,13 @@ void ViewControl::SaveViewLayout() {
     if (!layoutChanged_) {
         return;
     }
-    std::ofstream file(LayoutPath(), std::ios::binary | std::ios::trunc);
-    if (!file) {
-        return;
-    }
     std::vector<ViewareaLook> looks = GetViewLayout();
-    internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
-    for (ViewareaLook& look : looks) {
-        look.Export(file);
-    }
+    internal::SaveSettingsFile(LayoutPath(), "nevo::ViewControl::SaveViewLayout", [&looks](std::ostream& file) {
+        internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
+        for (ViewareaLook& look : looks) {
+            look.Export(file);
+        }
+    });
     layoutChanged_ = false;
 }
 

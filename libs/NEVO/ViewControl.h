@@ -49,8 +49,10 @@ public:
     ViewControl(const ViewControl&) = delete;
     ViewControl& operator=(const ViewControl&) = delete;
 
-    // The views stored in "viewareas.bin"; empty when there is none or it cannot be read whole.
-    std::vector<ViewareaLook> LoadViewLayout();
+    // The views stored in "viewareas.bin"; empty when there is none or it cannot be read whole. A field
+    // out of its range (not finite, a size or distance that is not positive, a grid mode outside the
+    // list, a camera pose that gives no finite view) takes the default of a fresh view, with a warning.
+    static std::vector<ViewareaLook> LoadViewLayout();
     // Kept views only move; new views are made from their looks; views beyond the list are removed.
     void ApplyViewLayout(const std::vector<ViewareaLook>& looks);
     std::vector<ViewareaLook> GetViewLayout() const;

@@ -13,6 +13,7 @@
 #include "QOR/internal/Gl.h"
 #include "QOR/internal/PixelFormats.h"
 #include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 
 using namespace gl;
 
@@ -99,6 +100,12 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
     const std::string caller = "qor::Texture2D::CreateFromFile";
     if (!internal::HasCurrentContext()) {
         ulog::Fail("No OpenGL context is current.", caller);
+        return nullptr;
+    }
+    // A FIFO in the image's place would block the reader for good.
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+        ulog::Fail("Cannot read image file '" + path + "': it is not a regular file.", caller);
         return nullptr;
     }
     int width = 0;

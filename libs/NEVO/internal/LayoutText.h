@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "nevo_export.h"
+
 namespace CEGUI {
 class Window;
 }
 
 namespace nevo::internal {
 
-// The file's whole text; "" when it cannot be read.
-std::string ReadTextFile(const std::string& path);
+// The file's whole text; "" when it cannot be read or is not a regular file (a FIFO would block).
+NEVO_EXPORT std::string ReadTextFile(const std::string& path);
 
 // The window tree of the layout text, loaded through the toolkit's window manager under the "C" locale
 // (the toolkit reads numbers such as "0.1" with the C library, which follows the host's locale); the

@@ -1,5 +1,7 @@
 #include "NEVO/modules/GeometryGadget.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "NEVO/modules/internal/MatcapListing.h"
 #include "NEVO_DRAW/src/ColorSource.h"
 #include "QOR/Texture2D.h"
+#include "Utils/Log.h"
 
 namespace nevo::modules {
 
@@ -189,7 +192,20 @@ void GeometryGadget::AddGuiDisplayNormals(GuiGenerator& generator)
 void GeometryGadget::AddGuiMatcapSelector(GuiGenerator& generator)
 {
     matcapSelector = generator.AddDroplist("Matcap sampler");
-    matcapSelector->AddItemsIndexed(internal::ListMatcapItems(MatcapDirectory()));
+    const std::vector<std::string> items = internal::ListMatcapItems(MatcapDirectory());
+    matcapSelector->AddItemsIndexed(items);
+    // A stored index outside the list (a damaged state file, or matcaps removed since) would name no file.
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(items.size(), INT32_MAX));
+    if (count > 0 && (matcapIndex < 0 || matcapIndex >= count)) {
+        const std::int32_t fallback = DEFAULT_MATCAP_INDEX < count ? DEFAULT_MATCAP_INDEX : 0;
+        // The default itself may lie beyond a short list; only a stored index is worth a line.
+        if (matcapIndex != DEFAULT_MATCAP_INDEX) {
+            ulog::Warn(GetStateFileName() + ": matcap index " + std::to_string(matcapIndex) + " is outside the " +
+                           std::to_string(items.size()) + " matcaps; " + std::to_string(fallback) + " is used.",
+                       "nevo::modules::GeometryGadget::AddGuiMatcapSelector");
+        }
+        matcapIndex = fallback;
+    }
     matcapSelector->Subscribe([this](const gui::Droplist*) { OnMatcapChosen(); });
     matcapSelector->Set(matcapIndex);
     LoadMatcapSampler();

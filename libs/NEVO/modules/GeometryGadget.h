@@ -65,7 +65,8 @@ private:
     std::shared_ptr<draw::GeometryRenderer> renderer;
     // The matcap shown in the selector; follows every change of it, so the state file never has to read
     // a selector whose panel may be gone.
-    std::int32_t matcapIndex = 5;
+    static constexpr std::int32_t DEFAULT_MATCAP_INDEX = 5;
+    std::int32_t matcapIndex = DEFAULT_MATCAP_INDEX;
     std::shared_ptr<draw::GeometryStyle> style;
     gui::Checkbox* useMatcapCheckbox = nullptr;
     gui::Droplist* matcapSelector = nullptr;

@@ -136,6 +136,10 @@ TEST_F(CameraAnimKeyframeFileTest, ReadsOnlyWellFormedElementsAndNeverFailsOnThe
         {"component not a number",
          "[" + good + R"(, ["3", {"position": "1, x, 3", "target": "", "up": ""}]])", {1.0f}},
         {"two components", "[" + good + R"(, ["3", {"position": "1, 2", "target": "", "up": ""}]])", {1.0f}},
+        // Values that playback could not blend without overflow.
+        {"huge position", "[" + good + R"(, ["3", {"position": "3e38, 0, 0", "target": "", "up": ""}]])", {1.0f}},
+        {"huge up", "[" + good + R"(, ["3", {"position": "", "target": "", "up": "0, -2e30, 0"}]])", {1.0f}},
+        {"huge time", "[" + good + R"(, ["1e31", {"position": "", "target": "", "up": ""}]])", {1.0f}},
         {"extra members and items are ignored",
          R"([["4", {"position": "1, 2, 3, 4", "target": "", "up": "", "roll": "1"}, "more"]])", {4.0f}},
     };

@@ -90,13 +90,14 @@ TEST_F(GadgetTest, SaveStateFollowsLoadedInitialisedAndWritable) {
         bool result;
         bool written;
         bool warned;
+        bool failureLogged = false;
     };
     const Case cases[] = {
         {false, false, true, false, false, false},  // never read its file: never overwrites it
         {false, true, true, false, false, false},
         {true, false, true, false, false, true},  // the guard speaks
         {true, true, true, true, true, false},
-        {true, true, false, false, false, false},  // an unopenable file fails silently
+        {true, true, false, false, false, false, true},  // an unwritable file is reported once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.loaded << c.initialised << c.writable);
@@ -115,7 +116,7 @@ TEST_F(GadgetTest, SaveStateFollowsLoadedInitialisedAndWritable) {
             EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 42));
         }
         EXPECT_EQ(GuardWarnings("Gadget::SaveState"), c.warned ? 1u : 0u);
-        EXPECT_EQ(recorders.log->messages.size(), c.warned ? 1u : 0u);
+        EXPECT_EQ(recorders.log->messages.size(), c.warned || c.failureLogged ? 1u : 0u);
     }
 }
 

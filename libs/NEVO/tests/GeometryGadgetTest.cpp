@@ -295,7 +295,10 @@ TEST_F(GeometryGadgetGuiTest, MatcapSelectorListsPngFilesAndStoresTheChoiceShown
         int selected;
     };
     const Case cases[] = {
-        {"the default 5 matches no item", 5, -1},
+        // An index outside the list would name no file: the first item is shown instead.
+        {"the default 5 matches no item", 5, 0},
+        {"a stored -1", -1, 0},
+        {"a stored index past the list", 2, 0},
         {"a stored index selects its item", 1, 1},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "NEVO_DRAW/src/Font.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include <ft2build.h>
@@ -12,6 +13,7 @@
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "QOR/OpenGlInfo.h"
 #include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 
 using namespace gl;
 
@@ -55,6 +57,12 @@ void Font::DeleteTextures() {
 bool Font::Load(const std::string& path, std::string& errorText) {
     if (qor::CurrentContext() == nullptr) {
         errorText += "No OpenGL context is current to hold the glyphs of " + path + "\n";
+        return false;
+    }
+    // A FIFO in the font's place would block the reader for good.
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+        errorText += "Failed to load font file " + path + ": it is not a regular file\n";
         return false;
     }
     FT_Library library;

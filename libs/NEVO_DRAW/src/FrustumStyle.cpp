@@ -13,11 +13,12 @@ bool FrustumStyle::ReadFromStream(std::istream& stream)
     if (!Style::ReadFromStream(stream) || !ReadVersion(stream, FRUSTUM_STYLE_VERSION)) {
         return false;
     }
-    std_ext::Read(stream, lineWidth);
-    std_ext::Read(stream, nearColor);
-    std_ext::Read(stream, farColor);
+    const char* caller = "nevo::draw::FrustumStyle::ReadFromStream";
+    std_ext::ReadChecked(stream, lineWidth, std_ext::IsPositiveSize, "line width", caller);
+    std_ext::ReadChecked(stream, nearColor, std_ext::IsFiniteColor, "near colour", caller);
+    std_ext::ReadChecked(stream, farColor, std_ext::IsFiniteColor, "far colour", caller);
     std_ext::Read(stream, showApexLines);
-    std_ext::Read(stream, apexColor);
+    std_ext::ReadChecked(stream, apexColor, std_ext::IsFiniteColor, "apex colour", caller);
     return true;
 }
 

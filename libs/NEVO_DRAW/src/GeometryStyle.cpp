@@ -1,5 +1,6 @@
 #include "NEVO_DRAW/src/GeometryStyle.h"
 
+#include "NEVO_DRAW/src/ColorSource.h"
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/internal/MaterialStream.h"
 
@@ -8,6 +9,13 @@ namespace nevo::draw {
 namespace {
 
 constexpr std::uint32_t GEOMETRY_STYLE_VERSION = 2;
+
+bool IsColorSource(std::uint32_t source)
+{
+    return source == color_source::Material || (source >= color_source::PerVertex && source <= color_source::Texture);
+}
+
+bool IsNormalSource(FacesStyle::NormalSource source) { return source <= FacesStyle::NormalMap; }
 
 }  // namespace
 
@@ -18,15 +26,16 @@ bool GeometryStyle::ReadFromStream(std::istream& stream)
     }
     internal::ReadMaterial(stream, surfaceMaterial);
     std_ext::Read(stream, cullBackFacing);
-    std_ext::Read(stream, pointSize);
-    std_ext::Read(stream, colorSource);
+    const char* caller = "nevo::draw::GeometryStyle::ReadFromStream";
+    std_ext::ReadChecked(stream, pointSize, std_ext::IsPositiveSize, "point size", caller);
+    std_ext::ReadChecked(stream, colorSource, IsColorSource, "colour source", caller);
     std_ext::Read(stream, showNormals);
-    std_ext::Read(stream, normalsLength);
-    std_ext::Read(stream, normalsColor);
-    std_ext::Read(stream, normalSource);
-    std_ext::Read(stream, wireColor);
-    std_ext::Read(stream, wireThickness);
-    std_ext::Read(stream, renderMode);
+    std_ext::ReadChecked(stream, normalsLength, std_ext::IsFiniteLength, "normals length", caller);
+    std_ext::ReadChecked(stream, normalsColor, std_ext::IsFiniteColor, "normals colour", caller);
+    std_ext::ReadChecked(stream, normalSource, IsNormalSource, "normal source", caller);
+    std_ext::ReadChecked(stream, wireColor, std_ext::IsFiniteColor, "wire colour", caller);
+    std_ext::ReadChecked(stream, wireThickness, std_ext::IsPositiveSize, "wire thickness", caller);
+    std_ext::ReadChecked(stream, renderMode, std_ext::UpTo(SolidAndWires), "render mode", caller);
     std_ext::Read(stream, useMatcap);
     return true;
 }

@@ -16,10 +16,13 @@ bool GraphStyle::ReadFromStream(std::istream& stream)
     if (!Style::ReadFromStream(stream) || !ReadVersion(stream, GRAPH_STYLE_VERSION)) {
         return false;
     }
-    std_ext::Read(stream, gridColor);
-    std_ext::Read(stream, curveColor);
-    std_ext::Read(stream, lineWidth);
-    std_ext::Read(stream, pointSize);
+    const char* caller = "nevo::draw::GraphStyle::ReadFromStream";
+    const auto positive = [](std::int32_t pixels) { return pixels > 0; };
+    const auto notNegative = [](std::int32_t pixels) { return pixels >= 0; };
+    std_ext::ReadChecked(stream, gridColor, std_ext::IsFiniteColor, "grid colour", caller);
+    std_ext::ReadChecked(stream, curveColor, std_ext::IsFiniteColor, "curve colour", caller);
+    std_ext::ReadChecked(stream, lineWidth, positive, "line width", caller);
+    std_ext::ReadChecked(stream, pointSize, notNegative, "point size", caller);
     std_ext::Read(stream, rect.min);
     std_ext::Read(stream, rect.max);
     stream.ignore(RECT_BLOCK_BYTES - RECT_CORNER_BYTES);

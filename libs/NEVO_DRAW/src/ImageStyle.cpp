@@ -1,5 +1,7 @@
 #include "NEVO_DRAW/src/ImageStyle.h"
 
+#include <cmath>
+
 #include "NEVO_DRAW/src/RawStream.h"
 
 namespace nevo::draw {
@@ -21,8 +23,12 @@ bool ImageStyle::ReadFromStream(std::istream& stream)
     for (int c = 0; c < 4; ++c) {
         std_ext::Read(stream, channels[c]);
     }
-    std_ext::Read(stream, colorOffset);
-    std_ext::Read(stream, colorMultiplier);
+    const char* caller = "nevo::draw::ImageStyle::ReadFromStream";
+    const auto finite = [](const glm::vec4& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+    };
+    std_ext::ReadChecked(stream, colorOffset, finite, "colour offset", caller);
+    std_ext::ReadChecked(stream, colorMultiplier, finite, "colour multiplier", caller);
     std_ext::Read(stream, programFlag);
     std_ext::Read(stream, useTransform);
     return true;

@@ -14,9 +14,10 @@ bool LineFieldStyle::ReadFromStream(std::istream& stream)
         return false;
     }
     std_ext::Read(stream, userColorBuffer);
-    std_ext::Read(stream, colorMode);
-    std_ext::Read(stream, color);
-    std_ext::Read(stream, lineWidth);
+    const char* caller = "nevo::draw::LineFieldStyle::ReadFromStream";
+    std_ext::ReadChecked(stream, colorMode, std_ext::UpTo(3), "colour mode", caller);
+    std_ext::ReadChecked(stream, color, std_ext::IsFiniteColor, "colour", caller);
+    std_ext::ReadChecked(stream, lineWidth, std_ext::IsPositiveSize, "line width", caller);
     return true;
 }
 

@@ -18,11 +18,12 @@ bool PointCloudStyle::ReadFromStream(std::istream& stream)
     }
     internal::ReadMaterial(stream, points.material);
     std_ext::Read(stream, points.cullBackFacing);
-    std_ext::Read(stream, points.pointSize);
+    const char* caller = "nevo::draw::PointCloudStyle::ReadFromStream";
+    std_ext::ReadChecked(stream, points.pointSize, std_ext::IsPositiveSize, "point size", caller);
     std_ext::Read(stream, points.colorSource);
     std_ext::Read(stream, showNormals);
-    std_ext::Read(stream, normals.length);
-    std_ext::Read(stream, normals.color);
+    std_ext::ReadChecked(stream, normals.length, std_ext::IsFiniteLength, "normals length", caller);
+    std_ext::ReadChecked(stream, normals.color, std_ext::IsFiniteColor, "normals colour", caller);
     return true;
 }
 

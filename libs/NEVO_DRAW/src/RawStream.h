@@ -2,14 +2,18 @@
 // Raw field reading and writing for the binary streams of styles and cameras: the bytes of a value as
 // they lie in memory, nothing added. Strings have their own length-prefixed form.
 
+#include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <cstdint>
 
 #include "Utils/BinaryStream.h"
+#include "Utils/Log.h"
+#include "ZOLT/src/Color.h"
 
 namespace std_ext {
 
@@ -38,6 +42,34 @@ void Read(std::istream& stream, T& value)
             std::memcpy(static_cast<void*>(&value), bytes, sizeof(T));
         }
     }
+}
+
+// Reads like Read, but a value that valid refuses (a size that is not a positive number, a mode outside
+// its list) leaves the field as it was, with one warning naming the field under the caller, so a damaged
+// state file neither hides an object nor is written back.
+template <typename T, typename Valid>
+void ReadChecked(std::istream& stream, T& value, Valid valid, const char* field, const char* caller)
+{
+    T read = value;
+    Read(stream, read);
+    if (valid(read)) {
+        value = read;
+    } else {
+        ulog::Warn(std::string("The stored ") + field + " is out of its range; the current value is kept.", caller);
+    }
+}
+
+// Checks for ReadChecked.
+inline bool IsPositiveSize(float value) { return std::isfinite(value) && value > 0.0f; }
+inline bool IsFiniteLength(float value) { return std::isfinite(value) && value >= 0.0f; }
+inline bool IsFiniteColor(const zolt::Color3f& color)
+{
+    return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b);
+}
+// Accepts the values 0 to last.
+inline auto UpTo(std::uint32_t last)
+{
+    return [last](std::uint32_t value) { return value <= last; };
 }
 
 template <typename T>

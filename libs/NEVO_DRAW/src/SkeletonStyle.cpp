@@ -19,7 +19,8 @@ bool SkeletonStyle::ReadFromStream(std::istream& stream)
     internal::ReadMaterial(stream, material);
     std_ext::Read(stream, showBasis);
     std_ext::Read(stream, showJoints);
-    std_ext::Read(stream, renderMode);
+    std_ext::ReadChecked(stream, renderMode, std_ext::UpTo(Stickman), "render mode",
+                         "nevo::draw::SkeletonStyle::ReadFromStream");
     return true;
 }
 

@@ -51,6 +51,26 @@ bool ReadVector(std::istream& stream, glm::vec3& target)
     return true;
 }
 
+// The direction of a finite vector of any size, taken in double precision so that huge components
+// neither overflow nor turn into NaN; zero for the zero vector.
+glm::vec3 Direction(const glm::vec3& v)
+{
+    const glm::dvec3 precise(v);
+    const double length = glm::length(precise);
+    return length > 0.0 ? glm::vec3(precise / length) : glm::vec3(0.0f);
+}
+
+bool GivesFiniteView(const glm::vec3& position, const glm::vec3& backward, const glm::vec3& up)
+{
+    const glm::mat4 view = glm::lookAtRH(position, position - backward, up);
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            if (!std::isfinite(view[column][row])) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 VisualCamera::VisualCamera()
@@ -186,17 +206,26 @@ void VisualCamera::WriteToStream(std::ostream& stream) const
 void VisualCamera::ReadFromStream(std::istream& stream)
 {
     glm::vec3 position = position_;
-    if (ReadVector(stream, position) && IsFinite(position)) {
-        position_ = position;
-    }
+    const bool havePosition = ReadVector(stream, position) && IsFinite(position);
     glm::vec3 backward = backward_;
     glm::vec3 up = up_;
     const bool haveAxes = ReadVector(stream, backward) && ReadVector(stream, up);
-    const bool usable = haveAxes && IsFinite(backward) && IsFinite(up) && glm::length(backward) > EPSILON &&
-                        glm::length(glm::cross(up, backward)) > EPSILON;
+    const bool usable = haveAxes && IsFinite(backward) && IsFinite(up) && glm::length(Direction(backward)) > EPSILON &&
+                        glm::length(glm::cross(Direction(up), Direction(backward))) > EPSILON;
     if (usable) {
+        // Axes that are finite but so long (or short) that the view's maths overflows count by their
+        // direction.
+        const bool overflowing = !std::isfinite(glm::dot(backward, backward)) || !std::isfinite(glm::dot(up, up));
+        if (overflowing || !GivesFiniteView(havePosition ? position : position_, backward, up)) {
+            backward = Direction(backward);
+            up = Direction(up);
+        }
         backward_ = backward;
         up_ = up;
+    }
+    // A position so far out that no finite view looks from it is not taken either.
+    if (havePosition && GivesFiniteView(position, backward_, up_)) {
+        position_ = position;
     }
     UpdateCameraSpace();
 }

@@ -263,6 +263,39 @@ TEST(VisualCameraTest, StreamThatCannotDefineAViewKeepsThePreviousAxes)
     }
 }
 
+// Finite but huge values in a stored camera: the view matrix stays finite. Axes count by their
+// direction; a position no finite view can look from is not taken.
+TEST(VisualCameraTest, StreamWithHugeValuesGivesAFiniteView)
+{
+    const float huge = 3e38f;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        glm::vec3 position;
+        glm::vec3 forward;
+    };
+    const Case cases[] = {
+        {"huge backward", StreamOf({1, 1, 1}, {0, 0, huge}, {0, 1, 0}), {1, 1, 1}, {0, 0, -1}},
+        {"huge up", StreamOf({1, 1, 1}, {0, 0, 1}, {0, huge, 0}), {1, 1, 1}, {0, 0, -1}},
+        {"huge diagonal axes", StreamOf({1, 1, 1}, {huge, huge, 0}, {-huge, huge, huge}), {1, 1, 1},
+         -glm::normalize(glm::vec3(1, 1, 0))},
+        {"huge position", StreamOf({huge, -huge, huge}, {0, 0, 1}, {0, 1, 0}), {9, 9, 9}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VisualCamera camera;
+        camera.SetPosition(glm::vec3(9.0f));
+        std::istringstream in(c.bytes);
+        camera.ReadFromStream(in);
+        EXPECT_EQ(camera.GetPosition(), c.position);
+        ExpectNear(glm::normalize(camera.GetForward()), c.forward, TOLERANCE);
+        const glm::mat4& view = camera.GetViewMatrix().mat;
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) EXPECT_TRUE(std::isfinite(view[column][row]));
+        }
+    }
+}
+
 TEST(VisualCameraTest, SubscriberMaySubscribeFromInsideItsCall)
 {
     VisualCamera camera;

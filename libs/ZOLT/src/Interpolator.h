@@ -2,8 +2,11 @@
 // Time-sorted key frames that give a value at any time by blending the two neighbouring keys.
 // Skeleton actions, colour maps, the skeleton import and the framework's camera animation use it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,6 +46,61 @@ public:
             position = static_cast<std::size_t>(FindKeyframeIndex(time) + 1);
         }
         keyframes.insert(keyframes.begin() + static_cast<std::ptrdiff_t>(position), Keyframe{value, time});
+    }
+
+    // Adds the keys as adding them one by one in this order would, equal times included, but with one
+    // sort instead of one insertion each (which takes quadratic time for keys in descending order). A key
+    // lands among the keys of its time by what was there when it came: with keys below and above its
+    // time it goes first, with none below but some above right after the first, otherwise last.
+    void AddKeyframes(const std::vector<Keyframe>& added) {
+        // The present keys are ascending; adding them in turn rebuilds them as they are.
+        std::vector<Keyframe> all = keyframes;
+        all.reserve(keyframes.size() + added.size());
+        for (const Keyframe& key : added) {
+            if (std::isnan(key.time)) {
+                ulog::Fail("Can not add a key frame at time " + std::to_string(key.time) + ".",
+                           "zolt::Interpolator::AddKeyframes");
+                continue;
+            }
+            all.push_back(key);
+        }
+        const std::size_t count = all.size();
+        std::vector<bool> below(count), above(count);
+        float lowest = std::numeric_limits<float>::infinity();
+        float highest = -std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i < count; ++i) {
+            below[i] = lowest < all[i].time;
+            above[i] = highest > all[i].time;
+            lowest = std::min(lowest, all[i].time);
+            highest = std::max(highest, all[i].time);
+        }
+        std::vector<std::size_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&all](std::size_t a, std::size_t b) { return all[a].time < all[b].time; });
+        std::vector<Keyframe> sorted;
+        sorted.reserve(count);
+        for (std::size_t begin = 0; begin < count;) {
+            std::size_t end = begin + 1;
+            while (end < count && !(all[order[begin]].time < all[order[end]].time)) ++end;
+            std::size_t first = order[begin];
+            std::deque<std::size_t> rest;
+            for (std::size_t j = begin + 1; j < end; ++j) {
+                const std::size_t i = order[j];
+                if (!above[i]) {
+                    rest.push_back(i);
+                } else if (!below[i]) {
+                    rest.push_front(i);
+                } else {
+                    rest.push_front(first);
+                    first = i;
+                }
+            }
+            sorted.push_back(all[first]);
+            for (std::size_t i : rest) sorted.push_back(all[i]);
+            begin = end;
+        }
+        keyframes = std::move(sorted);
     }
 
     // Index i of the key that starts the segment holding the time (key i < time <= key i + 1); the last

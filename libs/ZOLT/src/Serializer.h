@@ -2,11 +2,15 @@
 // Reads and writes lists of values as JSON through a serialisable mirror type and cereal's archives: the
 // root object holds one member, named by the serializer, with an array of the mirrors.
 
+#include <cctype>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -110,6 +114,7 @@ private:
     static std::vector<T> Read(const std::string& text)
     {
         CheckNesting(text);
+        CheckNumbers(text);
         std::istringstream stream(text);
         cereal::JSONInputArchive archive(stream);
         std::vector<TSerializable> mirrors;
@@ -145,6 +150,64 @@ private:
                 }
             } else if ((c == ']' || c == '}') && depth > 0) {
                 --depth;
+            }
+        }
+    }
+
+    // Every value read is a 32-bit float: a number outside its range, NaN or infinity (which some parsers
+    // take as words) would load as a value no transform can hold, and extreme exponents upset the parser
+    // itself. Written files keep exponents far below the limit.
+    static void CheckNumbers(const std::string& text)
+    {
+        constexpr int MAX_EXPONENT = 64;
+        bool in_string = false;
+        bool escaped = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (in_string) {
+                if (escaped) {
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '"') {
+                    in_string = false;
+                }
+                continue;
+            }
+            if (c == '"') {
+                in_string = true;
+                continue;
+            }
+            const bool number = c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9');
+            const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (!number && !word) continue;
+            std::size_t end = i;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                                         text[end] == '+' || text[end] == '.')) {
+                ++end;
+            }
+            const std::string token = text.substr(i, end - i);
+            i = end - 1;
+            if (word) {
+                if (token == "true" || token == "false" || token == "null") continue;
+                throw std::runtime_error("JSON value \"" + token + "\" is not a finite number");
+            }
+            bool wild_exponent = false;
+            std::size_t digit = token.find_first_of("eE");
+            if (digit != std::string::npos) {
+                ++digit;
+                if (digit < token.size() && (token[digit] == '-' || token[digit] == '+')) ++digit;
+                int exponent = 0;
+                for (; digit < token.size() && !wild_exponent && std::isdigit(static_cast<unsigned char>(token[digit]));
+                     ++digit) {
+                    exponent = exponent * 10 + (token[digit] - '0');
+                    wild_exponent = exponent > MAX_EXPONENT;
+                }
+            }
+            char* parsed_end = nullptr;
+            const double value = std::strtod(token.c_str(), &parsed_end);
+            if (wild_exponent || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+                throw std::runtime_error("JSON number " + token.substr(0, 32) + " does not fit a 32-bit float");
             }
         }
     }

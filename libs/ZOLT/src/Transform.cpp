@@ -1,5 +1,7 @@
 #include "ZOLT/src/Transform.h"
 
+#include <cmath>
+
 #ifndef GLM_ENABLE_EXPERIMENTAL
 #define GLM_ENABLE_EXPERIMENTAL
 #endif
@@ -7,6 +9,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "Utils/BinaryStream.h"
+#include "Utils/Log.h"
 
 namespace zolt {
 
@@ -122,15 +125,35 @@ void Transform::SaveToStream(std::ostream& stream) const
 
 void Transform::LoadFromStream(std::istream& stream)
 {
+    glm::vec3 translation = translation_;
+    glm::quat rotation = rotation_;
+    glm::vec3 scale = scale_;
     for (int i = 0; i < 3; ++i) {
-        utils::ReadBinary(translation_[i], stream);
+        utils::ReadBinary(translation[i], stream);
     }
-    utils::ReadBinary(rotation_.x, stream);
-    utils::ReadBinary(rotation_.y, stream);
-    utils::ReadBinary(rotation_.z, stream);
-    utils::ReadBinary(rotation_.w, stream);
+    utils::ReadBinary(rotation.x, stream);
+    utils::ReadBinary(rotation.y, stream);
+    utils::ReadBinary(rotation.z, stream);
+    utils::ReadBinary(rotation.w, stream);
     for (int i = 0; i < 3; ++i) {
-        utils::ReadBinary(scale_[i], stream);
+        utils::ReadBinary(scale[i], stream);
+    }
+    // A damaged stream must not make the object vanish behind a NaN matrix, which every later save
+    // would keep.
+    bool finite = true;
+    for (int i = 0; i < 3; ++i) {
+        finite = finite && std::isfinite(translation[i]) && std::isfinite(scale[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        finite = finite && std::isfinite(rotation[i]);
+    }
+    if (finite) {
+        translation_ = translation;
+        rotation_ = rotation;
+        scale_ = scale;
+    } else {
+        ulog::Warn("A stored transform holds a value that is not finite; the transform is kept as it was.",
+                   "zolt::Transform::LoadFromStream");
     }
     OnInvariantChange();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -566,8 +567,22 @@ std::string BinaryTriangle()
     return body;
 }
 
+// An OBJ text of `faces` faces, each through all of `corners` vertices on a circle.
+std::string ObjPolygons(int faces, int corners)
+{
+    std::string text;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 6.283185307179586 * i / corners;
+        text += "v " + std::to_string(std::cos(angle)) + " " + std::to_string(std::sin(angle)) + " 0\n";
+    }
+    std::string face = "f";
+    for (int i = 1; i <= corners; ++i) face += " " + std::to_string(i);
+    for (int f = 0; f < faces; ++f) text += face + "\n";
+    return text;
+}
+
 // Files that would make Assimp allocate without bound, read a cut-off body as a smaller object, recurse
-// without bound or block are refused before Assimp sees them.
+// without bound, block or take minutes to triangulate are refused before Assimp processes them.
 TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
 {
     const fs::path dir = TempDir("hostile");
@@ -595,6 +610,11 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         {"cut_text_face.ply", PlyHeader("ascii", 3, 1) + "0 0 0\n1 0 0\n0 1 0\n3 0 1\n",
          "it ends inside element \"face\""},
         {"deep.bvh", deep_bvh, "its joints nest deeper than 256 levels"},
+        {"polygons.obj", ObjPolygons(3, 100), ""},
+        {"long_face.obj", ObjPolygons(1, 4097),
+         "face 0 of mesh 0 has 4097 corners, more than the 4096 a polygon may have"},
+        {"many_long_faces.obj", ObjPolygons(70, 4000),
+         "its polygons have too many corners to be triangulated in reasonable time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

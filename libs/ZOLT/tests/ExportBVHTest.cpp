@@ -110,23 +110,27 @@ TEST(ExportBVHTest, BoneNamesAreMadeSafeAndDistinct) {
 
 // A chain deeper than a small thread stack allows a recursive walk to follow (each level indents by
 // one more tab, so a chain long enough for the main stack would make a file of gigabytes).
-TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursion) {
+zolt::Skeleton Chain(int bones) {
     zolt::Skeleton skeleton;
-    constexpr int kBones = 2000;
     skeleton.AddBoneToRoot("b0", glm::vec3(0, 1, 0));
-    for (int i = 1; i < kBones; ++i) {
+    for (int i = 1; i < bones; ++i) {
         skeleton.AddBone("b" + std::to_string(i), "b" + std::to_string(i - 1), glm::vec3(0, i + 1, 0));
     }
+    return skeleton;
+}
+
+// Runs the export on a thread with a small stack, as a long chain must not need a deep one.
+bool ExportOnSmallStack(const zolt::Skeleton& skeleton, const std::string& path) {
     struct Job {
         const zolt::Skeleton* skeleton;
         std::string path;
         bool saved = false;
-    } job{&skeleton, (scratch.Folder() / "chain.bvh").string()};
+    } job{&skeleton, path};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 256 * 1024);
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes,
+    EXPECT_EQ(pthread_create(&thread, &attributes,
                              [](void* argument) -> void* {
                                  auto* job = static_cast<Job*>(argument);
                                  job->saved = zolt::ExportBVH(job->path, *job->skeleton);
@@ -136,12 +140,33 @@ TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursion) {
               0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
-    ASSERT_TRUE(job.saved);
-    const std::string text = zolt_test::ReadFile(job.path);
-    std::filesystem::remove(job.path);
-    EXPECT_NE(text.find("JOINT b1999\n"), std::string::npos);
+    return job.saved;
+}
+
+// The deepest chain our reader takes (root block, 254 joints, End Site: 256 brace levels) is written
+// and reads back; one joint more is refused with a message before anything is written, as the reader
+// would refuse the file (and the indentation would grow with the square of the depth).
+TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursionUpToTheReadersDepth) {
+    constexpr int kBones = 254;
+    const std::string path = (scratch.Folder() / "chain.bvh").string();
+    ASSERT_TRUE(ExportOnSmallStack(Chain(kBones), path));
+    const std::string text = zolt_test::ReadFile(path);
+    EXPECT_NE(text.find("JOINT b253\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '{'), kBones + 2);
     EXPECT_EQ(std::count(text.begin(), text.end(), '}'), kBones + 2);
+    zolt::Importer importer;
+    EXPECT_TRUE(importer.LoadFile(path));
+
+    for (const int bones : {kBones + 1, 2000}) {
+        SCOPED_TRACE(bones);
+        utils::testing::ScopedLogCapture capture;
+        EXPECT_FALSE(ExportOnSmallStack(Chain(bones), path));
+        EXPECT_EQ(zolt_test::ReadFile(path), text);
+        ASSERT_EQ(capture.Messages().size(), 1u);
+        EXPECT_NE(capture.Messages()[0].message.find("nest " + std::to_string(bones + 2) + " levels deep"),
+                  std::string::npos);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(ExportBVHTest, NumbersIgnoreTheHostLocale) {

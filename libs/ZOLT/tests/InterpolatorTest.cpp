@@ -163,3 +163,65 @@ TEST_F(InterpolatorLogTest, NanKeyTimeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adding a whole list at once gives the order adding the keys one by one gives, equal times included
+// (whose place depends on what was there when each came), also on top of keys already there.
+TEST(InterpolatorTest, AddingManyKeysAtOnceKeepsTheOneByOneOrder) {
+    struct Case {
+        const char* name;
+        std::vector<float> present;
+        std::vector<float> added;
+    };
+    std::vector<float> descending;
+    for (int i = 0; i < 50; ++i) descending.push_back(static_cast<float>(50 - i));
+    std::vector<float> ties;
+    for (int i = 0; i < 200; ++i) ties.push_back(static_cast<float>((i * 7919) % 5));
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"ascending", {}, {1, 2, 3, 4}},
+        {"descending", {}, descending},
+        {"all equal", {}, {2, 2, 2, 2, 2}},
+        {"ties at the front", {}, {1, 5, 1, 1, 3, 1}},
+        {"ties inside", {}, {0, 9, 4, 4, 2, 4, 6, 4}},
+        {"ties at the end", {}, {1, 3, 3, 2, 3, 0, 3}},
+        {"ties changing place", {}, {5, 5, 9, 5, 1, 5, 5, 0, 9, 9}},
+        {"signed zeros", {}, {0.0f, -0.0f, 1.0f, -0.0f, 0.0f, -1.0f, 0.0f}},
+        {"infinite times", {}, {INFINITY, 1, -INFINITY, INFINITY, 1, -INFINITY}},
+        {"many ties", {}, ties},
+        {"onto present keys", {1, 3, 3, 5}, {3, 0, 3, 6, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zolt::Interpolator<float> one_by_one;
+        zolt::Interpolator<float> at_once;
+        float value = 0.0f;
+        for (float time : c.present) {
+            one_by_one.AddKeyframe(time, value);
+            at_once.AddKeyframe(time, value);
+            value += 1.0f;
+        }
+        std::vector<zolt::Interpolator<float>::Keyframe> added;
+        for (float time : c.added) {
+            one_by_one.AddKeyframe(time, value);
+            added.push_back({value, time});
+            value += 1.0f;
+        }
+        at_once.AddKeyframes(added);
+        ASSERT_EQ(at_once.keyframes.size(), one_by_one.keyframes.size());
+        for (std::size_t i = 0; i < at_once.keyframes.size(); ++i) {
+            EXPECT_EQ(at_once.keyframes[i].value, one_by_one.keyframes[i].value) << i;
+            EXPECT_EQ(std::signbit(at_once.keyframes[i].time), std::signbit(one_by_one.keyframes[i].time)) << i;
+        }
+    }
+}
+
+TEST_F(InterpolatorLogTest, AddingManyKeysRefusesNaNTimes) {
+    zolt::Interpolator<float> keys;
+    keys.AddKeyframes({{1.0f, 2.0f}, {2.0f, NAN}, {3.0f, 1.0f}});
+    EXPECT_EQ(Times(keys), (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(Logs().size(), 1u);
+}
+
+}  // namespace

@@ -107,6 +107,13 @@ TEST(ScalePreservingTransformSerializerTest, ReadsTolerantly)
     EXPECT_NE(shared[0], shared[1]);
 }
 
+// A document of one transform whose translation x is the given text.
+std::string Element(const std::string& x)
+{
+    return R"({"transformation": [{"translation": {"x": )" + x +
+           R"(, "y": 2, "z": 3}, "rotation": {"x": 0, "y": 0, "z": 0, "w": 1}}]})";
+}
+
 TEST(ScalePreservingTransformSerializerTest, BadDocumentsReadAsEmptyWithMessage)
 {
     const std::string good_element = R"({"translation": {"x": 1, "y": 2, "z": 3}, "rotation": {"x": 0, "y": 0, "z": 0, "w": 1}})";
@@ -127,6 +134,17 @@ TEST(ScalePreservingTransformSerializerTest, BadDocumentsReadAsEmptyWithMessage)
         {"root is an array of numbers", "[1, 2]", nullptr},
         {"deep nesting", R"({"transformation": )" + std::string(1000000, '[') + std::string(1000000, ']') + "}",
          "JSON nesting is deeper than 256 levels"},
+        // Numbers no 32-bit float holds, and words some parsers take as numbers.
+        {"zero with a huge exponent", Element("0e78"), "JSON number 0e78 does not fit a 32-bit float"},
+        {"beyond float range", Element("3.5e38"), "JSON number 3.5e38 does not fit a 32-bit float"},
+        {"beyond double range", Element("-1e400"), "JSON number -1e400 does not fit a 32-bit float"},
+        {"very long exponent", Element("1e99999999999999999999"),
+         "JSON number 1e99999999999999999999 does not fit a 32-bit float"},
+        {"tiny exponent", Element("1e-400"), "JSON number 1e-400 does not fit a 32-bit float"},
+        {"nan", Element("nan"), "JSON value \"nan\" is not a finite number"},
+        {"NaN", Element("NaN"), "JSON value \"NaN\" is not a finite number"},
+        {"inf", Element("inf"), "JSON value \"inf\" is not a finite number"},
+        {"Infinity", Element("-Infinity"), "JSON number -Infinity does not fit a 32-bit float"},
     };
     const zolt::ScalePreservingTransformSerializer serializer;
     for (const Case& c : cases) {

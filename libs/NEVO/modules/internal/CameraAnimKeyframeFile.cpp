@@ -2,11 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <jansson.h>
 
+#include "NEVO/internal/SettingsFile.h"
 #include "Utils/GlmToString.h"
+#include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 
 namespace nevo::modules::internal {
 
@@ -33,8 +39,8 @@ json_t* PackKeyframe(const CameraKeyframes::Keyframe& key)
                      "up", up.c_str());
 }
 
-// Adds the element's key frame; false (nothing added) when the element does not hold one.
-bool AddKeyframeFrom(json_t* element, CameraKeyframes& keyframes)
+// Appends the element's key frame; false (nothing added) when the element does not hold one.
+bool AddKeyframeFrom(json_t* element, std::vector<CameraKeyframes::Keyframe>& keyframes)
 {
     const char* time = nullptr;
     const char* position = nullptr;
@@ -50,8 +56,21 @@ bool AddKeyframeFrom(json_t* element, CameraKeyframes& keyframes)
         !ParseVectorText(target, pose.target) || !ParseVectorText(up, pose.up)) {
         return false;
     }
-    keyframes.AddKeyframe(seconds, pose);
+    keyframes.push_back({pose, seconds});
     return true;
+}
+
+// Playback blends neighbouring keys, and differences of values near the float limit overflow to
+// infinity: keys are held well inside it.
+constexpr float MAX_COORDINATE = 1e30f;
+
+bool IsPlayable(const CameraKeyframes::Keyframe& key)
+{
+    const auto inside = [](const glm::vec3& v) {
+        return std::fabs(v.x) <= MAX_COORDINATE && std::fabs(v.y) <= MAX_COORDINATE && std::fabs(v.z) <= MAX_COORDINATE;
+    };
+    return std::fabs(key.time) <= MAX_COORDINATE && inside(key.value.position) && inside(key.value.target) &&
+           inside(key.value.up);
 }
 
 }  // namespace
@@ -64,11 +83,20 @@ bool SaveCameraKeyframes(const std::string& path, const CameraKeyframes& keyfram
         json_t* element = PackKeyframe(key);
         if (!element || json_array_append_new(root.get(), element) != 0) return false;
     }
-    return json_dump_file(root.get(), path.c_str(), DUMP_FLAGS) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> text(json_dumps(root.get(), DUMP_FLAGS), &std::free);
+    if (!text) return false;
+    return nevo::internal::SaveSettingsFile(path, "nevo::modules::SaveCameraKeyframes",
+                                            [&text](std::ostream& file) { file << text.get(); });
 }
 
 bool LoadCameraKeyframes(const std::string& path, CameraKeyframes& keyframes, std::string& error)
 {
+    // A FIFO in the file's place would block; a missing file gets the reader's own message.
+    std::error_code missing;
+    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+        error = path + " - not a regular file";
+        return false;
+    }
     json_error_t failure;
     JsonPointer root(json_load_file(path.c_str(), 0, &failure));
     if (!root) {
@@ -77,7 +105,17 @@ bool LoadCameraKeyframes(const std::string& path, CameraKeyframes& keyframes, st
     }
     if (!json_is_array(root.get())) return true;
     const std::size_t count = json_array_size(root.get());
-    for (std::size_t i = 0; i < count; ++i) AddKeyframeFrom(json_array_get(root.get(), i), keyframes);
+    std::vector<CameraKeyframes::Keyframe> read;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!AddKeyframeFrom(json_array_get(root.get(), i), read)) continue;
+        if (!IsPlayable(read.back())) {
+            ulog::Warn(path + ": key frame " + std::to_string(i) + " lies beyond " + std::to_string(MAX_COORDINATE) +
+                           " in time or space; it is skipped.",
+                       "nevo::modules::LoadCameraKeyframes");
+            read.pop_back();
+        }
+    }
+    keyframes.AddKeyframes(read);
     return true;
 }
 

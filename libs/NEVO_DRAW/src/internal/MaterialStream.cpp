@@ -1,7 +1,11 @@
 #include "NEVO_DRAW/src/internal/MaterialStream.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#include "NEVO_DRAW/src/RawStream.h"
+#include "Utils/Log.h"
 
 namespace nevo::draw::internal {
 
@@ -17,6 +21,12 @@ void ReadMaterial(std::istream& stream, shader::Material& material)
     std::memcpy(&read.shininess, bytes + offsetof(shader::Material, shininess), sizeof(float));
     read.metallic = bytes[offsetof(shader::Material, metallic)] != 0;
     read.useLighting = bytes[offsetof(shader::Material, useLighting)] != 0;
+    // A NaN colour or shininess would draw the object black or not at all, and be saved again.
+    if (!std_ext::IsFiniteColor(read.color) || !std::isfinite(read.specular) || !std::isfinite(read.shininess)) {
+        ulog::Warn("The stored material is not finite; the current material is kept.",
+                   "nevo::draw::internal::ReadMaterial");
+        return;
+    }
     material = read;
 }
 

@@ -38,7 +38,7 @@ bool DataBlockExporter::OpenFile(const std::string& path, bool overwrite) {
     }
     navigation_.clear();
     counters_.clear();
-    file_ = std::make_unique<zolt::internal::ReplacingFile>(path);
+    file_ = std::make_unique<utils::ReplacingFile>(path);
     if (file_->IsReady()) stream_.open(file_->TemporaryPath(), std::ios::binary | std::ios::out | std::ios::trunc);
     if (!stream_.good() || !stream_.is_open()) {
         stream_.close();
@@ -72,7 +72,7 @@ bool DataBlockExporter::CloseFile() {
     stream_.close();
     const bool written = !stream_.fail();
     stream_.clear();
-    const std::unique_ptr<zolt::internal::ReplacingFile> file = std::move(file_);
+    const std::unique_ptr<utils::ReplacingFile> file = std::move(file_);
     if (!written) {
         ulog::Fail("The file could not be completed: its navigation table was not written.", kCaller);
         return false;

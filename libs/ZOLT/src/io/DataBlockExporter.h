@@ -16,10 +16,11 @@ namespace zolt {
 class PointCloud;
 class Scan;
 struct Mesh;
-namespace internal {
+}  // namespace zolt
+
+namespace utils {
 class ReplacingFile;
 }
-}  // namespace zolt
 
 namespace zolt::io {
 
@@ -63,7 +64,7 @@ private:
     bool ExportDatablock(DataBlock& block);
 
     std::ofstream stream_;
-    std::unique_ptr<zolt::internal::ReplacingFile> file_;
+    std::unique_ptr<utils::ReplacingFile> file_;
     std::streampos navigation_offset_position_ = 0;
     std::vector<DataBlockInfo> navigation_;
     std::shared_ptr<DataBlockManager> manager_;

@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/ExportBVH.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/detail/ReplacingFile.h"
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 namespace zolt {
 namespace {
@@ -99,9 +101,34 @@ private:
     JointNames names_;
 };
 
+// Brace levels of the written file: the root block, one block per bone of the longest chain and the
+// End Site block of its leaf. Walked with an explicit stack, as the writer does.
+std::size_t BraceDepth(const Skeleton& skeleton) {
+    std::size_t deepest = 1;
+    std::vector<std::pair<const Bone*, std::size_t>> stack;
+    for (const Bone* bone : skeleton.GetRootBones()) stack.emplace_back(bone, 2);
+    while (!stack.empty()) {
+        const auto [bone, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, bone->IsLeaf() ? depth + 1 : depth);
+        for (const Bone* child : bone->GetChildren()) stack.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
 }  // namespace
 
 bool ExportBVH(const std::string& path, const Skeleton& skeleton) {
+    // Our reader refuses deeper files, and the tab indentation makes the file grow with the square of the
+    // depth: such a skeleton is refused before anything is written.
+    const std::size_t depth = BraceDepth(skeleton);
+    if (depth > ai_utils::MAX_BVH_NESTING) {
+        ulog::Fail("Can not write file '" + path + "'. The skeleton's joints nest " + std::to_string(depth) +
+                       " levels deep, more than the " + std::to_string(ai_utils::MAX_BVH_NESTING) +
+                       " a BVH file may have.",
+                   "zolt::ExportBVH");
+        return false;
+    }
     return internal::WriteReplacing(path, "zolt::ExportBVH", [&](std::ostream& file) {
         file << "HIERARCHY\n";
         BvhWriter writer(file);

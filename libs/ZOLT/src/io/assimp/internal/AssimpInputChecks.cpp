@@ -204,6 +204,34 @@ std::string CheckBvhNesting(const MappedFile& file)
     return {};
 }
 
+namespace {
+
+// Triangulating a polygon costs more than the square of its corners: one face line of a hundred
+// thousand corners takes many minutes. Polygons are bounded one by one and in sum.
+std::string PolygonProblem(const aiScene& scene)
+{
+    std::uint64_t work = 0;
+    for (unsigned int m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene.mMeshes[m];
+        for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
+            const std::uint64_t corners = mesh.mFaces[f].mNumIndices;
+            if (corners <= 4) continue;
+            if (corners > MAX_POLYGON_CORNERS) {
+                return "face " + std::to_string(f) + " of mesh " + std::to_string(m) + " has " +
+                       std::to_string(corners) + " corners, more than the " + std::to_string(MAX_POLYGON_CORNERS) +
+                       " a polygon may have";
+            }
+            work += corners * corners;
+            if (work > MAX_POLYGON_WORK) {
+                return "its polygons have too many corners to be triangulated in reasonable time";
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string CheckSceneBeforeProcessing(const aiScene& scene)
 {
     if (!ArrayPresent(scene.mMeshes, scene.mNumMeshes)) return "its mesh list is missing";
@@ -212,6 +240,8 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene)
         std::string problem = MeshProblem(*scene.mMeshes[i], i);
         if (!problem.empty()) return problem;
     }
+    std::string polygons = PolygonProblem(scene);
+    if (!polygons.empty()) return polygons;
     if (!ArrayPresent(scene.mMaterials, scene.mNumMaterials)) return "its material list is missing";
     for (unsigned int i = 0; i < scene.mNumMaterials; ++i) {
         if (scene.mMaterials[i] == nullptr) return "material " + std::to_string(i) + " is missing";

@@ -3,6 +3,7 @@
 // the library allocate without bound, recurse too deep or index past its arrays. Used by zolt::AssimpImporter.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct aiScene;
@@ -16,6 +17,11 @@ struct PlyHeader;
 // recurses once per level.
 constexpr std::size_t MAX_BVH_NESTING = 256;
 
+// Most corners of one polygon, and most of the sum of the squared corner counts of all polygons with
+// more than four corners: what triangulation may cost (a few seconds at most on a desktop).
+constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
+constexpr std::uint64_t MAX_POLYGON_WORK = std::uint64_t{1} << 30;
+
 // The reason a PLY file with this parsed header must not reach Assimp, or empty when it may: every
 // element the header declares must be backed by the bytes that follow (a cut-off file is refused, not
 // read short).
@@ -27,7 +33,8 @@ std::string CheckBvhNesting(const MappedFile& file);
 
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:
 // every array a count promises is present, every face, bone weight and node names vertices or meshes
-// that exist. Meshes without faces (point clouds) and empty meshes are sound.
+// that exist, and no polygon has more corners than triangulation can take in time (MAX_POLYGON_CORNERS,
+// MAX_POLYGON_WORK). Meshes without faces (point clouds) and empty meshes are sound.
 std::string CheckSceneBeforeProcessing(const aiScene& scene);
 
 }  // namespace ai_utils

@@ -1,0 +1,24 @@
+#pragma once
+// Reading and writing the viewer's own settings and state files. A reader opens only a regular file (a
+// FIFO in a file's place would block start-up); a writer replaces the file only once the new one is
+// complete and synced, so a full disk keeps the former settings, and a failure is logged once.
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "nevo_export.h"
+
+namespace nevo::internal {
+
+// Opens path for binary reading. False, with nothing opened, when the file is missing or is not a
+// regular file; the latter is logged with the caller.
+NEVO_EXPORT bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller);
+
+// Writes path through a temporary file beside it; write fills the stream. A path taken by something that
+// is not a regular file is left alone. Every failure is logged with the caller and gives false.
+NEVO_EXPORT bool SaveSettingsFile(const std::string& path, const std::string& caller,
+                                  const std::function<void(std::ostream&)>& write);
+
+}  // namespace nevo::internal

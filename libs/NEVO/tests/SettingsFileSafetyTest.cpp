@@ -1,0 +1,266 @@
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "NEVO/Engine.h"
+#include "NEVO/GeneralOptions.h"
+#include "NEVO/LookParser.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/WindowManager.h"
+#include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/SettingsFile.h"
+#include "NEVO/modules/internal/CameraAnimKeyframeFile.h"
+#include "Recorders.h"
+#include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/tests/FullDiskTestSupport.h"
+
+namespace nevo {
+namespace {
+
+using utils::testing::ScopedLogCapture;
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float INF = std::numeric_limits<float>::infinity();
+
+class SettingsFileSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::GetInstance().SetIntermediateDirectory(directory.Path()); }
+
+    std::string Path(const std::string& name) const { return directory.Path() + name; }
+
+    // True when the folder holds only the named file, so no temporary file was left behind.
+    bool OnlyFile(const std::string& name) const {
+        for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
+            if (entry.path().filename() != name) return false;
+        }
+        return true;
+    }
+
+    test::FreshDirectory directory;
+};
+
+std::vector<std::string> Failures(const ScopedLogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& logged : log.Messages()) {
+        if (logged.type == ulog::Type::Error) lines.push_back(logged.message);
+    }
+    return lines;
+}
+
+std::vector<std::string> Warnings(const ScopedLogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& logged : log.Messages()) {
+        if (logged.type == ulog::Type::Warning) lines.push_back(logged.message);
+    }
+    return lines;
+}
+
+// Every settings and state file the viewer writes, each saved through its own writer.
+struct Saver {
+    const char* file;
+    std::function<void(const std::string& path)> save;
+};
+
+const Saver SAVERS[] = {
+    {"window.bin", [](const std::string&) { WindowManager().Save(); }},
+    {"options.bin", [](const std::string&) { GeneralOptions(GeneralOptions::Targets(), GeneralLook()).Save(); }},
+    {"AnimationSequence01.json",
+     [](const std::string& path) {
+         modules::internal::CameraKeyframes keys;
+         keys.AddKeyframe(1.0f, Camera::Pose());
+         modules::internal::SaveCameraKeyframes(path, keys);
+     }},
+    // The view layout, the gadgets' state and the screenshot settings write through the same helper.
+    {"viewareas.bin",
+     [](const std::string& path) {
+         internal::SaveSettingsFile(path, "test", [](std::ostream& file) { ViewareaLook().Export(file); });
+     }},
+};
+
+TEST_F(SettingsFileSafetyTest, FailedSaveKeepsTheFormerFileAndLogsOnce) {
+    for (const Saver& saver : SAVERS) {
+        SCOPED_TRACE(saver.file);
+        const std::string former = "the settings of the last run";
+        test::WriteFileBytes(Path(saver.file), former);
+        ScopedLogCapture log;
+        {
+            zolt_test::ScopedFullDisk full(4);
+            saver.save(Path(saver.file));
+        }
+        EXPECT_EQ(test::ReadFileBytes(Path(saver.file)), former);
+        EXPECT_TRUE(OnlyFile(saver.file));
+        const std::vector<std::string> failures = Failures(log);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find(Path(saver.file)), std::string::npos) << failures[0];
+
+        // With room again the same save replaces the file.
+        saver.save(Path(saver.file));
+        EXPECT_NE(test::ReadFileBytes(Path(saver.file)), former);
+        EXPECT_TRUE(OnlyFile(saver.file));
+        std::filesystem::remove(Path(saver.file));
+    }
+}
+
+// A FIFO in a file's place is neither read (which would wait for a writer for ever) nor written.
+TEST_F(SettingsFileSafetyTest, FifoInPlaceOfAFileDoesNotBlock) {
+    struct Reader {
+        const char* what;
+        std::function<bool(const std::string& path)> read;  // whether anything was read
+        bool logs = true;                                    // false: the reason goes to the caller
+    };
+    const Reader readers[] = {
+        {"settings storage", [](const std::string&) { return WindowManager().Load(); }},
+        {"settings file",
+         [](const std::string& path) {
+             std::ifstream file;
+             return internal::OpenSettingsFile(path, file, "test");
+         }},
+        {"settings save",
+         [](const std::string& path) {
+             return internal::SaveSettingsFile(path, "test", [](std::ostream& file) { file << "x"; });
+         }},
+        {"key frames",
+         [](const std::string& path) {
+             modules::internal::CameraKeyframes keys;
+             std::string error;
+             return modules::internal::LoadCameraKeyframes(path, keys, error) || error.empty();
+         },
+         false},
+        {"layout asset", [](const std::string& path) { return !internal::ReadTextFile(path).empty(); }},
+        {"look file",
+         [](const std::string& path) {
+             try {
+                 LookParser parser(path);
+             } catch (const std::exception&) {
+                 return false;
+             }
+             return true;
+         }},
+    };
+    ASSERT_EQ(::mkfifo(Path("window.bin").c_str(), 0600), 0);
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.what);
+        ScopedLogCapture log;
+        EXPECT_FALSE(reader.read(Path("window.bin")));
+        EXPECT_EQ(log.Messages().empty(), !reader.logs);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("window.bin").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+std::string LayoutFile(std::vector<ViewareaLook> looks) {
+    std::ostringstream stream;
+    const auto count = static_cast<std::uint64_t>(looks.size());
+    stream.write(reinterpret_cast<const char*>(&count), sizeof(count));
+    for (ViewareaLook& look : looks) look.Export(stream);
+    return stream.str();
+}
+
+std::string Bytes(ViewareaLook look) {
+    std::ostringstream stream;
+    look.Export(stream);
+    return stream.str();
+}
+
+// A damaged field of a stored view takes the default of a fresh view, with one warning naming the file
+// and the field; the other fields and views are kept.
+TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
+    using Change = std::function<void(ViewareaLook&)>;
+    struct Case {
+        const char* what;
+        Change damage;
+        Change reset;  // what the damaged field holds afterwards
+        std::string warning;
+    };
+    const ViewareaLook fresh;
+    const Change position = [&](ViewareaLook& v) { v.position = fresh.position; };
+    const Change size = [&](ViewareaLook& v) { v.size = fresh.size; };
+    const Change pose = [&](ViewareaLook& v) { v.camera.pose = fresh.camera.pose; };
+    const std::string file = "viewareas.bin: view 1 ";
+    const std::string used = "; the default is used.";
+    const Case cases[] = {
+        {"NaN position", [](ViewareaLook& v) { v.position.x.relative = NaN; }, position,
+         file + "position is not finite" + used},
+        {"infinite pixel position", [](ViewareaLook& v) { v.position.y.pixels = -INF; }, position,
+         file + "position is not finite" + used},
+        {"NaN size", [](ViewareaLook& v) { v.size.height.pixels = NaN; }, size,
+         file + "size is not a finite size" + used},
+        {"negative size", [](ViewareaLook& v) { v.size.width.relative = -2.0f; }, size,
+         file + "size is not a finite size" + used},
+        {"grid mode 7", [](ViewareaLook& v) { v.gridMode = 7; }, [&](ViewareaLook& v) { v.gridMode = fresh.gridMode; },
+         file + "grid mode is not one of the grid modes" + used},
+        {"grid mode -1", [](ViewareaLook& v) { v.gridMode = -1; },
+         [&](ViewareaLook& v) { v.gridMode = fresh.gridMode; }, file + "grid mode is not one of the grid modes" + used},
+        {"NaN grid units", [](ViewareaLook& v) { v.gridUnits = NaN; },
+         [&](ViewareaLook& v) { v.gridUnits = fresh.gridUnits; }, file + "grid units is not a positive number" + used},
+        {"zero grid units", [](ViewareaLook& v) { v.gridUnits = 0.0f; },
+         [&](ViewareaLook& v) { v.gridUnits = fresh.gridUnits; }, file + "grid units is not a positive number" + used},
+        {"infinite near", [](ViewareaLook& v) { v.nearDistance = INF; },
+         [&](ViewareaLook& v) { v.nearDistance = fresh.nearDistance; },
+         file + "near plane is not a positive number" + used},
+        {"negative far", [](ViewareaLook& v) { v.farDistance = -5.0f; },
+         [&](ViewareaLook& v) { v.farDistance = fresh.farDistance; }, file + "far plane is not a positive number" + used},
+        {"NaN camera position", [](ViewareaLook& v) { v.camera.pose.position.y = NaN; }, pose,
+         file + "camera pose gives no finite view" + used},
+        {"huge camera position", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(3e38f); }, pose,
+         file + "camera pose gives no finite view" + used},
+        {"camera at its target", [](ViewareaLook& v) { v.camera.pose.position = v.camera.pose.target; }, pose,
+         file + "camera pose gives no finite view" + used},
+        {"infinite orbit axis", [](ViewareaLook& v) { v.camera.fixedRotationAxis.z = INF; },
+         [&](ViewareaLook& v) { v.camera.fixedRotationAxis = fresh.camera.fixedRotationAxis; },
+         file + "fixed rotation axis is not finite" + used},
+    };
+    // Every field away from its default, so that a reset shows.
+    ViewareaLook kept;
+    kept.position = CompositePosition{{0.5f, 4.0f}, {0.25f, -2.0f}};
+    kept.size = CompositeSize{{0.5f, 0.0f}, {0.75f, 10.0f}};
+    kept.gridMode = ViewareaLook::GRID_ZX;
+    kept.gridUnits = 0.25f;
+    kept.nearDistance = 0.5f;
+    kept.farDistance = 900.0f;
+    kept.camera.pose.position = glm::vec3(5.0f, 1.0f, 0.0f);
+    kept.camera.fixedRotationAxis = glm::vec3(1.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewareaLook damaged = kept;
+        c.damage(damaged);
+        test::WriteFileBytes(Path("viewareas.bin"), LayoutFile({kept, damaged}));
+        ScopedLogCapture log;
+        const std::vector<ViewareaLook> loaded = ViewControl::LoadViewLayout();
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(Warnings(log), std::vector<std::string>{c.warning});
+        EXPECT_EQ(Bytes(loaded[0]), Bytes(kept));
+        ViewareaLook expected = kept;
+        c.reset(expected);
+        EXPECT_EQ(Bytes(loaded[1]), Bytes(expected));
+    }
+}
+
+// A valid stored layout is read back and written again byte for byte.
+TEST_F(SettingsFileSafetyTest, ValidViewLayoutKeepsItsBytes) {
+    ViewareaLook first;
+    first.position = CompositePosition{{0.5f, -3.0f}, {0.0f, 12.0f}};
+    first.gridMode = ViewareaLook::GRID_XY;
+    first.nearDistance = 0.5f;
+    first.farDistance = 9000.0f;
+    ViewareaLook second;
+    second.camera.fixedRotationEnabled = true;
+    const std::string bytes = LayoutFile({first, second});
+    test::WriteFileBytes(Path("viewareas.bin"), bytes);
+    ScopedLogCapture log;
+    EXPECT_EQ(LayoutFile(ViewControl::LoadViewLayout()), bytes);
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+}  // namespace
+}  // namespace nevo
