@@ -177,13 +177,16 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
     slot = std::make_unique<GuiStylingPanel>(id);
     GuiStylingPanel& panel = *slot;
     panel.SetRightInset(panelRightInset_);
-    panel.SetParent(layoutContainer_);
 
+    // Filled and its rows shown or hidden before it joins the sidebar: in the sidebar every new or
+    // hidden row would lay out all panels again and tell every window of them, so a view of many
+    // resources would build in a time that grows with the square of their number.
     GuiGenerator& generator = *panel.GetGenerator();
     generator.SetAutoTestConditionsEnabled(false);
     gadgetManager_->GetGadget(id)->GenerateGui(generator);
     generator.SetAutoTestConditionsEnabled(true);
     generator.TestElementConditions();
+    panel.SetParent(layoutContainer_);
 
     const bool active = id == activeResource_;
     panel.SetHighlighted(active);

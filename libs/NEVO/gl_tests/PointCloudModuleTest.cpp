@@ -226,11 +226,24 @@ TEST_F(PointCloudModuleTest, NewGadgetStartsWithTheModulesDefaults)
     EXPECT_EQ(style.normals.color.r, 0.0f);
     EXPECT_NEAR(style.normals.color.g, 245.0f / 255.0f, 1e-6f);
     EXPECT_NEAR(style.normals.color.b, 1.0f, 1e-6f);
-    EXPECT_EQ(style.points.colorSource, 0u);
     EXPECT_FALSE(style.showNormals);
-    EXPECT_EQ(gadget->GetColoring().colorSource, 0);
     EXPECT_EQ(gadget->GetColoring().colorMap, 5);
     EXPECT_EQ(gadget->GetColoring().correction, 1.0f);
+
+    // A cloud that brings colours shows them ("Colors", per-point colours in the style); one without
+    // shows the material.
+    struct Case {
+        CloudParts parts;
+        std::int32_t colorSource;
+        std::uint32_t styleColorSource;
+    };
+    const Case cases[] = {{FULL, 2, 3}, {CloudParts{true, false, false, true, false}, 0, 0}, {POSITIONS_ONLY, 0, 0}};
+    for (const Case& c : cases) {
+        auto shown = Show(Add(c.parts));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetColoring().colorSource, c.colorSource) << c.parts.colors;
+        EXPECT_EQ(shown->GetStyle()->points.colorSource, c.styleColorSource) << c.parts.colors;
+    }
     // Without a state file nothing is written until the user changes something.
     EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }
@@ -353,6 +366,7 @@ TEST_F(PointCloudModuleTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
     View()->GetCamera()->SetPose(pose);
     CEGUI::Window* panel = GeneratePanel(*gadget);
     ASSERT_TRUE(test::SetSpinnerValue(panel, "Point size", 20.0));
+    ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color source", "Material"));
 
     const daxo::testing::WindowFrame material = Draw("point_cloud_material.png");
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color map", "Rainbow"));

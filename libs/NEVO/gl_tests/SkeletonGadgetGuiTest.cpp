@@ -123,9 +123,9 @@ TEST_F(SkeletonGadgetGuiTest, ManualPosingShowsTheTimeSliderWhichIsStored)
     Build(resource);
     daxo::Combobox* posing = Combo(5);
     EXPECT_EQ(Items(posing), (std::vector<std::string>{"Rest Pose", "Realtime", "Action Manual", "Action Auto"}));
-    EXPECT_EQ(posing->GetValueOfSelected(), 0);
+    EXPECT_EQ(posing->GetValueOfSelected(), 2) << "a skeleton with an action plays it";
     EXPECT_EQ(Label(6), "Animation Time");
-    EXPECT_EQ(Height(6), 0.0f) << "hidden with the rest pose";
+    EXPECT_EQ(Height(6), 0.0f) << "hidden while the action plays";
 
     Choose(posing, 2);
     EXPECT_EQ(posing->GetValueOfSelected(), 1);

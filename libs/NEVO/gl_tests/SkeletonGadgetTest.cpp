@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -79,6 +80,17 @@ TEST_F(SkeletonGadgetTest, FirstSaveWritesTheDefaultsIn99Bytes)
     const std::string expected = SkeletonState().Bytes();
     ASSERT_EQ(expected.size(), 99u);
     EXPECT_EQ(Saved(*gadget), expected);
+
+    // A skeleton that comes with an action starts playing it (when nothing is stored yet); the file keeps
+    // its layout.
+    std::filesystem::remove(StateFile());
+    SkeletonResource acting("walker", Upright(), ActionLasting(2.0f));
+    const std::shared_ptr<Gadget> actingGadget = StartGadget(acting);
+    SkeletonState playing;
+    playing.posingOption = 2;
+    EXPECT_EQ(Saved(*actingGadget), playing.Bytes());
+    actingGadget->Update(0.5f);
+    EXPECT_FLOAT_EQ(SavedTime(*actingGadget), 0.5f);
 }
 
 TEST_F(SkeletonGadgetTest, StoredStateIsReadAndWrittenBackUnchanged)
@@ -112,20 +124,22 @@ TEST_F(SkeletonGadgetTest, ForeignOrCorruptFilesKeepWhatCouldNotBeRead)
         change(state);
         return state;
     };
-    SkeletonState styleOnly;
+    // What the gadget of a skeleton with an action starts with: playing it.
+    SkeletonState playing;
+    playing.posingOption = 2;
+    SkeletonState styleOnly = playing;
     styleOnly.renderMode = 1;
     const std::string full = stored.Bytes();
     const Case cases[] = {
-        {"first word not 0", with([](SkeletonState& s) { s.baseVersion = 1; }).Bytes(), SkeletonState()},
-        {"style of another version", with([](SkeletonState& s) { s.skeletonStyleVersion = 2; }).Bytes(),
-         SkeletonState()},
+        {"first word not 0", with([](SkeletonState& s) { s.baseVersion = 1; }).Bytes(), playing},
+        {"style of another version", with([](SkeletonState& s) { s.skeletonStyleVersion = 2; }).Bytes(), playing},
         {"own level of another version", with([](SkeletonState& s) { s.ownVersion = 1; }).Bytes(), styleOnly},
         {"ends inside the own level", full.substr(0, 95), styleOnly},
         {"time not a number", with([&](SkeletonState& s) { s.animationTime = NaN; }).Bytes(),
          with([](SkeletonState& s) { s.animationTime = 0.0f; })},
         {"infinite time", with([](SkeletonState& s) { s.animationTime = std::numeric_limits<float>::infinity(); }).Bytes(),
          with([](SkeletonState& s) { s.animationTime = 0.0f; })},
-        {"empty file", "", SkeletonState()},
+        {"empty file", "", playing},
     };
     for (const Case& c : cases) {
         test::WriteFileBytes(StateFile(), c.file);

@@ -28,6 +28,12 @@ const char* const FOLDER_TEXT_COLOUR = "FF797979";
 constexpr unsigned CONTENT_HEIGHT = 250;
 constexpr float MARGIN = 7.0f;
 
+// Numbered resources (the meshes of one file, say) list as 2 before 10.
+bool ListsBefore(const CEGUI::ItemEntry* a, const CEGUI::ItemEntry* b)
+{
+    return ResourceInspectorTree::NaturalLess(FromToolkitString(a->getText()), FromToolkitString(b->getText()));
+}
+
 const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GUILayout version="4">
 <Window type="DarkNevo/Panel" name="root">
@@ -172,6 +178,8 @@ GuiResourceInspector::GuiResourceInspector() : impl_(std::make_unique<Impl>())
     SetContent(content);
     SetContentHeight(CONTENT_HEIGHT);
     impl_->list = static_cast<CEGUI::ItemListbox*>(GetChildRecursive("ListUnits", content));
+    impl_->list->setSortCallback(&ListsBefore);
+    impl_->list->setSortMode(CEGUI::ItemListBase::UserSort);
     impl_->searchBox = GetChildRecursive("EditSearch", content);
     impl_->location = GetChildRecursive("LabLocation", content);
 

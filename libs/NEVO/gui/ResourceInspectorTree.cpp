@@ -94,6 +94,36 @@ bool ResourceInspectorTree::ContainsIgnoringCase(const std::string& text, const 
     return std::search(text.begin(), text.end(), part.begin(), part.end(), equal) != text.end();
 }
 
+bool ResourceInspectorTree::NaturalLess(const std::string& a, const std::string& b)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    int zerosOrder = 0;  // the first difference in leading zeros, used only when all else is equal
+    while (i < a.size() && j < b.size()) {
+        if (!isDigit(a[i]) || !isDigit(b[j])) {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i, ++j;
+            continue;
+        }
+        // Two runs of digits: without their leading zeros the longer one is larger, else the first
+        // differing digit decides. Runs of any length work, as nothing is converted to a number.
+        const std::size_t aStart = i, bStart = j;
+        while (i < a.size() && a[i] == '0') ++i;
+        while (j < b.size() && b[j] == '0') ++j;
+        const std::size_t aZeros = i - aStart, bZeros = j - bStart;
+        const std::size_t aDigits = i;
+        const std::size_t bDigits = j;
+        while (i < a.size() && isDigit(a[i])) ++i;
+        while (j < b.size() && isDigit(b[j])) ++j;
+        if (i - aDigits != j - bDigits) return i - aDigits < j - bDigits;
+        const int digits = a.compare(aDigits, i - aDigits, b, bDigits, j - bDigits);
+        if (digits != 0) return digits < 0;
+        if (zerosOrder == 0 && aZeros != bZeros) zerosOrder = aZeros < bZeros ? -1 : 1;
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return zerosOrder < 0;
+}
+
 ResourceInspectorTree::ResourceInspectorTree() = default;
 
 void ResourceInspectorTree::Insert(const ResourceId& id)

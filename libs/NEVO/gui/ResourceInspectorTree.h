@@ -42,6 +42,10 @@ public:
     // Whether `text` holds `part`, comparing ASCII letters without case; other bytes (UTF-8 sequences among
     // them) compare as they are, whatever the host's locale.
     static bool ContainsIgnoringCase(const std::string& text, const std::string& part);
+    // The order of the listed names: runs of decimal digits compare by their value ("mesh 2" before
+    // "mesh 10"), everything else byte-wise; equal values with more leading zeros come later, so that
+    // only equal texts are equivalent.
+    static bool NaturalLess(const std::string& a, const std::string& b);
 
     ResourceInspectorTree();
     ResourceInspectorTree(const ResourceInspectorTree&) = delete;

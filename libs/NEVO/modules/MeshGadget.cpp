@@ -40,6 +40,7 @@ MeshGadget::MeshGadget(const MeshResource* resource)
     const zolt::MaterialModel* material = resource->GetMaterial();
     if (auto albedo = LoadMaterialTexture(material, zolt::MaterialTextures::Diffuse)) style->colorTexture = albedo;
     if (auto normals = LoadMaterialTexture(material, zolt::MaterialTextures::NormalMap)) style->normalMap = normals;
+    ChooseFirstColors();
 }
 
 MeshGadget::~MeshGadget() = default;
@@ -155,6 +156,25 @@ void MeshGadget::UpdateDataMapping() const
     const MeshResource::DataRecord& record = resource->GetFDataOption(static_cast<std::size_t>(dataOption));
     resource->GetRenderer()->SetCustomColors(
         internal::MapFloatChannel(record.values, record.min, record.max, rangeCorrection, colorMap));
+}
+
+void MeshGadget::ChooseFirstColors()
+{
+    // The mesh opens in the colours its file gives it: the material's diffuse colour, and over it the
+    // albedo texture or else the vertex colours. A stored style read at start replaces all of this.
+    const std::shared_ptr<draw::GeometryStyle> style = GetStyle();
+    // A material left at its defaults names no colour: the style's own grey stays.
+    const zolt::MaterialModel* material = resource->GetMaterial();
+    const zolt::Color4b unset = zolt::MaterialModel().GetMaterialColor(zolt::MaterialColors::Diffuse);
+    if (material && material->GetMaterialColor(zolt::MaterialColors::Diffuse) != unset) {
+        const zolt::Color4f diffuse(material->GetMaterialColor(zolt::MaterialColors::Diffuse));
+        style->surfaceMaterial.color = zolt::Color3f(diffuse.r, diffuse.g, diffuse.b);
+    }
+    if (style->colorTexture) {
+        style->colorSource = draw::color_source::Texture;
+    } else if (resource->IsColoringAvailable()) {
+        style->colorSource = draw::color_source::PerVertex;
+    }
 }
 
 void MeshGadget::RestoreColorSource()

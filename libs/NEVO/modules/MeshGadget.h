@@ -14,7 +14,8 @@ namespace nevo::modules {
 
 class NEVO_EXPORT MeshGadget : public GeometryGadget {
 public:
-    // Loads the material's albedo and normal-map files into this view's style (context current).
+    // Loads the material's albedo and normal-map files into this view's style (context current) and
+    // starts the style in the file's colours: its texture, else its vertex colours, on its diffuse colour.
     explicit MeshGadget(const MeshResource* resource);
     MeshGadget(const MeshGadget&) = default;
     MeshGadget(MeshGadget&&) = default;
@@ -37,6 +38,8 @@ private:
     void OnColorSourceChange();
     void UpdateColors() const;
     void UpdateDataMapping() const;
+    // The style's colours before any stored choice: those the mesh's file gives.
+    void ChooseFirstColors();
     // The drop-down entry that shows what the style draws with, or Material when none does.
     void RestoreColorSource();
 

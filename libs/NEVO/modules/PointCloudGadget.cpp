@@ -51,7 +51,13 @@ PointCloudGadget::~PointCloudGadget() = default;
 
 void PointCloudGadget::Initialize()
 {
+    // A cloud that brings its own colours shows them until the view stores another choice, which the
+    // state read below puts in place of this one.
+    if (resource_->IsColoringAvailable()) coloring_.colorSource = COLORS;
     LoadState();
+    if (coloring_.colorSource == COLORS && style_->points.colorSource != draw::color_source::PerVertex) {
+        OnColorSourceChange();
+    }
     Gadget::Initialize();
     AddRenderer(resource_->GetRenderer(), style_, 0);
 }

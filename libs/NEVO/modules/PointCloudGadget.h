@@ -39,7 +39,8 @@ public:
     PointCloudGadget(PointCloudGadget&&) = default;
     ~PointCloudGadget() override;
 
-    // The state file first, then the resource's renderer with the style in layer 0.
+    // The state file first, then the resource's renderer with the style in layer 0. Without a stored
+    // choice a cloud with a colour channel shows its first one.
     void Initialize() override;
     void GenerateGui(GuiGenerator& generator) override;
     // Looks at the centre from twice the radius along (1, 1, 1) and sets the view's near and far planes.

@@ -26,6 +26,9 @@ SkeletonGadget::SkeletonGadget(const SkeletonResource* resource)
       renderer_(std::make_shared<draw::SkeletonRenderer>(resource->GetSkeleton())),
       style_(std::make_shared<draw::SkeletonStyle>())
 {
+    // A skeleton that comes with an action plays it from the first frame unless the view stored
+    // another choice.
+    if (resource->GetAction()) posingOption_ = ACTION_AUTO;
 }
 
 SkeletonGadget::~SkeletonGadget() = default;

@@ -103,6 +103,19 @@ TEST_F(GuiResourceInspectorTest, BuildsThePanelAndListsWhatIsRegistered)
     EXPECT_EQ(Listed(), (std::vector<std::string>{"mesh", "scan/"}));
 }
 
+TEST_F(GuiResourceInspectorTest, ListsNumberedResourcesByTheirNumbers)
+{
+    for (const char* name : {"duck.dae mesh 10", "duck.dae mesh 2", "parts/11", "duck.dae mesh 1", "parts/3"}) Add(name);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"duck.dae mesh 1", "duck.dae mesh 2", "duck.dae mesh 10", "parts/"}));
+    Search("s");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"duck.dae mesh 1", "duck.dae mesh 2", "duck.dae mesh 10", "parts/"}));
+    Search("parts");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"parts/"}));
+    Search("");
+    Pick("parts/");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"parts/3", "parts/11"}));
+}
+
 TEST_F(GuiResourceInspectorTest, BrowsesFoldersUpAndHome)
 {
     for (const char* name : {"scan/left", "scan/right", "mesh", "deep/a/b"}) Add(name);

@@ -189,5 +189,30 @@ TEST(ResourceInspectorTreeTest, SearchLeavesUtf8BytesAloneUnderAnyLocale)
     for (const Case& c : cases) EXPECT_EQ(FullNames(tree.Search(c.text)), c.found) << c.text;
 }
 
+TEST(ResourceInspectorTreeTest, NaturalOrderComparesDigitRunsByValue)
+{
+    struct Case {
+        std::string a, b;
+        bool aFirst, bFirst;
+    };
+    const Case cases[] = {
+        {"duck.dae mesh 2", "duck.dae mesh 10", true, false},
+        {"mesh 9", "mesh 10", true, false},
+        {"mesh 10", "mesh 10", false, false},
+        {"mesh", "mesh 0", true, false},
+        {"mesh 1a", "mesh 1b", true, false},
+        {"mesh 2", "mesh 02", true, false},            // equal values: fewer leading zeros first
+        {"mesh 2y", "mesh 002x", false, true},         // ... but only when the rest is equal
+        {"a99999999999999999999999", "a100000000000000000000000", true, false},  // beyond any integer type
+        {"B", "a", true, false},                       // letters stay byte-wise
+        {"scan", "scan/", true, false},
+        {"v1.10", "v1.9", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResourceInspectorTree::NaturalLess(c.a, c.b), c.aFirst) << c.a << " < " << c.b;
+        EXPECT_EQ(ResourceInspectorTree::NaturalLess(c.b, c.a), c.bFirst) << c.b << " < " << c.a;
+    }
+}
+
 }  // namespace
 }  // namespace nevo::testing

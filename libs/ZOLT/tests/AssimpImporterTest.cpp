@@ -330,6 +330,9 @@ TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
         {"../secret.png", ""},
         {(root / "secret.png").string(), ""},
         {"*0", ""},
+        {".\\wood.png", dir + "/./wood.png"},  // written on Windows
+        {"maps\\bump.png", dir + "/maps/bump.png"},
+        {"..\\secret.png", ""},
     };
     ScopedLogCapture capture;
     for (const Case& test : cases) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -125,6 +126,7 @@ TEST(AssimpTestModelsTest, SampleModelsImportSoundlyOrAreRefusedClearly)
 
         // Assimp's own reading of the same file with the same steps (the file passed our checks above).
         Assimp::Importer reference;
+        reference.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
         const aiScene* scene =
             reference.ReadFile(file.string(), aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
                                                   aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes);
@@ -132,6 +134,7 @@ TEST(AssimpTestModelsTest, SampleModelsImportSoundlyOrAreRefusedClearly)
         EXPECT_EQ(vertices, CountUsedVertices(*scene, scene->mRootNode));
         if (file.extension() == ".bvh") {
             EXPECT_EQ(importer.GetSkeletonCount(), 1u);
+            EXPECT_EQ(importer.GetMeshCount(), 0u);  // no made-up mesh of bone shapes beside it
         }
     }
     // Most samples are readable; the package also ships broken files on purpose.

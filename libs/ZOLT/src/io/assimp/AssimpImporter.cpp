@@ -164,6 +164,9 @@ bool AssimpImporter::AiImport(const std::string& path)
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
+    // Without this Assimp makes up a mesh of bone shapes for a file that holds only a skeleton (BVH), which
+    // would stand still beside the skeleton while it moves.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     // Plain binary PLY files come from our own reader; the rest is read and processed by Assimp, then
     // taken over from it so that our own steps may change it.
     ai_utils::BinaryPlyScene own_read;

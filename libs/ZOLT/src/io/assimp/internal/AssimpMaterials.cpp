@@ -12,11 +12,14 @@
 
 namespace ai_utils {
 
-std::string ResolveTexturePath(const std::string& directory, const std::string& texture_path)
+std::string ResolveTexturePath(const std::string& directory, const std::string& file_texture_path)
 {
     namespace fs = std::filesystem;
     // "*n" names a texture embedded in the file, not a file.
-    if (texture_path.empty() || texture_path.front() == '*') return {};
+    if (file_texture_path.empty() || file_texture_path.front() == '*') return {};
+    // Files written on Windows separate folders with '\\', which names no folder here; '/' works on both.
+    std::string texture_path = file_texture_path;
+    std::replace(texture_path.begin(), texture_path.end(), '\\', '/');
     const std::string candidate = directory + "/" + texture_path;
     if (!file_types::FileExists(candidate)) return {};
     std::error_code error;
@@ -27,7 +30,7 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
     const fs::path relative = file.lexically_relative(folder);
     const bool inside = fs::path(texture_path).is_relative() && !relative.empty() && *relative.begin() != "..";
     if (!inside) {
-        ulog::Warn("Texture file '" + texture_path + "' lies outside the folder of the model and is not used.",
+        ulog::Warn("Texture file '" + file_texture_path + "' lies outside the folder of the model and is not used.",
                    "ai_utils::ImportMaterial");
         return {};
     }
