@@ -78,39 +78,18 @@ protected:
         }
     }
 
-    static void ExpectSharedBlocks(GLuint program) {
-        using SceneData = RenderSystem::SceneData;
-        using Camera = glm_ext::TransMat<4>;
-        ExpectRecordArray(program, "CameraBlock", "cameras", sizeof(Camera), 1,
-                          {{"matrix", offsetof(Camera, mat)}, {"inverse", offsetof(Camera, inv)}});
-        ExpectRecordArray(program, "SceneBlock", "scenes", sizeof(SceneData), 2,
-                          {{"projection", offsetof(SceneData, projection)},
-                           {"inverseProjection", offsetof(SceneData, inverseProjection)},
-                           {"sceneIndex", offsetof(SceneData, sceneIndex)},
-                           {"reserved0x", offsetof(SceneData, reserved0)},
-                           {"reserved0z", offsetof(SceneData, reserved0) + 8},
-                           {"lightIndices", offsetof(SceneData, lightIndices)},
-                           {"viewportSize", offsetof(SceneData, viewportSize)},
-                           {"reserved1", offsetof(SceneData, reserved1)}});
-        ExpectRecordArray(program, "LightBlock", "lights", sizeof(shader::Light), 3,
-                          {{"lightSpace", offsetof(shader::Light, lightSpace)},
-                           {"position", offsetof(shader::Light, positionOrDirection)},
-                           {"color", offsetof(shader::Light, color)},
-                           {"parameter", offsetof(shader::Light, parameter)},
-                           {"cameraRelative", offsetof(shader::Light, cameraRelative)},
-                           {"castsShadow", offsetof(shader::Light, castsShadow)},
-                           {"reserved", offsetof(shader::Light, reserved2)}});
-    }
+    // Which shared blocks a program must have: all of them, or only those it reads (the rest stay inactive).
+    enum class Blocks { All, ActiveOnes };
 
-    // The shared blocks a program reads, each checked when the program has it active.
-    static void ExpectActiveSharedBlocks(GLuint program) {
+    static void ExpectSharedBlocks(GLuint program, Blocks which = Blocks::All) {
         using SceneData = RenderSystem::SceneData;
         using Camera = glm_ext::TransMat<4>;
-        if (Active(program, "CameraBlock")) {
+        const auto checked = [&](const char* block) { return which == Blocks::All || Active(program, block); };
+        if (checked("CameraBlock")) {
             ExpectRecordArray(program, "CameraBlock", "cameras", sizeof(Camera), 1,
                               {{"matrix", offsetof(Camera, mat)}, {"inverse", offsetof(Camera, inv)}});
         }
-        if (Active(program, "SceneBlock")) {
+        if (checked("SceneBlock")) {
             ExpectRecordArray(program, "SceneBlock", "scenes", sizeof(SceneData), 2,
                               {{"projection", offsetof(SceneData, projection)},
                                {"inverseProjection", offsetof(SceneData, inverseProjection)},
@@ -121,7 +100,7 @@ protected:
                                {"viewportSize", offsetof(SceneData, viewportSize)},
                                {"reserved1", offsetof(SceneData, reserved1)}});
         }
-        if (Active(program, "LightBlock")) {
+        if (checked("LightBlock")) {
             ExpectRecordArray(program, "LightBlock", "lights", sizeof(shader::Light), 3,
                               {{"lightSpace", offsetof(shader::Light, lightSpace)},
                                {"position", offsetof(shader::Light, positionOrDirection)},
@@ -206,7 +185,7 @@ TEST_F(ShaderInterface, EveryProgramOfTheRenderSystemAndTheRenderersReadsTheReco
             glGetIntegerv(GL_CURRENT_PROGRAM, &program);
             ASSERT_NE(program, 0);
             const auto id = static_cast<GLuint>(program);
-            ExpectActiveSharedBlocks(id);
+            ExpectSharedBlocks(id, Blocks::ActiveOnes);
             if (glGetProgramResourceIndex(id, GL_UNIFORM, "instancing") != GL_INVALID_INDEX) {
                 EXPECT_EQ(UniformProperty(id, "instancing", GL_LOCATION), internal::INSTANCING_LOCATION);
             }
