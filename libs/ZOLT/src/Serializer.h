@@ -127,39 +127,10 @@ private:
         return values;
     }
 
-    static void CheckNesting(const std::string& text)
+    // Calls visit(i) for every character index i outside JSON strings; visit returns the last index it took.
+    template <typename Visit>
+    static void ForEachOutsideStrings(const std::string& text, Visit visit)
     {
-        std::size_t depth = 0;
-        bool in_string = false;
-        bool escaped = false;
-        for (const char c : text) {
-            if (in_string) {
-                if (escaped) {
-                    escaped = false;
-                } else if (c == '\\') {
-                    escaped = true;
-                } else if (c == '"') {
-                    in_string = false;
-                }
-            } else if (c == '"') {
-                in_string = true;
-            } else if (c == '[' || c == '{') {
-                if (++depth > MAX_NESTING) {
-                    throw std::runtime_error("JSON nesting is deeper than " + std::to_string(MAX_NESTING) +
-                                             " levels");
-                }
-            } else if ((c == ']' || c == '}') && depth > 0) {
-                --depth;
-            }
-        }
-    }
-
-    // Every value read is a 32-bit float: a number outside its range, NaN or infinity (which some parsers
-    // take as words) would load as a value no transform can hold, and extreme exponents upset the parser
-    // itself. Written files keep exponents far below the limit.
-    static void CheckNumbers(const std::string& text)
-    {
-        constexpr int MAX_EXPONENT = 64;
         bool in_string = false;
         bool escaped = false;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -172,24 +143,50 @@ private:
                 } else if (c == '"') {
                     in_string = false;
                 }
-                continue;
-            }
-            if (c == '"') {
+            } else if (c == '"') {
                 in_string = true;
-                continue;
+            } else {
+                i = visit(i);
             }
+        }
+    }
+
+    static void CheckNesting(const std::string& text)
+    {
+        std::size_t depth = 0;
+        ForEachOutsideStrings(text, [&](std::size_t i) {
+            const char c = text[i];
+            if (c == '[' || c == '{') {
+                if (++depth > MAX_NESTING) {
+                    throw std::runtime_error("JSON nesting is deeper than " + std::to_string(MAX_NESTING) +
+                                             " levels");
+                }
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
+            return i;
+        });
+    }
+
+    // Every value read is a 32-bit float: a number outside its range, NaN or infinity (which some parsers
+    // take as words) would load as a value no transform can hold, and extreme exponents upset the parser
+    // itself. Written files keep exponents far below the limit.
+    static void CheckNumbers(const std::string& text)
+    {
+        constexpr int MAX_EXPONENT = 64;
+        ForEachOutsideStrings(text, [&](std::size_t i) {
+            const char c = text[i];
             const bool number = c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9');
             const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (!number && !word) continue;
+            if (!number && !word) return i;
             std::size_t end = i;
             while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
                                          text[end] == '+' || text[end] == '.')) {
                 ++end;
             }
             const std::string token = text.substr(i, end - i);
-            i = end - 1;
             if (word) {
-                if (token == "true" || token == "false" || token == "null") continue;
+                if (token == "true" || token == "false" || token == "null") return end - 1;
                 throw std::runtime_error("JSON value \"" + token + "\" is not a finite number");
             }
             bool wild_exponent = false;
@@ -209,7 +206,8 @@ private:
             if (wild_exponent || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
                 throw std::runtime_error("JSON number " + token.substr(0, 32) + " does not fit a 32-bit float");
             }
-        }
+            return end - 1;
+        });
     }
 
     static std::vector<std::shared_ptr<T>> ToShared(std::vector<T>&& values)
