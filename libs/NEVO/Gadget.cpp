@@ -11,6 +11,7 @@
 #include "NEVO/internal/SettingsFile.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "Utils/Log.h"
+#include "Utils/StreamSource.h"
 
 namespace nevo {
 namespace {
@@ -155,7 +156,10 @@ bool Gadget::SaveState() const {
 void Gadget::LoadState() {
     stateLoaded_ = true;
     std::ifstream file;
-    if (internal::OpenSettingsFile(GetStateFileName(), file, "nevo::Gadget::LoadState")) {
+    const std::string path = GetStateFileName();
+    if (internal::OpenSettingsFile(path, file, "nevo::Gadget::LoadState")) {
+        // A refused value is reported with the file it came from.
+        const utils::ScopedStreamSource source(file, path);
         ReadFromStream(file);
     }
 }

@@ -13,6 +13,7 @@
 #include "NEVO/Resource.h"
 #include "NevoTestSupport.h"
 #include "Recorders.h"
+#include "Utils/StreamSource.h"
 
 namespace nevo {
 namespace {
@@ -26,9 +27,12 @@ public:
     using Gadget::LoadState;
 
     std::int32_t counter = 7;
+    // The name the stream carried while the state was read, which warnings about its values quote.
+    std::string source;
 
 protected:
     bool ReadFromStream(std::istream& stream) override {
+        source = utils::StreamSource(stream);
         if (!Gadget::ReadFromStream(stream) || !ReadStateVersion(stream, OWN_VERSION)) {
             return false;
         }
@@ -139,6 +143,7 @@ TEST_F(GadgetTest, LoadStateTakesOnlyLevelsOfItsOwnVersion) {
         CounterGadget gadget(&resource);
         gadget.LoadState();
         EXPECT_EQ(gadget.counter, c.counter);
+        EXPECT_EQ(gadget.source, StateFile());
         // The next save rewrites the current layout whatever was read.
         gadget.Initialize();
         ASSERT_TRUE(gadget.SaveState());

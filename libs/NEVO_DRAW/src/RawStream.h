@@ -13,6 +13,7 @@
 
 #include "Utils/BinaryStream.h"
 #include "Utils/Log.h"
+#include "Utils/StreamSource.h"
 #include "ZOLT/src/Color.h"
 
 namespace std_ext {
@@ -55,7 +56,9 @@ void ReadChecked(std::istream& stream, T& value, Valid valid, const char* field,
     if (valid(read)) {
         value = read;
     } else {
-        ulog::Warn(std::string("The stored ") + field + " is out of its range; the current value is kept.", caller);
+        ulog::Warn(std::string("The stored ") + field + utils::InStreamSource(stream) +
+                       " is out of its range; the current value is kept.",
+                   caller);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "NEVO_DRAW/src/LineFieldStyle.h"
 #include "NEVO_DRAW/src/PointCloudStyle.h"
 #include "NEVO_DRAW/src/SkeletonStyle.h"
+#include "Utils/StreamSource.h"
 #include "Utils/tests/LogTestSupport.h"
 
 namespace nevo::draw {
@@ -22,6 +23,8 @@ using utils::testing::ScopedLogCapture;
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 const float INF = std::numeric_limits<float>::infinity();
+// The state file a gadget would have read the stream from; warnings name it.
+const std::string STATE_FILE = "GeometryState0.bin";
 
 template <typename StyleType>
 std::string Written(StyleType style)
@@ -40,6 +43,7 @@ std::function<bool()> RefusedIn(std::function<void(StyleType&)> damage)
         StyleType damaged;
         damage(damaged);
         std::istringstream in(Written(damaged));
+        const utils::ScopedStreamSource source(in, STATE_FILE);
         StyleType read;
         return read.ReadFromStream(in) && Written(read) == Written(StyleType());
     };
@@ -89,6 +93,8 @@ TEST(DamagedStyleStreamTest, OutOfRangeFieldsKeepTheirValues)
         EXPECT_TRUE(c.refused());
         ASSERT_EQ(log.Messages().size(), 1u);
         EXPECT_EQ(log.Messages()[0].type, ulog::Type::Warning);
+        EXPECT_NE(log.Messages()[0].message.find(" in '" + STATE_FILE + "'"), std::string::npos)
+            << log.Messages()[0].message;
     }
 }
 
@@ -100,12 +106,15 @@ TEST(DamagedStyleStreamTest, NonFiniteTransformIsNotTaken)
         Style damaged;
         damaged.transform.SetPosition(translation);
         std::istringstream in(Written(damaged));
+        const utils::ScopedStreamSource source(in, STATE_FILE);
         Style read;
         read.transform.SetPosition(glm::vec3(1.0f, 2.0f, 3.0f));
         ScopedLogCapture log;
         EXPECT_TRUE(read.ReadFromStream(in));
         EXPECT_EQ(read.transform.GetPosition(), glm::vec3(1.0f, 2.0f, 3.0f));
-        EXPECT_EQ(log.Messages().size(), 1u);
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_NE(log.Messages()[0].message.find(" in '" + STATE_FILE + "'"), std::string::npos)
+            << log.Messages()[0].message;
     }
 }
 

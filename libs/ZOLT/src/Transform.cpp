@@ -10,6 +10,7 @@
 
 #include "Utils/BinaryStream.h"
 #include "Utils/Log.h"
+#include "Utils/StreamSource.h"
 
 namespace zolt {
 
@@ -152,7 +153,8 @@ void Transform::LoadFromStream(std::istream& stream)
         rotation_ = rotation;
         scale_ = scale;
     } else {
-        ulog::Warn("A stored transform holds a value that is not finite; the transform is kept as it was.",
+        ulog::Warn("A stored transform" + utils::InStreamSource(stream) +
+                       " holds a value that is not finite; the transform is kept as it was.",
                    "zolt::Transform::LoadFromStream");
     }
     OnInvariantChange();

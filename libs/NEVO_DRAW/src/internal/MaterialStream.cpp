@@ -6,6 +6,7 @@
 
 #include "NEVO_DRAW/src/RawStream.h"
 #include "Utils/Log.h"
+#include "Utils/StreamSource.h"
 
 namespace nevo::draw::internal {
 
@@ -23,7 +24,7 @@ void ReadMaterial(std::istream& stream, shader::Material& material)
     read.useLighting = bytes[offsetof(shader::Material, useLighting)] != 0;
     // A NaN colour or shininess would draw the object black or not at all, and be saved again.
     if (!std_ext::IsFiniteColor(read.color) || !std::isfinite(read.specular) || !std::isfinite(read.shininess)) {
-        ulog::Warn("The stored material is not finite; the current material is kept.",
+        ulog::Warn("The stored material" + utils::InStreamSource(stream) + " is not finite; the current material is kept.",
                    "nevo::draw::internal::ReadMaterial");
         return;
     }

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "Utils/StreamSource.h"
+
+namespace {
+
+// A stream is named only while a scope names it, and an inner name gives way to the outer one again.
+TEST(StreamSourceTest, NamesLastAsLongAsTheirScope) {
+    std::istringstream stream("bytes");
+    EXPECT_EQ(utils::StreamSource(stream), "");
+    EXPECT_EQ(utils::InStreamSource(stream), "");
+    const std::string outer = "/state/MeshState0.bin";
+    {
+        const utils::ScopedStreamSource outerScope(stream, outer);
+        EXPECT_EQ(utils::StreamSource(stream), outer);
+        {
+            const std::string inner = "viewareas.bin";
+            const utils::ScopedStreamSource innerScope(stream, inner);
+            EXPECT_EQ(utils::InStreamSource(stream), " in 'viewareas.bin'");
+        }
+        EXPECT_EQ(utils::InStreamSource(stream), " in '/state/MeshState0.bin'");
+    }
+    EXPECT_EQ(utils::StreamSource(stream), "");
+    // Another stream never sees the name.
+    std::istringstream other("bytes");
+    const utils::ScopedStreamSource scope(stream, outer);
+    EXPECT_EQ(utils::StreamSource(other), "");
+}
+
+}  // namespace
