@@ -31,8 +31,13 @@ constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
 
+// The view control lives inside the engine, which therefore exists whenever these are asked.
+Engine& OwningEngine() {
+    return *Engine::GetInstance();
+}
+
 std::string LayoutPath() {
-    return Engine::GetInstance().GetIntermediateDirectory() + LAYOUT_FILE;
+    return OwningEngine().GetIntermediateDirectory() + LAYOUT_FILE;
 }
 
 // The smallest record a view can take in the layout file: one without resource looks.
@@ -121,7 +126,7 @@ const CEGUI::MouseEventArgs& MouseArgs(const CEGUI::EventArgs& args) {
 ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& optionsEnabled)
     : window_(std::move(window)), optionsEnabled_(optionsEnabled) {
     cameraController_ = std::make_shared<CameraController>();
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = OwningEngine();
     engine.Subscribe(this, NotifierId::GadgetCreated, [this](const ResourceId&) { shadersPending_ = true; });
 
     renderSystem_ = std::make_shared<draw::RenderSystem>(window_->GetResolution(), draw::RenderSystem::Mode::Visualization);
@@ -135,8 +140,9 @@ ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& option
 }
 
 ViewControl::~ViewControl() {
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().Unsubscribe(this);
+    // The engine's own tear-down has already let go of it: its hub may be gone.
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Unsubscribe(this);
     }
     viewareas_.clear();
     viewareaOptions_.reset();
@@ -208,7 +214,7 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
     CEGUI::Window* layout = nullptr;
     try {
         layout = internal::LoadLayoutText(
-            internal::ReadTextFile(Engine::GetInstance().GetAssetDirectory() + "resources/ViewArea.layout"));
+            internal::ReadTextFile(OwningEngine().GetAssetDirectory() + "resources/ViewArea.layout"));
     } catch (const CEGUI::Exception& error) {
         ulog::Fail(std::string("The view-area layout cannot be loaded, no view is shown: ") + error.what(), caller);
         return nullptr;
@@ -323,7 +329,7 @@ void ViewControl::Render() {
 }
 
 void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
-    const GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    const GeneralOptions* options = OwningEngine().GetGeneralOptions();
     const bool shortcuts = options && options->AreShortcutsEnabled();
     if (shortcuts && (key == Key::F11 || (key == Key::Enter && mods.IsAnySet(ModKeys::Alt)))) {
         ToggleFullscreen();
@@ -331,7 +337,7 @@ void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
     }
     if (shortcuts && key == Key::R) {
         renderSystem_->ReloadShaders();
-        Engine::GetInstance().RequestRedraw();
+        OwningEngine().RequestRedraw();
     }
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->KeyPressed(key, mods);
@@ -475,7 +481,7 @@ bool ViewControl::OnViewMouseButtonUp(const CEGUI::EventArgs& args) {
         group.insert(rightPressedViewareaId_);
         group.insert(id);
         cameraController_->SetCameraGroup(group);
-        Engine::GetInstance().RequestRedraw();
+        OwningEngine().RequestRedraw();
     } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
         viewareaOptions_->Show(glm::vec2(mouse.position.d_x, mouse.position.d_y), viewareas_[id].get());
     }

@@ -34,8 +34,15 @@ CompositeFloat ToComposite(const CEGUI::UDim& value) {
 }
 
 bool ShortcutsEnabled() {
-    const GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    const Engine* engine = Engine::GetInstance();
+    const GeneralOptions* options = engine ? engine->GetGeneralOptions() : nullptr;
     return options && options->AreShortcutsEnabled();
+}
+
+void RequestRedraw() {
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->RequestRedraw();
+    }
 }
 
 }  // namespace
@@ -55,8 +62,8 @@ Viewarea::Viewarea(unsigned id, CEGUI::Window* window) : id_(id), window_(window
 }
 
 Viewarea::~Viewarea() {
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().Unsubscribe(this);
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Unsubscribe(this);
     }
     // The sidebar and the gadgets go while their windows still exist.
     sidebar_.reset();
@@ -70,10 +77,12 @@ Viewarea::~Viewarea() {
 }
 
 void Viewarea::ApplyLook(ViewareaLook look) {
-    Engine& engine = Engine::GetInstance();
-    engine.Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
-    engine.Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceChanged(id); });
-    engine.Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+    Engine* engine = Engine::GetInstance();
+    if (engine) {
+        engine->Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
+        engine->Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceChanged(id); });
+        engine->Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+    }
 
     window_->setPosition(CEGUI::UVector2(ToUDim(look.position.x), ToUDim(look.position.y)));
     window_->setSize(CEGUI::USize(ToUDim(look.size.width), ToUDim(look.size.height)));
@@ -103,7 +112,7 @@ void Viewarea::ApplyLook(ViewareaLook look) {
     for (const ResourceLook& resourceLook : look.resourceLooks) {
         ApplyResourceLook(resourceLook);
     }
-    if (const ResourceRegistry* registry = engine.GetResourceRegistry()) {
+    if (const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr) {
         ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::CameraAnimator));
         ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::Debugger));
         for (const ResourceId& id : registry->GetResourceIds()) {
@@ -231,7 +240,8 @@ EventStatus Viewarea::ViewResized(unsigned width, unsigned height) {
 }
 
 std::vector<ActiveResourceInfo> Viewarea::GetActiveResources() const {
-    const ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    const Engine* engine = Engine::GetInstance();
+    const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
     const ResourceId active = sidebar_->GetActiveResource();
     std::vector<ActiveResourceInfo> result;
     gadgetManager_->ForEachGadget([&](Gadget& gadget) {
@@ -250,11 +260,9 @@ bool Viewarea::IsUnderMouse(const glm::vec2& position) const {
 }
 
 void Viewarea::MarkLayoutChanged() const {
-    // Asking for the engine while it is torn down would build a new one.
-    if (!Engine::HasInstance()) {
-        return;
-    }
-    if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
+    // While the engine is torn down there is no layout left to store.
+    const Engine* engine = Engine::GetInstance();
+    if (ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr) {
         viewControl->MarkLayoutChanged();
     }
 }
@@ -354,7 +362,7 @@ void Viewarea::OnResourceChanged(const ResourceId& id) {
     }
     gadgetManager_->Remove(id);
     gadgetManager_->Create(id);
-    Engine::GetInstance().RequestRedraw();
+    RequestRedraw();
 }
 
 void Viewarea::OnResourceRemoved(const ResourceId& id) {
@@ -362,7 +370,7 @@ void Viewarea::OnResourceRemoved(const ResourceId& id) {
         return;
     }
     gadgetManager_->Remove(id);
-    Engine::GetInstance().RequestRedraw();
+    RequestRedraw();
 }
 
 void Viewarea::OnSidebarVisibilityChanged(bool visible) {
