@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <CEGUI/CEGUI.h>
@@ -119,6 +120,31 @@ void ResetDamagedFields(ViewareaLook& look, std::size_t index) {
 
 const CEGUI::MouseEventArgs& MouseArgs(const CEGUI::EventArgs& args) {
     return static_cast<const CEGUI::MouseEventArgs&>(args);
+}
+
+// The toolkit numbers its buttons as the window library does.
+MouseButton PressedButton(const CEGUI::MouseEventArgs& mouse) {
+    return static_cast<MouseButton>(static_cast<int>(mouse.button));
+}
+
+// The modifier keys of the toolkit's held-state mask.
+ModKeys HeldModKeys(const CEGUI::MouseEventArgs& mouse) {
+    int mods = 0;
+    if (mouse.sysKeys & CEGUI::Shift) mods |= ModKeys::Shift;
+    if (mouse.sysKeys & CEGUI::Control) mods |= ModKeys::Control;
+    if (mouse.sysKeys & CEGUI::Alt) mods |= ModKeys::Alt;
+    return ModKeys(mods);
+}
+
+// Whether a mouse button besides the pressed one is down; the mask holds the pressed one too.
+bool OtherButtonHeld(const CEGUI::MouseEventArgs& mouse) {
+    constexpr unsigned BUTTONS[] = {CEGUI::LeftMouse, CEGUI::RightMouse, CEGUI::MiddleMouse, CEGUI::X1Mouse,
+                                    CEGUI::X2Mouse};
+    unsigned held = 0;
+    for (unsigned bit : BUTTONS) held |= mouse.sysKeys & bit;
+    const int pressed = static_cast<int>(mouse.button);
+    if (pressed >= 0 && pressed < static_cast<int>(std::size(BUTTONS))) held &= ~BUTTONS[pressed];
+    return held != 0;
 }
 
 }  // namespace
@@ -454,7 +480,7 @@ bool ViewControl::OnViewMouseButtonDown(const CEGUI::EventArgs& args) {
         rightClickPending_ = true;
     }
     if (!viewareaOptions_->IsVisible()) {
-        cameraController_->ActivateSceneUnderMouse(mouse.button, mouse.sysKeys);
+        cameraController_->ActivateSceneUnderMouse(PressedButton(mouse), HeldModKeys(mouse), OtherButtonHeld(mouse));
     }
     pressPosition_ = glm::vec2(mouse.position.d_x, mouse.position.d_y);
     return true;
