@@ -38,23 +38,16 @@ int ToViewportPixels(float value) {
     return static_cast<int>(value);
 }
 
-// Null while the engine is torn down (or in a bare test), when no layout is kept.
-ViewControl* RunningViewControl() {
-    const Engine* engine = Engine::GetInstance();
-    return engine ? engine->GetViewControl() : nullptr;
-}
-
 }  // namespace
 
-GadgetManager::GadgetManager(Viewarea* viewarea)
+GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
     : viewarea_(viewarea),
+      viewControl_(viewControl),
       canvas_(viewarea->GetCanvas()),
       scene_(std::make_shared<draw::Scene>(0, 0, 0, 0)),
       camera_(std::make_shared<Camera>(scene_.get())) {
     camera_->Reset();
-    if (ViewControl* viewControl = RunningViewControl()) {
-        viewControl->AddScene(scene_, camera_);
-    }
+    viewControl_.AddScene(scene_, camera_);
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
@@ -67,8 +60,11 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
     subscribe(canvas_);
 
     // The stored view layout holds every view's camera.
+    // The camera controller shares the camera and may outlive this manager (and its view control), so
+    // the callback asks for the running view control instead of keeping one.
     camera_->SubscribeChange([] {
-        if (ViewControl* viewControl = RunningViewControl()) {
+        const Engine* engine = Engine::GetInstance();
+        if (ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr) {
             viewControl->MarkLayoutChanged();
         }
     });
@@ -166,9 +162,7 @@ int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Rende
         ulog::Warn(std::string("Can not add render object to Viewarea. ") + error.what(),
                    "nevo::GadgetManager::AddRenderer");
     }
-    if (ViewControl* viewControl = RunningViewControl()) {
-        viewControl->RequestShaderLoad();
-    }
+    viewControl_.RequestShaderLoad();
     return handle;
 }
 

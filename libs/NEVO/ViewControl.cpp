@@ -277,7 +277,7 @@ void ViewControl::CreateViewarea(const ViewareaLook& look) {
     rootWindow_->addChild(window);
     window->setName("ViewArea" + std::to_string(id));
 
-    const auto viewarea = std::make_shared<Viewarea>(id, window);
+    const auto viewarea = std::make_shared<Viewarea>(id, window, *this);
     viewareas_.push_back(viewarea);
 
     CEGUI::Window* canvas = viewarea->GetCanvas();

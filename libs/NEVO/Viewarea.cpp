@@ -47,8 +47,9 @@ void RequestRedraw() {
 
 }  // namespace
 
-Viewarea::Viewarea(unsigned id, CEGUI::Window* window) : id_(id), window_(window) {
-    gadgetManager_ = std::make_shared<GadgetManager>(this);
+Viewarea::Viewarea(unsigned id, CEGUI::Window* window, ViewControl& viewControl)
+    : id_(id), viewControl_(viewControl), window_(window) {
+    gadgetManager_ = std::make_shared<GadgetManager>(this, viewControl);
     gadgetManager_->AddCreationListener([this](const ResourceId&) { MarkLayoutChanged(); });
     gadgetManager_->AddRemovalListener([this](const ResourceId&) { MarkLayoutChanged(); });
 
@@ -260,11 +261,7 @@ bool Viewarea::IsUnderMouse(const glm::vec2& position) const {
 }
 
 void Viewarea::MarkLayoutChanged() const {
-    // While the engine is torn down there is no layout left to store.
-    const Engine* engine = Engine::GetInstance();
-    if (ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr) {
-        viewControl->MarkLayoutChanged();
-    }
+    viewControl_.MarkLayoutChanged();
 }
 
 std::shared_ptr<draw::Scene> Viewarea::GetScene() const {
