@@ -241,7 +241,8 @@ struct ViewCamera {
 // The cameras of the stored view layout ("viewareas.bin" of an earlier run), as the start-up applied
 // them; empty for a file opened for the first time (or a layout that could not be read).
 std::vector<ViewCamera> StoredViewCameras() {
-    nevo::ViewControl* views = nevo::Engine::GetInstance().GetViewControl();
+    const nevo::Engine* engine = nevo::Engine::GetInstance();
+    nevo::ViewControl* views = engine ? engine->GetViewControl() : nullptr;
     std::vector<ViewCamera> cameras;
     if (!views || views->LoadViewLayout().empty()) return cameras;
     for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
@@ -256,7 +257,8 @@ std::vector<ViewCamera> StoredViewCameras() {
 // A file seen before gets back the cameras the user left; a new one is framed whole in every view,
 // all of its parts together.
 void SettleViewCameras(const std::vector<ViewCamera>& stored) {
-    nevo::ViewControl* views = nevo::Engine::GetInstance().GetViewControl();
+    const nevo::Engine* engine = nevo::Engine::GetInstance();
+    nevo::ViewControl* views = engine ? engine->GetViewControl() : nullptr;
     if (!views) return;
     for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
         const std::shared_ptr<nevo::Viewarea> view = views->GetViewarea(static_cast<unsigned char>(id));

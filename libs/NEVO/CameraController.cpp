@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -21,16 +22,19 @@ constexpr float SENSITIVITY_BASE = 0.2f;
 
 struct Binding {
     CameraController::Motion motion;
-    CEGUI::MouseButton button;
-    unsigned systemKeys;
+    MouseButton button;
+    std::uint8_t mods;
 };
 
-// Compared in this order; the held keys must match exactly.
+// Only these modifiers take part; lock keys and Super held or not change nothing.
+constexpr std::uint8_t BOUND_MODS = ModKeys::Shift | ModKeys::Control | ModKeys::Alt;
+
+// Compared in this order; the held modifiers must match exactly.
 const std::array<Binding, 4> BINDINGS{{
-    {CameraController::Motion::Orbit, CEGUI::LeftButton, 1u},
-    {CameraController::Motion::Pan, CEGUI::MiddleButton, 16u},
-    {CameraController::Motion::Roll, CEGUI::LeftButton, 9u},
-    {CameraController::Motion::Dolly, CEGUI::RightButton, 2u},
+    {CameraController::Motion::Orbit, MouseButton::Left, 0},
+    {CameraController::Motion::Pan, MouseButton::Middle, 0},
+    {CameraController::Motion::Roll, MouseButton::Left, ModKeys::Control},
+    {CameraController::Motion::Dolly, MouseButton::Right, 0},
 }};
 
 struct SceneEntry {
@@ -91,13 +95,14 @@ float CameraController::GetCameraSensitivity() const
     return (impl_->sensitivityFactor - SENSITIVITY_BASE) / SENSITIVITY_SPAN;
 }
 
-void CameraController::ActivateSceneUnderMouse(CEGUI::MouseButton button, unsigned systemKeys)
+void CameraController::ActivateSceneUnderMouse(MouseButton button, const ModKeys& mods, bool otherButtonHeld)
 {
-    if (impl_->motion != Motion::None) return;
+    if (impl_->motion != Motion::None || otherButtonHeld) return;
     const int under = GetSceneUnderMousePos();
     if (under < 0) return;
+    const std::uint8_t held = mods.GetBits() & BOUND_MODS;
     for (const Binding& binding : BINDINGS) {
-        if (binding.button == button && binding.systemKeys == systemKeys) {
+        if (binding.button == button && binding.mods == held) {
             impl_->motion = binding.motion;
             impl_->active = static_cast<std::size_t>(under);
             return;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
-#include <CEGUI/InputEvent.h>
-
+#include "NEVO/ModKeys.h"
+#include "NEVO/MouseButton.h"
 #include "nevo_export.h"
 
 namespace nevo {
@@ -42,9 +42,9 @@ public:
     void SetMouseSensitivity(float sensitivity);
     float GetCameraSensitivity() const;
 
-    // systemKeys: the toolkit's held buttons and keys, the pressed button included (left 1, right 2,
-    // Shift 4, Control 8, middle 16).
-    void ActivateSceneUnderMouse(CEGUI::MouseButton button, unsigned systemKeys);
+    // The pressed button and the modifier keys held with it pick the motion: left orbits, left with
+    // Control rolls, middle pans, right dollies. Any other held key or mouse button starts nothing.
+    void ActivateSceneUnderMouse(MouseButton button, const ModKeys& mods, bool otherButtonHeld = false);
     // The index of the scene whose motion ended, if one was active.
     std::optional<unsigned> DeactivateArea();
     // Cursor position in window pixels, y downwards.

@@ -102,7 +102,7 @@ struct Engine::Impl {
     std::shared_ptr<qor::ArrayObject> separatorLines;
 };
 
-Engine& Engine::GetInstance() {
+Engine& Engine::CreateInstance() {
     std::unique_ptr<Engine>& engine = EngineSlot();
     if (!engine) {
         engine.reset(new Engine());
@@ -110,8 +110,8 @@ Engine& Engine::GetInstance() {
     return *engine;
 }
 
-bool Engine::HasInstance() {
-    return EngineSlot() != nullptr;
+Engine* Engine::GetInstance() {
+    return EngineSlot().get();
 }
 
 void Engine::DestroyInstance() {

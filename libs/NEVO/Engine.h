@@ -28,10 +28,12 @@ class NEVO_EXPORT Engine : public qor::WindowEventObserver {
 public:
     using NotificationCallback = std::function<void(const ResourceId&)>;
 
-    // The engine, created with its private state on the first call.
-    static Engine& GetInstance();
-    // Whether an engine exists now (it does not after DestroyInstance).
-    static bool HasInstance();
+    // Creates the engine with its private state unless one exists, and returns it. Only the framework's
+    // entry functions create it (and tests that need a bare engine).
+    static Engine& CreateInstance();
+    // The engine, or null when none exists (before the first entry call and after DestroyInstance).
+    // Never creates one, so tear-down code may call it at any time.
+    static Engine* GetInstance();
     // Destroys the engine and all its parts, releasing GPU objects while the window's context lives.
     static void DestroyInstance();
 

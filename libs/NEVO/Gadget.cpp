@@ -21,11 +21,13 @@ constexpr unsigned BASE_STATE_VERSION = 0;
 }  // namespace
 
 Gadget::Gadget(const Resource* resource) : id_(resource->GetId()), resource_(resource) {
-    Engine::GetInstance().Subscribe(this, NotifierId::GuiValueChanged, [this](const ResourceId& changed) {
-        if (changed == id_) {
-            SaveState();
-        }
-    });
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Subscribe(this, NotifierId::GuiValueChanged, [this](const ResourceId& changed) {
+            if (changed == id_) {
+                SaveState();
+            }
+        });
+    }
 }
 
 Gadget::Gadget(const Gadget& other)
@@ -37,11 +39,8 @@ Gadget::Gadget(const Gadget& other)
       framedSphere_(other.framedSphere_) {}
 
 Gadget::~Gadget() {
-    // During the engine's own tear-down the hub goes with it; asking for the engine then would build a
-    // new one.
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().Unsubscribe(this);
-    }
+    // During the engine's own tear-down the hub goes with it and there is no engine to ask.
+    Terminate();
 }
 
 void Gadget::Initialize() {
@@ -49,8 +48,8 @@ void Gadget::Initialize() {
 }
 
 void Gadget::Terminate() {
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().Unsubscribe(this);
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Unsubscribe(this);
     }
 }
 

@@ -40,14 +40,14 @@ int ToViewportPixels(float value) {
 
 }  // namespace
 
-GadgetManager::GadgetManager(Viewarea* viewarea)
+GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
     : viewarea_(viewarea),
+      viewControl_(viewControl),
       canvas_(viewarea->GetCanvas()),
       scene_(std::make_shared<draw::Scene>(0, 0, 0, 0)),
       camera_(std::make_shared<Camera>(scene_.get())) {
     camera_->Reset();
-    Engine& engine = Engine::GetInstance();
-    engine.GetViewControl()->AddScene(scene_, camera_);
+    viewControl_.AddScene(scene_, camera_);
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
@@ -60,11 +60,11 @@ GadgetManager::GadgetManager(Viewarea* viewarea)
     subscribe(canvas_);
 
     // The stored view layout holds every view's camera.
+    // The camera controller shares the camera and may outlive this manager (and its view control), so
+    // the callback asks for the running view control instead of keeping one.
     camera_->SubscribeChange([] {
-        if (!Engine::HasInstance()) {
-            return;
-        }
-        if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
+        const Engine* engine = Engine::GetInstance();
+        if (ViewControl* viewControl = engine ? engine->GetViewControl() : nullptr) {
             viewControl->MarkLayoutChanged();
         }
     });
@@ -80,7 +80,8 @@ GadgetManager::~GadgetManager() {
 }
 
 std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
-    ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    Engine* engine = Engine::GetInstance();
+    ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
     const std::shared_ptr<Resource> resource = registry ? registry->Get(id) : nullptr;
     std::shared_ptr<Gadget> gadget = resource ? resource->CreateGadget() : nullptr;
     if (!gadget) {
@@ -90,7 +91,7 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
     gadgets_[id].gadget = gadget;
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();
-    Engine::GetInstance().Notify(NotifierId::GadgetCreated, id);
+    engine->Notify(NotifierId::GadgetCreated, id);
     for (const Listener& listener : creationListeners_) {
         listener(id);
     }
@@ -161,9 +162,7 @@ int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Rende
         ulog::Warn(std::string("Can not add render object to Viewarea. ") + error.what(),
                    "nevo::GadgetManager::AddRenderer");
     }
-    if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
-        viewControl->RequestShaderLoad();
-    }
+    viewControl_.RequestShaderLoad();
     return handle;
 }
 
@@ -252,7 +251,8 @@ bool GadgetManager::FocusAll() {
 void GadgetManager::UpdateViewport() {
     const CEGUI::Vector2f position = canvas_->getPixelPosition();
     const CEGUI::Sizef size = canvas_->getPixelSize();
-    const std::shared_ptr<qor::Window> window = Engine::GetInstance().GetWindow();
+    const Engine* engine = Engine::GetInstance();
+    const std::shared_ptr<qor::Window> window = engine ? engine->GetWindow() : nullptr;
     const glm::vec2 scale = window ? window->GetContentScaling() : glm::vec2(1.0f);
     scene_->SetViewport(ToViewportPixels(position.d_x * scale.x), ToViewportPixels(position.d_y * scale.y),
                         ToViewportPixels(size.d_width * scale.x), ToViewportPixels(size.d_height * scale.y));

@@ -30,6 +30,7 @@ class TextRenderer;
 class Camera;
 class Gadget;
 class Viewarea;
+class ViewControl;
 
 class NEVO_EXPORT GadgetManager {
 public:
@@ -41,8 +42,8 @@ public:
         std::set<int> handles;
     };
 
-    // Makes the view's scene and camera and registers them with the view control.
-    explicit GadgetManager(Viewarea* viewarea);
+    // Makes the view's scene and camera and registers them with the view control, which owns the view.
+    GadgetManager(Viewarea* viewarea, ViewControl& viewControl);
     // Terminates every gadget in map order.
     ~GadgetManager();
     GadgetManager(const GadgetManager&) = delete;
@@ -86,6 +87,7 @@ private:
     bool OnAreaChanged(const CEGUI::EventArgs& args);
 
     Viewarea* viewarea_;
+    ViewControl& viewControl_;
     CEGUI::Window* canvas_;
     std::shared_ptr<draw::Scene> scene_;
     std::shared_ptr<Camera> camera_;

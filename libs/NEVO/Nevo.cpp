@@ -21,12 +21,14 @@ bool initialized = false;
 // Set by Terminate: the engine is gone for good, and no call may build a new one on a null window.
 bool terminated = false;
 
+// The framework's one place that creates the engine: the directory and callback setters work before
+// start-up, so the first of them (or start-up itself) brings the engine into being.
 Engine* LiveEngine() {
-    return terminated ? nullptr : &Engine::GetInstance();
+    return terminated ? nullptr : &Engine::CreateInstance();
 }
 
 Engine* StartedEngine() {
-    return initialized ? LiveEngine() : nullptr;
+    return initialized && !terminated ? Engine::GetInstance() : nullptr;
 }
 
 const ViewControl* StartedViewControl() {
@@ -77,7 +79,7 @@ bool Initialize(const std::string& lookPath) {
         return false;
     }
     try {
-        initialized = Engine::GetInstance().Initialize(lookPath);
+        initialized = LiveEngine()->Initialize(lookPath);
     } catch (const std::runtime_error& exception) {
         ulog::Fail(exception.what(), caller);
         initialized = false;
@@ -89,8 +91,8 @@ void Terminate() {
     if (terminated) {
         return;
     }
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().ClearViews();
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->ClearViews();
         Engine::DestroyInstance();
     }
     terminated = true;

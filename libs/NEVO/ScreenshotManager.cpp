@@ -39,6 +39,11 @@ constexpr float DISABLED_ALPHA = 0.45f;
 // Room of the background combo box's drop-down list.
 constexpr float COMBO_HEIGHT = 500.0f;
 
+std::string AssetDirectory() {
+    const Engine* engine = Engine::GetInstance();
+    return engine ? engine->GetAssetDirectory() : std::string();
+}
+
 std::string SettingsPath() { return internal::IntermediateDirectory() + ScreenshotManager::SETTINGS_FILE; }
 
 bool IsFile(const std::string& path)
@@ -114,7 +119,7 @@ void ScreenshotManager::SaveSettings()
 void ScreenshotManager::BuildDialog()
 {
     DestroyDialog();
-    const std::string text = internal::ReadTextFile(Engine::GetInstance().GetAssetDirectory() + LAYOUT_FILE);
+    const std::string text = internal::ReadTextFile(AssetDirectory() + LAYOUT_FILE);
     dialog_ = internal::LoadLayoutText(text);
     if (auto* close = dialog_->getChildRecursive("__auto_closebutton__")) {
         close->subscribeEvent(CEGUI::PushButton::EventClicked, [this](const CEGUI::EventArgs&) {
@@ -305,7 +310,7 @@ std::string ScreenshotManager::Capture(const std::shared_ptr<draw::Scene>& scene
 
     {
         draw::RenderSystem renderSystem(size, draw::RenderSystem::Mode::Visualization);
-        renderSystem.SetShaderBuildDirectory(Engine::GetInstance().GetAssetDirectory() + "shaders/");
+        renderSystem.SetShaderBuildDirectory(AssetDirectory() + "shaders/");
         std::vector<unsigned> lightIndices;
         for (const shader::Light& light : internal::ViewLights()) lightIndices.push_back(renderSystem.AddLight(light));
         renderSystem.SetBackgroundColor(zolt::Color3f(backgrounds[background]));

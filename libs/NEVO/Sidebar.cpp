@@ -312,7 +312,8 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
 }
 
 ResourceId Sidebar::AnimatorId() const {
-    const ResourceRegistry* registry = Engine::HasInstance() ? Engine::GetInstance().GetResourceRegistry() : nullptr;
+    const Engine* engine = Engine::GetInstance();
+    const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
     return registry ? registry->GetGlobalResourceId(GlobalResource::CameraAnimator) : ResourceId();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <CEGUI/CEGUI.h>
@@ -31,8 +32,13 @@ constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
 
+// The view control lives inside the engine, which therefore exists whenever these are asked.
+Engine& OwningEngine() {
+    return *Engine::GetInstance();
+}
+
 std::string LayoutPath() {
-    return Engine::GetInstance().GetIntermediateDirectory() + LAYOUT_FILE;
+    return OwningEngine().GetIntermediateDirectory() + LAYOUT_FILE;
 }
 
 // The smallest record a view can take in the layout file: one without resource looks.
@@ -116,12 +122,37 @@ const CEGUI::MouseEventArgs& MouseArgs(const CEGUI::EventArgs& args) {
     return static_cast<const CEGUI::MouseEventArgs&>(args);
 }
 
+// The toolkit numbers its buttons as the window library does.
+MouseButton PressedButton(const CEGUI::MouseEventArgs& mouse) {
+    return static_cast<MouseButton>(static_cast<int>(mouse.button));
+}
+
+// The modifier keys of the toolkit's held-state mask.
+ModKeys HeldModKeys(const CEGUI::MouseEventArgs& mouse) {
+    int mods = 0;
+    if (mouse.sysKeys & CEGUI::Shift) mods |= ModKeys::Shift;
+    if (mouse.sysKeys & CEGUI::Control) mods |= ModKeys::Control;
+    if (mouse.sysKeys & CEGUI::Alt) mods |= ModKeys::Alt;
+    return ModKeys(mods);
+}
+
+// Whether a mouse button besides the pressed one is down; the mask holds the pressed one too.
+bool OtherButtonHeld(const CEGUI::MouseEventArgs& mouse) {
+    constexpr unsigned BUTTONS[] = {CEGUI::LeftMouse, CEGUI::RightMouse, CEGUI::MiddleMouse, CEGUI::X1Mouse,
+                                    CEGUI::X2Mouse};
+    unsigned held = 0;
+    for (unsigned bit : BUTTONS) held |= mouse.sysKeys & bit;
+    const int pressed = static_cast<int>(mouse.button);
+    if (pressed >= 0 && pressed < static_cast<int>(std::size(BUTTONS))) held &= ~BUTTONS[pressed];
+    return held != 0;
+}
+
 }  // namespace
 
 ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& optionsEnabled)
     : window_(std::move(window)), optionsEnabled_(optionsEnabled) {
     cameraController_ = std::make_shared<CameraController>();
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = OwningEngine();
     engine.Subscribe(this, NotifierId::GadgetCreated, [this](const ResourceId&) { shadersPending_ = true; });
 
     renderSystem_ = std::make_shared<draw::RenderSystem>(window_->GetResolution(), draw::RenderSystem::Mode::Visualization);
@@ -135,8 +166,9 @@ ViewControl::ViewControl(std::shared_ptr<qor::Window> window, const bool& option
 }
 
 ViewControl::~ViewControl() {
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().Unsubscribe(this);
+    // The engine's own tear-down has already let go of it: its hub may be gone.
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Unsubscribe(this);
     }
     viewareas_.clear();
     viewareaOptions_.reset();
@@ -208,7 +240,7 @@ CEGUI::Window* ViewControl::LoadLayoutTemplate() const {
     CEGUI::Window* layout = nullptr;
     try {
         layout = internal::LoadLayoutText(
-            internal::ReadTextFile(Engine::GetInstance().GetAssetDirectory() + "resources/ViewArea.layout"));
+            internal::ReadTextFile(OwningEngine().GetAssetDirectory() + "resources/ViewArea.layout"));
     } catch (const CEGUI::Exception& error) {
         ulog::Fail(std::string("The view-area layout cannot be loaded, no view is shown: ") + error.what(), caller);
         return nullptr;
@@ -245,7 +277,7 @@ void ViewControl::CreateViewarea(const ViewareaLook& look) {
     rootWindow_->addChild(window);
     window->setName("ViewArea" + std::to_string(id));
 
-    const auto viewarea = std::make_shared<Viewarea>(id, window);
+    const auto viewarea = std::make_shared<Viewarea>(id, window, *this);
     viewareas_.push_back(viewarea);
 
     CEGUI::Window* canvas = viewarea->GetCanvas();
@@ -323,7 +355,7 @@ void ViewControl::Render() {
 }
 
 void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
-    const GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    const GeneralOptions* options = OwningEngine().GetGeneralOptions();
     const bool shortcuts = options && options->AreShortcutsEnabled();
     if (shortcuts && (key == Key::F11 || (key == Key::Enter && mods.IsAnySet(ModKeys::Alt)))) {
         ToggleFullscreen();
@@ -331,7 +363,7 @@ void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
     }
     if (shortcuts && key == Key::R) {
         renderSystem_->ReloadShaders();
-        Engine::GetInstance().RequestRedraw();
+        OwningEngine().RequestRedraw();
     }
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->KeyPressed(key, mods);
@@ -448,7 +480,7 @@ bool ViewControl::OnViewMouseButtonDown(const CEGUI::EventArgs& args) {
         rightClickPending_ = true;
     }
     if (!viewareaOptions_->IsVisible()) {
-        cameraController_->ActivateSceneUnderMouse(mouse.button, mouse.sysKeys);
+        cameraController_->ActivateSceneUnderMouse(PressedButton(mouse), HeldModKeys(mouse), OtherButtonHeld(mouse));
     }
     pressPosition_ = glm::vec2(mouse.position.d_x, mouse.position.d_y);
     return true;
@@ -475,7 +507,7 @@ bool ViewControl::OnViewMouseButtonUp(const CEGUI::EventArgs& args) {
         group.insert(rightPressedViewareaId_);
         group.insert(id);
         cameraController_->SetCameraGroup(group);
-        Engine::GetInstance().RequestRedraw();
+        OwningEngine().RequestRedraw();
     } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
         viewareaOptions_->Show(glm::vec2(mouse.position.d_x, mouse.position.d_y), viewareas_[id].get());
     }

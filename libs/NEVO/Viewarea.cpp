@@ -34,14 +34,22 @@ CompositeFloat ToComposite(const CEGUI::UDim& value) {
 }
 
 bool ShortcutsEnabled() {
-    const GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    const Engine* engine = Engine::GetInstance();
+    const GeneralOptions* options = engine ? engine->GetGeneralOptions() : nullptr;
     return options && options->AreShortcutsEnabled();
+}
+
+void RequestRedraw() {
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->RequestRedraw();
+    }
 }
 
 }  // namespace
 
-Viewarea::Viewarea(unsigned id, CEGUI::Window* window) : id_(id), window_(window) {
-    gadgetManager_ = std::make_shared<GadgetManager>(this);
+Viewarea::Viewarea(unsigned id, CEGUI::Window* window, ViewControl& viewControl)
+    : id_(id), viewControl_(viewControl), window_(window) {
+    gadgetManager_ = std::make_shared<GadgetManager>(this, viewControl);
     gadgetManager_->AddCreationListener([this](const ResourceId&) { MarkLayoutChanged(); });
     gadgetManager_->AddRemovalListener([this](const ResourceId&) { MarkLayoutChanged(); });
 
@@ -55,8 +63,8 @@ Viewarea::Viewarea(unsigned id, CEGUI::Window* window) : id_(id), window_(window
 }
 
 Viewarea::~Viewarea() {
-    if (Engine::HasInstance()) {
-        Engine::GetInstance().Unsubscribe(this);
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Unsubscribe(this);
     }
     // The sidebar and the gadgets go while their windows still exist.
     sidebar_.reset();
@@ -70,10 +78,12 @@ Viewarea::~Viewarea() {
 }
 
 void Viewarea::ApplyLook(ViewareaLook look) {
-    Engine& engine = Engine::GetInstance();
-    engine.Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
-    engine.Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceChanged(id); });
-    engine.Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+    Engine* engine = Engine::GetInstance();
+    if (engine) {
+        engine->Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
+        engine->Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceChanged(id); });
+        engine->Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+    }
 
     window_->setPosition(CEGUI::UVector2(ToUDim(look.position.x), ToUDim(look.position.y)));
     window_->setSize(CEGUI::USize(ToUDim(look.size.width), ToUDim(look.size.height)));
@@ -103,7 +113,7 @@ void Viewarea::ApplyLook(ViewareaLook look) {
     for (const ResourceLook& resourceLook : look.resourceLooks) {
         ApplyResourceLook(resourceLook);
     }
-    if (const ResourceRegistry* registry = engine.GetResourceRegistry()) {
+    if (const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr) {
         ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::CameraAnimator));
         ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::Debugger));
         for (const ResourceId& id : registry->GetResourceIds()) {
@@ -231,7 +241,8 @@ EventStatus Viewarea::ViewResized(unsigned width, unsigned height) {
 }
 
 std::vector<ActiveResourceInfo> Viewarea::GetActiveResources() const {
-    const ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    const Engine* engine = Engine::GetInstance();
+    const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
     const ResourceId active = sidebar_->GetActiveResource();
     std::vector<ActiveResourceInfo> result;
     gadgetManager_->ForEachGadget([&](Gadget& gadget) {
@@ -250,13 +261,7 @@ bool Viewarea::IsUnderMouse(const glm::vec2& position) const {
 }
 
 void Viewarea::MarkLayoutChanged() const {
-    // Asking for the engine while it is torn down would build a new one.
-    if (!Engine::HasInstance()) {
-        return;
-    }
-    if (ViewControl* viewControl = Engine::GetInstance().GetViewControl()) {
-        viewControl->MarkLayoutChanged();
-    }
+    viewControl_.MarkLayoutChanged();
 }
 
 std::shared_ptr<draw::Scene> Viewarea::GetScene() const {
@@ -354,7 +359,7 @@ void Viewarea::OnResourceChanged(const ResourceId& id) {
     }
     gadgetManager_->Remove(id);
     gadgetManager_->Create(id);
-    Engine::GetInstance().RequestRedraw();
+    RequestRedraw();
 }
 
 void Viewarea::OnResourceRemoved(const ResourceId& id) {
@@ -362,7 +367,7 @@ void Viewarea::OnResourceRemoved(const ResourceId& id) {
         return;
     }
     gadgetManager_->Remove(id);
-    Engine::GetInstance().RequestRedraw();
+    RequestRedraw();
 }
 
 void Viewarea::OnSidebarVisibilityChanged(bool visible) {

@@ -35,11 +35,13 @@ class TextRenderer;
 class Camera;
 class GadgetManager;
 class Sidebar;
+class ViewControl;
 
 class NEVO_EXPORT Viewarea {
 public:
-    // The window is a clone of the view-area layout, owned by the GUI toolkit.
-    Viewarea(unsigned id, CEGUI::Window* window);
+    // The window is a clone of the view-area layout, owned by the GUI toolkit; the view control owns the
+    // view and keeps its layout.
+    Viewarea(unsigned id, CEGUI::Window* window, ViewControl& viewControl);
     // Leaves the hub and takes the window off its parent; the gadgets are terminated.
     virtual ~Viewarea();
     Viewarea(const Viewarea&) = delete;
@@ -113,6 +115,7 @@ private:
     EventStatus Dispatch(const Slot& slot) const;
 
     unsigned id_;
+    ViewControl& viewControl_;
     float nearDistance_ = 0.0f;
     float farDistance_ = 0.0f;
     ResourceId activeResource_;

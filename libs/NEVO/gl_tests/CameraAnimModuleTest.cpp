@@ -41,7 +41,7 @@ protected:
     {
         test::StartedFrameworkTest::SetUp();
         if (HasFatalFailure()) return;
-        animatorId = Engine::GetInstance().GetResourceRegistry()->GetGlobalResourceId(GlobalResource::CameraAnimator);
+        animatorId = Engine::GetInstance()->GetResourceRegistry()->GetGlobalResourceId(GlobalResource::CameraAnimator);
         gadget = std::dynamic_pointer_cast<CameraAnimGadget>(Gadgets()->Create(animatorId));
         ASSERT_NE(gadget, nullptr);
         panel = GeneratePanel(*gadget);
@@ -73,12 +73,12 @@ protected:
 
 TEST_F(CameraAnimModuleTest, RegistryStartsWithTheAnimator)
 {
-    const std::vector<ResourceId> ids = Engine::GetInstance().GetResourceRegistry()->GetResourceIds();
+    const std::vector<ResourceId> ids = Engine::GetInstance()->GetResourceRegistry()->GetResourceIds();
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.front(), ResourceId("Camera Animator", "CameraAnimResource"));
     EXPECT_EQ(animatorId, ids.front());
     EXPECT_NE(std::dynamic_pointer_cast<CameraAnimResource>(
-                  Engine::GetInstance().GetResourceRegistry()->Get(animatorId)),
+                  Engine::GetInstance()->GetResourceRegistry()->Get(animatorId)),
               nullptr);
 }
 
@@ -238,7 +238,7 @@ protected:
     }
     ResourceId AnimatorId() const
     {
-        return Engine::GetInstance().GetResourceRegistry()->GetGlobalResourceId(GlobalResource::CameraAnimator);
+        return Engine::GetInstance()->GetResourceRegistry()->GetGlobalResourceId(GlobalResource::CameraAnimator);
     }
 };
 

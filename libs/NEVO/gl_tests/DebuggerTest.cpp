@@ -44,7 +44,7 @@ protected:
         return static_cast<const draw::GeometryStyle&>(*debugger.GetState().objects[index]->style);
     }
 
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
 };
 
@@ -171,7 +171,7 @@ protected:
     // Window pixel (top-left origin) of a world point in a view.
     static glm::ivec2 PixelOf(const glm::vec3& point, unsigned char view = 0)
     {
-        const auto scene = Engine::GetInstance().GetViewControl()->GetViewarea(view)->GetScene();
+        const auto scene = Engine::GetInstance()->GetViewControl()->GetViewarea(view)->GetScene();
         const draw::ProjectionParams params = scene->GetProjectionParams();
         const glm::vec4 clip = params.projectionMatrix.mat * params.viewMatrix.mat * glm::vec4(point, 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
@@ -202,7 +202,7 @@ TEST_F(DebuggerWindowTest, DebugReachesTheBuiltInDebuggerOnlyWhileItIsRegistered
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Critical, refusal, "nevo::Debug"));
 
     ASSERT_TRUE(Start({}));
-    ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    ResourceRegistry* registry = Engine::GetInstance()->GetResourceRegistry();
     const ResourceId id = registry->GetGlobalResourceId(GlobalResource::Debugger);
     EXPECT_EQ(&Debug(), registry->Get(id).get());
     EXPECT_EQ(registry->GetGlobalResourceLook(GlobalResource::Debugger).displayMode, ResourceLook::PERMANENT);

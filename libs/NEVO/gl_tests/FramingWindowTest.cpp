@@ -115,7 +115,7 @@ TEST_P(FramingWindowTest, ShowsTheDataWholeAndFillingAFairShare)
     const FramingCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(Shown(c)));
     const std::vector<ResourceId> ids = AddData(c);
-    const std::shared_ptr<Viewarea> view = Engine::GetInstance().GetViewControl()->GetViewarea(0);
+    const std::shared_ptr<Viewarea> view = Engine::GetInstance()->GetViewControl()->GetViewarea(0);
     ASSERT_NE(view, nullptr);
     if (c.focus == Focus::ViewReset) {
         view->ResetCamera();

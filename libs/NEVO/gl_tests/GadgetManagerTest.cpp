@@ -20,10 +20,10 @@ protected:
 
     // Keeps the ids of the gadget-created notifications in `created`.
     void RecordCreated() {
-        Engine::GetInstance().Subscribe(this, NotifierId::GadgetCreated, [this](const ResourceId& id) { created.push_back(id); });
+        Engine::GetInstance()->Subscribe(this, NotifierId::GadgetCreated, [this](const ResourceId& id) { created.push_back(id); });
     }
     void TearDown() override {
-        Engine::GetInstance().Unsubscribe(this);
+        Engine::GetInstance()->Unsubscribe(this);
         test::ViewFixture::TearDown();
     }
 
@@ -128,7 +128,7 @@ TEST_F(GadgetManagerTest, OneResourceInTwoViewsKeepsOneStateFilePerView) {
     AddResource(probe);
     View(0)->GetGadgetManager()->Create(probe->GetId());
     View(2)->GetGadgetManager()->Create(probe->GetId());
-    Engine::GetInstance().Notify(NotifierId::GuiValueChanged, probe->GetId());
+    Engine::GetInstance()->Notify(NotifierId::GuiValueChanged, probe->GetId());
     EXPECT_TRUE(std::filesystem::is_regular_file(state.Path() + "ProbeResourceState0.bin"));
     EXPECT_FALSE(std::filesystem::exists(state.Path() + "ProbeResourceState1.bin"));
     EXPECT_TRUE(std::filesystem::is_regular_file(state.Path() + "ProbeResourceState2.bin"));

@@ -93,7 +93,7 @@ TEST_F(ImageModuleTest, ImageWithoutTextureIsRegisteredAndDrawsNothing)
     ASSERT_NO_FATAL_FAILURE(Start({"ImageResource:pictures/none"}));
     const auto resource = AddImage("pictures/none", std::shared_ptr<qor::Texture2D>());
     ASSERT_NE(resource, nullptr);
-    EXPECT_EQ(Engine::GetInstance().GetResourceRegistry()->Get(resource->GetId()), resource);
+    EXPECT_EQ(Engine::GetInstance()->GetResourceRegistry()->Get(resource->GetId()), resource);
     const daxo::testing::WindowFrame image = Frame();
     // No picture: the background around the renderer's "No image to display." note in the middle.
     EXPECT_TRUE(Near(testing::At(image, 128, 40), 0, 0, 0));

@@ -90,13 +90,13 @@ TEST_F(LayoutChooserStartUpTest, TabAndQuadSplitGiveFourViewsThatTheNextRunOpens
     EXPECT_EQ(viewControl->GetViewareaCount(), 4u);
     Update();
     EXPECT_EQ(Split(), QUAD);
-    EXPECT_EQ(Engine::GetInstance().GetGeneralOptions()->GetViewLayout(), 4);
+    EXPECT_EQ(Engine::GetInstance()->GetGeneralOptions()->GetViewLayout(), 4);
 }
 
 TEST_F(LayoutChooserStartUpTest, TabTogglesTheOverlayAndABackdropClickClosesIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Update();
-    EXPECT_FALSE(Engine::GetInstance().IsLayoutChooserShown());
+    EXPECT_FALSE(Engine::GetInstance()->IsLayoutChooserShown());
     PressTab();
     EXPECT_TRUE(test::IsGuiWindowShown(OVERLAY));
     PressTab();
@@ -109,12 +109,12 @@ TEST_F(LayoutChooserStartUpTest, TabTogglesTheOverlayAndABackdropClickClosesIt) 
     EXPECT_FALSE(test::IsGuiWindowShown(OVERLAY));
     Update();
     EXPECT_EQ(Split(), SINGLE);
-    EXPECT_EQ(Engine::GetInstance().GetGeneralOptions()->GetViewLayout(), 0);
+    EXPECT_EQ(Engine::GetInstance()->GetGeneralOptions()->GetViewLayout(), 0);
 }
 
 TEST_F(LayoutChooserStartUpTest, WithShortcutsOffOnlyTheOptionsCommandOpensIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    GeneralOptions& options = *Engine::GetInstance().GetGeneralOptions();
+    GeneralOptions& options = *Engine::GetInstance()->GetGeneralOptions();
     options.SetShortcutsEnabled(false);
     PressTab();
     EXPECT_FALSE(test::IsGuiWindowShown(OVERLAY));

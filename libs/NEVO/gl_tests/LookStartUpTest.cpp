@@ -87,7 +87,7 @@ protected:
 TEST_F(LookStartUpTest, LookSetsTheTitleAndTheDrawnBackground)
 {
     ASSERT_TRUE(Initialize(WriteLook(R"("caption": "Look Title", "width": 320, "height": 200, "background": "102030")")));
-    const auto window = Engine::GetInstance().GetWindow();
+    const auto window = Engine::GetInstance()->GetWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(X11Title(window->GetWindowPtr()), "Look Title");
     Update();
@@ -101,7 +101,7 @@ TEST_F(LookStartUpTest, LookSetsTheTitleAndTheDrawnBackground)
 TEST_F(LookStartUpTest, RefusedBackgroundKeepsTheDefaultAndTheRestApplies)
 {
     ASSERT_TRUE(Initialize(WriteLook(R"("width": 300, "height": 200, "background": "12G")")));
-    const auto window = Engine::GetInstance().GetWindow();
+    const auto window = Engine::GetInstance()->GetWindow();
     EXPECT_EQ(window->GetWidth(), 300u);
     Update();
     // Inside the view, left of its sidebar.

@@ -244,7 +244,7 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
     const auto resource = AddMesh("cube", testing::MakeCube());
     // The view's own gadget, whose style the view draws with.
     auto gadget =
-        Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
+        Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
     ASSERT_NE(gadget, nullptr);
 
     Generate(*gadget, resource->GetId());
@@ -253,12 +253,12 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
     EXPECT_EQ(testing::rows::ItemTexts(selector),
               (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain", "red_wax"}));
     EXPECT_EQ(selector->GetTextOfSelected(), "porcelain");
-    Engine::GetInstance().RequestRedraw();
+    Engine::GetInstance()->RequestRedraw();
     const daxo::testing::WindowFrame porcelain = Frame();
     porcelain.SavePng("MeshGadgetPanelTest_porcelain.png");
 
     testing::rows::ChooseItem(selector, 6);
-    Engine::GetInstance().RequestRedraw();
+    Engine::GetInstance()->RequestRedraw();
     const daxo::testing::WindowFrame wax = Frame();
     wax.SavePng("MeshGadgetPanelTest_red_wax.png");
     // The front faces of the cube, by the capture's colours.
@@ -290,7 +290,7 @@ TEST_F(MeshGadgetPanelTest, FloatDataRowsDriveTheDrawnColours)
     }
     const auto resource = AddMesh("cube", mesh);
     auto gadget =
-        Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
+        Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
     ASSERT_NE(gadget, nullptr);
     Generate(*gadget, resource->GetId());
     daxo::Combobox* sources = FindCombobox("Color source");
@@ -300,7 +300,7 @@ TEST_F(MeshGadgetPanelTest, FloatDataRowsDriveTheDrawnColours)
 
     // The cube's faces at a few places of the view.
     const auto sample = [this](const std::string& name) {
-        Engine::GetInstance().RequestRedraw();
+        Engine::GetInstance()->RequestRedraw();
         const daxo::testing::WindowFrame frame = Frame();
         frame.SavePng("MeshGadgetPanelTest_float_" + name + ".png");
         std::vector<testing::Rgb> colours;

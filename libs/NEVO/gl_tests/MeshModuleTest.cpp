@@ -125,7 +125,7 @@ TEST_F(MeshModuleTest, AddedMeshIsDrawnByTheViewsThatShowIt)
     ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
     const auto resource = AddMesh("cube", MakeCube());
     ASSERT_NE(resource, nullptr);
-    ASSERT_NE(Engine::GetInstance().GetResourceRegistry()->Get(resource->GetId()), nullptr);
+    ASSERT_NE(Engine::GetInstance()->GetResourceRegistry()->Get(resource->GetId()), nullptr);
 
     const daxo::testing::WindowFrame image = Frame();
     image.SavePng("MeshModuleTest_cube.png");

@@ -115,7 +115,7 @@ TEST_F(PointCloudModuleTest, ResourceKeepsItsOwnCopyOfTheCloud)
 {
     std::shared_ptr<PointCloudResource> resource = AddPointCloud("clouds/full", MakeCloud(FULL, 50));
     // The host's cloud is gone: the resource answers from its own copies.
-    EXPECT_EQ(Engine::GetInstance().GetResourceRegistry()->Get(ResourceId("clouds/full", "PointCloudResource")),
+    EXPECT_EQ(Engine::GetInstance()->GetResourceRegistry()->Get(ResourceId("clouds/full", "PointCloudResource")),
               resource);
     EXPECT_EQ(resource->GetPointCount(), 2500u);
     EXPECT_EQ(resource->GetRenderer()->GetPointCount(), 2500u);

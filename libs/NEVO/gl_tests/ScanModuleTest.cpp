@@ -78,7 +78,7 @@ TEST_F(ScanModuleTest, ResourceCopiesTheScanningCamera)
 {
     std::shared_ptr<ScanResource> resource = AddScan("scans/left", MakeScan({0, 0, 2}, ZUpBasis()));
     EXPECT_EQ(resource->GetId(), ResourceId("scans/left", "ScanResource"));
-    EXPECT_EQ(Engine::GetInstance().GetResourceRegistry()->Get(resource->GetId()), resource);
+    EXPECT_EQ(Engine::GetInstance()->GetResourceRegistry()->Get(resource->GetId()), resource);
     EXPECT_EQ(resource->GetPointCount(), 12u);
     EXPECT_EQ(resource->GetResolution(), glm::uvec2(4, 3));
     EXPECT_EQ(resource->GetCameraPosition(), glm::vec3(0, 0, 2));

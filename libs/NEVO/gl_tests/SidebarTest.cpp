@@ -261,7 +261,7 @@ TEST_F(SidebarTest, FocusButtonFramesTheCameraOnItsResource) {
 
 TEST_F(SidebarTest, AnimatorButtonCreatesAndRemovesItsGadget) {
     const ResourceId animator("Camera Animator", "CameraAnimResource");
-    if (!Engine::GetInstance().GetResourceRegistry()->Get(animator)) {
+    if (!Engine::GetInstance()->GetResourceRegistry()->Get(animator)) {
         AddResource(std::make_shared<SwatchResource>(animator));
     }
     CEGUI::Window* button = SidebarWindow()->getChildRecursive("toggle_video");
@@ -326,7 +326,7 @@ TEST_F(SidebarTest, OptionsButtonAndTheRemoveButtonToggleTheGlobalOptionsAtTheTo
 
 TEST_F(SidebarTest, PanelsThatOpenScrollIntoViewBesideTheScrollBar) {
     const ResourceId animator("Camera Animator", "CameraAnimResource");
-    if (!Engine::GetInstance().GetResourceRegistry()->Get(animator)) {
+    if (!Engine::GetInstance()->GetResourceRegistry()->Get(animator)) {
         AddResource(std::make_shared<SwatchResource>(animator));
     }
     auto* pane = static_cast<CEGUI::ScrollablePane*>(SidebarWindow()->getChild("scroll_panel"));
@@ -404,12 +404,12 @@ TEST_F(SidebarTest, TextsTheSidebarCutsShowWholeAsTooltips) {
 }
 
 TEST_F(SidebarTest, GlobalOptionsLayoutButtonOpensTheChooserEvenWithShortcutsOff) {
-    Engine::GetInstance().GetGeneralOptions()->SetShortcutsEnabled(false);
+    Engine::GetInstance()->GetGeneralOptions()->SetShortcutsEnabled(false);
     Click(SidebarWindow()->getChildRecursive("toggle_options"));
     CEGUI::Window* options = Panel("Global Options");
     ASSERT_NE(options, nullptr);
     Click(Row(options, 5)->getChild("dynamic_control"));
-    EXPECT_TRUE(Engine::GetInstance().IsLayoutChooserShown());
+    EXPECT_TRUE(Engine::GetInstance()->IsLayoutChooserShown());
 }
 
 }  // namespace
@@ -440,7 +440,7 @@ TEST_F(IncompleteSidebarTest, StartsWithoutViewsAndNamesWhatIsMissing) {
     SetIntermediateDirectory(state.Path());
     SetAssetDirectory(assets.Path());
     ASSERT_TRUE(Initialize());
-    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 0u);
+    EXPECT_EQ(Engine::GetInstance()->GetViewControl()->GetViewareaCount(), 0u);
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Error,
                                    "The view-area layout's sidebar lacks \"toggle_video\"; no view is shown.",
                                    "nevo::ViewControl::LoadLayoutTemplate"));

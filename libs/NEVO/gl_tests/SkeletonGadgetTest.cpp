@@ -69,7 +69,7 @@ protected:
         return time;
     }
 
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     nevo::testing::RecordingEngineLink link;
 };
 

@@ -37,7 +37,7 @@ protected:
     void Start() {
         SetAssetDirectory(NEVO_ASSET_DIR);
         ASSERT_TRUE(Initialize());
-        window = Engine::GetInstance().GetWindow();
+        window = Engine::GetInstance()->GetWindow();
         ASSERT_NE(window, nullptr);
     }
 
@@ -74,7 +74,7 @@ TEST_F(StartUpTest, HostInitialisesDrawsFramesAndTerminatesCleanly) {
 
     window.reset();
     Terminate();
-    EXPECT_FALSE(Engine::HasInstance());
+    EXPECT_EQ(Engine::GetInstance(), nullptr);
     // Everything after Terminate is refused or harmless, and no engine is built again.
     EXPECT_FALSE(IsOpen());
     Update();
@@ -82,7 +82,7 @@ TEST_F(StartUpTest, HostInitialisesDrawsFramesAndTerminatesCleanly) {
     SetKeyDownCallback([](const Key&, const ModKeys&) {});
     EXPECT_EQ(GetWindowHandle(), 0u);
     EXPECT_FALSE(Initialize());
-    EXPECT_FALSE(Engine::HasInstance());
+    EXPECT_EQ(Engine::GetInstance(), nullptr);
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Error, "Cannot initialize system again, it was initialized already.",
                                    "nevo::Initialize"));
 }
@@ -110,7 +110,7 @@ TEST_F(StartUpTest, SecondInitializeIsRefused) {
     EXPECT_FALSE(Initialize());
     EXPECT_TRUE(recorders.log->Has(ulog::Type::Error, "Cannot initialize system again, it was initialized already.",
                                    "nevo::Initialize"));
-    EXPECT_EQ(Engine::GetInstance().GetWindow(), window);
+    EXPECT_EQ(Engine::GetInstance()->GetWindow(), window);
     EXPECT_TRUE(IsOpen());
 }
 
@@ -120,7 +120,7 @@ TEST_F(StartUpTest, EmptyAssetDirectoryShowsTheErrorBoxBeforeAnyWindow) {
     EXPECT_EQ(recorders.boxes[0].icon, MessageBoxIcon::Error);
     EXPECT_EQ(recorders.boxes[0].caption, "NEVO Initialization Error");
     EXPECT_EQ(recorders.boxes[0].text, "Asset directory is invalid.");
-    EXPECT_EQ(Engine::GetInstance().GetWindow(), nullptr);
+    EXPECT_EQ(Engine::GetInstance()->GetWindow(), nullptr);
     EXPECT_FALSE(IsOpen());
 
     // A failed start-up may be retried.
@@ -158,7 +158,7 @@ TEST_F(StartUpTest, FailedGuiStartUpLeavesAnEngineThatTearsDown) {
     EXPECT_FALSE(IsOpen());
     Update();
     Terminate();
-    EXPECT_FALSE(Engine::HasInstance());
+    EXPECT_EQ(Engine::GetInstance(), nullptr);
 }
 
 TEST_F(StartUpTest, GpuCheckShowsABoxOnTheFirstRun) {
@@ -241,7 +241,7 @@ TEST_F(StartUpTest, CloseRequestHidesTheWindowInTheNextFrame) {
     glfwSetWindowShouldClose(window->GetWindowPtr(), GLFW_TRUE);
     EXPECT_FALSE(IsOpen());
     Update();
-    EXPECT_FALSE(Engine::GetInstance().IsWindowVisible());
+    EXPECT_FALSE(Engine::GetInstance()->IsWindowVisible());
 }
 
 std::uint8_t RedAtCentreOfBackBuffer() {
@@ -286,8 +286,8 @@ TEST_F(StartUpTest, ResourcesJoinTheRegistryOnlyAfterStartUpAndUpdateEveryFrame)
     AddResource(early);
     ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<std::string> told;
-    Engine::GetInstance().Subscribe(this, NotifierId::ResourceAdded, [&](const ResourceId& id) { told.push_back("+" + id.name); });
-    Engine::GetInstance().Subscribe(this, NotifierId::ResourceRemoved, [&](const ResourceId& id) { told.push_back("-" + id.name); });
+    Engine::GetInstance()->Subscribe(this, NotifierId::ResourceAdded, [&](const ResourceId& id) { told.push_back("+" + id.name); });
+    Engine::GetInstance()->Subscribe(this, NotifierId::ResourceRemoved, [&](const ResourceId& id) { told.push_back("-" + id.name); });
 
     auto a = std::make_shared<CountingResource>("scans/a");
     auto b = std::make_shared<CountingResource>("scans/b");
@@ -307,8 +307,8 @@ TEST_F(StartUpTest, ResourcesJoinTheRegistryOnlyAfterStartUpAndUpdateEveryFrame)
     // RemoveAllResources also removes the built-in camera animator and debugger, listed since start-up.
     EXPECT_EQ(told, (std::vector<std::string>{"+scans/a", "+scans/b", "+scan", "-scans/a", "-scans/b",
                                               "-Camera Animator", "-Debugger", "-scan"}));
-    EXPECT_TRUE(Engine::GetInstance().GetResourceRegistry()->GetResourceIds().empty());
-    Engine::GetInstance().Unsubscribe(this);
+    EXPECT_TRUE(Engine::GetInstance()->GetResourceRegistry()->GetResourceIds().empty());
+    Engine::GetInstance()->Unsubscribe(this);
 }
 
 TEST_F(StartUpTest, LookSetsTheWindowSizeAndTheBackground) {
@@ -317,7 +317,7 @@ TEST_F(StartUpTest, LookSetsTheWindowSizeAndTheBackground) {
                          R"("background": "102030"}})");
     SetAssetDirectory(NEVO_ASSET_DIR);
     ASSERT_TRUE(Initialize(state.Path() + "look.json"));
-    window = Engine::GetInstance().GetWindow();
+    window = Engine::GetInstance()->GetWindow();
     EXPECT_EQ(window->GetUnscaledResolution(), glm::uvec2(700, 400));
     EXPECT_EQ(GetBackgroundColor(), zolt::Color3b(0x10, 0x20, 0x30));
 }
@@ -332,7 +332,7 @@ TEST_F(StartUpTest, UnreadableLookShowsOneWarningAndStartsWithTheDefaults) {
     });
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(IsOpen());
-    EXPECT_EQ(Engine::GetInstance().GetWindow()->GetUnscaledResolution(), glm::uvec2(640, 480));
+    EXPECT_EQ(Engine::GetInstance()->GetWindow()->GetUnscaledResolution(), glm::uvec2(640, 480));
     EXPECT_EQ(GetBackgroundColor(), zolt::Color3b(0x3D, 0x3D, 0x3D));
 }
 

@@ -30,7 +30,7 @@ protected:
         SetIntermediateDirectory(state.Path());
         SetAssetDirectory(NEVO_ASSET_DIR);
         ASSERT_TRUE(Initialize());
-        window = Engine::GetInstance().GetWindow();
+        window = Engine::GetInstance()->GetWindow();
         ASSERT_NE(View(), nullptr);
     }
     void TearDown() override
@@ -41,7 +41,7 @@ protected:
 
     static std::shared_ptr<Viewarea> View(unsigned char id = 0)
     {
-        return Engine::GetInstance().GetViewControl()->GetViewarea(id);
+        return Engine::GetInstance()->GetViewControl()->GetViewarea(id);
     }
     static std::shared_ptr<GadgetManager> Gadgets(unsigned char id = 0) { return View(id)->GetGadgetManager(); }
 

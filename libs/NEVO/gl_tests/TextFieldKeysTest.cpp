@@ -87,7 +87,7 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
     View(0)->GetGadgetManager()->Create(probe->GetId());
     std::vector<int> hostKeys;
     SetKeyDownCallback([&](const Key& key, const ModKeys&) { hostKeys.push_back(static_cast<int>(key)); });
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     ASSERT_TRUE(engine.GetGeneralOptions()->AreShortcutsEnabled());
 
     auto* editbox = static_cast<CEGUI::Editbox*>(AddToGui("DarkNevo/Editbox", 300));
@@ -153,12 +153,12 @@ TEST_F(TextFieldKeysTest, ClickingTheViewGivesTheKeysBackToTheShortcuts) {
     editbox->activate();
     MoveMouse(100.0, 100.0);
     Type(KEY_TAB, '\0');
-    EXPECT_FALSE(Engine::GetInstance().IsLayoutChooserShown());
+    EXPECT_FALSE(Engine::GetInstance()->IsLayoutChooserShown());
 
     PressMouse(0);
     ReleaseMouse(0);
     Type(KEY_TAB, '\0');
-    EXPECT_TRUE(Engine::GetInstance().IsLayoutChooserShown());
+    EXPECT_TRUE(Engine::GetInstance()->IsLayoutChooserShown());
     EXPECT_EQ(std::string(editbox->getText().c_str()), "");
 }
 

@@ -66,7 +66,7 @@ TEST_F(ViewControlTest, FirstFrameOfAFreshDirectoryStoresTheDefaultView) {
 
     // Built-in resources shown by their looks are stored with the view (the debugger, when registered).
     std::vector<ResourceLook> shown;
-    const ResourceRegistry* registry = Engine::GetInstance().GetResourceRegistry();
+    const ResourceRegistry* registry = Engine::GetInstance()->GetResourceRegistry();
     const ResourceLook debugger = registry->GetGlobalResourceLook(GlobalResource::Debugger);
     if (registry->Get(debugger.id)) shown.push_back(debugger);
 
@@ -268,7 +268,7 @@ TEST_F(ViewControlTest, ShortcutsAreTakenOnlyWhileEnabled) {
     AddResource(probe);
     View(0)->GetGadgetManager()->Create(probe->GetId());
     MoveMouse(100.0, 100.0);
-    GeneralOptions* options = Engine::GetInstance().GetGeneralOptions();
+    GeneralOptions* options = Engine::GetInstance()->GetGeneralOptions();
 
     struct Case {
         bool shortcuts;
@@ -360,8 +360,8 @@ TEST_F(CrossRunTest, FourViewsCamerasAndSettingsComeBackInTheNextRun) {
         ASSERT_TRUE(Initialize());
         Update();
         // What the layout chooser does with "Quad Split".
-        Engine::GetInstance().GetGeneralOptions()->SetViewLayout(static_cast<std::uint8_t>(ViewLayout::QuadSplit));
-        ViewControl* viewControl = Engine::GetInstance().GetViewControl();
+        Engine::GetInstance()->GetGeneralOptions()->SetViewLayout(static_cast<std::uint8_t>(ViewLayout::QuadSplit));
+        ViewControl* viewControl = Engine::GetInstance()->GetViewControl();
         ASSERT_EQ(viewControl->GetViewareaCount(), 4u);
         viewControl->GetViewarea(2)->GetCamera()->SetPosition(glm::vec3(0.0f, 7.0f, 1.0f));
         SetAxesVisible(3, false);
@@ -376,7 +376,7 @@ TEST_F(CrossRunTest, FourViewsCamerasAndSettingsComeBackInTheNextRun) {
     SetIntermediateDirectory(state.Path());
     SetAssetDirectory(NEVO_ASSET_DIR);
     ASSERT_TRUE(Initialize());
-    ViewControl* viewControl = Engine::GetInstance().GetViewControl();
+    ViewControl* viewControl = Engine::GetInstance()->GetViewControl();
     ASSERT_EQ(viewControl->GetViewareaCount(), 4u);
     const std::string pose = test::ReadFileBytes(expectedPose);
     ASSERT_EQ(pose.size(), 36u);
@@ -419,7 +419,7 @@ TEST_P(BrokenLayoutTest, StartsWithoutViewsAndSaysWhy) {
     SetIntermediateDirectory(state.Path());
     SetAssetDirectory(assets.Path());
     ASSERT_TRUE(Initialize());
-    EXPECT_EQ(Engine::GetInstance().GetViewControl()->GetViewareaCount(), 0u);
+    EXPECT_EQ(Engine::GetInstance()->GetViewControl()->GetViewareaCount(), 0u);
     EXPECT_TRUE(recorders.log->HasFromCaller("nevo::ViewControl::LoadLayoutTemplate"));
     Update();
     Update();

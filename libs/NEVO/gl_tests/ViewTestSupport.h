@@ -127,9 +127,9 @@ protected:
 
     void Start() {
         ASSERT_TRUE(Initialize());
-        window = Engine::GetInstance().GetWindow();
+        window = Engine::GetInstance()->GetWindow();
         ASSERT_NE(window, nullptr);
-        viewControl = Engine::GetInstance().GetViewControl();
+        viewControl = Engine::GetInstance()->GetViewControl();
         ASSERT_NE(viewControl, nullptr);
     }
     // Starts with these views stored from an earlier run.

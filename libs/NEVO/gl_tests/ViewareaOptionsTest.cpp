@@ -28,7 +28,7 @@ protected:
         SetIntermediateDirectory(state.Path());
         SetAssetDirectory(NEVO_ASSET_DIR);
         ASSERT_TRUE(Initialize());
-        view = Engine::GetInstance().GetViewControl()->GetViewarea(0);
+        view = Engine::GetInstance()->GetViewControl()->GetViewarea(0);
         ASSERT_NE(view, nullptr);
         context = &CEGUI::System::getSingleton().getDefaultGUIContext();
         // A parent of its own beside the view control's pop-up, 600 x 400 pixels inside the window.

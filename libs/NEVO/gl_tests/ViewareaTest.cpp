@@ -64,7 +64,7 @@ TEST_F(ViewareaTest, EveryGadgetSeesTheEventWithTheRunningStatus) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.middleAnswer) << " shortcuts " << c.shortcuts);
         RemoveAllResources();
         ASSERT_NO_FATAL_FAILURE(AddProbes(c.middleAnswer));
-        Engine::GetInstance().GetGeneralOptions()->SetShortcutsEnabled(c.shortcuts);
+        Engine::GetInstance()->GetGeneralOptions()->SetShortcutsEnabled(c.shortcuts);
         journal.clear();
         const bool sidebar = View(0)->IsSidebarVisible();
         EXPECT_EQ(View(0)->KeyPressed(Key::S, ModKeys()), c.middleAnswer);

@@ -58,7 +58,7 @@ TEST_P(WindowPlacementStartUpTest, WindowOpensOnTheScreen) {
     const qor::ScreenRect area = areas.front();
 
     ASSERT_TRUE(Initialize(lookPath));
-    const auto window = Engine::GetInstance().GetWindow();
+    const auto window = Engine::GetInstance()->GetWindow();
     ASSERT_NE(window, nullptr);
     Update();
     const glm::ivec2 size(window->GetUnscaledResolution());

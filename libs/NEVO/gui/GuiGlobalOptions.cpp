@@ -20,7 +20,8 @@ const std::vector<std::pair<std::string, int>> ANTI_ALIASING_ITEMS = {
 }  // namespace
 
 GuiGlobalOptions::GuiGlobalOptions() {
-    Build(Engine::HasInstance() ? Engine::GetInstance().GetGeneralOptions() : nullptr);
+    const Engine* engine = Engine::GetInstance();
+    Build(engine ? engine->GetGeneralOptions() : nullptr);
 }
 
 GuiGlobalOptions::GuiGlobalOptions(GeneralOptions& options) {

@@ -203,10 +203,11 @@ GuiResourceInspector::GuiResourceInspector() : impl_(std::make_unique<Impl>())
     impl_->searchBox->subscribeEvent(CEGUI::Editbox::EventTextAccepted,
                                      CEGUI::Event::Subscriber(&GuiResourceInspector::OnSearchText, this));
 
-    Engine& engine = Engine::GetInstance();
-    engine.Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
-    engine.Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceAdded(id); });
-    engine.Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+    if (Engine* engine = Engine::GetInstance()) {
+        engine->Subscribe(this, NotifierId::ResourceAdded, [this](const ResourceId& id) { OnResourceAdded(id); });
+        engine->Subscribe(this, NotifierId::ResourceChanged, [this](const ResourceId& id) { OnResourceAdded(id); });
+        engine->Subscribe(this, NotifierId::ResourceRemoved, [this](const ResourceId& id) { OnResourceRemoved(id); });
+    }
     if (const ResourceRegistry* registry = internal::Registry()) {
         for (const ResourceId& id : registry->GetResourceIds()) OnResourceAdded(id);
     }
@@ -215,7 +216,7 @@ GuiResourceInspector::GuiResourceInspector() : impl_(std::make_unique<Impl>())
 
 GuiResourceInspector::~GuiResourceInspector()
 {
-    if (Engine::HasInstance()) Engine::GetInstance().Unsubscribe(this);
+    if (Engine* engine = Engine::GetInstance()) engine->Unsubscribe(this);
     impl_->DestroyBlinks();
     impl_.reset();
     onSelect = nullptr;

@@ -49,7 +49,8 @@ bool ShowsPoints(const draw::GeometryStyle& style)
 
 std::string MatcapDirectory()
 {
-    const std::string assets = Engine::HasInstance() ? Engine::GetInstance().GetAssetDirectory() : std::string();
+    const Engine* engine = Engine::GetInstance();
+    const std::string assets = engine ? engine->GetAssetDirectory() : std::string();
     return assets + "matcaps/";
 }
 

@@ -27,10 +27,10 @@ protected:
         }
     }
 
-    void Drag(CEGUI::MouseButton button, unsigned keys, glm::vec2 from, glm::vec2 to)
+    void Drag(MouseButton button, int mods, glm::vec2 from, glm::vec2 to)
     {
         controller->InjectMouseMove(from.x, from.y);
-        controller->ActivateSceneUnderMouse(button, keys);
+        controller->ActivateSceneUnderMouse(button, ModKeys(mods));
         controller->InjectMouseMove(to.x, to.y);
         controller->DeactivateArea();
     }
@@ -44,20 +44,28 @@ protected:
 TEST_F(CameraControllerTest, ButtonAndHeldKeysChooseTheMotion)
 {
     struct Case {
-        CEGUI::MouseButton button;
-        unsigned keys;
+        MouseButton button;
+        int mods;
+        bool otherButtonHeld;
         Motion motion;
     };
+    const MouseButton extraButton = static_cast<MouseButton>(3);
     const Case cases[] = {
-        {CEGUI::LeftButton, 1, Motion::Orbit},   {CEGUI::MiddleButton, 16, Motion::Pan},
-        {CEGUI::LeftButton, 9, Motion::Roll},    {CEGUI::RightButton, 2, Motion::Dolly},
-        {CEGUI::LeftButton, 5, Motion::None},    {CEGUI::RightButton, 10, Motion::None},
-        {CEGUI::MiddleButton, 1, Motion::None},  {CEGUI::X1Button, 0, Motion::None},
+        {MouseButton::Left, 0, false, Motion::Orbit},
+        {MouseButton::Middle, 0, false, Motion::Pan},
+        {MouseButton::Left, ModKeys::Control, false, Motion::Roll},
+        {MouseButton::Right, 0, false, Motion::Dolly},
+        {MouseButton::Left, ModKeys::Shift, false, Motion::None},
+        {MouseButton::Right, ModKeys::Control, false, Motion::None},
+        {MouseButton::Left, ModKeys::Alt, false, Motion::None},
+        {MouseButton::Middle, 0, true, Motion::None},
+        {extraButton, 0, false, Motion::None},
     };
     for (const Case& c : cases) {
         controller->InjectMouseMove(150, 50);
-        controller->ActivateSceneUnderMouse(c.button, c.keys);
-        EXPECT_EQ(controller->GetMotion(), c.motion) << c.button << " " << c.keys;
+        controller->ActivateSceneUnderMouse(c.button, ModKeys(c.mods), c.otherButtonHeld);
+        EXPECT_EQ(controller->GetMotion(), c.motion)
+            << static_cast<int>(c.button) << " " << c.mods << " " << c.otherButtonHeld;
         const auto ended = controller->DeactivateArea();
         EXPECT_EQ(ended.has_value(), c.motion != Motion::None);
         if (ended) {
@@ -69,17 +77,17 @@ TEST_F(CameraControllerTest, ButtonAndHeldKeysChooseTheMotion)
 TEST_F(CameraControllerTest, MotionsDriveOnlyTheViewUnderThePress)
 {
     struct Case {
-        CEGUI::MouseButton button;
-        unsigned keys;
+        MouseButton button;
+        int mods;
         const char* what;
     };
-    const Case cases[] = {{CEGUI::LeftButton, 1, "orbit"},
-                          {CEGUI::MiddleButton, 16, "pan"},
-                          {CEGUI::LeftButton, 9, "roll"},
-                          {CEGUI::RightButton, 2, "dolly"}};
+    const Case cases[] = {{MouseButton::Left, 0, "orbit"},
+                          {MouseButton::Middle, 0, "pan"},
+                          {MouseButton::Left, ModKeys::Control, "roll"},
+                          {MouseButton::Right, 0, "dolly"}};
     for (const Case& c : cases) {
         for (auto& camera : cameras) camera->Reset();
-        Drag(c.button, c.keys, {230, 20}, {260, 45});
+        Drag(c.button, c.mods, {230, 20}, {260, 45});
         const Camera::Pose moved = cameras[2]->GetPose(), still = cameras[1]->GetPose();
         EXPECT_NE(moved.position + moved.up, still.position + still.up) << c.what;
         EXPECT_EQ(cameras[0]->GetPosition(), cameras[1]->GetPosition()) << c.what;
@@ -90,8 +98,8 @@ TEST_F(CameraControllerTest, MotionsDriveOnlyTheViewUnderThePress)
 TEST_F(CameraControllerTest, SecondButtonAndWheelDuringADragChangeNothing)
 {
     controller->InjectMouseMove(50, 50);
-    controller->ActivateSceneUnderMouse(CEGUI::LeftButton, 1);
-    controller->ActivateSceneUnderMouse(CEGUI::RightButton, 3);
+    controller->ActivateSceneUnderMouse(MouseButton::Left, ModKeys());
+    controller->ActivateSceneUnderMouse(MouseButton::Right, ModKeys(), true);
     EXPECT_EQ(controller->GetMotion(), Motion::Orbit);
     const glm::vec3 before = cameras[0]->GetPosition();
     EXPECT_FALSE(controller->ZoomSceneUnderMouse(1.0f).has_value());
@@ -110,7 +118,7 @@ TEST_F(CameraControllerTest, WheelZoomsTheViewUnderTheMouseOnly)
     EXPECT_FALSE(controller->ZoomSceneUnderMouse(1.0f).has_value());
     // The press finds the view under the latest position.
     controller->InjectMouseMove(100, 10);
-    controller->ActivateSceneUnderMouse(CEGUI::LeftButton, 1);
+    controller->ActivateSceneUnderMouse(MouseButton::Left, ModKeys());
     EXPECT_EQ(controller->DeactivateArea(), std::optional<unsigned>(1u));
 }
 
@@ -125,7 +133,7 @@ TEST_F(CameraControllerTest, SensitivityRoundTripsAndScalesTheOrbit)
         EXPECT_FLOAT_EQ(controller->GetCameraSensitivity(), c.sensitivity);
         cameras[0]->Reset();
         const glm::vec3 forward = cameras[0]->GetForward();
-        Drag(CEGUI::LeftButton, 1, {50, 50}, {51, 50});  // one pixel of pure pan about up
+        Drag(MouseButton::Left, 0, {50, 50}, {51, 50});  // one pixel of pure pan about up
         // The sine of a small angle reads it more precisely than the cosine.
         const float angle = std::asin(glm::length(glm::cross(forward, cameras[0]->GetForward())));
         EXPECT_NEAR(angle, 0.005f * c.factor, 2e-5f) << c.sensitivity;
@@ -137,12 +145,12 @@ TEST_F(CameraControllerTest, SensitivityRoundTripsAndScalesTheOrbit)
 TEST_F(CameraControllerTest, GroupedViewsFollowEachOther)
 {
     controller->SetCameraGroup({0, 1});
-    Drag(CEGUI::LeftButton, 1, {150, 50}, {170, 40});
+    Drag(MouseButton::Left, 0, {150, 50}, {170, 40});
     EXPECT_EQ(cameras[0]->GetPosition(), cameras[1]->GetPosition());
     EXPECT_EQ(cameras[0]->GetUp(), cameras[1]->GetUp());
     EXPECT_EQ(cameras[0]->GetTarget(), cameras[1]->GetTarget());
     EXPECT_NE(cameras[2]->GetPosition(), cameras[1]->GetPosition());
-    Drag(CEGUI::RightButton, 2, {50, 50}, {50, 10});
+    Drag(MouseButton::Right, 0, {50, 50}, {50, 10});
     EXPECT_EQ(cameras[1]->GetTarget(), cameras[0]->GetTarget());
     EXPECT_GT(link.redraws, 0);
 

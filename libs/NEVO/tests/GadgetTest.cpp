@@ -59,7 +59,7 @@ public:
 class GadgetTest : public ::testing::Test {
 protected:
     // The engine first: it installs its own link, which the recording link then replaces.
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
     test::Recorders recorders;
     CounterResource resource{"scan/left"};

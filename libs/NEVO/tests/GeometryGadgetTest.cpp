@@ -93,7 +93,7 @@ std::string StateFile(const draw::GeometryStyle& style, std::int32_t matcapIndex
 class GeometryGadgetTest : public ::testing::Test {
 protected:
     // The engine first: it installs its own link, which the recording link then replaces.
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
     test::Recorders recorders;
     GeometryStandIn resource;

@@ -47,7 +47,7 @@ protected:
     daxo::Combobox* FindCombobox(const std::string& caption) const { return rows::FindCombobox(panel, caption); }
 
     // The engine first: it installs its own link, which the recording link then replaces.
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     RecordingEngineLink link;
     test::FreshDirectory assets;
     daxo::ArrayPanel* panel = nullptr;

@@ -29,7 +29,7 @@ std::shared_ptr<GraphGadget> MakeGadget(GraphResource& resource)
 
 TEST(GraphResource, SetDataMakesPointsAndRebuildsTheGadgets)
 {
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     (void)engine;
     ResourceRegistry registry(false);
     RecordingEngineLink link(&registry);
@@ -65,7 +65,7 @@ TEST(GraphResource, SetDataMakesPointsAndRebuildsTheGadgets)
 
 class GraphGadgetGuiTest : public nevo::testing::GuiTest {
 protected:
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     RecordingEngineLink link;
 };
 

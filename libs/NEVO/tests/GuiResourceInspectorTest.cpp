@@ -29,10 +29,10 @@ protected:
     void SetUp() override
     {
         PanelGui::SetUp();
-        Engine::GetInstance();
+        Engine::CreateInstance();
         registry_ = std::make_unique<ResourceRegistry>(false);
         link_ = std::make_unique<testing::RecordingEngineLink>(registry_.get());
-        link_->onNotify = [](NotifierId kind, const ResourceId& id) { Engine::GetInstance().Notify(kind, id); };
+        link_->onNotify = [](NotifierId kind, const ResourceId& id) { Engine::CreateInstance().Notify(kind, id); };
     }
     void TearDown() override
     {
@@ -239,7 +239,7 @@ TEST_F(GuiResourceInspectorTest, HiddenResourcesStayOutWhenChangedOrAddedAgain)
     Inspector().RemoveResource(Res("mesh"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"scan/"}));
     Add("mesh");                              // replaced in the registry: resource changed
-    Engine::GetInstance().Notify(NotifierId::ResourceAdded, Res("mesh"));
+    Engine::CreateInstance().Notify(NotifierId::ResourceAdded, Res("mesh"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"scan/"}));
 }
 

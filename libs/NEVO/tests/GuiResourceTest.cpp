@@ -56,7 +56,7 @@ protected:
         return static_cast<Resource&>(resource).CreateGadget();
     }
 
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     ResourceRegistry registry{false};
     RecordingEngineLink link{&registry};
     CEGUI::Window* root = nullptr;

@@ -24,12 +24,12 @@ TEST(InterfaceTest, AssetDirectoryIsStoredOnlyWhenItExists) {
     test::WriteFileBytes(directory.Path() + "file", "x");
 
     SetAssetDirectory(folder);
-    EXPECT_EQ(Engine::GetInstance().GetAssetDirectory(), folder + "/");
+    EXPECT_EQ(Engine::CreateInstance().GetAssetDirectory(), folder + "/");
 
     const std::string refused[] = {directory.Path() + "file", directory.Path() + "missing"};
     for (const std::string& path : refused) {
         SetAssetDirectory(path);
-        EXPECT_EQ(Engine::GetInstance().GetAssetDirectory(), folder + "/") << path;
+        EXPECT_EQ(Engine::CreateInstance().GetAssetDirectory(), folder + "/") << path;
         EXPECT_TRUE(recorders.log->Has(ulog::Type::Warning,
                                        "Specified asset directory does not exist. Assets will not be loaded. \nPath: " + path,
                                        "nevo::SetAssetDirectory"))
@@ -37,18 +37,18 @@ TEST(InterfaceTest, AssetDirectoryIsStoredOnlyWhenItExists) {
     }
     // A path that ends with a separator is kept as it is.
     SetAssetDirectory(folder + "/");
-    EXPECT_EQ(Engine::GetInstance().GetAssetDirectory(), folder + "/");
+    EXPECT_EQ(Engine::CreateInstance().GetAssetDirectory(), folder + "/");
 }
 
 TEST(InterfaceTest, IntermediateDirectoryIsCreatedOneLevelDeep) {
     test::FreshDirectory directory;
     SetIntermediateDirectory(directory.Path() + "state");
-    EXPECT_EQ(Engine::GetInstance().GetIntermediateDirectory(), directory.Path() + "state/");
+    EXPECT_EQ(Engine::CreateInstance().GetIntermediateDirectory(), directory.Path() + "state/");
     EXPECT_TRUE(std::filesystem::is_directory(directory.Path() + "state"));
 
     // Only "/" counts as a trailing separator here.
     SetIntermediateDirectory(directory.Path() + "back\\");
-    EXPECT_EQ(Engine::GetInstance().GetIntermediateDirectory(), directory.Path() + "back\\/");
+    EXPECT_EQ(Engine::CreateInstance().GetIntermediateDirectory(), directory.Path() + "back\\/");
 
     EXPECT_THROW(SetIntermediateDirectory(directory.Path() + "no/such/parent"), std::filesystem::filesystem_error);
 }
@@ -57,7 +57,7 @@ TEST(InterfaceTest, CallsBeforeStartUpAreIgnored) {
     EXPECT_FALSE(IsOpen());
     Update();
     EXPECT_EQ(GetWindowHandle(), 0u);
-    EXPECT_EQ(Engine::GetInstance().GetWindow(), nullptr);
+    EXPECT_EQ(Engine::CreateInstance().GetWindow(), nullptr);
 }
 
 TEST(InterfaceTest, ModifierBitsKeepTheLowByte) {

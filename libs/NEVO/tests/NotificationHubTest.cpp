@@ -10,7 +10,7 @@ namespace {
 
 class NotificationHubTest : public ::testing::Test {
 protected:
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     std::vector<std::string> calls;
     int a = 0, b = 0, c = 0;
 

@@ -28,7 +28,7 @@ public:
     void SetUp() override
     {
         HeadlessGui::SetUp();
-        Engine::GetInstance().SetAssetDirectory(NEVO_ASSET_DIR);
+        Engine::CreateInstance().SetAssetDirectory(NEVO_ASSET_DIR);
         link_ = std::make_unique<RecordingEngineLink>();
     }
     void TearDown() override
@@ -282,7 +282,7 @@ TEST_F(ScreenshotDialogTest, DialogWithoutOneOfItsControlsIsLoggedAndWritesNothi
     ASSERT_NE(from, std::string::npos);
     layout.erase(from, layout.find("</Window>", from) + 9 - from);
     std::ofstream(assets.Path() + "resources/ScreenshotSettings.layout") << layout;
-    Engine::GetInstance().SetAssetDirectory(assets.Path());
+    Engine::CreateInstance().SetAssetDirectory(assets.Path());
 
     test::Recorders recorders;
     ASSERT_NE(Manager().GetDialog(), nullptr);

@@ -33,7 +33,7 @@ const float INF = std::numeric_limits<float>::infinity();
 
 class SettingsFileSafetyTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::GetInstance().SetIntermediateDirectory(directory.Path()); }
+    void SetUp() override { Engine::CreateInstance().SetIntermediateDirectory(directory.Path()); }
 
     std::string Path(const std::string& name) const { return directory.Path() + name; }
 

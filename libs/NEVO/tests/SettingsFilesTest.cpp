@@ -34,7 +34,7 @@ private:
 
 class SettingsFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::GetInstance().SetIntermediateDirectory(directory.Path()); }
+    void SetUp() override { Engine::CreateInstance().SetIntermediateDirectory(directory.Path()); }
     test::FreshDirectory directory;
 };
 
@@ -93,7 +93,7 @@ TEST_F(SettingsFilesTest, UnwritableFileIsNotRetriedUntilTheNextChange) {
 
 TEST_F(SettingsFilesTest, ChangedIntermediateDirectoryIsUsedFromTheNextAccess) {
     NumberStorage storage;
-    Engine::GetInstance().SetIntermediateDirectory(directory.Path() + "later");
+    Engine::CreateInstance().SetIntermediateDirectory(directory.Path() + "later");
     storage.Save();
     EXPECT_TRUE(std::filesystem::exists(directory.Path() + "later/number.bin"));
 }

@@ -66,7 +66,7 @@ protected:
     std::string StatePath() const { return link.Path("ImageResourceState0.bin"); }
 
     // The engine first: it installs its own link, which the recording link then replaces.
-    Engine& engine = Engine::GetInstance();
+    Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
     test::Recorders recorders;
     // No texture: the resource and its gadgets exist all the same.
