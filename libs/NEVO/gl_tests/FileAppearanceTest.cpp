@@ -182,7 +182,7 @@ protected:
         pose.position = {0.0f, 0.0f, 5.0f};
         pose.target = {0.0f, 0.0f, 0.0f};
         pose.up = {0.0f, 1.0f, 0.0f};
-        Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetCamera()->SetPose(pose);
+        Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetCamera()->SetPose(pose);
     }
 
     daxo::testing::WindowFrame Saved(const std::string& name)
@@ -257,7 +257,7 @@ TEST_F(FileAppearanceTest, SkeletonWithAnActionMovesFromItsFirstFramesAndStandsA
     pose.position = {0.0f, 1.0f, 6.0f};
     pose.target = {0.0f, 1.0f, 0.0f};
     pose.up = {0.0f, 1.0f, 0.0f};
-    Engine::GetInstance().GetViewControl()->GetViewarea(0)->GetCamera()->SetPose(pose);
+    Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetCamera()->SetPose(pose);
 
     const daxo::testing::WindowFrame first = Saved("skeleton_first");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
