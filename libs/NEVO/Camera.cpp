@@ -9,6 +9,7 @@
 #include "NEVO_DRAW/src/RawStream.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/VisualCamera.h"
+#include "Utils/GlmFinite.h"
 
 namespace nevo {
 
@@ -29,7 +30,7 @@ float OrientedAngle(const glm::vec3& x, const glm::vec3& y, const glm::vec3& ref
     return glm::dot(ref, glm::cross(x, y)) < 0.0f ? -angle : angle;
 }
 
-bool IsFinite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using glm_ext::IsFinite;
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "Utils/GlmFinite.h"
+
 namespace nevo {
 
 namespace {
@@ -16,9 +18,7 @@ constexpr float MARGIN = 1.15f;
 constexpr float NEAR_SHARE_OF_RADIUS = 0.01f;
 constexpr float FAR_ROOM = 100.0f;
 
-bool IsFinite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using glm_ext::IsFinite;
 
 bool IsUsableFov(float fov) {
     return std::isfinite(fov) && fov > 1e-4f && fov < 3.1f;

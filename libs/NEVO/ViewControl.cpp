@@ -21,6 +21,7 @@
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "QOR/Window.h"
+#include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
 
 namespace nevo {
@@ -66,9 +67,7 @@ void CapViewCount(std::vector<ViewareaLook>& looks, const char* caller) {
     }
 }
 
-bool IsFinite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using glm_ext::IsFinite;
 
 bool IsFinite(const CompositeFloat& value) {
     return std::isfinite(value.relative) && std::isfinite(value.pixels);

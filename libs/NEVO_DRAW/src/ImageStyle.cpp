@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "NEVO_DRAW/src/RawStream.h"
+#include "Utils/GlmFinite.h"
 
 namespace nevo::draw {
 
@@ -24,9 +25,7 @@ bool ImageStyle::ReadFromStream(std::istream& stream)
         std_ext::Read(stream, channels[c]);
     }
     const char* caller = "nevo::draw::ImageStyle::ReadFromStream";
-    const auto finite = [](const glm::vec4& v) {
-        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
-    };
+    const auto finite = [](const glm::vec4& v) { return glm_ext::IsFinite(v); };
     std_ext::ReadChecked(stream, colorOffset, finite, "colour offset", caller);
     std_ext::ReadChecked(stream, colorMultiplier, finite, "colour multiplier", caller);
     std_ext::Read(stream, programFlag);

@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "Utils/GlmFinite.h"
+
 namespace nevo::draw {
 
 namespace {
@@ -35,10 +37,7 @@ glm::quat ShortestArc(const glm::vec3& from, const glm::vec3& to)
     return glm::quat(s * 0.5f, v.x, v.y, v.z);
 }
 
-bool IsFinite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using glm_ext::IsFinite;
 
 // Reads one 12-byte vector; keeps target when the stream cannot supply all of it.
 bool ReadVector(std::istream& stream, glm::vec3& target)

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "Utils/BinaryStream.h"
+#include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/internal/ShortestArc.h"
 
@@ -13,10 +14,7 @@ namespace zolt {
 
 namespace {
 
-bool IsFinite(const glm::vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using glm_ext::IsFinite;
 
 bool HasNan(const glm::vec3& v)
 {

@@ -9,6 +9,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include "Utils/BinaryStream.h"
+#include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
 #include "Utils/StreamSource.h"
 
@@ -141,13 +142,8 @@ void Transform::LoadFromStream(std::istream& stream)
     }
     // A damaged stream must not make the object vanish behind a NaN matrix, which every later save
     // would keep.
-    bool finite = true;
-    for (int i = 0; i < 3; ++i) {
-        finite = finite && std::isfinite(translation[i]) && std::isfinite(scale[i]);
-    }
-    for (int i = 0; i < 4; ++i) {
-        finite = finite && std::isfinite(rotation[i]);
-    }
+    const bool finite = glm_ext::IsFinite(translation) && glm_ext::IsFinite(scale) &&
+                        glm_ext::IsFinite(glm::vec4(rotation.x, rotation.y, rotation.z, rotation.w));
     if (finite) {
         translation_ = translation;
         rotation_ = rotation;
