@@ -1,7 +1,6 @@
 #include "NEVO/LookParser.h"
 
 #include <cctype>
-#include <filesystem>
 #include <stdexcept>
 
 #include <jansson.h>
@@ -78,8 +77,7 @@ LookParser::LookParser(const std::string& path)
 {
     json_error_t error;
     // A FIFO in the look's place would block start-up; it reads as a look that cannot be opened.
-    std::error_code missing;
-    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+    if (utils::IsNonRegularFile(path)) {
         ulog::Fail("\"" + path + "\" is not a regular file", "ReadJsonString");
     } else {
         document_.reset(json_load_file(path.c_str(), 0, &error));

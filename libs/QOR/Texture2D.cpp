@@ -103,8 +103,7 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
         return nullptr;
     }
     // A FIFO in the image's place would block the reader for good.
-    std::error_code missing;
-    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+    if (utils::IsNonRegularFile(path)) {
         ulog::Fail("Cannot read image file '" + path + "': it is not a regular file.", caller);
         return nullptr;
     }

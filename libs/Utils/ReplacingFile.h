@@ -52,5 +52,8 @@ UTILS_EXPORT bool WriteReplacing(const std::string& path, const std::string& cal
 
 // What a reader may open: a FIFO or a device would block it or never end, a directory holds no data.
 UTILS_EXPORT bool IsRegularFile(const std::string& path);
+// Something is at path, but not a regular file: what a reader refuses with a message of its own, where
+// a missing file keeps the reader's usual result.
+UTILS_EXPORT bool IsNonRegularFile(const std::string& path);
 
 }  // namespace utils

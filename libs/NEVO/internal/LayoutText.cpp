@@ -1,13 +1,11 @@
 #include "NEVO/internal/LayoutText.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <CEGUI/WindowManager.h>
 
-#include "Utils/Log.h"
-#include "Utils/ReplacingFile.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "Utils/ScopedClassicLocale.h"
 
 namespace nevo::internal {
@@ -15,15 +13,8 @@ namespace nevo::internal {
 std::string ReadTextFile(const std::string& path)
 {
     // A FIFO in an asset's place would block start-up.
-    if (!utils::IsRegularFile(path)) {
-        std::error_code missing;
-        if (std::filesystem::exists(path, missing)) {
-            ulog::Fail("\"" + path + "\" is not a regular file; it is not read.", "nevo::internal::ReadTextFile");
-        }
-        return std::string();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::string();
+    std::ifstream file;
+    if (!OpenSettingsFile(path, file, "nevo::internal::ReadTextFile")) return std::string();
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

@@ -1,26 +1,14 @@
 #include "NEVO/internal/SettingsFile.h"
 
-#include <sys/stat.h>
-
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 
 namespace nevo::internal {
 
-namespace {
-
-bool Exists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
-
 bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller)
 {
-    if (!utils::IsRegularFile(path)) {
-        if (Exists(path)) ulog::Fail("\"" + path + "\" is not a regular file; it is not read.", caller);
+    if (utils::IsNonRegularFile(path)) {
+        ulog::Fail("\"" + path + "\" is not a regular file; it is not read.", caller);
         return false;
     }
     file.open(path, std::ios::binary);
@@ -29,7 +17,7 @@ bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::s
 
 bool SaveSettingsFile(const std::string& path, const std::string& caller, const std::function<void(std::ostream&)>& write)
 {
-    if (Exists(path) && !utils::IsRegularFile(path)) {
+    if (utils::IsNonRegularFile(path)) {
         ulog::Fail("Can not write file '" + path + "'. Something other than a regular file is in its place.", caller);
         return false;
     }

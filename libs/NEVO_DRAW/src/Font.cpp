@@ -1,7 +1,6 @@
 #include "NEVO_DRAW/src/Font.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include <ft2build.h>
@@ -60,8 +59,7 @@ bool Font::Load(const std::string& path, std::string& errorText) {
         return false;
     }
     // A FIFO in the font's place would block the reader for good.
-    std::error_code missing;
-    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+    if (utils::IsNonRegularFile(path)) {
         errorText += "Failed to load font file " + path + ": it is not a regular file\n";
         return false;
     }

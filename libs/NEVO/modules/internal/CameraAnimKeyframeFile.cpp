@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -92,8 +91,7 @@ bool SaveCameraKeyframes(const std::string& path, const CameraKeyframes& keyfram
 bool LoadCameraKeyframes(const std::string& path, CameraKeyframes& keyframes, std::string& error)
 {
     // A FIFO in the file's place would block; a missing file gets the reader's own message.
-    std::error_code missing;
-    if (std::filesystem::exists(path, missing) && !utils::IsRegularFile(path)) {
+    if (utils::IsNonRegularFile(path)) {
         error = path + " - not a regular file";
         return false;
     }
