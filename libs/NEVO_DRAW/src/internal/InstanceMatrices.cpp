@@ -19,24 +19,13 @@ void UploadInstanceMatrices(qor::UniformBuffer<glm::mat4>& buffer, const std::ve
     buffer.Reset(filled);
 }
 
-std::vector<std::uint32_t> InstanceRuns(std::uint32_t count)
-{
-    std::vector<std::uint32_t> runs;
-    for (std::uint32_t first = 0; first < count; first += INSTANCE_BLOCK_MATRICES) {
-        runs.push_back(std::min(count - first, INSTANCE_BLOCK_MATRICES));
-    }
-    return runs;
-}
-
 void DrawInstanceRuns(const qor::UniformBuffer<glm::mat4>& buffer, std::uint32_t count,
                       const std::function<void(std::uint32_t)>& draw)
 {
-    std::uint32_t first = 0;
-    for (const std::uint32_t instances : InstanceRuns(count)) {
+    for (std::uint32_t first = 0; first < count; first += INSTANCE_BLOCK_MATRICES) {
         // Offsets are whole blocks of 16 KiB, a multiple of every uniform-buffer offset alignment.
         buffer.BindRange(INSTANCE_BINDING, first, INSTANCE_BLOCK_MATRICES);
-        draw(instances);
-        first += instances;
+        draw(std::min(count - first, INSTANCE_BLOCK_MATRICES));
     }
 }
 

@@ -17,13 +17,9 @@ namespace nevo::draw::internal {
 // of blocks of 256 matrices: a block larger than the range bound to it reads undefined values.
 void UploadInstanceMatrices(qor::UniformBuffer<glm::mat4>& buffer, const std::vector<glm::mat4>& matrices);
 
-// The instance counts of the runs that draw `count` instances, each at most one block: 600 gives
-// 256, 256, 88; 0 gives none.
-std::vector<std::uint32_t> InstanceRuns(std::uint32_t count);
-
-// Draws `count` instances whose matrices the buffer holds from element 0 on: run after run, the
-// block's 256 matrices from the run's first instance on are bound at the instance binding and
-// draw(instances in the run) is called.
+// Draws `count` instances whose matrices the buffer holds from element 0 on, in runs of at most one
+// block (600 gives 256, 256, 88; 0 gives none): run after run, the block's 256 matrices from the run's
+// first instance on are bound at the instance binding and draw(instances in the run) is called.
 void DrawInstanceRuns(const qor::UniformBuffer<glm::mat4>& buffer, std::uint32_t count,
                       const std::function<void(std::uint32_t)>& draw);
 
