@@ -47,4 +47,10 @@ layout(std140, binding = 3) uniform LightBlock {
     Light lights[16];
 };
 
+// The shininess the geometry buffer keeps for the lighting pass: a metal's is negative (at least 1 in
+// size), so that one channel carries both.
+float StoredShininess(float shininess, uint metallic) {
+    return metallic != 0u ? -max(shininess, 1.0) : shininess;
+}
+
 #endif

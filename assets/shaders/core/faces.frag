@@ -111,7 +111,7 @@ void main() {
         lit = false;
     }
     // A metal is marked by a negative shininess; the lighting pass lights it with its own colour.
-    outPositionShininess = vec4(gWorldPosition, materialMetallic != 0u ? -max(materialShininess, 1.0) : materialShininess);
+    outPositionShininess = vec4(gWorldPosition, StoredShininess(materialShininess, materialMetallic));
     outNormalSpecular = lit ? vec4(normal, materialSpecular) : vec4(0.0);
     outColorLighting = uvec4(uvec3(round(clamp(color, 0.0, 1.0) * 255.0)), lit ? scene + 1u : 0u);
     outLabel = 0u;
