@@ -15,6 +15,7 @@
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Sidebar.h"
+#include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/ViewareaWindows.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
@@ -37,12 +38,6 @@ bool ShortcutsEnabled() {
     const Engine* engine = Engine::GetInstance();
     const GeneralOptions* options = engine ? engine->GetGeneralOptions() : nullptr;
     return options && options->AreShortcutsEnabled();
-}
-
-void RequestRedraw() {
-    if (Engine* engine = Engine::GetInstance()) {
-        engine->RequestRedraw();
-    }
 }
 
 }  // namespace
@@ -359,7 +354,7 @@ void Viewarea::OnResourceChanged(const ResourceId& id) {
     }
     gadgetManager_->Remove(id);
     gadgetManager_->Create(id);
-    RequestRedraw();
+    internal::RequestRedraw();
 }
 
 void Viewarea::OnResourceRemoved(const ResourceId& id) {
@@ -367,7 +362,7 @@ void Viewarea::OnResourceRemoved(const ResourceId& id) {
         return;
     }
     gadgetManager_->Remove(id);
-    RequestRedraw();
+    internal::RequestRedraw();
 }
 
 void Viewarea::OnSidebarVisibilityChanged(bool visible) {

@@ -153,13 +153,14 @@ bool GuiSystem::IsTextFieldFocused() const {
     }
     // Keys go to the deepest active window; spinners and combo boxes type into an edit box child.
     const CEGUI::Window* focused = root_->getActiveChild();
+    const auto editable = [](const auto* box) {
+        return box->hasInputFocus() && !box->isReadOnly() && box->isEffectiveVisible() && !box->isEffectiveDisabled();
+    };
     if (const auto* editbox = dynamic_cast<const CEGUI::Editbox*>(focused)) {
-        return editbox->hasInputFocus() && !editbox->isReadOnly() && editbox->isEffectiveVisible() &&
-               !editbox->isEffectiveDisabled();
+        return editable(editbox);
     }
     if (const auto* editbox = dynamic_cast<const CEGUI::MultiLineEditbox*>(focused)) {
-        return editbox->hasInputFocus() && !editbox->isReadOnly() && editbox->isEffectiveVisible() &&
-               !editbox->isEffectiveDisabled();
+        return editable(editbox);
     }
     return false;
 }

@@ -244,11 +244,15 @@ void GuiPanel::SetContent(CEGUI::Window* content) {
 void GuiPanel::SetMargins(float left, float bottom) {
     window_->setMargin(CEGUI::UBox(Pixels(0.0f), Pixels(left), Pixels(bottom), Pixels(0.0f)));
     leftMargin_ = left;
-    window_->setWidth(CEGUI::UDim(1.0f, -left - rightInset_));
+    UpdateWidth();
 }
 
 void GuiPanel::SetRightInset(float inset) {
     rightInset_ = inset;
+    UpdateWidth();
+}
+
+void GuiPanel::UpdateWidth() {
     window_->setWidth(CEGUI::UDim(1.0f, -leftMargin_ - rightInset_));
 }
 

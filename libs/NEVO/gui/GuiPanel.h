@@ -72,6 +72,8 @@ public:
     void SetRightInset(float inset);
 
 private:
+    // The panel spans the pane less its left margin and the right inset.
+    void UpdateWidth();
     bool OnHeaderClicked(const CEGUI::EventArgs& args);
     bool OnPinClicked(const CEGUI::EventArgs& args);
     bool OnRemoveClicked(const CEGUI::EventArgs& args);

@@ -20,7 +20,6 @@ enum ColorSource : std::int32_t { MATERIAL = 0, NORMALS = 1, COLORS = 2, DATA_MA
 
 constexpr float NORMAL_LENGTH = 0.005f;
 const zolt::Color3f NORMAL_COLOR{zolt::Color3b{0, 245, 255}};
-// The eye of a focused view lies this many radii away from the centre along each axis.
 
 std::shared_ptr<draw::PointCloudStyle> MakeDefaultStyle()
 {

@@ -43,7 +43,8 @@ public:
     // choice a cloud with a colour channel shows its first one.
     void Initialize() override;
     void GenerateGui(GuiGenerator& generator) override;
-    // Looks at the centre from twice the radius along (1, 1, 1) and sets the view's near and far planes.
+    // Frames the cloud's bounding sphere about its centre of mass from along (1, 1, 1), with near and far
+    // planes that keep every point.
     bool FocusCamera(glm::vec3& target, glm::vec3& position) const override;
 
 protected:

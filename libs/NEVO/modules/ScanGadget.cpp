@@ -66,7 +66,7 @@ bool ScanGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
     const BoundingSphere cloud{scanResource_->GetCenterOfMass(), scanResource_->GetBoundingRadius()};
     FrameSphere(cloud, target, position);
     position = scanResource_->GetCameraPosition();
-    const BoundingSphere framed = FramableSphere(cloud);
+    const BoundingSphere& framed = *GetFramedSphere();
     const ClipPlanes planes = FitClipPlanes(glm::distance(position, framed.centre), framed.radius);
     SetNearFar(planes.nearDistance, planes.farDistance);
     return true;

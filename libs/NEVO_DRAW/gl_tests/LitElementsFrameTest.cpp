@@ -34,12 +34,12 @@ using Pixel = qor::testing::Rgba;
 constexpr int SIZE = 64;
 constexpr float AMBIENT = 0.25f;
 
-// Square from (-1.5, -1) to (-0.5, 1), facing the camera.
-zolt::Mesh Square() {
+// A flat rectangle from (x0, y0) to (x1, y1) at height z, facing the camera.
+zolt::Mesh Rectangle(float x0, float y0, float x1, float y1, float z) {
     zolt::Mesh mesh;
     mesh.points = std::make_shared<zolt::PointCloud>();
     mesh.points->Resize(4);
-    const glm::vec3 corners[4] = {{-1.5f, -1.0f, 0.0f}, {-0.5f, -1.0f, 0.0f}, {-0.5f, 1.0f, 0.0f}, {-1.5f, 1.0f, 0.0f}};
+    const glm::vec3 corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
     std::copy(corners, corners + 4, mesh.points->GetPositions());
     mesh.points->AddNormals();
     std::fill(mesh.points->GetNormals(), mesh.points->GetNormals() + 4, glm::vec3(0.0f, 0.0f, 1.0f));
@@ -47,6 +47,9 @@ zolt::Mesh Square() {
     mesh.triangulation->SetFaces({glm::uvec3(0, 1, 2), glm::uvec3(0, 2, 3)});
     return mesh;
 }
+
+// Square from (-1.5, -1) to (-0.5, 1), facing the camera.
+zolt::Mesh Square() { return Rectangle(-1.5f, -1.0f, -0.5f, 1.0f, 0.0f); }
 
 // One point at (1, 0) facing the camera, and one at (1, -1) without lighting.
 zolt::PointCloud TwoPoints() {
@@ -178,21 +181,6 @@ TEST_F(LitMaterialFrameTest, MetallicTintsTheHighlightAndDropsTheDiffuse) {
         EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR) << LogText();
     }
     EXPECT_NE(seen[0], seen[1]);
-}
-
-
-// A flat rectangle from (x0, y0) to (x1, y1) at height z, facing the camera.
-zolt::Mesh Rectangle(float x0, float y0, float x1, float y1, float z) {
-    zolt::Mesh mesh;
-    mesh.points = std::make_shared<zolt::PointCloud>();
-    mesh.points->Resize(4);
-    const glm::vec3 corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
-    std::copy(corners, corners + 4, mesh.points->GetPositions());
-    mesh.points->AddNormals();
-    std::fill(mesh.points->GetNormals(), mesh.points->GetNormals() + 4, glm::vec3(0.0f, 0.0f, 1.0f));
-    mesh.triangulation = std::make_shared<zolt::Triangulation>();
-    mesh.triangulation->SetFaces({glm::uvec3(0, 1, 2), glm::uvec3(0, 2, 3)});
-    return mesh;
 }
 
 // A sun travelling along (1, 0, -1) over a ground square (layer 1) with a card one unit above it, from
