@@ -244,7 +244,7 @@ std::vector<ViewCamera> StoredViewCameras() {
     const nevo::Engine* engine = nevo::Engine::GetInstance();
     nevo::ViewControl* views = engine ? engine->GetViewControl() : nullptr;
     std::vector<ViewCamera> cameras;
-    if (!views || views->LoadViewLayout().empty()) return cameras;
+    if (!views || !engine->IsViewLayoutRestored()) return cameras;
     for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
         const std::shared_ptr<nevo::Viewarea> view = views->GetViewarea(static_cast<unsigned char>(id));
         const nevo::Camera& camera = *view->GetCamera();

@@ -247,4 +247,25 @@ TEST(ViewerCameras, ARestartKeepsTheCameraTheUserLeft) {
     EXPECT_GT(after, 0.1 * before);
 }
 
+// A layout that cannot be read is reported once (the viewer does not read it a second time) and the file
+// is framed as if opened for the first time.
+TEST(ViewerCameras, AnUnreadableLayoutIsReportedOnceAndTheFileIsFramed) {
+    Folder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+    const fs::path layout = folder.Path() / "nevo/viewer/cube.obj/viewareas.bin";
+    fs::create_directories(layout.parent_path());
+    const std::uint64_t claimedViews = 1000;
+    std::ofstream(layout, std::ios::binary).write(reinterpret_cast<const char*>(&claimedViews), sizeof claimedViews);
+
+    const Image shot = RunViewer(folder.Path(), file, "shot.png");
+    const std::string log = ReadBytes(folder.Path() / "shot.png.log");
+    const std::string message = "claims 1000 views";
+    const std::size_t first = log.find(message);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(message, first + 1), std::string::npos) << log;
+    EXPECT_GT(Measure(shot, FindCanvas(shot)).share, 0.05);
+}
+
 }  // namespace

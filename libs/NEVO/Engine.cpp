@@ -100,6 +100,7 @@ struct Engine::Impl {
     std::unique_ptr<GeneralOptions> generalOptions;
     std::shared_ptr<qor::ProgramList> programs;
     std::shared_ptr<qor::ArrayObject> separatorLines;
+    bool viewLayoutRestored = false;
 };
 
 Engine& Engine::CreateInstance() {
@@ -200,7 +201,8 @@ bool Engine::Initialize(const std::string& lookPath) {
 
     d.viewControl = std::make_shared<ViewControl>(d.window, optionsEnabled);
     std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout();
-    if (!storedViews.empty()) {
+    d.viewLayoutRestored = !storedViews.empty();
+    if (d.viewLayoutRestored) {
         views = std::move(storedViews);
     }
 
@@ -376,6 +378,10 @@ ResourceRegistry* Engine::GetResourceRegistry() const {
 
 ViewControl* Engine::GetViewControl() const {
     return impl_->viewControl.get();
+}
+
+bool Engine::IsViewLayoutRestored() const {
+    return impl_->viewLayoutRestored;
 }
 
 GeneralOptions* Engine::GetGeneralOptions() const {

@@ -61,6 +61,9 @@ public:
     std::shared_ptr<qor::Window> GetWindow() const;
     ResourceRegistry* GetResourceRegistry() const;
     ViewControl* GetViewControl() const;
+    // Whether the start-up took its views from the stored view layout ("viewareas.bin") rather than the
+    // look: the views then hold the cameras the user left.
+    bool IsViewLayoutRestored() const;
     GeneralOptions* GetGeneralOptions() const;
 
     // The next frame is drawn even with optimized rendering.

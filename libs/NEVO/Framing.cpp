@@ -86,11 +86,26 @@ ClipPlanes FitClipPlanes(float eyeToCentre, float radius) {
     return planes;
 }
 
-glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY) {
+namespace {
+
+glm::vec3 UnitDirection(const glm::vec3& direction) {
     const float length = glm::length(direction);
-    const glm::vec3 unit =
-        (std::isfinite(length) && length > 0.0f) ? direction / length : glm::normalize(glm::vec3(1.0f));
-    return sphere.centre + unit * FramingDistance(sphere.radius, fovX, fovY);
+    return (std::isfinite(length) && length > 0.0f) ? direction / length : glm::normalize(glm::vec3(1.0f));
+}
+
+}  // namespace
+
+glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY) {
+    return sphere.centre + UnitDirection(direction) * FramingDistance(sphere.radius, fovX, fovY);
+}
+
+SphereFraming FrameSphereFrom(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY) {
+    SphereFraming framing;
+    framing.framed = FramableSphere(sphere);
+    const float distance = FramingDistance(framing.framed.radius, fovX, fovY);
+    framing.eye = framing.framed.centre + UnitDirection(direction) * distance;
+    framing.planes = FitClipPlanes(distance, framing.framed.radius);
+    return framing;
 }
 
 }  // namespace nevo

@@ -45,4 +45,15 @@ NEVO_EXPORT ClipPlanes FitClipPlanes(float eyeToCentre, float radius);
 // length).
 NEVO_EXPORT glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY);
 
+// All a view needs to show a sphere whole from a direction: the sphere made framable (its centre is the
+// target), the eye, and the planes for that eye.
+struct NEVO_EXPORT SphereFraming {
+    BoundingSphere framed;
+    glm::vec3 eye{0.0f};
+    ClipPlanes planes;
+};
+
+NEVO_EXPORT SphereFraming FrameSphereFrom(const BoundingSphere& sphere, const glm::vec3& direction, float fovX,
+                                          float fovY);
+
 }  // namespace nevo

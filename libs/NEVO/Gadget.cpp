@@ -128,17 +128,16 @@ void Gadget::SetNearFar(float nearDistance, float farDistance) const {
 }
 
 void Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const {
-    const BoundingSphere framed = FramableSphere(sphere);
     float fovX = 0.0f, fovY = 0.0f;
     if (viewarea_) {
         fovX = viewarea_->GetScene()->GetFovX();
         fovY = viewarea_->GetScene()->GetFovY();
     }
-    target = framed.centre;
-    position = FramingEye(framed, glm::vec3(1.0f), fovX, fovY);
-    const ClipPlanes planes = FitClipPlanes(FramingDistance(framed.radius, fovX, fovY), framed.radius);
-    SetNearFar(planes.nearDistance, planes.farDistance);
-    framedSphere_ = framed;
+    const SphereFraming framing = FrameSphereFrom(sphere, glm::vec3(1.0f), fovX, fovY);
+    target = framing.framed.centre;
+    position = framing.eye;
+    SetNearFar(framing.planes.nearDistance, framing.planes.farDistance);
+    framedSphere_ = framing.framed;
 }
 
 void Gadget::AddCeguiElement(CEGUI::Element*) {}

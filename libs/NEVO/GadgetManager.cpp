@@ -235,13 +235,11 @@ bool GadgetManager::FocusAll() {
     }
     Camera::Pose pose = focused.front();
     if (focused.size() > 1 && all) {
-        const BoundingSphere framed = FramableSphere(*all);
-        pose.target = framed.centre;
-        pose.position = FramingEye(framed, glm::vec3(1.0f), scene_->GetFovX(), scene_->GetFovY());
-        const ClipPlanes planes =
-            FitClipPlanes(FramingDistance(framed.radius, scene_->GetFovX(), scene_->GetFovY()), framed.radius);
-        viewarea_->SetNear(planes.nearDistance);
-        viewarea_->SetFar(planes.farDistance);
+        const SphereFraming framing = FrameSphereFrom(*all, glm::vec3(1.0f), scene_->GetFovX(), scene_->GetFovY());
+        pose.target = framing.framed.centre;
+        pose.position = framing.eye;
+        viewarea_->SetNear(framing.planes.nearDistance);
+        viewarea_->SetFar(framing.planes.farDistance);
     }
     pose.up = camera_->GetUp();
     camera_->SetPose(pose);
