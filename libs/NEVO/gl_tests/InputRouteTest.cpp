@@ -24,6 +24,23 @@ glm::vec2 CentreOf(const CEGUI::Window* window) {
     return {area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2};
 }
 
+// Keeps the last size its view was resized to.
+class SizeProbeGadget : public Gadget {
+public:
+    using Gadget::Gadget;
+    EventStatus ViewResized(unsigned width, unsigned height, EventStatus status) override {
+        size = glm::uvec2(width, height);
+        return status;
+    }
+    glm::uvec2 size{0, 0};
+};
+
+class SizeProbeResource : public Resource {
+public:
+    SizeProbeResource() : Resource("size probe", "SizeProbeResource") {}
+    std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<SizeProbeGadget>(this); }
+};
+
 class InputRouteTest : public ViewFixture {
 protected:
     void SetUp() override {
@@ -147,6 +164,18 @@ TEST_F(InputRouteTest, ButtonHeldOnTheGuiStillKeepsTheCameraFromStarting) {
     PressMouse(LEFT);
     EXPECT_EQ(viewControl->GetCameraController()->GetMotion(), CameraController::Motion::Orbit);
     ReleaseMouse(LEFT);
+}
+
+TEST_F(InputRouteTest, ResizedViewsAreToldTheirCanvasAtTheNewWindowSize) {
+    auto resource = std::make_shared<SizeProbeResource>();
+    AddResource(resource);
+    const auto gadget = std::dynamic_pointer_cast<SizeProbeGadget>(View(0)->GetGadgetManager()->Create(resource->GetId()));
+    ASSERT_NE(gadget, nullptr);
+    // The GUI takes the new size first, so the canvas the view reports is already laid out for it.
+    Emit(qor::WindowEventObserver::WindowEvents, [](qor::WindowEventObserver& o) { o.OnWindowResize(800, 600); });
+    const CEGUI::Sizef canvas = View(0)->GetCanvas()->getPixelSize();
+    EXPECT_EQ(canvas, CEGUI::Sizef(800.0f - sidebar->getPixelSize().d_width, 600.0f));
+    EXPECT_EQ(gadget->size, glm::uvec2(canvas.d_width, canvas.d_height));
 }
 
 }  // namespace
