@@ -1,8 +1,6 @@
 #pragma once
-// The framework's process-wide engine: owns the window, GUI, views, options and notifications, runs
-// start-up and one frame per update, and is the window's second observer. Each input event goes to the
-// GUI first and, unless the GUI used it, on to the shortcuts, the views, the camera and the host's
-// callbacks. nevo:: functions front it.
+// The framework's process-wide engine: owns the window, GUI, views, options and notifications, runs start-up and
+// frames, and hands each window event to the GUI, then what it left to the views. nevo:: functions front it.
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,6 @@
 #pragma once
-// Everything the window's views share: the render system, the camera controller, the default lights,
-// the view-area layout and the list of views. Routes the window input that the GUI left to the camera and
-// the views, keeps "viewareas.bin". The engine owns it.
+// What the window's views share: the render system, camera controller, default lights, view-area layout and the
+// views. Routes the input the GUI left to the camera and the views, keeps "viewareas.bin". The engine owns it.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,6 @@
 #pragma once
-// Runs the widget toolkit on the framework's window: starts it with the skin, feeds it the window's
-// input and draws the GUI over each frame. The framework's engine owns one, builds its panels on it and
-// hands it every window event before anyone else, passing on only what the GUI did not use.
+// Runs the widget toolkit on the framework's window: starts it with the skin, takes the window's input first,
+// saying what it used, and draws the GUI over each frame. The framework's engine owns one and builds its panels on it.
 
 #include <cstdint>
 #include <memory>
