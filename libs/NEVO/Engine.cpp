@@ -101,6 +101,8 @@ struct Engine::Impl {
     std::shared_ptr<qor::ProgramList> programs;
     std::shared_ptr<qor::ArrayObject> separatorLines;
     bool viewLayoutRestored = false;
+    // One bit per mouse button that is down, wherever it went down.
+    std::uint32_t heldButtons = 0;
 };
 
 Engine& Engine::CreateInstance() {
@@ -466,7 +468,8 @@ void Engine::SetKeyUpCallback(const KeyCallback& callback) {
 
 void Engine::OnKeyDown(int key, int mods, bool repeat) {
     NoteActivity();
-    if (repeat || IsKeyForTextField(key)) {
+    // The GUI gets repeats too; a key it used was typed into its focused text field.
+    if (impl_->guiSystem.HandleKeyDown(key, mods, repeat) || repeat) {
         return;
     }
     const Key pressed = static_cast<Key>(key);
@@ -487,43 +490,9 @@ void Engine::OnKeyDown(int key, int mods, bool repeat) {
     }
 }
 
-bool Engine::IsKeyForTextField(int key) const {
-    // Function keys type nothing, so full screen (F11) still works while a field is being edited.
-    const bool functionKey = key >= GLFW_KEY_F1 && key <= GLFW_KEY_F25;
-    return !functionKey && impl_->guiSystem.IsTextFieldFocused();
-}
-
-void Engine::OnMouseMove(double x, double y) {
-    NoteActivity();
-    if (impl_->viewControl) {
-        impl_->viewControl->OnMouseMove(x, y);
-    }
-}
-
-void Engine::OnMouseDown(int button, int mods) {
-    NoteActivity();
-    if (impl_->viewControl) {
-        impl_->viewControl->OnMouseDown(static_cast<MouseButton>(button), ModKeys(mods));
-    }
-}
-
-void Engine::OnMouseUp(int button, int mods) {
-    NoteActivity();
-    if (impl_->viewControl) {
-        impl_->viewControl->OnMouseUp(static_cast<MouseButton>(button), ModKeys(mods));
-    }
-}
-
-void Engine::OnMouseWheel(double x, double y) {
-    NoteActivity();
-    if (impl_->viewControl) {
-        impl_->viewControl->OnMouseWheel(static_cast<float>(x), static_cast<float>(y));
-    }
-}
-
 void Engine::OnKeyUp(int key, int mods) {
     NoteActivity();
-    if (IsKeyForTextField(key)) {
+    if (impl_->guiSystem.HandleKeyUp(key, mods)) {
         return;
     }
     if (impl_->viewControl) {
@@ -534,15 +503,77 @@ void Engine::OnKeyUp(int key, int mods) {
     }
 }
 
+void Engine::OnCharacter(char character) {
+    NoteActivity();
+    impl_->guiSystem.OnCharacter(character);
+}
+
+void Engine::OnMouseMove(double x, double y) {
+    NoteActivity();
+    const bool overGui = impl_->guiSystem.HandleMouseMove(x, y);
+    if (!impl_->viewControl) {
+        return;
+    }
+    if (overGui) {
+        impl_->viewControl->OnMouseMoveOverGui(x, y);
+    } else {
+        impl_->viewControl->OnMouseMove(x, y);
+    }
+}
+
+void Engine::OnMouseDown(int button, int mods) {
+    NoteActivity();
+    const std::uint32_t bit = button >= 0 && button < 32 ? 1u << button : 0u;
+    const bool otherButtonHeld = (impl_->heldButtons & ~bit) != 0;
+    impl_->heldButtons |= bit;
+    if (impl_->guiSystem.HandleMouseDown(button, mods)) {
+        return;
+    }
+    if (impl_->viewControl) {
+        impl_->viewControl->OnMouseDown(static_cast<MouseButton>(button), ModKeys(mods), otherButtonHeld);
+    }
+}
+
+void Engine::OnMouseUp(int button, int mods) {
+    NoteActivity();
+    impl_->heldButtons &= ~(button >= 0 && button < 32 ? 1u << button : 0u);
+    const bool pressedOnGui = impl_->guiSystem.HandleMouseUp(button, mods);
+    if (!impl_->viewControl) {
+        return;
+    }
+    if (pressedOnGui) {
+        impl_->viewControl->OnMouseUpOverGui();
+    } else {
+        impl_->viewControl->OnMouseUp(static_cast<MouseButton>(button), ModKeys(mods));
+    }
+}
+
+void Engine::OnMouseWheel(double x, double y) {
+    NoteActivity();
+    if (impl_->guiSystem.HandleMouseWheel(x, y)) {
+        return;
+    }
+    if (impl_->viewControl) {
+        impl_->viewControl->OnMouseWheel(static_cast<float>(x), static_cast<float>(y));
+    }
+}
+
 void Engine::OnWindowRefresh() {
     Render();
 }
 
 void Engine::OnWindowResize(int width, int height) {
     NoteActivity();
+    // The GUI first: the views take their canvases' sizes at the new window size.
+    impl_->guiSystem.OnWindowResize(width, height);
     if (impl_->viewControl) {
         impl_->viewControl->OnWindowResize(width, height);
     }
+}
+
+void Engine::OnContentScale(float x, float y) {
+    NoteActivity();
+    impl_->guiSystem.OnContentScale(x, y);
 }
 
 void Engine::OnFilesDropped(const std::vector<std::string>& paths) {

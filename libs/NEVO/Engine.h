@@ -1,6 +1,6 @@
 #pragma once
-// The framework's process-wide engine: owns the window, GUI, views, options and notifications, runs
-// start-up and one frame per update, and is the window's second observer. nevo:: functions front it.
+// The framework's process-wide engine: owns the window, GUI, views, options and notifications, runs start-up and
+// frames, and hands each window event to the GUI, then what it left to the views. nevo:: functions front it.
 
 #include <functional>
 #include <memory>
@@ -93,19 +93,18 @@ public:
     void OnMouseDown(int button, int mods) override;
     void OnMouseUp(int button, int mods) override;
     void OnMouseWheel(double x, double y) override;
+    void OnCharacter(char character) override;
     void OnKeyDown(int key, int mods, bool repeat) override;
     void OnKeyUp(int key, int mods) override;
     void OnWindowRefresh() override;
     void OnWindowResize(int width, int height) override;
+    void OnContentScale(float x, float y) override;
     void OnFilesDropped(const std::vector<std::string>& paths) override;
 
 private:
     struct Impl;
 
     Engine();
-    // A key typed into the GUI's focused text field belongs to that field: no shortcut, view, gadget
-    // or host callback sees it (the GUI system gets it as the window's next observer).
-    bool IsKeyForTextField(int key) const;
     // Nothing to draw and no input for a while: the next frame may sleep until an event arrives.
     bool IsIdle() const;
     void NoteActivity();

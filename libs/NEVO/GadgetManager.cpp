@@ -40,19 +40,24 @@ int ToViewportPixels(float value) {
 
 }  // namespace
 
+struct GadgetManager::AreaConnections {
+    std::vector<CEGUI::Event::Connection> list;
+};
+
 GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
     : viewarea_(viewarea),
       viewControl_(viewControl),
       canvas_(viewarea->GetCanvas()),
       scene_(std::make_shared<draw::Scene>(0, 0, 0, 0)),
-      camera_(std::make_shared<Camera>(scene_.get())) {
+      camera_(std::make_shared<Camera>(scene_.get())),
+      areaConnections_(std::make_unique<AreaConnections>()) {
     camera_->Reset();
     viewControl_.AddScene(scene_, camera_);
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
         for (const CEGUI::String& event : {CEGUI::Element::EventSized, CEGUI::Element::EventMoved}) {
-            areaConnections_.push_back(
+            areaConnections_->list.push_back(
                 window->subscribeEvent(event, CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this)));
         }
     };
@@ -71,7 +76,7 @@ GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
 }
 
 GadgetManager::~GadgetManager() {
-    for (CEGUI::Event::Connection& connection : areaConnections_) {
+    for (CEGUI::Event::Connection& connection : areaConnections_->list) {
         connection->disconnect();
     }
     for (auto& entry : gadgets_) {

@@ -8,8 +8,6 @@
 #include <set>
 #include <vector>
 
-#include <CEGUI/Event.h>
-
 #include "NEVO/ResourceId.h"
 #include "nevo_export.h"
 
@@ -84,6 +82,9 @@ public:
     void UpdateViewport();
 
 private:
+    // The toolkit's subscriptions, kept where its headers are.
+    struct AreaConnections;
+
     bool OnAreaChanged(const CEGUI::EventArgs& args);
 
     Viewarea* viewarea_;
@@ -95,7 +96,7 @@ private:
     std::vector<Listener> creationListeners_;
     std::vector<Listener> removalListeners_;
     // The view's windows outlive the manager for a moment while the view goes.
-    std::vector<CEGUI::Event::Connection> areaConnections_;
+    std::unique_ptr<AreaConnections> areaConnections_;
 };
 
 }  // namespace nevo

@@ -90,10 +90,15 @@ std::string ChooserLayout() {
 
 }  // namespace
 
-LayoutChooser::LayoutChooser(ChoiceCallback onChosen) : onChosen_(std::move(onChosen)) {}
+struct LayoutChooser::Connections {
+    std::vector<CEGUI::Event::Connection> list;
+};
+
+LayoutChooser::LayoutChooser(ChoiceCallback onChosen)
+    : onChosen_(std::move(onChosen)), connections_(std::make_unique<Connections>()) {}
 
 LayoutChooser::~LayoutChooser() {
-    for (CEGUI::Event::Connection& connection : connections_) {
+    for (CEGUI::Event::Connection& connection : connections_->list) {
         connection->disconnect();
     }
     CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
@@ -121,11 +126,11 @@ bool LayoutChooser::IsShown() const {
 
 void LayoutChooser::Build() {
     overlay_ = internal::LoadLayoutText(ChooserLayout());
-    connections_.push_back(overlay_->subscribeEvent(CEGUI::Window::EventMouseClick,
+    connections_->list.push_back(overlay_->subscribeEvent(CEGUI::Window::EventMouseClick,
                                                     CEGUI::Event::Subscriber(&LayoutChooser::OnBackdropClicked, this)));
     for (int i = 0; i < LAYOUT_COUNT; ++i) {
         CEGUI::Window* button = GetChildRecursive("layout" + std::to_string(i), overlay_);
-        connections_.push_back(button->subscribeEvent(CEGUI::PushButton::EventClicked,
+        connections_->list.push_back(button->subscribeEvent(CEGUI::PushButton::EventClicked,
                                                       CEGUI::Event::Subscriber(&LayoutChooser::OnLayoutChosen, this)));
     }
 }

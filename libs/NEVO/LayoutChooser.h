@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
-
-#include <CEGUI/Event.h>
+#include <memory>
 
 #include "nevo_export.h"
 
@@ -37,13 +35,16 @@ public:
     CEGUI::Window* GetWindow() const { return overlay_; }
 
 private:
+    // The toolkit's subscriptions, kept where its headers are.
+    struct Connections;
+
     void Build();
     bool OnBackdropClicked(const CEGUI::EventArgs& args);
     bool OnLayoutChosen(const CEGUI::EventArgs& args);
 
     ChoiceCallback onChosen_;
     CEGUI::Window* overlay_ = nullptr;
-    std::vector<CEGUI::Event::Connection> connections_;
+    std::unique_ptr<Connections> connections_;
 };
 
 }  // namespace nevo

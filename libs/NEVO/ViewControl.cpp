@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
+#include <set>
 #include <sstream>
 
 #include <CEGUI/CEGUI.h>
@@ -115,35 +115,6 @@ void ResetDamagedFields(ViewareaLook& look, std::size_t index) {
     if (!IsFinite(look.camera.fixedRotationAxis)) {
         reset(look.camera.fixedRotationAxis, fresh.camera.fixedRotationAxis, "fixed rotation axis", "is not finite");
     }
-}
-
-const CEGUI::MouseEventArgs& MouseArgs(const CEGUI::EventArgs& args) {
-    return static_cast<const CEGUI::MouseEventArgs&>(args);
-}
-
-// The toolkit numbers its buttons as the window library does.
-MouseButton PressedButton(const CEGUI::MouseEventArgs& mouse) {
-    return static_cast<MouseButton>(static_cast<int>(mouse.button));
-}
-
-// The modifier keys of the toolkit's held-state mask.
-ModKeys HeldModKeys(const CEGUI::MouseEventArgs& mouse) {
-    int mods = 0;
-    if (mouse.sysKeys & CEGUI::Shift) mods |= ModKeys::Shift;
-    if (mouse.sysKeys & CEGUI::Control) mods |= ModKeys::Control;
-    if (mouse.sysKeys & CEGUI::Alt) mods |= ModKeys::Alt;
-    return ModKeys(mods);
-}
-
-// Whether a mouse button besides the pressed one is down; the mask holds the pressed one too.
-bool OtherButtonHeld(const CEGUI::MouseEventArgs& mouse) {
-    constexpr unsigned BUTTONS[] = {CEGUI::LeftMouse, CEGUI::RightMouse, CEGUI::MiddleMouse, CEGUI::X1Mouse,
-                                    CEGUI::X2Mouse};
-    unsigned held = 0;
-    for (unsigned bit : BUTTONS) held |= mouse.sysKeys & bit;
-    const int pressed = static_cast<int>(mouse.button);
-    if (pressed >= 0 && pressed < static_cast<int>(std::size(BUTTONS))) held &= ~BUTTONS[pressed];
-    return held != 0;
 }
 
 }  // namespace
@@ -281,13 +252,9 @@ void ViewControl::CreateViewarea(const ViewareaLook& look) {
 
     CEGUI::Window* canvas = viewarea->GetCanvas();
     canvas->setID(id);
-    canvas->subscribeEvent(CEGUI::Window::EventMouseButtonUp,
-                           CEGUI::Event::Subscriber(&ViewControl::OnViewMouseButtonUp, this));
-    canvas->subscribeEvent(CEGUI::Window::EventMouseButtonDown,
-                           CEGUI::Event::Subscriber(&ViewControl::OnViewMouseButtonDown, this));
-    canvas->subscribeEvent(CEGUI::Window::EventMouseMove, CEGUI::Event::Subscriber(&ViewControl::OnViewMouseMove, this));
-    canvas->subscribeEvent(CEGUI::Window::EventMouseWheel,
-                           CEGUI::Event::Subscriber(&ViewControl::OnViewMouseWheel, this));
+    // The scene shows through the canvas: the GUI leaves the mouse there to the views and the camera,
+    // while the widgets on it (the sidebar toggle) still take their clicks.
+    canvas->setMousePassThroughEnabled(true);
 
     viewarea->ApplyLook(look);
 }
@@ -397,33 +364,84 @@ void ViewControl::OnKeyUp(Key key, const ModKeys& mods) {
 }
 
 void ViewControl::OnMouseMove(double x, double y) {
-    mousePosition_ = glm::vec2(static_cast<float>(x), static_cast<float>(y));
-    cameraController_->InjectMouseMove(x, y);
+    FollowMouse(x, y);
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->MouseMoved(mousePosition_.x, mousePosition_.y);
     }
 }
 
-void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods) {
-    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
-        viewarea->MouseButtonPressed(button, mods);
+void ViewControl::OnMouseMoveOverGui(double x, double y) {
+    FollowMouse(x, y);
+}
+
+void ViewControl::FollowMouse(double x, double y) {
+    mousePosition_ = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+    cameraController_->InjectMouseMove(x, y);
+    if (rightClickPending_ && glm::distance(GuiMousePosition(), pressPosition_) > RIGHT_CLICK_THRESHOLD) {
+        rightClickPending_ = false;
     }
 }
 
+void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods, bool otherButtonHeld) {
+    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
+        if (button == MouseButton::Right) {
+            rightPressedViewareaId_ = viewarea->GetId();
+            rightPressSeen_ = true;
+            rightClickPending_ = true;
+        }
+        viewarea->MouseButtonPressed(button, mods);
+    }
+    if (!viewareaOptions_->IsVisible()) {
+        cameraController_->ActivateSceneUnderMouse(button, mods, otherButtonHeld);
+    }
+    pressPosition_ = GuiMousePosition();
+}
+
 void ViewControl::OnMouseUp(MouseButton button, const ModKeys& mods) {
+    EndCameraDrag();
+    Viewarea* viewarea = GetViewareaUnderMouse();
+    if (!viewarea) {
+        return;
+    }
+    // A gadget may change the views while it takes the release: the view is found again by its id.
+    const std::uint32_t id = viewarea->GetId();
+    viewarea->MouseButtonReleased(button, mods);
+    if (button != MouseButton::Right) {
+        return;
+    }
+    // A release without any earlier right press has no view to join.
+    if (rightPressSeen_ && id != rightPressedViewareaId_) {
+        std::set<unsigned> group = cameraController_->GetCameraGroup();
+        group.insert(rightPressedViewareaId_);
+        group.insert(id);
+        cameraController_->SetCameraGroup(group);
+        OwningEngine().RequestRedraw();
+    } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
+        viewareaOptions_->Show(GuiMousePosition(), viewareas_[id].get());
+    }
+    rightPressedViewareaId_ = id;
+}
+
+void ViewControl::OnMouseUpOverGui() {
+    EndCameraDrag();
+}
+
+void ViewControl::EndCameraDrag() {
     if (const std::optional<unsigned> steered = cameraController_->DeactivateArea()) {
         if (*steered < viewareas_.size()) {
             viewareas_[*steered]->MarkLayoutChanged();
         }
-    }
-    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
-        viewarea->MouseButtonReleased(button, mods);
     }
 }
 
 void ViewControl::OnMouseWheel(float, float y) {
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->MouseWheel(y);
+    }
+    if (const std::optional<unsigned> zoomed = cameraController_->ZoomSceneUnderMouse(y)) {
+        if (*zoomed < viewareas_.size()) {
+            viewareas_[*zoomed]->MarkLayoutChanged();
+        }
     }
 }
 
@@ -462,6 +480,10 @@ std::shared_ptr<CameraController> ViewControl::GetCameraController() const {
     return cameraController_;
 }
 
+glm::vec2 ViewControl::GuiMousePosition() const {
+    return mousePosition_ / window_->GetContentScaling();
+}
+
 Viewarea* ViewControl::GetViewareaUnderMouse() const {
     for (const auto& viewarea : viewareas_) {
         if (viewarea->IsUnderMouse(mousePosition_)) {
@@ -469,59 +491,6 @@ Viewarea* ViewControl::GetViewareaUnderMouse() const {
         }
     }
     return nullptr;
-}
-
-bool ViewControl::OnViewMouseButtonDown(const CEGUI::EventArgs& args) {
-    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
-    if (mouse.button == CEGUI::RightButton) {
-        rightPressedViewareaId_ = mouse.window->getID();
-        rightPressSeen_ = true;
-        rightClickPending_ = true;
-    }
-    if (!viewareaOptions_->IsVisible()) {
-        cameraController_->ActivateSceneUnderMouse(PressedButton(mouse), HeldModKeys(mouse), OtherButtonHeld(mouse));
-    }
-    pressPosition_ = glm::vec2(mouse.position.d_x, mouse.position.d_y);
-    return true;
-}
-
-bool ViewControl::OnViewMouseMove(const CEGUI::EventArgs& args) {
-    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
-    if (rightClickPending_ &&
-        glm::distance(glm::vec2(mouse.position.d_x, mouse.position.d_y), pressPosition_) > RIGHT_CLICK_THRESHOLD) {
-        rightClickPending_ = false;
-    }
-    return true;
-}
-
-bool ViewControl::OnViewMouseButtonUp(const CEGUI::EventArgs& args) {
-    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
-    if (mouse.button != CEGUI::RightButton) {
-        return true;
-    }
-    const std::uint32_t id = mouse.window->getID();
-    // A release without any earlier right press has no view to join.
-    if (rightPressSeen_ && id != rightPressedViewareaId_) {
-        std::set<unsigned> group = cameraController_->GetCameraGroup();
-        group.insert(rightPressedViewareaId_);
-        group.insert(id);
-        cameraController_->SetCameraGroup(group);
-        OwningEngine().RequestRedraw();
-    } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
-        viewareaOptions_->Show(glm::vec2(mouse.position.d_x, mouse.position.d_y), viewareas_[id].get());
-    }
-    rightPressedViewareaId_ = id;
-    return true;
-}
-
-bool ViewControl::OnViewMouseWheel(const CEGUI::EventArgs& args) {
-    const CEGUI::MouseEventArgs& mouse = MouseArgs(args);
-    if (const std::optional<unsigned> zoomed = cameraController_->ZoomSceneUnderMouse(mouse.wheelChange)) {
-        if (*zoomed < viewareas_.size()) {
-            viewareas_[*zoomed]->MarkLayoutChanged();
-        }
-    }
-    return true;
 }
 
 }  // namespace nevo

@@ -1,6 +1,6 @@
 #pragma once
-// Everything the window's views share: the render system, the camera controller, the default lights,
-// the view-area layout and the list of views. Routes the window's input, keeps "viewareas.bin". The engine owns it.
+// What the window's views share: the render system, camera controller, default lights, view-area layout and the
+// views. Routes the input the GUI left to the camera and the views, keeps "viewareas.bin". The engine owns it.
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +17,8 @@
 #include "nevo_export.h"
 
 namespace CEGUI {
-class EventArgs;
 class Window;
-}  // namespace CEGUI
+}
 namespace qor {
 class Window;
 }
@@ -67,14 +66,23 @@ public:
     void Update(float seconds);
     void Render();
 
-    // Window input: shortcuts, then the first view under the mouse.
+    // Window input that the GUI did not use: shortcuts, the camera, then the first view under the mouse.
     void OnKeyDown(Key key, const ModKeys& mods);
     void OnKeyUp(Key key, const ModKeys& mods);
     // Window pixels.
     void OnMouseMove(double x, double y);
-    void OnMouseDown(MouseButton button, const ModKeys& mods);
+    // A press over a view may start a camera drag (not while the view options pop-up shows), unless
+    // another button is already down, wherever that one went down; a right press and release in one
+    // view opens that pop-up, in two views joins their cameras.
+    void OnMouseDown(MouseButton button, const ModKeys& mods, bool otherButtonHeld);
+    // Ends a camera drag, then goes to the view under the mouse.
     void OnMouseUp(MouseButton button, const ModKeys& mods);
+    // The wheel zooms the view under the mouse.
     void OnMouseWheel(float x, float y);
+    // Mouse input that the GUI used: a camera drag follows the mouse over the GUI too and ends at any
+    // release, and the mouse still leaves a pending right click behind; the views see none of it.
+    void OnMouseMoveOverGui(double x, double y);
+    void OnMouseUpOverGui();
     void OnWindowResize(int width, int height);
 
     // Null when the id is not below the number of views.
@@ -86,18 +94,16 @@ public:
     std::shared_ptr<draw::RenderSystem> GetRenderSystem() const;
     std::shared_ptr<CameraController> GetCameraController() const;
 
-    // The toolkit's mouse events on every view's render canvas, whose ID is the view's id.
-    bool OnViewMouseButtonDown(const CEGUI::EventArgs& args);
-    bool OnViewMouseButtonUp(const CEGUI::EventArgs& args);
-    bool OnViewMouseMove(const CEGUI::EventArgs& args);
-    bool OnViewMouseWheel(const CEGUI::EventArgs& args);
-
 private:
     void AddLights();
     // Null, with a message, when the layout text does not give the windows a view needs.
     CEGUI::Window* LoadLayoutTemplate() const;
     void CreateViewarea(const ViewareaLook& look);
     Viewarea* GetViewareaUnderMouse() const;
+    // The mouse position in the GUI's units, where the pop-up is placed and clicks are measured.
+    glm::vec2 GuiMousePosition() const;
+    void FollowMouse(double x, double y);
+    void EndCameraDrag();
     void ToggleFullscreen();
 
     std::shared_ptr<draw::RenderSystem> renderSystem_;
@@ -120,6 +126,7 @@ private:
     // The view-area layout parsed once; every view is a clone of it.
     CEGUI::Window* layoutTemplate_ = nullptr;
     glm::vec2 mousePosition_{0.0f};
+    // GUI units.
     glm::vec2 pressPosition_{0.0f};
 };
 

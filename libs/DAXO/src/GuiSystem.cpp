@@ -46,7 +46,6 @@ bool GuiSystem::Initialize(const std::string& resourceDirectory, std::shared_ptr
         return false;
     }
     window_ = std::move(window);
-    window_->ObserverRegister(this, qor::WindowEventObserver::AllEvents);
     target_ = std::make_unique<internal::GuiTarget>();
     InitializeLogging();
 
@@ -89,9 +88,6 @@ bool GuiSystem::InitializeCegui(const std::string& resourceDirectory) {
 }
 
 void GuiSystem::Shutdown() {
-    if (window_) {
-        window_->ObserverRemove(this);
-    }
     if (renderer_) {
         try {
             CEGUI::OpenGL3Renderer::destroySystem();
@@ -108,6 +104,7 @@ void GuiSystem::Shutdown() {
     target_.reset();
     window_.reset();
     guiSize_ = {0, 0};
+    pressesUsed_ = 0;
 }
 
 void GuiSystem::UpdateFramebuffer() {
@@ -173,31 +170,116 @@ CEGUI::Window* GuiSystem::GetRoot() const {
     return root_;
 }
 
+bool GuiSystem::IsMouseOverWidget() const {
+    // The toolkit finds neither the root nor windows that let the mouse pass through; while a widget
+    // holds the mouse (a drag begun on it) it names that widget wherever the mouse is.
+    const CEGUI::Window* target = context_->getWindowContainingMouse();
+    return target != nullptr && target != root_;
+}
+
+bool GuiSystem::TakesTypedKey(int key) const {
+    return !internal::IsFunctionKey(key) && IsTextFieldFocused();
+}
+
+void GuiSystem::ReleaseKeyboard() {
+    for (std::size_t i = 0; i < root_->getChildCount(); ++i) {
+        CEGUI::Window* child = root_->getChildAtIdx(i);
+        if (child->isActive()) {
+            child->deactivate();
+        }
+    }
+}
+
+bool GuiSystem::HandleMouseMove(double x, double y) {
+    if (!context_) {
+        return false;
+    }
+    bool used = false;
+    Guarded("daxo::GuiSystem::HandleMouseMove", [&] {
+        internal::InjectMousePosition(*context_, x, y, window_->GetContentScaling());
+        used = IsMouseOverWidget();
+    });
+    return used;
+}
+
+bool GuiSystem::HandleMouseDown(int button, int) {
+    if (!context_) {
+        return false;
+    }
+    bool used = false;
+    Guarded("daxo::GuiSystem::HandleMouseDown", [&] {
+        // Judged before the press: a widget may hide itself when pressed (a choice of an overlay), and
+        // the press was still its own.
+        used = IsMouseOverWidget();
+        context_->injectMouseButtonDown(internal::ToToolkitButton(button));
+        // The toolkit gives the keyboard only to a window it finds under the mouse, so a field would
+        // keep it through a click into a view; the left button is the one that moves it.
+        if (!used && button == 0) {
+            ReleaseKeyboard();
+        }
+    });
+    if (used && button >= 0 && button < 32) {
+        pressesUsed_ |= 1u << button;
+    }
+    return used;
+}
+
+bool GuiSystem::HandleMouseUp(int button, int) {
+    if (!context_) {
+        return false;
+    }
+    const std::uint32_t bit = button >= 0 && button < 32 ? 1u << button : 0u;
+    const bool used = (pressesUsed_ & bit) != 0;
+    pressesUsed_ &= ~bit;
+    Guarded("daxo::GuiSystem::HandleMouseUp", [&] { context_->injectMouseButtonUp(internal::ToToolkitButton(button)); });
+    return used;
+}
+
+bool GuiSystem::HandleMouseWheel(double, double yOffset) {
+    if (!context_) {
+        return false;
+    }
+    bool used = false;
+    Guarded("daxo::GuiSystem::HandleMouseWheel", [&] {
+        used = IsMouseOverWidget();
+        context_->injectMouseWheelChange(static_cast<float>(yOffset));
+    });
+    return used;
+}
+
+bool GuiSystem::HandleKeyDown(int key, int mods, bool) {
+    if (!context_) {
+        return false;
+    }
+    // Judged before the key: Enter or Tab may move the focus out of the field that takes them.
+    const bool used = TakesTypedKey(key);
+    Guarded("daxo::GuiSystem::HandleKeyDown", [&] { internal::InjectKeyDown(*context_, key, mods); });
+    return used;
+}
+
+bool GuiSystem::HandleKeyUp(int key, int) {
+    if (!context_) {
+        return false;
+    }
+    const bool used = TakesTypedKey(key);
+    Guarded("daxo::GuiSystem::HandleKeyUp", [&] { internal::InjectKeyUp(*context_, key); });
+    return used;
+}
+
 void GuiSystem::OnMouseMove(double x, double y) {
-    if (context_) {
-        Guarded("daxo::GuiSystem::OnMouseMove",
-                [&] { internal::InjectMousePosition(*context_, x, y, window_->GetContentScaling()); });
-    }
+    HandleMouseMove(x, y);
 }
 
-void GuiSystem::OnMouseDown(int button, int) {
-    if (context_) {
-        Guarded("daxo::GuiSystem::OnMouseDown",
-                [&] { context_->injectMouseButtonDown(internal::ToToolkitButton(button)); });
-    }
+void GuiSystem::OnMouseDown(int button, int mods) {
+    HandleMouseDown(button, mods);
 }
 
-void GuiSystem::OnMouseUp(int button, int) {
-    if (context_) {
-        Guarded("daxo::GuiSystem::OnMouseUp", [&] { context_->injectMouseButtonUp(internal::ToToolkitButton(button)); });
-    }
+void GuiSystem::OnMouseUp(int button, int mods) {
+    HandleMouseUp(button, mods);
 }
 
-void GuiSystem::OnMouseWheel(double, double yOffset) {
-    if (context_) {
-        Guarded("daxo::GuiSystem::OnMouseWheel",
-                [&] { context_->injectMouseWheelChange(static_cast<float>(yOffset)); });
-    }
+void GuiSystem::OnMouseWheel(double xOffset, double yOffset) {
+    HandleMouseWheel(xOffset, yOffset);
 }
 
 void GuiSystem::OnCharacter(char character) {
@@ -206,16 +288,12 @@ void GuiSystem::OnCharacter(char character) {
     }
 }
 
-void GuiSystem::OnKeyDown(int key, int mods, bool) {
-    if (context_) {
-        Guarded("daxo::GuiSystem::OnKeyDown", [&] { internal::InjectKeyDown(*context_, key, mods); });
-    }
+void GuiSystem::OnKeyDown(int key, int mods, bool repeat) {
+    HandleKeyDown(key, mods, repeat);
 }
 
-void GuiSystem::OnKeyUp(int key, int) {
-    if (context_) {
-        Guarded("daxo::GuiSystem::OnKeyUp", [&] { internal::InjectKeyUp(*context_, key); });
-    }
+void GuiSystem::OnKeyUp(int key, int mods) {
+    HandleKeyUp(key, mods);
 }
 
 void GuiSystem::OnWindowResize(int width, int height) {

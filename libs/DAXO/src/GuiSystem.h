@@ -1,7 +1,8 @@
 #pragma once
-// Runs the widget toolkit on the framework's window: starts it with the skin, feeds it the window's
-// input and draws the GUI over each frame. The framework's engine owns one and builds its panels on it.
+// Runs the widget toolkit on the framework's window: starts it with the skin, takes the window's input first,
+// saying what it used, and draws the GUI over each frame. The framework's engine owns one and builds its panels on it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,7 +40,8 @@ public:
 
     // Starts the toolkit on the window's current context with the skin "DarkNevo.scheme" found in
     // resourceDirectory. On failure the reason is logged, nothing of the toolkit is left running and
-    // false is returned; Initialize may then be called again.
+    // false is returned; Initialize may then be called again. The GUI does not observe the window
+    // itself: its owner registers it as an observer, or hands it the events through the Handle calls.
     bool Initialize(const std::string& resourceDirectory, std::shared_ptr<qor::Window> window);
 
     // Advances the toolkit's clock (tooltips, animations, turning widgets) by the frame time.
@@ -55,6 +57,22 @@ public:
     CEGUI::GUIContext* GetContext() const;
     CEGUI::Window* GetRoot() const;
 
+    // Window input (GLFW's buttons, keys and modifier bits), each reporting whether the GUI used it;
+    // an event the GUI used goes no further. Mouse events are used over a widget: any GUI window
+    // except the root and windows that let the mouse pass through (a view's drawing area), and, while
+    // a widget holds the mouse, anywhere. A press that is not used takes the keyboard from the GUI when
+    // it is the left button, as a click into the view does. A release is used exactly when the press
+    // of its button was, so press and release always reach the same receiver. A key is used while an
+    // editable text field has the focus, except the function keys, which type nothing.
+    bool HandleMouseMove(double x, double y);
+    bool HandleMouseDown(int button, int mods);
+    bool HandleMouseUp(int button, int mods);
+    bool HandleMouseWheel(double xOffset, double yOffset);
+    bool HandleKeyDown(int key, int mods, bool repeat);
+    bool HandleKeyUp(int key, int mods);
+
+    // The observer slots, for an owner that registers the GUI with the window: the same as the Handle
+    // calls, without the answer.
     void OnMouseMove(double x, double y) override;
     void OnMouseDown(int button, int mods) override;
     void OnMouseUp(int button, int mods) override;
@@ -72,6 +90,11 @@ private:
     void UpdateFramebuffer();
     // Ends a running toolkit and forgets the window; used by the destructor and a failed start-up.
     void Shutdown();
+    // Whether the toolkit's window under the mouse, or the one holding it, is a widget.
+    bool IsMouseOverWidget() const;
+    bool TakesTypedKey(int key) const;
+    // No window of the GUI keeps the keyboard focus.
+    void ReleaseKeyboard();
 
     // The window's drawable size in pixels.
     glm::uvec2 guiSize_{0, 0};
@@ -81,6 +104,8 @@ private:
     CEGUI::GUIContext* context_ = nullptr;
     CEGUI::Window* root_ = nullptr;
     std::shared_ptr<qor::Window> window_;
+    // One bit per window button whose press the GUI used and whose release is still to come.
+    std::uint32_t pressesUsed_ = 0;
 };
 
 }  // namespace daxo

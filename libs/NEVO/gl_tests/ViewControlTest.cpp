@@ -1,4 +1,4 @@
-// The view control in a running framework: the stored view layout, camera input from the view windows,
+// The view control in a running framework: the stored view layout, camera input through the window,
 // right-click grouping, routing to the view under the mouse and the window-wide shortcuts. Every test
 // runs in a process of its own.
 

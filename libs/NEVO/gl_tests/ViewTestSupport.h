@@ -69,6 +69,12 @@ public:
         if (settings_.onKey) settings_.onKey();
         return answer;
     }
+    EventStatus MouseButtonPressed(MouseButton button, const ModKeys&, EventStatus status) override {
+        return Record("press " + std::to_string(static_cast<int>(button)), status);
+    }
+    EventStatus MouseButtonReleased(MouseButton button, const ModKeys&, EventStatus status) override {
+        return Record("release " + std::to_string(static_cast<int>(button)), status);
+    }
     EventStatus MouseWheel(float, EventStatus status) override { return Record("wheel", status); }
     EventStatus MouseMoved(float, float, EventStatus status) override { return Record("move", status); }
 

@@ -16,6 +16,8 @@
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiViewareaOptions.h"
+#include "QOR/Window.h"
+#include "QOR/WindowEventObserver.h"
 #include "Utils/tests/LocaleTestSupport.h"
 
 namespace nevo {
@@ -286,9 +288,12 @@ TEST_F(ViewareaOptionsTest, RightClickOnAViewOpensTheViewControlsPopUpThere)
     CEGUI::Window* popup = context->getRootWindow()->getChild("Panel");
     EXPECT_FALSE(popup->isVisible());
     view->SetNear(0.25f);
-    context->injectMousePosition(220.0f, 260.0f);
-    context->injectMouseButtonDown(CEGUI::RightButton);
-    context->injectMouseButtonUp(CEGUI::RightButton);
+    // The click as the window delivers it, to the GUI first and then to the views.
+    using Observer = qor::WindowEventObserver;
+    qor::Window& window = *Engine::GetInstance()->GetWindow();
+    window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseMove(220.0, 260.0); });
+    window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(1, 0); });
+    window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(1, 0); });
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 20.0f), CEGUI::UDim(0, 172.5f)));
     EXPECT_FLOAT_EQ(static_cast<CEGUI::Spinner*>(popup->getChild("spin_projnear"))->getCurrentValue(), 0.25f);

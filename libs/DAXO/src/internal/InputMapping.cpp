@@ -9,6 +9,9 @@ constexpr int CONTROL_BIT = 2;
 constexpr int KEY_C = 67;
 constexpr int KEY_X = 88;
 constexpr int KEY_V = 86;
+// GLFW's key codes of the first and the last function key.
+constexpr int KEY_F1 = 290;
+constexpr int KEY_F25 = 314;
 
 // Scan codes of the letters in alphabetical order; the toolkit numbers them by keyboard position.
 constexpr CEGUI::Key::Scan LETTERS[26] = {
@@ -71,6 +74,10 @@ CEGUI::Key::Scan ToToolkitKey(int key) {
         }
     }
     return CEGUI::Key::Unlabeled;
+}
+
+bool IsFunctionKey(int key) {
+    return key >= KEY_F1 && key <= KEY_F25;
 }
 
 void InjectMousePosition(CEGUI::GUIContext& context, double x, double y, glm::vec2 contentScale) {

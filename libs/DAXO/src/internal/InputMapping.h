@@ -13,6 +13,8 @@ namespace daxo::internal {
 CEGUI::MouseButton ToToolkitButton(int button);
 // The toolkit's scan code of a window key; keys without one are Unlabeled, -1 is Unknown.
 CEGUI::Key::Scan ToToolkitKey(int key);
+// F1 to F25: keys that type nothing into a text field.
+bool IsFunctionKey(int key);
 
 // The cursor in window pixels, divided by the content scale into GUI units.
 void InjectMousePosition(CEGUI::GUIContext& context, double x, double y, glm::vec2 contentScale);

@@ -236,6 +236,65 @@ TEST_F(GuiSystemTest, WindowEventsReachTheToolkit) {
 }
 
 
+TEST_F(GuiSystemTest, InputIsUsedOverWidgetsAndPressAndReleaseStayTogether) {
+    ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
+    Add("DarkNevo/PushButton", "Press", 10, 10, 100, 30);
+    Add("DarkNevo/Panel", "", 10, 50, 100, 30);
+    Add("DefaultWindow", "", 150, 10, 100, 100)->setMousePassThroughEnabled(true);
+    struct Case {
+        const char* name;
+        glm::dvec2 at;
+        bool used;
+    };
+    const Case cases[] = {
+        {"push button", {50, 20}, true},
+        {"panel", {50, 60}, true},
+        {"window that lets the mouse pass", {200, 60}, false},
+        {"bare root", {290, 180}, false},
+    };
+    const glm::dvec2 bareRoot(290, 180);
+    const glm::dvec2 button(50, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gui_->HandleMouseMove(c.at.x, c.at.y), c.used);
+        EXPECT_EQ(gui_->HandleMouseWheel(0.0, 1.0), c.used);
+        EXPECT_EQ(gui_->HandleMouseDown(0, 0), c.used);
+        // Released elsewhere, the release goes where the press went.
+        const glm::dvec2 elsewhere = c.used ? bareRoot : button;
+        gui_->HandleMouseMove(elsewhere.x, elsewhere.y);
+        EXPECT_EQ(gui_->HandleMouseUp(0, 0), c.used);
+    }
+    // A release whose press nobody saw is not the GUI's.
+    gui_->HandleMouseMove(button.x, button.y);
+    EXPECT_FALSE(gui_->HandleMouseUp(1, 0));
+}
+
+TEST_F(GuiSystemTest, KeysAreUsedByAFocusedFieldUntilAClickOutsideTheWidgets) {
+    ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
+    Add("DarkNevo/Editbox", "", 10, 10, 150, 24)->activate();
+    struct Case {
+        const char* name;
+        int key;
+        bool used;
+    };
+    const Case cases[] = {{"letter", 65, true}, {"Tab", 258, true}, {"F1", 290, false}, {"F11", 300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gui_->HandleKeyDown(c.key, 0, false), c.used);
+        EXPECT_EQ(gui_->HandleKeyUp(c.key, 0), c.used);
+    }
+    // A right click outside the widgets leaves the field its keys; a left one takes them away.
+    gui_->HandleMouseMove(290.0, 180.0);
+    gui_->HandleMouseDown(1, 0);
+    gui_->HandleMouseUp(1, 0);
+    EXPECT_TRUE(gui_->HandleKeyDown(65, 0, false));
+    gui_->HandleMouseDown(0, 0);
+    gui_->HandleMouseUp(0, 0);
+    EXPECT_FALSE(gui_->HandleKeyDown(65, 0, false));
+    EXPECT_FALSE(gui_->IsTextFieldFocused());
+}
+
+
 TEST_F(GuiSystemTest, TextFieldFocusIsReportedOnlyForEditableFields) {
     ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
     struct Case {

@@ -1,6 +1,7 @@
 #pragma once
-// A test fixture with a window under the display, the GUI system on it (not yet started) and the log
-// captured: the GL tests start the GUI with the skin, add widgets and read back what they draw.
+// A test fixture with a window under the display, the GUI system on it (not yet started, but already
+// registered for the window's events, as an owner without input of its own does) and the log captured:
+// the GL tests start the GUI with the skin, add widgets and read back what they draw.
 
 #include <memory>
 #include <string>
@@ -28,10 +29,12 @@ protected:
         parameters.samples = 0;
         parameters.title = "daxo GUI test";
         window_ = std::make_shared<qor::Window>(parameters);
+        window_->ObserverRegister(gui_.get());
         qor::SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "shaders/");
         log_ = std::make_unique<utils::testing::ScopedLogCapture>();
     }
     void TearDown() override {
+        window_->ObserverRemove(gui_.get());
         gui_.reset();
         log_.reset();
         window_.reset();
