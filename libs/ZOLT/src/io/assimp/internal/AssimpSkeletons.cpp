@@ -223,8 +223,8 @@ void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_s
         zolt::SkeletonAction::BoneChannels& tracks = action.bone_channels[bone->GetName()];
         const glm::vec3 offset(bone->GetParent() != nullptr ? bone->GetParent()->GetLength() : 0.0f, 0.0f, 0.0f);
         const glm::quat own_turn = frames.TurnOf(bone->GetName());
-        const glm::quat parent_turn =
-            bone->GetParent() != nullptr ? frames.TurnOf(bone->GetParent()->GetName()) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        const glm::quat parent_turn = bone->GetParent() != nullptr ? frames.TurnOf(bone->GetParent()->GetName())
+                                                                   : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
         if (IsIdentity(own_turn) && IsIdentity(parent_turn)) {
             FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
                       [offset](const aiVector3D& value) { return ToGlm(value) - offset; });
@@ -235,7 +235,9 @@ void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_s
             FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
                       [offset, into_parent](const aiVector3D& value) { return into_parent * ToGlm(value) - offset; });
             FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation,
-                      [into_parent, own_turn](const aiQuaternion& value) { return into_parent * ToGlm(value) * own_turn; });
+                      [into_parent, own_turn](const aiQuaternion& value) {
+                          return into_parent * ToGlm(value) * own_turn;
+                      });
         }
         FillTrack(channel.mScalingKeys, channel.mNumScalingKeys, ticks, tracks.scale,
                   [](const aiVector3D& value) { return ToGlm(value); });
