@@ -2,6 +2,7 @@
 // them: in their own vertex colours, textures, material colours and point colours, and a skeleton with
 // an action moves from the first frames on. Checked in the window's pixels.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,127 @@ TEST_F(FileAppearanceTest, SkeletonWithAnActionMovesFromItsFirstFramesAndStandsA
     }
     EXPECT_GT(lit, 100);
     EXPECT_GT(changed, 50);
+}
+
+// A figure of legs, spine, neck and arms whose joints sit beside and below one another (none on its
+// parent's x axis), walking 16 units along x and turning about y within a second: far beyond its rest
+// place.
+const char* const WALKING_BVH = R"(HIERARCHY
+ROOT Hips
+{
+  OFFSET 0 3 0
+  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation
+  JOINT LeftLeg
+  {
+    OFFSET 0.5 0 0
+    CHANNELS 3 Zrotation Xrotation Yrotation
+    JOINT LeftShin
+    {
+      OFFSET 0 -1.5 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET 0 -1.5 0
+      }
+    }
+  }
+  JOINT RightLeg
+  {
+    OFFSET -0.5 0 0
+    CHANNELS 3 Zrotation Xrotation Yrotation
+    JOINT RightShin
+    {
+      OFFSET 0 -1.5 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET 0 -1.5 0
+      }
+    }
+  }
+  JOINT Spine
+  {
+    OFFSET 0 0.2 0
+    CHANNELS 3 Zrotation Xrotation Yrotation
+    JOINT Neck
+    {
+      OFFSET 0 2 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET 0 0.8 0
+      }
+    }
+    JOINT LeftArm
+    {
+      OFFSET 0.6 1.8 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET 1.2 -1 0
+      }
+    }
+    JOINT RightArm
+    {
+      OFFSET -0.6 1.8 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET -1.2 -1 0
+      }
+    }
+  }
+}
+MOTION
+Frames: 5
+Frame Time: 0.25
+0 3 0 0 0 0 0 20 0 0 0 0 0 -20 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0
+4 3 -1 0 0 20 0 -20 0 0 30 0 0 20 0 0 0 0 5 0 0 0 0 0 20 0 0 -20 0 0
+8 3 -2 0 0 40 0 20 0 0 0 0 0 -20 0 0 30 0 0 5 0 0 0 0 0 0 0 0 0 0
+12 3 -1 0 0 60 0 -20 0 0 30 0 0 20 0 0 0 0 5 0 0 0 0 0 -20 0 0 20 0 0
+16 3 0 0 0 80 0 20 0 0 0 0 0 -20 0 0 30 0 0 0 0 0 0 0 0 0 0 0 0 0
+)";
+
+// Reset camera view frames the figure over its whole walk: at any moment of the looping action it lies
+// wholly inside the canvas and stands tall enough to be seen.
+TEST_F(FileAppearanceTest, WalkingSkeletonStaysWhollyInViewOverItsAction)
+{
+    const std::string path = state.Path() + "walking.bvh";
+    WriteText(path, WALKING_BVH);
+    zolt::Importer importer;
+    ASSERT_TRUE(importer.LoadFile(path));
+    ASSERT_EQ(importer.GetSkeletonCount(), 1u);
+    zolt::Skeleton skeleton;
+    ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
+    std::vector<zolt::SkeletonAction> actions;
+    ASSERT_TRUE(importer.GetAllSkeletonActions(skeleton.GetName(), actions));
+
+    Start({"SkeletonResource:walker"});
+    ASSERT_NE(modules::AddSkeleton("walker", skeleton, actions.front()), nullptr);
+    Update();
+    Engine::GetInstance()->GetViewControl()->GetViewarea(0)->ResetCamera();
+
+    // The view's window has a one-pixel frame at its top and right; the canvas is black where nothing
+    // is drawn.
+    constexpr int FRAME = 2;
+    const int left = FRAME, top = FRAME, right = WIDTH - FRAME, bottom = HEIGHT - FRAME;
+    const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 45; };
+    for (int shot = 0; shot < 6; ++shot) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        if (shot > 0) std::this_thread::sleep_for(std::chrono::milliseconds(190));
+        const daxo::testing::WindowFrame frame = Saved("walking_" + std::to_string(shot));
+        int edge = 0, minY = HEIGHT, maxY = -1;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (!lit(At(frame, x, y))) continue;
+                edge += x == left || x == right - 1 || y == top || y == bottom - 1 ? 1 : 0;
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+        EXPECT_EQ(edge, 0) << "the figure reaches the view's edge: it is cut off";
+        EXPECT_GT(maxY - minY, (bottom - top) / 8) << "the figure is too small to be seen";
+    }
 }
 
 }  // namespace

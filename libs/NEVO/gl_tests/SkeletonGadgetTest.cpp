@@ -16,6 +16,7 @@
 #include "NEVO/Engine.h"
 #include "NEVO/Framing.h"
 #include "NEVO/Gadget.h"
+#include "NEVO/modules/SkeletonGadget.h"
 #include "NEVO/modules/SkeletonResource.h"
 #include "QOR/tests/GlTestSupport.h"
 #include "SkeletonStateBytes.h"
@@ -226,6 +227,41 @@ TEST_F(SkeletonGadgetTest, FocusFramesTheWholeBoxOnlyWhenItHasVolume)
             EXPECT_NEAR(target[i], wantTarget[i], 1e-5f) << c.what;
             EXPECT_NEAR(eye[i], wantEye[i], 1e-5f) << c.what;
         }
+    }
+}
+
+// While its action plays or is held the skeleton is framed over the whole action, so a figure that walks
+// away from its rest place stays in view; the rest pose and the host's poses keep the rest box.
+TEST_F(SkeletonGadgetTest, FocusFramesTheWholeActionWhileItIsShown)
+{
+    zolt::SkeletonAction walk;
+    walk.name = "walk";
+    walk.root_position.AddKeyframe(0.0f, glm::vec3(0.0f));
+    walk.root_position.AddKeyframe(1.0f, glm::vec3(4.0f, 0.0f, 0.0f));
+    walk.root_position.AddKeyframe(2.0f, glm::vec3(-2.0f, 0.0f, 0.0f));
+    const glm::vec3 restCentre(0.25f, 0.75f, 0.125f);
+    const glm::vec3 walkCentre(1.25f, 0.75f, 0.125f);  // root from x = -2 to 4, bones up to 0.5 beyond it
+    struct Case {
+        const char* what;
+        std::int32_t option;
+        glm::vec3 target;
+    };
+    const Case cases[] = {
+        {"action auto", SkeletonGadget::ACTION_AUTO, walkCentre},
+        {"action manual", SkeletonGadget::ACTION_MANUAL, walkCentre},
+        {"rest pose", SkeletonGadget::REST_POSE, restCentre},
+        {"realtime", SkeletonGadget::REALTIME, restCentre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkeletonState stored;
+        stored.posingOption = c.option;
+        test::WriteFileBytes(StateFile(), stored.Bytes());
+        SkeletonResource resource("walker", Upright(), walk);
+        const std::shared_ptr<Gadget> gadget = StartGadget(resource);
+        glm::vec3 target(0.0f), eye(0.0f);
+        ASSERT_TRUE(gadget->FocusCamera(target, eye));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(target[i], c.target[i], 1e-4f);
     }
 }
 

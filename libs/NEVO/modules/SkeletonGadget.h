@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "GEOM/Geometry.h"
 #include "NEVO/Gadget.h"
 
 namespace nevo::draw {
@@ -37,7 +38,8 @@ public:
     void Initialize() override;
     void GenerateGui(GuiGenerator& generator) override;
     void Update(float seconds) override;
-    // Frames the skeleton's box from its centre plus the box's size; false for a box flat on any axis.
+    // Frames the box of what is shown (the skeleton over its whole action while the action plays or is
+    // held, else the rest box) from its centre plus the box's size; false for a box flat on any axis.
     bool FocusCamera(glm::vec3& target, glm::vec3& position) const override;
 
 protected:
@@ -51,6 +53,9 @@ private:
     // Poses the renderer with the action at the animation time; nothing without an action.
     void ApplyAction();
 
+    // The box of the skeleton posed over its action (empty without an action), so that a figure that
+    // walks away from its rest place stays in view.
+    geom::TAabb<3, float> actionBox_;
     std::int32_t posingOption_ = REST_POSE;
     float animationTime_ = 0.0f;
     const SkeletonResource* skeletonResource_;

@@ -143,6 +143,49 @@ bool ExportOnSmallStack(const zolt::Skeleton& skeleton, const std::string& path)
     return job.saved;
 }
 
+// A BVH skeleton read in and written out reads back with every joint where the first file put it: bones
+// that continue their parent, branches beside it (hips, shoulders) and root bones away from the root.
+TEST(ExportBVHTest, ReadSkeletonWritesBackWithItsJointsInPlace) {
+    struct Case {
+        const char* name;
+        const char* joints;  // the joints inside the root block
+    };
+    const Case cases[] = {
+        {"chain along y", "JOINT Spine\n{\nOFFSET 0 2 0\nCHANNELS 0\nJOINT Neck\n{\nOFFSET 0 3 0\nCHANNELS 0\n"
+                          "End Site\n{\nOFFSET 0 1 0\n}\n}\n}\n"},
+        {"branches beside their parent",
+         "JOINT LeftLeg\n{\nOFFSET 1 -1 0.5\nCHANNELS 0\nEnd Site\n{\nOFFSET 0 -4 0.25\n}\n}\n"
+         "JOINT Chest\n{\nOFFSET 0 1 0\nCHANNELS 0\n"
+         "JOINT LeftArm\n{\nOFFSET 1.5 2 0\nCHANNELS 0\nEnd Site\n{\nOFFSET 2 0 0\n}\n}\n"
+         "JOINT Head\n{\nOFFSET 0 3 0.2\nCHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}\n}\n"},
+        {"children on the x axis", "JOINT Arm\n{\nOFFSET 0 0 1\nCHANNELS 0\nJOINT Hand\n{\nOFFSET 2 0 0\n"
+                                   "CHANNELS 0\nEnd Site\n{\nOFFSET 0.5 0 0\n}\n}\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = (scratch.Folder() / "first.bvh").string();
+        std::ofstream(first) << "HIERARCHY\nROOT Hips\n{\nOFFSET 1 2 3\nCHANNELS 0\n" << c.joints
+                             << "}\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
+        const zolt::Skeleton read = ReadBack(first);
+        const std::string second = (scratch.Folder() / "second.bvh").string();
+        ASSERT_TRUE(zolt::ExportBVH(second, read));
+        const zolt::Skeleton again = ReadBack(second);
+        ASSERT_EQ(again.GetAllBoneCaptions(), read.GetAllBoneCaptions());
+        for (const zolt::Bone* bone : read.GetAllBones()) {
+            SCOPED_TRACE(bone->GetName());
+            const zolt::Bone* written = again.GetBone(bone->GetName());
+            ASSERT_NE(written, nullptr);
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(written->GetHead()[axis], bone->GetHead()[axis], 1e-5f);
+                if (bone->IsLeaf()) EXPECT_NEAR(written->GetTail()[axis], bone->GetTail()[axis], 1e-5f);
+            }
+        }
+        std::filesystem::remove(first);
+        std::filesystem::remove(second);
+    }
+}
+
+
 // The deepest chain our reader takes (root block, 254 joints, End Site: 256 brace levels) is written
 // and reads back; one joint more is refused with a message before anything is written, as the reader
 // would refuse the file (and the indentation would grow with the square of the depth).

@@ -39,7 +39,8 @@ private:
 // Keeps the tab indentation of the nested joint blocks.
 class BvhWriter {
 public:
-    explicit BvhWriter(std::ostream& out) : out_(out) {}
+    // Joint offsets are taken in skeleton coordinates from the root joint at root_position.
+    BvhWriter(std::ostream& out, const glm::vec3& root_position) : out_(out), root_position_(root_position) {}
 
     void Line(const std::string& content) { out_ << indentation_ << content << '\n'; }
     void Open() {
@@ -80,8 +81,9 @@ private:
     void OpenJoint(const Bone& bone) {
         Line("JOINT " + names_.Make(bone.GetName()));
         Open();
-        // A bone starts at its parent's tail, so its offset from the parent joint is the parent's vector.
-        Offset(bone.IsRoot() ? glm::vec3(0.0f) : bone.GetParent()->ToVector());
+        // The offset from the parent joint: the parent's vector for a bone that starts at its parent's tail,
+        // and the true start of a branch that does not (a hip beside its leg, an arm beside the neck).
+        Offset(bone.GetHead() - (bone.IsRoot() ? root_position_ : bone.GetParent()->GetHead()));
         Line("CHANNELS 0");
     }
 
@@ -97,6 +99,7 @@ private:
     }
 
     std::ostream& out_;
+    glm::vec3 root_position_;
     std::string indentation_;
     JointNames names_;
 };
@@ -131,7 +134,7 @@ bool ExportBVH(const std::string& path, const Skeleton& skeleton) {
     }
     return internal::WriteReplacing(path, "zolt::ExportBVH", [&](std::ostream& file) {
         file << "HIERARCHY\n";
-        BvhWriter writer(file);
+        BvhWriter writer(file, skeleton.root_transform_.GetPosition());
         writer.Line("ROOT root");
         writer.Open();
         writer.Offset(skeleton.root_transform_.GetPosition());

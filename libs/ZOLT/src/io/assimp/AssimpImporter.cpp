@@ -105,6 +105,8 @@ struct AssimpImporter::Private {
     std::vector<SceneMesh> meshes;
     std::vector<ScenePointCloud> point_clouds;
     std::vector<Skeleton> skeletons;
+    // Per skeleton, the bone frames its import turned; the actions are carried into them.
+    std::vector<ai_utils::BoneFrames> bone_frames;
     std::vector<SkeletonAction> actions;
 
     // A fresh record for the path: its directory ("./" without a separator) and the text after the first
@@ -265,14 +267,19 @@ void AssimpImporter::ImportSkeletons(const aiScene& scene)
     }
 
     const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(record.import_scale));
+    const ai_utils::BoneFrames scene_frames = ai_utils::BoneFrames::ForScene(scene);
     record.skeletons.reserve(skeleton_nodes.size());
+    record.bone_frames.reserve(skeleton_nodes.size());
     for (const auto& [node, world] : skeleton_nodes) {
         record.skeletons.emplace_back();
+        record.bone_frames.push_back(scene_frames);
         Skeleton& skeleton = record.skeletons.back();
         skeleton.SetName(node->mName.C_Str());
         skeleton.root_transform_.Set(scaling * world);
         for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
-            if (node->mChildren[i] != nullptr) ai_utils::AddBones(*node->mChildren[i], true, 0.0f, skeleton);
+            if (node->mChildren[i] != nullptr) {
+                ai_utils::AddBones(*node->mChildren[i], true, 0.0f, skeleton, record.bone_frames.back());
+            }
         }
         skeleton.ApplyCurrentPoseAsBindpose();
     }
@@ -284,10 +291,11 @@ void AssimpImporter::ImportAnimations(const aiScene& scene)
     for (unsigned int i = 0; scene.mAnimations != nullptr && i < scene.mNumAnimations; ++i) {
         if (scene.mAnimations[i] == nullptr) continue;
         const ai_utils::AiAction ai_action(*scene.mAnimations[i]);
-        for (const Skeleton& skeleton : record.skeletons) {
+        for (std::size_t s = 0; s < record.skeletons.size(); ++s) {
+            const Skeleton& skeleton = record.skeletons[s];
             if (!ai_action.AppliesTo(skeleton.GetName())) continue;
             SkeletonAction action;
-            ai_action.FillSkeletonAction(skeleton, record.import_scale, action);
+            ai_action.FillSkeletonAction(skeleton, record.import_scale, action, record.bone_frames[s]);
             if (!action.IsEmpty()) record.actions.push_back(std::move(action));
         }
     }

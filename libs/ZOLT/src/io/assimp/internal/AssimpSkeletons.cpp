@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -23,6 +24,29 @@ void FillTrack(const Key* keys, unsigned int count, double ticks_per_second, zol
     }
 }
 
+// Equal scale on all three axes (within float noise), so that a rotation commutes with it.
+bool IsUniform(const glm::vec3& scale)
+{
+    const float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    const float tolerance = 1e-5f * largest;
+    return std::isfinite(largest) && std::abs(scale.y - scale.x) <= tolerance &&
+           std::abs(scale.z - scale.x) <= tolerance;
+}
+
+// The shortest rotation taking +x to the unit direction, through the half-way vector so that directions
+// close to -x keep their precision.
+glm::quat TurnFromX(const glm::vec3& direction)
+{
+    const glm::vec3 half_way = glm::vec3(1.0f, 0.0f, 0.0f) + direction;
+    const float length = glm::length(half_way);
+    if (!(length > 1e-6f)) return glm::quat(0.0f, 0.0f, 0.0f, 1.0f);  // straight back: half a turn about z
+    const glm::vec3 h = half_way / length;
+    // (x . h, x cross h)
+    return glm::normalize(glm::quat(h.x, 0.0f, -h.z, h.y));
+}
+
+bool IsIdentity(const glm::quat& turn) { return turn == glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
+
 }  // namespace
 
 bool IsSkeletonNode(const aiNode& node)
@@ -45,15 +69,66 @@ float GetBoneLength(const aiNode& node)
     return 1.0f;
 }
 
-void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skeleton& skeleton)
+BoneFrames BoneFrames::ForScene(const aiScene& scene)
+{
+    BoneFrames frames;
+    for (unsigned int a = 0; scene.mAnimations != nullptr && a < scene.mNumAnimations; ++a) {
+        const aiAnimation* animation = scene.mAnimations[a];
+        for (unsigned int c = 0; animation != nullptr && animation->mChannels != nullptr && c < animation->mNumChannels;
+             ++c) {
+            const aiNodeAnim* channel = animation->mChannels[c];
+            if (channel == nullptr || channel->mScalingKeys == nullptr) continue;
+            for (unsigned int k = 0; k < channel->mNumScalingKeys; ++k) {
+                if (!IsUniform(ToGlm(channel->mScalingKeys[k].mValue))) {
+                    frames.unturnable.insert(channel->mNodeName.C_Str());
+                    break;
+                }
+            }
+        }
+    }
+    return frames;
+}
+
+glm::quat BoneFrames::TurnOf(const std::string& bone_name) const
+{
+    const auto found = turns.find(bone_name);
+    return found != turns.end() ? found->second : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+BoneRest GetBoneRest(const aiNode& node, bool may_turn)
+{
+    BoneRest rest;
+    rest.length = GetBoneLength(node);
+    if (!may_turn || node.mChildren == nullptr) return rest;
+    const aiNode* aimed = nullptr;
+    for (unsigned int i = 0; i < node.mNumChildren; ++i) {
+        const aiNode* child = node.mChildren[i];
+        if (child == nullptr) continue;
+        const aiMatrix4x4& own = child->mTransformation;
+        // A child on the x axis keeps the plain rule.
+        if (std::abs(own.b4) < 0.001f && std::abs(own.c4) < 0.001f) return rest;
+        if (aimed == nullptr && child->mNumMeshes == 0) aimed = child;
+    }
+    if (aimed == nullptr) return rest;
+    const glm::vec3 offset(aimed->mTransformation.a4, aimed->mTransformation.b4, aimed->mTransformation.c4);
+    const float distance = glm::length(offset);
+    if (!(distance > 0.0f) || !std::isfinite(distance)) return rest;
+    rest.length = distance;
+    rest.turn = TurnFromX(offset / distance);
+    rest.turned = true;
+    return rest;
+}
+
+void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skeleton& skeleton, BoneFrames& frames)
 {
     struct Pending {
         const aiNode* node;
         bool is_root;
         float parent_length;
+        glm::quat parent_turn;
     };
     // Depth first with an explicit stack, a parent before its children, so bone ids follow the node order.
-    std::vector<Pending> pending{{&node, is_root, parent_length}};
+    std::vector<Pending> pending{{&node, is_root, parent_length, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)}};
     while (!pending.empty()) {
         const Pending current = pending.back();
         pending.pop_back();
@@ -62,16 +137,25 @@ void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skele
 
         zolt::BoneTransform transform;
         transform.Set(ToGlm(bone_node.mTransformation));
-        transform.SetPosition(transform.GetPosition() - glm::vec3(current.parent_length, 0.0f, 0.0f));
-        transform.SetLength(GetBoneLength(bone_node));
-        if (current.is_root || bone_node.mParent == nullptr) {
-            skeleton.AddBoneToRoot(bone_node.mName.C_Str(), transform);
-        } else {
-            skeleton.AddBone(bone_node.mName.C_Str(), bone_node.mParent->mName.C_Str(), transform);
+        const bool may_turn =
+            frames.unturnable.count(bone_node.mName.C_Str()) == 0 && IsUniform(transform.GetScaling());
+        const BoneRest rest = GetBoneRest(bone_node, may_turn);
+        if (rest.turned || !IsIdentity(current.parent_turn)) {
+            // Into the parent's turned frame, and this bone's frame turned towards its tail.
+            const glm::quat into_parent = glm::conjugate(current.parent_turn);
+            transform.SetRotation(into_parent * transform.GetRotation() * rest.turn);
+            transform.SetPosition(into_parent * transform.GetPosition());
         }
+        transform.SetPosition(transform.GetPosition() - glm::vec3(current.parent_length, 0.0f, 0.0f));
+        transform.SetLength(rest.length);
+        const zolt::Bone* added =
+            current.is_root || bone_node.mParent == nullptr
+                ? skeleton.AddBoneToRoot(bone_node.mName.C_Str(), transform)
+                : skeleton.AddBone(bone_node.mName.C_Str(), bone_node.mParent->mName.C_Str(), transform);
+        if (added != nullptr && rest.turned) frames.turns[bone_node.mName.C_Str()] = rest.turn;
         for (unsigned int i = bone_node.mNumChildren; i > 0; --i) {
             const aiNode* child = bone_node.mChildren[i - 1];
-            if (child != nullptr) pending.push_back({child, false, transform.GetLength()});
+            if (child != nullptr) pending.push_back({child, false, transform.GetLength(), rest.turn});
         }
     }
 }
@@ -115,7 +199,8 @@ bool AiAction::AppliesTo(const std::string& skeleton_name) const
     return skeleton_name_.empty() || skeleton_name_ == skeleton_name;
 }
 
-void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action) const
+void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action,
+                                  const BoneFrames& frames) const
 {
     action.frame_rate = static_cast<float>(ticks_per_second_);
     action.name = name_;
@@ -137,9 +222,23 @@ void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_s
         const aiNodeAnim& channel = *found->second;
         zolt::SkeletonAction::BoneChannels& tracks = action.bone_channels[bone->GetName()];
         const glm::vec3 offset(bone->GetParent() != nullptr ? bone->GetParent()->GetLength() : 0.0f, 0.0f, 0.0f);
-        FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
-                  [offset](const aiVector3D& value) { return ToGlm(value) - offset; });
-        FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation, rotation);
+        const glm::quat own_turn = frames.TurnOf(bone->GetName());
+        const glm::quat parent_turn = bone->GetParent() != nullptr ? frames.TurnOf(bone->GetParent()->GetName())
+                                                                   : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+        if (IsIdentity(own_turn) && IsIdentity(parent_turn)) {
+            FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
+                      [offset](const aiVector3D& value) { return ToGlm(value) - offset; });
+            FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation, rotation);
+        } else {
+            // The keys move the node; the bone holds them in the turned frames, as its rest transform.
+            const glm::quat into_parent = glm::conjugate(parent_turn);
+            FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
+                      [offset, into_parent](const aiVector3D& value) { return into_parent * ToGlm(value) - offset; });
+            FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation,
+                      [into_parent, own_turn](const aiQuaternion& value) {
+                          return into_parent * ToGlm(value) * own_turn;
+                      });
+        }
         FillTrack(channel.mScalingKeys, channel.mNumScalingKeys, ticks, tracks.scale,
                   [](const aiVector3D& value) { return ToGlm(value); });
     }
