@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "nevo_export.h"
+
 namespace qor {
 class Texture2D;
 }
@@ -16,6 +18,6 @@ namespace nevo::modules::internal {
 // keeps a texture alive, so each is deleted by its last holder as before, and a context made later at
 // the same address never gets a texture of an ended one. Null, as from CreateFromFile, when the file
 // cannot be read or no context is current (a failed file is tried again on the next call). Host thread.
-std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::string& path, bool generateMipmaps);
+NEVO_EXPORT std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::string& path, bool generateMipmaps);
 
 }  // namespace nevo::modules::internal
