@@ -172,6 +172,34 @@ TEST_F(SidebarManyPanelsTest, EveryPanelShowsItsRowsWhenItComesInSight) {
     EXPECT_FALSE(gadgets->HasGadget(ids[PARTS / 2]));
 }
 
+// Wherever the mouse is over the list, the wheel scrolls it, also over a header or a closed drop-down.
+TEST_F(SidebarManyPanelsTest, WheelOverHeadersAndDropDownsScrollsTheList) {
+    MakeGadgets();
+    CEGUI::Window* last = container->getChildAtIdx(container->getChildCount() - 1);
+    ASSERT_TRUE(IsPanel(last));
+    struct Case {
+        const char* what;
+        CEGUI::Window* window;
+    };
+    const Case cases[] = {
+        {"the header's title", last->getChild("panel_header")->getChild("lab_title")},
+        {"the header", last->getChild("panel_header")},
+        {"a drop-down", last->getChildRecursive("combo_element")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.window, nullptr);
+        ASSERT_TRUE(InSight(c.window));
+        const CEGUI::Rectf area = c.window->getUnclippedOuterRect().get();
+        // Left of centre: the drop-down's button lies at its right end.
+        MoveMouse(area.left() + area.getWidth() / 4, area.top() + area.getHeight() / 2);
+        const float before = pane->getVerticalScrollPosition();
+        Wheel(1.0);
+        Update();
+        EXPECT_LT(pane->getVerticalScrollPosition(), before);
+    }
+}
+
 TEST_F(SidebarManyPanelsTest, TheActivePanelIsHighlightedRightUnderTheInspector) {
     struct Case {
         const char* what;

@@ -109,6 +109,9 @@ GuiPanel::GuiPanel() {
     ++panels.counter;
 
     header_ = GetChildWindow("panel_header", window_);
+    // The wheel over a header (its title lets the mouse through) scrolls the sidebar, as over the rest of
+    // the panel; the clicks that the header takes stay with it.
+    header_->setMouseInputPropagationEnabled(true);
     header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));
     HeaderChild("btn_pin")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
     HeaderChild("btn_remove")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
