@@ -213,8 +213,8 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         if (InSight(standIn)) BuildWaitingPanel(id);
     }
     // Scrolled into view by the next update, after the other gadgets made meanwhile: the list is laid
-    // out once, however many panels were added.
-    scrollTarget_ = id;
+    // out once, however many panels were added. Of a file's many parts the first is shown.
+    if (!scrollTarget_.IsValid()) scrollTarget_ = id;
 }
 
 GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted) {

@@ -111,7 +111,7 @@ private:
     std::map<ResourceId, WaitingPanel> waiting_;
     std::map<std::type_index, float> panelHeights_;
     int standInCounter_ = 0;
-    // The panel created last since the previous update; the update scrolls it into view.
+    // The first panel created since the previous update; the update scrolls it into view.
     ResourceId scrollTarget_;
     ResourceId activeResource_;
     std::set<ResourceId> selectionDisabled_;

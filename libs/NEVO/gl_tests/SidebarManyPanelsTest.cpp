@@ -118,12 +118,12 @@ protected:
 TEST_F(SidebarManyPanelsTest, EveryPanelShowsItsRowsWhenItComesInSight) {
     MakeGadgets();
     ASSERT_GT(container->getChildCount(), 2u);
-    // The newest panel is scrolled into view and built, the rows of every mesh are the same.
-    CEGUI::Window* last = container->getChildAtIdx(container->getChildCount() - 1);
-    ASSERT_TRUE(IsPanel(last));
-    EXPECT_EQ(Title(last), ids.back().name);
-    EXPECT_TRUE(InSight(last));
-    const std::vector<std::string> rows = Rows(last);
+    // The first of the new panels is scrolled into view and built; the rows of every mesh are the same.
+    CEGUI::Window* first = container->getChildAtIdx(1);
+    ASSERT_TRUE(IsPanel(first));
+    EXPECT_EQ(Title(first), ids.front().name);
+    EXPECT_TRUE(InSight(first));
+    const std::vector<std::string> rows = Rows(first);
     ASSERT_GT(rows.size(), 20u);
     EXPECT_EQ(rows[0], "Points: 8");
     // Too many for the sidebar: some wait.
@@ -134,9 +134,10 @@ TEST_F(SidebarManyPanelsTest, EveryPanelShowsItsRowsWhenItComesInSight) {
     EXPECT_GT(waiting, 0u);
 
     std::vector<std::string> seen;
+    ASSERT_NO_FATAL_FAILURE(ScrollThrough(-1.0f, rows, seen));
+    EXPECT_GT(pane->getVerticalScrollPosition(), 0.9f);
     ASSERT_NO_FATAL_FAILURE(ScrollThrough(1.0f, rows, seen));
     EXPECT_EQ(pane->getVerticalScrollPosition(), 0.0f);
-    ASSERT_NO_FATAL_FAILURE(ScrollThrough(-1.0f, rows, seen));
     std::sort(seen.begin(), seen.end());
     std::vector<std::string> all = Names(0, PARTS);
     std::sort(all.begin(), all.end());
@@ -175,28 +176,30 @@ TEST_F(SidebarManyPanelsTest, EveryPanelShowsItsRowsWhenItComesInSight) {
 // Wherever the mouse is over the list, the wheel scrolls it, also over a header or a closed drop-down.
 TEST_F(SidebarManyPanelsTest, WheelOverHeadersAndDropDownsScrollsTheList) {
     MakeGadgets();
-    CEGUI::Window* last = container->getChildAtIdx(container->getChildCount() - 1);
-    ASSERT_TRUE(IsPanel(last));
+    CEGUI::Window* first = container->getChildAtIdx(1);
+    ASSERT_TRUE(IsPanel(first));
     struct Case {
         const char* what;
         CEGUI::Window* window;
     };
     const Case cases[] = {
-        {"the header's title", last->getChild("panel_header")->getChild("lab_title")},
-        {"the header", last->getChild("panel_header")},
-        {"a drop-down", last->getChildRecursive("combo_element")},
+        {"the header's title", first->getChild("panel_header")->getChild("lab_title")},
+        {"the header", first->getChild("panel_header")},
+        {"a drop-down", first->getChildRecursive("combo_element")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.window, nullptr);
+        pane->setVerticalScrollPosition(0.0f);
+        Update();
         ASSERT_TRUE(InSight(c.window));
         const CEGUI::Rectf area = c.window->getUnclippedOuterRect().get();
         // Left of centre: the drop-down's button lies at its right end.
         MoveMouse(area.left() + area.getWidth() / 4, area.top() + area.getHeight() / 2);
         const float before = pane->getVerticalScrollPosition();
-        Wheel(1.0);
+        Wheel(-1.0);
         Update();
-        EXPECT_LT(pane->getVerticalScrollPosition(), before);
+        EXPECT_GT(pane->getVerticalScrollPosition(), before);
     }
 }
 
