@@ -140,6 +140,7 @@ float Sidebar::GetWidth() const {
 
 void Sidebar::Update() {
     inspector_->Update();
+    endBelowSight_ = false;
     if (scrollTarget_.IsValid()) {
         const ResourceId target = scrollTarget_;
         scrollTarget_.Invalidate();
@@ -209,8 +210,15 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         standIn->setMouseInputPropagationEnabled(true);
         waiting_[id] = WaitingPanel{standIn, active};
         PlaceActivePanel(standIn, active);
-        // Appending moves no other panel, so this layout costs little.
-        if (InSight(standIn)) BuildWaitingPanel(id);
+        // Once one appended stand-in lies below the visible part, so do those appended after it: the
+        // list need not be laid out again for each of them.
+        if (active || !endBelowSight_) {
+            if (InSight(standIn)) {
+                BuildWaitingPanel(id);
+            } else if (!active) {
+                endBelowSight_ = true;
+            }
+        }
     }
     // Scrolled into view by the next update, after the other gadgets made meanwhile: the list is laid
     // out once, however many panels were added. Of a file's many parts the first is shown.
@@ -310,6 +318,7 @@ void Sidebar::OnGadgetRemoved(const ResourceId& id) {
     scrollPane_->notifyScreenAreaChanged(true);
     panels_.erase(id);
     DropWaitingPanel(id);
+    endBelowSight_ = false;
     if (scrollTarget_ == id) scrollTarget_.Invalidate();
     if (id == AnimatorId()) {
         daxo::SetTheme(daxo::PushButtonTheme::Grey, animatorButton_);

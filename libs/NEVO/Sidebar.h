@@ -111,6 +111,8 @@ private:
     std::map<ResourceId, WaitingPanel> waiting_;
     std::map<std::type_index, float> panelHeights_;
     int standInCounter_ = 0;
+    // A stand-in appended since the last update or removal lies below the visible part of the list.
+    bool endBelowSight_ = false;
     // The first panel created since the previous update; the update scrolls it into view.
     ResourceId scrollTarget_;
     ResourceId activeResource_;
