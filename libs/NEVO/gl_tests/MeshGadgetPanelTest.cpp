@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -311,6 +312,39 @@ TEST_F(MeshGadgetPanelTest, EachViewDrawsItsStoredMatcapWithoutAPanel)
         EXPECT_GT(wax.r, 2 * wax.g);
         EXPECT_GT(wax.r, 2 * wax.b);
         EXPECT_EQ(std::tie(again.r, again.g, again.b), std::tie(porcelain.r, porcelain.g, porcelain.b));
+    }
+}
+
+// Two matcap files may show the same text ("a.b.png" and "a.png" both read "a"): the stored index picks
+// the file at that place in the listing, not the file its text names.
+TEST_F(MeshGadgetPanelTest, StoredMatcapIndexPicksTheListedFile)
+{
+    test::FreshDirectory assets;
+    std::filesystem::copy(NEVO_ASSET_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(assets.Path() + "matcaps");
+    std::filesystem::create_directory(assets.Path() + "matcaps");
+    const auto writeMatcap = [&](const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::uint8_t rgb[] = {r, g, b, r, g, b, r, g, b, r, g, b};
+        stbi_write_png((assets.Path() + "matcaps/" + name).c_str(), 2, 2, 3, rgb, 6);
+    };
+    // Listed in byte order: "a.b.png" first.
+    writeMatcap("a.b.png", 255, 0, 0);
+    writeMatcap("a.png", 0, 0, 255);
+    draw::GeometryStyle matcap;
+    matcap.useMatcap = true;
+    std::ostringstream style;
+    style.write("\0\0\0\0", 4);
+    matcap.WriteToStream(style);
+    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin",
+                         style.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(std::int32_t{0}).str());
+    SetAssetDirectory(assets.Path());
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
+    AddMesh("cube", testing::MakeCube());
+    Engine::GetInstance()->RequestRedraw();
+    const daxo::testing::WindowFrame frame = Frame();
+    for (int dx : {-20, 20}) {
+        const testing::Rgb c = testing::At(frame, WIDTH / 2 + dx, HEIGHT / 2 + 10);
+        EXPECT_GT(c.r, 2 * c.b) << dx;
     }
 }
 
