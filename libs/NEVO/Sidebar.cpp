@@ -1,7 +1,9 @@
 #include "NEVO/Sidebar.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include <CEGUI/System.h>
 #include <CEGUI/widgets/PushButton.h>
@@ -19,6 +21,7 @@
 #include "NEVO/gui/GuiGlobalOptions.h"
 #include "NEVO/gui/GuiResourceInspector.h"
 #include "NEVO/gui/GuiStylingPanel.h"
+#include "NEVO/internal/WindowLifetime.h"
 #include "Utils/Log.h"
 
 namespace nevo {
@@ -97,6 +100,10 @@ Sidebar::~Sidebar() {
     for (CEGUI::Event::Connection& connection : connections_) {
         connection->disconnect();
     }
+    for (const auto& entry : waiting_) {
+        internal::DestroyCeguiWindow(entry.second.standIn, layoutContainer_);
+    }
+    waiting_.clear();
     panels_.clear();
     globalOptions_.reset();
     inspector_.reset();
@@ -133,6 +140,15 @@ float Sidebar::GetWidth() const {
 
 void Sidebar::Update() {
     inspector_->Update();
+    endBelowSight_ = false;
+    if (scrollTarget_.IsValid()) {
+        const ResourceId target = scrollTarget_;
+        scrollTarget_.Invalidate();
+        BuildWaitingPanel(target);
+        const auto panel = panels_.find(target);
+        if (panel != panels_.end()) ScrollIntoView(panel->second->GetWindow());
+    }
+    BuildPanelsInSight();
 }
 
 ResourceId Sidebar::GetActiveResource() const {
@@ -169,45 +185,129 @@ void Sidebar::DisableGui(const ResourceId& id) {
     guiDisabled_.insert(id);
 }
 
+// A file of many parts makes many gadgets at once, and building all their panels would cost far more
+// than reading the file, while only a few of them fit in the sidebar. So the first panel made after an
+// update (the one a pick or a click opens), the first of each kind of gadget, the camera animator's and
+// any that lands in sight are built at once; the others wait behind a stand-in until they come in sight.
 void Sidebar::OnGadgetCreated(const ResourceId& id) {
     if (ContainsId(id, guiDisabled_)) {
         return;
     }
+    const std::shared_ptr<Gadget> gadget = gadgetManager_->GetGadget(id);
+    if (!gadget) {
+        return;
+    }
+    DropWaitingPanel(id);
+    const bool active = id == activeResource_;
+    const auto height = panelHeights_.find(std::type_index(typeid(*gadget)));
+    if (!scrollTarget_.IsValid() || height == panelHeights_.end() || id == AnimatorId()) {
+        PlaceActivePanel(BuildPanel(id, *gadget, active).GetWindow(), active);
+    } else {
+        panels_.erase(id);
+        CEGUI::Window* standIn = CreateCeguiWindow(
+            "DefaultWindow", "waiting_panel_" + std::to_string(standInCounter_++), layoutContainer_);
+        standIn->setHeight(CEGUI::UDim(0.0f, height->second));
+        standIn->setMouseInputPropagationEnabled(true);
+        waiting_[id] = WaitingPanel{standIn, active};
+        PlaceActivePanel(standIn, active);
+        // Once one appended stand-in lies below the visible part, so do those appended after it: the
+        // list need not be laid out again for each of them.
+        if (active || !endBelowSight_) {
+            if (InSight(standIn)) {
+                BuildWaitingPanel(id);
+            } else if (!active) {
+                endBelowSight_ = true;
+            }
+        }
+    }
+    // Scrolled into view by the next update, after the other gadgets made meanwhile: the list is laid
+    // out once, however many panels were added. Of a file's many parts the first is shown.
+    if (!scrollTarget_.IsValid()) scrollTarget_ = id;
+}
+
+GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted) {
     std::unique_ptr<GuiStylingPanel>& slot = panels_[id];
     slot = std::make_unique<GuiStylingPanel>(id);
     GuiStylingPanel& panel = *slot;
     panel.SetRightInset(panelRightInset_);
 
     // Filled and its rows shown or hidden before it joins the sidebar: in the sidebar every new or
-    // hidden row would lay out all panels again and tell every window of them, so a view of many
-    // resources would build in a time that grows with the square of their number.
+    // hidden row would lay out all panels again and tell every window of them.
     GuiGenerator& generator = *panel.GetGenerator();
     generator.SetAutoTestConditionsEnabled(false);
-    gadgetManager_->GetGadget(id)->GenerateGui(generator);
+    gadget.GenerateGui(generator);
     generator.SetAutoTestConditionsEnabled(true);
     generator.TestElementConditions();
     panel.SetParent(layoutContainer_);
 
-    const bool active = id == activeResource_;
-    panel.SetHighlighted(active);
-    if (active) {
-        const size_t belowInspector = layoutContainer_->getPositionOfChild(inspector_->GetWindow()) + 1;
-        layoutContainer_->moveChildToPosition(panel.GetWindow(), belowInspector);
-    }
+    panel.SetHighlighted(highlighted);
     if (id == AnimatorId()) {
         daxo::SetTheme(daxo::PushButtonTheme::Green, animatorButton_);
         panel.SetHighlighted(false);
         panel.SetFocusButtonVisible(false);
     }
-
-    ScrollIntoView(panel.GetWindow());
-
     panel.SetRemoveCallback([this, id] { gadgetManager_->Remove(id); });
     panel.SetPinCallback([this, id] { Pin(id); });
     panel.SubscribeFocusClicked(CEGUI::Event::Subscriber([this, id](const CEGUI::EventArgs&) {
         if (gadgetManager_->HasGadget(id)) gadgetManager_->FocusCamera(id);
         return true;
     }));
+
+    const CEGUI::UBox& margin = panel.GetWindow()->getMargin();
+    panelHeights_[std::type_index(typeid(gadget))] =
+        panel.GetWindow()->getPixelSize().d_height + margin.d_top.d_offset + margin.d_bottom.d_offset;
+    return panel;
+}
+
+void Sidebar::BuildWaitingPanel(const ResourceId& id) {
+    const auto found = waiting_.find(id);
+    if (found == waiting_.end()) {
+        return;
+    }
+    const WaitingPanel waiting = found->second;
+    const size_t position = layoutContainer_->getPositionOfChild(waiting.standIn);
+    DropWaitingPanel(id);
+    if (const std::shared_ptr<Gadget> gadget = gadgetManager_->GetGadget(id)) {
+        layoutContainer_->moveChildToPosition(BuildPanel(id, *gadget, waiting.highlighted).GetWindow(), position);
+    }
+}
+
+// The active resource's panel sits directly under the inspector.
+void Sidebar::PlaceActivePanel(CEGUI::Window* window, bool active) {
+    if (active) {
+        const size_t belowInspector = layoutContainer_->getPositionOfChild(inspector_->GetWindow()) + 1;
+        layoutContainer_->moveChildToPosition(window, belowInspector);
+    }
+}
+
+bool Sidebar::InSight(CEGUI::Window* window) const {
+    layoutContainer_->layoutIfNecessary();
+    const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
+    const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+    return area.top() < sight.bottom() && area.bottom() > sight.top();
+}
+
+// A built panel may differ in height from its stand-in and move those below it: the list is laid out
+// again before the next one is looked at.
+void Sidebar::BuildPanelsInSight() {
+    while (!waiting_.empty()) {
+        const auto inSight = std::find_if(waiting_.begin(), waiting_.end(),
+                                          [&](const auto& entry) { return InSight(entry.second.standIn); });
+        if (inSight == waiting_.end()) {
+            return;
+        }
+        const ResourceId id = inSight->first;  // the entry goes with the stand-in
+        BuildWaitingPanel(id);
+    }
+}
+
+void Sidebar::DropWaitingPanel(const ResourceId& id) {
+    const auto found = waiting_.find(id);
+    if (found == waiting_.end()) {
+        return;
+    }
+    internal::DestroyCeguiWindow(found->second.standIn, layoutContainer_);
+    waiting_.erase(found);
 }
 
 void Sidebar::OnGadgetRemoved(const ResourceId& id) {
@@ -217,6 +317,9 @@ void Sidebar::OnGadgetRemoved(const ResourceId& id) {
     scrollPane_->setVerticalScrollPosition(0.0f);
     scrollPane_->notifyScreenAreaChanged(true);
     panels_.erase(id);
+    DropWaitingPanel(id);
+    endBelowSight_ = false;
+    if (scrollTarget_ == id) scrollTarget_.Invalidate();
     if (id == AnimatorId()) {
         daxo::SetTheme(daxo::PushButtonTheme::Grey, animatorButton_);
     } else {

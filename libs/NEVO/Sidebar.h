@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <CEGUI/Event.h>
@@ -23,6 +24,7 @@ class Window;
 
 namespace nevo {
 
+class Gadget;
 class GadgetManager;
 class GuiGlobalOptions;
 class GuiResourceInspector;
@@ -62,8 +64,24 @@ public:
 private:
     using Inspector = GuiResourceInspector;
 
+    // A panel that waits to be built: a bare window of the height the panel will have holds its place.
+    struct WaitingPanel {
+        CEGUI::Window* standIn = nullptr;
+        bool highlighted = false;
+    };
+
     void OnGadgetCreated(const ResourceId& id);
     void OnGadgetRemoved(const ResourceId& id);
+    // The gadget's styling panel with its controls and callbacks, added at the end of the list.
+    GuiStylingPanel& BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted);
+    // The waiting panel is built in its stand-in's place.
+    void BuildWaitingPanel(const ResourceId& id);
+    void PlaceActivePanel(CEGUI::Window* window, bool active);
+    // Whether the window lies in the visible part of the list, laid out first when needed.
+    bool InSight(CEGUI::Window* window) const;
+    // Builds every waiting panel that lies in the visible part of the list.
+    void BuildPanelsInSight();
+    void DropWaitingPanel(const ResourceId& id);
     void Pin(const ResourceId& id);
     void ToggleGlobalOptions();
     void ToggleAnimator();
@@ -88,6 +106,15 @@ private:
     float panelRightInset_ = 0.0f;
     std::unique_ptr<GuiGlobalOptions> globalOptions_;
     std::map<ResourceId, std::unique_ptr<GuiStylingPanel>> panels_;
+    // Gadgets whose panels are built when they come in sight; the stand-ins take the height, margins
+    // included, of the last panel built for the same kind of gadget.
+    std::map<ResourceId, WaitingPanel> waiting_;
+    std::map<std::type_index, float> panelHeights_;
+    int standInCounter_ = 0;
+    // A stand-in appended since the last update or removal lies below the visible part of the list.
+    bool endBelowSight_ = false;
+    // The first panel created since the previous update; the update scrolls it into view.
+    ResourceId scrollTarget_;
     ResourceId activeResource_;
     std::set<ResourceId> selectionDisabled_;
     std::set<ResourceId> guiDisabled_;

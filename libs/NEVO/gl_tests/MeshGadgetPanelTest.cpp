@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <CEGUI/CEGUI.h>
@@ -28,7 +30,9 @@
 #include "NEVO/modules/ImageResource.h"
 #include "NEVO/modules/MeshGadget.h"
 #include "NEVO/modules/MeshResource.h"
+#include "NEVO/modules/internal/SharedTextures.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
+#include "QOR/Texture2D.h"
 
 namespace nevo::modules {
 namespace {
@@ -273,6 +277,109 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
         EXPECT_GT(c.r, 2 * c.g);
         EXPECT_GT(c.r, 2 * c.b);
     }
+}
+
+// Views without a sidebar build no panel, yet each draws the matcap its state file names: the gadgets of
+// one context share one texture per matcap file, and two files are never mixed up.
+TEST_F(MeshGadgetPanelTest, EachViewDrawsItsStoredMatcapWithoutAPanel)
+{
+    draw::GeometryStyle matcap;
+    matcap.useMatcap = true;
+    std::ostringstream style;
+    style.write("\0\0\0\0", 4);
+    matcap.WriteToStream(style);
+    // porcelain, red wax and porcelain again.
+    const std::int32_t stored[] = {5, 6, 5};
+    for (int view = 0; view < 3; ++view) {
+        test::WriteFileBytes(state.Path() + "MeshResourceState" + std::to_string(view) + ".bin",
+                             style.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(stored[view]).str());
+    }
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}, 3));
+    AddMesh("cube", testing::MakeCube());
+    Engine::GetInstance()->RequestRedraw();
+    const daxo::testing::WindowFrame frame = Frame();
+    frame.SavePng("MeshGadgetPanelTest_matcaps_per_view.png");
+
+    const int third = WIDTH / 3;
+    const int y = HEIGHT / 2 + 10;
+    for (int dx : {-12, 12}) {
+        SCOPED_TRACE(dx);
+        const testing::Rgb porcelain = testing::At(frame, third / 2 + dx, y);
+        const testing::Rgb wax = testing::At(frame, third + third / 2 + dx, y);
+        const testing::Rgb again = testing::At(frame, 2 * third + third / 2 + dx, y);
+        EXPECT_GT(porcelain.r, 120);
+        EXPECT_LT(std::abs(porcelain.r - porcelain.b), 20);
+        EXPECT_GT(wax.r, 2 * wax.g);
+        EXPECT_GT(wax.r, 2 * wax.b);
+        EXPECT_EQ(std::tie(again.r, again.g, again.b), std::tie(porcelain.r, porcelain.g, porcelain.b));
+    }
+}
+
+// Two matcap files may show the same text ("a.b.png" and "a.png" both read "a"): the stored index picks
+// the file at that place in the listing, not the file its text names.
+TEST_F(MeshGadgetPanelTest, StoredMatcapIndexPicksTheListedFile)
+{
+    test::FreshDirectory assets;
+    std::filesystem::copy(NEVO_ASSET_DIR, assets.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(assets.Path() + "matcaps");
+    std::filesystem::create_directory(assets.Path() + "matcaps");
+    const auto writeMatcap = [&](const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::uint8_t rgb[] = {r, g, b, r, g, b, r, g, b, r, g, b};
+        stbi_write_png((assets.Path() + "matcaps/" + name).c_str(), 2, 2, 3, rgb, 6);
+    };
+    // Listed in byte order: "a.b.png" first.
+    writeMatcap("a.b.png", 255, 0, 0);
+    writeMatcap("a.png", 0, 0, 255);
+    draw::GeometryStyle matcap;
+    matcap.useMatcap = true;
+    std::ostringstream style;
+    style.write("\0\0\0\0", 4);
+    matcap.WriteToStream(style);
+    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin",
+                         style.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(std::int32_t{0}).str());
+    SetAssetDirectory(assets.Path());
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
+    AddMesh("cube", testing::MakeCube());
+    Engine::GetInstance()->RequestRedraw();
+    const daxo::testing::WindowFrame frame = Frame();
+    for (int dx : {-20, 20}) {
+        const testing::Rgb c = testing::At(frame, WIDTH / 2 + dx, HEIGHT / 2 + 10);
+        EXPECT_GT(c.r, 2 * c.b) << dx;
+    }
+}
+
+// The texture cache behind the matcaps and material pictures: one texture per file, mipmap choice and
+// context while anything holds it, and never one that nothing holds.
+TEST_F(MeshGadgetPanelTest, SharedTexturesAreOnePerFileWhileHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    const std::string a = WritePicture("a.png");
+    const std::string b = WritePicture("b.png");
+    std::shared_ptr<qor::Texture2D> first = internal::LoadSharedTexture(a, false);
+    ASSERT_NE(first, nullptr);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool mipmaps;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same file", a, false, true},
+        {"the same file with mipmaps", a, true, false},
+        {"another file", b, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<qor::Texture2D> texture = internal::LoadSharedTexture(c.path, c.mipmaps);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture == first, c.same);
+    }
+    EXPECT_EQ(internal::LoadSharedTexture(state.Path() + "missing.png", false), nullptr);
+
+    const std::weak_ptr<qor::Texture2D> released = first;
+    first.reset();
+    EXPECT_TRUE(released.expired());
+    EXPECT_NE(internal::LoadSharedTexture(a, false), nullptr);
 }
 
 // With "Float data mapping" chosen, each row of its panel redraws the mesh: another "Data" channel,

@@ -6,6 +6,7 @@
 
 #include <CEGUI/Font.h>
 #include <CEGUI/WindowManager.h>
+#include <CEGUI/widgets/Editbox.h>
 #include <CEGUI/widgets/PushButton.h>
 #include <CEGUI/widgets/Slider.h>
 #include <CEGUI/widgets/Spinner.h>
@@ -202,10 +203,16 @@ gui::Checkbox* GuiGenerator::AddCheckbox(const std::string& text)
 gui::Droplist* GuiGenerator::AddDroplist(const std::string& label)
 {
     Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DefaultWindow", &label);
-    CEGUI::Window* combo = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Combobox", "combo_element");
+    auto* combo = static_cast<daxo::Combobox*>(
+        CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Combobox", "combo_element"));
     daxo::SetSize(combo, 1.0f, 0.0f, 0.0f, COMBO_HEIGHT);
+    // The wheel over a closed drop-down scrolls the sidebar, as over the rest of the row.
+    for (CEGUI::Window* part : {static_cast<CEGUI::Window*>(combo), static_cast<CEGUI::Window*>(combo->getEditbox()),
+                                static_cast<CEGUI::Window*>(combo->getPushButton())}) {
+        part->setMouseInputPropagationEnabled(true);
+    }
     item.control->addChild(combo);
-    return impl_->Make<gui::Droplist>(item, static_cast<daxo::Combobox*>(combo), true);
+    return impl_->Make<gui::Droplist>(item, combo, true);
 }
 
 gui::NumericInt* GuiGenerator::AddNumericInt(const std::string& label)

@@ -22,6 +22,7 @@ const float TITLE_X_WITHOUT_FOCUS = 8.0f;
 // right edge when the remove button is hidden.
 const float PIN_X_BESIDE_REMOVE = -48.0f;
 const float PIN_X_AT_EDGE = -24.0f;
+const float HEADER_BUTTON_WIDTH = 24.0f;
 
 const char* const PANEL_LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GUILayout version="4">
@@ -109,12 +110,16 @@ GuiPanel::GuiPanel() {
     ++panels.counter;
 
     header_ = GetChildWindow("panel_header", window_);
+    // The wheel over a header (its title lets the mouse through) scrolls the sidebar, as over the rest of
+    // the panel; the clicks that the header takes stay with it.
+    header_->setMouseInputPropagationEnabled(true);
     header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));
     HeaderChild("btn_pin")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
     HeaderChild("btn_remove")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
 
     SetFocusButtonVisible(false);
     SetPinButtonVisible(false);
+    FitTitle();
 }
 
 // The subscriptions stay with the windows: cutting one while its event is being delivered (a remove
@@ -193,6 +198,7 @@ void GuiPanel::SetFocusButtonVisible(bool visible) {
     }
     button->setVisible(visible);
     HeaderChild("lab_title")->setXPosition(Pixels(visible ? TITLE_X_WITH_FOCUS : TITLE_X_WITHOUT_FOCUS));
+    FitTitle();
     if (visible) {
         button->activate();
     }
@@ -200,6 +206,7 @@ void GuiPanel::SetFocusButtonVisible(bool visible) {
 
 void GuiPanel::SetPinButtonVisible(bool visible) {
     HeaderChild("btn_pin")->setVisible(visible);
+    FitTitle();
 }
 
 void GuiPanel::SetRemoveButtonVisible(bool visible) {
@@ -209,6 +216,7 @@ void GuiPanel::SetRemoveButtonVisible(bool visible) {
     }
     button->setVisible(visible);
     HeaderChild("btn_pin")->setXPosition(CEGUI::UDim(1.0f, visible ? PIN_X_BESIDE_REMOVE : PIN_X_AT_EDGE));
+    FitTitle();
     if (visible) {
         button->activate();
     }
@@ -250,6 +258,16 @@ void GuiPanel::SetMargins(float left, float bottom) {
 void GuiPanel::SetRightInset(float inset) {
     rightInset_ = inset;
     UpdateWidth();
+}
+
+// A long title is cut where the buttons at the header's right end begin, instead of running under them.
+void GuiPanel::FitTitle() {
+    float buttons = 0.0f;
+    for (const char* name : {"btn_pin", "btn_remove"}) {
+        if (HeaderChild(name)->isVisible()) buttons += HEADER_BUTTON_WIDTH;
+    }
+    CEGUI::Window* title = HeaderChild("lab_title");
+    title->setWidth(CEGUI::UDim(1.0f, -title->getXPosition().d_offset - buttons));
 }
 
 void GuiPanel::UpdateWidth() {

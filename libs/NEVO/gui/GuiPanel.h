@@ -74,6 +74,8 @@ public:
 private:
     // The panel spans the pane less its left margin and the right inset.
     void UpdateWidth();
+    // The title spans the header from its left position to the first shown button at the right.
+    void FitTitle();
     bool OnHeaderClicked(const CEGUI::EventArgs& args);
     bool OnPinClicked(const CEGUI::EventArgs& args);
     bool OnRemoveClicked(const CEGUI::EventArgs& args);

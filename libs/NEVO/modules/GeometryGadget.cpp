@@ -11,8 +11,8 @@
 #include "NEVO/gui/GuiControls.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/modules/internal/MatcapListing.h"
+#include "NEVO/modules/internal/SharedTextures.h"
 #include "NEVO_DRAW/src/ColorSource.h"
-#include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 
 namespace nevo::modules {
@@ -73,6 +73,9 @@ void GeometryGadget::Initialize()
 {
     LoadState();
     Gadget::Initialize();
+    // Loaded here, not with the panel: a gadget whose panel is not built yet, or that has none, still
+    // draws the matcap it stored.
+    LoadMatcapSampler();
     AddRenderer(renderer, style, 0);
 }
 
@@ -195,32 +198,46 @@ void GeometryGadget::AddGuiMatcapSelector(GuiGenerator& generator)
     matcapSelector = generator.AddDroplist("Matcap sampler");
     const std::vector<std::string> items = internal::ListMatcapItems(MatcapDirectory());
     matcapSelector->AddItemsIndexed(items);
-    // A stored index outside the list (a damaged state file, or matcaps removed since) would name no file.
-    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(items.size(), INT32_MAX));
-    if (count > 0 && (matcapIndex < 0 || matcapIndex >= count)) {
-        const std::int32_t fallback = DEFAULT_MATCAP_INDEX < count ? DEFAULT_MATCAP_INDEX : 0;
-        // The default itself may lie beyond a short list; only a stored index is worth a line.
-        if (matcapIndex != DEFAULT_MATCAP_INDEX) {
-            ulog::Warn(GetStateFileName() + ": matcap index " + std::to_string(matcapIndex) + " is outside the " +
-                           std::to_string(items.size()) + " matcaps; " + std::to_string(fallback) + " is used.",
-                       "nevo::modules::GeometryGadget::AddGuiMatcapSelector");
-        }
-        matcapIndex = fallback;
+    if (KeepMatcapIndexIn(items.size())) {
+        // The listing changed since the gadget started (or it never started): load what the selector shows.
+        LoadMatcapSampler();
     }
     matcapSelector->Subscribe([this](const gui::Droplist*) { OnMatcapChosen(); });
     matcapSelector->Set(matcapIndex);
-    LoadMatcapSampler();
+    // What a save stores is what the selector shows (nothing, -1, when no matcap is found).
+    matcapIndex = matcapSelector->Get();
 }
 
+// A stored index outside the list (a damaged state file, or matcaps removed since) would name no file.
+bool GeometryGadget::KeepMatcapIndexIn(std::size_t count)
+{
+    const auto limit = static_cast<std::int32_t>(std::min<std::size_t>(count, INT32_MAX));
+    if (limit == 0 || (matcapIndex >= 0 && matcapIndex < limit)) return false;
+    const std::int32_t fallback = DEFAULT_MATCAP_INDEX < limit ? DEFAULT_MATCAP_INDEX : 0;
+    // The default itself may lie beyond a short list; only a stored index is worth a line.
+    if (matcapIndex != DEFAULT_MATCAP_INDEX) {
+        ulog::Warn(GetStateFileName() + ": matcap index " + std::to_string(matcapIndex) + " is outside the " +
+                       std::to_string(count) + " matcaps; " + std::to_string(fallback) + " is used.",
+                   "nevo::modules::GeometryGadget::LoadMatcapSampler");
+    }
+    matcapIndex = fallback;
+    return true;
+}
+
+// Every gadget of a context shares the texture of one matcap file.
 void GeometryGadget::LoadMatcapSampler()
 {
-    const std::string item = matcapSelector ? matcapSelector->GetText() : std::string();
-    matcapIndex = matcapSelector ? matcapSelector->Get() : matcapIndex;
-    style->matcapTexture = qor::Texture2D::CreateFromFile(MatcapDirectory() + item + ".png", false);
+    const std::vector<std::string> files = internal::ListMatcapFiles(MatcapDirectory());
+    KeepMatcapIndexIn(files.size());
+    style->matcapTexture =
+        files.empty() ? nullptr
+                      : internal::LoadSharedTexture(MatcapDirectory() + files[static_cast<std::size_t>(matcapIndex)],
+                                                    false);
 }
 
 void GeometryGadget::OnMatcapChosen()
 {
+    matcapIndex = matcapSelector->Get();
     LoadMatcapSampler();
     // The panel's change notification saved the state before this subscriber ran; store the new choice.
     SaveState();

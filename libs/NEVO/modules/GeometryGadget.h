@@ -2,6 +2,7 @@
 // Presenter of a built-in geometry in one view: draws the resource's renderer with its own style, keeps
 // the style in its state file and builds the settings panel. Base of the mesh gadget.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -57,8 +58,11 @@ protected:
 
 private:
     void AddGuiMatcapSelector(GuiGenerator& generator);
-    // Loads the selected matcap (the directory and ".png" alone when nothing is selected) into the style.
+    // Puts the matcap file of matcapIndex into the style, none when the directory lists no matcap.
     void LoadMatcapSampler();
+    // Moves matcapIndex into a list of that many matcaps (logged when a stored index lay outside);
+    // whether it moved.
+    bool KeepMatcapIndexIn(std::size_t count);
     // The user picked another matcap: load it and store the choice at once.
     void OnMatcapChosen();
 

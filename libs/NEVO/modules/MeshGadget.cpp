@@ -5,6 +5,7 @@
 #include "NEVO/gui/GuiControls.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/internal/ModuleSupport.h"
+#include "NEVO/modules/internal/SharedTextures.h"
 #include "NEVO_DRAW/src/ColorSource.h"
 #include "QOR/Texture2D.h"
 
@@ -26,7 +27,8 @@ std::shared_ptr<qor::Texture2D> LoadMaterialTexture(const zolt::MaterialModel* m
 {
     if (!material) return nullptr;
     const std::string file = material->GetTextureFile(slot);
-    return file.empty() ? nullptr : qor::Texture2D::CreateFromFile(file, false);
+    // The parts of one model file often share a picture: each is loaded once.
+    return file.empty() ? nullptr : internal::LoadSharedTexture(file, false);
 }
 
 bool IsValidIndex(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }

@@ -1,5 +1,6 @@
 #include "NEVO/gui/GuiPanel.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,41 @@ TEST_F(GuiPanelTest, HeaderButtonsMoveTheTitleAndThePinButton) {
         EXPECT_EQ(HeaderChild(panel, "btn_remove")->isVisible(), c.remove);
         EXPECT_EQ(HeaderChild(panel, "lab_title")->getXPosition(), CEGUI::UDim(0, c.titleX)) << c.focus;
         EXPECT_EQ(HeaderChild(panel, "btn_pin")->getXPosition(), c.pinX) << c.remove;
+    }
+}
+
+// A title too long for the header is cut before the buttons at its right end and never runs under them.
+TEST_F(GuiPanelTest, TitleEndsWhereTheHeaderButtonsBegin) {
+    struct Case {
+        bool focus;
+        bool pin;
+        bool remove;
+    };
+    const Case cases[] = {
+        {true, true, true}, {false, true, true}, {true, false, true}, {true, true, false}, {false, false, false},
+    };
+    GuiPanel panel;
+    panel.SetParent(container_);
+    // As narrow as a sidebar beside its scroll bar.
+    panel.SetRightInset(70.0f);
+    panel.SetTitle("sphereWithHole.stl mesh 0 with a name longer than any sidebar");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.focus << c.pin << c.remove);
+        panel.SetFocusButtonVisible(c.focus);
+        panel.SetPinButtonVisible(c.pin);
+        panel.SetRemoveButtonVisible(c.remove);
+        container_->layout();
+        const CEGUI::Rectf title = HeaderChild(panel, "lab_title")->getUnclippedOuterRect().get();
+        float buttonsLeft = Header(panel)->getUnclippedOuterRect().get().right();
+        for (const char* name : {"btn_focus", "btn_pin", "btn_remove"}) {
+            CEGUI::Window* button = HeaderChild(panel, name);
+            const CEGUI::Rectf area = button->getUnclippedOuterRect().get();
+            if (!button->isVisible()) continue;
+            // No shown button overlaps the title; the title reaches the first one at its right.
+            EXPECT_TRUE(area.right() <= title.left() + 0.5f || area.left() >= title.right() - 0.5f) << name;
+            if (area.left() >= title.right() - 0.5f) buttonsLeft = std::min(buttonsLeft, area.left());
+        }
+        EXPECT_NEAR(title.right(), buttonsLeft, 0.5f);
     }
 }
 

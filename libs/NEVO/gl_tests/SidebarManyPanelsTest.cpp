@@ -1,0 +1,244 @@
+// A sidebar with more styling panels than it can show, as a file of many parts gives: the panels that
+// the list cannot show yet are built when they come in sight, and then look and act as if they had been
+// built with their gadgets. Each test runs in a process of its own.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <CEGUI/CEGUI.h>
+#include <gtest/gtest.h>
+
+#include "GeneratedPanelProbe.h"
+#include "ModuleFrameSupport.h"
+#include "NEVO/Sidebar.h"
+#include "NEVO/modules/MeshResource.h"
+#include "ViewTestSupport.h"
+
+namespace nevo {
+namespace {
+
+constexpr int PARTS = 12;
+
+class SidebarManyPanelsTest : public test::ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        view = View(0).get();
+        ASSERT_NE(view, nullptr);
+        sidebar = view->GetSidebar();
+        gadgets = view->GetGadgetManager().get();
+        container = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive(
+            "layout_container");
+        ASSERT_NE(container, nullptr);
+        pane = static_cast<CEGUI::ScrollablePane*>(container->getParent()->getParent());
+        for (int i = 0; i < PARTS; ++i) {
+            ids.push_back(modules::AddMesh("part " + std::to_string(i), testing::MakeCube())->GetId());
+        }
+        Update();
+    }
+
+    // The gadgets of the parts made within one frame, as opening a file of many parts makes them; the
+    // one at `active` (if any) through the sidebar's selection.
+    void MakeGadgets(int active = -1) {
+        for (int i = 0; i < PARTS; ++i) {
+            if (i == active) {
+                sidebar->SelectResource(ids[i]);
+            } else if (!gadgets->HasGadget(ids[i])) {
+                gadgets->Create(ids[i]);
+            }
+        }
+        Update();
+    }
+
+    bool InSight(CEGUI::Window* window) const {
+        const CEGUI::Rectf sight = pane->getUnclippedInnerRect().get();
+        const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+        return area.top() < sight.bottom() && area.bottom() > sight.top();
+    }
+    static bool IsPanel(CEGUI::Window* window) { return window->isChild("panel_header"); }
+    static std::string Title(CEGUI::Window* panel) {
+        return panel->getChild("panel_header")->getChild("lab_title")->getText().c_str();
+    }
+    static bool Highlighted(CEGUI::Window* panel) {
+        return panel->getChild("panel_header")->getProperty("Color") ==
+               "tl:FF435B72 tr:FF435B72 bl:FF435B72 br:FF435B72";
+    }
+    static std::vector<std::string> Rows(CEGUI::Window* panel) {
+        return test::RowTexts(panel->getChild("client_window"));
+    }
+
+    // Every entry of the list that lies in sight must be a whole panel with the rows `expected`; their
+    // titles are gathered in list order.
+    void ExpectWholePanelsInSight(const std::vector<std::string>& expected, std::vector<std::string>& seen) const {
+        for (size_t i = 0; i < container->getChildCount(); ++i) {
+            CEGUI::Window* entry = container->getChildAtIdx(i);
+            if (!InSight(entry)) continue;
+            ASSERT_TRUE(IsPanel(entry)) << "entry " << i << " is in sight but not built";
+            const std::string title = Title(entry);
+            if (title == "Resource Inspector") continue;
+            EXPECT_EQ(Rows(entry), expected) << title;
+            if (std::find(seen.begin(), seen.end(), title) == seen.end()) seen.push_back(title);
+        }
+    }
+
+    // Wheel steps over the list's left margin, beside the panels, until the list stops moving; after
+    // each frame the panels in sight are checked.
+    void ScrollThrough(float direction, const std::vector<std::string>& expected, std::vector<std::string>& seen) {
+        MoveMouseBesideThePanels();
+        for (;;) {
+            const float before = pane->getVerticalScrollPosition();
+            Wheel(direction);
+            Update();
+            ASSERT_NO_FATAL_FAILURE(ExpectWholePanelsInSight(expected, seen));
+            if (pane->getVerticalScrollPosition() == before) break;
+        }
+    }
+
+    void MoveMouseBesideThePanels() {
+        const CEGUI::Rectf area = pane->getUnclippedInnerRect().get();
+        MoveMouse(area.left() + 3, area.top() + area.getHeight() / 2);
+    }
+
+    std::vector<std::string> Names(int from, int to) const {
+        std::vector<std::string> names;
+        for (int i = from; i < to; ++i) names.push_back(ids[i].name);
+        return names;
+    }
+
+    Viewarea* view = nullptr;
+    Sidebar* sidebar = nullptr;
+    GadgetManager* gadgets = nullptr;
+    CEGUI::Window* container = nullptr;
+    CEGUI::ScrollablePane* pane = nullptr;
+    std::vector<ResourceId> ids;
+};
+
+TEST_F(SidebarManyPanelsTest, EveryPanelShowsItsRowsWhenItComesInSight) {
+    MakeGadgets();
+    ASSERT_GT(container->getChildCount(), 2u);
+    // The first of the new panels is scrolled into view and built; the rows of every mesh are the same.
+    CEGUI::Window* first = container->getChildAtIdx(1);
+    ASSERT_TRUE(IsPanel(first));
+    EXPECT_EQ(Title(first), ids.front().name);
+    EXPECT_TRUE(InSight(first));
+    const std::vector<std::string> rows = Rows(first);
+    ASSERT_GT(rows.size(), 20u);
+    EXPECT_EQ(rows[0], "Points: 8");
+    // Too many for the sidebar: some wait.
+    size_t waiting = 0;
+    for (size_t i = 0; i < container->getChildCount(); ++i) {
+        if (!IsPanel(container->getChildAtIdx(i))) ++waiting;
+    }
+    EXPECT_GT(waiting, 0u);
+
+    std::vector<std::string> seen;
+    ASSERT_NO_FATAL_FAILURE(ScrollThrough(-1.0f, rows, seen));
+    EXPECT_GT(pane->getVerticalScrollPosition(), 0.9f);
+    ASSERT_NO_FATAL_FAILURE(ScrollThrough(1.0f, rows, seen));
+    EXPECT_EQ(pane->getVerticalScrollPosition(), 0.0f);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> all = Names(0, PARTS);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(seen, all);
+
+    // Now all are built, in the order their gadgets were made.
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < container->getChildCount(); ++i) {
+        CEGUI::Window* entry = container->getChildAtIdx(i);
+        ASSERT_TRUE(IsPanel(entry)) << i;
+        if (Title(entry) != "Resource Inspector") titles.push_back(Title(entry));
+    }
+    EXPECT_EQ(titles, Names(0, PARTS));
+
+    // A panel built late acts as one built at once: its remove button drops its gadget.
+    CEGUI::Window* middle = nullptr;
+    for (size_t i = 0; i < container->getChildCount(); ++i) {
+        if (Title(container->getChildAtIdx(i)) == ids[PARTS / 2].name) middle = container->getChildAtIdx(i);
+    }
+    ASSERT_NE(middle, nullptr);
+    CEGUI::Window* remove = middle->getChild("panel_header")->getChild("btn_remove");
+    while (!InSight(remove)) {
+        const CEGUI::Rectf area = pane->getUnclippedInnerRect().get();
+        MoveMouseBesideThePanels();
+        Wheel(remove->getUnclippedOuterRect().get().top() < area.top() ? 1.0f : -1.0f);
+        Update();
+    }
+    const CEGUI::Rectf button = remove->getUnclippedOuterRect().get();
+    MoveMouse(button.left() + button.getWidth() / 2, button.top() + button.getHeight() / 2);
+    PressMouse(0);
+    ReleaseMouse(0);
+    Update();
+    EXPECT_FALSE(gadgets->HasGadget(ids[PARTS / 2]));
+}
+
+// Wherever the mouse is over the list, the wheel scrolls it, also over a header or a closed drop-down.
+TEST_F(SidebarManyPanelsTest, WheelOverHeadersAndDropDownsScrollsTheList) {
+    MakeGadgets();
+    CEGUI::Window* first = container->getChildAtIdx(1);
+    ASSERT_TRUE(IsPanel(first));
+    struct Case {
+        const char* what;
+        CEGUI::Window* window;
+    };
+    const Case cases[] = {
+        {"the header's title", first->getChild("panel_header")->getChild("lab_title")},
+        {"the header", first->getChild("panel_header")},
+        {"a drop-down", first->getChildRecursive("combo_element")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.window, nullptr);
+        pane->setVerticalScrollPosition(0.0f);
+        Update();
+        ASSERT_TRUE(InSight(c.window));
+        const CEGUI::Rectf area = c.window->getUnclippedOuterRect().get();
+        // Left of centre: the drop-down's button lies at its right end.
+        MoveMouse(area.left() + area.getWidth() / 4, area.top() + area.getHeight() / 2);
+        const float before = pane->getVerticalScrollPosition();
+        Wheel(-1.0);
+        Update();
+        EXPECT_GT(pane->getVerticalScrollPosition(), before);
+    }
+}
+
+TEST_F(SidebarManyPanelsTest, TheActivePanelIsHighlightedRightUnderTheInspector) {
+    struct Case {
+        const char* what;
+        int active;
+    };
+    // The active gadget made first, in the middle and last of the frame's gadgets.
+    const Case cases[] = {{"first", 0}, {"middle", PARTS / 2}, {"last", PARTS - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeGadgets(c.active);
+        std::vector<std::string> seen;
+        std::vector<std::string> rows;
+        for (size_t i = 1; i < container->getChildCount() && rows.empty(); ++i) {
+            if (IsPanel(container->getChildAtIdx(i))) rows = Rows(container->getChildAtIdx(i));
+        }
+        ASSERT_GT(rows.size(), 20u);
+        ASSERT_NO_FATAL_FAILURE(ScrollThrough(1.0f, rows, seen));
+        ASSERT_EQ(Title(container->getChildAtIdx(0)), "Resource Inspector");
+        CEGUI::Window* active = container->getChildAtIdx(1);
+        EXPECT_EQ(Title(active), ids[c.active].name);
+        EXPECT_TRUE(Highlighted(active));
+        EXPECT_TRUE(active->getChild("panel_header")->getChild("btn_pin")->isVisible());
+        for (size_t i = 2; i < container->getChildCount(); ++i) {
+            CEGUI::Window* entry = container->getChildAtIdx(i);
+            if (IsPanel(entry)) EXPECT_FALSE(Highlighted(entry)) << Title(entry);
+        }
+        RemoveAllResources();
+        Update();
+        EXPECT_EQ(container->getChildCount(), 1u);
+        ids.clear();
+        for (int i = 0; i < PARTS; ++i) {
+            ids.push_back(modules::AddMesh("part " + std::to_string(i), testing::MakeCube())->GetId());
+        }
+        Update();
+    }
+}
+
+}  // namespace
+}  // namespace nevo
