@@ -46,8 +46,12 @@ std::string Sidebar::MissingWindows(const CEGUI::Window* window) {
     return missing;
 }
 
+struct Sidebar::Connections {
+    std::vector<CEGUI::Event::Connection> list;
+};
+
 Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetManager)
-    : gadgetManager_(std::move(gadgetManager)), window_(window) {
+    : gadgetManager_(std::move(gadgetManager)), window_(window), connections_(std::make_unique<Connections>()) {
     const std::string missing = MissingWindows(window_);
     if (!missing.empty()) {
         const std::string message = "The sidebar window lacks " + missing;
@@ -69,12 +73,12 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
     globalOptions_->SetParent(layoutContainer_);
 
     CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
-    connections_.push_back(scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
+    connections_->list.push_back(scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrolled, this)));
-    connections_.push_back(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
+    connections_->list.push_back(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrollbarSized, this)));
     for (const CEGUI::String& event : {CEGUI::Window::EventShown, CEGUI::Window::EventHidden}) {
-        connections_.push_back(scrollbar->subscribeEvent(
+        connections_->list.push_back(scrollbar->subscribeEvent(
             event, CEGUI::Event::Subscriber(&Sidebar::OnScrollbarShownOrHidden, this)));
     }
 
@@ -89,15 +93,15 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
     });
 
     globalOptions_->SetRemoveCallback([this] { ToggleGlobalOptions(); });
-    connections_.push_back(optionsButton_->subscribeEvent(CEGUI::PushButton::EventClicked,
+    connections_->list.push_back(optionsButton_->subscribeEvent(CEGUI::PushButton::EventClicked,
                                                           CEGUI::Event::Subscriber(&Sidebar::OnOptionsClicked, this)));
-    connections_.push_back(animatorButton_->subscribeEvent(
+    connections_->list.push_back(animatorButton_->subscribeEvent(
         CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&Sidebar::OnAnimatorClicked, this)));
 }
 
 Sidebar::~Sidebar() {
     alive_.reset();
-    for (CEGUI::Event::Connection& connection : connections_) {
+    for (CEGUI::Event::Connection& connection : connections_->list) {
         connection->disconnect();
     }
     for (const auto& entry : waiting_) {

@@ -10,8 +10,6 @@
 #include <typeindex>
 #include <vector>
 
-#include <CEGUI/Event.h>
-
 #include "NEVO/ResourceId.h"
 #include "nevo_export.h"
 
@@ -120,7 +118,9 @@ private:
     std::set<ResourceId> guiDisabled_;
     // The gadget manager keeps its listeners for its whole life, which may outlast this sidebar.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    std::vector<CEGUI::Event::Connection> connections_;
+    // The toolkit subscriptions, dropped first when the sidebar goes.
+    struct Connections;
+    std::unique_ptr<Connections> connections_;
 };
 
 }  // namespace nevo

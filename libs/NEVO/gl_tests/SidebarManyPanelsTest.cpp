@@ -227,7 +227,9 @@ TEST_F(SidebarManyPanelsTest, TheActivePanelIsHighlightedRightUnderTheInspector)
         EXPECT_TRUE(active->getChild("panel_header")->getChild("btn_pin")->isVisible());
         for (size_t i = 2; i < container->getChildCount(); ++i) {
             CEGUI::Window* entry = container->getChildAtIdx(i);
-            if (IsPanel(entry)) EXPECT_FALSE(Highlighted(entry)) << Title(entry);
+            if (IsPanel(entry)) {
+                EXPECT_FALSE(Highlighted(entry)) << Title(entry);
+            }
         }
         RemoveAllResources();
         Update();
