@@ -176,6 +176,23 @@ protected:
         }
     }
 
+    // The file's only skeleton with its first action, shown as "walker"; the file holds no mesh (no
+    // stand-in of bone shapes beside the skeleton).
+    void ShowSkeletonFile(const std::string& path)
+    {
+        zolt::Importer importer;
+        ASSERT_TRUE(importer.LoadFile(path));
+        EXPECT_EQ(importer.GetMeshCount(), 0u);
+        ASSERT_EQ(importer.GetSkeletonCount(), 1u);
+        zolt::Skeleton skeleton;
+        ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
+        std::vector<zolt::SkeletonAction> actions;
+        ASSERT_TRUE(importer.GetAllSkeletonActions(skeleton.GetName(), actions));
+        Start({"SkeletonResource:walker"});
+        ASSERT_NE(modules::AddSkeleton("walker", skeleton, actions.front()), nullptr);
+        Update();
+    }
+
     // Straight at the plane z = 0 from the front, the squares filling most of the width.
     static void LookAtThePlane()
     {
@@ -242,18 +259,7 @@ TEST_F(FileAppearanceTest, SkeletonWithAnActionMovesFromItsFirstFramesAndStandsA
 {
     const std::string path = state.Path() + "turning.bvh";
     WriteText(path, TURNING_BVH);
-    zolt::Importer importer;
-    ASSERT_TRUE(importer.LoadFile(path));
-    EXPECT_EQ(importer.GetMeshCount(), 0u);  // no stand-in mesh of bone shapes beside the skeleton
-    ASSERT_EQ(importer.GetSkeletonCount(), 1u);
-    zolt::Skeleton skeleton;
-    ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
-    std::vector<zolt::SkeletonAction> actions;
-    ASSERT_TRUE(importer.GetAllSkeletonActions(skeleton.GetName(), actions));
-
-    Start({"SkeletonResource:walker"});
-    ASSERT_NE(modules::AddSkeleton("walker", skeleton, actions.front()), nullptr);
-    Update();
+    ASSERT_NO_FATAL_FAILURE(ShowSkeletonFile(path));
     Camera::Pose pose;
     pose.position = {0.0f, 1.0f, 6.0f};
     pose.target = {0.0f, 1.0f, 0.0f};
@@ -360,17 +366,7 @@ TEST_F(FileAppearanceTest, WalkingSkeletonStaysWhollyInViewOverItsAction)
 {
     const std::string path = state.Path() + "walking.bvh";
     WriteText(path, WALKING_BVH);
-    zolt::Importer importer;
-    ASSERT_TRUE(importer.LoadFile(path));
-    ASSERT_EQ(importer.GetSkeletonCount(), 1u);
-    zolt::Skeleton skeleton;
-    ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
-    std::vector<zolt::SkeletonAction> actions;
-    ASSERT_TRUE(importer.GetAllSkeletonActions(skeleton.GetName(), actions));
-
-    Start({"SkeletonResource:walker"});
-    ASSERT_NE(modules::AddSkeleton("walker", skeleton, actions.front()), nullptr);
-    Update();
+    ASSERT_NO_FATAL_FAILURE(ShowSkeletonFile(path));
     Engine::GetInstance()->GetViewControl()->GetViewarea(0)->ResetCamera();
 
     // The view's window has a one-pixel frame at its top and right; the canvas is black where nothing

@@ -13,6 +13,7 @@
 #include "ModuleFrameSupport.h"
 #include "NEVO/Sidebar.h"
 #include "NEVO/modules/MeshResource.h"
+#include "SidebarFixture.h"
 #include "ViewTestSupport.h"
 
 namespace nevo {
@@ -20,18 +21,11 @@ namespace {
 
 constexpr int PARTS = 12;
 
-class SidebarManyPanelsTest : public test::ViewFixture {
+class SidebarManyPanelsTest : public test::SidebarFixture {
 protected:
     void SetUp() override {
-        ViewFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Start());
-        view = View(0).get();
-        ASSERT_NE(view, nullptr);
-        sidebar = view->GetSidebar();
-        gadgets = view->GetGadgetManager().get();
-        container = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive(
-            "layout_container");
-        ASSERT_NE(container, nullptr);
+        SidebarFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWithSidebar());
         pane = static_cast<CEGUI::ScrollablePane*>(container->getParent()->getParent());
         for (int i = 0; i < PARTS; ++i) {
             ids.push_back(modules::AddMesh("part " + std::to_string(i), testing::MakeCube())->GetId());
@@ -107,10 +101,6 @@ protected:
         return names;
     }
 
-    Viewarea* view = nullptr;
-    Sidebar* sidebar = nullptr;
-    GadgetManager* gadgets = nullptr;
-    CEGUI::Window* container = nullptr;
     CEGUI::ScrollablePane* pane = nullptr;
     std::vector<ResourceId> ids;
 };

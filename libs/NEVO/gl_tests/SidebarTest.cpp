@@ -20,6 +20,7 @@
 #include "NEVO/ResourceLook.h"
 #include "NEVO/Sidebar.h"
 #include "NEVO/gui/GuiGenerator.h"
+#include "SidebarFixture.h"
 #include "ViewTestSupport.h"
 
 namespace nevo {
@@ -49,18 +50,11 @@ public:
     std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<SwatchGadget>(this); }
 };
 
-class SidebarTest : public test::ViewFixture {
+class SidebarTest : public test::SidebarFixture {
 protected:
     void SetUp() override {
-        ViewFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Start());
-        view = View(0).get();
-        ASSERT_NE(view, nullptr);
-        sidebar = view->GetSidebar();
-        gadgets = view->GetGadgetManager().get();
-        container = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive(
-            "layout_container");
-        ASSERT_NE(container, nullptr);
+        SidebarFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWithSidebar());
         for (const ResourceId& id : {a, b, c}) {
             AddResource(std::make_shared<SwatchResource>(id));
         }
@@ -118,10 +112,6 @@ protected:
         return 0xFF;
     }
 
-    Viewarea* view = nullptr;
-    Sidebar* sidebar = nullptr;
-    GadgetManager* gadgets = nullptr;
-    CEGUI::Window* container = nullptr;
     const ResourceId a{"scans/left/a", "SwatchResource"};
     const ResourceId b{"b", "SwatchResource"};
     const ResourceId c{"c", "SwatchResource"};
