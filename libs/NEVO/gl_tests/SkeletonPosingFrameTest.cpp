@@ -111,16 +111,21 @@ TEST_F(SkeletonPosingFrameTest, ActionManualHoldsItsTimeWhileActionAutoPlays)
     StoreState(2, SkeletonGadget::ACTION_AUTO);
     ASSERT_NO_FATAL_FAILURE(Start({"SkeletonResource:walker"}, 3));
     // A tenth of a unit per second: the manual view's skeleton stands 0.3 units off the rest view's.
+    const auto added = std::chrono::steady_clock::now();
     ASSERT_NE(AddSkeleton("walker", Standing(), Walk(100.0f, 0.1f)), nullptr);
 
     const daxo::testing::WindowFrame first = Frame();
+    const std::chrono::duration<float> sinceAdded = std::chrono::steady_clock::now() - added;
     first.SavePng("SkeletonPosing_action_first.png");
     const glm::vec2 rest = SkeletonPlace(first, 0, 3);
     const glm::vec2 manual = SkeletonPlace(first, 1, 3);
     const glm::vec2 autoStart = SkeletonPlace(first, 2, 3);
     ASSERT_GE(rest.x, 0.0f);
     EXPECT_GT(glm::distance(manual, rest), 3.0f);
-    EXPECT_LT(glm::distance(autoStart, rest), 3.0f);
+    // The playing skeleton starts at the action's start: it is no further from the rest pose than it can
+    // walk in the time the first frame took (long on a loaded machine or in the sanitizer build).
+    const float pixelsPerSecond = glm::distance(manual, rest) / 3.0f;
+    EXPECT_LT(glm::distance(autoStart, rest), 1.5f + pixelsPerSecond * sinceAdded.count());
 
     // Three seconds on, the playing skeleton has walked about as far as the manual one stands off.
     std::this_thread::sleep_for(std::chrono::seconds(3));
