@@ -52,6 +52,18 @@ struct MeshParts {
     std::string normalMap;
 };
 
+// A mesh gadget's state file that shades with the matcap at the index: the geometry level (version 0,
+// a style with matcap shading on), then the mesh level (version 1, the matcap index).
+std::string MatcapStateBytes(std::int32_t matcapIndex)
+{
+    draw::GeometryStyle matcap;
+    matcap.useMatcap = true;
+    std::ostringstream style;
+    style.write("\0\0\0\0", 4);
+    matcap.WriteToStream(style);
+    return style.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(matcapIndex).str();
+}
+
 zolt::Mesh MakeMesh(const MeshParts& parts)
 {
     zolt::Mesh mesh = testing::MakeCube();
@@ -237,13 +249,7 @@ TEST_F(MeshGadgetPanelTest, StoredColourSourceComesBackAsAChoiceTheMeshOffers)
 
 TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
 {
-    draw::GeometryStyle matcap;
-    matcap.useMatcap = true;
-    std::ostringstream stream;
-    stream.write("\0\0\0\0", 4);
-    matcap.WriteToStream(stream);
-    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin",
-                         stream.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(std::int32_t{5}).str());
+    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin", MatcapStateBytes(5));
     ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
     const auto resource = AddMesh("cube", testing::MakeCube());
     // The view's own gadget, whose style the view draws with.
@@ -283,16 +289,11 @@ TEST_F(MeshGadgetPanelTest, MatcapShadingUsesTheShippedCapturesChosenInThePanel)
 // one context share one texture per matcap file, and two files are never mixed up.
 TEST_F(MeshGadgetPanelTest, EachViewDrawsItsStoredMatcapWithoutAPanel)
 {
-    draw::GeometryStyle matcap;
-    matcap.useMatcap = true;
-    std::ostringstream style;
-    style.write("\0\0\0\0", 4);
-    matcap.WriteToStream(style);
     // porcelain, red wax and porcelain again.
     const std::int32_t stored[] = {5, 6, 5};
     for (int view = 0; view < 3; ++view) {
         test::WriteFileBytes(state.Path() + "MeshResourceState" + std::to_string(view) + ".bin",
-                             style.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(stored[view]).str());
+                             MatcapStateBytes(stored[view]));
     }
     ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}, 3));
     AddMesh("cube", testing::MakeCube());
@@ -330,13 +331,7 @@ TEST_F(MeshGadgetPanelTest, StoredMatcapIndexPicksTheListedFile)
     // Listed in byte order: "a.b.png" first.
     writeMatcap("a.b.png", 255, 0, 0);
     writeMatcap("a.png", 0, 0, 255);
-    draw::GeometryStyle matcap;
-    matcap.useMatcap = true;
-    std::ostringstream style;
-    style.write("\0\0\0\0", 4);
-    matcap.WriteToStream(style);
-    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin",
-                         style.str() + nevo::testing::Bytes().Add(std::uint32_t{1}).Add(std::int32_t{0}).str());
+    test::WriteFileBytes(state.Path() + "MeshResourceState0.bin", MatcapStateBytes(0));
     SetAssetDirectory(assets.Path());
     ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
     AddMesh("cube", testing::MakeCube());
