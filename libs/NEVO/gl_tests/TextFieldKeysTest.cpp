@@ -80,11 +80,7 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
     ShaderFileOpenings shaderOpenings;
     ASSERT_TRUE(shaderOpenings.IsWatching());
     std::vector<std::string> journal;
-    ProbeGadget::Settings settings;
-    settings.journal = &journal;
-    auto probe = std::make_shared<ProbeResource>("probe", settings);
-    AddResource(probe);
-    View(0)->GetGadgetManager()->Create(probe->GetId());
+    ShowJournalingProbe(journal);
     std::vector<int> hostKeys;
     SetKeyDownCallback([&](const Key& key, const ModKeys&) { hostKeys.push_back(static_cast<int>(key)); });
     Engine& engine = Engine::CreateInstance();

@@ -262,11 +262,7 @@ TEST_F(ViewControlTest, EventsGoToTheFirstViewUnderTheMouseOnly) {
 TEST_F(ViewControlTest, ShortcutsAreTakenOnlyWhileEnabled) {
     ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<std::string> journal;
-    ProbeGadget::Settings settings;
-    settings.journal = &journal;
-    auto probe = std::make_shared<ProbeResource>("probe", settings);
-    AddResource(probe);
-    View(0)->GetGadgetManager()->Create(probe->GetId());
+    ShowJournalingProbe(journal);
     MoveMouse(100.0, 100.0);
     GeneralOptions* options = Engine::GetInstance()->GetGeneralOptions();
 

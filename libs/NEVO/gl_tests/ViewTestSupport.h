@@ -165,6 +165,15 @@ protected:
     }
 
     std::shared_ptr<Viewarea> View(unsigned char id) const { return viewControl->GetViewarea(id); }
+    // A probe resource shown in view 0 whose gadget writes the input it gets into the journal.
+    std::shared_ptr<ProbeResource> ShowJournalingProbe(std::vector<std::string>& journal) {
+        ProbeGadget::Settings settings;
+        settings.journal = &journal;
+        auto probe = std::make_shared<ProbeResource>("probe", settings);
+        AddResource(probe);
+        View(0)->GetGadgetManager()->Create(probe->GetId());
+        return probe;
+    }
     std::string LayoutPath() const { return state.Path() + "viewareas.bin"; }
 
     Recorders recorders;
