@@ -1,7 +1,6 @@
 #include "NEVO/modules/SkeletonGadget.h"
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "NEVO/modules/internal/SkeletonPlayback.h"
 #include "NEVO_DRAW/src/SkeletonRenderer.h"
 #include "NEVO_DRAW/src/SkeletonStyle.h"
-#include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
 
 namespace nevo::modules {
@@ -19,57 +17,6 @@ namespace nevo::modules {
 namespace {
 
 constexpr unsigned STATE_VERSION = 0;
-
-// At most this many poses are sampled over an action for its box: enough to follow a walk, few enough for
-// a long capture.
-constexpr std::size_t ACTION_BOX_SAMPLES = 256;
-
-// The action's key times when there are few enough of them (the poses between keys blend those at the
-// keys), else times spread evenly over its duration.
-std::vector<float> BoxSampleTimes(const zolt::SkeletonAction& action)
-{
-    std::set<float> keys;
-    const auto addKeys = [&keys](const auto& track) {
-        for (const auto& key : track.keyframes) {
-            if (std::isfinite(key.time)) keys.insert(key.time);
-        }
-    };
-    addKeys(action.root_position);
-    addKeys(action.root_rotation);
-    for (const auto& [name, tracks] : action.bone_channels) {
-        addKeys(tracks.position);
-        addKeys(tracks.rotation);
-        addKeys(tracks.scale);
-        addKeys(tracks.length);
-        if (keys.size() > ACTION_BOX_SAMPLES) break;
-    }
-    if (keys.size() <= ACTION_BOX_SAMPLES) return std::vector<float>(keys.begin(), keys.end());
-    std::vector<float> times;
-    const float duration = action.GetDuration();
-    for (std::size_t i = 0; i < ACTION_BOX_SAMPLES; ++i) {
-        times.push_back(duration * static_cast<float>(i) / static_cast<float>(ACTION_BOX_SAMPLES - 1));
-    }
-    return times;
-}
-
-// The root positions and bone tails of the skeleton posed by the action; poses that are not finite (a
-// broken file) are left out.
-geom::TAabb<3, float> ActionBox(const zolt::Skeleton& skeleton, const zolt::SkeletonAction& action)
-{
-    geom::TAabb<3, float> box;
-    zolt::Skeleton posed = skeleton;
-    for (const float time : BoxSampleTimes(action)) {
-        zolt::SkeletonPose pose;
-        action.AdjustPoseToTime(time, skeleton, &pose);
-        posed.ApplyPose(pose, false);
-        const geom::TAabb<3, float> sample = zolt::GetAabb3(posed);
-        if (glm_ext::IsFinite(sample.min) && glm_ext::IsFinite(sample.max)) {
-            box.Extend(sample.min);
-            box.Extend(sample.max);
-        }
-    }
-    return box;
-}
 
 }  // namespace
 
@@ -81,9 +28,8 @@ SkeletonGadget::SkeletonGadget(const SkeletonResource* resource)
 {
     // A skeleton that comes with an action plays it from the first frame unless the view stored
     // another choice.
-    if (const zolt::SkeletonAction* action = resource->GetAction()) {
+    if (resource->GetAction()) {
         posingOption_ = ACTION_AUTO;
-        actionBox_ = ActionBox(resource->GetSkeleton(), *action);
     }
 }
 
@@ -144,10 +90,11 @@ void SkeletonGadget::Update(float seconds)
 bool SkeletonGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
 {
     // An action box without a finite pose is empty; the rest box stands in for it.
+    const geom::TAabb<3, float>& actionBox = skeletonResource_->GetActionBoundingBox();
     const bool showsAction = skeletonResource_->GetAction() &&
                              (posingOption_ == ACTION_AUTO || posingOption_ == ACTION_MANUAL) &&
-                             glm::all(glm::lessThanEqual(actionBox_.min, actionBox_.max));
-    const geom::TAabb<3, float>& box = showsAction ? actionBox_ : skeletonResource_->GetBoundingBox();
+                             glm::all(glm::lessThanEqual(actionBox.min, actionBox.max));
+    const geom::TAabb<3, float>& box = showsAction ? actionBox : skeletonResource_->GetBoundingBox();
     if (!glm::all(glm::lessThan(box.min, box.max))) {
         return false;
     }

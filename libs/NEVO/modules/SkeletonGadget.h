@@ -53,9 +53,6 @@ private:
     // Poses the renderer with the action at the animation time; nothing without an action.
     void ApplyAction();
 
-    // The box of the skeleton posed over its action (empty without an action), so that a figure that
-    // walks away from its rest place stays in view.
-    geom::TAabb<3, float> actionBox_;
     std::int32_t posingOption_ = REST_POSE;
     float animationTime_ = 0.0f;
     const SkeletonResource* skeletonResource_;

@@ -1,14 +1,70 @@
 #include "NEVO/modules/SkeletonResource.h"
 
 #include <cmath>
+#include <cstddef>
+#include <set>
 #include <utility>
 
 #include "NEVO/Nevo.h"
 #include "NEVO/modules/SkeletonGadget.h"
 #include "NEVO/modules/internal/SkeletonPlayback.h"
+#include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
 
 namespace nevo::modules {
+
+namespace {
+
+// Poses sampled evenly over an action for its box: enough to follow a walk and the arcs that rotations
+// sweep between keys, few enough for a long capture. An action with no more keys than this is also
+// sampled at its key times, where its extremes often lie.
+constexpr std::size_t ACTION_BOX_SAMPLES = 256;
+
+std::set<float> BoxSampleTimes(const zolt::SkeletonAction& action)
+{
+    std::set<float> keys;
+    const auto addKeys = [&keys](const auto& track) {
+        for (const auto& key : track.keyframes) {
+            if (std::isfinite(key.time)) keys.insert(key.time);
+        }
+    };
+    addKeys(action.root_position);
+    addKeys(action.root_rotation);
+    for (const auto& [name, tracks] : action.bone_channels) {
+        if (keys.size() > ACTION_BOX_SAMPLES) break;
+        addKeys(tracks.position);
+        addKeys(tracks.rotation);
+        addKeys(tracks.scale);
+        addKeys(tracks.length);
+    }
+    std::set<float> times = keys.size() <= ACTION_BOX_SAMPLES ? keys : std::set<float>();
+    const float duration = action.GetDuration();
+    for (std::size_t i = 0; i < ACTION_BOX_SAMPLES; ++i) {
+        times.insert(duration * static_cast<float>(i) / static_cast<float>(ACTION_BOX_SAMPLES - 1));
+    }
+    return times;
+}
+
+// The root positions and bone tails of the skeleton posed over the action; poses that are not finite (a
+// broken file) are left out.
+geom::TAabb<3, float> ActionBox(const zolt::Skeleton& skeleton, const zolt::SkeletonAction& action)
+{
+    geom::TAabb<3, float> box;
+    zolt::Skeleton posed = skeleton;
+    for (const float time : BoxSampleTimes(action)) {
+        zolt::SkeletonPose pose;
+        action.AdjustPoseToTime(time, skeleton, &pose);
+        posed.ApplyPose(pose, false);
+        const geom::TAabb<3, float> sample = zolt::GetAabb3(posed);
+        if (glm_ext::IsFinite(sample.min) && glm_ext::IsFinite(sample.max)) {
+            box.Extend(sample.min);
+            box.Extend(sample.max);
+        }
+    }
+    return box;
+}
+
+}  // namespace
 
 SkeletonResource::SkeletonResource(const std::string& name, const zolt::Skeleton& skeleton)
     : SkeletonResource(ResourceId(name, TYPE_NAME), skeleton)
@@ -20,6 +76,7 @@ SkeletonResource::SkeletonResource(const std::string& name, const zolt::Skeleton
     : SkeletonResource(name, skeleton)
 {
     action_ = std::make_unique<zolt::SkeletonAction>(action);
+    actionBox_ = ActionBox(skeleton_, *action_);
 }
 
 SkeletonResource::SkeletonResource(const ResourceId& id, const zolt::Skeleton& skeleton)
@@ -34,6 +91,7 @@ SkeletonResource::SkeletonResource(const ResourceId& id, const zolt::Skeleton& s
 SkeletonResource::SkeletonResource(SkeletonResource&& other)
     : Resource(std::move(other)),
       boundingBox_(other.boundingBox_),
+      actionBox_(other.actionBox_),
       restPose_(std::move(other.restPose_)),
       pose_(std::move(other.pose_)),
       skeleton_(other.skeleton_),

@@ -36,6 +36,9 @@ public:
     const zolt::SkeletonAction* GetAction() const { return action_.get(); }
     // The root position and every bone's tail, taken once at construction.
     const geom::TAabb<3, float>& GetBoundingBox() const { return boundingBox_; }
+    // The same over the whole action, taken once at construction, so that a figure that walks away from
+    // its rest place stays in view; empty without an action or without a finite pose.
+    const geom::TAabb<3, float>& GetActionBoundingBox() const { return actionBox_; }
 
 protected:
     // For derived resources with their own type name.
@@ -45,6 +48,7 @@ protected:
 
 private:
     geom::TAabb<3, float> boundingBox_;
+    geom::TAabb<3, float> actionBox_;
     zolt::SkeletonPose restPose_;
     zolt::SkeletonPose pose_;
     zolt::Skeleton skeleton_;

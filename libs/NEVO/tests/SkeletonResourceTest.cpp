@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "NEVO/modules/SkeletonResource.h"
@@ -67,6 +68,22 @@ TEST(SkeletonResource, KeepsCopiesAndTheRestPose)
     EXPECT_FLOAT_EQ(moved2.GetAction()->GetDuration(), 2.0f);
     EXPECT_EQ(moved2.GetSkeleton().GetBoneCount(), 2u);
     EXPECT_EQ(moved2.GetRestPose().bone_transforms.size(), 2u);
+}
+
+// The box over an action follows the arc a rotation sweeps between its keys: swinging from -80 to +80
+// degrees about z, the skeleton stands upright (its spine's tail 2 above the root) half way, though at
+// both keys it leans nearly flat.
+TEST(SkeletonResource, ActionBoxFollowsTheArcsBetweenKeys)
+{
+    zolt::SkeletonAction swing;
+    swing.name = "swing";
+    swing.root_position.AddKeyframe(0.0f, glm::vec3(1.0f, 0.0f, 0.0f));
+    swing.root_rotation.AddKeyframe(0.0f, glm::angleAxis(glm::radians(-80.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    swing.root_rotation.AddKeyframe(1.0f, glm::angleAxis(glm::radians(80.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    const SkeletonResource resource("swinger", TwoBones(), swing);
+    EXPECT_NEAR(resource.GetActionBoundingBox().max.y, 2.0f, 0.01f);
+    const SkeletonResource still("still", TwoBones());
+    EXPECT_GT(still.GetActionBoundingBox().min.x, still.GetActionBoundingBox().max.x) << "no action, no box";
 }
 
 TEST(SkeletonResource, AddSkeletonKeepsOnlyActionsThatCanLoop)
