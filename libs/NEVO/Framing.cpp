@@ -20,6 +20,12 @@ constexpr float FAR_ROOM = 100.0f;
 
 using glm_ext::IsFinite;
 
+// The direction scaled to length 1; (1, 1, 1) scaled when it has no usable length.
+glm::vec3 UnitDirection(const glm::vec3& direction) {
+    const float length = glm::length(direction);
+    return (std::isfinite(length) && length > 0.0f) ? direction / length : glm::normalize(glm::vec3(1.0f));
+}
+
 bool IsUsableFov(float fov) {
     return std::isfinite(fov) && fov > 1e-4f && fov < 3.1f;
 }
@@ -84,19 +90,6 @@ ClipPlanes FitClipPlanes(float eyeToCentre, float radius) {
     }
     planes.farDistance = (eyeToCentre + radius) * FAR_ROOM;
     return planes;
-}
-
-namespace {
-
-glm::vec3 UnitDirection(const glm::vec3& direction) {
-    const float length = glm::length(direction);
-    return (std::isfinite(length) && length > 0.0f) ? direction / length : glm::normalize(glm::vec3(1.0f));
-}
-
-}  // namespace
-
-glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY) {
-    return sphere.centre + UnitDirection(direction) * FramingDistance(sphere.radius, fovX, fovY);
 }
 
 SphereFraming FrameSphereFrom(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY) {

@@ -41,12 +41,8 @@ NEVO_EXPORT float FramingDistance(float radius, float fovX, float fovY);
 // of the radius so that the depth buffer keeps its precision and moving closer does not cut it at once.
 NEVO_EXPORT ClipPlanes FitClipPlanes(float eyeToCentre, float radius);
 
-// The eye that frames the sphere from the given direction (towards the eye; (1, 1, 1) when it has no
-// length).
-NEVO_EXPORT glm::vec3 FramingEye(const BoundingSphere& sphere, const glm::vec3& direction, float fovX, float fovY);
-
-// All a view needs to show a sphere whole from a direction: the sphere made framable (its centre is the
-// target), the eye, and the planes for that eye.
+// All a view needs to show a sphere whole from a direction (towards the eye; (1, 1, 1) when it has no
+// length): the sphere made framable (its centre is the target), the eye, and the planes for that eye.
 struct NEVO_EXPORT SphereFraming {
     BoundingSphere framed;
     glm::vec3 eye{0.0f};

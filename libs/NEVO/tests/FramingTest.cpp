@@ -53,12 +53,13 @@ TEST(Framing, FramedSphereLiesWhollyInsideTheViewAndFillsIt)
         draw::Scene scene(0, 0, c.width, c.height);
         scene.SetProjectionPersp(VIEW_FOV, 0.1f, 100.0f);
         const float distance = FramingDistance(c.sphere.radius, scene.GetFovX(), scene.GetFovY());
-        const ClipPlanes planes = FitClipPlanes(distance, c.sphere.radius);
+        const SphereFraming framing = FrameSphereFrom(c.sphere, glm::vec3(1.0f), scene.GetFovX(), scene.GetFovY());
+        const ClipPlanes& planes = framing.planes;
         scene.SetProjectionPersp(VIEW_FOV, planes.nearDistance, planes.farDistance);
         Camera camera(&scene);
         Camera::Pose pose;
         pose.target = c.sphere.centre;
-        pose.position = FramingEye(c.sphere, glm::vec3(1.0f), scene.GetFovX(), scene.GetFovY());
+        pose.position = framing.eye;
         pose.up = {0, 1, 0};
         camera.SetPose(pose);
         EXPECT_NEAR(glm::distance(pose.position, c.sphere.centre) / distance, 1.0f, 1e-4f) << c.what;
@@ -135,7 +136,7 @@ TEST(Framing, UnusableInputsFallBackToSafeValues)
         EXPECT_EQ(framable.radius, c.out.radius) << c.what;
     }
     // No direction: the eye still leaves the centre.
-    const glm::vec3 eye = FramingEye({{0, 0, 0}, 1.0f}, glm::vec3(0.0f), VIEW_FOV, VIEW_FOV);
+    const glm::vec3 eye = FrameSphereFrom({{0, 0, 0}, 1.0f}, glm::vec3(0.0f), VIEW_FOV, VIEW_FOV).eye;
     EXPECT_NEAR(glm::length(eye), FramingDistance(1.0f, VIEW_FOV, VIEW_FOV), 1e-5f);
 }
 
@@ -190,7 +191,7 @@ TEST(Framing, WheelAndDollyStepsScaleWithTheFramedDistance)
         Camera camera(&scene);
         const BoundingSphere sphere{{0, 0, 0}, radius};
         Camera::Pose pose;
-        pose.position = FramingEye(sphere, glm::vec3(1.0f), scene.GetFovX(), scene.GetFovY());
+        pose.position = FrameSphereFrom(sphere, glm::vec3(1.0f), scene.GetFovX(), scene.GetFovY()).eye;
         pose.up = {0, 1, 0};
         camera.SetPose(pose);
         const float distance = glm::length(pose.position);
