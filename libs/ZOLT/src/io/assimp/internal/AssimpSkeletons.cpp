@@ -47,6 +47,20 @@ glm::quat TurnFromX(const glm::vec3& direction)
 
 bool IsIdentity(const glm::quat& turn) { return turn == glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
+// The first child that lies on the node's x axis, which the bone reaches along its own +x; null when
+// none does.
+const aiNode* ChildOnXAxis(const aiNode& node)
+{
+    for (unsigned int i = 0; node.mChildren != nullptr && i < node.mNumChildren; ++i) {
+        const aiNode* child = node.mChildren[i];
+        if (child == nullptr) continue;
+        // Translation is the last column of Assimp's row-major matrix.
+        const aiMatrix4x4& own = child->mTransformation;
+        if (std::abs(own.b4) < 0.001f && std::abs(own.c4) < 0.001f) return child;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool IsSkeletonNode(const aiNode& node)
@@ -60,13 +74,8 @@ bool IsSkeletonNode(const aiNode& node)
 
 float GetBoneLength(const aiNode& node)
 {
-    for (unsigned int i = 0; node.mChildren != nullptr && i < node.mNumChildren; ++i) {
-        if (node.mChildren[i] == nullptr) continue;
-        const aiMatrix4x4& own = node.mChildren[i]->mTransformation;
-        // Translation is the last column of Assimp's row-major matrix.
-        if (std::abs(own.b4) < 0.001f && std::abs(own.c4) < 0.001f) return own.a4;
-    }
-    return 1.0f;
+    const aiNode* child = ChildOnXAxis(node);
+    return child != nullptr ? child->mTransformation.a4 : 1.0f;
 }
 
 BoneFrames BoneFrames::ForScene(const aiScene& scene)
@@ -98,16 +107,14 @@ glm::quat BoneFrames::TurnOf(const std::string& bone_name) const
 BoneRest GetBoneRest(const aiNode& node, bool may_turn)
 {
     BoneRest rest;
-    rest.length = GetBoneLength(node);
-    if (!may_turn || node.mChildren == nullptr) return rest;
+    const aiNode* onAxis = ChildOnXAxis(node);
+    rest.length = onAxis != nullptr ? onAxis->mTransformation.a4 : 1.0f;
+    // A child on the x axis keeps the plain rule.
+    if (!may_turn || onAxis != nullptr || node.mChildren == nullptr) return rest;
     const aiNode* aimed = nullptr;
-    for (unsigned int i = 0; i < node.mNumChildren; ++i) {
+    for (unsigned int i = 0; i < node.mNumChildren && aimed == nullptr; ++i) {
         const aiNode* child = node.mChildren[i];
-        if (child == nullptr) continue;
-        const aiMatrix4x4& own = child->mTransformation;
-        // A child on the x axis keeps the plain rule.
-        if (std::abs(own.b4) < 0.001f && std::abs(own.c4) < 0.001f) return rest;
-        if (aimed == nullptr && child->mNumMeshes == 0) aimed = child;
+        if (child != nullptr && child->mNumMeshes == 0) aimed = child;
     }
     if (aimed == nullptr) return rest;
     const glm::vec3 offset(aimed->mTransformation.a4, aimed->mTransformation.b4, aimed->mTransformation.c4);

@@ -70,7 +70,7 @@ public:
     // Root tracks from the channel named like the skeleton, bone tracks from channels named like bones,
     // carried into the bone frames the skeleton import turned.
     void FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action,
-                            const BoneFrames& frames = BoneFrames()) const;
+                            const BoneFrames& frames) const;
 
     const std::string& GetName() const { return name_; }
     const std::string& GetSkeletonName() const { return skeleton_name_; }
