@@ -214,6 +214,7 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         standIn->setMouseInputPropagationEnabled(true);
         waiting_[id] = WaitingPanel{standIn, active};
         PlaceActivePanel(standIn, active);
+        lastSight_.fill(-1.0f);
         // Once one appended stand-in lies below the visible part, so do those appended after it: the
         // list need not be laid out again for each of them.
         if (active || !endBelowSight_) {
@@ -294,15 +295,25 @@ bool Sidebar::InSight(CEGUI::Window* window) const {
 // A built panel may differ in height from its stand-in and move those below it: the list is laid out
 // again before the next one is looked at.
 void Sidebar::BuildPanelsInSight() {
+    if (waiting_.empty() || CurrentSight() == lastSight_) {
+        return;
+    }
     while (!waiting_.empty()) {
         const auto inSight = std::find_if(waiting_.begin(), waiting_.end(),
                                           [&](const auto& entry) { return InSight(entry.second.standIn); });
         if (inSight == waiting_.end()) {
-            return;
+            break;
         }
         const ResourceId id = inSight->first;  // the entry goes with the stand-in
         BuildWaitingPanel(id);
     }
+    lastSight_ = CurrentSight();
+}
+
+std::array<float, 3> Sidebar::CurrentSight() const {
+    layoutContainer_->layoutIfNecessary();
+    return {scrollPane_->getVerticalScrollPosition(), scrollPane_->getPixelSize().d_height,
+            layoutContainer_->getPixelSize().d_height};
 }
 
 void Sidebar::DropWaitingPanel(const ResourceId& id) {
@@ -323,6 +334,7 @@ void Sidebar::OnGadgetRemoved(const ResourceId& id) {
     panels_.erase(id);
     DropWaitingPanel(id);
     endBelowSight_ = false;
+    lastSight_.fill(-1.0f);
     if (scrollTarget_ == id) scrollTarget_.Invalidate();
     if (id == AnimatorId()) {
         daxo::SetTheme(daxo::PushButtonTheme::Grey, animatorButton_);

@@ -2,6 +2,7 @@
 // The column at a view's edge: the resource inspector, the global options and one styling panel per
 // gadget of the view in a scrollable list, with the options and camera-animator toolbar. Each view area owns one.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,8 +78,10 @@ private:
     void PlaceActivePanel(CEGUI::Window* window, bool active);
     // Whether the window lies in the visible part of the list, laid out first when needed.
     bool InSight(CEGUI::Window* window) const;
-    // Builds every waiting panel that lies in the visible part of the list.
+    // Builds every waiting panel that lies in the visible part of the list, when the list was scrolled,
+    // resized or changed since the last look.
     void BuildPanelsInSight();
+    std::array<float, 3> CurrentSight() const;
     void DropWaitingPanel(const ResourceId& id);
     void Pin(const ResourceId& id);
     void ToggleGlobalOptions();
@@ -111,6 +114,10 @@ private:
     int standInCounter_ = 0;
     // A stand-in appended since the last update or removal lies below the visible part of the list.
     bool endBelowSight_ = false;
+    // Where the list was scrolled to, how tall the pane and the list were when waiting panels were last
+    // looked for in sight: while these stay, so does what is in sight. A new stand-in or a removal
+    // forgets them.
+    std::array<float, 3> lastSight_{-1.0f, -1.0f, -1.0f};
     // The first panel created since the previous update; the update scrolls it into view.
     ResourceId scrollTarget_;
     ResourceId activeResource_;
