@@ -523,7 +523,7 @@ void Engine::OnMouseMove(double x, double y) {
 
 void Engine::OnMouseDown(int button, int mods) {
     NoteActivity();
-    const std::uint32_t bit = button >= 0 && button < 32 ? 1u << button : 0u;
+    const std::uint32_t bit = qor::MouseButtonBit(button);
     const bool otherButtonHeld = (impl_->heldButtons & ~bit) != 0;
     impl_->heldButtons |= bit;
     if (impl_->guiSystem.HandleMouseDown(button, mods)) {
@@ -536,7 +536,7 @@ void Engine::OnMouseDown(int button, int mods) {
 
 void Engine::OnMouseUp(int button, int mods) {
     NoteActivity();
-    impl_->heldButtons &= ~(button >= 0 && button < 32 ? 1u << button : 0u);
+    impl_->heldButtons &= ~qor::MouseButtonBit(button);
     const bool pressedOnGui = impl_->guiSystem.HandleMouseUp(button, mods);
     if (!impl_->viewControl) {
         return;

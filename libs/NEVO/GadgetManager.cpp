@@ -16,6 +16,7 @@
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
+#include "NEVO/internal/ToolkitConnections.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 #include "QOR/Window.h"
@@ -40,24 +41,20 @@ int ToViewportPixels(float value) {
 
 }  // namespace
 
-struct GadgetManager::AreaConnections {
-    std::vector<CEGUI::Event::Connection> list;
-};
-
 GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
     : viewarea_(viewarea),
       viewControl_(viewControl),
       canvas_(viewarea->GetCanvas()),
       scene_(std::make_shared<draw::Scene>(0, 0, 0, 0)),
       camera_(std::make_shared<Camera>(scene_.get())),
-      areaConnections_(std::make_unique<AreaConnections>()) {
+      areaConnections_(std::make_unique<internal::ToolkitConnections>()) {
     camera_->Reset();
     viewControl_.AddScene(scene_, camera_);
     UpdateViewport();
 
     const auto subscribe = [this](CEGUI::Window* window) {
         for (const CEGUI::String& event : {CEGUI::Element::EventSized, CEGUI::Element::EventMoved}) {
-            areaConnections_->list.push_back(
+            areaConnections_->Add(
                 window->subscribeEvent(event, CEGUI::Event::Subscriber(&GadgetManager::OnAreaChanged, this)));
         }
     };
@@ -76,9 +73,7 @@ GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
 }
 
 GadgetManager::~GadgetManager() {
-    for (CEGUI::Event::Connection& connection : areaConnections_->list) {
-        connection->disconnect();
-    }
+    areaConnections_->DisconnectAll();
     for (auto& entry : gadgets_) {
         entry.second.gadget->Terminate();
     }

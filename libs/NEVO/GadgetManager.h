@@ -18,6 +18,10 @@ class Window;
 
 namespace nevo {
 
+namespace internal {
+class ToolkitConnections;
+}  // namespace internal
+
 namespace draw {
 class Renderer;
 class Scene;
@@ -82,9 +86,6 @@ public:
     void UpdateViewport();
 
 private:
-    // The toolkit's subscriptions, kept where its headers are.
-    struct AreaConnections;
-
     bool OnAreaChanged(const CEGUI::EventArgs& args);
 
     Viewarea* viewarea_;
@@ -96,7 +97,7 @@ private:
     std::vector<Listener> creationListeners_;
     std::vector<Listener> removalListeners_;
     // The view's windows outlive the manager for a moment while the view goes.
-    std::unique_ptr<AreaConnections> areaConnections_;
+    std::unique_ptr<internal::ToolkitConnections> areaConnections_;
 };
 
 }  // namespace nevo

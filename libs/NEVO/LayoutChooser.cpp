@@ -8,6 +8,7 @@
 
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/ToolkitConnections.h"
 
 namespace nevo {
 namespace {
@@ -90,17 +91,11 @@ std::string ChooserLayout() {
 
 }  // namespace
 
-struct LayoutChooser::Connections {
-    std::vector<CEGUI::Event::Connection> list;
-};
-
 LayoutChooser::LayoutChooser(ChoiceCallback onChosen)
-    : onChosen_(std::move(onChosen)), connections_(std::make_unique<Connections>()) {}
+    : onChosen_(std::move(onChosen)), connections_(std::make_unique<internal::ToolkitConnections>()) {}
 
 LayoutChooser::~LayoutChooser() {
-    for (CEGUI::Event::Connection& connection : connections_->list) {
-        connection->disconnect();
-    }
+    connections_->DisconnectAll();
     CEGUI::WindowManager* windows = CEGUI::WindowManager::getSingletonPtr();
     if (windows != nullptr && overlay_ != nullptr && windows->isAlive(overlay_)) {
         windows->destroyWindow(overlay_);
@@ -126,11 +121,11 @@ bool LayoutChooser::IsShown() const {
 
 void LayoutChooser::Build() {
     overlay_ = internal::LoadLayoutText(ChooserLayout());
-    connections_->list.push_back(overlay_->subscribeEvent(CEGUI::Window::EventMouseClick,
+    connections_->Add(overlay_->subscribeEvent(CEGUI::Window::EventMouseClick,
                                                     CEGUI::Event::Subscriber(&LayoutChooser::OnBackdropClicked, this)));
     for (int i = 0; i < LAYOUT_COUNT; ++i) {
         CEGUI::Window* button = GetChildRecursive("layout" + std::to_string(i), overlay_);
-        connections_->list.push_back(button->subscribeEvent(CEGUI::PushButton::EventClicked,
+        connections_->Add(button->subscribeEvent(CEGUI::PushButton::EventClicked,
                                                       CEGUI::Event::Subscriber(&LayoutChooser::OnLayoutChosen, this)));
     }
 }

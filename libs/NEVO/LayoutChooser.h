@@ -15,6 +15,10 @@ class Window;
 
 namespace nevo {
 
+namespace internal {
+class ToolkitConnections;
+}  // namespace internal
+
 class NEVO_EXPORT LayoutChooser {
 public:
     // Called with the chosen view layout (1 to 4, the button's id) before the overlay hides.
@@ -35,16 +39,13 @@ public:
     CEGUI::Window* GetWindow() const { return overlay_; }
 
 private:
-    // The toolkit's subscriptions, kept where its headers are.
-    struct Connections;
-
     void Build();
     bool OnBackdropClicked(const CEGUI::EventArgs& args);
     bool OnLayoutChosen(const CEGUI::EventArgs& args);
 
     ChoiceCallback onChosen_;
     CEGUI::Window* overlay_ = nullptr;
-    std::unique_ptr<Connections> connections_;
+    std::unique_ptr<internal::ToolkitConnections> connections_;
 };
 
 }  // namespace nevo

@@ -21,6 +21,7 @@
 #include "NEVO/gui/GuiGlobalOptions.h"
 #include "NEVO/gui/GuiResourceInspector.h"
 #include "NEVO/gui/GuiStylingPanel.h"
+#include "NEVO/internal/ToolkitConnections.h"
 #include "NEVO/internal/WindowLifetime.h"
 #include "Utils/Log.h"
 
@@ -46,12 +47,10 @@ std::string Sidebar::MissingWindows(const CEGUI::Window* window) {
     return missing;
 }
 
-struct Sidebar::Connections {
-    std::vector<CEGUI::Event::Connection> list;
-};
-
 Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetManager)
-    : gadgetManager_(std::move(gadgetManager)), window_(window), connections_(std::make_unique<Connections>()) {
+    : gadgetManager_(std::move(gadgetManager)),
+      window_(window),
+      connections_(std::make_unique<internal::ToolkitConnections>()) {
     const std::string missing = MissingWindows(window_);
     if (!missing.empty()) {
         const std::string message = "The sidebar window lacks " + missing;
@@ -73,12 +72,12 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
     globalOptions_->SetParent(layoutContainer_);
 
     CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
-    connections_->list.push_back(scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
+    connections_->Add(scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrolled, this)));
-    connections_->list.push_back(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
+    connections_->Add(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrollbarSized, this)));
     for (const CEGUI::String& event : {CEGUI::Window::EventShown, CEGUI::Window::EventHidden}) {
-        connections_->list.push_back(scrollbar->subscribeEvent(
+        connections_->Add(scrollbar->subscribeEvent(
             event, CEGUI::Event::Subscriber(&Sidebar::OnScrollbarShownOrHidden, this)));
     }
 
@@ -93,17 +92,15 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
     });
 
     globalOptions_->SetRemoveCallback([this] { ToggleGlobalOptions(); });
-    connections_->list.push_back(optionsButton_->subscribeEvent(CEGUI::PushButton::EventClicked,
+    connections_->Add(optionsButton_->subscribeEvent(CEGUI::PushButton::EventClicked,
                                                           CEGUI::Event::Subscriber(&Sidebar::OnOptionsClicked, this)));
-    connections_->list.push_back(animatorButton_->subscribeEvent(
+    connections_->Add(animatorButton_->subscribeEvent(
         CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&Sidebar::OnAnimatorClicked, this)));
 }
 
 Sidebar::~Sidebar() {
     alive_.reset();
-    for (CEGUI::Event::Connection& connection : connections_->list) {
-        connection->disconnect();
-    }
+    connections_->DisconnectAll();
     for (const auto& entry : waiting_) {
         internal::DestroyCeguiWindow(entry.second.standIn, layoutContainer_);
     }

@@ -23,6 +23,10 @@ class Window;
 
 namespace nevo {
 
+namespace internal {
+class ToolkitConnections;
+}  // namespace internal
+
 class Gadget;
 class GadgetManager;
 class GuiGlobalOptions;
@@ -125,9 +129,8 @@ private:
     std::set<ResourceId> guiDisabled_;
     // The gadget manager keeps its listeners for its whole life, which may outlast this sidebar.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // The toolkit subscriptions, dropped first when the sidebar goes.
-    struct Connections;
-    std::unique_ptr<Connections> connections_;
+    // Dropped first when the sidebar goes.
+    std::unique_ptr<internal::ToolkitConnections> connections_;
 };
 
 }  // namespace nevo

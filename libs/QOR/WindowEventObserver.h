@@ -56,4 +56,8 @@ public:
     virtual ~WindowEventObserver();
 };
 
+// The bit of a mouse button (GLFW's number) in a mask of buttons held down; 0 for a number no 32-bit
+// mask has room for.
+constexpr std::uint32_t MouseButtonBit(int button) { return button >= 0 && button < 32 ? 1u << button : 0u; }
+
 }  // namespace qor

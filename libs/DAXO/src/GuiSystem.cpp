@@ -218,8 +218,8 @@ bool GuiSystem::HandleMouseDown(int button, int) {
             ReleaseKeyboard();
         }
     });
-    if (used && button >= 0 && button < 32) {
-        pressesUsed_ |= 1u << button;
+    if (used) {
+        pressesUsed_ |= qor::MouseButtonBit(button);
     }
     return used;
 }
@@ -228,7 +228,7 @@ bool GuiSystem::HandleMouseUp(int button, int) {
     if (!context_) {
         return false;
     }
-    const std::uint32_t bit = button >= 0 && button < 32 ? 1u << button : 0u;
+    const std::uint32_t bit = qor::MouseButtonBit(button);
     const bool used = (pressesUsed_ & bit) != 0;
     pressesUsed_ &= ~bit;
     Guarded("daxo::GuiSystem::HandleMouseUp", [&] { context_->injectMouseButtonUp(internal::ToToolkitButton(button)); });

@@ -118,8 +118,7 @@ GuiPanel::GuiPanel() {
     HeaderChild("btn_remove")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
 
     SetFocusButtonVisible(false);
-    SetPinButtonVisible(false);
-    FitTitle();
+    SetPinButtonVisible(false);  // fits the title to the buttons left
 }
 
 // The subscriptions stay with the windows: cutting one while its event is being delivered (a remove
