@@ -196,11 +196,11 @@ void GeometryGadget::AddGuiDisplayNormals(GuiGenerator& generator)
 void GeometryGadget::AddGuiMatcapSelector(GuiGenerator& generator)
 {
     matcapSelector = generator.AddDroplist("Matcap sampler");
-    const std::vector<std::string> items = internal::ListMatcapItems(MatcapDirectory());
-    matcapSelector->AddItemsIndexed(items);
-    if (KeepMatcapIndexIn(items.size())) {
+    const std::vector<std::string> files = internal::ListMatcapFiles(MatcapDirectory());
+    matcapSelector->AddItemsIndexed(internal::MatcapItems(files));
+    if (KeepMatcapIndexIn(files.size())) {
         // The listing changed since the gadget started (or it never started): load what the selector shows.
-        LoadMatcapSampler();
+        LoadMatcapSampler(files);
     }
     matcapSelector->Subscribe([this](const gui::Droplist*) { OnMatcapChosen(); });
     matcapSelector->Set(matcapIndex);
@@ -227,7 +227,11 @@ bool GeometryGadget::KeepMatcapIndexIn(std::size_t count)
 // Every gadget of a context shares the texture of one matcap file.
 void GeometryGadget::LoadMatcapSampler()
 {
-    const std::vector<std::string> files = internal::ListMatcapFiles(MatcapDirectory());
+    LoadMatcapSampler(internal::ListMatcapFiles(MatcapDirectory()));
+}
+
+void GeometryGadget::LoadMatcapSampler(const std::vector<std::string>& files)
+{
     KeepMatcapIndexIn(files.size());
     style->matcapTexture =
         files.empty() ? nullptr

@@ -60,6 +60,7 @@ private:
     void AddGuiMatcapSelector(GuiGenerator& generator);
     // Puts the matcap file of matcapIndex into the style, none when the directory lists no matcap.
     void LoadMatcapSampler();
+    void LoadMatcapSampler(const std::vector<std::string>& files);
     // Moves matcapIndex into a list of that many matcaps (logged when a stored index lay outside);
     // whether it moved.
     bool KeepMatcapIndexIn(std::size_t count);

@@ -25,7 +25,7 @@ TEST(MatcapListingTest, TakesPngFilesInByteOrderAndSkipsDirectoriesAndOtherExten
     Touch(directory.Path() + "d.png/inner.png");
 
     EXPECT_EQ(ListMatcapFiles(directory.Path()), (std::vector<std::string>{"B.png", "a.b.png", "a.png", "b.png"}));
-    EXPECT_EQ(ListMatcapItems(directory.Path()), (std::vector<std::string>{"B", "a", "a", "b"}));
+    EXPECT_EQ(MatcapItems(ListMatcapFiles(directory.Path())), (std::vector<std::string>{"B", "a", "a", "b"}));
 }
 
 TEST(MatcapListingTest, MissingOrEmptyDirectoryGivesNoItems)
@@ -56,7 +56,7 @@ TEST(MatcapListingTest, ItemTextIsTheBaseNameCutBeforeItsFirstDot)
 TEST(MatcapListingTest, ShippedMatcapsListInTheirFixedOrder)
 {
     // The default matcap index 5 picks the sixth of these.
-    EXPECT_EQ(ListMatcapItems(std::string(NEVO_ASSET_DIR) + "matcaps/"),
+    EXPECT_EQ(MatcapItems(ListMatcapFiles(std::string(NEVO_ASSET_DIR) + "matcaps/")),
               (std::vector<std::string>{"basalt", "bronze", "chrome", "clay", "gold", "porcelain", "red_wax"}));
 }
 

@@ -41,10 +41,10 @@ std::string MatcapItemText(const std::string& fileName)
     return base.substr(0, base.find('.'));
 }
 
-std::vector<std::string> ListMatcapItems(const std::string& directory)
+std::vector<std::string> MatcapItems(const std::vector<std::string>& files)
 {
     std::vector<std::string> items;
-    for (const std::string& name : ListMatcapFiles(directory)) items.push_back(MatcapItemText(name));
+    for (const std::string& name : files) items.push_back(MatcapItemText(name));
     return items;
 }
 

@@ -17,7 +17,7 @@ NEVO_EXPORT std::vector<std::string> ListMatcapFiles(const std::string& director
 // The part after the last "/" or "\", cut before its first "." ("a.b.png" shows as "a").
 NEVO_EXPORT std::string MatcapItemText(const std::string& fileName);
 
-// The item texts of ListMatcapFiles, in the same order; item i has the value i.
-NEVO_EXPORT std::vector<std::string> ListMatcapItems(const std::string& directory);
+// The item texts of a listing of ListMatcapFiles, in the same order; item i has the value i.
+NEVO_EXPORT std::vector<std::string> MatcapItems(const std::vector<std::string>& files);
 
 }  // namespace nevo::modules::internal
