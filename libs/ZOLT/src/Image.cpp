@@ -9,7 +9,7 @@
 #include <stb_image_write.h>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/detail/ReplacingFile.h"
+#include "Utils/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace zolt {
@@ -272,7 +272,7 @@ bool Image::SaveToFile(const std::string& path) const
         ulog::Fail("Can not save image " + Quoted(path) + ". Writing the file failed.", "zolt::Image::SaveToFile");
         return false;
     }
-    return internal::WriteReplacing(
+    return utils::WriteReplacing(
         path, "zolt::Image::SaveToFile",
         [&encoded](std::ostream& stream) {
             stream.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));

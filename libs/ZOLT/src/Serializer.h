@@ -22,7 +22,7 @@
 #include <cereal/types/vector.hpp>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/detail/ReplacingFile.h"
+#include "Utils/ReplacingFile.h"
 
 namespace utils {
 
@@ -38,7 +38,7 @@ public:
     // was. Failures (an archive error, a full disk) are logged and give false.
     bool ToJsonFile(const std::vector<T>& values, const std::string& path) const
     {
-        return zolt::internal::WriteReplacing(path, "utils::Serializer::ToJsonFile", [&](std::ostream& file) {
+        return utils::WriteReplacing(path, "utils::Serializer::ToJsonFile", [&](std::ostream& file) {
             try {
                 Write(values, file);
             } catch (const std::exception& error) {

@@ -2,9 +2,9 @@
 
 #include "Utils/BinaryStream.h"
 #include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/Scan.h"
-#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/MeshDataBlock.h"
 #include "ZOLT/src/io/PointCloudDataBlock.h"

@@ -9,8 +9,8 @@
 
 #include "Utils/GlmToString.h"
 #include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 #include "ZOLT/src/Skeleton.h"
-#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 namespace zolt {
@@ -132,7 +132,7 @@ bool ExportBVH(const std::string& path, const Skeleton& skeleton) {
                    "zolt::ExportBVH");
         return false;
     }
-    return internal::WriteReplacing(path, "zolt::ExportBVH", [&](std::ostream& file) {
+    return utils::WriteReplacing(path, "zolt::ExportBVH", [&](std::ostream& file) {
         file << "HIERARCHY\n";
         BvhWriter writer(file, skeleton.root_transform_.GetPosition());
         writer.Line("ROOT root");

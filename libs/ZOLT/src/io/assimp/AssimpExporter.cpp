@@ -12,10 +12,10 @@
 #include <assimp/scene.h>
 
 #include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 #include "Utils/Units.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
-#include "ZOLT/src/detail/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 
 namespace zolt {
@@ -259,7 +259,7 @@ bool AssimpExporter::SaveToFile(const std::string& path)
                    caller);
         return false;
     }
-    return internal::WriteReplacing(path, caller, [blob](std::ostream& stream) {
+    return utils::WriteReplacing(path, caller, [blob](std::ostream& stream) {
         if (blob->size > 0) stream.write(static_cast<const char*>(blob->data), static_cast<std::streamsize>(blob->size));
         return true;
     });
