@@ -9,6 +9,7 @@
 
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/gui/internal/ToolkitText.h"
+#include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/WindowLifetime.h"
 
 namespace nevo {
@@ -59,33 +60,19 @@ const char* const PANEL_LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 </GUILayout>
 )";
 
-// What the panels of one toolkit share: the layout parsed once, which every panel deep-clones, and the
-// counter that numbers the panel windows of every sidebar. Both live as long as the toolkit: when it
-// ends it destroys its windows, the template among them, and the next toolkit starts afresh.
-struct ToolkitPanels {
-    CEGUI::Window* panelTemplate = nullptr;
-    int counter = 0;
-};
-
-ToolkitPanels& SharedPanels() {
-    static ToolkitPanels panels;
-    return panels;
+// The layout every panel deep-clones, and the counter that numbers the panel windows of every sidebar;
+// both start afresh with each toolkit.
+internal::LayoutTemplate& PanelTemplate() {
+    static internal::LayoutTemplate panelTemplate(PANEL_LAYOUT);
+    return panelTemplate;
 }
 
-bool ForgetPanels(const CEGUI::EventArgs&) {
-    SharedPanels() = ToolkitPanels{};
-    return true;
-}
-
-ToolkitPanels& Panels() {
-    ToolkitPanels& panels = SharedPanels();
-    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
-    if (panels.panelTemplate == nullptr || !windows.isAlive(panels.panelTemplate)) {
-        panels = ToolkitPanels{windows.loadLayoutFromString(PANEL_LAYOUT), 0};
-        panels.panelTemplate->subscribeEvent(CEGUI::Window::EventDestructionStarted,
-                                             CEGUI::Event::Subscriber(&ForgetPanels));
+int NextPanelNumber() {
+    static int counter = 0;
+    if (!PanelTemplate().IsLoaded()) {
+        counter = 0;
     }
-    return panels;
+    return counter++;
 }
 
 CEGUI::UDim Pixels(float offset) {
@@ -99,15 +86,14 @@ const CEGUI::USize NO_MAXIMUM_SIZE(CEGUI::UDim(0.0f, 0.0f), CEGUI::UDim(0.0f, 0.
 const char* const GuiPanel::WINDOW_NAME_PREFIX = "sidebar_panel_win_";
 
 GuiPanel::GuiPanel() {
-    ToolkitPanels& panels = Panels();
-    window_ = panels.panelTemplate->clone(true);
+    const int number = NextPanelNumber();
+    window_ = PanelTemplate().Get()->clone(true);
     window_->setMaxSize(NO_MAXIMUM_SIZE);
     SetMargins(DEFAULT_MARGIN, DEFAULT_MARGIN);
     window_->setHeight(Pixels(panelHeight_));
     window_->setZOrderingEnabled(true);
     window_->setMouseInputPropagationEnabled(true);
-    window_->setName(WINDOW_NAME_PREFIX + std::to_string(panels.counter));
-    ++panels.counter;
+    window_->setName(WINDOW_NAME_PREFIX + std::to_string(number));
 
     header_ = GetChildWindow("panel_header", window_);
     // The wheel over a header (its title lets the mouse through) scrolls the sidebar, as over the rest of

@@ -88,29 +88,10 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 </GUILayout>
 )";
 
-// Parsed once per toolkit; every inspector's content is a deep clone. The toolkit destroys it when it
-// ends, which drops it here, so that a later toolkit loads its own (and a new window at the same
-// address is never taken for it).
-CEGUI::Window*& StoredContentTemplate()
+// Every inspector's content is a deep clone of it.
+internal::LayoutTemplate& ContentTemplate()
 {
-    static CEGUI::Window* contentTemplate = nullptr;
-    return contentTemplate;
-}
-
-bool ForgetContentTemplate(const CEGUI::EventArgs&)
-{
-    StoredContentTemplate() = nullptr;
-    return true;
-}
-
-CEGUI::Window* ContentTemplate()
-{
-    CEGUI::Window*& contentTemplate = StoredContentTemplate();
-    if (contentTemplate == nullptr || !CEGUI::WindowManager::getSingleton().isAlive(contentTemplate)) {
-        contentTemplate = internal::LoadLayoutText(LAYOUT);
-        contentTemplate->subscribeEvent(CEGUI::Window::EventDestructionStarted,
-                                        CEGUI::Event::Subscriber(&ForgetContentTemplate));
-    }
+    static internal::LayoutTemplate contentTemplate(LAYOUT);
     return contentTemplate;
 }
 
@@ -174,7 +155,7 @@ GuiResourceInspector::GuiResourceInspector() : impl_(std::make_unique<Impl>())
 {
     SetTitle(TITLE);
     SetRemoveButtonVisible(false);
-    CEGUI::Window* content = ContentTemplate()->clone(true);
+    CEGUI::Window* content = ContentTemplate().Get()->clone(true);
     SetContent(content);
     SetContentHeight(CONTENT_HEIGHT);
     impl_->list = static_cast<CEGUI::ItemListbox*>(GetChildRecursive("ListUnits", content));

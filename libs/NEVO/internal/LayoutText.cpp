@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <CEGUI/Window.h>
 #include <CEGUI/WindowManager.h>
 
 #include "NEVO/internal/SettingsFile.h"
@@ -24,6 +25,23 @@ CEGUI::Window* LoadLayoutText(const std::string& text)
 {
     const utils::ScopedClassicLocale locale;
     return CEGUI::WindowManager::getSingleton().loadLayoutFromString(text);
+}
+
+bool LayoutTemplate::IsLoaded() const
+{
+    return window_ != nullptr && CEGUI::WindowManager::getSingleton().isAlive(window_);
+}
+
+CEGUI::Window* LayoutTemplate::Get()
+{
+    if (!IsLoaded()) {
+        window_ = LoadLayoutText(text_);
+        window_->subscribeEvent(CEGUI::Window::EventDestructionStarted, [this](const CEGUI::EventArgs&) {
+            window_ = nullptr;
+            return true;
+        });
+    }
+    return window_;
 }
 
 }  // namespace nevo::internal
