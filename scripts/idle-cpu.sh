@@ -22,7 +22,7 @@ stop() {
 trap stop EXIT
 # The viewer keeps its settings below its working directory: a scratch one keeps runs apart.
 cd "$work"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$viewer" ${file:+"$file"} > "$work/viewer.log" 2>&1 &
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$viewer" ${file:+"$file"} > "$work/viewer.log" 2>&1 &
 runner=$!
 
 # The viewer runs as a child of xvfb-run: find it by its command line.

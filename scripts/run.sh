@@ -23,7 +23,7 @@ cd "$root/build-release"
 if [[ -z "${DISPLAY:-}" ]]; then
   mkdir -p "$root/screenshots"
   screenshot="$root/screenshots/viewer-$(date +%Y%m%d-%H%M%S).png"
-  xvfb-run -a -s "-screen 0 1280x1024x24" ./examples/viewer "${arguments[@]}" --frames 30 --screenshot "$screenshot"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ./examples/viewer "${arguments[@]}" --frames 30 --screenshot "$screenshot"
 else
   ./examples/viewer "${arguments[@]}"
 fi

@@ -11,7 +11,9 @@ jobs="$(nproc)"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build "$root/build" -j "$jobs"
-OMP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24" \
+# -noreset: an X server resets when its last client leaves, and a test connecting during the reset
+# fails to open the display; with every test in its own process that happens now and then.
+OMP_NUM_THREADS=4 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs" --timeout 600
 
 # Hosts outside the tree: the installed copy through find_package and pkg-config, and add_subdirectory.
@@ -31,7 +33,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 OMP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" \
   --timeout 900 -L 'utils|geom|zolt|nevo_draw|daxo|nevo' -LE gl
 if grep -qx -e qor_tests -e nevo_draw_gl_tests -e daxo_gl_tests -e nevo_gl_tests <<<"$existing"; then
-  ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -L gl
 fi
 # Fuzz smoke run: the block file reader under libFuzzer (clang, libraries instrumented for coverage),

@@ -34,7 +34,10 @@ protected:
         log_ = std::make_unique<utils::testing::ScopedLogCapture>();
     }
     void TearDown() override {
-        window_->ObserverRemove(gui_.get());
+        // A set-up that failed (no display) leaves no window.
+        if (window_) {
+            window_->ObserverRemove(gui_.get());
+        }
         gui_.reset();
         log_.reset();
         window_.reset();
