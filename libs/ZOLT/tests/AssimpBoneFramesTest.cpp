@@ -363,14 +363,15 @@ TEST(AssimpBoneFramesTest, UnevenlyScaledNodesKeepTheirFrames)
         root.mNumChildren = 1;
         root.mChildren = new aiNode*[1]{make_joint(c.rest_scale)};
         root.mChildren[0]->mParent = &root;
-        ai_utils::BoneFrames frames;
-        if (c.scaled_by_animation) frames.unturnable.insert("joint");
+        std::unordered_set<std::string> unturnable;
+        if (c.scaled_by_animation) unturnable.insert("joint");
+        ai_utils::BoneTurns turns;
         zolt::Skeleton skeleton;
-        ai_utils::AddBones(*root.mChildren[0], true, 0.0f, skeleton, frames);
+        ai_utils::AddBones(*root.mChildren[0], true, 0.0f, unturnable, skeleton, turns);
         const zolt::Bone* bone = skeleton.GetBone(std::string("joint"));
         ASSERT_NE(bone, nullptr);
         EXPECT_FLOAT_EQ(bone->GetLength(), c.length);
-        EXPECT_EQ(frames.turns.count("joint"), c.length == 2.0f ? 1u : 0u);
+        EXPECT_EQ(turns.count("joint"), c.length == 2.0f ? 1u : 0u);
     }
 
     aiScene scene;
@@ -386,7 +387,7 @@ TEST(AssimpBoneFramesTest, UnevenlyScaledNodesKeepTheirFrames)
         channel.mNumScalingKeys = 2;
         channel.mScalingKeys = new aiVectorKey[2]{aiVectorKey(0, scales[2 * c]), aiVectorKey(1, scales[2 * c + 1])};
     }
-    EXPECT_EQ(ai_utils::BoneFrames::ForScene(scene).unturnable, (std::unordered_set<std::string>{"uneven"}));
+    EXPECT_EQ(ai_utils::UnevenlyScaledNodes(scene), (std::unordered_set<std::string>{"uneven"}));
 }
 
 }  // namespace

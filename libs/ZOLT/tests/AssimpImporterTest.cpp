@@ -456,7 +456,7 @@ TEST(AssimpImporterTest, UnusableTicksPerSecondFallBackToTheDefault)
     zolt::Skeleton skeleton;
     skeleton.SetName("Armature");
     zolt::SkeletonAction action;
-    ai_action.FillSkeletonAction(skeleton, 0.01f, action, ai_utils::BoneFrames{});
+    ai_action.FillSkeletonAction(skeleton, 0.01f, action, ai_utils::BoneTurns{});
     EXPECT_FLOAT_EQ(action.frame_rate, 25.0f);
     ASSERT_EQ(action.root_position.keyframes.size(), 1u);
     EXPECT_FLOAT_EQ(action.root_position.keyframes[0].time, 2.0f);

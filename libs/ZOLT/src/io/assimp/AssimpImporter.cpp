@@ -105,9 +105,12 @@ struct AssimpImporter::Private {
     std::vector<SceneMesh> meshes;
     std::vector<ScenePointCloud> point_clouds;
     std::vector<Skeleton> skeletons;
-    // Per skeleton, the bone frames its import turned; the actions are carried into them.
-    std::vector<ai_utils::BoneFrames> bone_frames;
     std::vector<SkeletonAction> actions;
+
+    // The skeletons of the scene, and per skeleton the bone frames its import turned.
+    std::vector<ai_utils::BoneTurns> ImportSkeletons(const aiScene& scene);
+    // The actions of the scene, carried into the turned bone frames.
+    void ImportAnimations(const aiScene& scene, const std::vector<ai_utils::BoneTurns>& turns);
 
     // A fresh record for the path: its directory ("./" without a separator) and the text after the first
     // '.' of its file name, lower-cased (the whole path when the name has no '.').
@@ -242,20 +245,19 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
         }
     }
 
-    ImportSkeletons(scene);
-    ImportAnimations(scene);
+    const std::vector<ai_utils::BoneTurns> turns = record.ImportSkeletons(scene);
+    record.ImportAnimations(scene, turns);
 }
 
-void AssimpImporter::ImportSkeletons(const aiScene& scene)
+std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const aiScene& scene)
 {
-    Private& record = *private_;
     const aiNode* root = scene.mRootNode;
-    if (root == nullptr) return;
+    if (root == nullptr) return {};
     // Skeleton nodes with their world transforms: a BVH file is one skeleton, its root node; elsewhere
     // every direct child of the root that looks like one.
     std::vector<std::pair<const aiNode*, glm::mat4>> skeleton_nodes;
     const glm::mat4 root_world = ai_utils::ToGlm(root->mTransformation);
-    if (file_types::IsOfType(record.extension, file_types::Type::BVH)) {
+    if (file_types::IsOfType(extension, file_types::Type::BVH)) {
         skeleton_nodes.emplace_back(root, root_world);
     } else {
         for (unsigned int i = 0; root->mChildren != nullptr && i < root->mNumChildren; ++i) {
@@ -266,37 +268,37 @@ void AssimpImporter::ImportSkeletons(const aiScene& scene)
         }
     }
 
-    const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(record.import_scale));
-    const ai_utils::BoneFrames scene_frames = ai_utils::BoneFrames::ForScene(scene);
-    record.skeletons.reserve(skeleton_nodes.size());
-    record.bone_frames.reserve(skeleton_nodes.size());
+    const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(import_scale));
+    const std::unordered_set<std::string> unturnable = ai_utils::UnevenlyScaledNodes(scene);
+    std::vector<ai_utils::BoneTurns> turns(skeleton_nodes.size());
+    skeletons.reserve(skeleton_nodes.size());
     for (const auto& [node, world] : skeleton_nodes) {
-        record.skeletons.emplace_back();
-        record.bone_frames.push_back(scene_frames);
-        Skeleton& skeleton = record.skeletons.back();
+        skeletons.emplace_back();
+        Skeleton& skeleton = skeletons.back();
         skeleton.SetName(node->mName.C_Str());
         skeleton.root_transform_.Set(scaling * world);
         for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
             if (node->mChildren[i] != nullptr) {
-                ai_utils::AddBones(*node->mChildren[i], true, 0.0f, skeleton, record.bone_frames.back());
+                ai_utils::AddBones(*node->mChildren[i], true, 0.0f, unturnable, skeleton,
+                                   turns[skeletons.size() - 1]);
             }
         }
         skeleton.ApplyCurrentPoseAsBindpose();
     }
+    return turns;
 }
 
-void AssimpImporter::ImportAnimations(const aiScene& scene)
+void AssimpImporter::Private::ImportAnimations(const aiScene& scene, const std::vector<ai_utils::BoneTurns>& turns)
 {
-    Private& record = *private_;
     for (unsigned int i = 0; scene.mAnimations != nullptr && i < scene.mNumAnimations; ++i) {
         if (scene.mAnimations[i] == nullptr) continue;
         const ai_utils::AiAction ai_action(*scene.mAnimations[i]);
-        for (std::size_t s = 0; s < record.skeletons.size(); ++s) {
-            const Skeleton& skeleton = record.skeletons[s];
+        for (std::size_t s = 0; s < skeletons.size(); ++s) {
+            const Skeleton& skeleton = skeletons[s];
             if (!ai_action.AppliesTo(skeleton.GetName())) continue;
             SkeletonAction action;
-            ai_action.FillSkeletonAction(skeleton, record.import_scale, action, record.bone_frames[s]);
-            if (!action.IsEmpty()) record.actions.push_back(std::move(action));
+            ai_action.FillSkeletonAction(skeleton, import_scale, action, turns[s]);
+            if (!action.IsEmpty()) actions.push_back(std::move(action));
         }
     }
 }

@@ -63,8 +63,6 @@ private:
     bool AiImport(const std::string& path);
     // Meshes, point clouds, materials, skeletons and actions of the scene.
     void ConvertScene(const aiScene& scene);
-    void ImportSkeletons(const aiScene& scene);
-    void ImportAnimations(const aiScene& scene);
 
     std::unique_ptr<Private> private_;
 };

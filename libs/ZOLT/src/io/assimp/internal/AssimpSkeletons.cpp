@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/internal/ShortestArc.h"
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 
 namespace ai_utils {
@@ -33,20 +34,6 @@ bool IsUniform(const glm::vec3& scale)
            std::abs(scale.z - scale.x) <= tolerance;
 }
 
-// The shortest rotation taking +x to the unit direction, through the half-way vector so that directions
-// close to -x keep their precision.
-glm::quat TurnFromX(const glm::vec3& direction)
-{
-    const glm::vec3 half_way = glm::vec3(1.0f, 0.0f, 0.0f) + direction;
-    const float length = glm::length(half_way);
-    if (!(length > 1e-6f)) return glm::quat(0.0f, 0.0f, 0.0f, 1.0f);  // straight back: half a turn about z
-    const glm::vec3 h = half_way / length;
-    // (x . h, x cross h)
-    return glm::normalize(glm::quat(h.x, 0.0f, -h.z, h.y));
-}
-
-bool IsIdentity(const glm::quat& turn) { return turn == glm::quat(1.0f, 0.0f, 0.0f, 0.0f); }
-
 // The first child that lies on the node's x axis, which the bone reaches along its own +x; null when
 // none does.
 const aiNode* ChildOnXAxis(const aiNode& node)
@@ -72,15 +59,9 @@ bool IsSkeletonNode(const aiNode& node)
     return false;
 }
 
-float GetBoneLength(const aiNode& node)
+std::unordered_set<std::string> UnevenlyScaledNodes(const aiScene& scene)
 {
-    const aiNode* child = ChildOnXAxis(node);
-    return child != nullptr ? child->mTransformation.a4 : 1.0f;
-}
-
-BoneFrames BoneFrames::ForScene(const aiScene& scene)
-{
-    BoneFrames frames;
+    std::unordered_set<std::string> nodes;
     for (unsigned int a = 0; scene.mAnimations != nullptr && a < scene.mNumAnimations; ++a) {
         const aiAnimation* animation = scene.mAnimations[a];
         for (unsigned int c = 0; animation != nullptr && animation->mChannels != nullptr && c < animation->mNumChannels;
@@ -89,16 +70,16 @@ BoneFrames BoneFrames::ForScene(const aiScene& scene)
             if (channel == nullptr || channel->mScalingKeys == nullptr) continue;
             for (unsigned int k = 0; k < channel->mNumScalingKeys; ++k) {
                 if (!IsUniform(ToGlm(channel->mScalingKeys[k].mValue))) {
-                    frames.unturnable.insert(channel->mNodeName.C_Str());
+                    nodes.insert(channel->mNodeName.C_Str());
                     break;
                 }
             }
         }
     }
-    return frames;
+    return nodes;
 }
 
-glm::quat BoneFrames::TurnOf(const std::string& bone_name) const
+glm::quat TurnOf(const BoneTurns& turns, const std::string& bone_name)
 {
     const auto found = turns.find(bone_name);
     return found != turns.end() ? found->second : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
@@ -121,12 +102,13 @@ BoneRest GetBoneRest(const aiNode& node, bool may_turn)
     const float distance = glm::length(offset);
     if (!(distance > 0.0f) || !std::isfinite(distance)) return rest;
     rest.length = distance;
-    rest.turn = TurnFromX(offset / distance);
+    rest.turn = zolt::internal::ShortestArc(glm::vec3(1.0f, 0.0f, 0.0f), offset / distance);
     rest.turned = true;
     return rest;
 }
 
-void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skeleton& skeleton, BoneFrames& frames)
+void AddBones(const aiNode& node, bool is_root, float parent_length, const std::unordered_set<std::string>& unturnable,
+              zolt::Skeleton& skeleton, BoneTurns& turns)
 {
     struct Pending {
         const aiNode* node;
@@ -144,22 +126,19 @@ void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skele
 
         zolt::BoneTransform transform;
         transform.Set(ToGlm(bone_node.mTransformation));
-        const bool may_turn =
-            frames.unturnable.count(bone_node.mName.C_Str()) == 0 && IsUniform(transform.GetScaling());
+        const bool may_turn = unturnable.count(bone_node.mName.C_Str()) == 0 && IsUniform(transform.GetScaling());
         const BoneRest rest = GetBoneRest(bone_node, may_turn);
-        if (rest.turned || !IsIdentity(current.parent_turn)) {
-            // Into the parent's turned frame, and this bone's frame turned towards its tail.
-            const glm::quat into_parent = glm::conjugate(current.parent_turn);
-            transform.SetRotation(into_parent * transform.GetRotation() * rest.turn);
-            transform.SetPosition(into_parent * transform.GetPosition());
-        }
+        // Into the parent's turned frame, and this bone's frame turned towards its tail.
+        const glm::quat into_parent = glm::conjugate(current.parent_turn);
+        transform.SetRotation(into_parent * transform.GetRotation() * rest.turn);
+        transform.SetPosition(into_parent * transform.GetPosition());
         transform.SetPosition(transform.GetPosition() - glm::vec3(current.parent_length, 0.0f, 0.0f));
         transform.SetLength(rest.length);
         const zolt::Bone* added =
             current.is_root || bone_node.mParent == nullptr
                 ? skeleton.AddBoneToRoot(bone_node.mName.C_Str(), transform)
                 : skeleton.AddBone(bone_node.mName.C_Str(), bone_node.mParent->mName.C_Str(), transform);
-        if (added != nullptr && rest.turned) frames.turns[bone_node.mName.C_Str()] = rest.turn;
+        if (added != nullptr && rest.turned) turns[bone_node.mName.C_Str()] = rest.turn;
         for (unsigned int i = bone_node.mNumChildren; i > 0; --i) {
             const aiNode* child = bone_node.mChildren[i - 1];
             if (child != nullptr) pending.push_back({child, false, transform.GetLength(), rest.turn});
@@ -207,7 +186,7 @@ bool AiAction::AppliesTo(const std::string& skeleton_name) const
 }
 
 void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action,
-                                  const BoneFrames& frames) const
+                                  const BoneTurns& turns) const
 {
     action.frame_rate = static_cast<float>(ticks_per_second_);
     action.name = name_;
@@ -229,23 +208,15 @@ void AiAction::FillSkeletonAction(const zolt::Skeleton& skeleton, float import_s
         const aiNodeAnim& channel = *found->second;
         zolt::SkeletonAction::BoneChannels& tracks = action.bone_channels[bone->GetName()];
         const glm::vec3 offset(bone->GetParent() != nullptr ? bone->GetParent()->GetLength() : 0.0f, 0.0f, 0.0f);
-        const glm::quat own_turn = frames.TurnOf(bone->GetName());
-        const glm::quat parent_turn = bone->GetParent() != nullptr ? frames.TurnOf(bone->GetParent()->GetName())
+        const glm::quat own_turn = TurnOf(turns, bone->GetName());
+        const glm::quat parent_turn = bone->GetParent() != nullptr ? TurnOf(turns, bone->GetParent()->GetName())
                                                                    : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-        if (IsIdentity(own_turn) && IsIdentity(parent_turn)) {
-            FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
-                      [offset](const aiVector3D& value) { return ToGlm(value) - offset; });
-            FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation, rotation);
-        } else {
-            // The keys move the node; the bone holds them in the turned frames, as its rest transform.
-            const glm::quat into_parent = glm::conjugate(parent_turn);
-            FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
-                      [offset, into_parent](const aiVector3D& value) { return into_parent * ToGlm(value) - offset; });
-            FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation,
-                      [into_parent, own_turn](const aiQuaternion& value) {
-                          return into_parent * ToGlm(value) * own_turn;
-                      });
-        }
+        // The keys move the node; the bone holds them in the turned frames, as its rest transform.
+        const glm::quat into_parent = glm::conjugate(parent_turn);
+        FillTrack(channel.mPositionKeys, channel.mNumPositionKeys, ticks, tracks.position,
+                  [offset, into_parent](const aiVector3D& value) { return into_parent * ToGlm(value) - offset; });
+        FillTrack(channel.mRotationKeys, channel.mNumRotationKeys, ticks, tracks.rotation,
+                  [into_parent, own_turn](const aiQuaternion& value) { return into_parent * ToGlm(value) * own_turn; });
         FillTrack(channel.mScalingKeys, channel.mNumScalingKeys, ticks, tracks.scale,
                   [](const aiVector3D& value) { return ToGlm(value); });
     }

@@ -25,30 +25,23 @@ constexpr double DEFAULT_TICKS_PER_SECOND = 25.0;
 
 // A node without meshes with at least one child without meshes.
 bool IsSkeletonNode(const aiNode& node);
-// The x of the first child whose own translation lies on the node's x axis; 1 when none does.
-float GetBoneLength(const aiNode& node);
-
 // A bone points along its local +x. Where no child of its node lies on the node's x axis (BVH joints
 // and many rigs place children along y or anywhere), the bone's frame is the node's frame turned so that
 // +x points at the node's first child that makes a bone or is an end site; the bone then reaches that
-// child. The turns are kept by bone name so that the animation keys are carried into the turned frames.
-struct BoneFrames {
-    // Nodes some animation scales unevenly: a turn does not commute with such a scale, so they keep
-    // their node's frame.
-    std::unordered_set<std::string> unturnable;
-    // Bones whose frame was turned, with the turn C (node frame to bone frame: rotation q becomes q * C).
-    std::unordered_map<std::string, glm::quat> turns;
+// child. The turns are kept by bone name so that the animation keys are carried into the turned frames:
+// the turn C takes the node frame to the bone frame (rotation q becomes q * C).
+using BoneTurns = std::unordered_map<std::string, glm::quat>;
+// The identity for a bone whose frame was not turned.
+glm::quat TurnOf(const BoneTurns& turns, const std::string& bone_name);
 
-    // The nodes with uneven scaling keys in any animation of the scene.
-    static BoneFrames ForScene(const aiScene& scene);
-    // The identity for a bone whose frame was not turned.
-    glm::quat TurnOf(const std::string& bone_name) const;
-};
+// The nodes some animation of the scene scales unevenly: a turn does not commute with such a scale, so
+// they keep their node's frame.
+std::unordered_set<std::string> UnevenlyScaledNodes(const aiScene& scene);
 
-// Length and frame turn of the bone made from a node: GetBoneLength's length and no turn when a child
-// lies on the x axis (or the node may not turn); otherwise the distance to the first child without
-// meshes and the turn that points +x at it. A child on the node's origin, or an offset that is no finite
-// vector, also keeps GetBoneLength's rule.
+// Length and frame turn of the bone made from a node: the x of the first child whose own translation lies
+// on the node's x axis and no turn when there is one (or the node may not turn); otherwise the distance
+// to the first child without meshes and the turn that points +x at it. A child on the node's origin, or
+// an offset that is no finite vector, keeps length 1 and no turn.
 struct BoneRest {
     float length = 1.0f;
     glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
@@ -57,8 +50,9 @@ struct BoneRest {
 BoneRest GetBoneRest(const aiNode& node, bool may_turn);
 
 // The bones of a node subtree: nodes with meshes or without children make no bone and end their branch.
-// Turned frames are recorded in frames.
-void AddBones(const aiNode& node, bool is_root, float parent_length, zolt::Skeleton& skeleton, BoneFrames& frames);
+// Nodes in unturnable keep their frames; turned frames are recorded in turns.
+void AddBones(const aiNode& node, bool is_root, float parent_length, const std::unordered_set<std::string>& unturnable,
+              zolt::Skeleton& skeleton, BoneTurns& turns);
 
 // One Assimp animation while it is turned into skeleton actions.
 class AiAction {
@@ -70,7 +64,7 @@ public:
     // Root tracks from the channel named like the skeleton, bone tracks from channels named like bones,
     // carried into the bone frames the skeleton import turned.
     void FillSkeletonAction(const zolt::Skeleton& skeleton, float import_scale, zolt::SkeletonAction& action,
-                            const BoneFrames& frames) const;
+                            const BoneTurns& turns) const;
 
     const std::string& GetName() const { return name_; }
     const std::string& GetSkeletonName() const { return skeleton_name_; }
