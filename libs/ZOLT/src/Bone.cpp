@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Utils/GlmFinite.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/internal/ShortestArc.h"
 
@@ -106,7 +107,7 @@ void Bone::RotateToDirection(glm::vec3 direction)
 {
     const glm::vec3 target =
         glm::normalize(glm::vec3(glm::inverse(GetParentTransform()) * glm::vec4(direction, 0.0f)));
-    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) {
+    if (!glm_ext::IsFinite(target)) {
         return;  // a zero or non-finite direction has no way to point
     }
     const glm::vec3 present =

@@ -143,7 +143,7 @@ void Transform::LoadFromStream(std::istream& stream)
     // A damaged stream must not make the object vanish behind a NaN matrix, which every later save
     // would keep.
     const bool finite = glm_ext::IsFinite(translation) && glm_ext::IsFinite(scale) &&
-                        glm_ext::IsFinite(glm::vec4(rotation.x, rotation.y, rotation.z, rotation.w));
+                        glm_ext::IsFinite(rotation);
     if (finite) {
         translation_ = translation;
         rotation_ = rotation;
