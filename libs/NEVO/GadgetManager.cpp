@@ -10,6 +10,7 @@
 
 #include "NEVO/Camera.h"
 #include "NEVO/Engine.h"
+#include "NEVO/internal/EngineLink.h"
 #include "NEVO/Framing.h"
 #include "NEVO/Gadget.h"
 #include "NEVO/Resource.h"
@@ -80,8 +81,7 @@ GadgetManager::~GadgetManager() {
 }
 
 std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
-    Engine* engine = Engine::GetInstance();
-    ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
+    ResourceRegistry* registry = internal::Registry();
     const std::shared_ptr<Resource> resource = registry ? registry->Get(id) : nullptr;
     std::shared_ptr<Gadget> gadget = resource ? resource->CreateGadget() : nullptr;
     if (!gadget) {
@@ -91,7 +91,7 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
     gadgets_[id].gadget = gadget;
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();
-    engine->Notify(NotifierId::GadgetCreated, id);
+    internal::Notify(NotifierId::GadgetCreated, id);
     for (const Listener& listener : creationListeners_) {
         listener(id);
     }

@@ -108,7 +108,7 @@ void Viewarea::ApplyLook(ViewareaLook look) {
     for (const ResourceLook& resourceLook : look.resourceLooks) {
         ApplyResourceLook(resourceLook);
     }
-    if (const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr) {
+    if (const ResourceRegistry* registry = internal::Registry()) {
         ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::CameraAnimator));
         ApplyResourceLook(registry->GetGlobalResourceLook(GlobalResource::Debugger));
         for (const ResourceId& id : registry->GetResourceIds()) {
@@ -236,8 +236,7 @@ EventStatus Viewarea::ViewResized(unsigned width, unsigned height) {
 }
 
 std::vector<ActiveResourceInfo> Viewarea::GetActiveResources() const {
-    const Engine* engine = Engine::GetInstance();
-    const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
+    const ResourceRegistry* registry = internal::Registry();
     const ResourceId active = sidebar_->GetActiveResource();
     std::vector<ActiveResourceInfo> result;
     gadgetManager_->ForEachGadget([&](Gadget& gadget) {
