@@ -196,11 +196,11 @@ void GeometryGadget::AddGuiDisplayNormals(GuiGenerator& generator)
 void GeometryGadget::AddGuiMatcapSelector(GuiGenerator& generator)
 {
     matcapSelector = generator.AddDroplist("Matcap sampler");
-    const std::vector<std::string> files = internal::ListMatcapFiles(MatcapDirectory());
+    const std::vector<std::string>& files = MatcapFiles();
     matcapSelector->AddItemsIndexed(internal::MatcapItems(files));
     if (KeepMatcapIndexIn(files.size())) {
-        // The listing changed since the gadget started (or it never started): load what the selector shows.
-        LoadMatcapSampler(files);
+        // A gadget that never started has not loaded its matcap yet: load what the selector shows.
+        LoadMatcapSampler();
     }
     matcapSelector->Subscribe([this](const gui::Droplist*) { OnMatcapChosen(); });
     matcapSelector->Set(matcapIndex);
@@ -224,14 +224,16 @@ bool GeometryGadget::KeepMatcapIndexIn(std::size_t count)
     return true;
 }
 
+const std::vector<std::string>& GeometryGadget::MatcapFiles()
+{
+    if (!matcapFiles) matcapFiles = internal::ListMatcapFiles(MatcapDirectory());
+    return *matcapFiles;
+}
+
 // Every gadget of a context shares the texture of one matcap file.
 void GeometryGadget::LoadMatcapSampler()
 {
-    LoadMatcapSampler(internal::ListMatcapFiles(MatcapDirectory()));
-}
-
-void GeometryGadget::LoadMatcapSampler(const std::vector<std::string>& files)
-{
+    const std::vector<std::string>& files = MatcapFiles();
     KeepMatcapIndexIn(files.size());
     style->matcapTexture =
         files.empty() ? nullptr

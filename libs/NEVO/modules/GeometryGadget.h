@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "NEVO/Gadget.h"
 #include "NEVO_DRAW/src/GeometryRenderer.h"
@@ -60,7 +63,8 @@ private:
     void AddGuiMatcapSelector(GuiGenerator& generator);
     // Puts the matcap file of matcapIndex into the style, none when the directory lists no matcap.
     void LoadMatcapSampler();
-    void LoadMatcapSampler(const std::vector<std::string>& files);
+    // The matcap directory's files, listed once: the selector and every load index the same listing.
+    const std::vector<std::string>& MatcapFiles();
     // Moves matcapIndex into a list of that many matcaps (logged when a stored index lay outside);
     // whether it moved.
     bool KeepMatcapIndexIn(std::size_t count);
@@ -72,6 +76,7 @@ private:
     // a selector whose panel may be gone.
     static constexpr std::int32_t DEFAULT_MATCAP_INDEX = 5;
     std::int32_t matcapIndex = DEFAULT_MATCAP_INDEX;
+    std::optional<std::vector<std::string>> matcapFiles;
     std::shared_ptr<draw::GeometryStyle> style;
     gui::Checkbox* useMatcapCheckbox = nullptr;
     gui::Droplist* matcapSelector = nullptr;
