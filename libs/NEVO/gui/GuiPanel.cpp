@@ -21,9 +21,9 @@ const float TITLE_X_WITHOUT_FOCUS = 8.0f;
 
 // The header's buttons are 24 pixels wide; the pin button sits left of the remove button, or at the
 // right edge when the remove button is hidden.
-const float PIN_X_BESIDE_REMOVE = -48.0f;
-const float PIN_X_AT_EDGE = -24.0f;
 const float HEADER_BUTTON_WIDTH = 24.0f;
+const float PIN_X_BESIDE_REMOVE = -2.0f * HEADER_BUTTON_WIDTH;
+const float PIN_X_AT_EDGE = -HEADER_BUTTON_WIDTH;
 
 const char* const PANEL_LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GUILayout version="4">
