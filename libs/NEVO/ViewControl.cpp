@@ -13,6 +13,7 @@
 #include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiViewareaOptions.h"
+#include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/SettingsFile.h"
@@ -33,13 +34,14 @@ constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
 
-// The view control lives inside the engine, which therefore exists whenever these are asked.
+// A view control lives inside the engine, which therefore exists whenever its members ask.
 Engine& OwningEngine() {
     return *Engine::GetInstance();
 }
 
+// Through the engine link: the stored layout is also read while no engine runs.
 std::string LayoutPath() {
-    return OwningEngine().GetIntermediateDirectory() + LAYOUT_FILE;
+    return internal::IntermediateDirectory() + LAYOUT_FILE;
 }
 
 // The smallest record a view can take in the layout file: one without resource looks.
@@ -329,7 +331,7 @@ void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
     }
     if (shortcuts && key == Key::R) {
         renderSystem_->ReloadShaders();
-        OwningEngine().RequestRedraw();
+        internal::RequestRedraw();
     }
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->KeyPressed(key, mods);
@@ -415,7 +417,7 @@ void ViewControl::OnMouseUp(MouseButton button, const ModKeys& mods) {
         group.insert(rightPressedViewareaId_);
         group.insert(id);
         cameraController_->SetCameraGroup(group);
-        OwningEngine().RequestRedraw();
+        internal::RequestRedraw();
     } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
         viewareaOptions_->Show(GuiMousePosition(), viewareas_[id].get());
     }
