@@ -253,7 +253,6 @@ void ViewControl::CreateViewarea(const ViewareaLook& look) {
     viewareas_.push_back(viewarea);
 
     CEGUI::Window* canvas = viewarea->GetCanvas();
-    canvas->setID(id);
     // The scene shows through the canvas: the GUI leaves the mouse there to the views and the camera,
     // while the widgets on it (the sidebar toggle) still take their clicks.
     canvas->setMousePassThroughEnabled(true);
