@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <CEGUI/CEGUI.h>
 
@@ -384,12 +385,12 @@ void ViewControl::FollowMouse(double x, double y) {
 }
 
 void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods, bool otherButtonHeld) {
-    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
-        if (button == MouseButton::Right) {
-            rightPressedViewareaId_ = viewarea->GetId();
-            rightPressSeen_ = true;
-            rightClickPending_ = true;
-        }
+    Viewarea* viewarea = GetViewareaUnderMouse();
+    if (button == MouseButton::Right) {
+        rightPressedViewarea_ = viewarea ? std::optional<unsigned>(viewarea->GetId()) : std::nullopt;
+        rightClickPending_ = viewarea != nullptr;
+    }
+    if (viewarea) {
         viewarea->MouseButtonPressed(button, mods);
     }
     if (!viewareaOptions_->IsVisible()) {
@@ -400,27 +401,29 @@ void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods, bool othe
 
 void ViewControl::OnMouseUp(MouseButton button, const ModKeys& mods) {
     EndCameraDrag();
+    // Every right release ends its click, wherever it is released.
+    const std::optional<unsigned> rightPressed =
+        button == MouseButton::Right ? std::exchange(rightPressedViewarea_, std::nullopt) : std::nullopt;
     Viewarea* viewarea = GetViewareaUnderMouse();
     if (!viewarea) {
         return;
     }
     // A gadget may change the views while it takes the release: the view is found again by its id.
-    const std::uint32_t id = viewarea->GetId();
+    const unsigned id = viewarea->GetId();
     viewarea->MouseButtonReleased(button, mods);
-    if (button != MouseButton::Right) {
+    // Only a right click that began over a view joins views or opens the options.
+    if (!rightPressed) {
         return;
     }
-    // A release without any earlier right press has no view to join.
-    if (rightPressSeen_ && id != rightPressedViewareaId_) {
+    if (*rightPressed != id) {
         std::set<unsigned> group = cameraController_->GetCameraGroup();
-        group.insert(rightPressedViewareaId_);
+        group.insert(*rightPressed);
         group.insert(id);
         cameraController_->SetCameraGroup(group);
         internal::RequestRedraw();
-    } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
+    } else if (rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
         viewareaOptions_->Show(GuiMousePosition(), viewareas_[id].get());
     }
-    rightPressedViewareaId_ = id;
 }
 
 void ViewControl::OnMouseUpOverGui() {
