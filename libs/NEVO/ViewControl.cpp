@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <CEGUI/CEGUI.h>
 
@@ -13,6 +14,7 @@
 #include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/gui/GuiViewareaOptions.h"
+#include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/SettingsFile.h"
@@ -33,13 +35,14 @@ constexpr float RESTORED_SIZE = 0.85f;
 constexpr float RESTORED_OFFSET = 0.1f;
 constexpr float FONT_SIZE = 12.0f;
 
-// The view control lives inside the engine, which therefore exists whenever these are asked.
+// A view control lives inside the engine, which therefore exists whenever its members ask.
 Engine& OwningEngine() {
     return *Engine::GetInstance();
 }
 
+// Through the engine link: the stored layout is also read while no engine runs.
 std::string LayoutPath() {
-    return OwningEngine().GetIntermediateDirectory() + LAYOUT_FILE;
+    return internal::IntermediateDirectory() + LAYOUT_FILE;
 }
 
 // The smallest record a view can take in the layout file: one without resource looks.
@@ -251,7 +254,6 @@ void ViewControl::CreateViewarea(const ViewareaLook& look) {
     viewareas_.push_back(viewarea);
 
     CEGUI::Window* canvas = viewarea->GetCanvas();
-    canvas->setID(id);
     // The scene shows through the canvas: the GUI leaves the mouse there to the views and the camera,
     // while the widgets on it (the sidebar toggle) still take their clicks.
     canvas->setMousePassThroughEnabled(true);
@@ -329,7 +331,7 @@ void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
     }
     if (shortcuts && key == Key::R) {
         renderSystem_->ReloadShaders();
-        OwningEngine().RequestRedraw();
+        internal::RequestRedraw();
     }
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->KeyPressed(key, mods);
@@ -383,12 +385,12 @@ void ViewControl::FollowMouse(double x, double y) {
 }
 
 void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods, bool otherButtonHeld) {
-    if (Viewarea* viewarea = GetViewareaUnderMouse()) {
-        if (button == MouseButton::Right) {
-            rightPressedViewareaId_ = viewarea->GetId();
-            rightPressSeen_ = true;
-            rightClickPending_ = true;
-        }
+    Viewarea* viewarea = GetViewareaUnderMouse();
+    if (button == MouseButton::Right) {
+        rightPressedViewarea_ = viewarea ? std::optional<unsigned>(viewarea->GetId()) : std::nullopt;
+        rightClickPending_ = viewarea != nullptr;
+    }
+    if (viewarea) {
         viewarea->MouseButtonPressed(button, mods);
     }
     if (!viewareaOptions_->IsVisible()) {
@@ -399,27 +401,29 @@ void ViewControl::OnMouseDown(MouseButton button, const ModKeys& mods, bool othe
 
 void ViewControl::OnMouseUp(MouseButton button, const ModKeys& mods) {
     EndCameraDrag();
+    // Every right release ends its click, wherever it is released.
+    const std::optional<unsigned> rightPressed =
+        button == MouseButton::Right ? std::exchange(rightPressedViewarea_, std::nullopt) : std::nullopt;
     Viewarea* viewarea = GetViewareaUnderMouse();
     if (!viewarea) {
         return;
     }
     // A gadget may change the views while it takes the release: the view is found again by its id.
-    const std::uint32_t id = viewarea->GetId();
+    const unsigned id = viewarea->GetId();
     viewarea->MouseButtonReleased(button, mods);
-    if (button != MouseButton::Right) {
+    // Only a right click that began over a view joins views or opens the options.
+    if (!rightPressed) {
         return;
     }
-    // A release without any earlier right press has no view to join.
-    if (rightPressSeen_ && id != rightPressedViewareaId_) {
+    if (*rightPressed != id) {
         std::set<unsigned> group = cameraController_->GetCameraGroup();
-        group.insert(rightPressedViewareaId_);
+        group.insert(*rightPressed);
         group.insert(id);
         cameraController_->SetCameraGroup(group);
-        OwningEngine().RequestRedraw();
-    } else if (rightPressSeen_ && rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
+        internal::RequestRedraw();
+    } else if (rightClickPending_ && optionsEnabled_ && id < viewareas_.size()) {
         viewareaOptions_->Show(GuiMousePosition(), viewareas_[id].get());
     }
-    rightPressedViewareaId_ = id;
 }
 
 void ViewControl::OnMouseUpOverGui() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,9 @@ private:
     struct {
         std::int32_t x = 0, y = 0, width = 0, height = 0;
     } windowedRect_;
-    // Set by the first right press; nothing is grouped before one.
-    std::uint32_t rightPressedViewareaId_ = 0;
-    bool rightPressSeen_ = false;
+    // The view in which the right button went down, until its release; none when it went down outside
+    // every view, so such a click neither joins cameras nor opens the options.
+    std::optional<unsigned> rightPressedViewarea_;
     CEGUI::Window* rootWindow_ = nullptr;
     // The view-area layout parsed once; every view is a clone of it.
     CEGUI::Window* layoutTemplate_ = nullptr;

@@ -105,6 +105,7 @@ void GuiSystem::Shutdown() {
     window_.reset();
     guiSize_ = {0, 0};
     pressesUsed_ = 0;
+    keysUsed_.reset();
 }
 
 void GuiSystem::UpdateFramebuffer() {
@@ -181,6 +182,10 @@ bool GuiSystem::TakesTypedKey(int key) const {
     return !internal::IsFunctionKey(key) && IsTextFieldFocused();
 }
 
+bool GuiSystem::IsRecordedKey(int key) {
+    return key >= 0 && key < KEY_CODES;
+}
+
 void GuiSystem::ReleaseKeyboard() {
     for (std::size_t i = 0; i < root_->getChildCount(); ++i) {
         CEGUI::Window* child = root_->getChildAtIdx(i);
@@ -247,12 +252,16 @@ bool GuiSystem::HandleMouseWheel(double, double yOffset) {
     return used;
 }
 
-bool GuiSystem::HandleKeyDown(int key, int mods, bool) {
+bool GuiSystem::HandleKeyDown(int key, int mods, bool repeat) {
     if (!context_) {
         return false;
     }
     // Judged before the key: Enter or Tab may move the focus out of the field that takes them.
     const bool used = TakesTypedKey(key);
+    // The first key-down decides where the release goes; repeats of a held key do not move it.
+    if (!repeat && IsRecordedKey(key)) {
+        keysUsed_.set(static_cast<std::size_t>(key), used);
+    }
     Guarded("daxo::GuiSystem::HandleKeyDown", [&] { internal::InjectKeyDown(*context_, key, mods); });
     return used;
 }
@@ -261,7 +270,14 @@ bool GuiSystem::HandleKeyUp(int key, int) {
     if (!context_) {
         return false;
     }
-    const bool used = TakesTypedKey(key);
+    // The focus may have moved since the press (a click into a view, or into a field).
+    bool used = false;
+    if (IsRecordedKey(key)) {
+        used = keysUsed_.test(static_cast<std::size_t>(key));
+        keysUsed_.reset(static_cast<std::size_t>(key));
+    } else {
+        used = TakesTypedKey(key);
+    }
     Guarded("daxo::GuiSystem::HandleKeyUp", [&] { internal::InjectKeyUp(*context_, key); });
     return used;
 }

@@ -2,6 +2,7 @@
 // Runs the widget toolkit on the framework's window: starts it with the skin, takes the window's input first,
 // saying what it used, and draws the GUI over each frame. The framework's engine owns one and builds its panels on it.
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,7 +64,8 @@ public:
     // a widget holds the mouse, anywhere. A press that is not used takes the keyboard from the GUI when
     // it is the left button, as a click into the view does. A release is used exactly when the press
     // of its button was, so press and release always reach the same receiver. A key is used while an
-    // editable text field has the focus, except the function keys, which type nothing.
+    // editable text field has the focus, except the function keys, which type nothing; its release, like
+    // a mouse button's, is used exactly when its press was.
     bool HandleMouseMove(double x, double y);
     bool HandleMouseDown(int button, int mods);
     bool HandleMouseUp(int button, int mods);
@@ -93,6 +95,8 @@ private:
     // Whether the toolkit's window under the mouse, or the one holding it, is a widget.
     bool IsMouseOverWidget() const;
     bool TakesTypedKey(int key) const;
+    // Whether the key has a bit in the record of used key presses.
+    static bool IsRecordedKey(int key);
     // No window of the GUI keeps the keyboard focus.
     void ReleaseKeyboard();
 
@@ -106,6 +110,10 @@ private:
     std::shared_ptr<qor::Window> window_;
     // One bit per window button whose press the GUI used and whose release is still to come.
     std::uint32_t pressesUsed_ = 0;
+    // The window's key codes lie below this (its last key is 348); a key outside is judged at release.
+    static constexpr int KEY_CODES = 349;
+    // One bit per key whose press the GUI used and whose release is still to come.
+    std::bitset<KEY_CODES> keysUsed_;
 };
 
 }  // namespace daxo

@@ -178,5 +178,65 @@ TEST_F(InputRouteTest, ResizedViewsAreToldTheirCanvasAtTheNewWindowSize) {
     EXPECT_EQ(gadget->size, glm::uvec2(canvas.d_width, canvas.d_height));
 }
 
+// Two views side by side with a gap of a few pixels between them, where the root window shows.
+class RightClickTest : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        ViewareaLook right = ViewAt(0.5f, 0.0f, 0.5f, 1.0f);
+        right.position.x.pixels = GAP;
+        right.size.width.pixels = -GAP;
+        ASSERT_NO_FATAL_FAILURE(StartWithViews({ViewAt(0.0f, 0.0f, 0.5f, 1.0f), right}));
+        Update();
+        ASSERT_EQ(viewControl->GetViewareaCount(), 2u);
+        middle = window->GetWidth() / 2.0;
+        y = window->GetHeight() / 2.0;
+        options = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChild("Panel");
+    }
+    void RightClick(double pressX, double releaseX) {
+        MoveMouse(pressX, y);
+        PressMouse(RIGHT);
+        MoveMouse(releaseX, y);
+        ReleaseMouse(RIGHT);
+    }
+
+    static constexpr float GAP = 6.0f;
+    static constexpr int RIGHT = 1;
+    double middle = 0.0;
+    double y = 0.0;
+    CEGUI::Window* options = nullptr;
+};
+
+// A right press outside every view, released over a view, is no click of that view: it neither joins
+// cameras nor opens the view options, whatever right click came before it.
+TEST_F(RightClickTest, PressOutsideEveryViewNeitherJoinsNorOpensTheOptions) {
+    const double inGap = middle + GAP / 2;
+    // Near the gap on either side, at most 5 pixels from it: the move alone would not cancel a click.
+    const double leftView = middle - 2.0;
+    const double rightView = middle + GAP + 1.0;
+    struct Case {
+        const char* name;
+        double earlierPress, earlierRelease;  // a right click before, in the right view
+        bool earlierOpensOptions;
+        double release;
+    };
+    const Case cases[] = {
+        {"after a right drag in the right view, released over the left view", rightView + 40.0, rightView, false,
+         leftView},
+        {"after a right click in the right view, released over it", rightView, rightView, true, rightView},
+    };
+    const auto controller = viewControl->GetCameraController();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->SetCameraGroup({});
+        RightClick(c.earlierPress, c.earlierRelease);
+        ASSERT_EQ(options->isVisible(), c.earlierOpensOptions);
+        options->hide();
+        RightClick(inGap, c.release);
+        EXPECT_TRUE(controller->GetCameraGroup().empty());
+        EXPECT_FALSE(options->isVisible());
+    }
+}
+
 }  // namespace
 }  // namespace nevo::test

@@ -19,6 +19,7 @@
 #include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/SettingsFile.h"
 #include "NEVO/modules/internal/CameraAnimKeyframeFile.h"
+#include "NevoTestSupport.h"
 #include "Recorders.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/tests/FullDiskTestSupport.h"
@@ -260,6 +261,19 @@ TEST_F(SettingsFileSafetyTest, ValidViewLayoutKeepsItsBytes) {
     ScopedLogCapture log;
     EXPECT_EQ(LayoutFile(ViewControl::LoadViewLayout()), bytes);
     EXPECT_TRUE(log.Messages().empty());
+}
+
+// The stored layout is read from the linked intermediate directory also while no engine exists.
+TEST(ViewLayoutWithoutEngineTest, IsReadFromTheLinkedDirectory) {
+    Engine::DestroyInstance();
+    ASSERT_EQ(Engine::GetInstance(), nullptr);
+    testing::RecordingEngineLink link;
+    EXPECT_TRUE(ViewControl::LoadViewLayout().empty());
+    ViewareaLook stored;
+    stored.gridMode = ViewareaLook::GRID_XY;
+    const std::string layout = LayoutFile({stored, ViewareaLook()});
+    test::WriteFileBytes(link.Path("viewareas.bin"), layout);
+    EXPECT_EQ(LayoutFile(ViewControl::LoadViewLayout()), layout);
 }
 
 }  // namespace

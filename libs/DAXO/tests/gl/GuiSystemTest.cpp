@@ -294,6 +294,39 @@ TEST_F(GuiSystemTest, KeysAreUsedByAFocusedFieldUntilAClickOutsideTheWidgets) {
     EXPECT_FALSE(gui_->IsTextFieldFocused());
 }
 
+// A click between a key's press and its release moves the keyboard; the release still goes where the
+// press went, so the views and the host never see a release without its press, nor miss one.
+TEST_F(GuiSystemTest, KeyReleaseGoesWhereItsPressWentAfterTheFocusMoved) {
+    ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
+    Add("DarkNevo/Editbox", "", 10, 10, 150, 24);
+    const glm::dvec2 field(50, 20);
+    const glm::dvec2 view(290, 180);
+    const auto clickAt = [this](glm::dvec2 at) {
+        gui_->HandleMouseMove(at.x, at.y);
+        gui_->HandleMouseDown(0, 0);
+        gui_->HandleMouseUp(0, 0);
+    };
+    struct Case {
+        const char* name;
+        int key;
+        bool pressedInField;
+    };
+    const Case cases[] = {
+        {"letter typed into the field, released after a click into a view", 65, true},
+        {"Shift pressed in a view, released after a click into the field", 340, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickAt(c.pressedInField ? field : view);
+        ASSERT_EQ(gui_->IsTextFieldFocused(), c.pressedInField);
+        EXPECT_EQ(gui_->HandleKeyDown(c.key, 0, false), c.pressedInField);
+        clickAt(c.pressedInField ? view : field);
+        ASSERT_EQ(gui_->IsTextFieldFocused(), !c.pressedInField);
+        // A repeat of the held key does not move its release either.
+        gui_->HandleKeyDown(c.key, 0, true);
+        EXPECT_EQ(gui_->HandleKeyUp(c.key, 0), c.pressedInField);
+    }
+}
 
 TEST_F(GuiSystemTest, TextFieldFocusIsReportedOnlyForEditableFields) {
     ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
