@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +25,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "NEVO/Camera.h"
 #include "NEVO/Engine.h"
@@ -34,6 +38,8 @@
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO/modules/ScanResource.h"
 #include "NEVO/modules/SkeletonResource.h"
+#include "Utils/Log.h"
+#include "Utils/ReplacingFile.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Scan.h"
@@ -208,6 +214,7 @@ std::string JsonText(const std::string& text) {
 }
 
 // A look with one view that selects the first resource (the view frames it) and always shows the others.
+// Success is known only once the file is closed: a full disk shows up when the last bytes are flushed.
 bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan) {
     std::ofstream look(path, std::ios::trunc);
     look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
@@ -217,17 +224,123 @@ bool WriteLook(const std::string& path, const std::string& caption, const std::v
              << (i == 0 ? "\"auto-select\": true" : "\"permanent\": true") << "}";
     }
     look << "]}]}}\n";
-    return static_cast<bool>(look);
+    look.close();
+    return !look.fail();
 }
 
-// Each file keeps its own settings, view layout and camera between runs.
-std::string IntermediateDirectoryFor(const std::string& file) {
-    std::string stem = file.empty() ? "sample" : std::filesystem::path(file).filename().string();
+// FNV-1a: the same text gives the same folder name on every run and with every build.
+std::uint64_t StableHash(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) {
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Each file keeps its own settings, view layout and camera between runs. The folder's name is the file's
+// name made safe (and short enough for any file system), followed by a hash of its absolute path: files
+// of one name in two folders, or of names that read alike once made safe, never share settings.
+std::string SettingsFolderFor(const std::string& file) {
+    if (file.empty()) return "./nevo/viewer/sample/";
+    constexpr std::size_t STEM_BYTES = 64;
+    std::string stem = std::filesystem::path(file).filename().string().substr(0, STEM_BYTES);
     for (char& c : stem) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
     }
-    return "./nevo/viewer/" + stem + "/";
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
+    if (error) absolute = std::filesystem::absolute(file).lexically_normal();
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StableHash(absolute.string())));
+    return "./nevo/viewer/" + stem + "-" + hash + "/";
 }
+
+// Where this run keeps its settings and its look. Normally the file's own folder; when that cannot hold
+// them (not writable, something else in its place, a look path that is not a regular file, a full
+// disk), a temporary folder that starts from a copy of whatever settings could be read there, and that
+// is removed at exit: the file is shown all the same, but changes made in this run are not kept.
+class SettingsPlace {
+public:
+    SettingsPlace() = default;
+    SettingsPlace(const SettingsPlace&) = delete;
+    SettingsPlace& operator=(const SettingsPlace&) = delete;
+    ~SettingsPlace() {
+        std::error_code ignored;
+        if (!temporary_.empty()) std::filesystem::remove_all(temporary_, ignored);
+    }
+
+    // Makes folder the place and writes the look into it; on failure says why in reason.
+    bool UseFolder(const std::string& folder, const std::string& caption, const std::vector<Shown>& plan,
+                   std::string& reason) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        std::error_code unknown;
+        if (!std::filesystem::is_directory(folder, unknown)) {
+            reason = error ? error.message() : "it is not a folder";
+            return false;
+        }
+        const std::string problem = WriteProblem(folder);
+        if (!problem.empty()) {
+            reason = "it cannot be written: " + problem;
+            return false;
+        }
+        const std::string look = folder + LOOK_FILE;
+        // A FIFO would block the writer until someone reads it; a device is no place for a look either.
+        if (utils::IsNonRegularFile(look)) {
+            reason = "its " + std::string(LOOK_FILE) + " is not a regular file";
+            return false;
+        }
+        if (!WriteLook(look, caption, plan)) {
+            reason = "its " + std::string(LOOK_FILE) + " could not be written (is the disk full?)";
+            return false;
+        }
+        folder_ = folder;
+        look_ = look;
+        return true;
+    }
+
+    // Makes a temporary folder the place, with copies of the regular files found in from.
+    bool UseTemporaryCopy(const std::string& from, const std::string& caption, const std::vector<Shown>& plan) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "nevo-viewer-XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) return false;
+        temporary_ = pattern;
+        const std::string folder = temporary_ + "/";
+        for (std::filesystem::directory_iterator entry(from, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (name == LOOK_FILE || !utils::IsRegularFile(entry->path().string())) continue;
+            std::error_code skipped;  // a settings file that cannot be read starts from its defaults
+            std::filesystem::copy_file(entry->path(), folder + name, skipped);
+        }
+        if (!WriteLook(folder + LOOK_FILE, caption, plan)) return false;
+        folder_ = folder;
+        look_ = folder + LOOK_FILE;
+        return true;
+    }
+
+    const std::string& Folder() const { return folder_; }
+    const std::string& Look() const { return look_; }
+
+private:
+    static constexpr const char* LOOK_FILE = "viewer.look.json";
+
+    // Why no new file can be made in folder (empty when one can), as every settings file is saved
+    // through one beside it. The permission bits alone do not tell (a privileged user, a read-only
+    // mount), so one is made and removed.
+    static std::string WriteProblem(const std::string& folder) {
+        std::string probe = folder + ".probe-XXXXXX";
+        const int descriptor = mkstemp(probe.data());
+        if (descriptor < 0) return std::strerror(errno);
+        close(descriptor);
+        unlink(probe.c_str());
+        return {};
+    }
+
+    std::string folder_;
+    std::string look_;
+    std::string temporary_;
+};
 
 // A view's camera and clipping planes, kept across the resources' arrival: selecting the first
 // resource frames it, which would replace what the user left.
@@ -311,18 +424,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string intermediate = IntermediateDirectoryFor(options.file);
-    std::error_code ignored;
-    std::filesystem::create_directories(intermediate, ignored);
-    const std::string look = intermediate + "viewer.look.json";
-    if (!WriteLook(look, "nevo viewer - " + (options.file.empty() ? std::string("sample") : options.file), plan)) {
-        std::cerr << "Could not write " << look << ".\n";
-        return 1;
+    const std::string caption = "nevo viewer - " + (options.file.empty() ? std::string("sample") : options.file);
+    const std::string folder = SettingsFolderFor(options.file);
+    SettingsPlace settings;
+    std::string reason;
+    if (!settings.UseFolder(folder, caption, plan, reason)) {
+        ulog::Warn("The settings of this file cannot be kept in '" + folder + "' (" + reason +
+                       "); this run starts from a temporary copy of them, and changes are not kept.",
+                   "viewer::SettingsPlace");
+        if (!settings.UseTemporaryCopy(folder, caption, plan)) {
+            std::cerr << "No temporary folder could be made for the settings either.\n";
+            return 1;
+        }
     }
     const char* assets = std::getenv("NEVO_ASSETS");
     nevo::SetAssetDirectory(assets ? assets : NEVO_ASSET_DIR);
-    nevo::SetIntermediateDirectory(intermediate);
-    if (!nevo::Initialize(look)) {
+    nevo::SetIntermediateDirectory(settings.Folder());
+    if (!nevo::Initialize(settings.Look())) {
         std::cerr << "The viewer could not start (see the messages above).\n";
         return 1;
     }

@@ -17,6 +17,8 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "ViewerSettingsFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,7 +222,7 @@ TEST(ViewerCameras, ARestartKeepsTheCameraTheUserLeft) {
     const fs::path file = folder.Path() / "cube.obj";
     WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
     const Image framed = RunViewer(folder.Path(), file, "framed.png");
-    const fs::path layout = folder.Path() / "nevo/viewer/cube.obj/viewareas.bin";
+    const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
     std::string bytes = ReadBytes(layout);
     ASSERT_GT(bytes.size(), 8 + CAMERA_LOOK_BYTES);
     ASSERT_EQ(bytes[0], 1) << "one view";
@@ -254,7 +256,7 @@ TEST(ViewerCameras, AnUnreadableLayoutIsReportedOnceAndTheFileIsFramed) {
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "cube.obj";
     WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
-    const fs::path layout = folder.Path() / "nevo/viewer/cube.obj/viewareas.bin";
+    const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
     fs::create_directories(layout.parent_path());
     const std::uint64_t claimedViews = 1000;
     std::ofstream(layout, std::ios::binary).write(reinterpret_cast<const char*>(&claimedViews), sizeof claimedViews);
