@@ -1,5 +1,6 @@
 #version 450 core
-// Element vertices of the faces program into world space, with the tangent frame for normal maps.
+// Element vertices of the faces program into world space, with the tangent frame for normal maps, and
+// relative to the camera's eye for what needs differences of positions.
 
 #include "common/interface.glsl"
 
@@ -10,6 +11,9 @@ layout(std140, binding = 0) uniform InstanceBlock {
 layout(location = 2) uniform mat4 matModel;
 layout(location = INSTANCING_LOCATION) uniform uint instancing;
 layout(location = 8) uniform mat4 matInstanceExtra;
+// The model matrix with the eye's position taken out on the CPU, in double: positions relative to the
+// eye keep their precision far from the world origin, where world positions have lost it.
+layout(location = 17) uniform mat4 matModelFromEye;
 
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
@@ -23,14 +27,19 @@ layout(location = 1) out vec3 vWorldNormal;
 layout(location = 2) out vec2 vTexCoord;
 layout(location = 3) out vec3 vColor;
 layout(location = 4) out vec4 vWorldTangent;
+layout(location = 5) out vec3 vFromEye;
 
 void main() {
     mat4 model = matModel;
+    mat4 fromEye = matModelFromEye;
     if (instancing != 0u) {
-        model = matModel * instanceMatrices[gl_InstanceID] * matInstanceExtra;
+        mat4 placement = instanceMatrices[gl_InstanceID] * matInstanceExtra;
+        model = matModel * placement;
+        fromEye = matModelFromEye * placement;
     }
     vec4 world = model * vec4(position, 1.0);
     vWorldPosition = world.xyz;
+    vFromEye = (fromEye * vec4(position, 1.0)).xyz;
     vWorldNormal = transpose(inverse(mat3(model))) * normal;
     vWorldTangent = vec4(mat3(model) * tangent.xyz, tangent.w);
     vTexCoord = texCoord;

@@ -18,6 +18,7 @@
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/TransMat.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
+#include "NEVO_DRAW/src/internal/EyeRelative.h"
 #include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/shader/Light.h"
 #include "QOR/FrameBuffer.h"
@@ -80,6 +81,7 @@ protected:
 
     // World x and y in [-1, 1] fill the target; the camera looks down -z from z = 5.
     void SetView(const glm::mat4& view) {
+        eye_ = glm::vec3(glm::inverse(view)[3]);
         blocks_->cameras.SetData(glm_ext::TransMat<4>(view), 0);
         internal::SceneDataRecord record;
         record.projection = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
@@ -130,6 +132,7 @@ protected:
             qor::SetUniform(0, 0u);
             qor::SetUniform(1, 0u);
             qor::SetUniform(2, style.transform.GetMat4());
+            qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(style.transform.GetMat4(), eye_));
             qor::SetUniform(6, 0u);
             renderer.DrawWith(name, style);
         }
@@ -176,6 +179,7 @@ protected:
         qor::UniformBuffer<glm::mat4> instances;
     };
     std::unique_ptr<Blocks> blocks_;
+    glm::vec3 eye_{0.0f};
 };
 
 inline Code Bytes(const zolt::Color3f& color, unsigned int lighting) {

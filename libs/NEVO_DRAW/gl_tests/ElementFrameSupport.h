@@ -17,6 +17,7 @@
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
 #include "NEVO_DRAW/src/TransMat.h"
+#include "NEVO_DRAW/src/internal/EyeRelative.h"
 #include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
@@ -170,7 +171,10 @@ protected:
                     if (entry.scene != i || !entry.style->visible) {
                         continue;
                     }
-                    qor::SetUniform(2, is2D ? glm::mat4(1.0f) : entry.style->transform.GetMat4());
+                    const glm::mat4 model = is2D ? glm::mat4(1.0f) : entry.style->transform.GetMat4();
+                    qor::SetUniform(2, model);
+                    const glm::vec3 eye = is2D ? glm::vec3(0.0f) : scenes_[i]->GetCamera()->GetPosition();
+                    qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(model, eye));
                     entry.draw(entry.style.get(), scenes_[i].get(), program, is2D, text_);
                 }
             }

@@ -12,6 +12,7 @@
 #include "NEVO_DRAW/src/Style.h"
 #include "NEVO_DRAW/src/internal/AntiAliasingSamples.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
+#include "NEVO_DRAW/src/internal/EyeRelative.h"
 #include "NEVO_DRAW/src/internal/ReferenceDrawings.h"
 #include "NEVO_DRAW/src/internal/SceneFrameData.h"
 #include "NEVO_DRAW/src/internal/TextShaders.h"
@@ -430,8 +431,11 @@ void RenderSystem::Render3D(const std::shared_ptr<Scene>& scene, unsigned char l
             RenderGrid(scene->groundGrid, scene->gridSize);
         }
     }
+    const glm::vec3 eye = scene->GetCamera()->GetPosition();
     ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style& style) {
-        qor::SetUniform(MODEL_LOCATION, style.transform.GetMat4());
+        const glm::mat4 model = style.transform.GetMat4();
+        qor::SetUniform(MODEL_LOCATION, model);
+        qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(model, eye));
         if (simple) {
             renderer.OnRenderSimple();
         } else {
@@ -448,6 +452,7 @@ void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char l
     const bool simple = programName == VIS_SIMPLE_COLOR;
     ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style&) {
         qor::SetUniform(MODEL_LOCATION, glm::mat4(1.0f));
+        qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, glm::mat4(1.0f));
         if (simple) {
             renderer.OnRenderSimple2D();
         } else {

@@ -236,7 +236,12 @@ void VisualCamera::SubscribeChange(const std::function<void()>& callback)
 
 void VisualCamera::UpdateCameraSpace()
 {
-    view_ = glm::lookAtRH(position_, position_ - backward_, up_);
+    // From the axes and the position, in double: the point one unit ahead that a look-at takes would be
+    // rounded far from the origin and turn the view by as much as a few tenths of a degree.
+    glm::dmat4 view = glm::lookAtRH(glm::dvec3(0.0), -glm::dvec3(backward_), glm::dvec3(up_));
+    view[3] = glm::dvec4(-(glm::dmat3(view) * glm::dvec3(position_)), 1.0);
+    view_.mat = glm::mat4(view);
+    view_.inv = glm::mat4(glm::inverse(view));
     // By index over the subscribers present now: one that subscribes from inside its call is heard from
     // the next recomputation on, and the list may grow without invalidating this walk.
     const std::size_t count = subscribers_.size();
