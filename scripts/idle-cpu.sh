@@ -15,6 +15,7 @@ work="$(mktemp -d)"
 pid=""
 runner=""
 stop() {
+  # Only the viewer this script started is ended, by its own process id; xvfb-run then ends its server.
   [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   [[ -n "$runner" ]] && wait "$runner" 2>/dev/null || true
   rm -rf "$work"
@@ -22,18 +23,26 @@ stop() {
 trap stop EXIT
 # The viewer keeps its settings below its working directory: a scratch one keeps runs apart.
 cd "$work"
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$viewer" ${file:+"$file"} > "$work/viewer.log" 2>&1 &
+# The viewer runs as a child of xvfb-run, which picks a free display. A shell in between writes its own
+# process id and then becomes the viewer (exec keeps the id), so the script knows exactly which process
+# it started, whatever other viewers run beside it.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  sh -c 'echo $$ > "$0.tmp" && mv "$0.tmp" "$0" && exec "$@"' "$work/viewer.pid" "$viewer" ${file:+"$file"} \
+  > "$work/viewer.log" 2>&1 &
 runner=$!
 
-# The viewer runs as a child of xvfb-run: find it by its command line.
 for _ in $(seq 1 100); do
-  pid="$(pgrep -n -f "^$viewer" || true)"
-  [[ -n "$pid" ]] && break
+  [[ -s "$work/viewer.pid" ]] && { pid="$(cat "$work/viewer.pid")"; break; }
+  kill -0 "$runner" 2>/dev/null || break
   sleep 0.1
 done
 [[ -n "$pid" ]] || { echo "the viewer did not start" >&2; cat "$work/viewer.log" >&2; exit 1; }
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+ticks() {
+  [[ -r "/proc/$pid/stat" ]] || { echo "the viewer ended early" >&2; cat "$work/viewer.log" >&2; exit 1; }
+  # The command name (field 2) may hold spaces: count the fields after its closing parenthesis.
+  sed 's/^.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'
+}
 sleep "$settle"
 start="$(ticks)"
 sleep "$seconds"
