@@ -1,6 +1,7 @@
 #version 450 core
 // Projects each point for the scene (or the shadow-casting light during the shadow pass) and drops
-// points whose normal faces away from the viewer when culling is on.
+// points whose normal faces away from the viewer when culling is on. For the scene it projects the
+// position relative to the eye: a world position far from the origin is too coarse for the view.
 
 layout(points) in;
 layout(points, max_vertices = 1) out;
@@ -17,6 +18,7 @@ layout(location = 2) in vec3 vWorldDirection[];
 layout(location = 3) in vec2 vTexCoord[];
 layout(location = 4) in vec3 vColor[];
 layout(location = 5) in vec3 vModelNormal[];
+layout(location = 6) in vec3 vFromEye[];
 
 layout(location = 0) out vec3 gWorldPosition;
 layout(location = 1) out vec3 gWorldNormal;
@@ -46,11 +48,11 @@ void main() {
         }
         gl_Position = lights[light].lightSpace * world;
     } else {
-        vec3 eye = cameras[scene].inverse[3].xyz;
-        if (cullBackFacing != 0u && dot(vWorldNormal[0], eye - world.xyz) < 0.0) {
+        if (cullBackFacing != 0u && dot(vWorldNormal[0], -vFromEye[0]) < 0.0) {
             return;
         }
-        gl_Position = scenes[scene].projection * cameras[scene].matrix * world;
+        // The view's rotation alone: the eye is already at the origin.
+        gl_Position = scenes[scene].projection * mat4(mat3(cameras[scene].matrix)) * vec4(vFromEye[0], 1.0);
     }
     gWorldPosition = world.xyz;
     gWorldNormal = vWorldNormal[0];

@@ -1,7 +1,7 @@
-// Measurement data often sits far from the world origin. A lit torus placed there, seen by a camera at
-// the same offset, must draw as the same torus at the origin: same outline, same shading. At 1e5 a float
-// keeps steps of about 0.008, so anything that subtracts world positions on the GPU shows them as a
-// ragged outline and dark flecks.
+// Measurement data often sits far from the world origin. A lit torus placed there, as faces or as points
+// and seen by a camera at the same offset, must draw as the same torus at the origin: same outline, same
+// shading. At 1e5 a float keeps steps of about 0.008, so anything that subtracts world positions on the
+// GPU shows them as a ragged outline and dark flecks.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,8 @@
 #include "NEVO_DRAW/gl_tests/DrawTestSupport.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
 #include "NEVO_DRAW/src/MeshRenderer.h"
+#include "NEVO_DRAW/src/PointCloudRenderer.h"
+#include "NEVO_DRAW/src/PointCloudStyle.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/shader/Light.h"
@@ -73,9 +75,11 @@ zolt::Mesh Moved(const zolt::Mesh& mesh, const glm::vec3& offset) {
     return moved;
 }
 
-// The torus mesh, centred at centre, drawn lit and seen from above and aside at about 20 units; the style's
-// transform moves it by placement.
-Image DrawTorus(const zolt::Mesh& torus, const glm::vec3& centre, const glm::vec3& placement, bool withNormals) {
+enum class Drawing { FlatFaces, SmoothFaces, Points };
+
+// The torus mesh, centred at centre, drawn lit as faces or as its vertices and seen from above and aside
+// at about 20 units; the style's transform moves it by placement.
+Image DrawTorus(const zolt::Mesh& torus, const glm::vec3& centre, const glm::vec3& placement, Drawing drawing) {
     RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
     system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
     system.SetBackgroundColor(zolt::COLOR_BLACK);
@@ -89,10 +93,17 @@ Image DrawTorus(const zolt::Mesh& torus, const glm::vec3& centre, const glm::vec
     scene->AddLight(system.AddLight(shader::Light::CreateLight({1.0f, -0.2f, 0.1f, 0.0f}, {0.5f, 0.5f, 0.5f}, 0.0f, false)));
     system.AddScene(scene);
 
-    auto style = std::make_shared<GeometryStyle>();
-    style->normalSource = withNormals ? FacesStyle::PointNormals : FacesStyle::FlatNormals;
-    style->transform.SetPosition(placement);
-    EXPECT_GE(scene->AddInstance(std::make_shared<MeshRenderer>(torus), style, 0), 0);
+    if (drawing == Drawing::Points) {
+        auto style = std::make_shared<PointCloudStyle>();
+        style->points.pointSize = 2.0f;
+        style->transform.SetPosition(placement);
+        EXPECT_GE(scene->AddInstance(std::make_shared<PointCloudRenderer>(*torus.points), style, 0), 0);
+    } else {
+        auto style = std::make_shared<GeometryStyle>();
+        style->normalSource = drawing == Drawing::SmoothFaces ? FacesStyle::PointNormals : FacesStyle::FlatNormals;
+        style->transform.SetPosition(placement);
+        EXPECT_GE(scene->AddInstance(std::make_shared<MeshRenderer>(torus), style, 0), 0);
+    }
     system.LoadShaders();
     return RenderFrameImage(system, SIZE, SIZE);
 }
@@ -101,7 +112,7 @@ struct Placement {
     const char* name;
     glm::vec3 dataCentre;
     glm::vec3 placement;
-    bool withNormals;
+    Drawing drawing;
 };
 
 void PrintTo(const Placement& p, std::ostream* out) { *out << p.name; }
@@ -112,10 +123,10 @@ TEST_P(FarFromOriginTest, DrawsAsTheSameTorusAtTheOrigin) {
     const Placement& p = GetParam();
     // The torus at the origin has the very vertices of the far one, moved: a float far out holds fewer
     // digits, and the shape those digits give is what both pictures show.
-    const zolt::Mesh farTorus = Torus(p.dataCentre, p.withNormals);
+    const zolt::Mesh farTorus = Torus(p.dataCentre, p.drawing != Drawing::FlatFaces);
     const zolt::Mesh nearTorus = Moved(farTorus, -p.dataCentre);
-    const Image near = DrawTorus(nearTorus, glm::vec3(0.0f), glm::vec3(0.0f), p.withNormals);
-    const Image far = DrawTorus(farTorus, p.dataCentre, p.placement, p.withNormals);
+    const Image near = DrawTorus(nearTorus, glm::vec3(0.0f), glm::vec3(0.0f), p.drawing);
+    const Image far = DrawTorus(farTorus, p.dataCentre, p.placement, p.drawing);
     near.SavePng(std::string("far_from_origin_") + p.name + "_at_origin.png");
     far.SavePng(std::string("far_from_origin_") + p.name + "_far.png");
 
@@ -142,9 +153,10 @@ TEST_P(FarFromOriginTest, DrawsAsTheSameTorusAtTheOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, FarFromOriginTest,
-    ::testing::Values(Placement{"vertices_far_flat_normals", glm::vec3(1e5f), glm::vec3(0.0f), false},
-                      Placement{"vertices_far_vertex_normals", glm::vec3(1e5f), glm::vec3(0.0f), true},
-                      Placement{"moved_far_by_its_transform", glm::vec3(0.0f), glm::vec3(1e5f), false}),
+    ::testing::Values(Placement{"vertices_far_flat_normals", glm::vec3(1e5f), glm::vec3(0.0f), Drawing::FlatFaces},
+                      Placement{"vertices_far_vertex_normals", glm::vec3(1e5f), glm::vec3(0.0f), Drawing::SmoothFaces},
+                      Placement{"moved_far_by_its_transform", glm::vec3(0.0f), glm::vec3(1e5f), Drawing::FlatFaces},
+                      Placement{"vertices_far_as_points", glm::vec3(1e5f), glm::vec3(0.0f), Drawing::Points}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 }  // namespace
