@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include <assimp/scene.h>
+#include <assimp/texture.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/Mesh.h"
 #include "ScratchFolderTestSupport.h"
 
 namespace {
@@ -356,6 +360,142 @@ TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
     EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), "");
     EXPECT_EQ(converted.GetMaterialColor(zolt::MaterialColors::Diffuse), zolt::Color4b(255, 127, 0, 255));
     EXPECT_EQ(converted.GetMaterialShininess(), 0u);
+}
+
+// The bytes of a PNG holding the picture, as a model file embeds it.
+std::string PngBytes(const zolt::Image& picture, const fs::path& scratch_path)
+{
+    EXPECT_TRUE(picture.SaveToFile(scratch_path.string()));
+    std::ifstream stream(scratch_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// An embedded picture kept in its file format (height 0, width the byte count), as Assimp hands it over.
+aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_name)
+{
+    auto* texture = new aiTexture();
+    texture->mWidth = static_cast<unsigned int>(bytes.size());
+    texture->mHeight = 0;
+    texture->pcData = new aiTexel[(bytes.size() + sizeof(aiTexel) - 1) / sizeof(aiTexel)];
+    std::memcpy(texture->pcData, bytes.data(), bytes.size());
+    texture->mFilename = file_name;
+    return texture;
+}
+
+std::size_t CountLogged(const ScopedLogCapture& capture, const std::string& message)
+{
+    std::size_t count = 0;
+    for (const auto& line : capture.Messages()) count += line.message == message ? 1 : 0;
+    return count;
+}
+
+// A texture reference leads to a picture embedded in the file ("*n" or the embedded picture's file name),
+// to a file beside the model, or nowhere; each reference that leads nowhere is named in one warning
+// however many materials use it, and each embedded picture is decoded once for all of them.
+TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamedOnce)
+{
+    const fs::path dir = TempDir("embedded");
+    WriteText(dir / "wood.png", "png");
+    fs::create_directories(dir / "maps");
+    zolt::Image picture(2, 1);
+    picture.SetPixel(0, 0, zolt::Color3b(200, 10, 20));
+    picture.SetPixel(1, 0, zolt::Color3b(5, 150, 250));
+    const std::string png = PngBytes(picture, dir / "picture.png");
+
+    aiScene scene;
+    scene.mNumTextures = 3;
+    scene.mTextures = new aiTexture*[3]{CompressedTexture(png, "C:\\art\\paper.png"),
+                                        CompressedTexture("not a picture at all", "broken.png"),
+                                        new aiTexture()};
+    scene.mTextures[2]->mWidth = 1;
+    scene.mTextures[2]->mHeight = 1;
+    scene.mTextures[2]->pcData = new aiTexel[1];
+    scene.mTextures[2]->mFilename = "raw.bmp";
+
+    const std::string missing =
+        "Texture file 'missing.png' named by the model is missing or not a file and is not used.";
+    struct Case {
+        const char* reference;
+        bool embedded;  // expected to carry the decoded picture
+        std::string file;
+        std::string warning;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"*0", true, "", ""},
+        {"..\\..\\Desktop\\paper.png", true, "", ""},
+        {"wood.png", false, dir.string() + "/wood.png", ""},
+        {"*7", false, "", "Texture '*7' names a picture that the file does not hold and is not used."},
+        {"*1", false, "", "Texture \"*1\" can not be loaded."},
+        {"*2", false, "", "Embedded texture '*2' is stored as raw texels, which are not read; it is not used."},
+        {"missing.png", false, "", missing},
+        {"missing.png", false, "", ""},  // already named once
+        {"maps", false, "", "Texture file 'maps' named by the model is missing or not a file and is not used."},
+        {"/no/such/folder/abs.png", false, "",
+         "Texture file '/no/such/folder/abs.png' named by the model is missing or not a file and is not used."},
+    };
+    ai_utils::TextureSources textures(dir.string(), &scene);
+    std::shared_ptr<const zolt::Image> first_embedded;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reference);
+        ScopedLogCapture capture;
+        aiMaterial material;
+        aiString reference(test.reference);
+        material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+        zolt::MaterialModel converted;
+        ai_utils::ImportMaterial(material, textures, converted);
+        EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), test.file);
+        const auto embedded = converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+        ASSERT_EQ(embedded != nullptr, test.embedded);
+        if (embedded) {
+            ASSERT_EQ(embedded->GetWidth(), 2);
+            EXPECT_EQ(embedded->GetPixel(0, 0), zolt::Color4b(200, 10, 20, 255));
+            EXPECT_EQ(embedded->GetPixel(1, 0), zolt::Color4b(5, 150, 250, 255));
+            if (first_embedded) {
+                EXPECT_EQ(embedded, first_embedded);
+            }
+            first_embedded = embedded;
+        }
+        if (test.warning.empty()) {
+            EXPECT_TRUE(capture.Messages().empty());
+        } else {
+            ASSERT_EQ(capture.Messages().size(), 1u);
+            EXPECT_EQ(capture.Messages()[0].message, test.warning);
+        }
+    }
+
+    // Through the importer: two parts whose materials name one missing file and one embedded picture get
+    // one warning and share the picture.
+    aiMesh* left = MakeMesh("left", kSquare, {{0, 1, 2}}, aiPrimitiveType_TRIANGLE);
+    aiMesh* right = MakeMesh("right", kSquare, {{0, 2, 3}}, aiPrimitiveType_TRIANGLE);
+    right->mMaterialIndex = 1;
+    SceneBuilder built({left, right});
+    AddNode(built.scene.mRootNode, "left", aiMatrix4x4(), {0});
+    AddNode(built.scene.mRootNode, "right", aiMatrix4x4(), {1});
+    delete built.scene.mMaterials[0];
+    delete[] built.scene.mMaterials;
+    built.scene.mNumMaterials = 2;
+    built.scene.mMaterials = new aiMaterial*[2]{new aiMaterial(), new aiMaterial()};
+    aiString embedded_reference("*0");
+    aiString missing_reference("missing.png");
+    for (aiMaterial* material : {built.scene.mMaterials[0], built.scene.mMaterials[1]}) {
+        material->AddProperty(&embedded_reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+        material->AddProperty(&missing_reference, AI_MATKEY_TEXTURE(aiTextureType_NORMALS, 0));
+    }
+    built.scene.mNumTextures = 1;
+    built.scene.mTextures = new aiTexture*[1]{CompressedTexture(png, "paper.png")};
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadScene(built.scene, (dir / "model.fbx").string()));
+    EXPECT_EQ(CountLogged(capture, missing), 1u);
+    zolt::Mesh first;
+    zolt::Mesh second;
+    ASSERT_TRUE(importer.GetMesh(first, 0));
+    ASSERT_TRUE(importer.GetMesh(second, 1));
+    const auto first_picture = first.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+    ASSERT_NE(first_picture, nullptr);
+    EXPECT_EQ(first_picture, second.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse));
+    EXPECT_EQ(first.material->GetTextureFile(zolt::MaterialTextures::Diffuse), "");
+    EXPECT_EQ(first.material->GetEmbeddedTexture(zolt::MaterialTextures::NormalMap), nullptr);
 }
 
 // A hip with a spine and a head above it; the spine's end site lies on its x axis.

@@ -231,9 +231,10 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
 
     const unsigned int material_count = scene.mMaterials != nullptr ? scene.mNumMaterials : 0;
     record.materials.resize(material_count);
+    ai_utils::TextureSources textures(record.directory, &scene);
     for (unsigned int i = 0; i < material_count; ++i) {
         if (scene.mMaterials[i] != nullptr) {
-            ai_utils::ImportMaterial(*scene.mMaterials[i], record.directory, record.materials[i]);
+            ai_utils::ImportMaterial(*scene.mMaterials[i], textures, record.materials[i]);
         }
     }
     for (const SceneMesh& entry : record.meshes) {
