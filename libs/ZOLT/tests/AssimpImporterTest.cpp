@@ -733,10 +733,26 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
     for (int i = 0; i < 300; ++i) deep_bvh += "JOINT J" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
     deep_bvh += std::string(301, '}') + "\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
     const std::string triangle = BinaryTriangle();
+    // Assimp reserves room for every value the motion declares before reading one; each takes at least
+    // two bytes of text.
+    const auto bvh_frames = [](const std::string& frames) {
+        std::string text = BvhWithFrameTime("0.1");
+        text.replace(text.find("Frames: 3"), 9, "Frames: " + frames);
+        return text;
+    };
+    const std::string many_frames = bvh_frames("2000000000");
+    const std::string overflowing_frames = bvh_frames("99999999999999999999999");
+    const std::string still_bvh =
+        "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}\n"
+        "MOTION\nFrames: 1000000000\nFrame Time: 0.1\n";
+    const auto too_many = [](const std::string& frames, int channels, const std::string& text) {
+        return "it declares " + frames + " frames of " + std::to_string(channels) + " channel values, more than its " +
+               std::to_string(text.size()) + " bytes can hold";
+    };
     struct Case {
         const char* name;
         std::string text;
-        const char* problem;  // empty: the file loads
+        std::string problem;  // empty: the file loads
     };
     const Case cases[] = {
         {"sound.ply", PlyHeader("binary_little_endian", 3, 1) + triangle, ""},
@@ -753,6 +769,10 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         {"cut_text_face.ply", PlyHeader("ascii", 3, 1) + "0 0 0\n1 0 0\n0 1 0\n3 0 1\n",
          "it ends inside element \"face\""},
         {"deep.bvh", deep_bvh, "its joints nest deeper than 256 levels"},
+        {"frames.bvh", bvh_frames("3"), ""},
+        {"many_frames.bvh", many_frames, too_many("2000000000", 12, many_frames)},
+        {"overflowing_frames.bvh", overflowing_frames, too_many("99999999999999999999999", 12, overflowing_frames)},
+        {"still.bvh", still_bvh, too_many("1000000000", 0, still_bvh)},
         {"polygons.obj", ObjPolygons(3, 100), ""},
         {"long_face.obj", ObjPolygons(1, 4097),
          "face 0 of mesh 0 has 4097 corners, more than the 4096 a polygon may have"},
@@ -765,7 +785,7 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         std::ofstream(path, std::ios::binary) << c.text;
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
-        const bool sound = std::string(c.problem).empty();
+        const bool sound = c.problem.empty();
         EXPECT_EQ(importer.LoadFile(path), sound);
         if (!sound) {
             EXPECT_TRUE(Logged(capture, "File \"" + path + "\" is refused: " + c.problem + ".",

@@ -85,7 +85,10 @@ std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& ow
     if (!ply && !file_types::IsOfType(path, file_types::Type::BVH)) return {};
     const ai_utils::MappedFile file(path);
     if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    if (!ply) return ai_utils::CheckBvhNesting(file);
+    if (!ply) {
+        std::string problem = ai_utils::CheckBvhNesting(file);
+        return problem.empty() ? ai_utils::CheckBvhFrames(file) : problem;
+    }
     ai_utils::PlyHeader header;
     std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
     if (!problem.empty()) return problem;
