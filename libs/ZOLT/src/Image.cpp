@@ -1,6 +1,8 @@
 #include "ZOLT/src/Image.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -52,6 +54,11 @@ struct FileReader {
     {
         std::fseek(static_cast<FileReader*>(context)->file, count, SEEK_CUR);
     }
+    void Rewind()
+    {
+        std::rewind(file);
+        read_past_end = false;
+    }
     static int AtEnd(void* context)
     {
         auto& reader = *static_cast<FileReader*>(context);
@@ -61,6 +68,49 @@ struct FileReader {
 };
 
 const stbi_io_callbacks FileReader::CALLBACKS = {&FileReader::Read, &FileReader::Skip, &FileReader::AtEnd};
+
+// stb's reader over bytes in memory, noting as FileReader does when the decoder asks for more than there is.
+struct MemoryReader {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    bool read_past_end = false;
+
+    static int Read(void* context, char* target, int count)
+    {
+        auto& reader = *static_cast<MemoryReader*>(context);
+        const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+        const std::size_t taken = std::min(wanted, reader.size - reader.position);
+        if (taken == 0 && wanted > 0) reader.read_past_end = true;
+        std::memcpy(target, reader.data + reader.position, taken);
+        reader.position += taken;
+        return static_cast<int>(taken);
+    }
+    static void Skip(void* context, int count)
+    {
+        auto& reader = *static_cast<MemoryReader*>(context);
+        // stb skips backwards only within what it has read.
+        if (count < 0) {
+            const auto back = static_cast<std::size_t>(-static_cast<long long>(count));
+            reader.position -= std::min(back, reader.position);
+            return;
+        }
+        reader.position += std::min(static_cast<std::size_t>(count), reader.size - reader.position);
+    }
+    static int AtEnd(void* context)
+    {
+        const auto& reader = *static_cast<MemoryReader*>(context);
+        return reader.position >= reader.size;
+    }
+    void Rewind()
+    {
+        position = 0;
+        read_past_end = false;
+    }
+    static const stbi_io_callbacks CALLBACKS;
+};
+
+const stbi_io_callbacks MemoryReader::CALLBACKS = {&MemoryReader::Read, &MemoryReader::Skip, &MemoryReader::AtEnd};
 
 } // namespace
 
@@ -159,50 +209,66 @@ Color4b Image::GetColorAt(const glm::vec2& uv) const
 
 void Image::LoadFromFile(const std::string& path)
 {
+    const char* caller = "zolt::Image::LoadFromFile";
     // A FIFO or a device would block the read or never end.
     std::FILE* file = file_types::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (file == nullptr) {
-        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", "zolt::Image::LoadFromFile");
+        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", caller);
         return;
     }
     FileReader reader{file};
+    Decode(reader, "Texture file " + Quoted(path), caller);
+    std::fclose(file);
+}
+
+bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name)
+{
+    const char* caller = "zolt::Image::LoadFromMemory";
+    const std::string what = "Texture " + Quoted(name);
+    if (data == nullptr || size == 0) {
+        ulog::Fail(what + " can not be loaded. It holds no bytes.", caller);
+        return false;
+    }
+    MemoryReader reader{data, size};
+    return Decode(reader, what, caller);
+}
+
+template <typename Reader>
+bool Image::Decode(Reader& reader, const std::string& what, const char* caller)
+{
     int width = 0;
     int height = 0;
     int channels = 0;
-    // The header alone first: the decoder must not allocate for a picture the file only claims to hold.
-    const bool described = stbi_info_from_callbacks(&FileReader::CALLBACKS, &reader, &width, &height, &channels) != 0;
+    // The header alone first: the decoder must not allocate for a picture the bytes only claim to hold.
+    const bool described = stbi_info_from_callbacks(&Reader::CALLBACKS, &reader, &width, &height, &channels) != 0;
     if (described &&
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_PIXELS) {
-        std::fclose(file);
-        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded. Its " + std::to_string(width) + " x " +
-                       std::to_string(height) + " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + ".",
-                   "zolt::Image::LoadFromFile");
-        return;
+        ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + ".",
+                   caller);
+        return false;
     }
-    std::rewind(file);
-    reader.read_past_end = false;
-    stbi_uc* decoded = described ? stbi_load_from_callbacks(&FileReader::CALLBACKS, &reader, &width, &height,
+    reader.Rewind();
+    stbi_uc* decoded = described ? stbi_load_from_callbacks(&Reader::CALLBACKS, &reader, &width, &height,
                                                             &channels, 0)
                                  : nullptr;
-    std::fclose(file);
-    // A decoder that wanted bytes after the end of the file filled the rest of the picture with zeros.
+    // A decoder that wanted bytes after the end filled the rest of the picture with zeros.
     if (decoded != nullptr && reader.read_past_end) {
         stbi_image_free(decoded);
-        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded. The file is truncated.",
-                   "zolt::Image::LoadFromFile");
-        return;
+        ulog::Fail(what + " can not be loaded. The file is truncated.", caller);
+        return false;
     }
     if (decoded == nullptr) {
-        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", "zolt::Image::LoadFromFile");
-        return;
+        ulog::Fail(what + " can not be loaded.", caller);
+        return false;
     }
     // The sides are reported as 16-bit values; a larger picture could not be addressed through them.
     if (width > MAX_SIDE || height > MAX_SIDE || channels < 1 || channels > 4) {
         stbi_image_free(decoded);
-        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded. It is larger than " +
-                       std::to_string(MAX_SIDE) + " pixels on a side.",
-                   "zolt::Image::LoadFromFile");
-        return;
+        ulog::Fail(what + " can not be loaded. It is larger than " + std::to_string(MAX_SIDE) +
+                       " pixels on a side.",
+                   caller);
+        return false;
     }
 
     width_ = width;
@@ -220,6 +286,7 @@ void Image::LoadFromFile(const std::string& path)
         }
     }
     stbi_image_free(decoded);
+    return true;
 }
 
 std::vector<std::uint8_t> Image::PackChannels() const

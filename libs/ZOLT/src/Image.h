@@ -2,6 +2,7 @@
 // Small raster of byte colours, loaded from and saved to PNG, BMP and JPEG files, read per pixel and
 // sampled at texture coordinates. Offered to hosts; the library itself does not use it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,12 +49,18 @@ public:
     // that holds more than MAX_PIXELS pixels or is wider or higher than 65535 pixels, is logged and leaves
     // the image as it was.
     void LoadFromFile(const std::string& path);
+    // Decodes a picture file held in memory (one embedded in a model file) with the checks of LoadFromFile;
+    // `name` only tells the logged failures apart. False, logged, with the image as it was, on failure.
+    bool LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name);
     // Writes PNG, BMP or JPEG (quality 80) by the path's extension ("png", "bmp", "jpg", any letter case),
     // with as many channels per pixel as the image has. Returns false, with a logged failure, for another
     // extension, an empty image or a file that could not be written; a failed save leaves the former file.
     bool SaveToFile(const std::string& path) const;
 
 private:
+    // Decodes through an stb reader (FileReader, MemoryReader); `what` names the source in failures.
+    template <typename Reader>
+    bool Decode(Reader& reader, const std::string& what, const char* caller);
     // The channels of each pixel packed without gaps, as the writers take them.
     std::vector<std::uint8_t> PackChannels() const;
     bool Contains(int x, int y) const;

@@ -1,6 +1,9 @@
 #include "ZOLT/src/MaterialModel.h"
 
+#include <utility>
+
 #include "Utils/Log.h"
+#include "ZOLT/src/Image.h"
 
 namespace zolt {
 
@@ -59,6 +62,21 @@ void MaterialModel::SetTextureFile(const MaterialTextures& slot, const std::stri
 {
     if (IsSlot(slot, "Texture", "zolt::MaterialModel::SetTextureFile")) {
         texture_files_[static_cast<std::size_t>(slot)] = file;
+    }
+}
+
+std::shared_ptr<const Image> MaterialModel::GetEmbeddedTexture(const MaterialTextures& slot) const
+{
+    if (!IsSlot(slot, "Texture", "zolt::MaterialModel::GetEmbeddedTexture")) {
+        return nullptr;
+    }
+    return embedded_textures_[static_cast<std::size_t>(slot)];
+}
+
+void MaterialModel::SetEmbeddedTexture(const MaterialTextures& slot, std::shared_ptr<const Image> picture)
+{
+    if (IsSlot(slot, "Texture", "zolt::MaterialModel::SetEmbeddedTexture")) {
+        embedded_textures_[static_cast<std::size_t>(slot)] = std::move(picture);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ZOLT/src/Color.h"
@@ -11,6 +12,8 @@
 #include "zolt_export.h"
 
 namespace zolt {
+
+class Image;
 
 // Texture slots of a material model.
 enum class MaterialTextures : std::uint8_t { Diffuse = 0, NormalMap = 1, DisplacementMap = 2 };
@@ -29,9 +32,15 @@ public:
     std::string GetTextureFile(const MaterialTextures& slot) const;
     void SetTextureFile(const MaterialTextures& slot, const std::string& file);
 
+    // A picture the model file carries inside itself, used for the slot in place of a file; null when the
+    // slot names a file or nothing. Copies of the model share the one decoded picture.
+    std::shared_ptr<const Image> GetEmbeddedTexture(const MaterialTextures& slot) const;
+    void SetEmbeddedTexture(const MaterialTextures& slot, std::shared_ptr<const Image> picture);
+
 private:
     Material material_;
     std::array<std::string, 3> texture_files_;
+    std::array<std::shared_ptr<const Image>, 3> embedded_textures_;
 };
 
 } // namespace zolt

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -14,10 +15,13 @@
 #include <vector>
 
 #include <assimp/scene.h>
+#include <assimp/texture.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/Mesh.h"
 #include "ScratchFolderTestSupport.h"
 
 namespace {
@@ -358,6 +362,142 @@ TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
     EXPECT_EQ(converted.GetMaterialShininess(), 0u);
 }
 
+// The bytes of a PNG holding the picture, as a model file embeds it.
+std::string PngBytes(const zolt::Image& picture, const fs::path& scratch_path)
+{
+    EXPECT_TRUE(picture.SaveToFile(scratch_path.string()));
+    std::ifstream stream(scratch_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// An embedded picture kept in its file format (height 0, width the byte count), as Assimp hands it over.
+aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_name)
+{
+    auto* texture = new aiTexture();
+    texture->mWidth = static_cast<unsigned int>(bytes.size());
+    texture->mHeight = 0;
+    texture->pcData = new aiTexel[(bytes.size() + sizeof(aiTexel) - 1) / sizeof(aiTexel)];
+    std::memcpy(texture->pcData, bytes.data(), bytes.size());
+    texture->mFilename = file_name;
+    return texture;
+}
+
+std::size_t CountLogged(const ScopedLogCapture& capture, const std::string& message)
+{
+    std::size_t count = 0;
+    for (const auto& line : capture.Messages()) count += line.message == message ? 1 : 0;
+    return count;
+}
+
+// A texture reference leads to a picture embedded in the file ("*n" or the embedded picture's file name),
+// to a file beside the model, or nowhere; each reference that leads nowhere is named in one warning
+// however many materials use it, and each embedded picture is decoded once for all of them.
+TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamedOnce)
+{
+    const fs::path dir = TempDir("embedded");
+    WriteText(dir / "wood.png", "png");
+    fs::create_directories(dir / "maps");
+    zolt::Image picture(2, 1);
+    picture.SetPixel(0, 0, zolt::Color3b(200, 10, 20));
+    picture.SetPixel(1, 0, zolt::Color3b(5, 150, 250));
+    const std::string png = PngBytes(picture, dir / "picture.png");
+
+    aiScene scene;
+    scene.mNumTextures = 3;
+    scene.mTextures = new aiTexture*[3]{CompressedTexture(png, "C:\\art\\paper.png"),
+                                        CompressedTexture("not a picture at all", "broken.png"),
+                                        new aiTexture()};
+    scene.mTextures[2]->mWidth = 1;
+    scene.mTextures[2]->mHeight = 1;
+    scene.mTextures[2]->pcData = new aiTexel[1];
+    scene.mTextures[2]->mFilename = "raw.bmp";
+
+    const std::string missing =
+        "Texture file 'missing.png' named by the model is missing or not a file and is not used.";
+    struct Case {
+        const char* reference;
+        bool embedded;  // expected to carry the decoded picture
+        std::string file;
+        std::string warning;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"*0", true, "", ""},
+        {"..\\..\\Desktop\\paper.png", true, "", ""},
+        {"wood.png", false, dir.string() + "/wood.png", ""},
+        {"*7", false, "", "Texture '*7' names a picture that the file does not hold and is not used."},
+        {"*1", false, "", "Texture \"*1\" can not be loaded."},
+        {"*2", false, "", "Embedded texture '*2' is stored as raw texels, which are not read; it is not used."},
+        {"missing.png", false, "", missing},
+        {"missing.png", false, "", ""},  // already named once
+        {"maps", false, "", "Texture file 'maps' named by the model is missing or not a file and is not used."},
+        {"/no/such/folder/abs.png", false, "",
+         "Texture file '/no/such/folder/abs.png' named by the model is missing or not a file and is not used."},
+    };
+    ai_utils::TextureSources textures(dir.string(), &scene);
+    std::shared_ptr<const zolt::Image> first_embedded;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reference);
+        ScopedLogCapture capture;
+        aiMaterial material;
+        aiString reference(test.reference);
+        material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+        zolt::MaterialModel converted;
+        ai_utils::ImportMaterial(material, textures, converted);
+        EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), test.file);
+        const auto embedded = converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+        ASSERT_EQ(embedded != nullptr, test.embedded);
+        if (embedded) {
+            ASSERT_EQ(embedded->GetWidth(), 2);
+            EXPECT_EQ(embedded->GetPixel(0, 0), zolt::Color4b(200, 10, 20, 255));
+            EXPECT_EQ(embedded->GetPixel(1, 0), zolt::Color4b(5, 150, 250, 255));
+            if (first_embedded) {
+                EXPECT_EQ(embedded, first_embedded);
+            }
+            first_embedded = embedded;
+        }
+        if (test.warning.empty()) {
+            EXPECT_TRUE(capture.Messages().empty());
+        } else {
+            ASSERT_EQ(capture.Messages().size(), 1u);
+            EXPECT_EQ(capture.Messages()[0].message, test.warning);
+        }
+    }
+
+    // Through the importer: two parts whose materials name one missing file and one embedded picture get
+    // one warning and share the picture.
+    aiMesh* left = MakeMesh("left", kSquare, {{0, 1, 2}}, aiPrimitiveType_TRIANGLE);
+    aiMesh* right = MakeMesh("right", kSquare, {{0, 2, 3}}, aiPrimitiveType_TRIANGLE);
+    right->mMaterialIndex = 1;
+    SceneBuilder built({left, right});
+    AddNode(built.scene.mRootNode, "left", aiMatrix4x4(), {0});
+    AddNode(built.scene.mRootNode, "right", aiMatrix4x4(), {1});
+    delete built.scene.mMaterials[0];
+    delete[] built.scene.mMaterials;
+    built.scene.mNumMaterials = 2;
+    built.scene.mMaterials = new aiMaterial*[2]{new aiMaterial(), new aiMaterial()};
+    aiString embedded_reference("*0");
+    aiString missing_reference("missing.png");
+    for (aiMaterial* material : {built.scene.mMaterials[0], built.scene.mMaterials[1]}) {
+        material->AddProperty(&embedded_reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+        material->AddProperty(&missing_reference, AI_MATKEY_TEXTURE(aiTextureType_NORMALS, 0));
+    }
+    built.scene.mNumTextures = 1;
+    built.scene.mTextures = new aiTexture*[1]{CompressedTexture(png, "paper.png")};
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadScene(built.scene, (dir / "model.fbx").string()));
+    EXPECT_EQ(CountLogged(capture, missing), 1u);
+    zolt::Mesh first;
+    zolt::Mesh second;
+    ASSERT_TRUE(importer.GetMesh(first, 0));
+    ASSERT_TRUE(importer.GetMesh(second, 1));
+    const auto first_picture = first.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+    ASSERT_NE(first_picture, nullptr);
+    EXPECT_EQ(first_picture, second.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse));
+    EXPECT_EQ(first.material->GetTextureFile(zolt::MaterialTextures::Diffuse), "");
+    EXPECT_EQ(first.material->GetEmbeddedTexture(zolt::MaterialTextures::NormalMap), nullptr);
+}
+
 // A hip with a spine and a head above it; the spine's end site lies on its x axis.
 const char* const kBvh = R"(HIERARCHY
 ROOT Hips
@@ -593,10 +733,26 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
     for (int i = 0; i < 300; ++i) deep_bvh += "JOINT J" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
     deep_bvh += std::string(301, '}') + "\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
     const std::string triangle = BinaryTriangle();
+    // Assimp reserves room for every value the motion declares before reading one; each takes at least
+    // two bytes of text.
+    const auto bvh_frames = [](const std::string& frames) {
+        std::string text = BvhWithFrameTime("0.1");
+        text.replace(text.find("Frames: 3"), 9, "Frames: " + frames);
+        return text;
+    };
+    const std::string many_frames = bvh_frames("2000000000");
+    const std::string overflowing_frames = bvh_frames("99999999999999999999999");
+    const std::string still_bvh =
+        "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}\n"
+        "MOTION\nFrames: 1000000000\nFrame Time: 0.1\n";
+    const auto too_many = [](const std::string& frames, int channels, const std::string& text) {
+        return "it declares " + frames + " frames of " + std::to_string(channels) + " channel values, more than its " +
+               std::to_string(text.size()) + " bytes can hold";
+    };
     struct Case {
         const char* name;
         std::string text;
-        const char* problem;  // empty: the file loads
+        std::string problem;  // empty: the file loads
     };
     const Case cases[] = {
         {"sound.ply", PlyHeader("binary_little_endian", 3, 1) + triangle, ""},
@@ -613,6 +769,10 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         {"cut_text_face.ply", PlyHeader("ascii", 3, 1) + "0 0 0\n1 0 0\n0 1 0\n3 0 1\n",
          "it ends inside element \"face\""},
         {"deep.bvh", deep_bvh, "its joints nest deeper than 256 levels"},
+        {"frames.bvh", bvh_frames("3"), ""},
+        {"many_frames.bvh", many_frames, too_many("2000000000", 12, many_frames)},
+        {"overflowing_frames.bvh", overflowing_frames, too_many("99999999999999999999999", 12, overflowing_frames)},
+        {"still.bvh", still_bvh, too_many("1000000000", 0, still_bvh)},
         {"polygons.obj", ObjPolygons(3, 100), ""},
         {"long_face.obj", ObjPolygons(1, 4097),
          "face 0 of mesh 0 has 4097 corners, more than the 4096 a polygon may have"},
@@ -625,7 +785,7 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         std::ofstream(path, std::ios::binary) << c.text;
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
-        const bool sound = std::string(c.problem).empty();
+        const bool sound = c.problem.empty();
         EXPECT_EQ(importer.LoadFile(path), sound);
         if (!sound) {
             EXPECT_TRUE(Logged(capture, "File \"" + path + "\" is refused: " + c.problem + ".",

@@ -14,6 +14,7 @@
 #include <assimp/scene.h>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Skeleton.h"
@@ -139,6 +140,41 @@ TEST(AssimpTestModelsTest, SampleModelsImportSoundlyOrAreRefusedClearly)
     }
     // Most samples are readable; the package also ships broken files on purpose.
     EXPECT_GE(loaded * 2, files.size());
+}
+
+// FBX files that carry their pictures inside: each textured part gets the decoded picture, of the size
+// Assimp's reading of the embedded bytes reports, and no file name.
+TEST(AssimpTestModelsTest, EmbeddedPicturesReachTheMaterials)
+{
+    const fs::path models = FindModels();
+    if (models.empty()) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    struct Case {
+        const char* file;
+        std::uint16_t width;
+        std::uint16_t height;
+    };
+    const Case cases[] = {
+        {"FBX/box_orphant_embedded_texture.fbx", 256, 256},
+        {"FBX/embedded_ascii/box.FBX", 512, 512},
+        {"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx", 1024, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        utils::testing::ScopedLogCapture capture;
+        zolt::Importer importer;
+        ASSERT_TRUE(importer.LoadFile((models / c.file).string()));
+        const std::vector<zolt::Mesh> meshes = importer.GetAllMeshes();
+        ASSERT_FALSE(meshes.empty());
+        for (const zolt::Mesh& mesh : meshes) {
+            ASSERT_NE(mesh.material, nullptr);
+            const auto picture = mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->GetWidth(), c.width);
+            EXPECT_EQ(picture->GetHeight(), c.height);
+            EXPECT_EQ(mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse), "");
+        }
+        for (const auto& line : capture.Messages()) EXPECT_NE(line.type, ulog::Type::Error) << line.message;
+    }
 }
 
 }  // namespace

@@ -427,6 +427,55 @@ TEST_F(ImageTest, HugeAndTruncatedPicturesAreRefused)
     EXPECT_TRUE(Logs().empty());
 }
 
+// Pictures embedded in model files are decoded from memory with the same checks as files: a failure is
+// logged under the picture's name and keeps the image as it was.
+TEST_F(ImageTest, PicturesInMemoryDecodeWithTheChecksOfFiles)
+{
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 6; ++i) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(10 * i), 7, 200});
+    const std::vector<std::uint8_t> png = EncodePng(3, 2, 3, rgb);
+    const std::vector<std::uint8_t> huge = BmpFile(9000, 9000, 12);
+    const std::vector<std::uint8_t> cut = BmpFile(16, 16, 16 * 3 * 5);
+    const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
+    struct Case {
+        const char* name;
+        const std::uint8_t* data;
+        std::size_t size;
+        std::string message;  // empty: the picture loads
+    };
+    const Case cases[] = {
+        {"png", png.data(), png.size(), ""},
+        {"empty", png.data(), 0, "Texture \"empty\" can not be loaded. It holds no bytes."},
+        {"null", nullptr, 10, "Texture \"null\" can not be loaded. It holds no bytes."},
+        {"garbage", garbage.data(), garbage.size(), "Texture \"garbage\" can not be loaded."},
+        {"half_png", png.data(), png.size() / 2, "Texture \"half_png\" can not be loaded."},
+        {"huge", huge.data(), huge.size(),
+         "Texture \"huge\" can not be loaded. Its 9000 x 9000 pixels exceed the limit of " +
+             std::to_string(zolt::Image::MAX_PIXELS) + "."},
+        {"cut", cut.data(), cut.size(), "Texture \"cut\" can not be loaded. The file is truncated."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logs().clear();
+        zolt::Image image(1, 1);
+        const bool loaded = image.LoadFromMemory(c.data, c.size, c.name);
+        EXPECT_EQ(loaded, c.message.empty());
+        if (loaded) {
+            EXPECT_TRUE(Logs().empty());
+            ASSERT_EQ(3, image.GetWidth());
+            EXPECT_EQ(2, image.GetHeight());
+            EXPECT_EQ(3, image.GetChannelCount());
+            EXPECT_EQ(zolt::Color4b(50, 7, 200, 0), image.GetPixel(2, 1));
+        } else {
+            EXPECT_EQ(1, image.GetWidth());
+            EXPECT_EQ(zolt::Color4b(0, 0, 0, 255), image.GetPixel(0, 0));
+            ASSERT_EQ(1u, Logs().size());
+            EXPECT_EQ(c.message, Logs()[0].message);
+            EXPECT_EQ("zolt::Image::LoadFromMemory", Logs()[0].caller);
+        }
+    }
+}
+
 TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
 {
     zolt::Image image(2, 2);

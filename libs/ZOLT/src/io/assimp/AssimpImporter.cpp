@@ -85,7 +85,10 @@ std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& ow
     if (!ply && !file_types::IsOfType(path, file_types::Type::BVH)) return {};
     const ai_utils::MappedFile file(path);
     if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    if (!ply) return ai_utils::CheckBvhNesting(file);
+    if (!ply) {
+        std::string problem = ai_utils::CheckBvhNesting(file);
+        return problem.empty() ? ai_utils::CheckBvhFrames(file) : problem;
+    }
     ai_utils::PlyHeader header;
     std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
     if (!problem.empty()) return problem;
@@ -231,9 +234,10 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
 
     const unsigned int material_count = scene.mMaterials != nullptr ? scene.mNumMaterials : 0;
     record.materials.resize(material_count);
+    ai_utils::TextureSources textures(record.directory, &scene);
     for (unsigned int i = 0; i < material_count; ++i) {
         if (scene.mMaterials[i] != nullptr) {
-            ai_utils::ImportMaterial(*scene.mMaterials[i], record.directory, record.materials[i]);
+            ai_utils::ImportMaterial(*scene.mMaterials[i], textures, record.materials[i]);
         }
     }
     for (const SceneMesh& entry : record.meshes) {

@@ -1,7 +1,9 @@
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <assimp/scene.h>
@@ -199,6 +201,69 @@ std::string CheckBvhNesting(const MappedFile& file)
             }
         } else if (file.Data()[i] == '}' && depth > 0) {
             --depth;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+// Whitespace-separated words of a text, one at a time.
+class WordReader {
+public:
+    WordReader(const char* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool Next(std::string_view& word)
+    {
+        while (position_ < size_ && IsSpace(data_[position_])) ++position_;
+        const std::size_t start = position_;
+        while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
+        word = std::string_view(data_ + start, position_ - start);
+        return !word.empty();
+    }
+
+private:
+    const char* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+// A decimal count, saturating far above any size a file can back; false when the word is not one.
+bool ParseCount(std::string_view word, std::uint64_t& count)
+{
+    constexpr std::uint64_t saturated = std::uint64_t{1} << 62;
+    if (word.empty()) return false;
+    count = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') return false;
+        count = std::min(saturated, count * 10 + static_cast<std::uint64_t>(c - '0'));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string CheckBvhFrames(const MappedFile& file)
+{
+    WordReader words(file.Data(), file.Size());
+    std::uint64_t channels = 0;
+    std::string_view word;
+    while (words.Next(word)) {
+        std::uint64_t count = 0;
+        if (word == "CHANNELS") {
+            if (words.Next(word) && ParseCount(word, count)) {
+                channels = std::min(channels + count, std::uint64_t{1} << 62);
+            }
+        } else if (word == "Frames:") {
+            if (!words.Next(word) || !ParseCount(word, count)) return {};
+            const std::string declared(word);
+            const std::uint64_t values_per_frame = std::max<std::uint64_t>(channels, 1);
+            // Each value takes at least two bytes, so frames * values * 2 <= size; divided to stay in range.
+            if (count > 0 && values_per_frame > file.Size() / 2 / count) {
+                return "it declares " + declared + " frames of " + std::to_string(channels) +
+                       " channel values, more than its " + std::to_string(file.Size()) + " bytes can hold";
+            }
+            return {};
         }
     }
     return {};

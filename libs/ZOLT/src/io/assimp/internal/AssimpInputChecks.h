@@ -31,6 +31,11 @@ std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header);
 // MAX_BVH_NESTING deep.
 std::string CheckBvhNesting(const MappedFile& file);
 
+// The reason a BVH file must not reach Assimp, or empty when it may: the frames its motion declares times
+// the channels its joints declare (at least one) must fit its size, each value taking at least two bytes
+// of text ("0 "). Assimp reserves room for every declared value before reading one.
+std::string CheckBvhFrames(const MappedFile& file);
+
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:
 // every array a count promises is present, every face, bone weight and node names vertices or meshes
 // that exist, and no polygon has more corners than triangulation can take in time (MAX_POLYGON_CORNERS,

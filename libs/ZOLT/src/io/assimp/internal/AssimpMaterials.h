@@ -1,20 +1,59 @@
 #pragma once
-// Conversion of Assimp's materials and their texture files into the library's material model. Internal
-// to the Assimp import bridge (zolt::AssimpImporter); never exported.
+// Conversion of Assimp's materials and their textures (files beside the model or pictures embedded in
+// it) into the library's material model. Internal to the Assimp import bridge (zolt::AssimpImporter).
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include <assimp/material.h>
 
 #include "ZOLT/src/MaterialModel.h"
 
+struct aiScene;
+struct aiTexture;
+
+namespace zolt {
+class Image;
+}
+
 namespace ai_utils {
 
 // A texture path taken from a file is used only when it names an existing file inside the model's
-// directory: absolute paths and paths leading out of it give the empty string.
+// directory: absolute paths and paths leading out of it give the empty string. A path that names no
+// file (missing, a directory) is logged as a warning naming it.
 std::string ResolveTexturePath(const std::string& directory, const std::string& texture_path);
 
+// Where the texture references of one model's materials lead: a picture embedded in the file ("*0" or
+// the embedded picture's file name) or a file in the model's folder. Each reference is resolved once per
+// load, so a missing file is warned about once however many materials name it, and each embedded
+// picture is decoded once and shared by every material that uses it.
+class TextureSources {
+public:
+    struct Texture {
+        std::string file;                              // empty when not a usable file
+        std::shared_ptr<const zolt::Image> embedded;   // null when not embedded or not decodable
+    };
+
+    // `scene` may be null (no embedded pictures); it must outlive this object.
+    TextureSources(std::string directory, const aiScene* scene);
+
+    const Texture& Resolve(const std::string& reference);
+
+private:
+    // The embedded picture the reference names, or null; an index past the pictures is logged.
+    const aiTexture* FindEmbedded(const std::string& reference, unsigned int& index) const;
+    std::shared_ptr<const zolt::Image> Decode(const aiTexture& texture, unsigned int index);
+
+    std::string directory_;
+    const aiScene* scene_;
+    std::map<std::string, Texture> resolved_;
+    std::map<unsigned int, std::shared_ptr<const zolt::Image>> decoded_;
+};
+
 // Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess.
+void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model);
+// The same for a model without embedded pictures.
 void ImportMaterial(const aiMaterial& material, const std::string& directory, zolt::MaterialModel& model);
 
 }  // namespace ai_utils
