@@ -1,17 +1,20 @@
-// Opening a COLLADA file of 64 cubes (12 triangles each) against one mesh of the same 768 triangles, as
-// the viewer opens files: read through zolt::Importer, every mesh handed to the mesh module, shown
+// Opening a COLLADA file of thousands of one-triangle parts against one part holding the same triangles,
+// as the viewer opens files: read through zolt::Importer, every mesh handed to the mesh module, shown
 // always in one view, and the first frames drawn. Reports the seconds per open and the growth of the
-// resident memory while the resources are shown. Needs a display (Xvfb on machines without one).
+// resident memory while the resources are shown. Arguments: parts, triangles. Needs a display (Xvfb on
+// machines without one).
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NEVO/Nevo.h"
@@ -21,7 +24,8 @@
 
 namespace {
 
-constexpr int PARTS = 64;
+// Benchmark arguments: the number of parts and the number of triangles they hold together.
+const std::vector<std::pair<int, int>> CASES = {{1, 5000}, {5000, 5000}, {1, 20000}, {20000, 20000}};
 
 std::string Folder()
 {
@@ -33,19 +37,16 @@ std::string Folder()
     return folder;
 }
 
-// Cube i of a 4 x 4 x 4 block, as positions and 12 triangles, indices starting at `first`.
-void AddCube(int i, std::size_t first, std::string& positions, std::string& indices)
+// Triangle i of a square grid of `count` triangles, as positions and indices starting at `first`.
+void AddTriangle(int i, int count, std::size_t first, std::string& positions, std::string& indices)
 {
-    const float x0 = static_cast<float>(i % 4), y0 = static_cast<float>(i / 4 % 4), z0 = static_cast<float>(i / 16);
-    for (int corner = 0; corner < 8; ++corner) {
-        positions += std::to_string(x0 + 0.8f * (corner >> 2 & 1)) + " " + std::to_string(y0 + 0.8f * (corner >> 1 & 1)) +
-                     " " + std::to_string(z0 + 0.8f * (corner & 1)) + " ";
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const float x = static_cast<float>(i % side), y = static_cast<float>(i / side);
+    const float corners[3][2] = {{x, y}, {x + 0.8f, y}, {x, y + 0.8f}};
+    for (const auto& corner : corners) {
+        positions += std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " 0 ";
     }
-    const int faces[12][3] = {{0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}, {0, 1, 3}, {0, 3, 2},
-                              {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1}, {2, 3, 7}, {2, 7, 6}};
-    for (const auto& face : faces) {
-        for (int corner : face) indices += std::to_string(first + static_cast<std::size_t>(corner)) + " ";
-    }
+    for (std::size_t corner = 0; corner < 3; ++corner) indices += std::to_string(first + corner) + " ";
 }
 
 std::string Geometry(int id, int vertices, int triangles, const std::string& positions, const std::string& indices)
@@ -61,21 +62,29 @@ std::string Geometry(int id, int vertices, int triangles, const std::string& pos
            indices + "</p></triangles></mesh></geometry>";
 }
 
-// The 64 cubes as 64 meshes in 64 nodes, or as one mesh.
-std::string WriteFile(bool split)
+std::string FileName(int parts, int triangles)
 {
-    const std::string path = Folder() + (split ? "parts64.dae" : "parts1.dae");
+    return "parts" + std::to_string(parts) + "_of_" + std::to_string(triangles);
+}
+
+// The triangles as `parts` meshes in as many nodes, split as evenly as they go.
+std::string WriteFile(int parts, int triangles)
+{
+    const std::string path = Folder() + FileName(parts, triangles) + ".dae";
     std::string geometries, nodes, positions, indices;
-    for (int i = 0; i < PARTS; ++i) {
-        AddCube(i, split ? 0 : static_cast<std::size_t>(8 * i), positions, indices);
-        if (split || i == PARTS - 1) {
-            const int id = split ? i : 0;
-            const int cubes = split ? 1 : PARTS;
-            geometries += Geometry(id, 8 * cubes, 12 * cubes, positions, indices);
-            nodes += "<node id=\"n" + std::to_string(id) + "\"><instance_geometry url=\"#g" + std::to_string(id) +
+    int part = 0, inPart = 0;
+    for (int i = 0; i < triangles; ++i) {
+        AddTriangle(i, triangles, static_cast<std::size_t>(3 * inPart), positions, indices);
+        ++inPart;
+        const int last = static_cast<int>(static_cast<long long>(part + 1) * triangles / parts) - 1;
+        if (i == last) {
+            geometries += Geometry(part, 3 * inPart, inPart, positions, indices);
+            nodes += "<node id=\"n" + std::to_string(part) + "\"><instance_geometry url=\"#g" + std::to_string(part) +
                      "\"/></node>";
             positions.clear();
             indices.clear();
+            ++part;
+            inPart = 0;
         }
     }
     std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
@@ -87,16 +96,19 @@ std::string WriteFile(bool split)
     return path;
 }
 
-std::string Name(bool split, int i) { return std::string(split ? "parts64" : "parts1") + " mesh " + std::to_string(i); }
+std::string Name(int parts, int triangles, int i)
+{
+    return FileName(parts, triangles) + " mesh " + std::to_string(i);
+}
 
-// One view that always shows every mesh of both files, as the viewer's look does.
+// One view that always shows every mesh of every file, as the viewer's look does.
 bool Start()
 {
     static const bool started = [] {
         std::string units;
-        for (bool split : {false, true}) {
-            for (int i = 0; i < (split ? PARTS : 1); ++i) {
-                units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"MeshResource:" + Name(split, i) +
+        for (const auto& [parts, triangles] : CASES) {
+            for (int i = 0; i < parts; ++i) {
+                units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"MeshResource:" + Name(parts, triangles, i) +
                          "\", \"permanent\": true}";
             }
         }
@@ -121,45 +133,71 @@ double ResidentMegabytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// Reads the file and hands every part to the mesh module, then draws the first two frames.
+bool Open(const std::string& path, int parts, int triangles)
+{
+    zolt::Importer importer;
+    if (!importer.LoadFile(path)) return false;
+    for (std::size_t i = 0; i < importer.GetMeshCount(); ++i) {
+        zolt::Mesh mesh;
+        importer.GetMesh(mesh, i);
+        nevo::modules::AddMesh(Name(parts, triangles, static_cast<int>(i)), mesh);
+    }
+    nevo::Update();
+    nevo::Update();
+    return true;
+}
+
+void Close()
+{
+    nevo::RemoveAllResources();
+    nevo::Update();
+}
+
 void BM_OpenFile(benchmark::State& state)
 {
-    const bool split = state.range(0) != 0;
+    const int parts = static_cast<int>(state.range(0));
+    const int triangles = static_cast<int>(state.range(1));
     if (!Start()) {
         state.SkipWithError("the framework does not start (no display?)");
         return;
     }
-    const std::string path = WriteFile(split);
+    const std::string path = WriteFile(parts, triangles);
+    // The framework's first mesh loads what every later one shares (shaders, matcaps); the one-part
+    // files, which run first, must not pay for it.
+    if (parts == 1) {
+        Open(path, parts, triangles);
+        Close();
+    }
     double growth = 0.0;
     for (auto _ : state) {
         const double before = ResidentMegabytes();
-        zolt::Importer importer;
-        if (!importer.LoadFile(path)) {
+        if (!Open(path, parts, triangles)) {
             state.SkipWithError("the file cannot be read");
             return;
         }
-        for (std::size_t i = 0; i < importer.GetMeshCount(); ++i) {
-            zolt::Mesh mesh;
-            importer.GetMesh(mesh, i);
-            nevo::modules::AddMesh(Name(split, static_cast<int>(i)), mesh);
-        }
-        nevo::Update();
-        nevo::Update();
         growth = std::max(growth, ResidentMegabytes() - before);
         state.PauseTiming();
-        nevo::RemoveAllResources();
-        nevo::Update();
+        Close();
         state.ResumeTiming();
     }
-    state.counters["meshes"] = split ? PARTS : 1;
+    state.counters["meshes"] = parts;
     state.counters["resident_MB_added"] = growth;
 }
-BENCHMARK(BM_OpenFile)->Arg(0)->Arg(1)->ArgName("split")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // An open of thousands of parts takes seconds: one is measured, of one part three.
+    for (const auto& [parts, triangles] : CASES) {
+        benchmark::RegisterBenchmark("BM_OpenFile", BM_OpenFile)
+            ->Args({parts, triangles})
+            ->ArgNames({"parts", "triangles"})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(parts == 1 ? 3 : 1);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (Start()) nevo::Terminate();

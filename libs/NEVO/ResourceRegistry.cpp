@@ -1,5 +1,7 @@
 #include "NEVO/ResourceRegistry.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "NEVO/Debugger.h"
@@ -33,21 +35,23 @@ void ResourceRegistry::Add(const std::shared_ptr<Resource>& resource)
 {
     if (!resource) return;
     const ResourceId id = resource->GetId();
-    const int index = IndexOf(id);
-    if (index >= 0) {
+    const auto listed = byId_.find(id);
+    if (listed != byId_.end()) {
         // Gadgets of the old resource may still reach it while they are told of the change.
-        const std::shared_ptr<Resource> replaced = std::exchange(resources_[index], resource);
+        const std::shared_ptr<Resource> replaced = std::exchange(listed->second, resource);
+        *Find(replaced.get()) = resource;
         internal::Notify(NotifierId::ResourceChanged, id);
         return;
     }
     resources_.push_back(resource);
+    byId_.emplace(id, resource);
     internal::Notify(NotifierId::ResourceAdded, id);
 }
 
 std::shared_ptr<Resource> ResourceRegistry::Get(const ResourceId& id) const
 {
-    const int index = IndexOf(id);
-    return index >= 0 ? resources_[index] : nullptr;
+    const auto listed = byId_.find(id);
+    return listed != byId_.end() ? listed->second : nullptr;
 }
 
 std::vector<ResourceId> ResourceRegistry::GetResourceIds() const
@@ -60,16 +64,20 @@ std::vector<ResourceId> ResourceRegistry::GetResourceIds() const
 
 void ResourceRegistry::Remove(const ResourceId& id)
 {
-    if (IndexOf(id) < 0) return;
+    if (byId_.count(id) == 0) return;
     const ResourceId removed = id;  // the caller's id may belong to the resource itself
     internal::Notify(NotifierId::ResourceRemoved, removed);
-    const int index = IndexOf(removed);
-    if (index >= 0) resources_.erase(resources_.begin() + index);
+    const auto listed = byId_.find(removed);
+    if (listed == byId_.end()) return;
+    const std::shared_ptr<Resource> resource = std::move(listed->second);
+    byId_.erase(listed);
+    resources_.erase(Find(resource.get()));
 }
 
 void ResourceRegistry::RemoveAll()
 {
     for (const ResourceId& id : GetResourceIds()) internal::Notify(NotifierId::ResourceRemoved, id);
+    byId_.clear();
     resources_.clear();
 }
 
@@ -87,7 +95,7 @@ void ResourceRegistry::RemoveWithPrefix(std::string prefix)
 
 void ResourceRegistry::ResetGadgets(const ResourceId& id)
 {
-    if (IndexOf(id) >= 0) internal::Notify(NotifierId::ResourceChanged, id);
+    if (byId_.count(id) != 0) internal::Notify(NotifierId::ResourceChanged, id);
 }
 
 ResourceId ResourceRegistry::GetGlobalResourceId(GlobalResource resource) const
@@ -105,12 +113,16 @@ void ResourceRegistry::Update(float seconds)
     for (const auto& resource : resources_) resource->Update(seconds);
 }
 
-int ResourceRegistry::IndexOf(const ResourceId& id) const
+std::vector<std::shared_ptr<Resource>>::iterator ResourceRegistry::Find(const Resource* resource)
 {
-    for (std::size_t i = 0; i < resources_.size(); ++i) {
-        if (resources_[i]->GetId() == id) return static_cast<int>(i);
-    }
-    return -1;
+    return std::find_if(resources_.begin(), resources_.end(),
+                        [resource](const std::shared_ptr<Resource>& listed) { return listed.get() == resource; });
+}
+
+std::size_t ResourceRegistry::IdHash::operator()(const ResourceId& id) const
+{
+    const std::hash<std::string> hash;
+    return hash(id.type) * 31u + hash(id.name);
 }
 
 }  // namespace nevo

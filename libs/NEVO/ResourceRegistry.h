@@ -39,11 +39,17 @@ public:
     void Update(float seconds);
 
 private:
+    struct IdHash {
+        std::size_t operator()(const ResourceId& id) const;
+    };
+
     void AddGlobalResources(bool addResources);
-    // -1 when absent.
-    int IndexOf(const ResourceId& id) const;
+    // Position of the listed resource in the list; the end when it is not listed.
+    std::vector<std::shared_ptr<Resource>>::iterator Find(const Resource* resource);
 
     std::vector<std::shared_ptr<Resource>> resources_;
+    // The same resources by id: a file of thousands of parts must not make every add search the list.
+    std::unordered_map<ResourceId, std::shared_ptr<Resource>, IdHash> byId_;
     std::unordered_map<GlobalResource, ResourceLook> globalLooks_;
 };
 

@@ -1,8 +1,9 @@
 #include "NEVO/gui/GuiResourceInspector.h"
 
-#include <map>
+#include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CEGUI/CEGUI.h>
@@ -126,28 +127,27 @@ struct GuiResourceInspector::Impl {
     // Set while the inspector itself fills or selects list items, whose selection events are then not
     // the user's.
     bool filling = false;
-    // The blink of each item that plays one; each is destroyed before its item.
-    std::map<CEGUI::Window*, CEGUI::AnimationInstance*> blinks;
+    // The blinks playing, in the order they started; each is destroyed before its item. The toolkit
+    // finds an instance by walking those of its animation from the oldest, so they go oldest first.
+    std::vector<CEGUI::AnimationInstance*> blinks;
     // Items are named by a running number: names may not hold "/", which display names do.
     unsigned itemCounter = 0;
+    // Whether the listed items still point at their nodes.
+    bool itemsReachNodes = false;
 
-    void DestroyBlink(CEGUI::Window* item)
-    {
-        const auto blink = blinks.find(item);
-        if (blink == blinks.end()) return;
-        if (CEGUI::AnimationManager* animations = CEGUI::AnimationManager::getSingletonPtr()) {
-            animations->destroyAnimationInstance(blink->second);
-        }
-        blinks.erase(blink);
-    }
     void DestroyBlinks()
     {
-        while (!blinks.empty()) DestroyBlink(blinks.begin()->first);
+        if (CEGUI::AnimationManager* animations = CEGUI::AnimationManager::getSingletonPtr()) {
+            for (CEGUI::AnimationInstance* blink : blinks) animations->destroyAnimationInstance(blink);
+        }
+        blinks.clear();
     }
     // Items keep pointers to their nodes until the next rebuild; a removal that may free nodes cuts them.
     void ForgetNodes()
     {
+        if (!itemsReachNodes) return;
         for (std::size_t i = 0; i < list->getItemCount(); ++i) list->getItemFromIndex(i)->setUserData(nullptr);
+        itemsReachNodes = false;
     }
 };
 
@@ -215,6 +215,8 @@ void GuiResourceInspector::Rebuild()
     Impl& impl = *impl_;
     impl.filling = true;
     impl.DestroyBlinks();
+    // Without this the list sorts and lays out all its items again for every item added.
+    impl.list->beginInitialisation();
     impl.list->resetList();
 
     std::vector<Node*> listed;
@@ -226,27 +228,32 @@ void GuiResourceInspector::Rebuild()
         impl.location->setText(ToToolkitString(impl.currentFolder->GetPath()));
     }
 
+    // Added in the list's own order, each item goes to the end of the sorted list instead of into its middle.
+    std::vector<std::pair<std::string, Node*>> items;
+    items.reserve(listed.size());
+    for (Node* node : listed) items.emplace_back(node->GetFullName() + (node->IsLeaf() ? "" : "/"), node);
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return ResourceInspectorTree::NaturalLess(a.first, b.first);
+    });
+
     CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
-    for (Node* node : listed) {
+    for (const auto& [text, node] : items) {
         auto* item = static_cast<CEGUI::ItemEntry*>(
             windows.createWindow("DarkNevo/ListboxItem", "unit_" + std::to_string(impl.itemCounter++)));
         item->setUserData(node);
         item->setMouseInputPropagationEnabled(true);
-        if (node->IsLeaf()) {
-            item->setText(ToToolkitString(node->GetFullName()));
-        } else {
-            item->setText(ToToolkitString(node->GetFullName() + "/"));
-            item->setProperty("TextColour", FOLDER_TEXT_COLOUR);
-        }
+        item->setText(ToToolkitString(text));
+        if (!node->IsLeaf()) item->setProperty("TextColour", FOLDER_TEXT_COLOUR);
         impl.list->addItem(item);
         if (node->IsLeaf() && node->id == impl.selectedId) item->setSelected(true);
         if (node->changed) {
             CEGUI::AnimationInstance* blink = CEGUI::AnimationManager::getSingleton().instantiateAnimation(BLINK_ANIMATION);
             blink->setTargetWindow(item);
-            impl.blinks[item] = blink;
+            impl.blinks.push_back(blink);
             blink->start();
         }
     }
+    impl.itemsReachNodes = true;
     impl.tree.ClearChanged();
     impl.list->endInitialisation();
     impl.filling = false;

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,67 @@ TEST(ResourceRegistry, RemoveWithPrefixKeepsListOrder)
         EXPECT_EQ(removed, c.removed) << c.prefix;
         EXPECT_EQ(kept, c.kept) << c.prefix;
     }
+}
+
+// Lookups must follow every change of the list: replacing in place, removing from the middle, adding
+// again, removing by prefix and emptying. Ids that share a name or whose texts run together stay apart.
+TEST(ResourceRegistry, LookupsFollowEveryChangeOfTheList)
+{
+    ResourceRegistry registry(false);
+    RecordingEngineLink link(&registry);
+    std::map<ResourceId, std::shared_ptr<FakeResource>> expected;
+    std::vector<ResourceId> order;
+    const auto add = [&](const std::string& name, const std::string& type) {
+        auto resource = Make(name, type);
+        registry.Add(resource);
+        const ResourceId id(name, type);
+        if (expected.count(id) == 0) order.push_back(id);
+        expected[id] = resource;
+    };
+    const auto remove = [&](const ResourceId& id) {
+        expected.erase(id);
+        order.erase(std::remove(order.begin(), order.end(), id), order.end());
+    };
+    const auto check = [&](const std::string& step) {
+        EXPECT_EQ(registry.GetResourceIds(), order) << step;
+        for (const auto& [id, resource] : expected) EXPECT_EQ(registry.Get(id), resource) << step << ": " << id.ToString();
+    };
+
+    for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
+             {"part", "A"}, {"part", "B"}, {"ab", "c"}, {"a", "bc"}, {"x/1", "A"}, {"x/2", "A"}, {"y", "A"}}) {
+        add(name, type);
+    }
+    check("added");
+
+    const std::weak_ptr<FakeResource> replaced = expected[ResourceId("part", "B")];
+    add("part", "B");
+    check("replaced in place");
+    EXPECT_TRUE(replaced.expired()) << "the registry keeps no reference to a replaced resource";
+
+    registry.Remove(ResourceId("ab", "c"));
+    remove(ResourceId("ab", "c"));
+    EXPECT_EQ(registry.Get(ResourceId("ab", "c")), nullptr);
+    check("removed from the middle");
+
+    add("ab", "c");
+    check("added again at the end");
+
+    registry.RemoveWithPrefix("x/");
+    remove(ResourceId("x/1", "A"));
+    remove(ResourceId("x/2", "A"));
+    EXPECT_EQ(registry.Get(ResourceId("x/1", "A")), nullptr);
+    check("removed by prefix");
+
+    registry.RemoveAll();
+    for (const auto& entry : expected) EXPECT_EQ(registry.Get(entry.first), nullptr) << entry.first.ToString();
+    expected.clear();
+    order.clear();
+    link.notifications.clear();
+    registry.ResetGadgets(ResourceId("y", "A"));
+    EXPECT_TRUE(link.notifications.empty()) << "an emptied registry knows no id";
+    add("y", "A");
+    check("added after emptying");
+    EXPECT_EQ(link.notifications, (std::vector<Notification>{{NotifierId::ResourceAdded, ResourceId("y", "A")}}));
 }
 
 TEST(ResourceRegistry, UpdatesInListOrderAndResourcesReachTheEngine)
