@@ -67,6 +67,7 @@ ArrayObject::ArrayObject(std::uint32_t vertexCount) : vertexCount_(vertexCount) 
         return;
     }
     context_ = internal::CurrentContextId();
+    shareGroup_ = internal::CurrentShareGroupId();
     glGenVertexArrays(1, &array_);
 }
 
@@ -75,16 +76,21 @@ std::shared_ptr<ArrayObject> ArrayObject::Create(std::uint32_t vertexCount) {
 }
 
 ArrayObject::~ArrayObject() {
-    if (array_ == 0 || !internal::MayDelete(context_, "vertex array")) {
+    if (array_ == 0) {
         return;
     }
-    for (const Buffer& buffer : buffers_) {
-        glDeleteBuffers(1, &buffer.id);
+    // A context sharing the buffers may delete them, but the vertex array only exists in its own.
+    if ((!buffers_.empty() || elementBuffer_ != 0) && internal::MayDelete(shareGroup_, "vertex buffer")) {
+        for (const Buffer& buffer : buffers_) {
+            glDeleteBuffers(1, &buffer.id);
+        }
+        if (elementBuffer_ != 0) {
+            glDeleteBuffers(1, &elementBuffer_);
+        }
     }
-    if (elementBuffer_ != 0) {
-        glDeleteBuffers(1, &elementBuffer_);
+    if (internal::MayDelete(context_, "vertex array")) {
+        glDeleteVertexArrays(1, &array_);
     }
-    glDeleteVertexArrays(1, &array_);
 }
 
 void ArrayObject::Bind() const {

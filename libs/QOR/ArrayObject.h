@@ -100,6 +100,7 @@ private:
 
     std::uint32_t vertexCount_;
     std::uint64_t context_ = 0;  // the id of the context the array was made in
+    std::uint64_t shareGroup_ = 0;  // that context's share group, which holds the buffers
     unsigned int array_ = 0;
     std::vector<Buffer> buffers_;
     std::vector<Binding> bindings_;

@@ -109,6 +109,7 @@ bool FrameBuffer::Build() {
 
     internal::ScopedFramebufferBinding keepBinding;
     context_ = internal::CurrentContextId();
+    shareGroup_ = internal::CurrentShareGroupId();
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 
@@ -157,13 +158,12 @@ bool FrameBuffer::Build() {
 }
 
 void FrameBuffer::Release() {
-    if ((framebuffer_ != 0 || depthRenderbuffer_ != 0) && internal::MayDelete(context_, "frame buffer")) {
-        if (framebuffer_ != 0) {
-            glDeleteFramebuffers(1, &framebuffer_);
-        }
-        if (depthRenderbuffer_ != 0) {
-            glDeleteRenderbuffers(1, &depthRenderbuffer_);
-        }
+    // A context sharing the renderbuffer may delete it, but the frame buffer only exists in its own.
+    if (framebuffer_ != 0 && internal::MayDelete(context_, "frame buffer")) {
+        glDeleteFramebuffers(1, &framebuffer_);
+    }
+    if (depthRenderbuffer_ != 0 && internal::MayDelete(shareGroup_, "renderbuffer")) {
+        glDeleteRenderbuffers(1, &depthRenderbuffer_);
     }
     framebuffer_ = 0;
     depthRenderbuffer_ = 0;

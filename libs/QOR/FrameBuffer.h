@@ -73,6 +73,7 @@ private:
 
     Settings settings_;
     std::uint64_t context_ = 0;  // the id of the context the frame buffer was made in
+    std::uint64_t shareGroup_ = 0;  // that context's share group, which holds the depth renderbuffer
     unsigned int framebuffer_ = 0;
     unsigned int depthRenderbuffer_ = 0;
     std::vector<std::shared_ptr<Texture2D>> colors_;

@@ -78,6 +78,10 @@ std::uint64_t CurrentContextId() {
     return internal::CurrentContextId();
 }
 
+std::uint64_t CurrentShareGroupId() {
+    return internal::CurrentShareGroupId();
+}
+
 bool MayDeleteGpuObject(std::uint64_t owner, const char* what) {
     return internal::MayDelete(owner, what);
 }

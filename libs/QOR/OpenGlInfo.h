@@ -23,10 +23,14 @@ QOR_EXPORT std::string GetError();
 // started or after it ended. GPU objects are made and deleted only in the context that owns them.
 QOR_EXPORT const void* CurrentContext();
 // The id of the current context (0 without one): given to each context once and never again, so that
-// GPU objects can tell their own context from a later one at the same window address.
+// GPU objects can tell their own context from a later one at the same window address. It owns what
+// contexts do not share: vertex arrays, frame buffers.
 QOR_EXPORT std::uint64_t CurrentContextId();
+// The id of the current context's share group (0 without a context), never equal to a context id: it
+// owns buffers, textures, renderbuffers and programs, which every context sharing them may delete.
+QOR_EXPORT std::uint64_t CurrentShareGroupId();
 // For a GPU object of the host being destroyed (`what` names its kind): whether it may be deleted now,
-// that is whether the context of that id is current. Otherwise it is left to the driver, and the first
+// that is whether that context, or a context of that share group, is current. Otherwise it is left to the driver, and the first
 // such object of each context is logged as a warning.
 QOR_EXPORT bool MayDeleteGpuObject(std::uint64_t owner, const char* what);
 

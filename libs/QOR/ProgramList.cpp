@@ -305,9 +305,9 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
         if (internal::MayDelete(existing->context, "program")) {
             glDeleteProgram(existing->id);
         }
-        *existing = {name, program, internal::CurrentContextId()};
+        *existing = {name, program, internal::CurrentShareGroupId()};
     } else {
-        programs_.push_back({name, program, internal::CurrentContextId()});
+        programs_.push_back({name, program, internal::CurrentShareGroupId()});
     }
     return true;
 }

@@ -52,7 +52,7 @@ private:
     struct Program {
         std::string name;
         unsigned int id;
-        std::uint64_t context;  // the id of the context the program was made in
+        std::uint64_t context;  // the share group of the context the program was made in
     };
     std::vector<Program> programs_;
 };

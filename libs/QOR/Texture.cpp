@@ -15,7 +15,7 @@ GLenum ToGl(GlEnum value) {
 
 }  // namespace
 
-Texture::Texture(unsigned int id, GlEnum target) : id_(id), target_(target), context_(internal::CurrentContextId()) {}
+Texture::Texture(unsigned int id, GlEnum target) : id_(id), target_(target), context_(internal::CurrentShareGroupId()) {}
 
 Texture::~Texture() {
     if (id_ != 0 && internal::MayDelete(context_, "texture")) {

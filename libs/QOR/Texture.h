@@ -39,7 +39,7 @@ protected:
 
     unsigned int id_ = 0;
     GlEnum target_;
-    std::uint64_t context_;  // the id of the context the texture was made in
+    std::uint64_t context_;  // the share group of the context the texture was made in
     int unit_ = -1;
 };
 

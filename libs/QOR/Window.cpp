@@ -202,7 +202,7 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
     }
 
     shared_ = share != nullptr;
-    internal::RegisterContext(window_);
+    internal::RegisterContext(window_, share);
     glfwSetWindowUserPointer(window_, this);
     WindowEvents::Install(window_);
     if (!monitor) {

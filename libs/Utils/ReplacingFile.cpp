@@ -7,13 +7,77 @@
 #include <cstring>
 #include <fstream>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Utils/Log.h"
 
 namespace utils {
+
+namespace {
+
+// The process id in "<prefix><pid>-<counter>", the form of the temporary files, or 0 when the name has
+// another form.
+pid_t TemporaryOwner(const std::string& entry, const std::string& prefix)
+{
+    if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    const auto dash = entry.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == entry.size()) return 0;
+    // Longer numbers than a pid or counter ever has are not ours.
+    if (dash - prefix.size() > 9 || entry.size() - dash - 1 > 10) return 0;
+    pid_t pid = 0;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        if (i == dash) continue;
+        if (entry[i] < '0' || entry[i] > '9') return 0;
+        if (i < dash) pid = pid * 10 + (entry[i] - '0');
+    }
+    return pid;
+}
+
+bool IsAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Temporary files of this target that a process left when it was killed before it could remove them.
+// Those of live processes may still be written and are kept.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr) return;
+    const std::string prefix = "." + name + ".part-";
+    while (const dirent* entry = ::readdir(directory)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, prefix);
+        if (owner <= 0 || owner == ::getpid() || IsAlive(owner)) continue;
+        const std::string path = folder + entry->d_name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(directory);
+}
+
+// The rename is only durable once the folder's entry is written too. The system's error number, 0 when
+// synced.
+int SyncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    // Some file systems cannot sync a folder and say so; their entries need no sync.
+    const int error = ::fsync(descriptor) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(descriptor);
+    return error;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto separator = path.find_last_of('/');
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target))
 {
@@ -32,9 +96,9 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target))
             std::free(resolved);
         }
     }
-    const auto separator = target_.find_last_of('/');
-    const std::string folder = separator == std::string::npos ? std::string() : target_.substr(0, separator + 1);
-    const std::string name = separator == std::string::npos ? target_ : target_.substr(separator + 1);
+    const std::string folder = FolderOf(target_);
+    const std::string name = target_.substr(folder.size());
+    RemoveStaleTemporaries(folder, name);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + "." + name + ".part-" + std::to_string(::getpid()) + "-" +
                                       std::to_string(counter.fetch_add(1));
@@ -62,6 +126,12 @@ bool ReplacingFile::Commit()
     if (descriptor >= 0) ::close(descriptor);
     if (synced && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
         temporary_.clear();
+        // The target already holds the new content; a crash now may only bring back the former one.
+        if (const int error = SyncFolder(FolderOf(target_))) {
+            ulog::Warn("The folder of '" + target_ + "' could not be synced: " + std::strerror(error) +
+                           ". A crash may restore the former file.",
+                       "utils::ReplacingFile::Commit");
+        }
         return true;
     }
     if (synced) error_ = std::strerror(errno);

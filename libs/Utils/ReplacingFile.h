@@ -18,6 +18,8 @@ public:
     // system), with the target's permissions when it exists. A symbolic link is followed, so the file it
     // names is replaced and the link kept. A target that exists but is not a regular file (a device such
     // as /dev/null, a FIFO) cannot be replaced: it is written directly. IsReady tells whether that worked.
+    // Temporary files of this target that killed processes left behind (".<name>.part-<pid>-<n>" of a pid
+    // no longer running) are removed first.
     explicit ReplacingFile(std::string target);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -29,8 +31,8 @@ public:
     // Why the last step failed (the system's text).
     const std::string& Error() const { return error_; }
 
-    // Makes the temporary file durable and renames it over the target; on failure it is removed and the
-    // target stays as it was.
+    // Makes the temporary file durable, renames it over the target and syncs the folder so the rename
+    // lasts too; on failure it is removed and the target stays as it was.
     bool Commit();
     // Removes the temporary file; the target is untouched.
     void Discard();

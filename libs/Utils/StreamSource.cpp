@@ -1,5 +1,7 @@
 #include "Utils/StreamSource.h"
 
+#include <utility>
+
 namespace utils {
 
 namespace {
@@ -12,9 +14,9 @@ int SourceSlot() {
 
 }  // namespace
 
-ScopedStreamSource::ScopedStreamSource(std::ios_base& stream, const std::string& name)
-    : stream_(stream), previous_(stream.pword(SourceSlot())) {
-    stream_.pword(SourceSlot()) = const_cast<void*>(static_cast<const void*>(&name));
+ScopedStreamSource::ScopedStreamSource(std::ios_base& stream, std::string name)
+    : stream_(stream), name_(std::move(name)), previous_(stream.pword(SourceSlot())) {
+    stream_.pword(SourceSlot()) = const_cast<void*>(static_cast<const void*>(&name_));
 }
 
 ScopedStreamSource::~ScopedStreamSource() {

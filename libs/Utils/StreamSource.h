@@ -9,16 +9,18 @@
 
 namespace utils {
 
-// Names the stream's source while this object lives; the name must live as long.
+// Names the stream's source while this object lives. The name is copied, so a temporary will do.
 class UTILS_EXPORT ScopedStreamSource {
 public:
-    ScopedStreamSource(std::ios_base& stream, const std::string& name);
+    ScopedStreamSource(std::ios_base& stream, std::string name);
     ~ScopedStreamSource();
     ScopedStreamSource(const ScopedStreamSource&) = delete;
     ScopedStreamSource& operator=(const ScopedStreamSource&) = delete;
 
 private:
     std::ios_base& stream_;
+    // The stream holds this string's address, so the object is never copied or moved.
+    const std::string name_;
     void* previous_;
 };
 

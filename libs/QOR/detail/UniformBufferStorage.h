@@ -37,7 +37,7 @@ private:
     std::size_t elementSize_;
     unsigned int bufferId_ = 0;
     std::uint32_t capacity_ = 0;
-    std::uint64_t context_ = 0;  // the id of the context the buffer was made in
+    std::uint64_t context_ = 0;  // the share group of the context the buffer was made in
 };
 
 }  // namespace qor::internal

@@ -1,5 +1,6 @@
 #include "QOR/internal/Gl.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -64,11 +65,20 @@ bool HasCurrentContext() {
 
 namespace {
 
+struct Context {
+    ContextId id = 0;
+    ContextId group = 0;
+    // For a context qor did not make: the buffer that carries its id as label, 0 for qor's own.
+    GLuint mark = 0;
+};
+
 struct ContextTable {
     std::mutex lock;
-    std::map<const void*, ContextId> ids;
+    std::map<const void*, Context> contexts;
     ContextId last = 0;
-    // Contexts one of whose objects has already been reported as outliving it.
+    // The share group of every context id given out, so that a context and its group are one report.
+    std::map<ContextId, ContextId> groupOf;
+    // Share groups one of whose objects has already been reported as outliving its context.
     std::set<ContextId> reported;
 };
 
@@ -78,37 +88,125 @@ ContextTable& Contexts() {
     return *table;
 }
 
+std::string MarkLabel(ContextId id) {
+    return "qor context " + std::to_string(id);
+}
+
+// Object labels are core in 4.3 and an extension before.
+bool HasObjectLabels() {
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 4 || (major == 4 && minor >= 3)) {
+        return true;
+    }
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && std::string(name) == "GL_KHR_debug") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A buffer in the current context labelled with the id; 0 when the driver has no labels, and then a
+// context at the same window address later is taken for this one.
+GLuint MakeMark(ContextId id) {
+    if (!HasObjectLabels()) {
+        return 0;
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_COPY_WRITE_BUFFER_BINDING, &bound);
+    GLuint mark = 0;
+    glGenBuffers(1, &mark);
+    // A generated name becomes a buffer, which can carry a label, when first bound.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, mark);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, static_cast<GLuint>(bound));
+    const std::string label = MarkLabel(id);
+    glObjectLabel(GL_BUFFER, mark, static_cast<GLsizei>(label.size()), label.c_str());
+    return mark;
+}
+
+// Whether the current context is the one that got the mark. A context made at the same address after
+// that one's end has no such buffer, or one of the host's without this label.
+bool HasMark(const Context& context) {
+    if (context.mark == 0) {
+        return true;
+    }
+    if (glIsBuffer(context.mark) != GL_TRUE) {
+        return false;
+    }
+    const std::string expected = MarkLabel(context.id);
+    char label[64] = {};
+    GLsizei length = 0;
+    glGetObjectLabel(GL_BUFFER, context.mark, static_cast<GLsizei>(sizeof(label)), &length, label);
+    return std::string(label, static_cast<std::size_t>(std::max<GLsizei>(0, length))) == expected;
+}
+
 }  // namespace
 
-void RegisterContext(const void* window) {
+void RegisterContext(const void* window, const void* sharesWith) {
     ContextTable& table = Contexts();
     std::lock_guard<std::mutex> guard(table.lock);
-    table.ids[window] = ++table.last;
+    const auto shared = sharesWith != nullptr ? table.contexts.find(sharesWith) : table.contexts.end();
+    Context context;
+    context.id = ++table.last;
+    // Shared objects of either context may be deleted in the other; the group lasts while one lives.
+    context.group = shared != table.contexts.end() ? shared->second.group : ++table.last;
+    table.contexts[window] = context;
+    table.groupOf[context.id] = context.group;
 }
 
 void ForgetContext(const void* window) {
     ContextTable& table = Contexts();
     std::lock_guard<std::mutex> guard(table.lock);
-    table.ids.erase(window);
+    table.contexts.erase(window);
 }
 
-ContextId CurrentContextId() {
+namespace {
+
+// The current context's entry, made on first sight of a context qor did not make; null without one.
+const Context* CurrentEntry(ContextTable& table) {
     const void* current = CurrentContext();
     if (current == nullptr) {
-        return 0;
+        return nullptr;
     }
+    const auto found = table.contexts.find(current);
+    if (found != table.contexts.end() && HasMark(found->second)) {
+        return &found->second;
+    }
+    Context& context = table.contexts[current];
+    context.id = ++table.last;
+    context.group = ++table.last;
+    context.mark = MakeMark(context.id);
+    table.groupOf[context.id] = context.group;
+    return &context;
+}
+
+}  // namespace
+
+ContextId CurrentContextId() {
     ContextTable& table = Contexts();
     std::lock_guard<std::mutex> guard(table.lock);
-    const auto found = table.ids.find(current);
-    // A context qor did not make (a host's own GLFW window) is numbered on first sight.
-    if (found == table.ids.end()) {
-        return table.ids[current] = ++table.last;
-    }
-    return found->second;
+    const Context* context = CurrentEntry(table);
+    return context != nullptr ? context->id : 0;
+}
+
+ContextId CurrentShareGroupId() {
+    ContextTable& table = Contexts();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const Context* context = CurrentEntry(table);
+    return context != nullptr ? context->group : 0;
 }
 
 bool IsCurrent(ContextId owner) {
-    return owner != 0 && CurrentContextId() == owner;
+    ContextTable& table = Contexts();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const Context* context = CurrentEntry(table);
+    return owner != 0 && context != nullptr && (context->id == owner || context->group == owner);
 }
 
 bool MayDelete(ContextId owner, const char* what) {
@@ -118,7 +216,8 @@ bool MayDelete(ContextId owner, const char* what) {
     ContextTable& table = Contexts();
     {
         std::lock_guard<std::mutex> guard(table.lock);
-        if (!table.reported.insert(owner).second) {
+        const auto group = table.groupOf.find(owner);
+        if (!table.reported.insert(group != table.groupOf.end() ? group->second : owner).second) {
             return false;
         }
     }

@@ -51,16 +51,23 @@ private:
 const void* CurrentContext();
 bool HasCurrentContext();
 
-// Which context a GPU object was made in: a number given to each context qor makes and never given
-// again, so that a later window at the address of a destroyed one is another owner. 0: none.
+// Which context, or which group of contexts sharing their objects, a GPU object belongs to: a number
+// given once and never again, so that a later context at the address of a destroyed one is another
+// owner. Context ids and group ids never coincide. 0: none.
 using ContextId = std::uint64_t;
-// The id of the current context, 0 without one.
+// The id of the current context, 0 without one: the owner of the objects that contexts do not share
+// (vertex arrays, frame buffers). A context qor did not make (a host's own GLFW window) gets its ids on
+// first sight and a mark in its object space, which a later context at its address lacks.
 ContextId CurrentContextId();
-// A window's context gets its id when made and loses it before the window is destroyed.
-void RegisterContext(const void* window);
+// The id of the current context's share group, 0 without one: the owner of buffers, textures,
+// renderbuffers and programs, which every context of the group may delete.
+ContextId CurrentShareGroupId();
+// A window's context gets its ids when made (joining the group of `sharesWith` when it shares that
+// window's objects) and loses them before the window is destroyed.
+void RegisterContext(const void* window, const void* sharesWith);
 void ForgetContext(const void* window);
-// Whether GPU objects made in `owner` may be deleted now: only in that same context, so that an object
-// outliving its context never deletes a namesake in another one.
+// Whether GPU objects of `owner` may be deleted now: only while that context, or a context of that
+// group, is current, so that an object outliving its owner never deletes a namesake elsewhere.
 bool IsCurrent(ContextId owner);
 // For a GPU object being destroyed (`what` names its kind): IsCurrent(owner). Otherwise the object is
 // left to the driver, which frees it with its context, and the first such object of each context is

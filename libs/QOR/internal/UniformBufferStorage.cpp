@@ -23,7 +23,7 @@ void AllocateStorage(GLenum target, std::uint64_t bytes) {
 }  // namespace
 
 UniformBufferStorage::UniformBufferStorage(std::size_t elementSize)
-    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentContextId()) {}
+    : elementSize_(elementSize), bufferId_(GenerateBuffer()), context_(CurrentShareGroupId()) {}
 
 UniformBufferStorage::~UniformBufferStorage() {
     if (bufferId_ != 0 && MayDelete(context_, "uniform buffer")) {
@@ -51,7 +51,8 @@ unsigned int UniformBufferStorage::GenerateBuffer() {
 }
 
 bool UniformBufferStorage::Usable() const {
-    return bufferId_ != 0 && HasCurrentContext();
+    // Elsewhere the name may belong to another buffer.
+    return bufferId_ != 0 && IsCurrent(context_);
 }
 
 void UniformBufferStorage::Resize(std::uint32_t count) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,23 @@ TEST(StreamSourceTest, NamesLastAsLongAsTheirScope) {
     std::istringstream other("bytes");
     const utils::ScopedStreamSource scope(stream, outer);
     EXPECT_EQ(utils::StreamSource(other), "");
+}
+
+// The scope keeps its own copy of the name: a temporary, or a string changed or freed while the scope
+// lives, leaves the name as it was given.
+TEST(StreamSourceTest, KeepsTheNameAfterTheGivenStringChangesOrEnds) {
+    std::istringstream stream("bytes");
+    const std::string path = "/intermediate/state/a-name-longer-than-any-small-string-buffer.bin";
+    auto given = std::make_unique<std::string>(path);
+    const utils::ScopedStreamSource scope(stream, *given);
+    given->assign(path.size(), 'x');
+    given.reset();
+    EXPECT_EQ(utils::StreamSource(stream), path);
+    {
+        const utils::ScopedStreamSource temporary(stream, std::string("/tmp/") + "viewareas.bin");
+        EXPECT_EQ(utils::InStreamSource(stream), " in '/tmp/viewareas.bin'");
+    }
+    EXPECT_EQ(utils::StreamSource(stream), path);
 }
 
 }  // namespace

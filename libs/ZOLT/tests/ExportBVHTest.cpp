@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <pthread.h>
 
 #include "Utils/tests/LocaleTestSupport.h"
@@ -119,16 +121,28 @@ zolt::Skeleton Chain(int bones) {
     return skeleton;
 }
 
-// Runs the export on a thread with a small stack, as a long chain must not need a deep one.
-bool ExportOnSmallStack(const zolt::Skeleton& skeleton, const std::string& path) {
+// What an export on a thread of its own gave, and how many bytes of that thread's stack it touched.
+struct StackedExport {
+    bool saved = false;
+    std::size_t stackBytes = 0;
+};
+
+// Runs the export on a thread with a small stack of our own, filled with a pattern beforehand: the
+// bytes still holding it after the export were never reached.
+StackedExport ExportOnSmallStack(const zolt::Skeleton& skeleton, const std::string& path) {
+    constexpr std::size_t kStackBytes = 256 * 1024;
+    constexpr unsigned char kUntouched = 0xA5;
     struct Job {
         const zolt::Skeleton* skeleton;
         std::string path;
         bool saved = false;
     } job{&skeleton, path};
+    std::vector<unsigned char> stack(kStackBytes + 4096, kUntouched);
+    // The stack's start aligned to a page within the buffer.
+    auto* base = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(stack.data()) + 4095) & ~std::uintptr_t{4095});
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_attr_setstack(&attributes, base, kStackBytes);
     pthread_t thread;
     EXPECT_EQ(pthread_create(&thread, &attributes,
                              [](void* argument) -> void* {
@@ -140,7 +154,9 @@ bool ExportOnSmallStack(const zolt::Skeleton& skeleton, const std::string& path)
               0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
-    return job.saved;
+    // The stack grows down from the top of the buffer.
+    const auto firstTouched = std::find_if(base, base + kStackBytes, [](unsigned char b) { return b != kUntouched; });
+    return {job.saved, static_cast<std::size_t>(base + kStackBytes - firstTouched)};
 }
 
 // A BVH skeleton read in and written out reads back with every joint where the first file put it: bones
@@ -187,12 +203,21 @@ TEST(ExportBVHTest, ReadSkeletonWritesBackWithItsJointsInPlace) {
 
 
 // The deepest chain our reader takes (root block, 254 joints, End Site: 256 brace levels) is written
-// and reads back; one joint more is refused with a message before anything is written, as the reader
+// and reads back, on no more stack than a chain of one joint takes: a writer that recursed would need
+// some per joint. One joint more is refused with a message before anything is written, as the reader
 // would refuse the file (and the indentation would grow with the square of the depth).
 TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursionUpToTheReadersDepth) {
     constexpr int kBones = 254;
     const std::string path = (scratch.Folder() / "chain.bvh").string();
-    ASSERT_TRUE(ExportOnSmallStack(Chain(kBones), path));
+    // Both measured exports replace an existing file after one export has set up what a first one does.
+    ASSERT_TRUE(ExportOnSmallStack(Chain(kBones), path).saved);
+    const StackedExport single = ExportOnSmallStack(Chain(1), path);
+    ASSERT_TRUE(single.saved);
+    const StackedExport chain = ExportOnSmallStack(Chain(kBones), path);
+    ASSERT_TRUE(chain.saved);
+    // Even the smallest frame of a recursive call (return address and alignment, 16 bytes) would add
+    // some 4 KB over 253 more joints.
+    EXPECT_LT(chain.stackBytes, single.stackBytes + 1024) << "one joint: " << single.stackBytes << " bytes";
     const std::string text = zolt_test::ReadFile(path);
     EXPECT_NE(text.find("JOINT b253\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '{'), kBones + 2);
@@ -203,7 +228,7 @@ TEST(ExportBVHTest, LongChainIsWrittenWithoutRecursionUpToTheReadersDepth) {
     for (const int bones : {kBones + 1, 2000}) {
         SCOPED_TRACE(bones);
         utils::testing::ScopedLogCapture capture;
-        EXPECT_FALSE(ExportOnSmallStack(Chain(bones), path));
+        EXPECT_FALSE(ExportOnSmallStack(Chain(bones), path).saved);
         EXPECT_EQ(zolt_test::ReadFile(path), text);
         ASSERT_EQ(capture.Messages().size(), 1u);
         EXPECT_NE(capture.Messages()[0].message.find("nest " + std::to_string(bones + 2) + " levels deep"),
