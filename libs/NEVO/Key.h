@@ -9,6 +9,7 @@ enum class Key : int {
     Unknown = -1,
     R = 82,
     S = 83,
+    Escape = 256,
     Enter = 257,
     Tab = 258,
     F11 = 300,

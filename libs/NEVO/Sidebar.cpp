@@ -223,8 +223,9 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         }
     }
     // Scrolled into view by the next update, after the other gadgets made meanwhile: the list is laid
-    // out once, however many panels were added. Of a file's many parts the first is shown.
-    if (!scrollTarget_.IsValid()) scrollTarget_ = id;
+    // out once, however many panels were added. Of a file's many parts the picked one is shown, else the
+    // first.
+    if (!scrollTarget_.IsValid() || active) scrollTarget_ = id;
 }
 
 GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted) {
@@ -412,8 +413,18 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
     layoutContainer_->layoutIfNecessary();
     scrollPane_->notifyScreenAreaChanged(true);
     CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
-    const float top = panel->getUnclippedOuterRect().get().top() - layoutContainer_->getUnclippedOuterRect().get().top();
-    const float height = panel->getPixelSize().d_height;
+    const float listTop = layoutContainer_->getUnclippedOuterRect().get().top();
+    float top = panel->getUnclippedOuterRect().get().top() - listTop;
+    const float bottom = top + panel->getPixelSize().d_height;
+    // A panel right under the inspector (the picked resource's, or a file's first part) comes into sight
+    // with the inspector above it, so that its title, search box and list are not scrolled away; the
+    // inspector's top goes first when both do not fit.
+    CEGUI::Window* inspector = inspector_->GetWindow();
+    if (inspector->getParent() == layoutContainer_ &&
+        layoutContainer_->getPositionOfChild(panel) == layoutContainer_->getPositionOfChild(inspector) + 1) {
+        top = std::min(top, inspector->getUnclippedOuterRect().get().top() - listTop);
+    }
+    const float height = bottom - top;
     const float shown = scrollbar->getScrollPosition();
     const float page = scrollbar->getPageSize();
     float target = shown;

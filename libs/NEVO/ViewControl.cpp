@@ -329,6 +329,10 @@ void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
         ToggleFullscreen();
         return;
     }
+    // Escape closes what lies open over the views, and goes no further when it did.
+    if (key == Key::Escape && CloseOverlays()) {
+        return;
+    }
     if (shortcuts && key == Key::R) {
         renderSystem_->ReloadShaders();
         internal::RequestRedraw();
@@ -336,6 +340,23 @@ void ViewControl::OnKeyDown(Key key, const ModKeys& mods) {
     if (Viewarea* viewarea = GetViewareaUnderMouse()) {
         viewarea->KeyPressed(key, mods);
     }
+}
+
+bool ViewControl::CloseOverlays() {
+    bool closed = false;
+    Engine& engine = OwningEngine();
+    if (engine.IsLayoutChooserShown()) {
+        engine.HideLayoutChooser();
+        closed = true;
+    }
+    if (viewareaOptions_->IsVisible()) {
+        viewareaOptions_->Hide();
+        closed = true;
+    }
+    if (closed) {
+        internal::RequestRedraw();
+    }
+    return closed;
 }
 
 void ViewControl::ToggleFullscreen() {

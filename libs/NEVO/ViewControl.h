@@ -67,7 +67,8 @@ public:
     void Update(float seconds);
     void Render();
 
-    // Window input that the GUI did not use: shortcuts, the camera, then the first view under the mouse.
+    // Window input that the GUI did not use: Escape closing the layout chooser and the options pop-up,
+    // shortcuts, the camera, then the first view under the mouse.
     void OnKeyDown(Key key, const ModKeys& mods);
     void OnKeyUp(Key key, const ModKeys& mods);
     // Window pixels.
@@ -106,6 +107,8 @@ private:
     void FollowMouse(double x, double y);
     void EndCameraDrag();
     void ToggleFullscreen();
+    // Hides the layout chooser and the view options pop-up; whether either was open.
+    bool CloseOverlays();
 
     std::shared_ptr<draw::RenderSystem> renderSystem_;
     std::shared_ptr<qor::Window> window_;

@@ -16,6 +16,9 @@ namespace daxo {
 
 namespace {
 
+// The window's key code of Escape.
+constexpr int KEY_ESCAPE = 256;
+
 // Runs a toolkit call from a public operation: a toolkit exception (already in the log through the
 // logger proxy) is reported under the caller and goes no further.
 template <typename Call>
@@ -256,13 +259,21 @@ bool GuiSystem::HandleKeyDown(int key, int mods, bool repeat) {
     if (!context_) {
         return false;
     }
+    // Escape types nothing: it gives the keys back to the views, leaving a field's text as typed, and
+    // goes on to the framework, which closes what is open over the views.
+    const bool escape = key == KEY_ESCAPE;
     // Judged before the key: Enter or Tab may move the focus out of the field that takes them.
-    const bool used = TakesTypedKey(key);
+    const bool used = !escape && TakesTypedKey(key);
     // The first key-down decides where the release goes; repeats of a held key do not move it.
     if (!repeat && IsRecordedKey(key)) {
         keysUsed_.set(static_cast<std::size_t>(key), used);
     }
-    Guarded("daxo::GuiSystem::HandleKeyDown", [&] { internal::InjectKeyDown(*context_, key, mods); });
+    Guarded("daxo::GuiSystem::HandleKeyDown", [&] {
+        if (escape) {
+            ReleaseKeyboard();
+        }
+        internal::InjectKeyDown(*context_, key, mods);
+    });
     return used;
 }
 

@@ -65,7 +65,8 @@ public:
     // it is the left button, as a click into the view does. A release is used exactly when the press
     // of its button was, so press and release always reach the same receiver. A key is used while an
     // editable text field has the focus, except the function keys, which type nothing; its release, like
-    // a mouse button's, is used exactly when its press was.
+    // a mouse button's, is used exactly when its press was. Escape is never used: it takes the keyboard
+    // from the GUI (a field keeps its text) and goes on, so that the framework closes its overlays.
     bool HandleMouseMove(double x, double y);
     bool HandleMouseDown(int button, int mods);
     bool HandleMouseUp(int button, int mods);

@@ -193,6 +193,46 @@ TEST_F(SidebarManyPanelsTest, WheelOverHeadersAndDropDownsScrollsTheList) {
     }
 }
 
+// As a file opens, the sidebar shows the inspector's title and search box, with the picked part's panel
+// (or the first part's) right under the inspector.
+TEST_F(SidebarManyPanelsTest, OpensWithTheInspectorInSightAndTheNewPanelBelowIt) {
+    CEGUI::Window* inspector = container->getChildAtIdx(0);
+    ASSERT_EQ(Title(inspector), "Resource Inspector");
+    CEGUI::Window* title = inspector->getChild("panel_header")->getChild("lab_title");
+    CEGUI::Window* search = inspector->getChildRecursive("EditSearch");
+    ASSERT_NE(search, nullptr);
+    const auto wholeInSight = [this](CEGUI::Window* window) {
+        const CEGUI::Rectf sight = pane->getUnclippedInnerRect().get();
+        const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+        return area.top() >= sight.top() - 0.5f && area.bottom() <= sight.bottom() + 0.5f;
+    };
+    struct Case {
+        const char* what;
+        int active;  // -1: no part picked
+    };
+    const Case cases[] = {{"first picked", 0}, {"middle picked", PARTS / 2}, {"last picked", PARTS - 1}, {"none picked", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeGadgets(c.active);
+        Update();
+        EXPECT_TRUE(wholeInSight(title));
+        EXPECT_TRUE(wholeInSight(search));
+        CEGUI::Window* below = container->getChildAtIdx(1);
+        ASSERT_TRUE(IsPanel(below));
+        EXPECT_EQ(Title(below), ids[c.active < 0 ? 0 : c.active].name);
+        EXPECT_EQ(Highlighted(below), c.active >= 0);
+        EXPECT_TRUE(wholeInSight(below->getChild("panel_header")));
+
+        RemoveAllResources();
+        Update();
+        ids.clear();
+        for (int i = 0; i < PARTS; ++i) {
+            ids.push_back(modules::AddMesh("part " + std::to_string(i), testing::MakeCube())->GetId());
+        }
+        Update();
+    }
+}
+
 TEST_F(SidebarManyPanelsTest, TheActivePanelIsHighlightedRightUnderTheInspector) {
     struct Case {
         const char* what;

@@ -4,8 +4,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,7 @@ private:
 constexpr int KEY_R = 82;
 constexpr int KEY_S = 83;
 constexpr int KEY_TAB = 258;
+constexpr int KEY_ESCAPE = 256;
 
 class TextFieldKeysTest : public ViewFixture {
 protected:
@@ -129,6 +132,7 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
             case 'r': Type(KEY_R, 'r'); break;
             case 's': Type(KEY_S, 's'); break;
             case '\t': Type(KEY_TAB, '\0'); break;
+            case '\x1b': Type(KEY_ESCAPE, '\0'); break;
             default: Type('0' + (*key - '0'), *key); break;
             }
         }
@@ -140,6 +144,92 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
         EXPECT_EQ(engine.IsLayoutChooserShown(), c.shortcutsAndViewSeeTheKeys);
         EXPECT_EQ(!journal.empty(), c.shortcutsAndViewSeeTheKeys);
         EXPECT_EQ(!hostKeys.empty(), c.shortcutsAndViewSeeTheKeys);
+    }
+}
+
+TEST_F(TextFieldKeysTest, EscapeLeavesTheFieldWithItsTextAndTheNextKeysReachTheViews) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> journal;
+    ShowJournalingProbe(journal);
+    auto* editbox = static_cast<CEGUI::Editbox*>(AddToGui("DarkNevo/Editbox", 300));
+    CEGUI::Window* spinnerText = AddToGui("DarkNevo/Spinner", 340)->getChild(CEGUI::Spinner::EditboxName);
+    spinnerText->setText("");
+    CEGUI::Window* search =
+        CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive("EditSearch");
+    ASSERT_NE(search, nullptr);
+    struct Case {
+        const char* name;
+        CEGUI::Window* field;
+        int key;
+        char character;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"edit box", editbox, KEY_R, 'r', "r"},
+        {"spinner", spinnerText, '7', '7', "7"},
+        {"resource inspector's search box", search, KEY_R, 'r', "r"},
+    };
+    MoveMouse(100.0, 100.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.field->setText("");
+        c.field->activate();
+        Type(c.key, c.character);
+        journal.clear();
+        const bool sidebar = View(0)->IsSidebarVisible();
+
+        Type(KEY_ESCAPE, '\0');
+        EXPECT_FALSE(c.field->isActive());
+        Type(KEY_S, 's');
+
+        EXPECT_EQ(std::string(c.field->getText().c_str()), c.text);
+        EXPECT_NE(View(0)->IsSidebarVisible(), sidebar);
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "probe key 83 0"), journal.end());
+    }
+}
+
+TEST_F(TextFieldKeysTest, EscapeClosesTheLayoutChooserAndTheViewOptionsPopUp) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> journal;
+    ShowJournalingProbe(journal);
+    Engine& engine = *Engine::GetInstance();
+    CEGUI::Window* popUp = CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChild("Panel");
+    CEGUI::Window* nearField = popUp->getChild("spin_projnear")->getChild(CEGUI::Spinner::EditboxName);
+    const auto rightClick = [this] {
+        PressMouse(1);
+        ReleaseMouse(1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        // Escape closes something, and then goes no further than that.
+        bool closes;
+    };
+    const Case cases[] = {
+        {"nothing open", [] {}, false},
+        {"layout chooser", [&] { Type(KEY_TAB, '\0'); }, true},
+        {"options pop-up", rightClick, true},
+        {"options pop-up with a spinner being typed into",
+         [&] {
+             rightClick();
+             nearField->activate();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveMouse(100.0, 100.0);
+        c.open();
+        ASSERT_EQ(engine.IsLayoutChooserShown() || popUp->isVisible(), c.closes);
+        journal.clear();
+
+        Type(KEY_ESCAPE, '\0');
+
+        EXPECT_FALSE(engine.IsLayoutChooserShown());
+        EXPECT_FALSE(popUp->isVisible());
+        EXPECT_FALSE(nearField->isActive());
+        const bool viewSawEscape = std::find(journal.begin(), journal.end(), "probe key 256 0") != journal.end();
+        EXPECT_EQ(viewSawEscape, !c.closes);
     }
 }
 

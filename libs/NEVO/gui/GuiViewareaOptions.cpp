@@ -189,6 +189,8 @@ void GuiViewareaOptions::Show(const glm::vec2& position, Viewarea* viewarea)
     LoadValues();
 }
 
+void GuiViewareaOptions::Hide() { window_->hide(); }
+
 bool GuiViewareaOptions::IsVisible() const { return window_->isVisible(); }
 
 void GuiViewareaOptions::LoadValues()
@@ -275,7 +277,7 @@ bool GuiViewareaOptions::OnResetClicked(const CEGUI::EventArgs&)
 
 bool GuiViewareaOptions::OnMouseLeaves(const CEGUI::EventArgs&)
 {
-    window_->hide();
+    Hide();
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
     // Centred on the position (pixels of the GUI root), but never hanging below the parent; shows the
     // view's options. The view must outlive the pop-up's visibility.
     void Show(const glm::vec2& position, Viewarea* viewarea);
+    void Hide();
     bool IsVisible() const;
     // Fills the controls from the view without the fill reaching back to it.
     void LoadValues();

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "ElementDrawSupport.h"
 #include "NEVO_DRAW/src/BillboardRenderer.h"
@@ -102,6 +104,51 @@ TEST_F(SkeletonBillboardTest, PoseMovesTheBonesAndAnEmptySkeletonDrawsNothing)
         style.showBasis = true;
         Frame(empty, style);
         EXPECT_EQ(ColorAt(32, 32), BACKGROUND);
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// A hip joint at (0, 0.5) as the root, as a BVH file gives it, with two legs hanging from offsets at
+// (-LEG_X, 0.2) and (LEG_X, 0.2) down to y = -0.4: in every look the hip is joined to both legs. The legs
+// run through pixel centres, so that one-pixel lines hit the probes.
+TEST_F(SkeletonBillboardTest, RootJointIsJoinedToItsOffsetChildren)
+{
+    constexpr float LEG_X = 15.5f / 32.0f;
+    zolt::Skeleton skeleton;
+    skeleton.root_transform_.SetPosition(glm::vec3(0.0f, 0.5f, 0.0f));
+    const glm::quat down = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    for (const float side : {-LEG_X, LEG_X}) {
+        zolt::BoneTransform leg;
+        leg.SetPosition(glm::vec3(side, -0.3f, 0.0f));
+        leg.SetRotation(down);
+        leg.SetLength(0.6f);
+        ASSERT_NE(skeleton.AddBoneToRoot(side < 0.0f ? "leftLeg" : "rightLeg", leg), nullptr);
+    }
+    Drawn<SkeletonRenderer> renderer(skeleton);
+    SkeletonStyle style;
+    style.material.color = zolt::Color3f(1.0f, 1.0f, 1.0f);
+    style.showJoints = false;
+    // A little way from the hip towards each leg's head, a point on each leg, and the gap between the legs.
+    const glm::ivec2 links[] = {PixelOf(-0.14f, 0.42f), PixelOf(0.14f, 0.42f)};
+    const glm::ivec2 legs[] = {PixelOf(-LEG_X, -0.1f), PixelOf(LEG_X, -0.1f)};
+    const glm::ivec2 between = PixelOf(0.0f, 0.2f);
+    struct Case {
+        std::uint32_t mode;
+        unsigned int lighting;
+    };
+    const Case cases[] = {{SkeletonStyle::Octahedron, 1}, {SkeletonStyle::Stickman, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        style.renderMode = c.mode;
+        Frame(renderer, style);
+        SaveColors("element_skeleton_root_links_" + std::to_string(c.mode) + ".png");
+        for (const glm::ivec2& p : links) {
+            EXPECT_EQ(ColorAt(p.x, p.y), (Code{255, 255, 255, c.lighting})) << p.x << "," << p.y;
+        }
+        for (const glm::ivec2& p : legs) {
+            EXPECT_EQ(ColorAt(p.x, p.y), (Code{255, 255, 255, c.lighting})) << p.x << "," << p.y;
+        }
+        EXPECT_EQ(ColorAt(between.x, between.y), BACKGROUND);
     }
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }

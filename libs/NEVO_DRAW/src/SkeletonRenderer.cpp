@@ -62,6 +62,8 @@ void SkeletonRenderer::ResetTransfromBuffers()
     internal::UploadInstanceMatrices(boneTransforms, matrices.bones);
     internal::UploadInstanceMatrices(basisTransforms, matrices.bases);
     internal::UploadInstanceMatrices(jointTransforms, matrices.joints);
+    internal::UploadInstanceMatrices(linkTransforms, matrices.links);
+    linkCount = static_cast<std::uint32_t>(matrices.links.size());
     jointPoints = qor::ArrayObject::Create(static_cast<std::uint32_t>(matrices.jointPoints.size()));
     jointPoints->SetDrawMode(qor::DrawMode::Points);
     if (!matrices.jointPoints.empty()) {
@@ -89,6 +91,7 @@ void SkeletonRenderer::OnRenderSimple()
         qor::SetLineWidth(BONE_LINE_WIDTH);
         boneLine.Bind();
         internal::DrawInstanceRuns(boneTransforms, boneCount, [this](std::uint32_t run) { boneLine.DrawInstanced(run); });
+        internal::DrawInstanceRuns(linkTransforms, linkCount, [this](std::uint32_t run) { boneLine.DrawInstanced(run); });
         boneLine.Unbind();
     }
     if (skeletonStyle.showBasis) {
@@ -125,9 +128,11 @@ void SkeletonRenderer::OnRenderFaces()
     }
     settings.normalSource = FacesStyle::FlatNormals;
     RenderFaces(settings, [this] {
-        internal::DrawInstanceRuns(boneTransforms, boneCount, [](std::uint32_t run) {
+        const auto octahedra = [](std::uint32_t run) {
             PrimitiveDatabase::GetSingleton().DrawInstanced(run, GeometryName::Octahedron);
-        });
+        };
+        internal::DrawInstanceRuns(boneTransforms, boneCount, octahedra);
+        internal::DrawInstanceRuns(linkTransforms, linkCount, octahedra);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a skeleton's bones as lit or wired octahedra or as a stick figure, with joint spheres and bone
-// frames on request, instanced over the bones in runs of at most the instance block's 256 matrices.
+// frames on request, instanced over the bones in runs of at most the instance block's 256 matrices. A bone
+// whose head lies away from the joint it hangs from is joined to that joint by a link of the bones' look.
 // Skeleton gadgets own one each and pose it per frame.
 
 #include <cstdint>
@@ -40,6 +41,9 @@ private:
     qor::UniformBuffer<glm::mat4> jointTransforms;
     qor::UniformBuffer<glm::mat4> boneTransforms;
     qor::UniformBuffer<glm::mat4> basisTransforms;
+    // The links between bones and the joints they hang from; their number changes with the pose.
+    qor::UniformBuffer<glm::mat4> linkTransforms;
+    std::uint32_t linkCount = 0;
     std::shared_ptr<qor::ArrayObject> jointPoints;
     qor::ArrayObject boneLine{2};
 };

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -5,6 +8,7 @@
 #include "NEVO_DRAW/src/internal/SkeletonMatrices.h"
 #include "NEVO_DRAW/tests/TestSupport.h"
 #include "ZOLT/src/Bone.h"
+#include "ZOLT/src/BoneTransform.h"
 
 namespace nevo::draw {
 namespace {
@@ -63,6 +67,77 @@ TEST(SkeletonMatricesTest, ChildBonesFollowTheirParentAndAPoseMovesThem)
     ExpectNear(m.jointPoints[3], glm::vec3(5.0f, 1.5f, 0.0f));
 }
 
+zolt::BoneTransform BoneAt(const glm::vec3& position, float length)
+{
+    zolt::BoneTransform transform;
+    transform.SetPosition(position);
+    transform.SetLength(length);
+    return transform;
+}
+
+// A bone hangs from the root's origin or from its parent's tail; when its head lies elsewhere a link joins
+// the two, so that a root joint with offset children (a BVH hip with its legs) holds together.
+TEST(SkeletonMatricesTest, BonesAwayFromTheirJointAreLinkedToIt)
+{
+    struct Link {
+        glm::vec3 from;
+        glm::vec3 to;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(zolt::Skeleton&)> build;
+        std::vector<Link> links;
+    };
+    const Case cases[] = {
+        {"root bones at the root's origin",
+         [](zolt::Skeleton& s) {
+             s.AddBoneToRoot("spine", BoneAt(glm::vec3(0.0f), 1.0f));
+             s.AddBoneToRoot("tail", glm::vec3(-1.0f, 0.0f, 0.0f));
+         },
+         {}},
+        {"root bones at offsets from a placed root",
+         [](zolt::Skeleton& s) {
+             s.root_transform_.SetPosition(glm::vec3(0.0f, 10.0f, 0.0f));
+             s.AddBoneToRoot("spine", BoneAt(glm::vec3(0.0f, 1.0f, 0.0f), 2.0f));
+             s.AddBoneToRoot("leftLeg", BoneAt(glm::vec3(-1.0f, -1.0f, 0.0f), 4.0f));
+             s.AddBoneToRoot("rightLeg", BoneAt(glm::vec3(1.0f, -1.0f, 0.5f), 4.0f));
+         },
+         {{glm::vec3(0.0f, 10.0f, 0.0f), glm::vec3(0.0f, 11.0f, 0.0f)},
+          {glm::vec3(0.0f, 10.0f, 0.0f), glm::vec3(-1.0f, 9.0f, 0.0f)},
+          {glm::vec3(0.0f, 10.0f, 0.0f), glm::vec3(1.0f, 9.0f, 0.5f)}}},
+        {"a child at its parent's tail and one beside it",
+         [](zolt::Skeleton& s) {
+             s.AddBoneToRoot("chest", BoneAt(glm::vec3(0.0f), 2.0f));
+             s.AddBone("neck", "chest", BoneAt(glm::vec3(0.0f), 1.0f));
+             s.AddBone("collar", "chest", BoneAt(glm::vec3(0.0f, 0.5f, 0.0f), 1.0f));
+         },
+         {{glm::vec3(2.0f, 0.0f, 0.0f), glm::vec3(2.0f, 0.5f, 0.0f)}}},
+        {"a gap far below the bone's length",
+         [](zolt::Skeleton& s) { s.AddBoneToRoot("long", BoneAt(glm::vec3(0.0f, 1e-5f, 0.0f), 100.0f)); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zolt::Skeleton skeleton;
+        c.build(skeleton);
+        const auto m = internal::ComputeSkeletonMatrices(skeleton);
+        ASSERT_EQ(m.links.size(), c.links.size());
+        for (std::size_t i = 0; i < c.links.size(); ++i) {
+            SCOPED_TRACE(i);
+            const glm::mat4& link = m.links[i];
+            ExpectNear(glm::vec3(link * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)), c.links[i].from);
+            ExpectNear(glm::vec3(link * glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)), c.links[i].to);
+            // Scaled alike on every axis, as a bone is, so the bone shape keeps its proportions.
+            const float length = glm::length(c.links[i].to - c.links[i].from);
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(glm::length(glm::vec3(link[axis])), length, 1e-4f) << axis;
+            }
+            EXPECT_NEAR(glm::dot(glm::vec3(link[0]), glm::vec3(link[1])), 0.0f, 1e-4f);
+            EXPECT_NEAR(glm::dot(glm::vec3(link[0]), glm::vec3(link[2])), 0.0f, 1e-4f);
+        }
+    }
+}
+
 TEST(SkeletonMatricesTest, SkeletonWithoutBonesGivesEmptyLists)
 {
     const auto m = internal::ComputeSkeletonMatrices(zolt::Skeleton());
@@ -70,6 +145,7 @@ TEST(SkeletonMatricesTest, SkeletonWithoutBonesGivesEmptyLists)
     EXPECT_TRUE(m.bases.empty());
     EXPECT_TRUE(m.joints.empty());
     EXPECT_TRUE(m.jointPoints.empty());
+    EXPECT_TRUE(m.links.empty());
 }
 
 }  // namespace

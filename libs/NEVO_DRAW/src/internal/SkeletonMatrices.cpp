@@ -1,10 +1,45 @@
 #include "NEVO_DRAW/src/internal/SkeletonMatrices.h"
 
+#include <cmath>
+
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "ZOLT/src/Bone.h"
 
 namespace nevo::draw::internal {
+
+namespace {
+
+// A gap this small against the bone's own length is not drawn: it would be a speck inside the joint.
+constexpr float LEAST_LINK_PER_LENGTH = 1e-3f;
+
+glm::vec3 HangingJoint(const zolt::Skeleton& skeleton, const zolt::Bone& bone)
+{
+    if (const zolt::Bone* parent = bone.GetParent()) {
+        return parent->GetTail();
+    }
+    return glm::vec3(skeleton.root_transform_.GetMat4() * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+// Maps (0, 0, 0) to `from` and (1, 0, 0) to `to`, uniformly scaled by their distance; the side axes are
+// taken square to the run, preferring the bone's own z axis so that a link turns with its bone.
+glm::mat4 LinkMatrix(const glm::vec3& from, const glm::vec3& to, const glm::mat4& boneHead)
+{
+    const glm::vec3 run = to - from;
+    const float length = glm::length(run);
+    const glm::vec3 x = run / length;
+    glm::vec3 side = glm::vec3(boneHead[2]);
+    if (!(glm::length(side) > 0.0f) || std::abs(glm::dot(glm::normalize(side), x)) > 0.99f) {
+        side = std::abs(x.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(0.0f, 0.0f, 1.0f);
+    }
+    const glm::vec3 y = glm::normalize(glm::cross(side, x));
+    const glm::vec3 z = glm::cross(x, y);
+    return glm::mat4(glm::vec4(x * length, 0.0f), glm::vec4(y * length, 0.0f), glm::vec4(z * length, 0.0f),
+                     glm::vec4(from, 1.0f));
+}
+
+}  // namespace
 
 SkeletonMatrices ComputeSkeletonMatrices(const zolt::Skeleton& skeleton)
 {
@@ -32,6 +67,11 @@ SkeletonMatrices ComputeSkeletonMatrices(const zolt::Skeleton& skeleton)
         result.joints[2 * id + 1] = glm::translate(identity, t) * jointScale;
         result.jointPoints[2 * id] = h;
         result.jointPoints[2 * id + 1] = t;
+        const glm::vec3 joint = HangingJoint(skeleton, *bone);
+        const float gap = glm::length(h - joint);
+        if (std::isfinite(gap) && gap > 0.0f && gap > LEAST_LINK_PER_LENGTH * l) {
+            result.links.push_back(LinkMatrix(joint, h, head));
+        }
     }
     return result;
 }

@@ -21,6 +21,10 @@ struct SkeletonMatrices {
     std::vector<glm::mat4> bases;
     // Head (2 id) and tail (2 id + 1).
     std::vector<glm::vec3> jointPoints;
+    // One per bone whose head lies away from the joint it hangs from (the root's origin for a root bone,
+    // the parent's tail otherwise), in id order: the unit bone shape reaches from that joint to the head,
+    // so that the figure does not fall apart at a joint with offset children (a BVH root, for one).
+    std::vector<glm::mat4> links;
 };
 
 // Bones whose id lies outside the bone count are skipped rather than written past the lists.
