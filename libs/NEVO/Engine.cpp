@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 
 #include <GLFW/glfw3.h>
@@ -18,6 +19,8 @@
 #include "NEVO/ViewControl.h"
 #include "NEVO/WindowManager.h"
 #include "NEVO/internal/EngineLink.h"
+#include "NEVO/internal/FrameClock.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/SeparatorLines.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
@@ -35,7 +38,6 @@ const utils::Version RECOMMENDED_OPENGL_VERSION(4, 6, 0);
 const char* const EXPECTED_VENDOR = "NVIDIA Corporation";
 const char* const LINE_PROGRAM = "LINE_SHADER";
 
-using IdleClock = std::chrono::steady_clock;
 // An engine that has drawn nothing and seen no input for this long sleeps in its event polling ...
 constexpr std::chrono::milliseconds IDLE_AFTER{250};
 // ... for at most a tenth of a second, so that timed work (tooltips, caret blinking, debug shapes that
@@ -92,8 +94,13 @@ struct Engine::Impl {
     std::string assetDirectory;
     std::string intermediateDirectory;
     bool redraw = true;
-    // When the engine last drew a frame or received input; long ago means idle.
-    IdleClock::time_point lastActivity = IdleClock::now();
+    // When the engine last drew a frame or received input, on the engine's clock; long ago means idle.
+    internal::FrameClock::time_point lastActivity = internal::FrameClockNow();
+    // Whether the last frame was drawn: whatever moved in it (an action, a camera animation) moves on in
+    // the next one, so that one does not wait for events.
+    bool drewLastFrame = true;
+    // When the last frame that ran its updates began; none before the first. Frame times are measured from it.
+    std::optional<internal::FrameClock::time_point> frameStamp;
     bool iconified = false;
     std::unordered_map<NotifierId, std::vector<Subscriber>> hub;
     std::uint64_t nextSerial = 0;
@@ -275,19 +282,22 @@ void Engine::Update() {
     if (d.generalOptions->IsDirty()) {
         d.generalOptions->Save();
     }
+    // The view layout and the gadgets' state once they have rested since their last change.
+    internal::SaveSettled();
 
-    using Clock = std::chrono::system_clock;
-    static Clock::time_point stamp = Clock::now();
-    const Clock::time_point now = Clock::now();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - stamp).count();
+    // The steady clock never goes back; a frame that ended early above leaves the stamp, so the next
+    // frame time spans the pause.
+    const internal::FrameClock::time_point now = internal::FrameClockNow();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now - d.frameStamp.value_or(now)).count();
     const float seconds = static_cast<float>(static_cast<double>(micros < 0 ? -micros : micros) * 1e-6);
 
     d.registry->Update(seconds);
     d.viewControl->Update(seconds);
     d.guiSystem.Update(seconds);
-    stamp = now;
+    d.frameStamp = now;
 
-    if (!d.generalOptions->IsOptimizedRendering() || d.guiSystem.IsDirty() || d.redraw) {
+    d.drewLastFrame = !d.generalOptions->IsOptimizedRendering() || d.guiSystem.IsDirty() || d.redraw;
+    if (d.drewLastFrame) {
         d.redraw = false;
         Render();
         NoteActivity();
@@ -303,11 +313,11 @@ bool Engine::IsIdle() const {
     }
     const bool drawPending = !d.generalOptions || !d.generalOptions->IsOptimizedRendering() || d.redraw ||
                              d.guiSystem.IsDirty();
-    return !drawPending && IdleClock::now() - d.lastActivity >= IDLE_AFTER;
+    return !drawPending && !d.drewLastFrame && internal::FrameClockNow() - d.lastActivity >= IDLE_AFTER;
 }
 
 void Engine::NoteActivity() {
-    impl_->lastActivity = IdleClock::now();
+    impl_->lastActivity = internal::FrameClockNow();
 }
 
 void Engine::Render() {
@@ -546,6 +556,8 @@ void Engine::OnMouseUp(int button, int mods) {
     } else {
         impl_->viewControl->OnMouseUp(static_cast<MouseButton>(button), ModKeys(mods));
     }
+    // A release ends a drag (of a camera or a slider): what it changed is written now, not after a rest.
+    internal::SaveAllPending();
 }
 
 void Engine::OnMouseWheel(double x, double y) {

@@ -66,6 +66,10 @@ public:
     bool IsViewLayoutRestored() const;
     GeneralOptions* GetGeneralOptions() const;
 
+    // Nothing to draw, nothing drawn in the last frame and no input for a while on the engine's clock:
+    // the next frame waits (briefly) for an event instead of polling.
+    bool IsIdle() const;
+
     // The next frame is drawn even with optimized rendering.
     void RequestRedraw();
     void RequestShaderReload();
@@ -105,8 +109,6 @@ private:
     struct Impl;
 
     Engine();
-    // Nothing to draw and no input for a while: the next frame may sleep until an event arrives.
-    bool IsIdle() const;
     void NoteActivity();
 
     FileDropCallback fileDropCallback_;

@@ -7,6 +7,7 @@
 #include "NEVO/Resource.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/EngineLink.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/SettingsFile.h"
 #include "NEVO_DRAW/src/Scene.h"
@@ -22,9 +23,11 @@ constexpr unsigned BASE_STATE_VERSION = 0;
 
 Gadget::Gadget(const Resource* resource) : id_(resource->GetId()), resource_(resource) {
     if (Engine* engine = Engine::GetInstance()) {
+        // A slider drag changes the value at every step: the file is written once the values rest, at the
+        // drag's end, when the gadget is terminated or at exit.
         engine->Subscribe(this, NotifierId::GuiValueChanged, [this](const ResourceId& changed) {
             if (changed == id_) {
-                SaveState();
+                internal::MarkSavePending(this, [this] { SaveState(); });
             }
         });
     }
@@ -39,8 +42,9 @@ Gadget::Gadget(const Gadget& other)
       framedSphere_(other.framedSphere_) {}
 
 Gadget::~Gadget() {
-    // During the engine's own tear-down the hub goes with it and there is no engine to ask.
-    Terminate();
+    // Too late to write a pending change: the derived parts that write it are gone already.
+    internal::DropPendingSave(this);
+    LeaveHub();
 }
 
 void Gadget::Initialize() {
@@ -48,6 +52,18 @@ void Gadget::Initialize() {
 }
 
 void Gadget::Terminate() {
+    // A gadget removed from its view writes its pending change while it is whole and the engine lives;
+    // during the engine's own tear-down there is no intermediate directory to ask.
+    if (Engine::GetInstance()) {
+        internal::SavePendingNowFor(this);
+    } else {
+        internal::DropPendingSave(this);
+    }
+    LeaveHub();
+}
+
+void Gadget::LeaveHub() {
+    // During the engine's own tear-down the hub goes with it and there is no engine to ask.
     if (Engine* engine = Engine::GetInstance()) {
         engine->Unsubscribe(this);
     }

@@ -40,16 +40,18 @@ class Viewarea;
 // resource must outlive its gadgets.
 class NEVO_EXPORT Gadget {
 public:
-    // Subscribes to GUI value changes of the resource, which save the state file.
+    // Subscribes to GUI value changes of the resource, which save the state file once the values rest.
     explicit Gadget(const Resource* resource);
     // Copies the state; the copy makes no subscription of its own.
     Gadget(const Gadget& other);
     Gadget& operator=(const Gadget&) = delete;
-    // Leaves the notification hub, so a gadget dropped without Terminate is never called again.
+    // Leaves the notification hub, so a gadget dropped without Terminate is never called again; a change
+    // not written yet is lost (Terminate writes it).
     virtual ~Gadget();
 
     virtual void Initialize();
-    // Leaves the notification hub; the gadget manager removes the scene instances.
+    // Writes a pending state change and leaves the notification hub; the gadget manager removes the
+    // scene instances.
     virtual void Terminate();
     virtual void GenerateGui(GuiGenerator& generator);
     virtual void Update(float seconds);
@@ -113,6 +115,7 @@ protected:
     std::string GetStateFileName() const;
 
 private:
+    void LeaveHub();
     bool TestInitialization(const std::string& name) const;
 
     ResourceId id_;

@@ -10,6 +10,7 @@
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/NativeWindow.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "QOR/Window.h"
 #include "Utils/Log.h"
 
@@ -92,6 +93,8 @@ void Terminate() {
         return;
     }
     if (Engine* engine = Engine::GetInstance()) {
+        // Changes still waiting to rest are written while every view and gadget lives.
+        internal::SaveAllPending();
         engine->ClearViews();
         Engine::DestroyInstance();
     }

@@ -16,6 +16,7 @@
 #include "NEVO/gui/GuiViewareaOptions.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/SettingsFile.h"
 #include "NEVO/internal/ViewLights.h"
@@ -144,6 +145,8 @@ ViewControl::~ViewControl() {
         engine->Unsubscribe(this);
     }
     viewareas_.clear();
+    // Nothing is written at tear-down; the framework's Terminate wrote what was pending.
+    internal::DropPendingSave(this);
     viewareaOptions_.reset();
     if (layoutTemplate_ && CEGUI::WindowManager::getSingletonPtr()) {
         CEGUI::WindowManager::getSingleton().destroyWindow(layoutTemplate_);
@@ -270,6 +273,7 @@ std::vector<ViewareaLook> ViewControl::GetViewLayout() const {
 }
 
 void ViewControl::SaveViewLayout() {
+    internal::DropPendingSave(this);
     if (!layoutChanged_) {
         return;
     }
@@ -285,6 +289,9 @@ void ViewControl::SaveViewLayout() {
 
 void ViewControl::MarkLayoutChanged() {
     layoutChanged_ = true;
+    // A camera moves in many small steps: the file is written once the layout rests, at a drag's end or
+    // at exit, not at every step.
+    internal::MarkSavePending(this, [this] { SaveViewLayout(); });
 }
 
 void ViewControl::RequestShaderLoad() {
@@ -306,7 +313,6 @@ void ViewControl::Update(float seconds) {
     for (const auto& viewarea : viewareas_) {
         viewarea->Update(seconds);
     }
-    SaveViewLayout();
 }
 
 void ViewControl::Render() {

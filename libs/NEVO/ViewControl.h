@@ -56,8 +56,9 @@ public:
     // Kept views only move; new views are made from their looks; views beyond the list are removed.
     void ApplyViewLayout(const std::vector<ViewareaLook>& looks);
     std::vector<ViewareaLook> GetViewLayout() const;
-    // Writes "viewareas.bin" when the layout changed since the last write.
+    // Writes "viewareas.bin" now when the layout changed since the last write.
     void SaveViewLayout();
+    // The layout is written once it has rested (the engine's pending saves), at the end of a drag or at exit.
     void MarkLayoutChanged();
     // The render system loads its shaders before the next frame.
     void RequestShaderLoad();

@@ -8,7 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -16,6 +15,7 @@
 
 #include "../tests/NevoTestSupport.h"
 #include "../tests/Recorders.h"
+#include "../tests/SteppedClock.h"
 #include "NEVO/Debugger.h"
 #include "NEVO/Engine.h"
 #include "NEVO/Nevo.h"
@@ -191,6 +191,8 @@ protected:
         return image.Count(at.x - 3, at.y - 3, at.x + 4, at.y + 4, IsDrawn);
     }
 
+    // Shapes run out by the frame times, which the test steps.
+    testing::SteppedClock clock;
     test::Recorders recorders;
     test::FreshDirectory state;
 };
@@ -253,8 +255,15 @@ TEST_F(DebuggerWindowTest, SphereAndActionPosedSkeletonShowUntilTheSphereRunsOut
 
     EXPECT_GT(shown.Count(15, HEIGHT - 45, 120, HEIGHT - 10, IsMessageGreen), 10) << "the message, bottom left";
 
-    // Past its 0.2 seconds the sphere goes at the next update, and that frame is drawn without it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Within its 0.2 seconds the sphere stays.
+    clock.Step(0.15);
+    Update();
+    Update();
+    const testing::WindowCapture within = testing::WindowCapture::Grab(WIDTH, HEIGHT);
+    EXPECT_EQ(within.Count(0, 0, WIDTH, HEIGHT, IsMagenta), magenta);
+
+    // Past them the sphere goes at the next update, and that frame is drawn without it.
+    clock.Step(0.1);
     Update();
     Update();
     const testing::WindowCapture expired = testing::WindowCapture::Grab(WIDTH, HEIGHT);

@@ -3,15 +3,14 @@
 // an action moves from the first frames on. Checked in the window's pixels.
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../tests/SteppedClock.h"
 #include "ModuleFrameSupport.h"
 #include "NEVO/Camera.h"
 #include "NEVO/ViewControl.h"
@@ -152,6 +151,9 @@ Leading Count(const daxo::testing::WindowFrame& frame, int fromX, int toX, int h
 
 class FileAppearanceTest : public ModuleFrameTest {
 protected:
+    // Actions play by the frame times, which the test steps.
+    SteppedClock clock;
+
     // Every mesh and cloud of the file, under the names the look lists.
     void ShowFile(const std::string& path)
     {
@@ -267,7 +269,7 @@ TEST_F(FileAppearanceTest, SkeletonWithAnActionMovesFromItsFirstFramesAndStandsA
     Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetCamera()->SetPose(pose);
 
     const daxo::testing::WindowFrame first = Saved("skeleton_first");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    clock.Step(0.2);
     const daxo::testing::WindowFrame later = Saved("skeleton_later");
     int lit = 0, changed = 0;
     for (int y = 0; y < HEIGHT; ++y) {
@@ -376,7 +378,7 @@ TEST_F(FileAppearanceTest, WalkingSkeletonStaysWhollyInViewOverItsAction)
     const auto lit = [](const Rgb& c) { return c.r + c.g + c.b > 45; };
     for (int shot = 0; shot < 6; ++shot) {
         SCOPED_TRACE("shot " + std::to_string(shot));
-        if (shot > 0) std::this_thread::sleep_for(std::chrono::milliseconds(190));
+        if (shot > 0) clock.Step(0.19);
         const daxo::testing::WindowFrame frame = Saved("walking_" + std::to_string(shot));
         int edge = 0, minY = HEIGHT, maxY = -1;
         for (int y = top; y < bottom; ++y) {

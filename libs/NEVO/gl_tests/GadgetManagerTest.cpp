@@ -129,6 +129,7 @@ TEST_F(GadgetManagerTest, OneResourceInTwoViewsKeepsOneStateFilePerView) {
     View(0)->GetGadgetManager()->Create(probe->GetId());
     View(2)->GetGadgetManager()->Create(probe->GetId());
     Engine::GetInstance()->Notify(NotifierId::GuiValueChanged, probe->GetId());
+    UpdateAfterRest();
     EXPECT_TRUE(std::filesystem::is_regular_file(state.Path() + "ProbeResourceState0.bin"));
     EXPECT_FALSE(std::filesystem::exists(state.Path() + "ProbeResourceState1.bin"));
     EXPECT_TRUE(std::filesystem::is_regular_file(state.Path() + "ProbeResourceState2.bin"));

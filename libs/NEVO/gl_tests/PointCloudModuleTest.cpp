@@ -16,6 +16,7 @@
 #include "NEVO/Camera.h"
 #include "NEVO/Framing.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/PointCloudGadget.h"
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO_DRAW/src/PointCloudRenderer.h"
@@ -257,6 +258,8 @@ TEST_F(PointCloudModuleTest, ColourSourceChangeWritesTheStateThatTheNextGadgetRe
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color map", "Rainbow"));
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color source", "Data Mapping"));
     EXPECT_EQ(gadget->GetStyle()->points.colorSource, 3u);
+    // The changes are written once they rest; the gesture ends here.
+    internal::SaveAllPending();
 
     // Base version, the style, version 0 and the five fields.
     const std::string bytes = test::ReadFileBytes(StateFile());

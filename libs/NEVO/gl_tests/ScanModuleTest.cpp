@@ -11,6 +11,7 @@
 #include "../tests/NevoTestSupport.h"
 #include "NEVO/Camera.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/ScanGadget.h"
 #include "NEVO/modules/ScanResource.h"
 #include "StartedFrameworkTest.h"
@@ -106,6 +107,7 @@ TEST_F(ScanModuleTest, PanelAddsTheScanRowsAroundThePointCloudPanel)
 
     // Its state file is the point-cloud gadget's, named after the scan resource.
     ASSERT_TRUE(test::ChooseDroplistItem(panel, "Color source", "Normals"));
+    internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(StatePath("ScanResourceState0.bin")).size(), 131u);
 }
 

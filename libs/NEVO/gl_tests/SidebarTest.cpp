@@ -3,13 +3,11 @@
 // of its own; clicks reach the GUI through the window's observers, as GLFW's input does.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <CEGUI/CEGUI.h>
@@ -55,6 +53,9 @@ protected:
     void SetUp() override {
         SidebarFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartWithSidebar());
+        // Every press is a click of its own: with no tolerance around a press, the toolkit takes no later
+        // press for the second half of a double click, however soon it comes.
+        CEGUI::System::getSingleton().getDefaultGUIContext().setMouseButtonMultiClickTolerance(CEGUI::Sizef(0.0f, 0.0f));
         for (const ResourceId& id : {a, b, c}) {
             AddResource(std::make_shared<SwatchResource>(id));
         }
@@ -95,14 +96,6 @@ protected:
         MoveMouse(x, y);
         PressMouse(0);
         ReleaseMouse(0);
-    }
-
-    // A second click on the same control after the toolkit's double-click time, so that it counts as a
-    // click of its own.
-    void ClickAgain(CEGUI::Window* target) {
-        const float wait = CEGUI::System::getSingleton().getDefaultGUIContext().getMouseButtonMultiClickTimeout();
-        std::this_thread::sleep_for(std::chrono::duration<float>(wait + 0.05f));
-        Click(target);
     }
 
     std::uint8_t DisplayModeInLook(const ResourceId& id) const {
@@ -218,7 +211,7 @@ TEST_F(SidebarTest, ConditionHidesItsRowAfterTheSwitchChanges) {
     EXPECT_GT(conditional->getPixelSize().d_height, 0.0f);
     EXPECT_GT(panel->getPixelSize().d_height, collapsedHeight);
 
-    ClickAgain(box);
+    Click(box);
     EXPECT_FALSE(static_cast<CEGUI::ToggleButton*>(box)->isSelected());
     EXPECT_FALSE(static_cast<SwatchGadget&>(*gadgets->GetGadget(a)).details);
     EXPECT_EQ(conditional->getPixelSize().d_height, 0.0f);
@@ -268,7 +261,7 @@ TEST_F(SidebarTest, AnimatorButtonCreatesAndRemovesItsGadget) {
     // The animator's gadget is no pick: the active resource stays.
     EXPECT_EQ(sidebar->GetActiveResource(), a);
 
-    ClickAgain(button);
+    Click(button);
     EXPECT_FALSE(gadgets->HasGadget(animator));
     EXPECT_EQ(Panel("Camera Animator"), nullptr);
     EXPECT_EQ(sidebar->GetActiveResource(), a);
@@ -391,6 +384,23 @@ TEST_F(SidebarTest, TextsTheSidebarCutsShowWholeAsTooltips) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(std::string(Row(options, c.row)->getChild(c.window)->getTooltipText().c_str()), c.tooltip);
     }
+
+    // The toolkit's time is the engine's frame time: the tooltip shows once the mouse has rested on the cut
+    // text for the toolkit's hover time on the engine's clock, and not before.
+    CEGUI::Tooltip* tooltip = CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject();
+    ASSERT_NE(tooltip, nullptr);
+    const CEGUI::Rectf cut = Row(options, 0)->getChild("dynamic_control")->getUnclippedOuterRect().get();
+    MoveMouse(cut.left() + cut.getWidth() / 2, cut.top() + cut.getHeight() / 2);
+    Update();
+    const float hover = tooltip->getHoverTime();
+    ASSERT_GT(hover, 0.0f);
+    clock.Step(hover * 0.8);
+    Update();
+    EXPECT_FALSE(tooltip->isVisible()) << "shown before the hover time passed";
+    clock.Step(hover * 0.4);
+    Update();
+    EXPECT_TRUE(tooltip->isVisible());
+    EXPECT_EQ(std::string(tooltip->getText().c_str()), "White background");
 }
 
 TEST_F(SidebarTest, GlobalOptionsLayoutButtonOpensTheChooserEvenWithShortcutsOff) {

@@ -14,6 +14,7 @@
 #include "NEVO/Gadget.h"
 #include "NEVO/Nevo.h"
 #include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/SkeletonResource.h"
 #include "SkeletonStateBytes.h"
 
@@ -133,8 +134,10 @@ TEST_F(SkeletonGadgetGuiTest, ManualPosingShowsTheTimeSliderWhichIsStored)
     auto* slider = static_cast<CEGUI::Slider*>(Row(6)->getChild("dynamic_control"));
     EXPECT_FLOAT_EQ(slider->getMaxValue(), 2.0f) << "0 to the action's duration";
     slider->setCurrentValue(1.5f);
+    // The changes are written once they rest; the gesture ends here.
+    internal::SaveAllPending();
 
-    // Every change saved the gadget's state file; the last one holds the time and the option.
+    // The state file holds the last time and option.
     nevo::testing::SkeletonState expected;
     expected.animationTime = 1.5f;
     expected.posingOption = 1;

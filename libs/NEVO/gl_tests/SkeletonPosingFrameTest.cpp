@@ -2,14 +2,13 @@
 // host's pose in the views set to "Realtime" only, and playing its action by hand or by itself. The
 // skeleton is found in the window by its pixels: the mean place of what differs from the background.
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include "../tests/NevoTestSupport.h"
+#include "../tests/SteppedClock.h"
 #include "ModuleFrameSupport.h"
 #include "NEVO/modules/SkeletonGadget.h"
 #include "NEVO/modules/SkeletonResource.h"
@@ -41,6 +40,9 @@ zolt::SkeletonAction Walk(float seconds, float speed)
 
 class SkeletonPosingFrameTest : public testing::ModuleFrameTest {
 protected:
+    // Frame times come from the test: the action plays exactly as far as the test steps the clock.
+    testing::SteppedClock clock;
+
     // The posing option (and time) each view's skeleton gadget reads from its state file at start-up.
     void StoreState(int view, std::int32_t posing, float time = 0.0f)
     {
@@ -111,29 +113,28 @@ TEST_F(SkeletonPosingFrameTest, ActionManualHoldsItsTimeWhileActionAutoPlays)
     StoreState(2, SkeletonGadget::ACTION_AUTO);
     ASSERT_NO_FATAL_FAILURE(Start({"SkeletonResource:walker"}, 3));
     // A tenth of a unit per second: the manual view's skeleton stands 0.3 units off the rest view's.
-    const auto added = std::chrono::steady_clock::now();
     ASSERT_NE(AddSkeleton("walker", Standing(), Walk(100.0f, 0.1f)), nullptr);
 
+    // No time passes on the clock during the first frames: the playing skeleton stands at the action's
+    // start, where the root is at the rest pose's place. Views a third of the window wide begin at
+    // fractions of a pixel, so the same pose lies up to a pixel apart in two views.
     const daxo::testing::WindowFrame first = Frame();
-    const std::chrono::duration<float> sinceAdded = std::chrono::steady_clock::now() - added;
     first.SavePng("SkeletonPosing_action_first.png");
     const glm::vec2 rest = SkeletonPlace(first, 0, 3);
     const glm::vec2 manual = SkeletonPlace(first, 1, 3);
     const glm::vec2 autoStart = SkeletonPlace(first, 2, 3);
     ASSERT_GE(rest.x, 0.0f);
     EXPECT_GT(glm::distance(manual, rest), 3.0f);
-    // The playing skeleton starts at the action's start: it is no further from the rest pose than it can
-    // walk in the time the first frame took (long on a loaded machine or in the sanitizer build).
-    const float pixelsPerSecond = glm::distance(manual, rest) / 3.0f;
-    EXPECT_LT(glm::distance(autoStart, rest), 1.5f + pixelsPerSecond * sinceAdded.count());
+    EXPECT_LT(glm::distance(autoStart, rest), 1.5f);
 
-    // Three seconds on, the playing skeleton has walked about as far as the manual one stands off.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Three seconds on, the playing skeleton has walked as far as the manual one stands off, and stands
+    // where it does; the others have not moved.
+    clock.Step(3.0);
     const daxo::testing::WindowFrame later = Frame();
     later.SavePng("SkeletonPosing_action_later.png");
     EXPECT_LT(glm::distance(SkeletonPlace(later, 0, 3), rest), 0.5f);
     EXPECT_LT(glm::distance(SkeletonPlace(later, 1, 3), manual), 0.5f);
-    EXPECT_GT(glm::distance(SkeletonPlace(later, 2, 3), autoStart), 3.0f);
+    EXPECT_LT(glm::distance(SkeletonPlace(later, 2, 3), manual), 1.5f);
 }
 
 }  // namespace

@@ -59,9 +59,13 @@ std::string DefaultViewBeforeCamera(const std::vector<ResourceLook>& resources) 
 
 TEST_F(ViewControlTest, FirstFrameOfAFreshDirectoryStoresTheDefaultView) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    // Nothing is written at start-up, only at the end of the first update.
+    // Nothing is written at start-up, nor before the new layout has rested.
     EXPECT_FALSE(std::filesystem::exists(LayoutPath()));
     Update();
+    clock.Step(0.49);
+    Update();
+    EXPECT_FALSE(std::filesystem::exists(LayoutPath()));
+    UpdateAfterRest();
     const std::string bytes = test::ReadFileBytes(LayoutPath());
 
     // Built-in resources shown by their looks are stored with the view (the debugger, when registered).
@@ -88,13 +92,13 @@ TEST_F(ViewControlTest, FirstFrameOfAFreshDirectoryStoresTheDefaultView) {
 
     // An unchanged layout is not written again.
     std::filesystem::remove(LayoutPath());
-    Update();
+    UpdateAfterRest();
     EXPECT_FALSE(std::filesystem::exists(LayoutPath()));
 }
 
 TEST_F(ViewControlTest, LeftDragChangesTheStoredCamera) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    Update();
+    UpdateAfterRest();
     const std::vector<ViewareaLook> before = viewControl->LoadViewLayout();
     ASSERT_EQ(before.size(), 1u);
 
@@ -229,7 +233,7 @@ TEST_F(ViewControlTest, ApplyingLayoutsKeepsMovesCreatesAndRemovesViews) {
     EXPECT_EQ(View(1), second);
     EXPECT_FALSE(View(2)->IsAxesVisible());
     EXPECT_EQ(View(2)->GetId(), 2u);
-    Update();
+    UpdateAfterRest();
     EXPECT_EQ(viewControl->LoadViewLayout().size(), 3u);
 }
 

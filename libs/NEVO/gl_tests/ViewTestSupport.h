@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests of the views share: a started framework in a fresh intermediate directory,
-// input sent through the window's observers (engine and GUI alike), and a probe resource whose gadget
+// What the window tests of the views share: a started framework in a fresh intermediate directory on a
+// stepped clock, input sent through the window's observers (engine and GUI alike), and a probe resource whose gadget
 // records what reaches it.
 
 #include <fstream>
@@ -14,6 +14,7 @@
 
 #include "../tests/NevoTestSupport.h"
 #include "../tests/Recorders.h"
+#include "../tests/SteppedClock.h"
 #include "NEVO/Camera.h"
 #include "NEVO/Engine.h"
 #include "NEVO/Gadget.h"
@@ -175,7 +176,14 @@ protected:
         return probe;
     }
     std::string LayoutPath() const { return state.Path() + "viewareas.bin"; }
+    // One frame after the changes so far have rested on the engine's clock, so that they are written.
+    void UpdateAfterRest() {
+        clock.Step(0.5);
+        Update();
+    }
 
+    // The engine's time moves only when a test steps it.
+    testing::SteppedClock clock;
     Recorders recorders;
     FreshDirectory state;
     std::shared_ptr<qor::Window> window;

@@ -116,7 +116,7 @@ TEST_F(ViewareaTest, SidebarVisibilityMovesTheCanvasEdgeAndIsStored) {
     EXPECT_FALSE(View(0)->IsSidebarVisible());
     EXPECT_EQ(canvas->getPixelSize().d_width, window);
     EXPECT_EQ(canvas->getChild("btn_toggle_sidebar")->getProperty("Glyph"), "Icons16px/left");
-    Update();
+    UpdateAfterRest();
     EXPECT_FALSE(viewControl->LoadViewLayout().at(0).sidebarVisible);
     SetSidebarVisible(0, true);
     EXPECT_LT(canvas->getPixelSize().d_width, window);
@@ -246,7 +246,7 @@ TEST_F(ViewareaTest, ExportedViewFunctionsReachTheViews) {
     SetAxesVisible(2, false);
 
     // The stored layout lists the active resource as picked and the others as permanent.
-    Update();
+    UpdateAfterRest();
     const std::vector<ViewareaLook> stored = viewControl->LoadViewLayout();
     ASSERT_EQ(stored.size(), 2u);
     ASSERT_EQ(stored[0].resourceLooks.size(), 2u);

@@ -1,5 +1,7 @@
 #include "NEVO/internal/SettingsFile.h"
 
+#include <utility>
+
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 
@@ -15,16 +17,35 @@ bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::s
     return file.is_open();
 }
 
+namespace {
+
+std::function<void(const std::string&)>& SaveObserver()
+{
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
+}  // namespace
+
 bool SaveSettingsFile(const std::string& path, const std::string& caller, const std::function<void(std::ostream&)>& write)
 {
     if (utils::IsNonRegularFile(path)) {
         ulog::Fail("Can not write file '" + path + "'. Something other than a regular file is in its place.", caller);
         return false;
     }
-    return utils::WriteReplacing(path, caller, [&write](std::ostream& stream) {
+    const bool written = utils::WriteReplacing(path, caller, [&write](std::ostream& stream) {
         write(stream);
         return true;
     });
+    if (written && SaveObserver()) {
+        SaveObserver()(path);
+    }
+    return written;
+}
+
+void SetSettingsSaveObserver(std::function<void(const std::string& path)> observer)
+{
+    SaveObserver() = std::move(observer);
 }
 
 }  // namespace nevo::internal

@@ -21,4 +21,8 @@ NEVO_EXPORT bool OpenSettingsFile(const std::string& path, std::ifstream& file, 
 NEVO_EXPORT bool SaveSettingsFile(const std::string& path, const std::string& caller,
                                   const std::function<void(std::ostream&)>& write);
 
+// Called with the path after every file that SaveSettingsFile replaced, on the calling thread; an empty
+// function removes it. Lets tests see how often settings reach the disk.
+NEVO_EXPORT void SetSettingsSaveObserver(std::function<void(const std::string& path)> observer);
+
 }  // namespace nevo::internal

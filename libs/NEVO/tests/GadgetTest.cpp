@@ -11,6 +11,7 @@
 #include "NEVO/Engine.h"
 #include "NEVO/Gadget.h"
 #include "NEVO/Resource.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NevoTestSupport.h"
 #include "Recorders.h"
 #include "Utils/StreamSource.h"
@@ -161,6 +162,8 @@ TEST_F(GadgetTest, MissingFileKeepsDefaultsAndFirstChangeWritesAWholeFile) {
 
     gadget.counter = 8;
     engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
+    EXPECT_FALSE(std::filesystem::exists(StateFile())) << "written only once the change rests";
+    internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 8));
 }
 
@@ -176,8 +179,10 @@ TEST_F(GadgetTest, GuiValueChangedSavesEveryGadgetOfThatResourceOnly) {
     theirs.counter = 2;
     // Same type in the same view: both write the one file, the last to save wins.
     engine.Notify(NotifierId::GuiValueChanged, other.GetId());
+    internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 2));
     engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
+    internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 1));
     // Other notifications write nothing.
     std::filesystem::remove(StateFile());
@@ -185,6 +190,7 @@ TEST_F(GadgetTest, GuiValueChangedSavesEveryGadgetOfThatResourceOnly) {
                           NotifierId::GadgetCreated}) {
         engine.Notify(id, resource.GetId());
     }
+    internal::SaveAllPending();
     EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }
 
@@ -202,12 +208,47 @@ TEST_F(GadgetTest, GadgetLeavesTheHubWhenTerminatedOrDestroyed) {
             if (c.terminate) {
                 gadget->Terminate();
                 engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
+                internal::SaveAllPending();
                 EXPECT_FALSE(std::filesystem::exists(StateFile()));
             }
         }
         // A subscription left behind would reach a freed gadget here and write its file.
         engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
+        internal::SaveAllPending();
         EXPECT_FALSE(std::filesystem::exists(StateFile()));
+    }
+}
+
+// A change still waiting to rest is written when the view lets the gadget go (Terminate), while the
+// whole gadget writes it; a gadget destroyed without Terminate drops it rather than write what its base
+// alone knows.
+TEST_F(GadgetTest, PendingChangeIsWrittenAtTerminateAndDroppedAtDestruction) {
+    struct Case {
+        const char* what;
+        bool terminate;
+        bool written;
+    };
+    for (const Case& c : {Case{"terminated", true, true}, Case{"destroyed without Terminate", false, false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(StateFile());
+        {
+            auto gadget = std::make_unique<CounterGadget>(&resource);
+            gadget->LoadState();
+            gadget->Initialize();
+            gadget->counter = 5;
+            engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
+            ASSERT_TRUE(internal::IsSavePending(gadget.get()));
+            if (c.terminate) {
+                gadget->Terminate();
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(StateFile()), c.written);
+        if (c.written) {
+            EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 5));
+        }
+        // Nothing is left to reach the freed gadget.
+        internal::SaveAllPending();
+        EXPECT_EQ(std::filesystem::exists(StateFile()), c.written);
     }
 }
 
@@ -220,6 +261,7 @@ TEST_F(GadgetTest, CopyMakesNoSubscriptionOfItsOwn) {
     EXPECT_EQ(copy.GetResourceId(), resource.GetId());
     original.reset();
     engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
+    internal::SaveAllPending();
     EXPECT_FALSE(std::filesystem::exists(StateFile()));
 }
 

@@ -16,6 +16,7 @@
 #include "NEVO/Engine.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/Resource.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/GeometryGadget.h"
 #include "NevoTestSupport.h"
 #include "Recorders.h"
@@ -239,6 +240,8 @@ TEST_F(GeometryGadgetGuiTest, ChangingTheRenderModeReshowsTheRowsAndStoresTheSty
     EXPECT_EQ(gadget.GetStyle()->renderMode, draw::GeometryStyle::Points);
     EXPECT_EQ(Shown()[1], "Point size");
     draw::GeometryStyle expected = *gadget.GetStyle();
+    // The change is written once it rests; the gesture ends here.
+    internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(link.Path("GeometryResourceState0.bin")), StateFile(expected, -1));
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GeometryPanelTestSupport.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/ImageResource.h"
 #include "NEVO_DRAW/src/ImageStyle.h"
 #include "NevoTestSupport.h"
@@ -137,6 +138,8 @@ protected:
     // The state file as the last change left it.
     draw::ImageStyle StoredStyle(bool& shown) const
     {
+        // The panel's changes are written once they rest; the gesture ends here.
+        internal::SaveAllPending();
         std::istringstream in(test::ReadFileBytes(link.Path("ImageResourceState0.bin")).substr(4));
         draw::ImageStyle style;
         EXPECT_TRUE(style.ReadFromStream(in));
