@@ -1,5 +1,6 @@
 #include "NEVO/ResourceRegistry.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "NEVO/Debugger.h"
@@ -56,6 +57,14 @@ std::vector<ResourceId> ResourceRegistry::GetResourceIds() const
     ids.reserve(resources_.size());
     for (const auto& resource : resources_) ids.push_back(resource->GetId());
     return ids;
+}
+
+bool ResourceRegistry::HasOtherOfType(const ResourceId& id) const
+{
+    return std::any_of(resources_.begin(), resources_.end(), [&id](const std::shared_ptr<Resource>& resource) {
+        const ResourceId& other = resource->GetId();
+        return other.type == id.type && other.name != id.name;
+    });
 }
 
 void ResourceRegistry::Remove(const ResourceId& id)
