@@ -1,10 +1,14 @@
 #include "NEVO/Gadget.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "NEVO/Engine.h"
 #include "NEVO/Resource.h"
+#include "NEVO/ResourceRegistry.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/PendingSaves.h"
@@ -18,6 +22,49 @@ namespace nevo {
 namespace {
 
 constexpr unsigned BASE_STATE_VERSION = 0;
+// Enough of a name to tell the file apart by eye; the hash tells it apart for the program.
+constexpr std::size_t MAX_KEY_LENGTH = 40;
+
+bool IsPlainFileNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool IsPlainFileName(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsPlainFileNameCharacter);
+}
+
+// Names may hold any characters, path separators and ".." among them: only plain ones reach the file
+// name, so a name never steers where the file goes.
+std::string PlainKey(const std::string& text) {
+    std::string key = text.substr(0, MAX_KEY_LENGTH);
+    std::replace_if(key.begin(), key.end(), [](char c) { return !IsPlainFileNameCharacter(c); }, '_');
+    return key;
+}
+
+// FNV-1a over the type and the name: the same on every run and build, unlike std::hash, so the file is
+// found again; names that differ only in characters the key replaced still get files of their own.
+std::string StableHashText(const ResourceId& id) {
+    std::uint32_t hash = 2166136261u;
+    const auto add = [&hash](const std::string& text) {
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        }
+    };
+    add(id.type);
+    add(std::string(1, '\0'));
+    add(id.name);
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, hash >>= 4) {
+        text[static_cast<std::size_t>(i)] = DIGITS[hash & 0xFu];
+    }
+    return text;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 }  // namespace
 
@@ -213,7 +260,23 @@ bool Gadget::TestInitialization(const std::string& name) const {
 }
 
 std::string Gadget::GetStateFileName() const {
-    return internal::IntermediateDirectory() + id_.type + "State" + std::to_string(GetViewAreaId()) + ".bin";
+    const std::string directory = internal::IntermediateDirectory();
+    const std::string view = std::to_string(GetViewAreaId());
+    const std::string own =
+        directory + PlainKey(id_.type) + "State" + view + "_" + PlainKey(id_.name) + "_" + StableHashText(id_) + ".bin";
+    // One file per type and view served every resource of the type once, and still serves a host that
+    // shows one resource per type. It can only belong to a resource that is the only one of its type
+    // and has no file of its own; with others of its type beside it, it would carry one resource's
+    // settings to all of them.
+    if (!IsPlainFileName(id_.type) || FileExists(own) || SharesTypeWithOthers()) {
+        return own;
+    }
+    return directory + id_.type + "State" + view + ".bin";
+}
+
+bool Gadget::SharesTypeWithOthers() const {
+    const ResourceRegistry* registry = internal::Registry();
+    return registry && registry->HasOtherOfType(id_);
 }
 
 }  // namespace nevo

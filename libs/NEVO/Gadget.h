@@ -111,12 +111,17 @@ protected:
     void FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const;
     // 0 while no view is set.
     unsigned GetViewAreaId() const;
-    // The state file's path; its name tells the messages about a damaged state apart.
+    // The state file's path; its name tells the messages about a damaged state apart. Each resource has
+    // its own file per view, named after its type, the view and a plain form of its name with a hash of
+    // the whole id; a resource that is the only one of its type and has no such file yet uses the type's
+    // file "<type>State<view>.bin" instead, as hosts with one resource per type always have.
     std::string GetStateFileName() const;
 
 private:
     void LeaveHub();
     bool TestInitialization(const std::string& name) const;
+    // Whether the registry holds another resource of this resource's type.
+    bool SharesTypeWithOthers() const;
 
     ResourceId id_;
     const Resource* resource_;

@@ -88,6 +88,17 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
         ulog::Warn("Gadget instantiated by \"" + id.ToString() + "\" is nullptr.", "nevo::GadgetManager::Create");
         return nullptr;
     }
+    // A gadget made again for a shown resource replaces the former one with its scene instances, which
+    // would otherwise stay drawn and subscribed beside the new ones.
+    const auto former = gadgets_.find(id);
+    if (former != gadgets_.end()) {
+        for (int handle : former->second.handles) {
+            scene_->RemoveInstance(handle);
+        }
+        const std::shared_ptr<Gadget> replaced = former->second.gadget;
+        replaced->Terminate();
+        gadgets_.erase(former);
+    }
     gadgets_[id].gadget = gadget;
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();

@@ -52,7 +52,8 @@ public:
     GadgetManager& operator=(const GadgetManager&) = delete;
 
     // Asks the registered resource for its gadget, initialises and announces it; null (with a
-    // warning) when the resource gives none or is not registered.
+    // warning) when the resource gives none or is not registered. A gadget the view already has for
+    // the resource is replaced, its scene instances removed.
     std::shared_ptr<Gadget> Create(const ResourceId& id);
     // Removes the gadget with its scene instances, then tells the removal listeners.
     void Remove(const ResourceId& id);

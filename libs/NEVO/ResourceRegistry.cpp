@@ -62,6 +62,14 @@ std::vector<ResourceId> ResourceRegistry::GetResourceIds() const
     return ids;
 }
 
+bool ResourceRegistry::HasOtherOfType(const ResourceId& id) const
+{
+    return std::any_of(resources_.begin(), resources_.end(), [&id](const std::shared_ptr<Resource>& resource) {
+        const ResourceId& other = resource->GetId();
+        return other.type == id.type && other.name != id.name;
+    });
+}
+
 void ResourceRegistry::Remove(const ResourceId& id)
 {
     if (byId_.count(id) == 0) return;

@@ -25,6 +25,8 @@ public:
     void Add(const std::shared_ptr<Resource>& resource);
     std::shared_ptr<Resource> Get(const ResourceId& id) const;
     std::vector<ResourceId> GetResourceIds() const;
+    // Whether a resource other than the given one has its type name.
+    bool HasOtherOfType(const ResourceId& id) const;
     // Notifies ResourceRemoved while the resource is still listed, then erases it.
     void Remove(const ResourceId& id);
     void RemoveAll();

@@ -167,10 +167,22 @@ void Sidebar::SelectResource(const ResourceId& id) {
         if (!ContainsId(gadget.GetResourceId(), selectionDisabled_)) ++selectable;
     });
     if (gadgetManager_->HasGadget(activeResource_)) {
-        gadgetManager_->Remove(activeResource_);
+        if (isPermanent && isPermanent(activeResource_)) {
+            SetPanelHighlighted(activeResource_, false);
+        } else {
+            gadgetManager_->Remove(activeResource_);
+        }
     }
     activeResource_ = id;
     inspector_->SelectResource(id);
+    if (onActiveChanged) {
+        onActiveChanged(id);
+    }
+    // Made again, the gadget would read its settings back from its file and drop any not yet saved.
+    if (gadgetManager_->HasGadget(id)) {
+        SetPanelHighlighted(id, true);
+        return;
+    }
     const bool created = gadgetManager_->Create(id) != nullptr;
     if (selectable == 0 && created) {
         gadgetManager_->FocusCamera(id);
@@ -280,6 +292,23 @@ void Sidebar::PlaceActivePanel(CEGUI::Window* window, bool active) {
     if (active) {
         const size_t belowInspector = layoutContainer_->getPositionOfChild(inspector_->GetWindow()) + 1;
         layoutContainer_->moveChildToPosition(window, belowInspector);
+    }
+}
+
+void Sidebar::SetPanelHighlighted(const ResourceId& id, bool highlighted) {
+    // The camera animator's panel is never the active one.
+    if (highlighted && id == AnimatorId()) {
+        return;
+    }
+    if (const auto panel = panels_.find(id); panel != panels_.end()) {
+        panel->second->SetHighlighted(highlighted);
+        PlaceActivePanel(panel->second->GetWindow(), highlighted);
+    } else if (const auto waiting = waiting_.find(id); waiting != waiting_.end()) {
+        waiting->second.highlighted = highlighted;
+        PlaceActivePanel(waiting->second.standIn, highlighted);
+        if (highlighted && InSight(waiting->second.standIn)) {
+            BuildWaitingPanel(id);
+        }
     }
 }
 

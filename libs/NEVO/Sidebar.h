@@ -53,8 +53,9 @@ public:
     void Update();
 
     ResourceId GetActiveResource() const;
-    // Replaces the gadget of the previously active resource by the new one's; the view's first
-    // selectable gadget frames the camera.
+    // Replaces the gadget of the previously active resource by the new one's, unless the view holds
+    // that resource permanently; a resource the view already shows keeps its gadget and its panel
+    // becomes the active one. The view's first selectable gadget frames the camera.
     void SelectResource(const ResourceId& id);
     void DisableSelection(const ResourceId& id);
     void DisableGui(const ResourceId& id);
@@ -63,6 +64,11 @@ public:
 
     std::function<void(bool)> onVisibilityChanged;
     std::function<void(const ResourceId&)> onPinned;
+    // Called with the newly selected resource, also when its gadget was already shown; the view area
+    // sets it.
+    std::function<void(const ResourceId&)> onActiveChanged;
+    // Whether the view shows the resource whatever is selected; the view area sets it.
+    std::function<bool(const ResourceId&)> isPermanent;
 
 private:
     using Inspector = GuiResourceInspector;
@@ -80,6 +86,8 @@ private:
     // The waiting panel is built in its stand-in's place.
     void BuildWaitingPanel(const ResourceId& id);
     void PlaceActivePanel(CEGUI::Window* window, bool active);
+    // Marks the panel of a shown gadget, built or waiting, as the active one or not.
+    void SetPanelHighlighted(const ResourceId& id, bool highlighted);
     // Whether the window lies in the visible part of the list, laid out first when needed.
     bool InSight(CEGUI::Window* window) const;
     // Builds every waiting panel that lies in the visible part of the list, when the list was scrolled,

@@ -54,7 +54,14 @@ Viewarea::Viewarea(unsigned id, CEGUI::Window* window, ViewControl& viewControl)
 
     sidebar_ = std::make_unique<Sidebar>(window_->getChild(internal::VIEWAREA_SIDEBAR), gadgetManager_);
     sidebar_->onVisibilityChanged = [this](bool visible) { OnSidebarVisibilityChanged(visible); };
-    sidebar_->onPinned = [this](const ResourceId&) { MarkLayoutChanged(); };
+    // A pinned resource stays shown, as one the look holds permanently does.
+    sidebar_->onPinned = [this](const ResourceId& id) {
+        permanentResources_.insert(id);
+        MarkLayoutChanged();
+    };
+    // The stored layout names the active resource.
+    sidebar_->onActiveChanged = [this](const ResourceId&) { MarkLayoutChanged(); };
+    sidebar_->isPermanent = [this](const ResourceId& id) { return permanentResources_.count(id) != 0; };
 }
 
 Viewarea::~Viewarea() {
@@ -157,12 +164,20 @@ ViewareaLook Viewarea::GetLook() const {
     const std::set<ResourceId>& guiDisabled = sidebar_->GetGuiDisabled();
     const std::set<ResourceId>& selectionDisabled = sidebar_->GetSelectionDisabled();
     gadgetManager_->ForEachGadget([&](Gadget& gadget) {
+        const bool isActive = gadget.GetResourceId() == active;
+        const bool isPermanent = permanentResources_.count(gadget.GetResourceId()) != 0;
         ResourceLook resourceLook;
         resourceLook.id = ResourceId(gadget.GetResourceId().ToString());
-        resourceLook.displayMode = gadget.GetResourceId() == active ? ResourceLook::AUTO_SELECT : ResourceLook::PERMANENT;
+        resourceLook.displayMode = isActive && !isPermanent ? ResourceLook::AUTO_SELECT : ResourceLook::PERMANENT;
         resourceLook.guiEnabled = guiDisabled.count(gadget.GetResourceId()) == 0;
         resourceLook.selectEnabled = selectionDisabled.count(gadget.GetResourceId()) == 0;
         look.resourceLooks.push_back(resourceLook);
+        // One display mode per entry: a permanent resource that is also the active one gets a second
+        // entry, so the next run both keeps it shown whatever is picked and selects it again.
+        if (isActive && isPermanent) {
+            resourceLook.displayMode = ResourceLook::AUTO_SELECT;
+            look.resourceLooks.push_back(resourceLook);
+        }
     });
     return look;
 }

@@ -49,6 +49,8 @@ public:
 
     // Once, right after creation: subscribes to the resource notifications and applies every setting.
     void ApplyLook(ViewareaLook look);
+    // Every shown resource is listed: the active one to be selected again, the others permanent; one that
+    // is both is listed twice, permanent first.
     ViewareaLook GetLook() const;
     void SetPosition(const CompositePosition& position);
     void SetSize(const CompositeSize& size);
@@ -124,6 +126,7 @@ private:
     CEGUI::Window* window_;
     CEGUI::Window* sidebarButton_ = nullptr;
     bool sidebarEnabled_ = true;
+    // Shown whatever is selected: from the look, and pinned in the sidebar.
     std::set<ResourceId> permanentResources_;
 };
 

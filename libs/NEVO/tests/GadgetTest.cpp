@@ -1,16 +1,21 @@
 // The gadget base without a window: the state file's name, frame and versions, when it is written,
 // the initialisation guard, the event slots and the hub subscription.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "NEVO/Engine.h"
 #include "NEVO/Gadget.h"
 #include "NEVO/Resource.h"
+#include "NEVO/ResourceRegistry.h"
 #include "NEVO/internal/PendingSaves.h"
 #include "NevoTestSupport.h"
 #include "Recorders.h"
@@ -25,6 +30,7 @@ constexpr std::uint32_t OWN_VERSION = 3;
 class CounterGadget : public Gadget {
 public:
     using Gadget::Gadget;
+    using Gadget::GetStateFileName;
     using Gadget::LoadState;
 
     std::int32_t counter = 7;
@@ -53,7 +59,8 @@ protected:
 
 class CounterResource : public Resource {
 public:
-    explicit CounterResource(const std::string& name) : Resource(name, "CounterResource") {}
+    explicit CounterResource(const std::string& name, const std::string& type = "CounterResource")
+        : Resource(name, type) {}
     std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<CounterGadget>(this); }
 };
 
@@ -168,19 +175,13 @@ TEST_F(GadgetTest, MissingFileKeepsDefaultsAndFirstChangeWritesAWholeFile) {
 }
 
 TEST_F(GadgetTest, GuiValueChangedSavesEveryGadgetOfThatResourceOnly) {
-    CounterResource other("scan/right");
-    CounterGadget mine(&resource);
-    CounterGadget theirs(&other);
-    for (CounterGadget* gadget : {&mine, &theirs}) {
-        gadget->LoadState();
-        gadget->Initialize();
-    }
-    mine.counter = 1;
-    theirs.counter = 2;
-    // Same type in the same view: both write the one file, the last to save wins.
-    engine.Notify(NotifierId::GuiValueChanged, other.GetId());
+    CounterGadget gadget(&resource);
+    gadget.LoadState();
+    gadget.Initialize();
+    gadget.counter = 1;
+    engine.Notify(NotifierId::GuiValueChanged, CounterResource("scan/right").GetId());
     internal::SaveAllPending();
-    EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 2));
+    EXPECT_FALSE(std::filesystem::exists(StateFile()));
     engine.Notify(NotifierId::GuiValueChanged, resource.GetId());
     internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 1));
@@ -294,6 +295,149 @@ TEST_F(GadgetTest, BaseEventSlotsNeverConsume) {
         };
         for (EventStatus answer : answers) EXPECT_EQ(answer, EventStatus::NotConsumed);
     }
+}
+
+// State files beside a registry: which file a resource reads and writes, with others of its type
+// registered or not.
+class GadgetStateFileTest : public ::testing::Test {
+protected:
+    Engine& engine = Engine::CreateInstance();
+    ResourceRegistry registry{false};
+    testing::RecordingEngineLink link{&registry};
+    test::Recorders recorders;
+
+    std::shared_ptr<CounterResource> Register(const std::string& name, const std::string& type = "CounterResource") {
+        auto resource = std::make_shared<CounterResource>(name, type);
+        registry.Add(resource);
+        return resource;
+    }
+    static std::string FileOf(std::int32_t counter) {
+        return testing::Bytes().Add(std::uint32_t{0}).Add(OWN_VERSION).Add(counter).str();
+    }
+    // The files in the intermediate directory, by name.
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(link.Path(""))) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST_F(GadgetStateFileTest, EachResourceOfASharedTypeKeepsItsOwnSettings) {
+    const auto left = Register("scan/left");
+    const auto middle = Register("scan/middle");
+    const auto right = Register("scan/right");
+    CounterGadget leftGadget(left.get()), middleGadget(middle.get());
+    for (CounterGadget* gadget : {&leftGadget, &middleGadget}) {
+        gadget->LoadState();
+        gadget->Initialize();
+    }
+    leftGadget.counter = 1;
+    middleGadget.counter = 2;
+    engine.Notify(NotifierId::GuiValueChanged, middle->GetId());
+    engine.Notify(NotifierId::GuiValueChanged, left->GetId());
+    EXPECT_NE(leftGadget.GetStateFileName(), middleGadget.GetStateFileName());
+    EXPECT_EQ(Files().count("CounterResourceState0.bin"), 0u);
+
+    // The next run: each reads back its own value, the third keeps its default.
+    struct Case {
+        const CounterResource* resource;
+        std::int32_t counter;
+    };
+    for (const Case& c : {Case{left.get(), 1}, Case{middle.get(), 2}, Case{right.get(), 7}}) {
+        SCOPED_TRACE(c.resource->GetId().name);
+        CounterGadget next(c.resource);
+        next.LoadState();
+        EXPECT_EQ(next.counter, c.counter);
+    }
+}
+
+TEST_F(GadgetStateFileTest, TypeFileServesOnlyTheOneResourceOfItsType) {
+    const std::string typeFile = "CounterResourceState0.bin";
+    struct Case {
+        const char* what;
+        std::vector<std::string> others;  // registered beside "scan/left", same type
+        bool ownFileFirst;                // "scan/left" saved once beside another of its type
+        std::int32_t read;
+        bool writesTypeFile;
+    };
+    const Case cases[] = {
+        {"only one of its type reads and writes the type file", {}, false, 55, true},
+        {"another of its type: the type file is not its own", {"scan/right"}, false, 7, false},
+        {"once it has a file of its own, that file wins", {}, true, 66, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : Files()) std::filesystem::remove(link.Path(name));
+        registry.RemoveAll();
+        const auto left = Register("scan/left");
+        if (c.ownFileFirst) {
+            const auto other = Register("scan/other");
+            CounterGadget first(left.get());
+            first.LoadState();
+            first.Initialize();
+            first.counter = 66;
+            ASSERT_TRUE(first.SaveState());
+            registry.Remove(other->GetId());
+        }
+        for (const std::string& name : c.others) Register(name);
+        test::WriteFileBytes(link.Path(typeFile), FileOf(55));
+
+        CounterGadget gadget(left.get());
+        gadget.LoadState();
+        gadget.Initialize();
+        EXPECT_EQ(gadget.counter, c.read);
+        gadget.counter = 8;
+        ASSERT_TRUE(gadget.SaveState());
+        EXPECT_EQ(test::ReadFileBytes(link.Path(typeFile)), FileOf(c.writesTypeFile ? 8 : 55));
+    }
+}
+
+TEST_F(GadgetStateFileTest, AnyNameGivesAPlainFileInTheIntermediateDirectory) {
+    // Each pair of resources shares a type, so each gets a file of its own named after it.
+    struct Case {
+        const char* what;
+        std::string type;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"path parts", "CounterResource", "../../escape"},
+        {"the same after the key's replacements", "CounterResource", "__.._escape"},
+        {"absolute path", "CounterResource", "/tmp/abs"},
+        {"separators of both kinds", "CounterResource", "a\\b/c:d"},
+        {"empty", "CounterResource", ""},
+        {"long", "CounterResource", std::string(300, 'x')},
+        {"bytes beyond ASCII", "CounterResource", "Teekanne \xc3\xa4 \xff"},
+        {"a type that is no plain name", "../Odd Type", "../../escape"},
+        {"its partner", "../Odd Type", "partner"},
+    };
+    for (const Case& c : cases) Register(c.name, c.type);
+    Register("partner", "CounterResource");
+
+    std::set<std::string> written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto resource = registry.Get(ResourceId(c.name, c.type));
+        ASSERT_NE(resource, nullptr);
+        CounterGadget gadget(resource.get());
+        gadget.LoadState();
+        gadget.Initialize();
+        ASSERT_TRUE(gadget.SaveState());
+        const std::filesystem::path path(gadget.GetStateFileName());
+        EXPECT_EQ(path.parent_path().string() + "/", link.Path(""));
+        const std::string file = path.filename().string();
+        EXPECT_LT(file.size(), 120u);
+        EXPECT_TRUE(std::all_of(file.begin(), file.end(), [](char ch) {
+            return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '.';
+        })) << file;
+        EXPECT_EQ(file.find(".."), std::string::npos) << file;
+        EXPECT_TRUE(written.insert(file).second) << file << " is another resource's";
+        // Found again by a later gadget of the same resource.
+        CounterGadget again(resource.get());
+        EXPECT_EQ(again.GetStateFileName(), gadget.GetStateFileName());
+    }
+    EXPECT_EQ(Files(), written);
 }
 
 }  // namespace
