@@ -129,10 +129,10 @@ TEST_F(GeometryGadgetTest, LoadingStopsAtTheFirstRefusedLevel)
     };
     const Case cases[] = {
         {"current file", StateFile(stored, 2), true, 2},
-        {"first word 1 refuses the whole file", StateFile(stored, 2, 1), false, 5},
-        {"own level of another version keeps the index", StateFile(stored, 2, 0, 2), true, 5},
-        {"file ends before the index", StateFile(stored, 2).substr(0, 136), true, 5},
-        {"style of another version", otherStyleVersion, false, 5},
+        {"first word 1 refuses the whole file, index included", StateFile(stored, 2, 1), false, 5},
+        {"own level of another version keeps the default index 5", StateFile(stored, 2, 0, 2), true, 5},
+        {"file ending before the index keeps the default index 5", StateFile(stored, 2).substr(0, 136), true, 5},
+        {"style of another version keeps the default style and index 5", otherStyleVersion, false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,9 +299,9 @@ TEST_F(GeometryGadgetGuiTest, MatcapSelectorListsPngFilesAndStoresTheChoiceShown
     };
     const Case cases[] = {
         // An index outside the list would name no file: the first item is shown instead.
-        {"the default 5 matches no item", 5, 0},
-        {"a stored -1", -1, 0},
-        {"a stored index past the list", 2, 0},
+        {"the default 5, past the list, shows the first item", 5, 0},
+        {"a stored -1 shows the first item", -1, 0},
+        {"a stored index just past the list shows the first item", 2, 0},
         {"a stored index selects its item", 1, 1},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "DrawTestSupport.h"
 #include "NEVO_DRAW/src/Font.h"
@@ -72,6 +75,49 @@ TEST_F(FontTest, MovingHandsTheTexturesOverAndFontsOwnTheirOwn) {
     { Font gone(std::move(first)); }
     EXPECT_TRUE(glIsTexture(texture));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// Glyph textures are deleted in a context that shares them; in any other the names may be another
+// texture's, which stays.
+TEST_F(FontTest, GlyphsAreDeletedOnlyWhereTheirTexturesLive) {
+    struct Case {
+        const char* what;
+        bool sharing;
+    };
+    const Case cases[] = {{"released in a context sharing the glyphs", true}, {"released in an unrelated context", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto font = std::make_unique<Font>(FontPath(), 16.0f);
+        std::vector<GLuint> glyphs;
+        for (const auto& [code, character] : font->GetCharacters()) {
+            glyphs.push_back(character.textureId);
+        }
+        const GLuint highest = *std::max_element(glyphs.begin(), glyphs.end());
+        qor::Window other(qor::testing::SmallHiddenWindow(), c.sharing ? &qor::testing::SharedWindow() : nullptr);
+        other.SetContextConditional();
+        // An unrelated context gets textures of every glyph's name.
+        std::vector<GLuint> namesakes(c.sharing ? 0 : highest);
+        if (!namesakes.empty()) {
+            glGenTextures(static_cast<GLsizei>(namesakes.size()), namesakes.data());
+            for (const GLuint name : namesakes) {
+                glBindTexture(GL_TEXTURE_2D, name);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            ASSERT_EQ(glIsTexture(highest), GL_TRUE);
+        }
+
+        font.reset();
+        EXPECT_EQ(glIsTexture(glyphs.front()), c.sharing ? GL_FALSE : GL_TRUE);
+        EXPECT_EQ(glIsTexture(highest), c.sharing ? GL_FALSE : GL_TRUE);
+        EXPECT_EQ(glGetError(), GL_NO_ERROR);
+        if (!c.sharing) {
+            glDeleteTextures(static_cast<GLsizei>(namesakes.size()), namesakes.data());
+            // The glyphs left in their own context.
+            qor::testing::SharedWindow();
+            glDeleteTextures(static_cast<GLsizei>(glyphs.size()), glyphs.data());
+        }
+        qor::testing::SharedWindow();
+    }
 }
 
 TEST_F(FontTest, AFileThatDoesNotLoadIsLoggedAndLeavesNoGlyphs) {

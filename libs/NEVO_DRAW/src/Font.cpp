@@ -75,7 +75,9 @@ bool Font::Load(const std::string& path, std::string& errorText) {
         return false;
     }
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(static_cast<int>(pixelSize)));
-    context_ = qor::CurrentContextId();
+    // Glyphs of an earlier load go through the check of the context that made them.
+    DeleteTextures();
+    context_ = qor::CurrentShareGroupId();
     // Glyph rows are not padded to four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (unsigned int code = 0; code < 128; ++code) {
@@ -92,15 +94,11 @@ bool Font::Load(const std::string& path, std::string& errorText) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        const char key = static_cast<char>(code);
-        const auto previous = characters.find(key);
-        if (previous != characters.end()) {
-            glDeleteTextures(1, &previous->second.textureId);
-        }
-        characters[key] = {texture,
-                           {static_cast<int>(glyph->bitmap.width), static_cast<int>(glyph->bitmap.rows)},
-                           {glyph->bitmap_left, glyph->bitmap_top},
-                           static_cast<std::uint32_t>(glyph->advance.x)};
+        characters[static_cast<char>(code)] = {
+            texture,
+            {static_cast<int>(glyph->bitmap.width), static_cast<int>(glyph->bitmap.rows)},
+            {glyph->bitmap_left, glyph->bitmap_top},
+            static_cast<std::uint32_t>(glyph->advance.x)};
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     FT_Done_Face(face);

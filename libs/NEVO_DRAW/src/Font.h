@@ -54,5 +54,5 @@ private:
 
     float pixelSize;
     std::map<char, Character> characters;
-    std::uint64_t context_ = 0;  // the id of the context the glyph textures were made in
+    std::uint64_t context_ = 0;  // the share group of the context the glyph textures were made in
 };

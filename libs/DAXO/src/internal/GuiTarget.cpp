@@ -5,6 +5,7 @@
 #include <glbinding/gl/gl.h>
 
 #include "QOR/FrameBuffer.h"
+#include "QOR/OpenGlInfo.h"
 #include "QOR/ShaderPipeline.h"
 
 using namespace gl;
@@ -20,12 +21,16 @@ GuiTarget::GuiTarget() {
     pipeline.SetVert("fullscreen_quad.vert");
     pipeline.SetFrag("copy.frag");
     programs_.AddFromFile(COPY_PROGRAM, pipeline, {});
+    context_ = qor::CurrentContextId();
     glGenVertexArrays(1, &vertexArray_);
 }
 
 GuiTarget::~GuiTarget() {
     frameBuffer_.reset();
-    glDeleteVertexArrays(1, &vertexArray_);
+    // Vertex arrays are not shared: elsewhere the name may belong to another one.
+    if (vertexArray_ != 0 && qor::MayDeleteGpuObject(context_, "vertex array")) {
+        glDeleteVertexArrays(1, &vertexArray_);
+    }
 }
 
 void GuiTarget::Resize(glm::ivec2 size) {

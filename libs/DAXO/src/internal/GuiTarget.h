@@ -2,6 +2,7 @@
 // The GL side of the GUI system: the frame buffer the GUI is rendered into and the copy of it over the
 // frame. Kept apart from the toolkit's sources, which are built against another GL loader.
 
+#include <cstdint>
 #include <memory>
 
 #include <glm/vec2.hpp>
@@ -39,6 +40,7 @@ public:
 private:
     qor::ProgramList programs_;
     std::shared_ptr<qor::FrameBuffer> frameBuffer_;
+    std::uint64_t context_ = 0;  // the id of the context the vertex array was made in
     unsigned int vertexArray_ = 0;
 };
 

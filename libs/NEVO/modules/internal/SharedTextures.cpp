@@ -32,7 +32,7 @@ void ForgetReleased()
 
 std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::string& path, bool generateMipmaps)
 {
-    const std::uint64_t context = qor::CurrentContextId();
+    const std::uint64_t context = qor::CurrentShareGroupId();
     if (context == 0) return qor::Texture2D::CreateFromFile(path, generateMipmaps);
     const Key key(context, path, generateMipmaps);
     const auto found = Loaded().find(key);
