@@ -1,7 +1,11 @@
 #include "NEVO/Gadget.h"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
+
+#include <glm/geometric.hpp>
 
 #include "NEVO/Engine.h"
 #include "NEVO/Resource.h"
@@ -36,7 +40,8 @@ Gadget::Gadget(const Gadget& other)
       initialized_(other.initialized_),
       viewarea_(other.viewarea_),
       stateLoaded_(other.stateLoaded_),
-      framedSphere_(other.framedSphere_) {}
+      framedSphere_(other.framedSphere_),
+      unframableReported_(other.unframableReported_) {}
 
 Gadget::~Gadget() {
     // During the engine's own tear-down the hub goes with it and there is no engine to ask.
@@ -127,7 +132,28 @@ void Gadget::SetNearFar(float nearDistance, float farDistance) const {
     }
 }
 
-void Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const {
+bool Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const {
+    if (!IsFramable(sphere)) {
+        // Aiming at it would put the eye where the float view maths overflow: the view keeps a usable
+        // camera instead, and no broken one reaches the stored layout. Said once per gadget, however
+        // often the view tries.
+        if (unframableReported_) {
+            return false;
+        }
+        unframableReported_ = true;
+        const double reach = glm::length(glm::dvec3(sphere.centre)) + static_cast<double>(sphere.radius);
+        std::ostringstream text;
+        text.precision(3);
+        text << "\"" << id_.ToString() << "\" cannot be framed: its points reach ";
+        if (std::isfinite(reach)) {
+            text << reach << " from the origin, farther than the " << FARTHEST_FRAMABLE << " a view can show";
+        } else {
+            text << "beyond the range of float numbers";
+        }
+        text << "; the view keeps its camera.";
+        ulog::Warn(text.str(), "nevo::Gadget::FrameSphere");
+        return false;
+    }
     float fovX = 0.0f, fovY = 0.0f;
     if (viewarea_) {
         fovX = viewarea_->GetScene()->GetFovX();
@@ -138,6 +164,7 @@ void Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::v
     position = framing.eye;
     SetNearFar(framing.planes.nearDistance, framing.planes.farDistance);
     framedSphere_ = framing.framed;
+    return true;
 }
 
 void Gadget::AddCeguiElement(CEGUI::Element*) {}
