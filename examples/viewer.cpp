@@ -22,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,39 +353,45 @@ struct ViewCamera {
 };
 
 // The cameras of the stored view layout ("viewareas.bin" of an earlier run), as the start-up applied
-// them; empty for a file opened for the first time (or a layout that could not be read).
-std::vector<ViewCamera> StoredViewCameras() {
+// them; none for a view that has no stored camera (a file opened for the first time, a layout that could
+// not be read, a stored camera refused as damaged).
+std::vector<std::optional<ViewCamera>> StoredViewCameras() {
     const nevo::Engine* engine = nevo::Engine::GetInstance();
     nevo::ViewControl* views = engine ? engine->GetViewControl() : nullptr;
-    std::vector<ViewCamera> cameras;
-    if (!views || !engine->IsViewLayoutRestored()) return cameras;
+    std::vector<std::optional<ViewCamera>> cameras;
+    if (!views) return cameras;
     for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
+        if (!engine->IsViewCameraRestored(id)) {
+            cameras.emplace_back();
+            continue;
+        }
         const std::shared_ptr<nevo::Viewarea> view = views->GetViewarea(static_cast<unsigned char>(id));
         const nevo::Camera& camera = *view->GetCamera();
-        cameras.push_back({camera.GetPose(), camera.IsFixedRotationEnabled(), camera.GetFixedRotationAxis(),
-                           view->GetNearFar()});
+        cameras.push_back(ViewCamera{camera.GetPose(), camera.IsFixedRotationEnabled(), camera.GetFixedRotationAxis(),
+                                     view->GetNearFar()});
     }
     return cameras;
 }
 
-// A file seen before gets back the cameras the user left; a new one is framed whole in every view,
+// A view with a stored camera gets back the camera the user left; any other is framed on the whole file,
 // all of its parts together.
-void SettleViewCameras(const std::vector<ViewCamera>& stored) {
+void SettleViewCameras(const std::vector<std::optional<ViewCamera>>& stored) {
     const nevo::Engine* engine = nevo::Engine::GetInstance();
     nevo::ViewControl* views = engine ? engine->GetViewControl() : nullptr;
     if (!views) return;
     for (std::size_t id = 0; id < views->GetViewareaCount(); ++id) {
         const std::shared_ptr<nevo::Viewarea> view = views->GetViewarea(static_cast<unsigned char>(id));
-        if (stored.empty()) {
+        if (id >= stored.size() || !stored[id]) {
             view->ResetCamera();
-        } else if (id < stored.size()) {
-            nevo::Camera& camera = *view->GetCamera();
-            camera.SetPose(stored[id].pose);
-            camera.SetFixedRotationAxis(stored[id].fixedRotationAxis);
-            camera.SetFixedRotationEnabled(stored[id].fixedRotationEnabled);
-            view->SetNear(stored[id].nearFar.first);
-            view->SetFar(stored[id].nearFar.second);
+            continue;
         }
+        const ViewCamera& kept = *stored[id];
+        nevo::Camera& camera = *view->GetCamera();
+        camera.SetPose(kept.pose);
+        camera.SetFixedRotationAxis(kept.fixedRotationAxis);
+        camera.SetFixedRotationEnabled(kept.fixedRotationEnabled);
+        view->SetNear(kept.nearFar.first);
+        view->SetFar(kept.nearFar.second);
     }
 }
 
@@ -445,7 +452,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::vector<ViewCamera> storedCameras = StoredViewCameras();
+    const std::vector<std::optional<ViewCamera>> storedCameras = StoredViewCameras();
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {

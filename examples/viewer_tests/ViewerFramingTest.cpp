@@ -4,11 +4,14 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -41,9 +44,11 @@ private:
 };
 
 // Cubes of the given side at the given centres, as one OBJ object each: an importer makes one mesh per
-// object, so a file of several cubes opens as several parts.
-void WriteCubes(const fs::path& path, const std::vector<glm::vec3>& centres, float side) {
-    std::ofstream file(path);
+// object, so a file of several cubes opens as several parts. A broken cube also has a triangle that
+// uses a vertex whose coordinates are not numbers (a damaged file).
+std::string CubesObj(const std::vector<glm::vec3>& centres, float side, bool broken = false) {
+    std::ostringstream file;
+    file.precision(9);
     for (std::size_t c = 0; c < centres.size(); ++c) {
         file << "o part" << c << "\n";
         for (int i = 0; i < 8; ++i) {
@@ -58,7 +63,43 @@ void WriteCubes(const fs::path& path, const std::vector<glm::vec3>& centres, flo
             file << "f " << base + face[0] << " " << base + face[1] << " " << base + face[2] << "\n";
         }
     }
+    if (broken) {
+        file << "v nan nan nan\nf 1 2 " << centres.size() * 8 + 1 << "\n";
+    }
+    return file.str();
 }
+
+void WriteCubes(const fs::path& path, const std::vector<glm::vec3>& centres, float side) {
+    std::ofstream(path) << CubesObj(centres, side);
+}
+
+// A skeleton whose joints all lie on one vertical line: its box has no extent across.
+const char* const STRAIGHT_CHAIN_BVH = R"(HIERARCHY
+ROOT Hips
+{
+  OFFSET 0 0 0
+  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation
+  JOINT Spine
+  {
+    OFFSET 0 1 0
+    CHANNELS 3 Zrotation Xrotation Yrotation
+    JOINT Neck
+    {
+      OFFSET 0 1 0
+      CHANNELS 3 Zrotation Xrotation Yrotation
+      End Site
+      {
+        OFFSET 0 1 0
+      }
+    }
+  }
+}
+MOTION
+Frames: 2
+Frame Time: 0.5
+0 0 0 0 0 0 0 0 0 0 0 0
+0 0 0 0 0 0 0 0 0 0 0 0
+)";
 
 struct Image {
     int width = 0, height = 0;
@@ -163,38 +204,80 @@ std::vector<glm::vec3> Grid(int perSide, float size, const glm::vec3& centre) {
     return centres;
 }
 
+// The bounding rectangle of the data's pixels, as shares of the canvas's width and height: its centre
+// from the canvas's top-left corner and its size.
+struct ModelBox {
+    glm::dvec2 centre{0.0}, size{0.0};
+};
+
+ModelBox FindModel(const Image& image, const Canvas& canvas) {
+    glm::ivec2 lowest(image.width, image.height), highest(-1, -1);
+    for (int y = canvas.top; y < canvas.bottom; ++y) {
+        for (int x = canvas.left; x < canvas.right; ++x) {
+            if (x >= canvas.right - BUTTON_CORNER && y < canvas.top + BUTTON_CORNER) continue;
+            if (!IsModel(image.At(x, y), canvas.background)) continue;
+            lowest = glm::min(lowest, glm::ivec2(x, y));
+            highest = glm::max(highest, glm::ivec2(x, y));
+        }
+    }
+    ModelBox box;
+    if (highest.x < 0) return box;
+    const glm::dvec2 canvasSize(canvas.right - canvas.left, canvas.bottom - canvas.top);
+    box.centre = ((glm::dvec2(lowest) + glm::dvec2(highest)) * 0.5 - glm::dvec2(canvas.left, canvas.top)) / canvasSize;
+    box.size = glm::dvec2(highest - lowest + 1) / canvasSize;
+    return box;
+}
+
 struct FileCase {
     const char* name;
-    std::vector<glm::vec3> centres;
-    float side;
+    const char* extension;
+    std::string content;
+    double leastShare;  // of the canvas that the data covers: thin bones cover little of their box
+    // How far the middle of the drawn data may lie from the canvas's middle, as a share of its size: a
+    // skeleton's root joint counts for its box but is not drawn, so its figure sits off the middle.
+    double centreTolerance;
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 class ViewerFramingTest : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(ViewerFramingTest, OpensTheFileWholeInsideTheCanvas) {
+// The first start frames the file; the second restores the camera the first one stored, which must show
+// the same.
+TEST_P(ViewerFramingTest, OpensTheFileWholeInsideTheCanvasAtEveryStart) {
     const FileCase& c = GetParam();
     Folder folder;
     ASSERT_FALSE(folder.Path().empty());
-    const fs::path file = folder.Path() / (std::string(c.name) + ".obj");
-    WriteCubes(file, c.centres, c.side);
+    const fs::path file = folder.Path() / (std::string(c.name) + c.extension);
+    std::ofstream(file) << c.content;
 
-    const Image shot = RunViewer(folder.Path(), file, "first.png");
-    ASSERT_GT(shot.width, 0);
-    const Canvas canvas = FindCanvas(shot);
-    ASSERT_GT(canvas.right, shot.width / 2) << "no view canvas found";
-    const Coverage coverage = Measure(shot, canvas);
-    EXPECT_EQ(coverage.edgePixels, 0) << "the model is cut off by the canvas's edge";
-    EXPECT_GT(coverage.share, 0.05) << "the model fills too little of the canvas";
+    for (const char* shotName : {"first.png", "second.png"}) {
+        SCOPED_TRACE(shotName);
+        const Image shot = RunViewer(folder.Path(), file, shotName);
+        ASSERT_GT(shot.width, 0);
+        const Canvas canvas = FindCanvas(shot);
+        ASSERT_GT(canvas.right, shot.width / 2) << "no view canvas found";
+        const Coverage coverage = Measure(shot, canvas);
+        EXPECT_EQ(coverage.edgePixels, 0) << "the model is cut off by the canvas's edge";
+        EXPECT_GT(coverage.share, c.leastShare) << "the model fills too little of the canvas";
+        const ModelBox model = FindModel(shot, canvas);
+        EXPECT_GT(std::max(model.size.x, model.size.y), 0.3) << "the model is small in the canvas";
+        EXPECT_NEAR(model.centre.x, 0.5, c.centreTolerance) << "the model is off-centre";
+        EXPECT_NEAR(model.centre.y, 0.5, c.centreTolerance) << "the model is off-centre";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ViewerFramingTest,
-    ::testing::Values(FileCase{"tiny_cube", {glm::vec3(0.02f, -0.01f, 0.0f)}, 0.01f},
-                      FileCase{"unit_cube", {glm::vec3(0.0f)}, 1.0f},
-                      FileCase{"huge_cube", {glm::vec3(20000.0f, 0.0f, -5000.0f)}, 10000.0f},
-                      FileCase{"many_parts", Grid(4, 8.0f, glm::vec3(0.0f)), 1.0f}),
+    ::testing::Values(FileCase{"tiny_cube", ".obj", CubesObj({glm::vec3(0.02f, -0.01f, 0.0f)}, 0.01f), 0.05, 0.1},
+                      FileCase{"unit_cube", ".obj", CubesObj({glm::vec3(0.0f)}, 1.0f), 0.05, 0.1},
+                      FileCase{"off_centre_cube", ".obj", CubesObj({glm::vec3(3.0f, 1.0f, -2.0f)}, 1.0f), 0.05, 0.1},
+                      FileCase{"cube_with_a_nan_vertex", ".obj", CubesObj({glm::vec3(3.0f, 1.0f, -2.0f)}, 1.0f, true),
+                               0.05, 0.1},
+                      FileCase{"cube_10_micrometres_across", ".obj", CubesObj({glm::vec3(0.0f)}, 1e-5f), 0.05, 0.1},
+                      FileCase{"huge_cube", ".obj", CubesObj({glm::vec3(20000.0f, 0.0f, -5000.0f)}, 10000.0f), 0.05, 0.1},
+                      FileCase{"many_parts", ".obj", CubesObj(Grid(4, 8.0f, glm::vec3(0.0f)), 1.0f), 0.05, 0.1},
+                      FileCase{"straight_chain", ".bvh", STRAIGHT_CHAIN_BVH, 0.002, 0.2}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // The layout file holds one view; its record ends with the camera look: version (4 bytes), target,
@@ -268,6 +351,100 @@ TEST(ViewerCameras, AnUnreadableLayoutIsReportedOnceAndTheFileIsFramed) {
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(message, first + 1), std::string::npos) << log;
     EXPECT_GT(Measure(shot, FindCanvas(shot)).share, 0.05);
+}
+
+// The view layout file with one view: a view record starts after the 8-byte count with its version
+// (4 bytes), then the place and size (relative share and pixels, 4 bytes each), the axes flag (1),
+// grid mode (4) and units (4), the two sidebar flags (1 each), and the near and far planes (4 each).
+constexpr std::size_t VIEW_X_RELATIVE_AT = 8 + 4;
+constexpr std::size_t NEAR_AT = VIEW_X_RELATIVE_AT + 32 + 1 + 4 + 4 + 1 + 1;
+constexpr std::size_t FAR_AT = NEAR_AT + 4;
+
+void PutFloat(std::string& bytes, std::size_t at, float value) { std::memcpy(bytes.data() + at, &value, sizeof value); }
+
+// A stored view damaged so that it would show nothing (a place 3e38 window widths away, a near plane at
+// the far one, a camera that is not a number) is refused with one warning, and the file is framed as at
+// its first start; the cube stands away from the origin, where the default camera would not see it.
+TEST(ViewerCameras, ADamagedStoredViewIsRefusedAndTheFileFramed) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"view place 3e38", [](std::string& b) { PutFloat(b, VIEW_X_RELATIVE_AT, 3e38f); },
+         "view 0 position is not finite or lies far outside the window"},
+        {"near at far",
+         [](std::string& b) {
+             PutFloat(b, NEAR_AT, 5.0f);
+             PutFloat(b, FAR_AT, 5.0f);
+         },
+         "view 0 near plane is not below the far plane"},
+        {"near beyond far",
+         [](std::string& b) {
+             PutFloat(b, NEAR_AT, 50.0f);
+             PutFloat(b, FAR_AT, 2.0f);
+         },
+         "view 0 near plane is not below the far plane"},
+        {"camera not a number",
+         [](std::string& b) { PutFloat(b, b.size() - POSITION_FROM_END, std::numeric_limits<float>::quiet_NaN()); },
+         "view 0 camera pose gives no usable view"},
+        {"camera 3e38 away", [](std::string& b) { PutFloat(b, b.size() - POSITION_FROM_END + 4, 3e38f); },
+         "view 0 camera pose gives no usable view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        const fs::path file = folder.Path() / "cube.obj";
+        WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
+        RunViewer(folder.Path(), file, "framed.png");
+        const fs::path layout = folder.Path() / "nevo/viewer/cube.obj/viewareas.bin";
+        std::string bytes = ReadBytes(layout);
+        ASSERT_GT(bytes.size(), FAR_AT + 4 + CAMERA_LOOK_BYTES);
+        ASSERT_EQ(bytes[0], 1) << "one view";
+        c.damage(bytes);
+        std::ofstream(layout, std::ios::binary | std::ios::trunc) << bytes;
+
+        const Image shot = RunViewer(folder.Path(), file, "again.png");
+        const std::string log = ReadBytes(folder.Path() / "again.png.log");
+        const std::size_t first = log.find(c.warning);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.warning, first + 1), std::string::npos) << log;
+        const Canvas canvas = FindCanvas(shot);
+        ASSERT_GT(canvas.right, shot.width / 2) << "no view canvas found";
+        const Coverage coverage = Measure(shot, canvas);
+        EXPECT_EQ(coverage.edgePixels, 0);
+        EXPECT_GT(coverage.share, 0.05) << "the file was not framed";
+    }
+}
+
+// Data reaching 1e30 from the origin cannot be framed with float view maths: the viewer says so once,
+// shows the default view, stores that usable camera, and the next start takes it without complaint.
+TEST(ViewerCameras, DataBeyondReachIsReportedAndTheDefaultViewKept) {
+    Folder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "far.obj";
+    WriteCubes(file, {glm::vec3(0.0f)}, 2e30f);
+    const fs::path layout = folder.Path() / "nevo/viewer/far.obj/viewareas.bin";
+    for (const char* shotName : {"first.png", "second.png"}) {
+        SCOPED_TRACE(shotName);
+        const Image shot = RunViewer(folder.Path(), file, shotName);
+        EXPECT_GT(shot.width, 0);
+        const std::string log = ReadBytes(folder.Path() / (std::string(shotName) + ".log"));
+        const std::string warning = "cannot be framed";
+        const std::size_t first = log.find(warning);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << log;
+        EXPECT_EQ(log.find("viewareas.bin: view"), std::string::npos) << "the stored view was refused: " << log;
+
+        const std::string bytes = ReadBytes(layout);
+        ASSERT_GT(bytes.size(), CAMERA_LOOK_BYTES);
+        const glm::vec3 target = ReadVec3(bytes, bytes.size() - POSITION_FROM_END - 12);
+        const glm::vec3 eye = ReadVec3(bytes, bytes.size() - POSITION_FROM_END);
+        EXPECT_EQ(eye, glm::vec3(2.0f)) << "not the default view";
+        EXPECT_EQ(target, glm::vec3(0.0f)) << "not the default view";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "NEVO/Camera.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -20,6 +21,10 @@ constexpr float ORBIT_RATE = 0.005f;
 constexpr double TILT_LIMIT = 1.5607963705062866;
 constexpr float DOLLY_RATE = 0.001f;
 constexpr float MIN_ZOOM_DISTANCE = 2e-4f;
+// A view already closer than that (tiny data) may still come closer, by at most this share at once, but
+// never to the target itself.
+constexpr float CLOSEST_ZOOM_SHARE = 0.01f;
+constexpr float SMALLEST_ZOOM_DISTANCE = 1e-9f;
 const glm::vec3 RESET_POSITION{2.0f, 2.0f, 2.0f};
 const glm::vec3 Y_AXIS{0.0f, 1.0f, 0.0f};
 
@@ -116,8 +121,10 @@ void Camera::Zoom(float fraction)
 {
     const glm::vec3 position = GetPosition();
     const float distance = glm::distance(position, impl_->target);
+    const float closest =
+        std::max(std::min(MIN_ZOOM_DISTANCE, distance * CLOSEST_ZOOM_SHARE), SMALLEST_ZOOM_DISTANCE);
     float closer = distance - distance * fraction;
-    if (closer < MIN_ZOOM_DISTANCE) closer = MIN_ZOOM_DISTANCE;
+    if (closer < closest) closer = closest;
     impl_->visual->SetPosition(impl_->target - closer * GetForward());
 }
 

@@ -55,7 +55,8 @@ public:
     // An axis whose squared length is not above FLT_EPSILON is ignored.
     void SetFixedRotationAxis(const glm::vec3& axis);
 
-    // Moves the eye towards the target by the fraction of their distance, never closer than 2e-4.
+    // Moves the eye towards the target by the fraction of their distance, never closer than 2e-4 (a view
+    // already closer, on tiny data, than a hundredth of its distance): zooming in never moves it away.
     void Zoom(float fraction);
     // Mouse motions from point p to point q, in the window's pixels (y downwards).
     void ScreenRotate(const glm::vec2& p, const glm::vec2& q);

@@ -108,6 +108,8 @@ struct Engine::Impl {
     std::shared_ptr<qor::ProgramList> programs;
     std::shared_ptr<qor::ArrayObject> separatorLines;
     bool viewLayoutRestored = false;
+    // Per stored view: its camera or clipping planes were damaged and replaced by the defaults.
+    std::vector<bool> refusedCameras;
     // One bit per mouse button that is down, wherever it went down.
     std::uint32_t heldButtons = 0;
 };
@@ -209,7 +211,7 @@ bool Engine::Initialize(const std::string& lookPath) {
     }
 
     d.viewControl = std::make_shared<ViewControl>(d.window, optionsEnabled);
-    std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout();
+    std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout(&d.refusedCameras);
     d.viewLayoutRestored = !storedViews.empty();
     if (d.viewLayoutRestored) {
         views = std::move(storedViews);
@@ -394,6 +396,11 @@ ViewControl* Engine::GetViewControl() const {
 
 bool Engine::IsViewLayoutRestored() const {
     return impl_->viewLayoutRestored;
+}
+
+bool Engine::IsViewCameraRestored(std::size_t view) const {
+    const std::vector<bool>& refused = impl_->refusedCameras;
+    return impl_->viewLayoutRestored && view < refused.size() && !refused[view];
 }
 
 GeneralOptions* Engine::GetGeneralOptions() const {

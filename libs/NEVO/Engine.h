@@ -2,6 +2,7 @@
 // The framework's process-wide engine: owns the window, GUI, views, options and notifications, runs start-up and
 // frames, and hands each window event to the GUI, then what it left to the views. nevo:: functions front it.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ public:
     // Whether the start-up took its views from the stored view layout ("viewareas.bin") rather than the
     // look: the views then hold the cameras the user left.
     bool IsViewLayoutRestored() const;
+    // Whether that view's camera and clipping planes are the stored ones the user left; false for a view
+    // of the look or the default layout, and for one whose stored camera was refused as damaged.
+    bool IsViewCameraRestored(std::size_t view) const;
     GeneralOptions* GetGeneralOptions() const;
 
     // Nothing to draw, nothing drawn in the last frame and no input for a while on the engine's clock:

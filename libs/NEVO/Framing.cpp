@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "Utils/GlmFinite.h"
@@ -45,6 +47,48 @@ float RadiusAbout(const glm::vec3& centre, const glm::vec3* points, std::size_t 
         largestSquare = std::max(largestSquare, glm::dot(offset, offset));
     }
     return std::sqrt(largestSquare);
+}
+
+std::optional<BoundingSphere> SphereAroundPoints(const glm::vec3* points, std::size_t count) {
+    if (points == nullptr) {
+        return std::nullopt;
+    }
+    glm::dvec3 smallest(std::numeric_limits<double>::max());
+    glm::dvec3 largest(std::numeric_limits<double>::lowest());
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IsFinite(points[i])) {
+            smallest = glm::min(smallest, glm::dvec3(points[i]));
+            largest = glm::max(largest, glm::dvec3(points[i]));
+            any = true;
+        }
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    const glm::dvec3 middle = (smallest + largest) * 0.5;
+    double largestSquare = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IsFinite(points[i])) {
+            const glm::dvec3 offset = glm::dvec3(points[i]) - middle;
+            largestSquare = std::max(largestSquare, glm::dot(offset, offset));
+        }
+    }
+    // Beyond float range the radius becomes infinite, which IsFramable refuses.
+    return BoundingSphere{glm::vec3(middle), static_cast<float>(std::sqrt(largestSquare))};
+}
+
+BoundingSphere SphereAroundBox(const glm::vec3& smallest, const glm::vec3& largest) {
+    const glm::dvec3 low(smallest);
+    const glm::dvec3 high(largest);
+    return BoundingSphere{glm::vec3((low + high) * 0.5), static_cast<float>(glm::length(high - low) * 0.5)};
+}
+
+bool IsFramable(const BoundingSphere& sphere) {
+    if (!IsFinite(sphere.centre) || !std::isfinite(sphere.radius) || sphere.radius < 0.0f) {
+        return false;
+    }
+    return glm::length(glm::dvec3(sphere.centre)) + static_cast<double>(sphere.radius) <= FARTHEST_FRAMABLE;
 }
 
 BoundingSphere Enclose(const BoundingSphere& first, const BoundingSphere& second) {

@@ -4,6 +4,7 @@
 // manager frame their data with these; they need no view or GL context.
 
 #include <cstddef>
+#include <optional>
 
 #include <glm/vec3.hpp>
 
@@ -24,6 +25,24 @@ struct NEVO_EXPORT ClipPlanes {
 // The largest distance of a finite point from the centre; 0 without points. Points with a NaN or an
 // infinite coordinate (broken files) are skipped.
 NEVO_EXPORT float RadiusAbout(const glm::vec3& centre, const glm::vec3* points, std::size_t count);
+
+// The sphere that frames a set of points: centred on the middle of the bounding box of the finite points
+// and reaching the farthest of them, so that a cube is framed around its middle however it is
+// tessellated. Worked out in double: data far out or of huge extent keeps its size, and an extent beyond
+// float range gives an infinite radius (not framable). None when no point is finite.
+NEVO_EXPORT std::optional<BoundingSphere> SphereAroundPoints(const glm::vec3* points, std::size_t count);
+
+// The sphere through the corners of a box given by its smallest and largest corner, in double as above.
+NEVO_EXPORT BoundingSphere SphereAroundBox(const glm::vec3& smallest, const glm::vec3& largest);
+
+// How far from the origin framed data may reach (centre distance plus radius): the eye and the far plane
+// then stay far enough inside float range that the view and projection maths, which square distances,
+// stay finite.
+constexpr float FARTHEST_FRAMABLE = 1e15f;
+
+// Whether a view can be aimed at the sphere: a finite centre and radius, reaching no farther than
+// FARTHEST_FRAMABLE from the origin.
+NEVO_EXPORT bool IsFramable(const BoundingSphere& sphere);
 
 // The smallest sphere that holds both; a sphere of radius 0 still counts as its centre.
 NEVO_EXPORT BoundingSphere Enclose(const BoundingSphere& first, const BoundingSphere& second);

@@ -1,10 +1,14 @@
 #include "NEVO/Gadget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include <glm/geometric.hpp>
 
 #include "NEVO/Engine.h"
 #include "NEVO/Resource.h"
@@ -86,7 +90,8 @@ Gadget::Gadget(const Gadget& other)
       initialized_(other.initialized_),
       viewarea_(other.viewarea_),
       stateLoaded_(other.stateLoaded_),
-      framedSphere_(other.framedSphere_) {}
+      framedSphere_(other.framedSphere_),
+      unframableReported_(other.unframableReported_) {}
 
 Gadget::~Gadget() {
     // Too late to write a pending change: the derived parts that write it are gone already.
@@ -190,7 +195,28 @@ void Gadget::SetNearFar(float nearDistance, float farDistance) const {
     }
 }
 
-void Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const {
+bool Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const {
+    if (!IsFramable(sphere)) {
+        // Aiming at it would put the eye where the float view maths overflow: the view keeps a usable
+        // camera instead, and no broken one reaches the stored layout. Said once per gadget, however
+        // often the view tries.
+        if (unframableReported_) {
+            return false;
+        }
+        unframableReported_ = true;
+        const double reach = glm::length(glm::dvec3(sphere.centre)) + static_cast<double>(sphere.radius);
+        std::ostringstream text;
+        text.precision(3);
+        text << "\"" << id_.ToString() << "\" cannot be framed: its points reach ";
+        if (std::isfinite(reach)) {
+            text << reach << " from the origin, farther than the " << FARTHEST_FRAMABLE << " a view can show";
+        } else {
+            text << "beyond the range of float numbers";
+        }
+        text << "; the view keeps its camera.";
+        ulog::Warn(text.str(), "nevo::Gadget::FrameSphere");
+        return false;
+    }
     float fovX = 0.0f, fovY = 0.0f;
     if (viewarea_) {
         fovX = viewarea_->GetScene()->GetFovX();
@@ -201,6 +227,7 @@ void Gadget::FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::v
     position = framing.eye;
     SetNearFar(framing.planes.nearDistance, framing.planes.farDistance);
     framedSphere_ = framing.framed;
+    return true;
 }
 
 void Gadget::AddCeguiElement(CEGUI::Element*) {}

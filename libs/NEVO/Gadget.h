@@ -107,8 +107,10 @@ protected:
 
     void DrawOnNextUpdate() const;
     // Focus helper: the target is the sphere's centre and the eye sees the whole sphere from the
-    // (1, 1, 1) side for the view's field of view; the view's clipping planes are fitted to it.
-    void FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const;
+    // (1, 1, 1) side for the view's field of view; the view's clipping planes are fitted to it. A sphere
+    // that is not framable (IsFramable) is refused with false, and nothing is changed; the first refusal
+    // logs a warning.
+    bool FrameSphere(const BoundingSphere& sphere, glm::vec3& target, glm::vec3& position) const;
     // 0 while no view is set.
     unsigned GetViewAreaId() const;
     // The state file's path; its name tells the messages about a damaged state apart. Each resource has
@@ -129,6 +131,7 @@ private:
     Viewarea* viewarea_ = nullptr;
     bool stateLoaded_ = false;
     mutable std::optional<BoundingSphere> framedSphere_;
+    mutable bool unframableReported_ = false;
 };
 
 }  // namespace nevo

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include <CEGUI/CEGUI.h>
+#include <glm/common.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "NEVO/CameraController.h"
 #include "NEVO/Engine.h"
@@ -77,22 +79,39 @@ bool IsFinite(const CompositeFloat& value) {
     return std::isfinite(value.relative) && std::isfinite(value.pixels);
 }
 
+// Beyond these a stored view's place or size puts it wholly outside any window (a damaged file): the
+// relative part in shares of the window, the pixel part in pixels.
+constexpr float FARTHEST_RELATIVE = 10.0f;
+constexpr float FARTHEST_PIXELS = 100000.0f;
+// A stored camera farther out than this from the origin leaves the float view maths no room; framing
+// never puts one there (FARTHEST_FRAMABLE with the eye's distance and the far plane's room).
+constexpr float FARTHEST_CAMERA = 1e18f;
+
+bool IsWithinReach(const CompositeFloat& value) {
+    return IsFinite(value) && std::abs(value.relative) <= FARTHEST_RELATIVE && std::abs(value.pixels) <= FARTHEST_PIXELS;
+}
+
+bool IsWithinReach(const glm::vec3& point) {
+    return IsFinite(point) && glm::all(glm::lessThanEqual(glm::abs(point), glm::vec3(FARTHEST_CAMERA)));
+}
+
 // A stored view holds values the look files and the view's setters would refuse only when the file was
 // damaged; each such field goes back to the default of a fresh view, with one line naming it, so it is
-// neither shown nor written back.
-void ResetDamagedFields(ViewareaLook& look, std::size_t index) {
+// neither shown nor written back. The result tells whether the camera or its clipping planes were among
+// them: that view then has no camera of the user's to restore.
+bool ResetDamagedFields(ViewareaLook& look, std::size_t index) {
     const ViewareaLook fresh;
     const std::string view = std::string(LAYOUT_FILE) + ": view " + std::to_string(index) + " ";
     const auto reset = [&view](auto& field, const auto& value, const char* name, const char* why) {
         ulog::Warn(view + name + " " + why + "; the default is used.", "nevo::ViewControl::LoadViewLayout");
         field = value;
     };
-    if (!IsFinite(look.position.x) || !IsFinite(look.position.y)) {
-        reset(look.position, fresh.position, "position", "is not finite");
+    if (!IsWithinReach(look.position.x) || !IsWithinReach(look.position.y)) {
+        reset(look.position, fresh.position, "position", "is not finite or lies far outside the window");
     }
-    if (!IsFinite(look.size.width) || !IsFinite(look.size.height) || look.size.width.relative < 0.0f ||
+    if (!IsWithinReach(look.size.width) || !IsWithinReach(look.size.height) || look.size.width.relative < 0.0f ||
         look.size.height.relative < 0.0f) {
-        reset(look.size, fresh.size, "size", "is not a finite size");
+        reset(look.size, fresh.size, "size", "is not a finite size or far larger than the window");
     }
     if (look.gridMode < ViewareaLook::GRID_NONE || look.gridMode > ViewareaLook::GRID_ZX) {
         reset(look.gridMode, fresh.gridMode, "grid mode", "is not one of the grid modes");
@@ -100,11 +119,22 @@ void ResetDamagedFields(ViewareaLook& look, std::size_t index) {
     if (!std::isfinite(look.gridUnits) || look.gridUnits <= 0.0f) {
         reset(look.gridUnits, fresh.gridUnits, "grid units", "is not a positive number");
     }
+    bool cameraRefused = false;
     if (!std::isfinite(look.nearDistance) || look.nearDistance <= 0.0f) {
         reset(look.nearDistance, fresh.nearDistance, "near plane", "is not a positive number");
+        cameraRefused = true;
     }
     if (!std::isfinite(look.farDistance) || look.farDistance <= 0.0f) {
         reset(look.farDistance, fresh.farDistance, "far plane", "is not a positive number");
+        cameraRefused = true;
+    }
+    // Equal planes leave the projection nothing to divide by.
+    if (look.nearDistance >= look.farDistance) {
+        ulog::Warn(view + "near plane is not below the far plane; the defaults are used.",
+                   "nevo::ViewControl::LoadViewLayout");
+        look.nearDistance = fresh.nearDistance;
+        look.farDistance = fresh.farDistance;
+        cameraRefused = true;
     }
     Camera::Pose& pose = look.camera.pose;
     const glm::mat4 viewMatrix = pose.GetViewMatrix();
@@ -113,12 +143,14 @@ void ResetDamagedFields(ViewareaLook& look, std::size_t index) {
         finiteView = finiteView && std::isfinite(viewMatrix[column].x) && std::isfinite(viewMatrix[column].y) &&
                       std::isfinite(viewMatrix[column].z) && std::isfinite(viewMatrix[column].w);
     }
-    if (!IsFinite(pose.position) || !IsFinite(pose.target) || !IsFinite(pose.up) || !finiteView) {
-        reset(pose, fresh.camera.pose, "camera pose", "gives no finite view");
+    if (!IsWithinReach(pose.position) || !IsWithinReach(pose.target) || !IsFinite(pose.up) || !finiteView) {
+        reset(pose, fresh.camera.pose, "camera pose", "gives no usable view");
+        cameraRefused = true;
     }
     if (!IsFinite(look.camera.fixedRotationAxis)) {
         reset(look.camera.fixedRotationAxis, fresh.camera.fixedRotationAxis, "fixed rotation axis", "is not finite");
     }
+    return cameraRefused;
 }
 
 }  // namespace
@@ -159,7 +191,10 @@ void ViewControl::AddLights() {
     }
 }
 
-std::vector<ViewareaLook> ViewControl::LoadViewLayout() {
+std::vector<ViewareaLook> ViewControl::LoadViewLayout(std::vector<bool>* refusedCameras) {
+    if (refusedCameras) {
+        refusedCameras->clear();
+    }
     const char* caller = "nevo::ViewControl::LoadViewLayout";
     std::ifstream file;
     if (!internal::OpenSettingsFile(LayoutPath(), file, caller)) {
@@ -178,13 +213,18 @@ std::vector<ViewareaLook> ViewControl::LoadViewLayout() {
         return {};
     }
     std::vector<ViewareaLook> looks(static_cast<std::size_t>(count));
+    std::vector<bool> refused(looks.size(), false);
     for (std::size_t i = 0; i < looks.size(); ++i) {
         if (!looks[i].Import(file)) {
             return {};
         }
-        ResetDamagedFields(looks[i], i);
+        refused[i] = ResetDamagedFields(looks[i], i);
     }
     CapViewCount(looks, caller);
+    if (refusedCameras) {
+        refused.resize(looks.size());
+        *refusedCameras = std::move(refused);
+    }
     return looks;
 }
 

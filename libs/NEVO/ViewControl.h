@@ -50,9 +50,11 @@ public:
     ViewControl& operator=(const ViewControl&) = delete;
 
     // The views stored in "viewareas.bin"; empty when there is none or it cannot be read whole. A field
-    // out of its range (not finite, a size or distance that is not positive, a grid mode outside the
-    // list, a camera pose that gives no finite view) takes the default of a fresh view, with a warning.
-    static std::vector<ViewareaLook> LoadViewLayout();
+    // out of its range (not finite, a place or size far outside the window, a size or distance that is
+    // not positive, a near plane not below the far one, a grid mode outside the list, a camera pose that
+    // gives no usable view) takes the default of a fresh view, with a warning. refusedCameras, when
+    // given, gets one flag per returned view: whether its camera or clipping planes were refused.
+    static std::vector<ViewareaLook> LoadViewLayout(std::vector<bool>* refusedCameras = nullptr);
     // Kept views only move; new views are made from their looks; views beyond the list are removed.
     void ApplyViewLayout(const std::vector<ViewareaLook>& looks);
     std::vector<ViewareaLook> GetViewLayout() const;

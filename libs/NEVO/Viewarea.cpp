@@ -24,7 +24,11 @@ namespace nevo {
 namespace {
 
 constexpr float FIELD_OF_VIEW = 0.7853982f;
-constexpr float MIN_NEAR_DISTANCE = 0.0001f;
+// A near plane of zero or less (typed 0) takes this, which keeps the depth buffer some precision.
+constexpr float NEAR_DISTANCE_FOR_ZERO = 0.0001f;
+// Smaller positive near planes are kept down to this, so that data a few micrometres across can be
+// framed: the depth precision depends on the ratio of far to near, which framing keeps moderate.
+constexpr float SMALLEST_NEAR_DISTANCE = 1e-9f;
 
 CEGUI::UDim ToUDim(const CompositeFloat& value) {
     return CEGUI::UDim(value.relative, value.pixels);
@@ -328,7 +332,7 @@ float Viewarea::GetGridUnits() const {
 }
 
 void Viewarea::SetNear(float distance) {
-    nearDistance_ = std::max(distance, MIN_NEAR_DISTANCE);
+    nearDistance_ = distance > 0.0f ? std::max(distance, SMALLEST_NEAR_DISTANCE) : NEAR_DISTANCE_FOR_ZERO;
     ApplyProjection();
 }
 

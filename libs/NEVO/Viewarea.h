@@ -94,7 +94,8 @@ public:
     int GetGridMode() const;
     void SetGridUnits(float units);
     float GetGridUnits() const;
-    // Near is at least 0.0001, far at least near; both re-apply the perspective projection.
+    // Near is kept when positive (down to 1e-9, for tiny data) and becomes 0.0001 otherwise; far is at
+    // least near. Both re-apply the perspective projection.
     void SetNear(float distance);
     void SetFar(float distance);
     std::pair<float, float> GetNearFar() const;

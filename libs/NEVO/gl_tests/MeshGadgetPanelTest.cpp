@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -16,12 +17,13 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include "../tests/FramedPoints.h"
 #include "../tests/GadgetPanelRows.h"
 #include "../tests/NevoTestSupport.h"
 #include "DAXO/src/ArrayPanel.h"
 #include "DAXO/src/Combobox.h"
 #include "ModuleFrameSupport.h"
-#include "NEVO/Framing.h"
+#include "NEVO/Camera.h"
 #include "NEVO/GadgetManager.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
@@ -32,6 +34,7 @@
 #include "NEVO/modules/MeshResource.h"
 #include "NEVO/modules/internal/SharedTextures.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
+#include "NEVO_DRAW/src/Scene.h"
 #include "QOR/Texture2D.h"
 
 namespace nevo::modules {
@@ -468,21 +471,53 @@ TEST_F(MeshGadgetPanelTest, SidebarShowsThePanelsOfGeometryMeshAndImage)
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
 }
 
+// Without a view the gadget frames for the views' 45 degrees: seen from there in a square view, every
+// finite vertex lies inside and the mesh fills a fair share of it, wherever its vertices crowd and
+// whatever broken vertices it holds; the view aims at the middle of the mesh's box.
 TEST_F(MeshGadgetPanelTest, FocusFramesTheWholeMeshAroundItsCentre)
 {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    MeshResource resource("parts/cube", MakeMesh({}));
-    auto gadget = resource.CreateGadget();
-    glm::vec3 target(9.0f);
-    glm::vec3 eye(9.0f);
-    EXPECT_TRUE(gadget->FocusCamera(target, eye));
-    // Corners 0 and 10... of a cube only corner 0 counts: (-0.5, -0.5, -0.5); the opposite corner is the
-    // farthest vertex from there. Without a view the views' 45 degrees are framed.
-    EXPECT_EQ(target, glm::vec3(-0.5f));
-    EXPECT_FLOAT_EQ(resource.GetBoundingRadius(), std::sqrt(3.0f));
-    const glm::vec3 expected =
-        glm::vec3(-0.5f) + glm::normalize(glm::vec3(1.0f)) * FramingDistance(std::sqrt(3.0f), 0.7853982f, 0.7853982f);
-    EXPECT_NEAR(glm::distance(eye, expected), 0.0f, 1e-5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> extra;  // vertices after the cube's eight
+        glm::vec3 scale, offset;
+    };
+    std::vector<glm::vec3> crowd;
+    for (int i = 0; i < 40; ++i) crowd.emplace_back(-0.5f + 0.001f * i, -0.5f, -0.5f);
+    const Case cases[] = {
+        {"the 8-vertex cube", {}, glm::vec3(1.0f), {0, 0, 0}},
+        {"a cube whose vertices crowd one corner", crowd, glm::vec3(1.0f), {0, 0, 0}},
+        {"a cube with a NaN vertex", {{nan, 0.0f, 0.0f}}, glm::vec3(1.0f), {0, 0, 0}},
+        {"a flat box 1e-5 across", {}, {1e-5f, 1e-5f, 0.0f}, {0, 0, 0}},
+        {"a long box far from the origin", {}, {40.0f, 1.0f, 1.0f}, {1e5f, -1e5f, 1e5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zolt::Mesh mesh = MakeMesh({});
+        mesh.points->Resize(static_cast<std::uint32_t>(8 + c.extra.size()));
+        glm::vec3* positions = mesh.points->GetPositions();
+        std::copy(c.extra.begin(), c.extra.end(), positions + 8);
+        std::vector<glm::vec3> finite;
+        for (std::uint32_t i = 0; i < mesh.points->GetSize(); ++i) {
+            positions[i] = positions[i] * c.scale + c.offset;
+            if (std::isfinite(positions[i].x)) finite.push_back(positions[i]);
+        }
+        MeshResource resource("parts/cube", mesh);
+        auto gadget = resource.CreateGadget();
+        glm::vec3 target(9.0f), eye(9.0f);
+        ASSERT_TRUE(gadget->FocusCamera(target, eye));
+        EXPECT_LT(glm::distance(target, c.offset), 1e-6f * (1.0f + glm::length(c.offset)));
+
+        draw::Scene scene(0, 0, 200, 200);
+        const float toTarget = glm::distance(eye, target);
+        scene.SetProjectionPersp(0.7853982f, 1e-3f * toTarget, 1e3f * toTarget);
+        Camera camera(&scene);
+        camera.SetPose({target, eye, glm::vec3(0.0f, 1.0f, 0.0f)});
+        const testing::ProjectedPoints seen = testing::ProjectPoints(scene, camera, finite);
+        EXPECT_TRUE(seen.inside);
+        EXPECT_GT(seen.fill, 0.4f) << "too small in the view";
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../tests/FramedPoints.h"
 #include "../tests/NevoTestSupport.h"
 #include "NEVO/Camera.h"
-#include "NEVO/Framing.h"
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/PointCloudGadget.h"
@@ -337,24 +338,50 @@ TEST_F(PointCloudModuleTest, StoredChoicesAreRepairedForTheResourceAtHand)
     }
 }
 
+// The focus shows every finite point of the cloud inside the view, between its clipping planes and
+// filling a fair share of it, seen from outside: also a cloud with broken points, a tiny one and one far
+// from the origin.
 TEST_F(PointCloudModuleTest, FocusFramesTheWholeCloudFromOutside)
 {
-    auto resource = Add(FULL);
-    auto gadget = Show(resource);
-    ASSERT_NE(gadget, nullptr);
-    glm::vec3 target(9.0f), eye(9.0f);
-    ASSERT_TRUE(gadget->FocusCamera(target, eye));
-    // The grid's corners, 0.4 from the centre on x and y, are its farthest points.
-    const float radius = resource->GetBoundingRadius();
-    EXPECT_NEAR(radius, 0.4f * std::sqrt(2.0f), 1e-5f);
-    EXPECT_EQ(target, resource->GetCenterOfMass());
-    const auto scene = View()->GetScene();
-    const float distance = FramingDistance(radius, scene->GetFovX(), scene->GetFovY());
-    const glm::vec3 expectedEye = resource->GetCenterOfMass() + glm::normalize(glm::vec3(1.0f)) * distance;
-    EXPECT_NEAR(glm::distance(eye, expectedEye), 0.0f, 1e-5f);
-    const auto [nearDistance, farDistance] = View()->GetNearFar();
-    EXPECT_LT(nearDistance, distance - radius);
-    EXPECT_GT(farDistance, distance + radius);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float scale;
+        glm::vec3 offset;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"a 0.8 wide grid", 1.0f, {0, 0, 0}, false},
+        {"the grid with a NaN and an infinite point", 1.0f, {0.5f, 0, 0}, true},
+        {"a grid 1e-5 wide", 1.25e-5f, {0, 0, 0}, false},
+        {"a 10 wide grid at 1e5", 12.5f, {1e5f, 1e5f, 1e5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zolt::PointCloud cloud = MakeCloud(FULL, 9);
+        glm::vec3* positions = cloud.GetPositions();
+        for (std::uint32_t i = 0; i < cloud.GetSize(); ++i) positions[i] = positions[i] * c.scale + c.offset;
+        std::vector<glm::vec3> finite(positions, positions + cloud.GetSize());
+        if (c.broken) {
+            positions[4].y = nan;
+            positions[40] = glm::vec3(0.0f, -inf, inf);
+            finite.erase(finite.begin() + 40);
+            finite.erase(finite.begin() + 4);
+        }
+        auto resource = std::make_shared<PointCloudResource>(std::string("clouds/") + c.what, cloud);
+        AddResource(resource);
+        ASSERT_NE(Gadgets()->Create(resource->GetId()), nullptr);
+        ASSERT_TRUE(Gadgets()->FocusCamera(resource->GetId()));
+
+        const nevo::testing::ProjectedPoints seen =
+            nevo::testing::ProjectPoints(*View()->GetScene(), *View()->GetCamera(), finite);
+        EXPECT_TRUE(seen.inside);
+        EXPECT_TRUE(seen.betweenPlanes);
+        EXPECT_GT(seen.fill, 0.4f) << "too small in the view";
+        EXPECT_TRUE(std::isfinite(resource->GetApproxRadius()));
+        Gadgets()->Remove(resource->GetId());
+    }
 }
 
 // The view looks straight at the grid; big points make it a solid square in the middle of the view.

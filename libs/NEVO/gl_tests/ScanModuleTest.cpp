@@ -152,8 +152,10 @@ TEST_F(ScanModuleTest, FocusLooksAtTheCloudFromTheScannerWithItsUpAxis)
     // Every point seen from the scanner lies between the clipping planes.
     const float toCentre = glm::distance(pose.position, pose.target);
     const auto [nearDistance, farDistance] = View()->GetNearFar();
-    EXPECT_LE(nearDistance, 0.01f * resource->GetBoundingRadius());
-    EXPECT_GT(farDistance, toCentre + resource->GetBoundingRadius());
+    ASSERT_TRUE(resource->GetFramingSphere());
+    const float radius = resource->GetFramingSphere()->radius;
+    EXPECT_LE(nearDistance, 0.01f * radius);
+    EXPECT_GT(farDistance, toCentre + radius);
 }
 
 }  // namespace

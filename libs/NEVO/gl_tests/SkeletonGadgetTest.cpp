@@ -11,13 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "../tests/FramedPoints.h"
 #include "../tests/NevoTestSupport.h"
 #include "../tests/Recorders.h"
 #include "NEVO/Engine.h"
-#include "NEVO/Framing.h"
+#include "NEVO/Camera.h"
 #include "NEVO/Gadget.h"
 #include "NEVO/modules/SkeletonGadget.h"
 #include "NEVO/modules/SkeletonResource.h"
+#include "NEVO_DRAW/src/Scene.h"
 #include "QOR/tests/GlTestSupport.h"
 #include "SkeletonStateBytes.h"
 
@@ -197,37 +199,51 @@ TEST_F(SkeletonGadgetTest, ActionOptionsWithoutAnActionDoNothing)
     }
 }
 
-TEST_F(SkeletonGadgetTest, FocusFramesTheWholeBoxOnlyWhenItHasVolume)
+// Without a view the gadget frames for the views' 45 degrees: seen from there in a square view, every
+// joint lies inside and the figure fills a fair share of it, also when it is flat or a straight chain
+// (its box has no extent on some axis) or a few micrometres tall. Only a skeleton without bones has
+// nothing to frame.
+TEST_F(SkeletonGadgetTest, FocusFramesTheWholeSkeletonFlatOrNot)
 {
     struct Case {
         const char* what;
-        zolt::Skeleton skeleton;
-        bool framed;
-        glm::vec3 target, eye;
+        glm::vec3 firstTail, secondTail;
     };
     const Case cases[] = {
-        // Seen whole from the (1, 1, 1) side: the sphere around the box, for the views' 45 degrees.
-        {"box from (0, 0, 0) to (0.5, 1.5, 0.25)", Upright(), true, {0.25f, 0.75f, 0.125f},
-         glm::vec3(0.25f, 0.75f, 0.125f) +
-             glm::normalize(glm::vec3(1.0f)) *
-                 FramingDistance(0.5f * glm::length(glm::vec3(0.5f, 1.5f, 0.25f)), 0.7853982f, 0.7853982f)},
-        {"bones in the plane z = 0", Bones({0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}), false, {}, {}},
-        {"no bones", zolt::Skeleton(), false, {}, {}},
+        {"box from (0, 0, 0) to (0.5, 1.5, 0.25)", {0.0f, 1.0f, 0.0f}, {0.5f, 1.5f, 0.25f}},
+        {"bones in the plane z = 0", {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}},
+        {"a straight chain along y", {0.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}},
+        {"a straight chain along x", {3.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}},
+        {"a figure 1e-5 tall", {0.0f, 0.5e-5f, 0.0f}, {0.3e-5f, 1e-5f, 0.0f}},
     };
     for (const Case& c : cases) {
-        SkeletonResource resource("walker", c.skeleton);
+        SCOPED_TRACE(c.what);
+        SkeletonResource resource("walker", Bones(c.firstTail, c.secondTail));
         const std::shared_ptr<Gadget> gadget = StartGadget(resource);
-        const glm::vec3 untouched(-7.0f);
-        glm::vec3 target = untouched;
-        glm::vec3 eye = untouched;
-        EXPECT_EQ(gadget->FocusCamera(target, eye), c.framed) << c.what;
-        const glm::vec3 wantTarget = c.framed ? c.target : untouched;
-        const glm::vec3 wantEye = c.framed ? c.eye : untouched;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(target[i], wantTarget[i], 1e-5f) << c.what;
-            EXPECT_NEAR(eye[i], wantEye[i], 1e-5f) << c.what;
-        }
+        glm::vec3 target(-7.0f), eye(-7.0f);
+        ASSERT_TRUE(gadget->FocusCamera(target, eye));
+        const std::vector<glm::vec3> joints = {glm::vec3(0.0f), c.firstTail, c.secondTail};
+        const glm::vec3 middle = (glm::min(glm::min(joints[0], joints[1]), joints[2]) +
+                                  glm::max(glm::max(joints[0], joints[1]), joints[2])) * 0.5f;
+        EXPECT_LT(glm::distance(target, middle), 1e-4f * glm::length(c.secondTail));
+
+        draw::Scene scene(0, 0, 200, 200);
+        const float toTarget = glm::distance(eye, target);
+        scene.SetProjectionPersp(0.7853982f, 1e-3f * toTarget, 1e3f * toTarget);
+        Camera camera(&scene);
+        camera.SetPose({target, eye, glm::vec3(0.0f, 1.0f, 0.0f)});
+        const nevo::testing::ProjectedPoints seen = nevo::testing::ProjectPoints(scene, camera, joints);
+        EXPECT_TRUE(seen.inside);
+        EXPECT_GT(seen.fill, 0.4f) << "too small in the view";
     }
+
+    SkeletonResource boneless("walker", zolt::Skeleton());
+    const std::shared_ptr<Gadget> gadget = StartGadget(boneless);
+    const glm::vec3 untouched(-7.0f);
+    glm::vec3 target = untouched, eye = untouched;
+    EXPECT_FALSE(gadget->FocusCamera(target, eye));
+    EXPECT_EQ(target, untouched);
+    EXPECT_EQ(eye, untouched);
 }
 
 // While its action plays or is held the skeleton is framed over the whole action, so a figure that walks

@@ -1,6 +1,8 @@
 // The view areas of a running framework: the input chain through the gadgets, the S toggle, the
 // projection limits, which resources get gadgets, and the exported view functions.
 
+#include <limits>
+
 #include <CEGUI/CEGUI.h>
 
 #include "NEVO/CameraController.h"
@@ -153,6 +155,10 @@ TEST_F(ViewareaTest, NearAndFarStayOrderedAndPositive) {
         {-3.0f, 10.0f, 0.0001f, 10.0f},
         {2.0f, 1.0f, 2.0f, 2.0f},
         {0.5f, 100.0f, 0.5f, 100.0f},
+        // Data a few micrometres across is framed with a near plane far below 0.0001.
+        {8e-8f, 1e-3f, 8e-8f, 1e-3f},
+        {1e-12f, 1e-3f, 1e-9f, 1e-3f},
+        {std::numeric_limits<float>::quiet_NaN(), 10.0f, 0.0001f, 10.0f},
     };
     for (const Case& c : cases) {
         view->SetNear(c.nearAsked);

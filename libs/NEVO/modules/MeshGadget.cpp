@@ -70,8 +70,8 @@ void MeshGadget::GenerateGui(GuiGenerator& generator)
 
 bool MeshGadget::FocusCamera(glm::vec3& lookAt, glm::vec3& cameraPosition) const
 {
-    FrameSphere({resource->GetCenterOfMass(), resource->GetBoundingRadius()}, lookAt, cameraPosition);
-    return true;
+    const std::optional<BoundingSphere>& sphere = resource->GetFramingSphere();
+    return sphere && FrameSphere(*sphere, lookAt, cameraPosition);
 }
 
 void MeshGadget::AddGuiMeshSolorSource(GuiGenerator& generator)

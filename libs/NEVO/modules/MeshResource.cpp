@@ -29,7 +29,7 @@ void MeshResource::StoreNeededData(const zolt::Mesh& mesh)
     uvMappingAvailable = cloud.HasProperty(zolt::PointCloud::UVS);
     CalculateCenterOfMass(mesh);
     cameraPos = centerOfMass + glm::vec3(1.0f);
-    boundingRadius = RadiusAbout(centerOfMass, cloud.GetPositions(), pointCount);
+    framingSphere = SphereAroundPoints(cloud.GetPositions(), pointCount);
     space = cloud.GetSpace();
 
     internal::CopyColorChannels(cloud, coloringOptions, coloringOptionNames);

@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "NEVO/Framing.h"
 #include "NEVO/Resource.h"
 #include "NEVO/modules/FloatDataRecord.h"
 #include "NEVO_DRAW/src/MeshRenderer.h"
@@ -38,12 +39,13 @@ public:
     // Null without a material.
     const zolt::MaterialModel* GetMaterial() const { return material.get(); }
     const std::shared_ptr<draw::MeshRenderer>& GetRenderer() const { return renderer; }
+    // Mean of every tenth finite vertex.
     const glm::vec3& GetCenterOfMass() const { return centerOfMass; }
     // The centre plus (1, 1, 1); the focus no longer uses it, as it puts the camera inside any mesh larger
     // than about one unit.
     const glm::vec3& GetCameraPos() const { return cameraPos; }
-    // Distance of the farthest vertex from the centre of mass: the focus frames this sphere.
-    float GetBoundingRadius() const { return boundingRadius; }
+    // The sphere the focus frames, around the box of the finite vertices; none without one.
+    const std::optional<BoundingSphere>& GetFramingSphere() const { return framingSphere; }
     bool IsUvMappingAvailable() const { return uvMappingAvailable; }
 
     bool IsColoringAvailable() const { return !coloringOptions.empty(); }
@@ -70,7 +72,7 @@ private:
     bool uvMappingAvailable = false;
     glm::vec3 centerOfMass{0.0f};
     glm::vec3 cameraPos{0.0f};
-    float boundingRadius = 0.0f;
+    std::optional<BoundingSphere> framingSphere;
     std::vector<std::vector<zolt::Color3f>> coloringOptions;
     std::vector<std::string> coloringOptionNames;
     std::vector<DataRecord> fDataOptions;

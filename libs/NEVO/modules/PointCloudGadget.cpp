@@ -139,8 +139,8 @@ void PointCloudGadget::AddGuiDisplayNormals(GuiGenerator& generator)
 
 bool PointCloudGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
 {
-    FrameSphere({resource_->GetCenterOfMass(), resource_->GetBoundingRadius()}, target, position);
-    return true;
+    const std::optional<BoundingSphere>& sphere = resource_->GetFramingSphere();
+    return sphere && FrameSphere(*sphere, target, position);
 }
 
 bool PointCloudGadget::ReadFromStream(std::istream& stream)

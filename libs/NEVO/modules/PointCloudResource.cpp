@@ -54,7 +54,7 @@ void PointCloudResource::CalculateCenterOfMass(const zolt::PointCloud& cloud)
     const internal::CloudExtent extent = internal::SampleCloudExtent(cloud.GetPositions(), cloud.GetSize());
     centerOfMass_ = extent.centre;
     approxRadius_ = extent.radius;
-    boundingRadius_ = RadiusAbout(centerOfMass_, cloud.GetPositions(), cloud.GetSize());
+    framingSphere_ = SphereAroundPoints(cloud.GetPositions(), cloud.GetSize());
 }
 
 std::shared_ptr<PointCloudResource> AddPointCloud(const std::string& name, const zolt::PointCloud& cloud)

@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "NEVO/Framing.h"
 #include "NEVO/Resource.h"
 #include "NEVO/modules/FloatDataRecord.h"
 #include "Utils/SpaceDefinition.h"
@@ -43,9 +44,9 @@ public:
     glm::vec3 GetCenterOfMass() const { return centerOfMass_; }
     // Root-mean-square distance of the sampled points from the centre.
     float GetApproxRadius() const { return approxRadius_; }
-    // Distance of the farthest point from the centre: the focus frames this sphere, since the sampled
-    // radius leaves most clouds' outer points outside.
-    float GetBoundingRadius() const { return boundingRadius_; }
+    // The sphere the focus frames, around the box of all finite points (the sampled radius leaves most
+    // clouds' outer points outside); none without a finite point.
+    const std::optional<BoundingSphere>& GetFramingSphere() const { return framingSphere_; }
     bool HasNormals() const { return hasNormals_; }
 
     bool IsColoringAvailable() const { return !coloringOptions_.empty(); }
@@ -78,7 +79,7 @@ private:
     bool hasNormals_ = false;
     glm::vec3 centerOfMass_{0.0f};
     float approxRadius_ = 0.0f;
-    float boundingRadius_ = 0.0f;
+    std::optional<BoundingSphere> framingSphere_;
     std::vector<std::vector<zolt::Color3f>> coloringOptions_;
     std::vector<std::string> coloringOptionNames_;
     std::vector<DataRecord> fDataOptions_;

@@ -10,6 +10,7 @@
 #include "NEVO/modules/internal/PointCloudTexts.h"
 #include "NEVO_DRAW/src/GeometryRenderer.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
+#include "Utils/GlmFinite.h"
 
 namespace nevo::modules {
 
@@ -52,20 +53,23 @@ void ScanGadget::GenerateGui(GuiGenerator& generator)
 
 bool ScanGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
 {
+    // The framed sphere lets the gadget manager frame the scan with other data; alone, the scan is seen
+    // from its scanner, with planes that keep every point from there.
+    const std::optional<BoundingSphere>& cloud = scanResource_->GetFramingSphere();
+    if (!cloud || !FrameSphere(*cloud, target, position)) return false;
+    const glm::vec3 scanner = scanResource_->GetCameraPosition();
+    if (!glm_ext::IsFinite(scanner)) return true;  // a broken scanner place: the framed eye stands in
     // The view already looks from the scanner with the scanner's up axis: the focus then keeps this up,
     // so the cloud stands upright as the scanner saw it.
     if (Camera* camera = GetCamera()) {
         Camera::Pose pose;
         pose.target = scanResource_->GetCenterOfMass();
-        pose.position = scanResource_->GetCameraPosition();
+        pose.position = scanner;
         pose.up = scanResource_->GetCameraUp();
         camera->SetPose(pose);
     }
-    // The framed sphere lets the gadget manager frame the scan with other data; alone, the scan is seen
-    // from its scanner, with planes that keep every point from there.
-    const BoundingSphere cloud{scanResource_->GetCenterOfMass(), scanResource_->GetBoundingRadius()};
-    FrameSphere(cloud, target, position);
-    position = scanResource_->GetCameraPosition();
+    target = scanResource_->GetCenterOfMass();
+    position = scanner;
     const BoundingSphere& framed = *GetFramedSphere();
     const ClipPlanes planes = FitClipPlanes(glm::distance(position, framed.centre), framed.radius);
     SetNearFar(planes.nearDistance, planes.farDistance);

@@ -10,6 +10,7 @@
 #include "NEVO/modules/internal/SkeletonPlayback.h"
 #include "NEVO_DRAW/src/SkeletonRenderer.h"
 #include "NEVO_DRAW/src/SkeletonStyle.h"
+#include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
 
 namespace nevo::modules {
@@ -95,12 +96,13 @@ bool SkeletonGadget::FocusCamera(glm::vec3& target, glm::vec3& position) const
                              (posingOption_ == ACTION_AUTO || posingOption_ == ACTION_MANUAL) &&
                              glm::all(glm::lessThanEqual(actionBox.min, actionBox.max));
     const geom::TAabb<3, float>& box = showsAction ? actionBox : skeletonResource_->GetBoundingBox();
-    if (!glm::all(glm::lessThan(box.min, box.max))) {
+    // A straight chain or a flat figure has no extent on some axis and is framed all the same; only a
+    // box without any extent (no bones) or a broken one has nothing to frame.
+    if (!glm_ext::IsFinite(box.min) || !glm_ext::IsFinite(box.max) ||
+        !glm::all(glm::lessThanEqual(box.min, box.max)) || !glm::any(glm::lessThan(box.min, box.max))) {
         return false;
     }
-    const glm::vec3 size = box.max - box.min;
-    FrameSphere({box.min + size * 0.5f, glm::length(size) * 0.5f}, target, position);
-    return true;
+    return FrameSphere(SphereAroundBox(box.min, box.max), target, position);
 }
 
 bool SkeletonGadget::ReadFromStream(std::istream& stream)

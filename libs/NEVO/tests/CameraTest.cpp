@@ -67,6 +67,25 @@ TEST(Camera, ZoomKeepsAtLeastTheSmallestDistance)
         EXPECT_NEAR(after, expected, 1e-5f) << c.fraction;
         ExpectNear(camera.GetForward(), forward);
     }
+
+    // A view framing data a few micrometres across is already closer than 2e-4: zooming in brings it
+    // closer instead of throwing it back out, and never onto the target.
+    struct TinyCase {
+        float fraction, distanceFactor;
+    };
+    const TinyCase tinyCases[] = {{0.1f, 0.9f}, {-0.1f, 1.1f}, {1.0f, 0.01f}, {3.0f, 0.01f}};
+    for (const TinyCase& c : tinyCases) {
+        draw::Scene scene(0, 0, 200, 100);
+        Camera camera(&scene);
+        Camera::Pose pose;
+        pose.position = {0.0f, 0.0f, 3e-5f};
+        pose.up = {0, 1, 0};
+        camera.SetPose(pose);
+        camera.Zoom(c.fraction);
+        const float after = glm::distance(camera.GetPosition(), camera.GetTarget());
+        EXPECT_NEAR(after / 3e-5f, c.distanceFactor, 1e-4f) << c.fraction;
+        ExpectNear(camera.GetForward(), {0, 0, -1});
+    }
 }
 
 TEST(Camera, FixedAxisOrbitStopsShortOfThePole)

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,88 @@ TEST(Framing, RadiusAboutACentreIsTheFarthestFinitePoint)
         EXPECT_FLOAT_EQ(RadiusAbout({1, 1, 1}, c.points.data(), c.points.size()), c.radius) << c.what;
     }
     EXPECT_EQ(RadiusAbout({0, 0, 0}, nullptr, 5), 0.0f);
+}
+
+// The framed sphere sits on the middle of the finite points' box, however the points crowd on one side,
+// and reaches the farthest of them; extents are worked out in double.
+TEST(Framing, SphereAroundPointsIsCentredOnTheirBox)
+{
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> points;
+        glm::vec3 centre;
+        float radius;
+    };
+    const float half = std::sqrt(3.0f) * 0.5f;
+    std::vector<glm::vec3> cube;
+    for (int i = 0; i < 8; ++i) cube.push_back({(i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 1.0f : 0.0f});
+    std::vector<glm::vec3> crowded = cube;
+    for (int i = 0; i < 50; ++i) crowded.push_back({0.01f * i / 50.0f, 0.0f, 0.0f});  // near one corner
+    std::vector<glm::vec3> brokenCube = cube;
+    brokenCube.insert(brokenCube.begin() + 3, {NaN, 0.0f, 0.0f});
+    brokenCube.push_back({0.0f, INF, -INF});
+    const Case cases[] = {
+        {"an 8-vertex cube", cube, {0.5f, 0.5f, 0.5f}, half},
+        {"a cube with many vertices near one corner", crowded, {0.5f, 0.5f, 0.5f}, half},
+        {"a cube with a NaN and an infinite vertex", brokenCube, {0.5f, 0.5f, 0.5f}, half},
+        {"one point", {{3, -4, 5}}, {3, -4, 5}, 0.0f},
+        {"a cube far from the origin",
+         {{1e5f, 1e5f, 1e5f}, {1e5f + 10.0f, 1e5f + 10.0f, 1e5f + 10.0f}},
+         {1e5f + 5.0f, 1e5f + 5.0f, 1e5f + 5.0f},
+         std::sqrt(75.0f)},
+        // Summed in float, its extent would overflow.
+        {"a triangle 3e38 across", {{-1e38f, 0, 0}, {1e38f, 0, 0}, {0, 3e38f, 0}}, {0.0f, 1.5e38f, 0.0f},
+         std::sqrt(3.25f) * 1e38f},
+    };
+    for (const Case& c : cases) {
+        const std::optional<BoundingSphere> sphere = SphereAroundPoints(c.points.data(), c.points.size());
+        ASSERT_TRUE(sphere) << c.what;
+        EXPECT_LE(glm::distance(glm::dvec3(sphere->centre), glm::dvec3(c.centre)), 1e-6 * glm::length(glm::dvec3(c.centre)) + 1e-6)
+            << c.what;
+        if (std::isinf(c.radius)) {
+            EXPECT_TRUE(std::isinf(sphere->radius)) << c.what;
+        } else {
+            EXPECT_NEAR(sphere->radius, c.radius, 1e-5f * std::max(1.0f, c.radius)) << c.what;
+        }
+    }
+    const std::vector<glm::vec3> nothingFinite = {{NaN, 0, 0}, {INF, INF, INF}};
+    EXPECT_FALSE(SphereAroundPoints(nothingFinite.data(), nothingFinite.size()));
+    EXPECT_FALSE(SphereAroundPoints(nullptr, 4));
+    EXPECT_FALSE(SphereAroundPoints(cube.data(), 0));
+
+    // A box: a flat one (a planar figure) and a straight line still have a radius.
+    const BoundingSphere flat = SphereAroundBox({0, 0, 0}, {3, 4, 0});
+    EXPECT_EQ(flat.centre, glm::vec3(1.5f, 2.0f, 0.0f));
+    EXPECT_FLOAT_EQ(flat.radius, 2.5f);
+    const BoundingSphere line = SphereAroundBox({0, -1, 2}, {0, 1, 2});
+    EXPECT_EQ(line.centre, glm::vec3(0.0f, 0.0f, 2.0f));
+    EXPECT_FLOAT_EQ(line.radius, 1.0f);
+    const BoundingSphere huge = SphereAroundBox(glm::vec3(-3e38f), glm::vec3(3e38f));
+    EXPECT_EQ(huge.centre, glm::vec3(0.0f));
+    EXPECT_TRUE(std::isinf(huge.radius));
+}
+
+// Data the float view maths can aim at, and data they cannot: far out, huge or broken.
+TEST(Framing, OnlySpheresWithinReachAreFramable)
+{
+    struct Case {
+        const char* what;
+        BoundingSphere sphere;
+        bool framable;
+    };
+    const Case cases[] = {
+        {"a unit cube", {{0.5f, 0.5f, 0.5f}, 0.866f}, true},
+        {"a cube 1e-5 across", {{0, 0, 0}, 8.7e-6f}, true},
+        {"a torus at 1e5", {{1e5f, 1e5f, 1e5f}, 10.0f}, true},
+        {"a point", {{1, 2, 3}, 0.0f}, true},
+        {"reaching just inside the limit", {{FARTHEST_FRAMABLE * 0.5f, 0, 0}, FARTHEST_FRAMABLE * 0.49f}, true},
+        {"a cube at +-1e30", {{0, 0, 0}, 1.7e30f}, false},
+        {"a small cube 1e30 away", {{1e30f, 0, 0}, 1.0f}, false},
+        {"an infinite radius", {{0, 0, 0}, INF}, false},
+        {"a NaN centre", {{NaN, 0, 0}, 1.0f}, false},
+        {"a negative radius", {{0, 0, 0}, -1.0f}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsFramable(c.sphere), c.framable) << c.what;
 }
 
 TEST(Framing, EnclosingSphereHoldsBoth)

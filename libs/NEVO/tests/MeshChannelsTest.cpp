@@ -46,6 +46,14 @@ TEST(MeshChannelsTest, CentreAveragesEveryTenthVertex)
         EXPECT_EQ(CenterOfEveryTenthVertex(positions.data(), c.count), c.centre) << c.count;
     }
     EXPECT_EQ(CenterOfEveryTenthVertex(nullptr, 0), glm::vec3(0.0f));
+
+    // A broken sampled vertex is left out instead of turning the centre into NaN.
+    std::vector<glm::vec3> broken = Positions(21);
+    broken[10].y = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(CenterOfEveryTenthVertex(broken.data(), 21), glm::vec3(10, 20, -1));  // (p0 + p20) / 2
+    broken[0].x = std::numeric_limits<float>::infinity();
+    broken[20].z = -std::numeric_limits<float>::infinity();
+    EXPECT_EQ(CenterOfEveryTenthVertex(broken.data(), 21), glm::vec3(0.0f));
 }
 
 // A cloud of one float property "values" holding the given values.

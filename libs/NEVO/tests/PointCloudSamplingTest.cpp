@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,29 @@ TEST(PointCloudSampling, NoPointsGiveTheOriginAndRadiusZero)
     const auto extent = SampleCloudExtent(nullptr, 0);
     EXPECT_EQ(extent.centre, glm::vec3(0.0f));
     EXPECT_EQ(extent.radius, 0.0f);
+}
+
+// A broken point among the samples neither moves the centre nor turns the size into NaN.
+TEST(PointCloudSampling, BrokenPointsAreLeftOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> points;
+        glm::vec3 centre;
+        float radius;
+    };
+    const Case cases[] = {
+        {"one NaN among four", {{1, 0, 0}, {nan, 0, 0}, {-1, 0, 0}, {0, 3, 0}, {0, -3, 0}}, {0, 0, 0}, std::sqrt(5.0f)},
+        {"an infinite point", {{2, 2, 2}, {0, -inf, 0}, {4, 2, 2}}, {3, 2, 2}, 1.0f},
+        {"nothing finite", {{nan, nan, nan}, {inf, 0, 0}}, {0, 0, 0}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const auto extent = SampleCloudExtent(c.points.data(), static_cast<std::uint32_t>(c.points.size()));
+        EXPECT_EQ(extent.centre, c.centre) << c.what;
+        EXPECT_FLOAT_EQ(extent.radius, c.radius) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <limits>
 #include <locale>
 #include <string>
 
@@ -44,6 +45,9 @@ TEST(PointCloudTexts, ApproxSizeHasTwoSignificantDigitsAndTheUnit)
         {0.0f, SpaceIn(utils::Units::KILOMETER), "Approx size: 0 km"},
         {1.5f, SpaceIn(utils::Units::MICROMETER), "Approx size: 3 um"},
         {0.6f, std::nullopt, "Approx size: 1.2 "},
+        {3e38f, SpaceIn(utils::Units::METER), "Approx size: 6e+38 m"},
+        {std::numeric_limits<float>::quiet_NaN(), SpaceIn(utils::Units::METER), "Approx size: N/A m"},
+        {std::numeric_limits<float>::infinity(), std::nullopt, "Approx size: N/A "},
     };
     for (const Case& c : cases) EXPECT_EQ(ApproxSizeText(c.radius, c.space), c.text);
 }

@@ -189,15 +189,25 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
     const Change pose = [&](ViewareaLook& v) { v.camera.pose = fresh.camera.pose; };
     const std::string file = "viewareas.bin: view 1 ";
     const std::string used = "; the default is used.";
+    const std::string farPosition = "position is not finite or lies far outside the window";
+    const std::string badSize = "size is not a finite size or far larger than the window";
+    const std::string badPose = "camera pose gives no usable view";
+    const std::string crossedPlanes = "near plane is not below the far plane; the defaults are used.";
+    const Change planes = [&](ViewareaLook& v) {
+        v.nearDistance = fresh.nearDistance;
+        v.farDistance = fresh.farDistance;
+    };
     const Case cases[] = {
-        {"NaN position", [](ViewareaLook& v) { v.position.x.relative = NaN; }, position,
-         file + "position is not finite" + used},
+        {"NaN position", [](ViewareaLook& v) { v.position.x.relative = NaN; }, position, file + farPosition + used},
         {"infinite pixel position", [](ViewareaLook& v) { v.position.y.pixels = -INF; }, position,
-         file + "position is not finite" + used},
-        {"NaN size", [](ViewareaLook& v) { v.size.height.pixels = NaN; }, size,
-         file + "size is not a finite size" + used},
-        {"negative size", [](ViewareaLook& v) { v.size.width.relative = -2.0f; }, size,
-         file + "size is not a finite size" + used},
+         file + farPosition + used},
+        {"position 3e38 window widths away", [](ViewareaLook& v) { v.position.x.relative = 3e38f; }, position,
+         file + farPosition + used},
+        {"position 3e38 pixels away", [](ViewareaLook& v) { v.position.y.pixels = -3e38f; }, position,
+         file + farPosition + used},
+        {"NaN size", [](ViewareaLook& v) { v.size.height.pixels = NaN; }, size, file + badSize + used},
+        {"negative size", [](ViewareaLook& v) { v.size.width.relative = -2.0f; }, size, file + badSize + used},
+        {"size of 3e38 windows", [](ViewareaLook& v) { v.size.height.relative = 3e38f; }, size, file + badSize + used},
         {"grid mode 7", [](ViewareaLook& v) { v.gridMode = 7; }, [&](ViewareaLook& v) { v.gridMode = fresh.gridMode; },
          file + "grid mode is not one of the grid modes" + used},
         {"grid mode -1", [](ViewareaLook& v) { v.gridMode = -1; },
@@ -211,12 +221,21 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
          file + "near plane is not a positive number" + used},
         {"negative far", [](ViewareaLook& v) { v.farDistance = -5.0f; },
          [&](ViewareaLook& v) { v.farDistance = fresh.farDistance; }, file + "far plane is not a positive number" + used},
-        {"NaN camera position", [](ViewareaLook& v) { v.camera.pose.position.y = NaN; }, pose,
-         file + "camera pose gives no finite view" + used},
+        {"near equal to far", [](ViewareaLook& v) { v.nearDistance = v.farDistance; }, planes, file + crossedPlanes},
+        {"near beyond far", [](ViewareaLook& v) { v.nearDistance = 2.0f * v.farDistance; }, planes,
+         file + crossedPlanes},
+        {"NaN camera position", [](ViewareaLook& v) { v.camera.pose.position.y = NaN; }, pose, file + badPose + used},
         {"huge camera position", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(3e38f); }, pose,
-         file + "camera pose gives no finite view" + used},
+         file + badPose + used},
+        // Both far out: the view matrix is finite, but the projection's squared distances are not.
+        {"camera and target 1e20 away",
+         [](ViewareaLook& v) {
+             v.camera.pose.target = glm::vec3(1e20f, 0.0f, 0.0f);
+             v.camera.pose.position = glm::vec3(1e20f, 0.0f, 1e19f);
+         },
+         pose, file + badPose + used},
         {"camera at its target", [](ViewareaLook& v) { v.camera.pose.position = v.camera.pose.target; }, pose,
-         file + "camera pose gives no finite view" + used},
+         file + badPose + used},
         {"infinite orbit axis", [](ViewareaLook& v) { v.camera.fixedRotationAxis.z = INF; },
          [&](ViewareaLook& v) { v.camera.fixedRotationAxis = fresh.camera.fixedRotationAxis; },
          file + "fixed rotation axis is not finite" + used},
@@ -245,6 +264,42 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
         c.reset(expected);
         EXPECT_EQ(Bytes(loaded[1]), Bytes(expected));
     }
+}
+
+// A view whose stored camera or clipping planes were refused has no camera of the user's: the caller
+// learns it, so that it frames the data instead of keeping the default camera.
+TEST_F(SettingsFileSafetyTest, RefusedCamerasAreReportedPerView) {
+    struct Case {
+        const char* what;
+        std::function<void(ViewareaLook&)> damage;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing damaged", [](ViewareaLook&) {}, false},
+        {"NaN camera target", [](ViewareaLook& v) { v.camera.pose.target.x = NaN; }, true},
+        {"camera 3e38 away", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(0.0f, 3e38f, 0.0f); }, true},
+        {"near at far", [](ViewareaLook& v) { v.nearDistance = v.farDistance = 5.0f; }, true},
+        {"zero near", [](ViewareaLook& v) { v.nearDistance = 0.0f; }, true},
+        {"NaN far", [](ViewareaLook& v) { v.farDistance = NaN; }, true},
+        {"position far off, camera kept", [](ViewareaLook& v) { v.position.x.relative = 3e38f; }, false},
+        {"grid mode 9, camera kept", [](ViewareaLook& v) { v.gridMode = 9; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewareaLook damaged;
+        damaged.camera.pose.position = glm::vec3(5.0f, 1.0f, 0.0f);
+        c.damage(damaged);
+        test::WriteFileBytes(Path("viewareas.bin"), LayoutFile({ViewareaLook(), damaged}));
+        ScopedLogCapture log;
+        std::vector<bool> refused = {true, true, true};
+        ASSERT_EQ(ViewControl::LoadViewLayout(&refused).size(), 2u);
+        EXPECT_EQ(refused, (std::vector<bool>{false, c.refused}));
+    }
+    // A layout that cannot be read refuses nothing: it has no views at all.
+    test::WriteFileBytes(Path("viewareas.bin"), std::string(3, '\x01'));
+    std::vector<bool> refused = {true};
+    EXPECT_TRUE(ViewControl::LoadViewLayout(&refused).empty());
+    EXPECT_TRUE(refused.empty());
 }
 
 // A valid stored layout is read back and written again byte for byte.

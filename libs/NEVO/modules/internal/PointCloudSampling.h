@@ -18,8 +18,8 @@ struct CloudExtent {
     float radius = 0.0f;
 };
 
-// The samples are the points 0, step, 2 * step ... below the count. No points give the zero centre and
-// radius 0.
+// The samples are the finite ones of the points 0, step, 2 * step ... below the count. No finite sample
+// gives the zero centre and radius 0.
 NEVO_EXPORT CloudExtent SampleCloudExtent(const glm::vec3* positions, std::uint32_t count);
 
 }  // namespace nevo::modules::internal

@@ -1,5 +1,6 @@
 #include "NEVO/modules/internal/PointCloudTexts.h"
 
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -20,7 +21,13 @@ std::string ApproxSizeText(float radius, const std::optional<utils::SpaceDefinit
     // The classic locale: no decimal comma and no digit grouping, whatever the host's global locale.
     size.imbue(std::locale::classic());
     size.precision(2);
-    size << 2.0f * radius << ' ';
+    // In double, so that a radius near the float limit does not double to infinity.
+    const double diameter = 2.0 * static_cast<double>(radius);
+    if (std::isfinite(diameter)) {
+        size << diameter << ' ';
+    } else {
+        size << "N/A ";
+    }
     if (space && utils::IsValidUnits(static_cast<std::uint8_t>(space->units))) {
         size << utils::GetUnitNames(space->units).abbreviation;
     }

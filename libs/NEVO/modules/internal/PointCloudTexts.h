@@ -20,6 +20,7 @@ NEVO_EXPORT std::string PointCountText(std::uint32_t count);
 NEVO_EXPORT std::string PointSpaceText(const std::optional<utils::SpaceDefinition>& space);
 // "Approx size: " and twice the radius with two significant digits (0.85, 12, 1.2e+02) in the "C"
 // locale, a blank and the abbreviation of the space's unit; without a space the text ends with the blank.
+// A radius that is not finite gives "N/A" for the number.
 NEVO_EXPORT std::string ApproxSizeText(float radius, const std::optional<utils::SpaceDefinition>& space);
 // "Resolution: 640 x 480".
 NEVO_EXPORT std::string ResolutionText(const glm::uvec2& resolution);
