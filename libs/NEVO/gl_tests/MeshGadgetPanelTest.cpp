@@ -35,6 +35,7 @@
 #include "NEVO/modules/internal/SharedTextures.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
 #include "NEVO_DRAW/src/Scene.h"
+#include "ZOLT/src/Image.h"
 #include "QOR/Texture2D.h"
 
 namespace nevo::modules {
@@ -53,6 +54,8 @@ struct MeshParts {
     bool floats = false;
     std::string albedo;
     std::string normalMap;
+    // A picture the model file carried inside itself, for the diffuse slot.
+    std::shared_ptr<const zolt::Image> embeddedAlbedo;
 };
 
 // A mesh gadget's state file that shades with the matcap at the index: the geometry level (version 0,
@@ -84,10 +87,11 @@ zolt::Mesh MakeMesh(const MeshParts& parts)
         cloud.AddIntensities();
         for (std::uint32_t i = 0; i < 8; ++i) cloud.GetIntensities()[i] = static_cast<float>(i);
     }
-    if (!parts.albedo.empty() || !parts.normalMap.empty()) {
+    if (!parts.albedo.empty() || !parts.normalMap.empty() || parts.embeddedAlbedo) {
         mesh.material = std::make_shared<zolt::MaterialModel>();
         mesh.material->SetTextureFile(zolt::MaterialTextures::Diffuse, parts.albedo);
         mesh.material->SetTextureFile(zolt::MaterialTextures::NormalMap, parts.normalMap);
+        mesh.material->SetEmbeddedTexture(zolt::MaterialTextures::Diffuse, parts.embeddedAlbedo);
     }
     return mesh;
 }
@@ -169,6 +173,10 @@ TEST_F(MeshGadgetPanelTest, MeshInformationAndColourSourcesFollowTheMesh)
         {"albedo and normal map that load", {false, false, false, picture, picture},
          {"Material", "Normals", "Albedo texture"}, {"Flat normals", "Point normals", "Normal map"}},
         {"texture files that do not load", {false, false, false, picture + ".missing", picture + ".missing"},
+         {"Material", "Normals"}, plainNormals},
+        {"embedded albedo", {false, false, false, "", "", std::make_shared<zolt::Image>(2, 2)},
+         {"Material", "Normals", "Albedo texture"}, plainNormals},
+        {"embedded albedo without pixels", {false, false, false, "", "", std::make_shared<zolt::Image>()},
          {"Material", "Normals"}, plainNormals},
     };
     for (const Case& c : cases) {
@@ -378,6 +386,40 @@ TEST_F(MeshGadgetPanelTest, SharedTexturesAreOnePerFileWhileHeld)
     first.reset();
     EXPECT_TRUE(released.expired());
     EXPECT_NE(internal::LoadSharedTexture(a, false), nullptr);
+}
+
+// A picture embedded in the model file is drawn as the mesh's albedo, the right way up: the cube's upper
+// corners sample the picture's upper rows (red), its lower corners the lower rows (blue).
+TEST_F(MeshGadgetPanelTest, EmbeddedPictureIsDrawnTheRightWayUp)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:cube"}));
+    auto picture = std::make_shared<zolt::Image>(2, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            picture->SetPixel(x, y, y < 2 ? zolt::Color3b(230, 20, 20) : zolt::Color3b(20, 20, 230));
+        }
+    }
+    zolt::Mesh mesh = MakeMesh({false, true, false, "", "", picture});
+    glm::vec2* uvs = mesh.points->GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+    // v = 0.75 is the middle of the picture's second row from the top, v = 0.25 of its third.
+    for (std::uint32_t i = 0; i < 8; ++i) uvs[i] = glm::vec2(0.5f, (i & 2) ? 0.75f : 0.25f);
+    AddMesh("cube", mesh);
+    Engine::GetInstance()->RequestRedraw();
+    const daxo::testing::WindowFrame frame = Frame();
+    frame.SavePng("MeshGadgetPanelTest_embedded_picture.png");
+    // The cube is seen from above a corner: its top face over the middle, two side faces below it.
+    constexpr int TOP_FACE_Y = HEIGHT / 2 - 30;
+    constexpr int LOW_SIDE_Y = HEIGHT / 2 + 40;
+
+    const testing::Rgb top = testing::At(frame, WIDTH / 2, TOP_FACE_Y);
+    EXPECT_GT(top.r, 2 * top.b);
+    EXPECT_GT(top.r, 2 * top.g);
+    for (int dx : {-20, 20}) {
+        SCOPED_TRACE(dx);
+        const testing::Rgb low = testing::At(frame, WIDTH / 2 + dx, LOW_SIDE_Y);
+        EXPECT_GT(low.b, 2 * low.r);
+        EXPECT_GT(low.b, 2 * low.g);
+    }
 }
 
 // With "Float data mapping" chosen, each row of its panel redraws the mesh: another "Data" channel,

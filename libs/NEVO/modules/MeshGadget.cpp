@@ -26,8 +26,9 @@ enum MeshColorSource : int {
 std::shared_ptr<qor::Texture2D> LoadMaterialTexture(const zolt::MaterialModel* material, zolt::MaterialTextures slot)
 {
     if (!material) return nullptr;
-    const std::string file = material->GetTextureFile(slot);
     // The parts of one model file often share a picture: each is loaded once.
+    if (auto embedded = material->GetEmbeddedTexture(slot)) return internal::LoadSharedTexture(embedded);
+    const std::string file = material->GetTextureFile(slot);
     return file.empty() ? nullptr : internal::LoadSharedTexture(file, false);
 }
 

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int MAX_SIDE = std::numeric_limits<std::uint16_t>::max();
 constexpr int JPEG_QUALITY = 80;
+// Pixels per byte of an encoded picture beyond which its header cannot be true, and a margin for small ones.
+constexpr std::uint64_t MAX_EXPANSION = 4096;
+constexpr std::uint64_t EXPANSION_SLACK = 1u << 20;
 
 std::string Quoted(const std::string& path)
 {
@@ -230,6 +233,20 @@ bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std
         return false;
     }
     MemoryReader reader{data, size};
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // No picture format packs pixels denser than about 1:1032 (deflate), so bytes that claim far more
+    // pixels are corrupt; refused before the decoder allocates for them.
+    if (stbi_info_from_callbacks(&MemoryReader::CALLBACKS, &reader, &width, &height, &channels) != 0 &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+            static_cast<std::uint64_t>(size) * MAX_EXPANSION + EXPANSION_SLACK) {
+        ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels are more than its " + std::to_string(size) + " bytes can hold.",
+                   caller);
+        return false;
+    }
+    reader.Rewind();
     return Decode(reader, what, caller);
 }
 

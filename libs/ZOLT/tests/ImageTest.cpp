@@ -434,7 +434,9 @@ TEST_F(ImageTest, PicturesInMemoryDecodeWithTheChecksOfFiles)
     std::vector<std::uint8_t> rgb;
     for (int i = 0; i < 6; ++i) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(10 * i), 7, 200});
     const std::vector<std::uint8_t> png = EncodePng(3, 2, 3, rgb);
-    const std::vector<std::uint8_t> huge = BmpFile(9000, 9000, 12);
+    // Enough bytes that only the pixel limit refuses the picture.
+    const std::vector<std::uint8_t> huge = BmpFile(9000, 9000, 20000);
+    const std::vector<std::uint8_t> dense = BmpFile(4000, 4000, 12);
     const std::vector<std::uint8_t> cut = BmpFile(16, 16, 16 * 3 * 5);
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
     struct Case {
@@ -453,6 +455,8 @@ TEST_F(ImageTest, PicturesInMemoryDecodeWithTheChecksOfFiles)
          "Texture \"huge\" can not be loaded. Its 9000 x 9000 pixels exceed the limit of " +
              std::to_string(zolt::Image::MAX_PIXELS) + "."},
         {"cut", cut.data(), cut.size(), "Texture \"cut\" can not be loaded. The file is truncated."},
+        {"dense", dense.data(), dense.size(),
+         "Texture \"dense\" can not be loaded. Its 4000 x 4000 pixels are more than its 66 bytes can hold."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
