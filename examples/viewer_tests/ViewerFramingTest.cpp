@@ -399,7 +399,7 @@ TEST(ViewerCameras, ADamagedStoredViewIsRefusedAndTheFileFramed) {
         const fs::path file = folder.Path() / "cube.obj";
         WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
         RunViewer(folder.Path(), file, "framed.png");
-        const fs::path layout = folder.Path() / "nevo/viewer/cube.obj/viewareas.bin";
+        const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
         std::string bytes = ReadBytes(layout);
         ASSERT_GT(bytes.size(), FAR_AT + 4 + CAMERA_LOOK_BYTES);
         ASSERT_EQ(bytes[0], 1) << "one view";
@@ -426,7 +426,7 @@ TEST(ViewerCameras, DataBeyondReachIsReportedAndTheDefaultViewKept) {
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "far.obj";
     WriteCubes(file, {glm::vec3(0.0f)}, 2e30f);
-    const fs::path layout = folder.Path() / "nevo/viewer/far.obj/viewareas.bin";
+    const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
     for (const char* shotName : {"first.png", "second.png"}) {
         SCOPED_TRACE(shotName);
         const Image shot = RunViewer(folder.Path(), file, shotName);

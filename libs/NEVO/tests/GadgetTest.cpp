@@ -337,6 +337,7 @@ TEST_F(GadgetStateFileTest, EachResourceOfASharedTypeKeepsItsOwnSettings) {
     middleGadget.counter = 2;
     engine.Notify(NotifierId::GuiValueChanged, middle->GetId());
     engine.Notify(NotifierId::GuiValueChanged, left->GetId());
+    internal::SaveAllPending();
     EXPECT_NE(leftGadget.GetStateFileName(), middleGadget.GetStateFileName());
     EXPECT_EQ(Files().count("CounterResourceState0.bin"), 0u);
 
