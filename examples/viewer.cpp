@@ -214,15 +214,19 @@ std::string JsonText(const std::string& text) {
     return quoted + "\"";
 }
 
-// A look with one view that selects the first resource (the view frames it) and always shows the others.
+// A look with one view that always shows every resource and selects the first (the view frames it). The
+// selection is an entry of its own: picking another part in the inspector never hides a permanent one.
 // Success is known only once the file is closed: a full disk shows up when the last bytes are flushed.
 bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan) {
     std::ofstream look(path, std::ios::trunc);
     look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
          << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": \"1,0;1,0\", \"units\": [";
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name) << ", "
-             << (i == 0 ? "\"auto-select\": true" : "\"permanent\": true") << "}";
+        look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
+             << ", \"permanent\": true}";
+    }
+    if (!plan.empty()) {
+        look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
     }
     look << "]}]}}\n";
     look.close();
