@@ -19,6 +19,10 @@ constexpr float DEFAULT_FOV = 0.7853982f;
 constexpr float MARGIN = 1.15f;
 constexpr float NEAR_SHARE_OF_RADIUS = 0.01f;
 constexpr float FAR_ROOM = 100.0f;
+// Float positions around a centre are only so fine. A sphere smaller than this share of the centre's
+// distance from the origin would put the eye on the centre once rounded, and the view would have no
+// direction; it is framed this large instead, so its points show as the speck they are stored as.
+constexpr float FINEST_SHARE_OF_PLACE = 1e-5f;
 
 using glm_ext::IsFinite;
 
@@ -114,6 +118,8 @@ BoundingSphere FramableSphere(const BoundingSphere& sphere) {
     if (!std::isfinite(framable.radius) || framable.radius <= 0.0f) {
         framable.radius = 1.0f;
     }
+    const glm::vec3 place = glm::abs(framable.centre);
+    framable.radius = std::max(framable.radius, std::max({place.x, place.y, place.z}) * FINEST_SHARE_OF_PLACE);
     return framable;
 }
 

@@ -48,7 +48,8 @@ NEVO_EXPORT bool IsFramable(const BoundingSphere& sphere);
 NEVO_EXPORT BoundingSphere Enclose(const BoundingSphere& first, const BoundingSphere& second);
 
 // A sphere fit to be framed: a non-finite centre becomes the origin, and a radius that is zero, negative
-// or not finite becomes 1, so a single point or an empty object is framed like a unit object.
+// or not finite becomes 1, so a single point or an empty object is framed like a unit object; a radius too
+// small for float positions at the centre's distance from the origin grows to what they can resolve.
 NEVO_EXPORT BoundingSphere FramableSphere(const BoundingSphere& sphere);
 
 // Distance from the sphere's centre at which the whole sphere lies inside the narrower of the two fields

@@ -131,11 +131,32 @@ TEST(Framing, UnusableInputsFallBackToSafeValues)
         {"an infinite radius", {{1, 2, 3}, INF}, {{1, 2, 3}, 1.0f}},
         {"a centre not a number", {{NaN, 0, 0}, 2.0f}, {{0, 0, 0}, 2.0f}},
         {"a usable sphere", {{1, 2, 3}, 2.0f}, {{1, 2, 3}, 2.0f}},
+        {"a point 1e12 away", {{0, -1e12f, 0}, 0.0f}, {{0, -1e12f, 0}, 1e7f}},
+        {"a unit sphere 1e14 away", {{1e14f, 0, 0}, 1.0f}, {{1e14f, 0, 0}, 1e9f}},
     };
     for (const Case& c : cases) {
         const BoundingSphere framable = FramableSphere(c.in);
         EXPECT_EQ(framable.centre, c.out.centre) << c.what;
         EXPECT_EQ(framable.radius, c.out.radius) << c.what;
+    }
+    // Spheres too small for their distance from the origin: once rounded to float the eye would sit on
+    // the centre and the view matrix would be NaN.
+    const BoundingSphere tooFine[] = {{{1e14f, 0, 0}, 1.0f}, {{1e15f, -1e15f, 2e14f}, 0.5f}, {{1000, 1000, 1000}, 1e-6f}};
+    for (const BoundingSphere& sphere : tooFine) {
+        draw::Scene scene(0, 0, 64, 64);
+        const SphereFraming framing = FrameSphereFrom(sphere, glm::vec3(1.0f), scene.GetFovX(), scene.GetFovY());
+        Camera camera(&scene);
+        Camera::Pose pose;
+        pose.target = sphere.centre;
+        pose.position = framing.eye;
+        pose.up = {0, 1, 0};
+        camera.SetPose(pose);
+        EXPECT_NE(framing.eye, sphere.centre) << sphere.centre.x;
+        const glm::mat4 view = camera.GetViewMatrix().mat;
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_TRUE(std::isfinite(view[column].x + view[column].y + view[column].z + view[column].w))
+                << sphere.centre.x << " column " << column;
+        }
     }
     // No direction: the eye still leaves the centre.
     const glm::vec3 eye = FrameSphereFrom({{0, 0, 0}, 1.0f}, glm::vec3(0.0f), VIEW_FOV, VIEW_FOV).eye;
