@@ -76,6 +76,22 @@ protected:
         CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->addChild(widget);
         return widget;
     }
+    // An edit box, a spinner's empty text field and the view's own field: the inspector's search box
+    // in its sidebar.
+    struct Fields {
+        CEGUI::Editbox* editbox;
+        CEGUI::Window* spinnerText;
+        CEGUI::Window* search;
+    };
+    static Fields AddFields() {
+        Fields fields;
+        fields.editbox = static_cast<CEGUI::Editbox*>(AddToGui("DarkNevo/Editbox", 300));
+        fields.spinnerText = AddToGui("DarkNevo/Spinner", 340)->getChild(CEGUI::Spinner::EditboxName);
+        fields.spinnerText->setText("");
+        fields.search =
+            CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive("EditSearch");
+        return fields;
+    }
 };
 
 TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
@@ -89,12 +105,7 @@ TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
     Engine& engine = Engine::CreateInstance();
     ASSERT_TRUE(engine.GetGeneralOptions()->AreShortcutsEnabled());
 
-    auto* editbox = static_cast<CEGUI::Editbox*>(AddToGui("DarkNevo/Editbox", 300));
-    CEGUI::Window* spinnerText = AddToGui("DarkNevo/Spinner", 340)->getChild(CEGUI::Spinner::EditboxName);
-    spinnerText->setText("");
-    // The view's own text field: the resource inspector's search box in its sidebar.
-    CEGUI::Window* search =
-        CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive("EditSearch");
+    const auto [editbox, spinnerText, search] = AddFields();
     ASSERT_NE(search, nullptr);
 
     struct Case {
@@ -151,11 +162,7 @@ TEST_F(TextFieldKeysTest, EscapeLeavesTheFieldWithItsTextAndTheNextKeysReachTheV
     ASSERT_NO_FATAL_FAILURE(Start());
     std::vector<std::string> journal;
     ShowJournalingProbe(journal);
-    auto* editbox = static_cast<CEGUI::Editbox*>(AddToGui("DarkNevo/Editbox", 300));
-    CEGUI::Window* spinnerText = AddToGui("DarkNevo/Spinner", 340)->getChild(CEGUI::Spinner::EditboxName);
-    spinnerText->setText("");
-    CEGUI::Window* search =
-        CEGUI::System::getSingleton().getDefaultGUIContext().getRootWindow()->getChildRecursive("EditSearch");
+    const auto [editbox, spinnerText, search] = AddFields();
     ASSERT_NE(search, nullptr);
     struct Case {
         const char* name;
