@@ -167,12 +167,12 @@ TEST_F(MeshGadgetPanelTest, MeshInformationAndColourSourcesFollowTheMesh)
     const std::vector<std::string> plainNormals = {"Flat normals", "Point normals"};
     const Case cases[] = {
         {"plain", {}, {"Material", "Normals"}, plainNormals},
-        {"colours and texture coordinates", {true, true, false, "", ""},
+        {"colours and texture coordinates", {true, true, false, "", "", nullptr},
          {"Material", "Normals", "Vertex colors", "Checker"}, plainNormals},
-        {"float data", {false, false, true, "", ""}, {"Material", "Normals", "Float data mapping"}, plainNormals},
-        {"albedo and normal map that load", {false, false, false, picture, picture},
+        {"float data", {false, false, true, "", "", nullptr}, {"Material", "Normals", "Float data mapping"}, plainNormals},
+        {"albedo and normal map that load", {false, false, false, picture, picture, nullptr},
          {"Material", "Normals", "Albedo texture"}, {"Flat normals", "Point normals", "Normal map"}},
-        {"texture files that do not load", {false, false, false, picture + ".missing", picture + ".missing"},
+        {"texture files that do not load", {false, false, false, picture + ".missing", picture + ".missing", nullptr},
          {"Material", "Normals"}, plainNormals},
         {"embedded albedo", {false, false, false, "", "", std::make_shared<zolt::Image>(2, 2)},
          {"Material", "Normals", "Albedo texture"}, plainNormals},
@@ -202,7 +202,7 @@ TEST_F(MeshGadgetPanelTest, MeshInformationAndColourSourcesFollowTheMesh)
 TEST_F(MeshGadgetPanelTest, ChosenColourSourceIsDrawnAndStoredWithTheChange)
 {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    MeshResource resource("parts/cube", MakeMesh({true, true, true, WritePicture("albedo.png"), ""}));
+    MeshResource resource("parts/cube", MakeMesh({true, true, true, WritePicture("albedo.png"), "", nullptr}));
     ProbedMeshGadget gadget(&resource);
     gadget.Initialize();
     Generate(gadget, resource.GetId());
@@ -236,10 +236,10 @@ TEST_F(MeshGadgetPanelTest, StoredColourSourceComesBackAsAChoiceTheMeshOffers)
         std::uint32_t drawn;
     };
     const Case cases[] = {
-        {"per-vertex with colours", {true, false, false, "", ""}, 3, "Vertex colors", 3},
-        {"per-vertex with float data only", {false, false, true, "", ""}, 3, "Float data mapping", 3},
+        {"per-vertex with colours", {true, false, false, "", "", nullptr}, 3, "Vertex colors", 3},
+        {"per-vertex with float data only", {false, false, true, "", "", nullptr}, 3, "Float data mapping", 3},
         {"per-vertex without channels", {}, 3, "Material", 0},
-        {"checker with texture coordinates", {false, true, false, "", ""}, 5, "Checker", 5},
+        {"checker with texture coordinates", {false, true, false, "", "", nullptr}, 5, "Checker", 5},
         {"checker without texture coordinates", {}, 5, "Material", 0},
         {"texture without albedo", {}, 6, "Material", 0},
         {"normals", {}, 4, "Normals", 4},
