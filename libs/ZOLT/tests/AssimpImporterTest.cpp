@@ -742,6 +742,9 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
     };
     const std::string many_frames = bvh_frames("2000000000");
     const std::string overflowing_frames = bvh_frames("99999999999999999999999");
+    // A joint may be named "Frames:"; it must not hide the motion's own count.
+    std::string named_frames = many_frames;
+    named_frames.replace(named_frames.find("ROOT Hips"), 9, "ROOT Frames:");
     const std::string still_bvh =
         "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}\n"
         "MOTION\nFrames: 1000000000\nFrame Time: 0.1\n";
@@ -772,6 +775,7 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         {"frames.bvh", bvh_frames("3"), ""},
         {"many_frames.bvh", many_frames, too_many("2000000000", 12, many_frames)},
         {"overflowing_frames.bvh", overflowing_frames, too_many("99999999999999999999999", 12, overflowing_frames)},
+        {"named_frames.bvh", named_frames, too_many("2000000000", 12, named_frames)},
         {"still.bvh", still_bvh, too_many("1000000000", 0, still_bvh)},
         {"polygons.obj", ObjPolygons(3, 100), ""},
         {"long_face.obj", ObjPolygons(1, 4097),

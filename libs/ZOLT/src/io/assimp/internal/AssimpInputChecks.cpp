@@ -255,15 +255,15 @@ std::string CheckBvhFrames(const MappedFile& file)
                 channels = std::min(channels + count, std::uint64_t{1} << 62);
             }
         } else if (word == "Frames:") {
-            if (!words.Next(word) || !ParseCount(word, count)) return {};
-            const std::string declared(word);
+            // Every "Frames:" is weighed: a joint may carry that name, and one that is followed by no count
+            // or a small one must not hide the motion's own count further on.
+            if (!words.Next(word) || !ParseCount(word, count)) continue;
             const std::uint64_t values_per_frame = std::max<std::uint64_t>(channels, 1);
             // Each value takes at least two bytes, so frames * values * 2 <= size; divided to stay in range.
             if (count > 0 && values_per_frame > file.Size() / 2 / count) {
-                return "it declares " + declared + " frames of " + std::to_string(channels) +
+                return "it declares " + std::string(word) + " frames of " + std::to_string(channels) +
                        " channel values, more than its " + std::to_string(file.Size()) + " bytes can hold";
             }
-            return {};
         }
     }
     return {};
