@@ -20,8 +20,9 @@ namespace {
 
 constexpr int MAX_SIDE = std::numeric_limits<std::uint16_t>::max();
 constexpr int JPEG_QUALITY = 80;
-// Pixels per byte of an encoded picture beyond which its header cannot be true, and a margin for small ones.
-constexpr std::uint64_t MAX_EXPANSION = 4096;
+// Pixels per byte of an encoded picture beyond which its header cannot be true (a one-bit PNG packs eight
+// pixels in a byte that deflate shrinks up to 1032 times), and a margin for small ones.
+constexpr std::uint64_t MAX_EXPANSION = 8 * 1032;
 constexpr std::uint64_t EXPANSION_SLACK = 1u << 20;
 
 std::string Quoted(const std::string& path)
