@@ -177,6 +177,11 @@ TEST_F(GpuObjectLifetimeTest, HostContextRemadeAtTheSameAddressIsAnotherOwner) {
                 remade = std::move(candidate);
             }
         }
+#if defined(__SANITIZE_ADDRESS__)
+        if (!remade) {
+            GTEST_SKIP() << "the address sanitizer holds freed memory back, so no window takes a destroyed one's place";
+        }
+#endif
         ASSERT_NE(remade, nullptr) << "no window was made at the address of a destroyed one";
         for (int i = 0; i < c.hostBuffersInRemade; ++i) {
             MakeBuffer();
