@@ -68,39 +68,65 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+// Whitespace-separated words of a text, one at a time.
+class WordReader {
+public:
+    WordReader(const char* data, std::size_t size, std::size_t start = 0) : data_(data), size_(size), position_(start) {}
+
+    bool Next(std::string_view& word)
+    {
+        while (position_ < size_ && IsSpace(data_[position_])) ++position_;
+        const std::size_t start = position_;
+        while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
+        word = std::string_view(data_ + start, position_ - start);
+        return !word.empty();
+    }
+    // Where the next word is looked for.
+    std::size_t Position() const { return position_; }
+
+private:
+    const char* data_;
+    std::size_t size_;
+    std::size_t position_;
+};
+
+// A decimal count, saturating far above any size a file can back; false when the word is not one.
+bool ParseCount(std::string_view word, std::uint64_t& count)
+{
+    constexpr std::uint64_t saturated = std::uint64_t{1} << 62;
+    if (word.empty()) return false;
+    count = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') return false;
+        count = std::min(saturated, count * 10 + static_cast<std::uint64_t>(c - '0'));
+    }
+    return true;
+}
+
 // Walks the text body value by value; the reason it does not hold what the header declares, or empty.
 std::string CheckPlyAsciiBody(const char* data, std::size_t size, const PlyHeader& header)
 {
-    std::size_t position = header.body_offset;
-    // The next whitespace-separated value, or false at the end of the file.
-    auto next_value = [&](std::string* text) {
-        while (position < size && IsSpace(data[position])) ++position;
-        if (position >= size) return false;
-        const std::size_t start = position;
-        while (position < size && !IsSpace(data[position])) ++position;
-        if (text != nullptr) text->assign(data + start, position - start);
-        return true;
-    };
-    std::string text;
+    WordReader values(data, size, header.body_offset);
+    std::string_view text;
     for (const PlyElement& element : header.elements) {
         // Every value takes at least one character and one separator.
         const std::uint64_t values_per_row = element.properties.size();
-        if (element.count > 0 && (values_per_row == 0 || element.count > (size - position) / values_per_row / 2 + 1)) {
+        if (element.count > 0 && (values_per_row == 0 || element.count > (size - values.Position()) / values_per_row / 2 + 1)) {
             return "element \"" + element.name + "\" declares " + std::to_string(element.count) +
                    " entries, more than the file holds";
         }
         for (std::uint64_t row = 0; row < element.count; ++row) {
             for (const PlyProperty& property : element.properties) {
                 if (!property.is_list) {
-                    if (!next_value(nullptr)) return "it ends inside element \"" + element.name + "\"";
+                    if (!values.Next(text)) return "it ends inside element \"" + element.name + "\"";
                     continue;
                 }
-                if (!next_value(&text)) return "it ends inside element \"" + element.name + "\"";
+                if (!values.Next(text)) return "it ends inside element \"" + element.name + "\"";
                 if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
                     return "element \"" + element.name + "\" holds an invalid list length";
                 }
-                for (unsigned long length = std::stoul(text); length > 0; --length) {
-                    if (!next_value(nullptr)) return "it ends inside element \"" + element.name + "\"";
+                for (unsigned long length = std::stoul(std::string(text)); length > 0; --length) {
+                    if (!values.Next(text)) return "it ends inside element \"" + element.name + "\"";
                 }
             }
         }
@@ -205,43 +231,6 @@ std::string CheckBvhNesting(const MappedFile& file)
     }
     return {};
 }
-
-namespace {
-
-// Whitespace-separated words of a text, one at a time.
-class WordReader {
-public:
-    WordReader(const char* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool Next(std::string_view& word)
-    {
-        while (position_ < size_ && IsSpace(data_[position_])) ++position_;
-        const std::size_t start = position_;
-        while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
-        word = std::string_view(data_ + start, position_ - start);
-        return !word.empty();
-    }
-
-private:
-    const char* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
-};
-
-// A decimal count, saturating far above any size a file can back; false when the word is not one.
-bool ParseCount(std::string_view word, std::uint64_t& count)
-{
-    constexpr std::uint64_t saturated = std::uint64_t{1} << 62;
-    if (word.empty()) return false;
-    count = 0;
-    for (const char c : word) {
-        if (c < '0' || c > '9') return false;
-        count = std::min(saturated, count * 10 + static_cast<std::uint64_t>(c - '0'));
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string CheckBvhFrames(const MappedFile& file)
 {
