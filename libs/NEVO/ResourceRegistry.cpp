@@ -45,6 +45,7 @@ void ResourceRegistry::Add(const std::shared_ptr<Resource>& resource)
     }
     resources_.push_back(resource);
     byId_.emplace(id, resource);
+    ++countByType_[id.type];
     internal::Notify(NotifierId::ResourceAdded, id);
 }
 
@@ -64,10 +65,10 @@ std::vector<ResourceId> ResourceRegistry::GetResourceIds() const
 
 bool ResourceRegistry::HasOtherOfType(const ResourceId& id) const
 {
-    return std::any_of(resources_.begin(), resources_.end(), [&id](const std::shared_ptr<Resource>& resource) {
-        const ResourceId& other = resource->GetId();
-        return other.type == id.type && other.name != id.name;
-    });
+    const auto counted = countByType_.find(id.type);
+    if (counted == countByType_.end()) return false;
+    // Ids are unique, so the only listed resource of this type that is not another is the id's own.
+    return counted->second > byId_.count(id);
 }
 
 void ResourceRegistry::Remove(const ResourceId& id)
@@ -79,6 +80,9 @@ void ResourceRegistry::Remove(const ResourceId& id)
     if (listed == byId_.end()) return;
     const std::shared_ptr<Resource> resource = std::move(listed->second);
     byId_.erase(listed);
+    if (const auto counted = countByType_.find(removed.type); counted != countByType_.end() && --counted->second == 0) {
+        countByType_.erase(counted);
+    }
     resources_.erase(Find(resource.get()));
 }
 
@@ -86,6 +90,7 @@ void ResourceRegistry::RemoveAll()
 {
     for (const ResourceId& id : GetResourceIds()) internal::Notify(NotifierId::ResourceRemoved, id);
     byId_.clear();
+    countByType_.clear();
     resources_.clear();
 }
 

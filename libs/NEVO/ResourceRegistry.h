@@ -52,6 +52,8 @@ private:
     std::vector<std::shared_ptr<Resource>> resources_;
     // The same resources by id: a file of thousands of parts must not make every add search the list.
     std::unordered_map<ResourceId, std::shared_ptr<Resource>, IdHash> byId_;
+    // How many listed resources have each type name: every gadget of a many-part file asks.
+    std::unordered_map<std::string, std::size_t> countByType_;
     std::unordered_map<GlobalResource, ResourceLook> globalLooks_;
 };
 

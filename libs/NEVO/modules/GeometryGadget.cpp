@@ -226,7 +226,7 @@ bool GeometryGadget::KeepMatcapIndexIn(std::size_t count)
 
 const std::vector<std::string>& GeometryGadget::MatcapFiles()
 {
-    if (!matcapFiles) matcapFiles = internal::ListMatcapFiles(MatcapDirectory());
+    if (!matcapFiles) matcapFiles = internal::SharedMatcapFiles(MatcapDirectory());
     return *matcapFiles;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,7 +75,7 @@ private:
     // a selector whose panel may be gone.
     static constexpr std::int32_t DEFAULT_MATCAP_INDEX = 5;
     std::int32_t matcapIndex = DEFAULT_MATCAP_INDEX;
-    std::optional<std::vector<std::string>> matcapFiles;
+    std::shared_ptr<const std::vector<std::string>> matcapFiles;
     std::shared_ptr<draw::GeometryStyle> style;
     gui::Checkbox* useMatcapCheckbox = nullptr;
     gui::Droplist* matcapSelector = nullptr;

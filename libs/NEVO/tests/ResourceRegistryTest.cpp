@@ -201,6 +201,18 @@ TEST(ResourceRegistry, LookupsFollowEveryChangeOfTheList)
     const auto check = [&](const std::string& step) {
         EXPECT_EQ(registry.GetResourceIds(), order) << step;
         for (const auto& [id, resource] : expected) EXPECT_EQ(registry.Get(id), resource) << step << ": " << id.ToString();
+        // Listed ids and unlisted ones of listed and unknown types.
+        std::vector<ResourceId> probes = order;
+        for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
+                 {"new", "A"}, {"new", "c"}, {"part", "Z"}, {"", ""}}) {
+            probes.emplace_back(name, type);
+        }
+        for (const ResourceId& probe : probes) {
+            const bool other = std::any_of(order.begin(), order.end(), [&](const ResourceId& id) {
+                return id.type == probe.type && id.name != probe.name;
+            });
+            EXPECT_EQ(registry.HasOtherOfType(probe), other) << step << ": " << probe.ToString();
+        }
     };
 
     for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
@@ -218,6 +230,8 @@ TEST(ResourceRegistry, LookupsFollowEveryChangeOfTheList)
     remove(ResourceId("ab", "c"));
     EXPECT_EQ(registry.Get(ResourceId("ab", "c")), nullptr);
     check("removed from the middle");
+    registry.Remove(ResourceId("ab", "c"));
+    check("removed twice");
 
     add("ab", "c");
     check("added again at the end");
@@ -229,6 +243,9 @@ TEST(ResourceRegistry, LookupsFollowEveryChangeOfTheList)
     check("removed by prefix");
 
     registry.RemoveAll();
+    for (const ResourceId& id : std::vector<ResourceId>{ResourceId("y", "A"), ResourceId("z", "A"), ResourceId("a", "bc")}) {
+        EXPECT_FALSE(registry.HasOtherOfType(id)) << "emptied: " << id.ToString();
+    }
     for (const auto& entry : expected) EXPECT_EQ(registry.Get(entry.first), nullptr) << entry.first.ToString();
     expected.clear();
     order.clear();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace nevo::modules::internal {
@@ -32,6 +35,28 @@ std::vector<std::string> ListMatcapFiles(const std::string& directory)
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+std::shared_ptr<const std::vector<std::string>> SharedMatcapFiles(const std::string& directory)
+{
+    struct Listing {
+        std::optional<std::filesystem::file_time_type> modified;
+        std::shared_ptr<const std::vector<std::string>> files;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Listing> listings;
+
+    std::error_code error;
+    std::optional<std::filesystem::file_time_type> modified = std::filesystem::last_write_time(directory, error);
+    // A directory whose time cannot be read is listed every time, as an uncached one would be.
+    if (error) modified.reset();
+    const std::lock_guard<std::mutex> lock(mutex);
+    Listing& listing = listings[directory];
+    if (!listing.files || !modified || listing.modified != modified) {
+        listing.files = std::make_shared<const std::vector<std::string>>(ListMatcapFiles(directory));
+        listing.modified = modified;
+    }
+    return listing.files;
 }
 
 std::string MatcapItemText(const std::string& fileName)
