@@ -456,11 +456,13 @@ void Engine::Unsubscribe(const void* owner) {
 void Engine::Notify(NotifierId id, const ResourceId& resource) {
     // Callbacks may subscribe or unsubscribe, also under this id: walk a copy and skip subscriptions
     // that were removed meanwhile; subscriptions made meanwhile are called from the next notification.
+    // Each list is in serial order (appended with rising serials, erased in place), so a subscription
+    // is looked up by halving: a change of any one of thousands of gadgets tells them all.
     const std::vector<Subscriber> snapshot = impl_->hub[id];
+    const auto bySerial = [](const Subscriber& a, const Subscriber& b) { return a.serial < b.serial; };
     for (const Subscriber& subscriber : snapshot) {
         const std::vector<Subscriber>& current = impl_->hub[id];
-        const bool stillSubscribed = std::any_of(current.begin(), current.end(),
-                                                 [&](const Subscriber& s) { return s.serial == subscriber.serial; });
+        const bool stillSubscribed = std::binary_search(current.begin(), current.end(), subscriber, bySerial);
         if (stillSubscribed && subscriber.callback) {
             subscriber.callback(resource);
         }
