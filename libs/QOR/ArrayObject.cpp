@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QOR/internal/Gl.h"
+#include "QOR/internal/SharedVertexArray.h"
 #include "Utils/Log.h"
 
 using namespace gl;
@@ -75,6 +76,33 @@ std::shared_ptr<ArrayObject> ArrayObject::Create(std::uint32_t vertexCount) {
     return std::make_shared<ArrayObject>(vertexCount);
 }
 
+std::shared_ptr<ArrayObject> ArrayObject::CreateShared(const std::vector<SharedAttribute>& attributes,
+                                                      std::uint32_t vertexCount, const std::uint32_t* indices,
+                                                      std::uint32_t indexCount, DrawMode mode) {
+    if (!IsKnownMode(mode)) {
+        return nullptr;
+    }
+    internal::SharedVertexArray::Placement placement =
+        internal::SharedVertexArray::Place(attributes, vertexCount, indices, indexCount);
+    if (!placement.array) {
+        return nullptr;
+    }
+    std::shared_ptr<ArrayObject> range(new ArrayObject());
+    range->vertexCount_ = vertexCount;
+    range->shared_ = std::move(placement.array);
+    range->firstVertex_ = placement.firstVertex;
+    range->firstIndex_ = placement.firstIndex;
+    for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
+        const std::uint64_t bytes = std::uint64_t{vertexCount} * static_cast<std::uint64_t>(attributes[slot].floats) * sizeof(float);
+        range->buffers_.push_back({0, bytes});
+        range->bindings_.push_back({attributes[slot].attribute, slot, bytes});
+    }
+    range->elementCount_ = indexCount;
+    range->indexed_ = indexCount > 0;
+    range->mode_ = mode;
+    return range;
+}
+
 ArrayObject::~ArrayObject() {
     if (array_ == 0) {
         return;
@@ -94,11 +122,23 @@ ArrayObject::~ArrayObject() {
 }
 
 void ArrayObject::Bind() const {
-    glBindVertexArray(array_);
+    glBindVertexArray(VertexArrayId());
 }
 
 void ArrayObject::Unbind() const {
     glBindVertexArray(0);
+}
+
+unsigned int ArrayObject::VertexArrayId() const {
+    return shared_ ? shared_->GetArray() : array_;
+}
+
+bool ArrayObject::RefusesChange(const char* caller) const {
+    if (!shared_) {
+        return false;
+    }
+    ulog::Fail("A range of a shared vertex array takes no new buffers, bindings or indices.", caller);
+    return true;
 }
 
 bool ArrayObject::CheckAttribute(unsigned int attribute, const char* caller) const {
@@ -138,7 +178,7 @@ void ArrayObject::Detach(unsigned int attribute) {
 }
 
 std::uint32_t ArrayObject::AddBufferBinding(unsigned int attribute, const void* data, int floats, const char* caller) {
-    if (!CheckAttribute(attribute, caller)) {
+    if (RefusesChange(caller) || !CheckAttribute(attribute, caller)) {
         return INVALID_BUFFER;
     }
     if (!data && vertexCount_ > 0) {
@@ -169,6 +209,9 @@ std::uint32_t ArrayObject::AddBufferBinding4f(unsigned int attribute, const void
 
 std::uint32_t ArrayObject::AddBuffer(const void* data, std::uint32_t elementSize, GlEnum usage) {
     const std::string caller = "qor::ArrayObject::AddBuffer";
+    if (RefusesChange(caller.c_str())) {
+        return INVALID_BUFFER;
+    }
     if (array_ == 0) {
         ulog::Fail("The vertex array was not created.", caller);
         return INVALID_BUFFER;
@@ -186,7 +229,7 @@ std::uint32_t ArrayObject::AddBuffer(const void* data, std::uint32_t elementSize
 
 void ArrayObject::SetBinding(const Attrib& layout, unsigned int attribute, std::uint64_t index) {
     const char* caller = "qor::ArrayObject::SetBinding";
-    if (!CheckAttribute(attribute, caller)) {
+    if (RefusesChange(caller) || !CheckAttribute(attribute, caller)) {
         return;
     }
     glBindVertexArray(array_);
@@ -250,6 +293,17 @@ void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t
         }
     }
     Buffer& buffer = buffers_[index];
+    if (shared_) {
+        // The neighbours' vertices follow right after this range's.
+        if (bytes != buffer.bytes) {
+            ulog::Fail("A range of a shared vertex array keeps its size: buffer " + std::to_string(index) + " holds " +
+                           std::to_string(buffer.bytes) + " bytes, " + std::to_string(bytes) + " were given.",
+                       caller);
+            return;
+        }
+        shared_->Write(static_cast<std::size_t>(index), firstVertex_, vertexCount_, data);
+        return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
     if (bytes == buffer.bytes) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
@@ -262,6 +316,9 @@ void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t
 
 void ArrayObject::AddElementBuffer(const std::uint32_t* indices, std::uint32_t count) {
     const std::string caller = "qor::ArrayObject::AddElementBuffer";
+    if (RefusesChange(caller.c_str())) {
+        return;
+    }
     if (array_ == 0) {
         ulog::Fail("The vertex array was not created.", caller);
         return;
@@ -286,6 +343,7 @@ void ArrayObject::AddElementBuffer(const std::uint32_t* indices, std::uint32_t c
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::uint64_t{count} * sizeof(std::uint32_t)), indices,
                  GL_STATIC_DRAW);
     elementCount_ = count;
+    indexed_ = true;
 }
 
 void ArrayObject::SetDrawMode(DrawMode mode) {
@@ -302,20 +360,24 @@ DrawMode ArrayObject::GetDrawMode() const {
 }
 
 void ArrayObject::DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t instances, bool indexed) const {
-    if (array_ == 0 || count == 0 || instances == 0) {
+    const unsigned int array = VertexArrayId();
+    if (array == 0 || count == 0 || instances == 0) {
         return;
     }
     if (!IsKnownMode(mode)) {
         ulog::Fail("Draw mode " + std::to_string(static_cast<unsigned int>(mode)) + " is unknown.", "qor::ArrayObject::Draw");
         return;
     }
-    glBindVertexArray(array_);
+    glBindVertexArray(array);
     const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(mode));
+    // A range of a shared array starts further in; its indices count from its own first vertex.
     if (indexed) {
-        glDrawElementsInstanced(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(instances));
+        const auto firstIndex = reinterpret_cast<const void*>(std::uintptr_t{firstIndex_} * sizeof(std::uint32_t));
+        glDrawElementsInstancedBaseVertex(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT, firstIndex,
+                                          static_cast<GLsizei>(instances), static_cast<GLint>(firstVertex_));
     } else {
-        glDrawArraysInstanced(primitive, 0, static_cast<GLsizei>(count), static_cast<GLsizei>(instances));
+        glDrawArraysInstanced(primitive, static_cast<GLint>(firstVertex_), static_cast<GLsizei>(count),
+                              static_cast<GLsizei>(instances));
     }
 }
 
@@ -324,7 +386,7 @@ void ArrayObject::Draw() const {
 }
 
 void ArrayObject::DrawInstanced(std::uint32_t instances) const {
-    const bool indexed = elementBuffer_ != 0;
+    const bool indexed = indexed_;
     DrawRange(mode_, indexed ? elementCount_ : vertexCount_, instances, indexed);
 }
 
@@ -346,6 +408,10 @@ std::uint32_t ArrayObject::GetVertexCount() const {
 
 bool ArrayObject::IsBufferValid(std::uint64_t index) const {
     return index < buffers_.size();
+}
+
+bool ArrayObject::IsShared() const {
+    return shared_ != nullptr;
 }
 
 bool ArrayObject::ExistsBinding(unsigned int attribute) const {

@@ -11,6 +11,10 @@
 
 namespace qor {
 
+namespace internal {
+class SharedVertexArray;
+}  // namespace internal
+
 // OpenGL's primitive values.
 enum class DrawMode : unsigned int {
     Points = 0,
@@ -31,6 +35,14 @@ struct QOR_EXPORT Attrib {
     std::uint32_t offset = 0;
 };
 
+// One attribute of a mesh placed in a shared vertex array: `floats` floats per vertex (1 to 4) from
+// `data`, which holds one element per vertex.
+struct QOR_EXPORT SharedAttribute {
+    unsigned int attribute;
+    int floats;
+    const void* data;
+};
+
 class QOR_EXPORT ArrayObject {
 public:
     // The index that no buffer has.
@@ -39,6 +51,17 @@ public:
     // Every buffer holds vertexCount elements. Needs a current context.
     explicit ArrayObject(std::uint32_t vertexCount);
     static std::shared_ptr<ArrayObject> Create(std::uint32_t vertexCount);
+    // A small mesh placed in the vertex array that the current context's small meshes with the same
+    // attributes share, one buffer per attribute: a driver spends a vertex array and its buffers on
+    // every array, which a file of thousands of small parts would multiply. Its buffer indices follow
+    // the attributes' order. It binds, draws and replaces a buffer's content (SetBuffer, same size)
+    // like an array of its own, but takes no new buffers, bindings or indices (refused, logged).
+    // Null when the mesh cannot be shared (no current context, no vertices, more than 16384 vertices
+    // or 49152 indices, attributes outside 1 to 4 floats or repeated, missing data, an index naming no
+    // vertex): an array of its own then takes it and reports what is wrong.
+    static std::shared_ptr<ArrayObject> CreateShared(const std::vector<SharedAttribute>& attributes,
+                                                     std::uint32_t vertexCount, const std::uint32_t* indices,
+                                                     std::uint32_t indexCount, DrawMode mode);
     ~ArrayObject();
     ArrayObject(const ArrayObject&) = delete;
     ArrayObject& operator=(const ArrayObject&) = delete;
@@ -78,8 +101,14 @@ public:
     std::uint32_t GetVertexCount() const;
     bool IsBufferValid(std::uint64_t index) const;
     bool ExistsBinding(unsigned int attribute) const;
+    // Whether the array is a range of a shared vertex array.
+    bool IsShared() const;
 
 private:
+    ArrayObject() = default;
+    unsigned int VertexArrayId() const;
+    // Logs and answers true for a range of a shared array, which takes nothing new.
+    bool RefusesChange(const char* caller) const;
     std::uint32_t AddBufferBinding(unsigned int attribute, const void* data, int floats, const char* caller);
     std::uint32_t NewBuffer(const void* data, std::uint64_t bytes, unsigned int usage);
     bool CheckAttribute(unsigned int attribute, const char* caller) const;
@@ -98,7 +127,7 @@ private:
     void Attach(unsigned int attribute, std::uint64_t buffer, std::uint64_t bytesRead);
     void Detach(unsigned int attribute);
 
-    std::uint32_t vertexCount_;
+    std::uint32_t vertexCount_ = 0;
     std::uint64_t context_ = 0;  // the id of the context the array was made in
     std::uint64_t shareGroup_ = 0;  // that context's share group, which holds the buffers
     unsigned int array_ = 0;
@@ -107,6 +136,11 @@ private:
     unsigned int elementBuffer_ = 0;
     std::uint32_t elementCount_ = 0;
     DrawMode mode_ = DrawMode::Triangles;
+    bool indexed_ = false;
+    // A range of a shared array: its buffers are the shared array's, in the same order.
+    std::shared_ptr<internal::SharedVertexArray> shared_;
+    std::uint32_t firstVertex_ = 0;
+    std::uint32_t firstIndex_ = 0;
 };
 
 }  // namespace qor

@@ -1,5 +1,7 @@
 #include "NEVO_DRAW/src/MeshRenderer.h"
 
+#include <utility>
+
 #include "NEVO_DRAW/src/GeometryStyle.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/VertexUploads.h"
@@ -10,6 +12,9 @@ MeshRenderer::MeshRenderer(const zolt::Mesh& mesh)
 {
     internal::MeshUploads uploads;
     internal::BuildMeshUploads(mesh, uploads);
+    if (PlaceInSharedArray(uploads)) {
+        return;
+    }
     arrayObject = qor::ArrayObject::Create(uploads.vertexCount);
     if (uploads.vertexCount == 0) {
         return;
@@ -25,6 +30,40 @@ MeshRenderer::MeshRenderer(const zolt::Mesh& mesh)
     }
     arrayObject->Unbind();
     GeometryRenderer::Set(arrayObject);
+}
+
+// A small mesh shares its vertex array and buffers with the other small meshes of its layout. A shared
+// range takes no new buffer later, so it always has colours to replace: black ones where the mesh has
+// none, which the shaders read just as they read an attribute that is switched off.
+bool MeshRenderer::PlaceInSharedArray(const internal::MeshUploads& uploads)
+{
+    std::vector<qor::SharedAttribute> attributes;
+    for (const internal::VertexUpload& upload : uploads.attributes) {
+        attributes.push_back({upload.attribute, upload.floats, upload.data});
+    }
+    std::vector<zolt::Color3f> black;
+    const auto hasColors = [&] {
+        for (const qor::SharedAttribute& attribute : attributes) {
+            if (attribute.attribute == internal::COLOR_ATTRIBUTE) return true;
+        }
+        return false;
+    };
+    if (uploads.vertexCount > 0 && !hasColors()) {
+        black.assign(uploads.vertexCount, zolt::Color3f(0.0f, 0.0f, 0.0f));
+        attributes.push_back({internal::COLOR_ATTRIBUTE, 3, black.data()});
+    }
+    const qor::DrawMode mode = uploads.indexCount > 0 ? qor::DrawMode::Triangles : qor::DrawMode::Points;
+    std::shared_ptr<qor::ArrayObject> shared =
+        qor::ArrayObject::CreateShared(attributes, uploads.vertexCount, uploads.indices, uploads.indexCount, mode);
+    if (!shared) {
+        return false;
+    }
+    for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
+        if (attributes[slot].attribute == internal::COLOR_ATTRIBUTE) colorBufferIndex = slot;
+    }
+    arrayObject = std::move(shared);
+    GeometryRenderer::Set(arrayObject);
+    return true;
 }
 
 MeshRenderer::~MeshRenderer() = default;

@@ -14,6 +14,10 @@
 
 namespace nevo::draw {
 
+namespace internal {
+struct MeshUploads;
+}  // namespace internal
+
 class NEVO_DRAW_EXPORT MeshRenderer : public GeometryRenderer {
 public:
     // Uploads positions, normals, "uvs" with tangents (when it also has normals), "colors" and the
@@ -29,6 +33,8 @@ public:
     bool IsCompatibileWithStyle(const Style* style) override;
 
 private:
+    bool PlaceInSharedArray(const internal::MeshUploads& uploads);
+
     std::shared_ptr<qor::ArrayObject> arrayObject;
     std::uint64_t colorBufferIndex = qor::ArrayObject::INVALID_BUFFER;
 };

@@ -1,0 +1,186 @@
+#include "QOR/internal/SharedVertexArray.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+using namespace gl;
+
+namespace qor::internal {
+
+namespace {
+
+constexpr std::uint32_t FIRST_VERTEX_CAPACITY = 256;
+constexpr std::uint64_t INDEX_BYTES = sizeof(std::uint32_t);
+
+std::uint64_t Bytes(std::uint32_t vertices, int floats) {
+    return std::uint64_t{vertices} * static_cast<std::uint64_t>(floats) * sizeof(float);
+}
+
+// The smallest power of two from `floor` up that holds `needed`, capped at `limit`.
+std::uint32_t Capacity(std::uint32_t current, std::uint32_t needed, std::uint32_t floor, std::uint32_t limit) {
+    std::uint64_t capacity = std::max(current, floor);
+    while (capacity < needed) capacity *= 2;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, limit));
+}
+
+// A buffer of `bytes` whose first `kept` bytes are those of `old` (deleted afterwards, when there was one).
+unsigned int Regrow(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+    if (old != 0) {
+        if (kept > 0) {
+            glBindBuffer(GL_COPY_READ_BUFFER, old);
+            glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(kept));
+            glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        }
+        glDeleteBuffers(1, &old);
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return buffer;
+}
+
+bool IsPlaceable(const std::vector<SharedVertexArray::Attribute>& attributes, std::uint32_t vertexCount,
+                 const std::uint32_t* indices, std::uint32_t indexCount) {
+    if (vertexCount == 0 || vertexCount > SharedVertexArray::MAX_PLACED_VERTICES ||
+        indexCount > SharedVertexArray::MAX_PLACED_INDICES || (indexCount > 0 && indices == nullptr) ||
+        attributes.empty()) {
+        return false;
+    }
+    GLint maxAttributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes);
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const SharedVertexArray::Attribute& attribute = attributes[i];
+        if (attribute.floats < 1 || attribute.floats > 4 || attribute.data == nullptr ||
+            attribute.attribute >= static_cast<unsigned int>(maxAttributes)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (attributes[j].attribute == attribute.attribute) return false;
+        }
+    }
+    return std::all_of(indices, indices + indexCount, [&](std::uint32_t index) { return index < vertexCount; });
+}
+
+// The layout an array serves, as text: attribute and float count of each slot, in order.
+std::string Layout(const std::vector<SharedVertexArray::Attribute>& attributes) {
+    std::string layout;
+    for (const SharedVertexArray::Attribute& attribute : attributes) {
+        layout += std::to_string(attribute.attribute) + ":" + std::to_string(attribute.floats) + ",";
+    }
+    return layout;
+}
+
+// The array that takes new meshes, per context and layout. Full arrays and those of gone contexts
+// live on through their meshes only.
+std::map<std::pair<ContextId, std::string>, std::weak_ptr<SharedVertexArray>>& OpenArrays() {
+    static std::map<std::pair<ContextId, std::string>, std::weak_ptr<SharedVertexArray>> arrays;
+    return arrays;
+}
+
+}  // namespace
+
+SharedVertexArray::Placement SharedVertexArray::Place(const std::vector<Attribute>& attributes,
+                                                      std::uint32_t vertexCount, const std::uint32_t* indices,
+                                                      std::uint32_t indexCount) {
+    if (!HasCurrentContext() || !IsPlaceable(attributes, vertexCount, indices, indexCount)) {
+        return {};
+    }
+    auto& arrays = OpenArrays();
+    for (auto entry = arrays.begin(); entry != arrays.end();) {
+        entry = entry->second.expired() ? arrays.erase(entry) : std::next(entry);
+    }
+    std::weak_ptr<SharedVertexArray>& open = arrays[{CurrentContextId(), Layout(attributes)}];
+    std::shared_ptr<SharedVertexArray> array = open.lock();
+    if (!array || !array->Reserve(vertexCount, indexCount)) {
+        array = std::make_shared<SharedVertexArray>(CurrentContextId(), CurrentShareGroupId(), attributes);
+        if (array->GetArray() == 0 || !array->Reserve(vertexCount, indexCount)) return {};
+        open = array;
+    }
+    Placement placement{array, array->vertexCount_, array->indexCount_};
+    array->Append(attributes, vertexCount, indices, indexCount);
+    return placement;
+}
+
+SharedVertexArray::SharedVertexArray(ContextId context, ContextId shareGroup, const std::vector<Attribute>& attributes)
+    : context_(context), shareGroup_(shareGroup) {
+    glGenVertexArrays(1, &array_);
+    for (const Attribute& attribute : attributes) {
+        slots_.push_back({attribute.attribute, attribute.floats});
+    }
+}
+
+SharedVertexArray::~SharedVertexArray() {
+    if (array_ == 0) {
+        return;
+    }
+    if (MayDelete(shareGroup_, "vertex buffer")) {
+        for (const Slot& slot : slots_) {
+            if (slot.buffer != 0) glDeleteBuffers(1, &slot.buffer);
+        }
+        if (elementBuffer_ != 0) glDeleteBuffers(1, &elementBuffer_);
+    }
+    if (MayDelete(context_, "vertex array")) {
+        glDeleteVertexArrays(1, &array_);
+    }
+}
+
+bool SharedVertexArray::Reserve(std::uint32_t vertexCount, std::uint32_t indexCount) {
+    const std::uint64_t vertices = std::uint64_t{vertexCount_} + vertexCount;
+    const std::uint64_t indices = std::uint64_t{indexCount_} + indexCount;
+    if (vertices > MAX_ARRAY_VERTICES || indices > MAX_ARRAY_INDICES) {
+        return false;
+    }
+    // The vertex array remembers which buffer each attribute and the indices read: it is bound while
+    // they are replaced, and only then.
+    glBindVertexArray(array_);
+    if (vertices > vertexCapacity_) {
+        const std::uint32_t capacity = Capacity(vertexCapacity_, static_cast<std::uint32_t>(vertices),
+                                                FIRST_VERTEX_CAPACITY, MAX_ARRAY_VERTICES);
+        for (Slot& slot : slots_) {
+            slot.buffer = Regrow(slot.buffer, Bytes(vertexCount_, slot.floats), Bytes(capacity, slot.floats));
+            glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
+            glVertexAttribPointer(slot.attribute, slot.floats, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(slot.attribute);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        vertexCapacity_ = capacity;
+    }
+    if (indices > indexCapacity_ || elementBuffer_ == 0) {
+        const std::uint32_t capacity = Capacity(indexCapacity_, static_cast<std::uint32_t>(indices),
+                                                3 * FIRST_VERTEX_CAPACITY, MAX_ARRAY_INDICES);
+        elementBuffer_ = Regrow(elementBuffer_, indexCount_ * INDEX_BYTES, capacity * INDEX_BYTES);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer_);
+        indexCapacity_ = capacity;
+    }
+    glBindVertexArray(0);
+    return true;
+}
+
+void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount,
+                               const std::uint32_t* indices, std::uint32_t indexCount) {
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        Write(slot, vertexCount_, vertexCount, attributes[slot].data);
+    }
+    if (indexCount > 0) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, elementBuffer_);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(indexCount_ * INDEX_BYTES),
+                        static_cast<GLsizeiptr>(indexCount * INDEX_BYTES), indices);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
+    vertexCount_ += vertexCount;
+    indexCount_ += indexCount;
+}
+
+void SharedVertexArray::Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount,
+                              const void* data) {
+    const Slot& target = slots_[slot];
+    glBindBuffer(GL_COPY_WRITE_BUFFER, target.buffer);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(Bytes(firstVertex, target.floats)),
+                    static_cast<GLsizeiptr>(Bytes(vertexCount, target.floats)), data);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+}  // namespace qor::internal

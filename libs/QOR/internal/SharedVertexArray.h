@@ -1,0 +1,76 @@
+#pragma once
+// One vertex array with one float buffer per attribute and an index buffer, holding the vertices and
+// indices of many small meshes back to back. A driver spends a vertex array and a few buffers on each
+// mesh it is given; a file of thousands of small parts would spend them thousands of times over.
+// Ranges are drawn with a base vertex, so each mesh keeps its own indices from 0.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QOR/ArrayObject.h"
+#include "QOR/internal/Gl.h"
+
+namespace qor::internal {
+
+class SharedVertexArray {
+public:
+    using Attribute = SharedAttribute;
+    struct Placement {
+        std::shared_ptr<SharedVertexArray> array;
+        std::uint32_t firstVertex = 0;
+        std::uint32_t firstIndex = 0;
+    };
+
+    // A mesh larger than this is better off with buffers of its own.
+    static constexpr std::uint32_t MAX_PLACED_VERTICES = 1u << 14;
+    static constexpr std::uint32_t MAX_PLACED_INDICES = 3u << 14;
+    // An array grows up to these counts; then the next one starts. Space of released meshes is not
+    // reused: an array goes with its last mesh, which bounds what released meshes can hold on to.
+    static constexpr std::uint32_t MAX_ARRAY_VERTICES = 1u << 18;
+    static constexpr std::uint32_t MAX_ARRAY_INDICES = 3u << 18;
+
+    // Copies the vertices and indices into the current context's shared array for this list of
+    // attributes, starting one when the others are full. Nothing (an empty array pointer) without a
+    // current context, without vertices, for a mesh beyond the limits above, for attributes outside
+    // 1 to 4 floats, missing data, a repeated or unsupported attribute, or an index naming no vertex:
+    // the caller then gives the mesh its own buffers, which report what is wrong.
+    static Placement Place(const std::vector<Attribute>& attributes, std::uint32_t vertexCount,
+                           const std::uint32_t* indices, std::uint32_t indexCount);
+
+    SharedVertexArray(ContextId context, ContextId shareGroup, const std::vector<Attribute>& attributes);
+    ~SharedVertexArray();
+    SharedVertexArray(const SharedVertexArray&) = delete;
+    SharedVertexArray& operator=(const SharedVertexArray&) = delete;
+
+    unsigned int GetArray() const { return array_; }
+    // Overwrites `vertexCount` vertices of the attribute in slot `slot` (its position in the list the
+    // array was made for) from `firstVertex` on.
+    void Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount, const void* data);
+
+private:
+    struct Slot {
+        unsigned int attribute;
+        int floats;
+        unsigned int buffer = 0;
+    };
+
+    // Makes room for the counts, growing the buffers (their content copied on the GPU); false when
+    // the array would outgrow its limit.
+    bool Reserve(std::uint32_t vertexCount, std::uint32_t indexCount);
+    void Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount, const std::uint32_t* indices,
+                std::uint32_t indexCount);
+
+    ContextId context_;
+    ContextId shareGroup_;
+    unsigned int array_ = 0;
+    std::vector<Slot> slots_;
+    unsigned int elementBuffer_ = 0;
+    std::uint32_t vertexCapacity_ = 0;
+    std::uint32_t indexCapacity_ = 0;
+    std::uint32_t vertexCount_ = 0;
+    std::uint32_t indexCount_ = 0;
+};
+
+}  // namespace qor::internal

@@ -1,0 +1,195 @@
+// Small meshes placed in one shared vertex array: each draws exactly its own triangles, also after the
+// array grew, replaces only its own vertices, and takes nothing that would need a new buffer.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "GlTestSupport.h"
+#include "QOR/ArrayObject.h"
+#include "QOR/FrameBuffer.h"
+#include "QOR/ProgramList.h"
+
+using namespace gl;
+
+namespace qor::testing {
+namespace {
+
+constexpr int SIZE = 64;
+const std::vector<std::uint32_t> QUAD_INDICES = {0, 1, 2, 2, 3, 0};
+
+// The corners of the axis-aligned square with the given pixel bounds, in clip space.
+std::vector<glm::vec2> Square(int left, int bottom, int right, int top) {
+    const auto clip = [](int pixel) { return 2.0f * static_cast<float>(pixel) / SIZE - 1.0f; };
+    return {{clip(left), clip(bottom)}, {clip(right), clip(bottom)}, {clip(right), clip(top)}, {clip(left), clip(top)}};
+}
+
+std::shared_ptr<ArrayObject> SharedSquare(const std::vector<glm::vec2>& corners) {
+    return ArrayObject::CreateShared({{0, 2, corners.data()}}, 4, QUAD_INDICES.data(),
+                                     static_cast<std::uint32_t>(QUAD_INDICES.size()), DrawMode::Triangles);
+}
+
+class SharedArrayTest : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        SetShaderBuildDirectory(DataPath("shaders"));
+        ShaderPipeline pipeline;
+        pipeline.SetVert("triangle.vert");
+        pipeline.SetFrag("triangle.frag");
+        ASSERT_TRUE(programs_.AddFromFile("RED", pipeline, {{"TRIANGLE_COLOR", "vec4(1.0, 0.0, 0.0, 1.0)"}}));
+        FrameBuffer::Settings settings;
+        settings.width = SIZE;
+        settings.height = SIZE;
+        settings.colorFormats = {ColorFormat(0, 4)};
+        target_ = FrameBuffer::Create(settings);
+    }
+    void TearDown() override {
+        target_.reset();
+        GlTest::TearDown();
+    }
+
+    // Draws the arrays alone on black and reads back whether each pixel is red.
+    std::vector<bool> Draw(const std::vector<const ArrayObject*>& arrays) {
+        target_->Bind();
+        glViewport(0, 0, SIZE, SIZE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        programs_.Use("RED");
+        for (const ArrayObject* array : arrays) array->Draw();
+        std::vector<std::uint8_t> pixels(4 * SIZE * SIZE);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<bool> red(SIZE * SIZE);
+        for (int i = 0; i < SIZE * SIZE; ++i) red[i] = pixels[4 * i] == 255;
+        target_->Unbind();
+        return red;
+    }
+
+    // Whether exactly the pixels inside the squares are red.
+    static bool ShowsExactly(const std::vector<bool>& red, const std::vector<std::vector<int>>& squares) {
+        for (int y = 0; y < SIZE; ++y) {
+            for (int x = 0; x < SIZE; ++x) {
+                bool inside = false;
+                for (const auto& s : squares) inside = inside || (x >= s[0] && x < s[2] && y >= s[1] && y < s[3]);
+                if (red[y * SIZE + x] != inside) return false;
+            }
+        }
+        return true;
+    }
+
+    ProgramList programs_;
+    std::shared_ptr<FrameBuffer> target_;
+};
+
+TEST_F(SharedArrayTest, EachRangeDrawsItsOwnTrianglesAlsoAfterTheArrayGrew) {
+    // 300 squares of four vertices outgrow the first capacity several times; every one is a 2x2 cell
+    // of a grid, so a range drawn from another's vertices or indices lights the wrong cell.
+    std::vector<std::shared_ptr<ArrayObject>> squares;
+    std::vector<std::vector<int>> cells;
+    for (int i = 0; i < 300; ++i) {
+        const int x = 3 * (i % 20), y = 3 * (i / 20);
+        cells.push_back({x, y, x + 2, y + 2});
+        squares.push_back(SharedSquare(Square(x, y, x + 2, y + 2)));
+        ASSERT_NE(squares.back(), nullptr) << i;
+        EXPECT_TRUE(squares.back()->IsShared());
+    }
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{150}, std::size_t{299}}) {
+        EXPECT_TRUE(ShowsExactly(Draw({squares[i].get()}), {cells[i]})) << "square " << i;
+    }
+    EXPECT_TRUE(ShowsExactly(Draw({squares[7].get(), squares[270].get()}), {cells[7], cells[270]}));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(SharedArrayTest, ReplacingABufferChangesOnlyThatRange) {
+    auto left = SharedSquare(Square(0, 0, 16, 16));
+    auto right = SharedSquare(Square(32, 32, 48, 48));
+    ASSERT_TRUE(left && right);
+    const std::vector<glm::vec2> moved = Square(0, 40, 8, 48);
+    right->Bind();
+    right->SetBuffer(0, moved.data(), sizeof(glm::vec2));
+    right->Unbind();
+    EXPECT_TRUE(ShowsExactly(Draw({left.get(), right.get()}), {{0, 0, 16, 16}, {0, 40, 8, 48}}));
+
+    // Its neighbours' vertices follow right after it: a range keeps its size.
+    log_->messages.clear();
+    struct Longer {
+        float x, y, z;
+    };
+    const std::vector<Longer> wider(4, Longer{0, 0, 0});
+    right->SetBuffer(0, wider.data(), sizeof(Longer));
+    EXPECT_TRUE(Logged("qor::ArrayObject::SetBuffer", {"keeps its size"})) << LogText();
+    EXPECT_TRUE(ShowsExactly(Draw({left.get(), right.get()}), {{0, 0, 16, 16}, {0, 40, 8, 48}}));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(SharedArrayTest, RangesTakeNoNewBuffersBindingsOrIndices) {
+    const std::vector<glm::vec2> corners = Square(0, 0, 8, 8);
+    auto range = SharedSquare(corners);
+    ASSERT_TRUE(range);
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+        const char* caller;
+    };
+    const Case cases[] = {
+        {"a new attribute buffer", [&] { range->AddBufferBinding2f(1, corners.data()); },
+         "qor::ArrayObject::AddBufferBinding2f"},
+        {"a new plain buffer", [&] { range->AddBuffer(corners.data(), 8, GL_STATIC_DRAW); }, "qor::ArrayObject::AddBuffer"},
+        {"a new binding", [&] { range->SetBinding(Attrib{GL_FLOAT, 2}, 1, 0); }, "qor::ArrayObject::SetBinding"},
+        {"new indices", [&] { range->AddElementBuffer(QUAD_INDICES.data(), 3); }, "qor::ArrayObject::AddElementBuffer"},
+    };
+    for (const Case& c : cases) {
+        log_->messages.clear();
+        c.request();
+        EXPECT_TRUE(Logged(c.caller, {"shared vertex array"})) << c.what << "\n" << LogText();
+    }
+    EXPECT_TRUE(range->ExistsBinding(0));
+    EXPECT_FALSE(range->ExistsBinding(1));
+    EXPECT_TRUE(range->IsBufferValid(0));
+    EXPECT_FALSE(range->IsBufferValid(1));
+    EXPECT_TRUE(ShowsExactly(Draw({range.get()}), {{0, 0, 8, 8}})) << "the range draws as before";
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(SharedArrayTest, MeshesThatCannotBeSharedAreLeftToArraysOfTheirOwn) {
+    const std::vector<glm::vec2> corners = Square(0, 0, 8, 8);
+    const std::vector<glm::vec2> many(20000, glm::vec2(0.0f));
+    const std::vector<std::uint32_t> outside = {0, 1, 4};
+    struct Case {
+        const char* what;
+        std::vector<SharedAttribute> attributes;
+        std::uint32_t vertices;
+        const std::uint32_t* indices;
+        std::uint32_t indexCount;
+    };
+    const Case cases[] = {
+        {"no vertices", {{0, 2, corners.data()}}, 0, nullptr, 0},
+        {"more vertices than a shared array takes", {{0, 2, many.data()}}, 20000, nullptr, 0},
+        {"no attributes", {}, 4, nullptr, 0},
+        {"five floats", {{0, 5, corners.data()}}, 4, nullptr, 0},
+        {"no data", {{0, 2, nullptr}}, 4, nullptr, 0},
+        {"an attribute twice", {{0, 2, corners.data()}, {0, 2, corners.data()}}, 4, nullptr, 0},
+        {"an attribute beyond the driver's", {{100000, 2, corners.data()}}, 4, nullptr, 0},
+        {"an index naming no vertex", {{0, 2, corners.data()}}, 4, outside.data(), 3},
+        {"indices missing", {{0, 2, corners.data()}}, 4, nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArrayObject::CreateShared(c.attributes, c.vertices, c.indices, c.indexCount, DrawMode::Triangles),
+                  nullptr)
+            << c.what;
+    }
+    // A mesh without indices draws its vertices from its own first one.
+    auto points = ArrayObject::CreateShared({{0, 2, corners.data()}}, 4, nullptr, 0, DrawMode::Points);
+    ASSERT_TRUE(points);
+    EXPECT_TRUE(points->IsShared());
+    EXPECT_EQ(points->GetDrawMode(), DrawMode::Points);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+}  // namespace
+}  // namespace qor::testing
