@@ -29,7 +29,8 @@
 
 namespace nevo::draw::testing {
 
-// Calls a renderer's draw slots the way the render system does: style set, then the slot that fits.
+// Calls a renderer's draw slots the way the render system does: style set, then the slot that fits
+// when the renderer may draw with the program.
 template <typename R>
 class Drawn : public R {
 public:
@@ -37,6 +38,9 @@ public:
     void DrawWith(const std::string& program, const Style& drawStyle) {
         this->style = &drawStyle;
         this->scene = nullptr;
+        if (!this->MayDraw(program)) {
+            return;
+        }
         if (program == VIS_SIMPLE_COLOR) {
             this->OnRenderSimple();
         } else {

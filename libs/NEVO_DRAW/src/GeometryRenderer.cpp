@@ -3,6 +3,7 @@
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/GeometryStyle.h"
+#include "NEVO_DRAW/src/ProgramNames.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "NEVO_DRAW/src/internal/InstanceMatrices.h"
 #include "NEVO_DRAW/src/internal/NormalSourceChoice.h"
@@ -87,6 +88,32 @@ bool GeometryRenderer::IsCompatibileWithStyle(const Style* style)
 FacesStyle::NormalSource GeometryRenderer::GetValidNormalSource(const GeometryStyle& geometryStyle) const
 {
     return internal::ValidNormalSource(geometryStyle.normalSource, hasNormals, geometryStyle.normalMap != nullptr);
+}
+
+bool GeometryRenderer::MayDraw(const std::string& programName) const
+{
+    if (!vertexArray || style == nullptr) {
+        return false;
+    }
+    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    if (programName == VIS_GEOM_FACES) {
+        return DrawsFaces(geometryStyle.renderMode) && HasTriangles(*vertexArray);
+    }
+    if (programName == VIS_GEOM_POINTS) {
+        return DrawsPoints(geometryStyle.renderMode);
+    }
+    if (programName == VIS_GEOM_NORMALS) {
+        return geometryStyle.showNormals;
+    }
+    if (programName == VIS_SIMPLE_COLOR) {
+        return DrawsWires(geometryStyle.renderMode);
+    }
+    return false;
+}
+
+bool GeometryRenderer::MayDraw2D(const std::string&) const
+{
+    return false;
 }
 
 void GeometryRenderer::SetUpInstancing()

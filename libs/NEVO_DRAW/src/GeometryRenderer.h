@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -42,6 +43,9 @@ public:
     bool IsCompatibileWithStyle(const Style* style) override;
 
 protected:
+    // Only the programs its render mode, normals and faces call for; nothing in the 2D pass.
+    bool MayDraw(const std::string& programName) const override;
+    bool MayDraw2D(const std::string& programName) const override;
     void OnRenderPoints() override;
     void OnRenderFaces() override;
     void OnRenderNormals() override;

@@ -433,6 +433,9 @@ void RenderSystem::Render3D(const std::shared_ptr<Scene>& scene, unsigned char l
     }
     const glm::vec3 eye = scene->GetCamera()->GetPosition();
     ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style& style) {
+        if (!renderer.MayDraw(programName)) {
+            return;
+        }
         const glm::mat4 model = style.transform.GetMat4();
         qor::SetUniform(MODEL_LOCATION, model);
         qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(model, eye));
@@ -451,6 +454,9 @@ void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char l
     textRenderer_.SetSceneContext(scene);
     const bool simple = programName == VIS_SIMPLE_COLOR;
     ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style&) {
+        if (!renderer.MayDraw2D(programName)) {
+            return;
+        }
         qor::SetUniform(MODEL_LOCATION, glm::mat4(1.0f));
         qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, glm::mat4(1.0f));
         if (simple) {

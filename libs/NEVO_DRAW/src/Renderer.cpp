@@ -4,6 +4,10 @@ namespace nevo::draw {
 
 void Renderer::LoadRequiredShaderPrograms(qor::ProgramList*) {}
 
+bool Renderer::MayDraw(const std::string&) const { return true; }
+
+bool Renderer::MayDraw2D(const std::string&) const { return true; }
+
 void Renderer::Render(const std::string&) {}
 
 void Renderer::OnRenderSimple() {}

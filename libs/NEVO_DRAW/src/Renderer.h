@@ -34,6 +34,12 @@ public:
 protected:
     // Adds the programs this renderer needs that the list does not hold yet.
     virtual void LoadRequiredShaderPrograms(qor::ProgramList* programs);
+    // Whether the instance, under the style just set, may draw anything in the 3D pass of the program
+    // (the plain colour program included), or in its 2D pass: the render system sets an instance's
+    // matrices and calls its slot only then. True unless the renderer knows better; a file of
+    // thousands of parts would otherwise pay for every program each part never draws with.
+    virtual bool MayDraw(const std::string& programName) const;
+    virtual bool MayDraw2D(const std::string& programName) const;
     // 3D pass: called once per program in use; draws only for its own program names.
     virtual void Render(const std::string& programName);
     // 3D pass with the plain colour program.
