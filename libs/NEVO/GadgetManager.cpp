@@ -98,6 +98,7 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
         const std::shared_ptr<Gadget> replaced = former->second.gadget;
         replaced->Terminate();
         gadgets_.erase(former);
+        ++removals_;
     }
     gadgets_[id].gadget = gadget;
     gadget->SetViewarea(viewarea_);
@@ -121,6 +122,7 @@ void GadgetManager::Remove(const ResourceId& id) {
     const std::shared_ptr<Gadget> gadget = found->second.gadget;
     gadget->Terminate();
     gadgets_.erase(found);
+    ++removals_;
     for (const Listener& listener : removalListeners_) {
         listener(id);
     }
@@ -144,19 +146,21 @@ std::size_t GadgetManager::GetGadgetCount() const {
 
 void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) const {
     // A gadget's event or update may remove resources, and with them gadgets of this view: walk the
-    // ids of the moment and skip those gone meanwhile.
-    std::vector<ResourceId> ids;
-    ids.reserve(gadgets_.size());
+    // gadgets of the moment, each kept alive for its call, and once any went, skip those gone.
+    std::vector<std::shared_ptr<Gadget>> gadgets;
+    gadgets.reserve(gadgets_.size());
     for (const auto& entry : gadgets_) {
-        ids.push_back(entry.first);
+        gadgets.push_back(entry.second.gadget);
     }
-    for (const ResourceId& id : ids) {
-        const auto found = gadgets_.find(id);
-        if (found != gadgets_.end()) {
-            // Kept alive for the call even if the call removes it.
-            const std::shared_ptr<Gadget> gadget = found->second.gadget;
-            function(*gadget);
+    const std::uint64_t removals = removals_;
+    for (const std::shared_ptr<Gadget>& gadget : gadgets) {
+        if (removals_ != removals) {
+            const auto found = gadgets_.find(gadget->GetResourceId());
+            if (found == gadgets_.end() || found->second.gadget != gadget) {
+                continue;
+            }
         }
+        function(*gadget);
     }
 }
 

@@ -2,6 +2,7 @@
 // The gadgets of one view, with the view's scene and camera: creates a resource's gadget, keeps the
 // scene instances each gadget added, and keeps the scene's viewport on the view's canvas. A view area owns one.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,8 @@ private:
     std::shared_ptr<draw::Scene> scene_;
     std::shared_ptr<Camera> camera_;
     std::map<ResourceId, ActiveGadget> gadgets_;
+    // Counts the gadgets taken out, so that a walk over them knows whether any went meanwhile.
+    std::uint64_t removals_ = 0;
     std::vector<Listener> creationListeners_;
     std::vector<Listener> removalListeners_;
     // The view's windows outlive the manager for a moment while the view goes.
