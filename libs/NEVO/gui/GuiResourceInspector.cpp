@@ -181,11 +181,16 @@ struct GuiResourceInspector::Impl {
         itemsReachNodes = false;
     }
 
-    // Rows that fit in the list's height, the last perhaps in part.
+    // Rows that fit in the list's height, the last perhaps in part; the horizontal bar, which comes and goes
+    // with the widest text in sight, does not count.
     std::size_t RowsInSight() const
     {
-        const float height = list->getItemRenderArea().getHeight();
-        return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(height / rowHeight - 0.001f)));
+        float height = list->getItemRenderArea().getHeight();
+        if (const CEGUI::Scrollbar* across = list->getHorzScrollbar(); across->isVisible()) {
+            height += across->getPixelSize().d_height;
+        }
+        const float rowsHigh = std::max(0.0f, std::ceil(height / rowHeight - 0.001f));
+        return std::max<std::size_t>(1, static_cast<std::size_t>(rowsHigh));
     }
     // Positions between rows (a dragged thumb) round down the list, a hair above a row (float sums) to that
     // row; near the end the first row stays and the list's own pane takes up the rest (RowOffset).
@@ -218,8 +223,7 @@ struct GuiResourceInspector::Impl {
         row->setMouseInputPropagationEnabled(true);
         return row;
     }
-    // As many rows as are in sight, at most one per entry, and a scroll bar over all entries when they
-    // do not fit. Ours lies over the list's own bar, which the list is told to show for the strip it takes.
+    // As many rows as are in sight, at most one per entry.
     void LayOutRows()
     {
         list->beginInitialisation();
@@ -240,18 +244,25 @@ struct GuiResourceInspector::Impl {
         }
         list->endInitialisation();
 
-        const float visibleHeight = list->getItemRenderArea().getHeight();
-        const bool scrolls = static_cast<float>(entries.size()) * rowHeight > visibleHeight + 0.001f;
-        list->setShowVertScrollbar(scrolls);
-        scrollbar->setVisible(scrolls);
-        scrollbar->setDocumentSize(static_cast<float>(entries.size()) * rowHeight);
-        scrollbar->setPageSize(visibleHeight);
-        scrollbar->setStepSize(rowHeight);
+        FitScrollBar();
         scrollbar->setScrollPosition(backToTop ? 0.0f : scrollbar->getScrollPosition());
         backToTop = false;
         ShowRows();
     }
-    // Each row takes on the entry it shows now: text, folder colour, node, selection.
+    // A scroll bar over all entries when they do not fit. Ours lies over the list's own bar, which the list
+    // is told to show for the strip it takes.
+    void FitScrollBar()
+    {
+        const float documentHeight = static_cast<float>(entries.size()) * rowHeight;
+        const bool scrolls = documentHeight > list->getItemRenderArea().getHeight() + 0.001f;
+        list->setShowVertScrollbar(scrolls);
+        scrollbar->setVisible(scrolls);
+        scrollbar->setDocumentSize(documentHeight);
+        scrollbar->setPageSize(list->getItemRenderArea().getHeight());
+        scrollbar->setStepSize(rowHeight);
+    }
+    // Each row takes on the entry it shows now: text, folder colour, node, selection. The list then lays
+    // the rows out again, which shows its horizontal bar when a text in sight is wider than the list.
     void ShowRows()
     {
         const std::size_t first = FirstInSight();
@@ -259,6 +270,7 @@ struct GuiResourceInspector::Impl {
         shownFirst = first;
         const bool wasFilling = filling;
         filling = true;
+        list->beginInitialisation();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Entry& entry = entries[first + i];
             CEGUI::ItemEntry* row = rows[i];
@@ -268,7 +280,9 @@ struct GuiResourceInspector::Impl {
             row->setProperty("TextColour", folder ? FOLDER_TEXT_COLOUR : row->getPropertyDefault("TextColour"));
             row->setSelected(first + i == selectedEntry);
         }
+        list->endInitialisation();
         filling = wasFilling;
+        FitScrollBar();
         PinRowOffset();
     }
     // The least move that brings the entry wholly into sight.

@@ -322,6 +322,16 @@ TEST_F(GuiResourceInspectorTest, FewEntriesNeedNoScrollBar)
     EXPECT_FALSE(List()->isVertScrollbarAlwaysShown());  // the rows keep the list's full width
 }
 
+TEST_F(GuiResourceInspectorTest, ANameWiderThanTheListBringsItsHorizontalBar)
+{
+    Add("mesh");
+    EXPECT_EQ(Listed().size(), 1u);
+    EXPECT_FALSE(List()->getHorzScrollbar()->isVisible());
+    Add("scan of a part whose file name runs far past the edge of the list.dae mesh 1");
+    EXPECT_EQ(Listed().size(), 2u);
+    EXPECT_TRUE(List()->getHorzScrollbar()->isVisible());
+}
+
 // As a file of thousands of parts registers them: "part 1" to "part 2000", added last first.
 class GuiResourceInspectorManyTest : public GuiResourceInspectorTest {
 protected:
@@ -527,6 +537,27 @@ TEST_F(GuiResourceInspectorManyTest, RecycledRowsTakeTheLookOfTheirEntries)
     Pick("zone 30/");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"zone 30/scan"}));
     EXPECT_FALSE(ScrollBar()->isVisible());
+}
+
+TEST_F(GuiResourceInspectorManyTest, TheHorizontalBarComesWithAWideTextInSight)
+{
+    const std::string wide = "part 1999 of a file whose name runs far past the edge of the list.dae";
+    Add(wide);
+    Listed();
+    ASSERT_NE(ScrollBar(), nullptr);
+    EXPECT_FALSE(List()->getHorzScrollbar()->isVisible());
+
+    // At the end the last part sits wholly in sight above the horizontal bar.
+    ScrolledTo(ScrollBar()->getDocumentSize() + 100);
+    ASSERT_NE(Item(wide), nullptr);
+    EXPECT_TRUE(List()->getHorzScrollbar()->isVisible());
+    ScrolledTo(ScrollBar()->getDocumentSize());
+    ASSERT_NE(Item(Part(PARTS)), nullptr);
+    EXPECT_TRUE(InSight(Item(Part(PARTS))));
+
+    ScrolledTo(0);
+    EXPECT_FALSE(List()->getHorzScrollbar()->isVisible());
+    EXPECT_TRUE(InSight(List()->getItemFromIndex(0)));
 }
 
 TEST_F(GuiResourceInspectorManyTest, RemovalWhileScrolledKeepsThePlace)
