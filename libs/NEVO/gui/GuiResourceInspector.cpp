@@ -147,6 +147,8 @@ struct GuiResourceInspector::Impl {
     std::size_t selectedEntry = NONE;
     // Set when the view changes, so that the next listing starts at its top.
     bool backToTop = true;
+    // Set by a selection made while the entries are out of date: the next listing brings it into sight.
+    bool revealSelected = false;
     // Set while the inspector itself fills or selects list items, whose selection events are then not
     // the user's.
     bool filling = false;
@@ -192,8 +194,8 @@ struct GuiResourceInspector::Impl {
         const float rowsHigh = std::max(0.0f, std::ceil(height / rowHeight - 0.001f));
         return std::max<std::size_t>(1, static_cast<std::size_t>(rowsHigh));
     }
-    // Positions between rows (a dragged thumb) round down the list, a hair above a row (float sums) to that
-    // row; near the end the first row stays and the list's own pane takes up the rest (RowOffset).
+    // A position between two rows (a dragged thumb) counts as the lower one, and one a hair short of a row
+    // (float error) as that row; near the end the first row stays and the list's own pane takes up the rest.
     std::size_t FirstInSight() const
     {
         if (rows.empty()) return 0;
@@ -404,6 +406,8 @@ void GuiResourceInspector::Rebuild()
     impl.itemsReachNodes = true;
 
     impl.LayOutRows();
+    if (impl.revealSelected && impl.selectedEntry != Impl::NONE) impl.ScrollIntoSight(impl.selectedEntry);
+    impl.revealSelected = false;
     // New and changed entries blink once where they are in sight.
     CEGUI::AnimationManager& animations = CEGUI::AnimationManager::getSingleton();
     for (CEGUI::ItemEntry* row : impl.rows) {
@@ -429,6 +433,7 @@ void GuiResourceInspector::SelectResource(const ResourceId& id)
             break;
         }
     }
+    if (impl.dirty) impl.revealSelected = true;
     SetMargins(MARGIN, 0.0f);
 }
 

@@ -30,8 +30,8 @@ public:
 
     // Rebuilds the list when anything changed since the last update; the sidebar calls it once per frame.
     void Update();
-    // Marks the resource's entry selected (by its text), scrolls it into sight and joins the panel below
-    // without a gap.
+    // Marks the resource's entry selected (by its text), scrolls it into sight (at the next update when the
+    // list is out of date) and joins the panel below without a gap.
     void SelectResource(const ResourceId& id);
     // Clears the selection unless another resource's entry is the selected one.
     void DeselectResource(const ResourceId& id);

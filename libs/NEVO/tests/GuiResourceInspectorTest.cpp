@@ -496,6 +496,22 @@ TEST_F(GuiResourceInspectorManyTest, SelectingAFarEntryScrollsItIntoSight)
     EXPECT_TRUE(Item("part 5")->isSelected());
 }
 
+TEST_F(GuiResourceInspectorManyTest, SelectingBeforeTheListIsUpToDateScrollsWhenItIs)
+{
+    // As when a file's parts are registered and one of them is selected in the same frame.
+    Inspector().SelectResource(Res("part 1500"));
+    Listed();
+    ASSERT_NE(Item("part 1500"), nullptr);
+    EXPECT_TRUE(Item("part 1500")->isSelected());
+    EXPECT_TRUE(InSight(Item("part 1500")));
+
+    // Later rebuilds keep the place the user scrolled to.
+    ASSERT_NE(ScrollBar(), nullptr);
+    ScrolledTo(0);
+    Add("part 2001");
+    EXPECT_EQ(Listed().front(), "part 1");
+}
+
 TEST_F(GuiResourceInspectorManyTest, SearchResultsScrollInNaturalOrder)
 {
     std::vector<std::string> expected;
