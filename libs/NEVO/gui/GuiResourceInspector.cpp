@@ -1,6 +1,7 @@
 #include "NEVO/gui/GuiResourceInspector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,12 +29,6 @@ const char* const BLINK_ANIMATION = "unitsel_blink";
 const char* const FOLDER_TEXT_COLOUR = "FF797979";
 constexpr unsigned CONTENT_HEIGHT = 250;
 constexpr float MARGIN = 7.0f;
-
-// Numbered resources (the meshes of one file, say) list as 2 before 10.
-bool ListsBefore(const CEGUI::ItemEntry* a, const CEGUI::ItemEntry* b)
-{
-    return ResourceInspectorTree::NaturalLess(FromToolkitString(a->getText()), FromToolkitString(b->getText()));
-}
 
 const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GUILayout version="4">
@@ -69,7 +64,6 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Window>
 <Window type="DarkNevo/ItemListbox" name="ListUnits">
 <Property name="Area" value="{{0,6},{0,60},{1,-6},{1,-6}}" />
-<Property name="SortEnabled" value="true" />
 <Property name="ZOrderingEnabled" value="false" />
 <AutoWindow namePath="__auto_content_pane__">
 <Property name="MouseInputPropagationEnabled" value="true" />
@@ -84,6 +78,14 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <AutoWindow namePath="__auto_incbtn__"><Property name="Visible" value="false" /></AutoWindow>
 <AutoWindow namePath="__auto_decbtn__"><Property name="Visible" value="false" /></AutoWindow>
 </AutoWindow>
+<Window type="DarkNevo/VerticalScrollbar" name="ScrollUnits">
+<Property name="Area" value="{{0,0},{0,0},{0,12},{1,0}}" />
+<Property name="HorizontalAlignment" value="Right" />
+<Property name="AlwaysOnTop" value="true" />
+<Property name="Visible" value="false" />
+<AutoWindow namePath="__auto_incbtn__"><Property name="Visible" value="false" /></AutoWindow>
+<AutoWindow namePath="__auto_decbtn__"><Property name="Visible" value="false" /></AutoWindow>
+</Window>
 </Window>
 </Window>
 </GUILayout>
@@ -114,6 +116,14 @@ void DefineBlinkAnimation()
 }  // namespace
 
 struct GuiResourceInspector::Impl {
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    // One listed node with the text its row shows: its full name, a folder's followed by "/".
+    struct Entry {
+        std::string text;
+        Node* node;
+    };
+
     bool dirty = true;
     ResourceInspectorTree tree;
     Node* currentFolder = &tree.GetRoot();
@@ -122,8 +132,23 @@ struct GuiResourceInspector::Impl {
     ResourceId selectedId;
 
     CEGUI::ItemListbox* list = nullptr;
+    CEGUI::Scrollbar* scrollbar = nullptr;
     CEGUI::Window* searchBox = nullptr;
     CEGUI::Window* location = nullptr;
+    // Everything listed, in natural order. The list holds only the rows in sight, which show the entries
+    // from the scroll position on: thousands of item windows would cost seconds and megabytes.
+    std::vector<Entry> entries;
+    // The list's items, top to bottom; each shows the entry at the first in sight plus its index.
+    std::vector<CEGUI::ItemEntry*> rows;
+    float rowHeight = 0.0f;
+    // The entry the top row shows; a blink stops when its row moves on to another entry.
+    std::size_t shownFirst = NONE;
+    // The entry that shows selected when in sight, or NONE.
+    std::size_t selectedEntry = NONE;
+    // Set when the view changes, so that the next listing starts at its top.
+    bool backToTop = true;
+    // Set by a selection made while the entries are out of date: the next listing brings it into sight.
+    bool revealSelected = false;
     // Set while the inspector itself fills or selects list items, whose selection events are then not
     // the user's.
     bool filling = false;
@@ -132,7 +157,7 @@ struct GuiResourceInspector::Impl {
     std::vector<CEGUI::AnimationInstance*> blinks;
     // Items are named by a running number: names may not hold "/", which display names do.
     unsigned itemCounter = 0;
-    // Whether the listed items still point at their nodes.
+    // Whether the entries still point at their nodes.
     bool itemsReachNodes = false;
 
     void DestroyBlinks()
@@ -142,12 +167,137 @@ struct GuiResourceInspector::Impl {
         }
         blinks.clear();
     }
-    // Items keep pointers to their nodes until the next rebuild; a removal that may free nodes cuts them.
+    // A blink cut short leaves its row faded; the row shows another entry next.
+    void StopBlinks()
+    {
+        if (blinks.empty()) return;
+        DestroyBlinks();
+        for (CEGUI::ItemEntry* row : rows) row->setAlpha(1.0f);
+    }
+    // Entries keep pointers to their nodes until the next rebuild; a removal that may free nodes cuts them.
     void ForgetNodes()
     {
         if (!itemsReachNodes) return;
-        for (std::size_t i = 0; i < list->getItemCount(); ++i) list->getItemFromIndex(i)->setUserData(nullptr);
+        for (Entry& entry : entries) entry.node = nullptr;
+        for (CEGUI::ItemEntry* row : rows) row->setUserData(nullptr);
         itemsReachNodes = false;
+    }
+
+    // Rows that fit in the list's height, the last perhaps in part; the horizontal bar, which comes and goes
+    // with the widest text in sight, does not count.
+    std::size_t RowsInSight() const
+    {
+        float height = list->getItemRenderArea().getHeight();
+        if (const CEGUI::Scrollbar* across = list->getHorzScrollbar(); across->isVisible()) {
+            height += across->getPixelSize().d_height;
+        }
+        const float rowsHigh = std::max(0.0f, std::ceil(height / rowHeight - 0.001f));
+        return std::max<std::size_t>(1, static_cast<std::size_t>(rowsHigh));
+    }
+    // A position between two rows (a dragged thumb) counts as the lower one, and one a hair short of a row
+    // (float error) as that row; near the end the first row stays and the list's own pane takes up the rest.
+    std::size_t FirstInSight() const
+    {
+        if (rows.empty()) return 0;
+        const std::size_t last = entries.size() - rows.size();
+        const float position = scrollbar->getScrollPosition() / rowHeight;
+        const auto first = static_cast<std::size_t>(std::max(0.0f, std::ceil(position - 0.01f)));
+        return std::min(first, last);
+    }
+    // How far the list's own pane is scrolled: only at the end, where the last entry then sits at the bottom
+    // as in a list of all entries; the last row is the one that may show in part, so the pane has that room.
+    float RowOffset() const
+    {
+        if (rows.empty()) return 0.0f;
+        const float lastFirst = static_cast<float>(entries.size() - rows.size()) * rowHeight;
+        return std::max(0.0f, scrollbar->getScrollPosition() - lastFirst);
+    }
+    // The list scrolls its pane on its own (the wheel, a relayout); it is held where our position says.
+    void PinRowOffset()
+    {
+        if (CEGUI::Scrollbar* own = list->getVertScrollbar()) own->setScrollPosition(RowOffset());
+    }
+
+    CEGUI::ItemEntry* MakeRow()
+    {
+        auto* row = static_cast<CEGUI::ItemEntry*>(CEGUI::WindowManager::getSingleton().createWindow(
+            "DarkNevo/ListboxItem", "unit_" + std::to_string(itemCounter++)));
+        row->setMouseInputPropagationEnabled(true);
+        return row;
+    }
+    // As many rows as are in sight, at most one per entry.
+    void LayOutRows()
+    {
+        list->beginInitialisation();
+        if (rows.empty() && !entries.empty()) {
+            rows.push_back(MakeRow());
+            list->addItem(rows.back());
+            rowHeight = std::max(1.0f, rows.back()->getItemPixelSize().d_height);
+        }
+        const std::size_t wanted = entries.empty() ? 0 : std::min(entries.size(), RowsInSight());
+        if (rows.size() > wanted) StopBlinks();
+        while (rows.size() > wanted) {
+            list->removeItem(rows.back());  // destroys the item
+            rows.pop_back();
+        }
+        while (rows.size() < wanted) {
+            rows.push_back(MakeRow());
+            list->addItem(rows.back());
+        }
+        list->endInitialisation();
+
+        FitScrollBar();
+        scrollbar->setScrollPosition(backToTop ? 0.0f : scrollbar->getScrollPosition());
+        backToTop = false;
+        ShowRows();
+    }
+    // A scroll bar over all entries when they do not fit. Ours lies over the list's own bar, which the list
+    // is told to show for the strip it takes.
+    void FitScrollBar()
+    {
+        const float documentHeight = static_cast<float>(entries.size()) * rowHeight;
+        const bool scrolls = documentHeight > list->getItemRenderArea().getHeight() + 0.001f;
+        list->setShowVertScrollbar(scrolls);
+        scrollbar->setVisible(scrolls);
+        scrollbar->setDocumentSize(documentHeight);
+        scrollbar->setPageSize(list->getItemRenderArea().getHeight());
+        scrollbar->setStepSize(rowHeight);
+    }
+    // Each row takes on the entry it shows now: text, folder colour, node, selection. The list then lays
+    // the rows out again, which shows its horizontal bar when a text in sight is wider than the list.
+    void ShowRows()
+    {
+        const std::size_t first = FirstInSight();
+        if (first != shownFirst) StopBlinks();
+        shownFirst = first;
+        const bool wasFilling = filling;
+        filling = true;
+        list->beginInitialisation();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Entry& entry = entries[first + i];
+            CEGUI::ItemEntry* row = rows[i];
+            row->setText(ToToolkitString(entry.text));
+            row->setUserData(entry.node);
+            const bool folder = entry.text.back() == '/';
+            row->setProperty("TextColour", folder ? FOLDER_TEXT_COLOUR : row->getPropertyDefault("TextColour"));
+            row->setSelected(first + i == selectedEntry);
+        }
+        list->endInitialisation();
+        filling = wasFilling;
+        FitScrollBar();
+        PinRowOffset();
+    }
+    // The least move that brings the entry wholly into sight.
+    void ScrollIntoSight(std::size_t entry)
+    {
+        const float top = static_cast<float>(entry) * rowHeight;
+        const float position = scrollbar->getScrollPosition();
+        const float visibleHeight = scrollbar->getPageSize();
+        if (top < position) {
+            scrollbar->setScrollPosition(top);
+        } else if (top + rowHeight > position + visibleHeight) {
+            scrollbar->setScrollPosition(top + rowHeight - visibleHeight);
+        }
     }
 };
 
@@ -159,19 +309,35 @@ GuiResourceInspector::GuiResourceInspector() : impl_(std::make_unique<Impl>())
     SetContent(content);
     SetContentHeight(CONTENT_HEIGHT);
     impl_->list = static_cast<CEGUI::ItemListbox*>(GetChildRecursive("ListUnits", content));
-    impl_->list->setSortCallback(&ListsBefore);
-    impl_->list->setSortMode(CEGUI::ItemListBase::UserSort);
+    impl_->scrollbar = static_cast<CEGUI::Scrollbar*>(GetChildRecursive("ScrollUnits", content));
     impl_->searchBox = GetChildRecursive("EditSearch", content);
     impl_->location = GetChildRecursive("LabLocation", content);
 
     impl_->list->subscribeEvent(CEGUI::ItemListbox::EventSelectionChanged,
                                 CEGUI::Event::Subscriber(&GuiResourceInspector::OnListSelection, this));
-    if (CEGUI::Scrollbar* scrollbar = impl_->list->getVertScrollbar()) {
-        scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged, [](const CEGUI::EventArgs&) {
+    if (CEGUI::Scrollbar* own = impl_->list->getVertScrollbar()) {
+        own->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged, [this](const CEGUI::EventArgs&) {
+            impl_->PinRowOffset();
             gui::internal::MarkGuiDirty();
             return true;
         });
     }
+    impl_->scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged, [this](const CEGUI::EventArgs&) {
+        impl_->ShowRows();
+        gui::internal::MarkGuiDirty();
+        return true;
+    });
+    // Rows pass the wheel on to the list.
+    impl_->list->subscribeEvent(CEGUI::Window::EventMouseWheel, [this](const CEGUI::EventArgs& args) {
+        if (!impl_->scrollbar->isVisible()) return false;
+        const float change = static_cast<const CEGUI::MouseEventArgs&>(args).wheelChange;
+        impl_->scrollbar->setScrollPosition(impl_->scrollbar->getScrollPosition() - change * impl_->scrollbar->getStepSize());
+        return true;
+    });
+    impl_->list->subscribeEvent(CEGUI::Window::EventSized, [this](const CEGUI::EventArgs&) {
+        if (!impl_->rows.empty()) impl_->LayOutRows();
+        return true;
+    });
     GetChildRecursive("BtnHome", content)
         ->subscribeEvent(CEGUI::PushButton::EventClicked, CEGUI::Event::Subscriber(&GuiResourceInspector::OnHomeClicked, this));
     GetChildRecursive("BtnUp", content)
@@ -214,10 +380,7 @@ void GuiResourceInspector::Rebuild()
 {
     Impl& impl = *impl_;
     impl.filling = true;
-    impl.DestroyBlinks();
-    // Without this the list sorts and lays out all its items again for every item added.
-    impl.list->beginInitialisation();
-    impl.list->resetList();
+    impl.StopBlinks();
 
     std::vector<Node*> listed;
     if (impl.mode == Search) {
@@ -228,60 +391,61 @@ void GuiResourceInspector::Rebuild()
         impl.location->setText(ToToolkitString(impl.currentFolder->GetPath()));
     }
 
-    // Added in the list's own order, each item goes to the end of the sorted list instead of into its middle.
-    std::vector<std::pair<std::string, Node*>> items;
-    items.reserve(listed.size());
-    for (Node* node : listed) items.emplace_back(node->GetFullName() + (node->IsLeaf() ? "" : "/"), node);
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        return ResourceInspectorTree::NaturalLess(a.first, b.first);
+    // Numbered resources (the meshes of one file, say) list as 2 before 10.
+    impl.entries.clear();
+    impl.entries.reserve(listed.size());
+    for (Node* node : listed) impl.entries.push_back({node->GetFullName() + (node->IsLeaf() ? "" : "/"), node});
+    std::stable_sort(impl.entries.begin(), impl.entries.end(), [](const Impl::Entry& a, const Impl::Entry& b) {
+        return ResourceInspectorTree::NaturalLess(a.text, b.text);
     });
-
-    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
-    for (const auto& [text, node] : items) {
-        auto* item = static_cast<CEGUI::ItemEntry*>(
-            windows.createWindow("DarkNevo/ListboxItem", "unit_" + std::to_string(impl.itemCounter++)));
-        item->setUserData(node);
-        item->setMouseInputPropagationEnabled(true);
-        item->setText(ToToolkitString(text));
-        if (!node->IsLeaf()) item->setProperty("TextColour", FOLDER_TEXT_COLOUR);
-        impl.list->addItem(item);
-        if (node->IsLeaf() && node->id == impl.selectedId) item->setSelected(true);
-        if (node->changed) {
-            CEGUI::AnimationInstance* blink = CEGUI::AnimationManager::getSingleton().instantiateAnimation(BLINK_ANIMATION);
-            blink->setTargetWindow(item);
-            impl.blinks.push_back(blink);
-            blink->start();
-        }
+    impl.selectedEntry = Impl::NONE;
+    for (std::size_t i = 0; i < impl.entries.size() && impl.selectedEntry == Impl::NONE; ++i) {
+        const Node* node = impl.entries[i].node;
+        if (node->IsLeaf() && node->id == impl.selectedId) impl.selectedEntry = i;
     }
     impl.itemsReachNodes = true;
+
+    impl.LayOutRows();
+    if (impl.revealSelected && impl.selectedEntry != Impl::NONE) impl.ScrollIntoSight(impl.selectedEntry);
+    impl.revealSelected = false;
+    // New and changed entries blink once where they are in sight.
+    CEGUI::AnimationManager& animations = CEGUI::AnimationManager::getSingleton();
+    for (CEGUI::ItemEntry* row : impl.rows) {
+        if (!static_cast<const Node*>(row->getUserData())->changed) continue;
+        CEGUI::AnimationInstance* blink = animations.instantiateAnimation(BLINK_ANIMATION);
+        blink->setTargetWindow(row);
+        impl.blinks.push_back(blink);
+        blink->start();
+    }
     impl.tree.ClearChanged();
-    impl.list->endInitialisation();
     impl.filling = false;
 }
 
 void GuiResourceInspector::SelectResource(const ResourceId& id)
 {
-    impl_->selectedId = id;
-    impl_->filling = true;
-    const CEGUI::String name = ToToolkitString(id.name);
-    for (std::size_t i = 0; i < impl_->list->getItemCount(); ++i) {
-        CEGUI::ItemEntry* item = impl_->list->getItemFromIndex(i);
-        if (item->getText() == name) item->setSelected(true);
+    Impl& impl = *impl_;
+    impl.selectedId = id;
+    for (std::size_t i = 0; i < impl.entries.size(); ++i) {
+        if (impl.entries[i].text == id.name) {
+            impl.selectedEntry = i;
+            impl.ScrollIntoSight(i);
+            impl.ShowRows();
+            break;
+        }
     }
-    impl_->filling = false;
+    if (impl.dirty) impl.revealSelected = true;
     SetMargins(MARGIN, 0.0f);
 }
 
 void GuiResourceInspector::DeselectResource(const ResourceId& id)
 {
-    const CEGUI::ItemEntry* selected = impl_->list->getFirstSelectedItem();
-    if (id.IsValid() && selected != nullptr) {
-        const auto* node = static_cast<const Node*>(selected->getUserData());
+    Impl& impl = *impl_;
+    if (id.IsValid() && impl.selectedEntry != Impl::NONE) {
+        const Node* node = impl.entries[impl.selectedEntry].node;
         if (node == nullptr || node->id != id) return;
     }
-    impl_->filling = true;
-    impl_->list->clearAllSelections();
-    impl_->filling = false;
+    impl.selectedEntry = Impl::NONE;
+    impl.ShowRows();
     SetMargins(MARGIN, MARGIN);
 }
 
@@ -308,9 +472,12 @@ void GuiResourceInspector::OnResourceRemoved(const ResourceId& id)
 
 void GuiResourceInspector::SetView(Mode mode, Node* folder)
 {
-    if (mode == Browse && folder != nullptr) impl_->currentFolder = folder;
-    impl_->mode = mode;
-    impl_->dirty = true;
+    Impl& impl = *impl_;
+    // A folder opened or a search typed starts at its top; a rebuild of the same view keeps the place.
+    if (mode == Search || mode != impl.mode || (folder != nullptr && folder != impl.currentFolder)) impl.backToTop = true;
+    if (mode == Browse && folder != nullptr) impl.currentFolder = folder;
+    impl.mode = mode;
+    impl.dirty = true;
 }
 
 GuiResourceInspector::Mode GuiResourceInspector::GetMode() const { return impl_->mode; }
@@ -321,11 +488,16 @@ const ResourceInspectorTree& GuiResourceInspector::GetTree() const { return impl
 
 bool GuiResourceInspector::OnListSelection(const CEGUI::EventArgs&)
 {
-    if (impl_->filling) return true;
-    const CEGUI::ItemEntry* item = impl_->list->getFirstSelectedItem();
-    if (item == nullptr) return true;
-    auto* node = static_cast<Node*>(item->getUserData());
-    // An item of a resource removed since the last rebuild names nothing any more.
+    Impl& impl = *impl_;
+    if (impl.filling) return true;
+    const auto picked = std::find(impl.rows.begin(), impl.rows.end(), impl.list->getFirstSelectedItem());
+    if (picked == impl.rows.end()) {
+        impl.selectedEntry = Impl::NONE;
+        return true;
+    }
+    impl.selectedEntry = impl.FirstInSight() + static_cast<std::size_t>(picked - impl.rows.begin());
+    Node* node = impl.entries[impl.selectedEntry].node;
+    // An entry of a resource removed since the last rebuild names nothing any more.
     if (node == nullptr) return true;
     if (node->IsLeaf()) {
         const ResourceId id = node->id;

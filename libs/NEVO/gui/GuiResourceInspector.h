@@ -1,6 +1,7 @@
 #pragma once
 // The sidebar panel "Resource Inspector": the registered resources as a browsable, searchable tree of
-// display-name folders; picking one tells the sidebar. Each view's sidebar has one.
+// display-name folders; picking one tells the sidebar. Each view's sidebar has one. Its list has windows
+// only for the rows in sight, whatever the number of resources.
 
 #include <functional>
 #include <memory>
@@ -29,9 +30,10 @@ public:
 
     // Rebuilds the list when anything changed since the last update; the sidebar calls it once per frame.
     void Update();
-    // Marks the resource's item selected (by its text) and joins the panel below without a gap.
+    // Marks the resource's entry selected (by its text), scrolls it into sight (at the next update when the
+    // list is out of date) and joins the panel below without a gap.
     void SelectResource(const ResourceId& id);
-    // Clears the selection unless another resource's item is the selected one.
+    // Clears the selection unless another resource's entry is the selected one.
     void DeselectResource(const ResourceId& id);
     // Takes the resource out for good: later notifications about it are ignored.
     void RemoveResource(const ResourceId& id);

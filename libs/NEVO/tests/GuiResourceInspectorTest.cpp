@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <CEGUI/widgets/Scrollbar.h>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,12 @@ protected:
     }
     void Search(const std::string& text) { Child("EditSearch")->setText(text); }
     std::size_t Blinking() { return CEGUI::AnimationManager::getSingleton().getNumAnimationInstances(); }
+    // Near the first dip of the blinks just started; an instance skips the step it was started in.
+    static void ToTheFirstDip()
+    {
+        CEGUI::System::getSingleton().injectTimePulse(0.01f);
+        CEGUI::System::getSingleton().injectTimePulse(0.19f);
+    }
 
     std::unique_ptr<ResourceRegistry> registry_;
     std::unique_ptr<testing::RecordingEngineLink> link_;
@@ -275,6 +284,18 @@ TEST_F(GuiResourceInspectorTest, NewAndChangedItemsBlinkOnceAndTheirBlinksGoWith
     CEGUI::System::getSingleton().injectTimePulse(0.5f);
 }
 
+TEST_F(GuiResourceInspectorTest, SelectingLetsTheBlinksPlayOn)
+{
+    Add("mesh");
+    Add("scan");
+    EXPECT_EQ(Listed().size(), 2u);
+    ToTheFirstDip();
+    Inspector().SelectResource(Res("mesh"));
+    Inspector().DeselectResource(Res("mesh"));
+    EXPECT_EQ(Blinking(), 2u);
+    EXPECT_LT(Item("scan")->getAlpha(), 0.5f);
+}
+
 TEST_F(GuiResourceInspectorTest, StaleItemOfARemovedResourceIsIgnored)
 {
     Add("scan/left");
@@ -289,6 +310,292 @@ TEST_F(GuiResourceInspectorTest, StaleItemOfARemovedResourceIsIgnored)
     Pick("scan/left");
     EXPECT_TRUE(picked.empty());
     EXPECT_EQ(Listed(), (std::vector<std::string>{"scan/"}));
+}
+
+TEST_F(GuiResourceInspectorTest, FewEntriesNeedNoScrollBar)
+{
+    for (const char* name : {"scan/left", "mesh 2", "mesh 10"}) Add(name);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"mesh 2", "mesh 10", "scan/"}));
+    auto* scrollBar = static_cast<CEGUI::Scrollbar*>(Child("ScrollUnits"));
+    ASSERT_NE(scrollBar, nullptr);
+    EXPECT_FALSE(scrollBar->isVisible());
+    EXPECT_FALSE(List()->isVertScrollbarAlwaysShown());  // the rows keep the list's full width
+}
+
+TEST_F(GuiResourceInspectorTest, ANameWiderThanTheListBringsItsHorizontalBar)
+{
+    Add("mesh");
+    EXPECT_EQ(Listed().size(), 1u);
+    EXPECT_FALSE(List()->getHorzScrollbar()->isVisible());
+    Add("scan of a part whose file name runs far past the edge of the list.dae mesh 1");
+    EXPECT_EQ(Listed().size(), 2u);
+    EXPECT_TRUE(List()->getHorzScrollbar()->isVisible());
+}
+
+// As a file of thousands of parts registers them: "part 1" to "part 2000", added last first.
+class GuiResourceInspectorManyTest : public GuiResourceInspectorTest {
+protected:
+    static constexpr int PARTS = 2000;
+
+    void SetUp() override
+    {
+        GuiResourceInspectorTest::SetUp();
+        for (int i = PARTS; i >= 1; --i) Add(Part(i));
+    }
+
+    static std::string Part(int i) { return "part " + std::to_string(i); }
+    static std::vector<std::string> Parts(int first, int last)
+    {
+        std::vector<std::string> parts;
+        for (int i = first; i <= last; ++i) parts.push_back(Part(i));
+        return parts;
+    }
+
+    // The inspector's own scroll bar over everything listed; the list holds only the rows in sight.
+    CEGUI::Scrollbar* ScrollBar() { return static_cast<CEGUI::Scrollbar*>(Child("ScrollUnits")); }
+    float RowHeight() { return List()->getItemFromIndex(0)->getItemPixelSize().d_height; }
+    // Whole rows that fit in the list's height, plus one that may show in part.
+    std::size_t MostRowsInSight()
+    {
+        return static_cast<std::size_t>(List()->getItemRenderArea().getHeight() / RowHeight()) + 1;
+    }
+    std::vector<std::string> ScrolledTo(float position)
+    {
+        ScrollBar()->setScrollPosition(position);
+        return Listed();
+    }
+    // Every listed text, read row by row while scrolling from the top to the end.
+    std::vector<std::string> ReadByScrolling()
+    {
+        std::vector<std::string> texts;
+        for (float position = 0.0f;; position += RowHeight()) {
+            const std::vector<std::string> rows = ScrolledTo(position);
+            if (position >= ScrollBar()->getDocumentSize() - ScrollBar()->getPageSize()) {
+                texts.erase(std::find(texts.begin(), texts.end(), rows.front()), texts.end());
+                texts.insert(texts.end(), rows.begin(), rows.end());
+                return texts;
+            }
+            texts.push_back(rows.front());
+        }
+    }
+    bool InSight(const CEGUI::Window* row)
+    {
+        const CEGUI::Rectf list = List()->getUnclippedInnerRect().get();
+        const CEGUI::Rectf area = row->getUnclippedOuterRect().get();
+        return area.top() >= list.top() && area.bottom() <= list.bottom();
+    }
+    void WheelOver(const CEGUI::Window* window, float change)
+    {
+        const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
+        context_->injectMousePosition(area.left() + area.getWidth() / 2, area.top() + area.getHeight() / 2);
+        context_->injectMouseWheelChange(change);
+    }
+};
+
+TEST_F(GuiResourceInspectorManyTest, ListsOnlyTheRowsInSightWithAScrollBarOverAll)
+{
+    const std::vector<std::string> rows = Listed();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_LE(rows.size(), MostRowsInSight());
+    EXPECT_GE(rows.size() + 1, MostRowsInSight());  // and the list is full
+    EXPECT_EQ(rows, Parts(1, static_cast<int>(rows.size())));
+    EXPECT_EQ(Blinking(), rows.size());  // all are new; those out of sight need no blink
+
+    ASSERT_NE(ScrollBar(), nullptr);
+    EXPECT_TRUE(ScrollBar()->isVisible());
+    EXPECT_FLOAT_EQ(ScrollBar()->getDocumentSize(), PARTS * RowHeight());
+    EXPECT_FLOAT_EQ(ScrollBar()->getPageSize(), List()->getItemRenderArea().getHeight());
+    EXPECT_FLOAT_EQ(ScrollBar()->getStepSize(), RowHeight());
+    EXPECT_FLOAT_EQ(ScrollBar()->getScrollPosition(), 0.0f);
+}
+
+TEST_F(GuiResourceInspectorManyTest, ScrollingShowsTheEntriesAtThePosition)
+{
+    // `rowsDown` moves the scroll bar; `wheel` turns the wheel over the list's second row instead.
+    // A `first` of 0 is the end, where the last part shows in the last row.
+    struct Case {
+        const char* what;
+        float rowsDown;
+        float wheel;
+        int first;
+    };
+    const Case cases[] = {
+        {"to row 10", 10, 0, 11},
+        {"to the middle", 1000, 0, 1001},
+        {"past the end", 2 * PARTS, 0, 0},
+        {"wheel three notches down", 0, -3, 4},
+        {"wheel up at the top", 0, 1, 1},
+        {"back to the top", 0, 0, 1},
+    };
+    const std::size_t rowCount = Listed().size();
+    ASSERT_NE(ScrollBar(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrollBar()->setScrollPosition(c.rowsDown * RowHeight());
+        if (c.wheel != 0) WheelOver(List()->getItemFromIndex(1), c.wheel);
+        const int first = c.first != 0 ? c.first : PARTS + 1 - static_cast<int>(rowCount);
+        EXPECT_EQ(Listed(), Parts(first, first + static_cast<int>(rowCount) - 1));
+    }
+
+    // Rows start at the list's top, and at the end the last part sits wholly in sight at the bottom, also
+    // after the wheel, which the list's own pane would follow by pixels.
+    ScrollBar()->setScrollPosition(0.0f);
+    WheelOver(List()->getItemFromIndex(1), -1);
+    EXPECT_EQ(Listed().front(), Part(2));
+    EXPECT_TRUE(InSight(List()->getItemFromIndex(0)));
+    ScrollBar()->setScrollPosition(ScrollBar()->getDocumentSize());
+    ASSERT_NE(Item(Part(PARTS)), nullptr);
+    EXPECT_TRUE(InSight(Item(Part(PARTS))));
+    WheelOver(List()->getItemFromIndex(1), -1);
+    EXPECT_TRUE(InSight(Item(Part(PARTS))));
+}
+
+TEST_F(GuiResourceInspectorManyTest, PickingARowAfterScrollingPicksItsResource)
+{
+    std::vector<ResourceId> picked;
+    Inspector().onSelect = [&](const ResourceId& id) { picked.push_back(id); };
+    Listed();
+    ASSERT_NE(ScrollBar(), nullptr);
+    ScrolledTo(1000 * RowHeight());
+    ASSERT_NE(Item("part 1002"), nullptr);
+    Click(Item("part 1002"));
+    EXPECT_EQ(picked, (std::vector<ResourceId>{Res("part 1002")}));
+
+    // The row scrolled away shows another part, unselected; back in sight the pick shows again.
+    ScrolledTo(0);
+    for (std::size_t i = 0; i < List()->getItemCount(); ++i) EXPECT_FALSE(List()->getItemFromIndex(i)->isSelected());
+    ScrolledTo(995 * RowHeight());
+    ASSERT_NE(Item("part 1002"), nullptr);
+    EXPECT_TRUE(Item("part 1002")->isSelected());
+    EXPECT_EQ(picked.size(), 1u);
+}
+
+TEST_F(GuiResourceInspectorManyTest, SelectingAFarEntryScrollsItIntoSight)
+{
+    Listed();
+    Inspector().SelectResource(Res("part 1700"));
+    CEGUI::ItemEntry* row = Item("part 1700");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_TRUE(InSight(row));
+    ASSERT_NE(Item("part 1701"), nullptr);
+    EXPECT_FALSE(InSight(Item("part 1701")));  // the least move: it comes in at the bottom
+
+    ASSERT_NE(ScrollBar(), nullptr);
+    ScrolledTo(0);
+    Inspector().DeselectResource(Res("part 1"));  // another resource's entry is the selected one
+    ScrolledTo(1698 * RowHeight());
+    ASSERT_NE(Item("part 1700"), nullptr);
+    EXPECT_TRUE(Item("part 1700")->isSelected());
+    Inspector().DeselectResource(Res("part 1700"));
+    EXPECT_FALSE(Item("part 1700")->isSelected());
+
+    // Back above: the entry comes in at the top.
+    Inspector().SelectResource(Res("part 5"));
+    EXPECT_EQ(Listed().front(), "part 5");
+    EXPECT_TRUE(Item("part 5")->isSelected());
+}
+
+TEST_F(GuiResourceInspectorManyTest, SelectingBeforeTheListIsUpToDateScrollsWhenItIs)
+{
+    // As when a file's parts are registered and one of them is selected in the same frame.
+    Inspector().SelectResource(Res("part 1500"));
+    Listed();
+    ASSERT_NE(Item("part 1500"), nullptr);
+    EXPECT_TRUE(Item("part 1500")->isSelected());
+    EXPECT_TRUE(InSight(Item("part 1500")));
+
+    // Later rebuilds keep the place the user scrolled to.
+    ASSERT_NE(ScrollBar(), nullptr);
+    ScrolledTo(0);
+    Add("part 2001");
+    EXPECT_EQ(Listed().front(), "part 1");
+}
+
+TEST_F(GuiResourceInspectorManyTest, SearchResultsScrollInNaturalOrder)
+{
+    std::vector<std::string> expected;
+    for (int i = 1; i <= PARTS; ++i) {
+        if (Part(i).find('7') != std::string::npos) expected.push_back(Part(i));
+    }
+    Listed();
+    ASSERT_NE(ScrollBar(), nullptr);
+    ScrolledTo(500 * RowHeight());
+    Search("7");
+    EXPECT_EQ(Listed().front(), "part 7");  // a new search starts at its top
+    EXPECT_EQ(Location(), "Search Results");
+    EXPECT_EQ(ReadByScrolling(), expected);
+}
+
+TEST_F(GuiResourceInspectorManyTest, RecycledRowsTakeTheLookOfTheirEntries)
+{
+    for (int i = 1; i <= 30; ++i) Add("zone " + std::to_string(i) + "/scan");  // folders after the parts
+    Listed();
+    ASSERT_NE(ScrollBar(), nullptr);
+    const std::string folderColour = "tl:FF797979 tr:FF797979 bl:FF797979 br:FF797979";
+    EXPECT_EQ(ScrolledTo(ScrollBar()->getDocumentSize()).back(), "zone 30/");
+    EXPECT_EQ(Item("zone 30/")->getProperty("TextColour"), folderColour);
+    ScrolledTo(0);
+    EXPECT_NE(Item("part 1")->getProperty("TextColour"), folderColour);
+
+    // A blink cut short by scrolling leaves no row faded.
+    Add("part 3");
+    Listed();
+    EXPECT_EQ(Blinking(), 1u);
+    ToTheFirstDip();
+    ASSERT_LT(Item("part 3")->getAlpha(), 0.5f);
+    ScrolledTo(RowHeight());
+    EXPECT_EQ(Blinking(), 0u);
+    for (std::size_t i = 0; i < List()->getItemCount(); ++i) EXPECT_FLOAT_EQ(List()->getItemFromIndex(i)->getAlpha(), 1.0f);
+
+    // Opening a folder at the end starts at its top, with the scroll bar gone.
+    ScrolledTo(ScrollBar()->getDocumentSize());
+    Pick("zone 30/");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"zone 30/scan"}));
+    EXPECT_FALSE(ScrollBar()->isVisible());
+}
+
+TEST_F(GuiResourceInspectorManyTest, TheHorizontalBarComesWithAWideTextInSight)
+{
+    const std::string wide = "part 1999 of a file whose name runs far past the edge of the list.dae";
+    Add(wide);
+    Listed();
+    ASSERT_NE(ScrollBar(), nullptr);
+    EXPECT_FALSE(List()->getHorzScrollbar()->isVisible());
+
+    // At the end the last part sits wholly in sight above the horizontal bar.
+    ScrolledTo(ScrollBar()->getDocumentSize() + 100);
+    ASSERT_NE(Item(wide), nullptr);
+    EXPECT_TRUE(List()->getHorzScrollbar()->isVisible());
+    ScrolledTo(ScrollBar()->getDocumentSize());
+    ASSERT_NE(Item(Part(PARTS)), nullptr);
+    EXPECT_TRUE(InSight(Item(Part(PARTS))));
+
+    ScrolledTo(0);
+    EXPECT_FALSE(List()->getHorzScrollbar()->isVisible());
+    EXPECT_TRUE(InSight(List()->getItemFromIndex(0)));
+}
+
+TEST_F(GuiResourceInspectorManyTest, RemovalWhileScrolledKeepsThePlace)
+{
+    std::vector<ResourceId> picked;
+    Inspector().onSelect = [&](const ResourceId& id) { picked.push_back(id); };
+    const std::size_t rowCount = Listed().size();
+    ASSERT_NE(ScrollBar(), nullptr);
+    ScrolledTo(ScrollBar()->getDocumentSize());
+
+    // Removed before the next rebuild: its row still shows it but names nothing.
+    Remove("part 2000");
+    Pick("part 2000");
+    EXPECT_TRUE(picked.empty());
+
+    const int first = PARTS - static_cast<int>(rowCount);
+    EXPECT_EQ(Listed(), Parts(first, PARTS - 1));
+    Remove(Part(first + 1));
+    std::vector<std::string> expected = Parts(first - 1, PARTS - 1);
+    expected.erase(expected.begin() + 2);
+    EXPECT_EQ(Listed(), expected);
+    EXPECT_EQ(ReadByScrolling().size(), static_cast<std::size_t>(PARTS - 2));
 }
 
 TEST_F(GuiResourceInspectorTest, UnsubscribesWhenDestroyed)
