@@ -1,11 +1,12 @@
 // Opening a COLLADA file of thousands of one-triangle parts against one part holding the same triangles,
 // as the viewer opens files: read through zolt::Importer, every mesh handed to the mesh module, shown
 // always in one view, and the first frames drawn. Reports the seconds per open and the growth of the
-// resident memory while the resources are shown. Arguments: parts, triangles. Needs a display (Xvfb on
+// resident memory and of the allocated heap (the driver's buffers included) while the resources are shown. Arguments: parts, triangles. Needs a display (Xvfb on
 // machines without one).
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +134,14 @@ double ResidentMegabytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The bytes the allocator hands out at the moment, in MB: unlike the resident size, it does not miss
+// what an open takes from pages that earlier opens gave back.
+double HeapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 // Reads the file and hands every part to the mesh module, then draws the first two frames.
 bool Open(const std::string& path, int parts, int triangles)
 {
@@ -169,20 +178,22 @@ void BM_OpenFile(benchmark::State& state)
         Open(path, parts, triangles);
         Close();
     }
-    double growth = 0.0;
+    double growth = 0.0, heapGrowth = 0.0;
     for (auto _ : state) {
-        const double before = ResidentMegabytes();
+        const double before = ResidentMegabytes(), heapBefore = HeapMegabytes();
         if (!Open(path, parts, triangles)) {
             state.SkipWithError("the file cannot be read");
             return;
         }
         growth = std::max(growth, ResidentMegabytes() - before);
+        heapGrowth = std::max(heapGrowth, HeapMegabytes() - heapBefore);
         state.PauseTiming();
         Close();
         state.ResumeTiming();
     }
     state.counters["meshes"] = parts;
     state.counters["resident_MB_added"] = growth;
+    state.counters["heap_MB_added"] = heapGrowth;
 }
 
 }  // namespace

@@ -295,7 +295,8 @@ std::string Gadget::GetStateFileName() const {
     // shows one resource per type. It can only belong to a resource that is the only one of its type
     // and has no file of its own; with others of its type beside it, it would carry one resource's
     // settings to all of them.
-    if (!IsPlainFileName(id_.type) || FileExists(own) || SharesTypeWithOthers()) {
+    // The file system is asked last: thousands of parts of one type need no look at it.
+    if (!IsPlainFileName(id_.type) || SharesTypeWithOthers() || FileExists(own)) {
         return own;
     }
     return directory + id_.type + "State" + view + ".bin";

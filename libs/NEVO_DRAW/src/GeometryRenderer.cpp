@@ -68,11 +68,14 @@ void GeometryRenderer::SetInstancingEnabled(bool enabled)
 
 void GeometryRenderer::SetInstancingTransforms(const std::vector<glm::mat4>& transforms)
 {
-    if (instanceTransforms.GetBufferId() == 0) {
+    if (!instanceTransforms) {
+        instanceTransforms = std::make_unique<qor::UniformBuffer<glm::mat4>>();
+    }
+    if (instanceTransforms->GetBufferId() == 0) {
         return;
     }
     instanceCount = static_cast<std::uint32_t>(transforms.size());
-    internal::UploadInstanceMatrices(instanceTransforms, transforms);
+    internal::UploadInstanceMatrices(*instanceTransforms, transforms);
 }
 
 void GeometryRenderer::SetPreInstancingTransform(const glm::mat4& transform)
@@ -121,14 +124,15 @@ void GeometryRenderer::SetUpInstancing()
     qor::SetUniform(internal::INSTANCING_LOCATION, isInstanced ? 1u : 0u);
     if (isInstanced) {
         qor::SetUniform(internal::PRE_INSTANCING_LOCATION, preInstancingTransform);
-        instanceTransforms.Bind(internal::INSTANCE_BINDING);
+        if (instanceTransforms) instanceTransforms->Bind(internal::INSTANCE_BINDING);
     }
 }
 
 void GeometryRenderer::DrawVertexPoints() const
 {
     if (isInstanced) {
-        internal::DrawInstanceRuns(instanceTransforms, instanceCount, [this](std::uint32_t run) {
+        if (!instanceTransforms) return;
+        internal::DrawInstanceRuns(*instanceTransforms, instanceCount, [this](std::uint32_t run) {
             vertexArray->DrawVerticesInstanced(run, qor::DrawMode::Points);
         });
     } else {
@@ -139,7 +143,8 @@ void GeometryRenderer::DrawVertexPoints() const
 void GeometryRenderer::DrawElements() const
 {
     if (isInstanced) {
-        internal::DrawInstanceRuns(instanceTransforms, instanceCount,
+        if (!instanceTransforms) return;
+        internal::DrawInstanceRuns(*instanceTransforms, instanceCount,
                                    [this](std::uint32_t run) { vertexArray->DrawInstanced(run); });
     } else {
         vertexArray->Draw();

@@ -62,7 +62,9 @@ private:
     std::shared_ptr<qor::ArrayObject> vertexArray;
     bool hasNormals = false;
     bool isInstanced = false;
-    qor::UniformBuffer<glm::mat4> instanceTransforms;
+    // Made with the first transforms: most geometries are never instanced, and a file of thousands of
+    // parts would hold as many empty buffers.
+    std::unique_ptr<qor::UniformBuffer<glm::mat4>> instanceTransforms;
     std::uint32_t instanceCount = 0;
     glm::mat4 preInstancingTransform{1.0f};
 };
