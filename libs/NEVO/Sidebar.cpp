@@ -1,6 +1,7 @@
 #include "NEVO/Sidebar.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -101,10 +102,11 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
 Sidebar::~Sidebar() {
     alive_.reset();
     connections_->DisconnectAll();
-    for (const auto& entry : waiting_) {
-        internal::DestroyCeguiWindow(entry.second.standIn, layoutContainer_);
+    for (const auto& entry : spacers_) {
+        internal::DestroyCeguiWindow(entry.second->window, layoutContainer_);
     }
     waiting_.clear();
+    spacers_.clear();
     panels_.clear();
     globalOptions_.reset();
     inspector_.reset();
@@ -142,6 +144,11 @@ float Sidebar::GetWidth() const {
 void Sidebar::Update() {
     inspector_->Update();
     endBelowSight_ = false;
+    // Once for all the gadgets that went: for each one the pane would lay out all its windows again.
+    if (scrollResetPending_) {
+        scrollResetPending_ = false;
+        scrollPane_->notifyScreenAreaChanged(true);
+    }
     if (scrollTarget_.IsValid()) {
         const ResourceId target = scrollTarget_;
         scrollTarget_.Invalidate();
@@ -201,7 +208,7 @@ void Sidebar::DisableGui(const ResourceId& id) {
 // A file of many parts makes many gadgets at once, and building all their panels would cost far more
 // than reading the file, while only a few of them fit in the sidebar. So the first panel made after an
 // update (the one a pick or a click opens), the first of each kind of gadget, the camera animator's and
-// any that lands in sight are built at once; the others wait behind a stand-in until they come in sight.
+// any that lands in sight are built at once; the others wait in a spacer until they come in sight.
 void Sidebar::OnGadgetCreated(const ResourceId& id) {
     if (ContainsId(id, guiDisabled_)) {
         return;
@@ -217,20 +224,26 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         PlaceActivePanel(BuildPanel(id, *gadget, active).GetWindow(), active);
     } else {
         panels_.erase(id);
-        CEGUI::Window* standIn = CreateCeguiWindow(
-            "DefaultWindow", "waiting_panel_" + std::to_string(standInCounter_++), layoutContainer_);
-        standIn->setHeight(CEGUI::UDim(0.0f, height->second));
-        standIn->setMouseInputPropagationEnabled(true);
-        waiting_[id] = WaitingPanel{standIn, active};
-        PlaceActivePanel(standIn, active);
+        const WaitingPanel waiting{id, height->second, active};
         lastSight_.fill(-1.0f);
-        // Once one appended stand-in lies below the visible part, so do those appended after it: the
-        // list need not be laid out again for each of them.
-        if (active || !endBelowSight_) {
-            if (InSight(standIn)) {
-                BuildWaitingPanel(id);
-            } else if (!active) {
-                endBelowSight_ = true;
+        if (active) {
+            Spacer& spacer = AddSpacer();
+            AppendToSpacer(spacer, waiting);
+            PlaceActivePanel(spacer.window, true);
+            if (InSight(spacer.window)) BuildWaitingPanel(id);
+        } else {
+            Spacer* spacer = SpacerAtEnd();
+            if (spacer == nullptr) spacer = &AddSpacer();
+            const float offset = static_cast<float>(spacer->height);
+            AppendToSpacer(*spacer, waiting);
+            // Once one appended waiting panel lies below the visible part of the list, so do those
+            // appended after it: the list need not be laid out again for each of them.
+            if (!endBelowSight_) {
+                if (InSight(spacer->window, offset, waiting.height)) {
+                    BuildWaitingPanel(id);
+                } else {
+                    endBelowSight_ = true;
+                }
             }
         }
     }
@@ -274,17 +287,106 @@ GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool 
     return panel;
 }
 
+// Of the spacer's panels above and below the one built, the fewer move to a new spacer: however often
+// a spacer of thousands is split, each waiting panel moves but a few times.
 void Sidebar::BuildWaitingPanel(const ResourceId& id) {
-    const auto found = waiting_.find(id);
-    if (found == waiting_.end()) {
+    const auto place = waiting_.find(id);
+    if (place == waiting_.end()) {
         return;
     }
-    const WaitingPanel waiting = found->second;
-    const size_t position = layoutContainer_->getPositionOfChild(waiting.standIn);
-    DropWaitingPanel(id);
-    if (const std::shared_ptr<Gadget> gadget = gadgetManager_->GetGadget(id)) {
-        layoutContainer_->moveChildToPosition(BuildPanel(id, *gadget, waiting.highlighted).GetWindow(), position);
+    const std::shared_ptr<Gadget> gadget = gadgetManager_->GetGadget(id);
+    if (!gadget) {
+        TakeWaitingPanel(place);
+        return;
     }
+    Spacer& spacer = *place->second.spacer;
+    std::list<WaitingPanel>& panels = spacer.panels;
+    const auto built = place->second.panel;
+    auto fromTop = panels.begin();
+    auto fromBottom = std::prev(panels.end());
+    while (fromTop != built && fromBottom != built) {
+        ++fromTop;
+        --fromBottom;
+    }
+    const bool fewerAbove = fromTop == built;
+
+    size_t position = layoutContainer_->getPositionOfChild(spacer.window);
+    Spacer* moved = nullptr;
+    if (fewerAbove ? built != panels.begin() : std::next(built) != panels.end()) {
+        moved = &AddSpacer();
+        if (fewerAbove) {
+            moved->panels.splice(moved->panels.end(), panels, panels.begin(), built);
+        } else {
+            moved->panels.splice(moved->panels.end(), panels, std::next(built), panels.end());
+        }
+        for (auto panel = moved->panels.begin(); panel != moved->panels.end(); ++panel) {
+            moved->height += panel->height;
+            waiting_[panel->id] = WaitingPlace{moved, panel};
+        }
+        spacer.height -= moved->height;
+        moved->window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(moved->height)));
+    }
+    const bool highlighted = built->highlighted;
+    Spacer* kept = &spacer;
+    if (spacer.panels.size() == 1) kept = nullptr;  // the built panel's spacer goes with it
+    TakeWaitingPanel(place);
+
+    Spacer* above = fewerAbove ? moved : kept;
+    Spacer* below = fewerAbove ? kept : moved;
+    if (above != nullptr) layoutContainer_->moveChildToPosition(above->window, position++);
+    layoutContainer_->moveChildToPosition(BuildPanel(id, *gadget, highlighted).GetWindow(), position++);
+    if (below != nullptr) layoutContainer_->moveChildToPosition(below->window, position);
+}
+
+Sidebar::Spacer& Sidebar::AddSpacer() {
+    auto spacer = std::make_unique<Spacer>();
+    spacer->window =
+        CreateCeguiWindow("DefaultWindow", "waiting_panels_" + std::to_string(spacerCounter_++), layoutContainer_);
+    // The wheel over a spacer scrolls the list, as over a panel.
+    spacer->window->setMouseInputPropagationEnabled(true);
+    // By default the toolkit caps a window at the display's size; a spacer may hold thousands of panels.
+    spacer->window->setMaxSize(CEGUI::USize(CEGUI::UDim(0.0f, 0.0f), CEGUI::UDim(0.0f, 0.0f)));
+    spacer->window->setHeight(CEGUI::UDim(0.0f, 0.0f));
+    Spacer& added = *spacer;
+    spacers_.emplace(added.window, std::move(spacer));
+    return added;
+}
+
+void Sidebar::AppendToSpacer(Spacer& spacer, WaitingPanel panel) {
+    spacer.height += panel.height;
+    const ResourceId id = panel.id;
+    spacer.panels.push_back(std::move(panel));
+    waiting_[id] = WaitingPlace{&spacer, std::prev(spacer.panels.end())};
+    spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.height)));
+}
+
+Sidebar::Spacer* Sidebar::SpacerAtEnd() const {
+    const size_t count = layoutContainer_->getChildCount();
+    if (count == 0) {
+        return nullptr;
+    }
+    const auto found = spacers_.find(layoutContainer_->getChildAtIdx(count - 1));
+    return found == spacers_.end() ? nullptr : found->second.get();
+}
+
+Sidebar::WaitingPanel Sidebar::TakeWaitingPanel(std::map<ResourceId, WaitingPlace>::iterator place) {
+    Spacer& spacer = *place->second.spacer;
+    WaitingPanel panel = std::move(*place->second.panel);
+    spacer.panels.erase(place->second.panel);
+    waiting_.erase(place);
+    if (spacer.panels.empty()) {
+        DestroySpacer(spacer);
+    } else {
+        spacer.height -= panel.height;
+        spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.height)));
+    }
+    return panel;
+}
+
+void Sidebar::DestroySpacer(Spacer& spacer) {
+    CEGUI::Window* window = spacer.window;
+    spacers_.erase(window);
+    internal::DestroyCeguiWindow(window, layoutContainer_);
 }
 
 // The active resource's panel sits directly under the inspector.
@@ -303,10 +405,19 @@ void Sidebar::SetPanelHighlighted(const ResourceId& id, bool highlighted) {
     if (const auto panel = panels_.find(id); panel != panels_.end()) {
         panel->second->SetHighlighted(highlighted);
         PlaceActivePanel(panel->second->GetWindow(), highlighted);
-    } else if (const auto waiting = waiting_.find(id); waiting != waiting_.end()) {
-        waiting->second.highlighted = highlighted;
-        PlaceActivePanel(waiting->second.standIn, highlighted);
-        if (highlighted && InSight(waiting->second.standIn)) {
+    } else if (const auto place = waiting_.find(id); place != waiting_.end()) {
+        if (!highlighted) {
+            place->second.panel->highlighted = false;
+            return;
+        }
+        // Out of its spacer into one of its own under the inspector.
+        WaitingPanel waiting = TakeWaitingPanel(place);
+        waiting.highlighted = true;
+        Spacer& spacer = AddSpacer();
+        AppendToSpacer(spacer, std::move(waiting));
+        PlaceActivePanel(spacer.window, true);
+        lastSight_.fill(-1.0f);
+        if (InSight(spacer.window)) {
             BuildWaitingPanel(id);
         }
     }
@@ -314,27 +425,46 @@ void Sidebar::SetPanelHighlighted(const ResourceId& id, bool highlighted) {
 
 bool Sidebar::InSight(CEGUI::Window* window) const {
     layoutContainer_->layoutIfNecessary();
-    const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
-    const CEGUI::Rectf area = window->getUnclippedOuterRect().get();
-    return area.top() < sight.bottom() && area.bottom() > sight.top();
+    return InSight(window, 0.0f, window->getUnclippedOuterRect().get().getHeight());
 }
 
-// A built panel may differ in height from its stand-in and move those below it: the list is laid out
-// again before the next one is looked at.
+bool Sidebar::InSight(CEGUI::Window* window, float offset, float height) const {
+    layoutContainer_->layoutIfNecessary();
+    const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
+    const float top = window->getUnclippedOuterRect().get().top() + offset;
+    return top < sight.bottom() && top + height > sight.top();
+}
+
+// A built panel may differ in height from the place it waited in and move those below it: the list is
+// laid out again before the next one is looked for.
 void Sidebar::BuildPanelsInSight() {
     if (waiting_.empty() || CurrentSight() == lastSight_) {
         return;
     }
-    while (!waiting_.empty()) {
-        const auto inSight = std::find_if(waiting_.begin(), waiting_.end(),
-                                          [&](const auto& entry) { return InSight(entry.second.standIn); });
-        if (inSight == waiting_.end()) {
-            break;
-        }
-        const ResourceId id = inSight->first;  // the entry goes with the stand-in
+    for (ResourceId id = FirstWaitingInSight(); id.IsValid(); id = FirstWaitingInSight()) {
         BuildWaitingPanel(id);
     }
     lastSight_ = CurrentSight();
+}
+
+// The spacers lie in list order: once one starts below the visible part, so do the others.
+ResourceId Sidebar::FirstWaitingInSight() const {
+    layoutContainer_->layoutIfNecessary();
+    const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
+    for (size_t i = 0; i < layoutContainer_->getChildCount(); ++i) {
+        const auto spacer = spacers_.find(layoutContainer_->getChildAtIdx(i));
+        if (spacer == spacers_.end()) continue;
+        const double top = spacer->second->window->getUnclippedOuterRect().get().top();
+        if (top >= sight.bottom()) break;
+        if (top + spacer->second->height <= sight.top()) continue;
+        double panelTop = top;
+        for (const WaitingPanel& panel : spacer->second->panels) {
+            if (panelTop >= sight.bottom()) break;
+            if (panelTop + panel.height > sight.top()) return panel.id;
+            panelTop += panel.height;
+        }
+    }
+    return ResourceId();
 }
 
 std::array<float, 3> Sidebar::CurrentSight() const {
@@ -344,12 +474,8 @@ std::array<float, 3> Sidebar::CurrentSight() const {
 }
 
 void Sidebar::DropWaitingPanel(const ResourceId& id) {
-    const auto found = waiting_.find(id);
-    if (found == waiting_.end()) {
-        return;
-    }
-    internal::DestroyCeguiWindow(found->second.standIn, layoutContainer_);
-    waiting_.erase(found);
+    const auto place = waiting_.find(id);
+    if (place != waiting_.end()) TakeWaitingPanel(place);
 }
 
 void Sidebar::OnGadgetRemoved(const ResourceId& id) {
@@ -357,7 +483,7 @@ void Sidebar::OnGadgetRemoved(const ResourceId& id) {
         inspector_->DeselectResource(id);
     }
     scrollPane_->setVerticalScrollPosition(0.0f);
-    scrollPane_->notifyScreenAreaChanged(true);
+    scrollResetPending_ = true;
     panels_.erase(id);
     DropWaitingPanel(id);
     endBelowSight_ = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -73,26 +74,55 @@ public:
 private:
     using Inspector = GuiResourceInspector;
 
-    // A panel that waits to be built: a bare window of the height the panel will have holds its place.
+    // A panel that waits to be built until it comes in sight.
     struct WaitingPanel {
-        CEGUI::Window* standIn = nullptr;
+        ResourceId id;
+        // The panel's height, margins included, as the last panel built for its kind of gadget had it.
+        float height = 0.0f;
         bool highlighted = false;
+    };
+    // A bare window that holds the place of consecutive waiting panels, as tall as they are together: a
+    // file of thousands of parts adds a few windows to the list, not one per part, since the toolkit's
+    // cost of adding or removing a window grows with its siblings.
+    struct Spacer {
+        CEGUI::Window* window = nullptr;
+        // Top to bottom.
+        std::list<WaitingPanel> panels;
+        // Summed in double: thousands of removals leave no rounding behind.
+        double height = 0.0;
+    };
+    // Where a waiting panel is: its spacer and its entry there.
+    struct WaitingPlace {
+        Spacer* spacer = nullptr;
+        std::list<WaitingPanel>::iterator panel;
     };
 
     void OnGadgetCreated(const ResourceId& id);
     void OnGadgetRemoved(const ResourceId& id);
     // The gadget's styling panel with its controls and callbacks, added at the end of the list.
     GuiStylingPanel& BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted);
-    // The waiting panel is built in its stand-in's place.
+    // The waiting panel is built in its place, between what remains of its spacer above and below it.
     void BuildWaitingPanel(const ResourceId& id);
+    // A new, empty spacer at the end of the list.
+    Spacer& AddSpacer();
+    void AppendToSpacer(Spacer& spacer, WaitingPanel panel);
+    // The spacer that ends the list, if it is one: new waiting panels extend it.
+    Spacer* SpacerAtEnd() const;
+    // Takes the waiting panel out of its spacer, which shrinks, or goes when it held no other.
+    WaitingPanel TakeWaitingPanel(std::map<ResourceId, WaitingPlace>::iterator place);
+    void DestroySpacer(Spacer& spacer);
     void PlaceActivePanel(CEGUI::Window* window, bool active);
     // Marks the panel of a shown gadget, built or waiting, as the active one or not.
     void SetPanelHighlighted(const ResourceId& id, bool highlighted);
-    // Whether the window lies in the visible part of the list, laid out first when needed.
+    // Whether the window, or the band of it from `offset` down `height` pixels, lies in the visible part
+    // of the list, laid out first when needed.
     bool InSight(CEGUI::Window* window) const;
+    bool InSight(CEGUI::Window* window, float offset, float height) const;
     // Builds every waiting panel that lies in the visible part of the list, when the list was scrolled,
     // resized or changed since the last look.
     void BuildPanelsInSight();
+    // The first waiting panel in the visible part of the list; invalid when none is.
+    ResourceId FirstWaitingInSight() const;
     std::array<float, 3> CurrentSight() const;
     void DropWaitingPanel(const ResourceId& id);
     void Pin(const ResourceId& id);
@@ -119,15 +149,18 @@ private:
     float panelRightInset_ = 0.0f;
     std::unique_ptr<GuiGlobalOptions> globalOptions_;
     std::map<ResourceId, std::unique_ptr<GuiStylingPanel>> panels_;
-    // Gadgets whose panels are built when they come in sight; the stand-ins take the height, margins
-    // included, of the last panel built for the same kind of gadget.
-    std::map<ResourceId, WaitingPanel> waiting_;
+    // Gadgets whose panels are built when they come in sight, and the spacers that hold their places.
+    std::map<ResourceId, WaitingPlace> waiting_;
+    std::map<const CEGUI::Window*, std::unique_ptr<Spacer>> spacers_;
     std::map<std::type_index, float> panelHeights_;
-    int standInCounter_ = 0;
-    // A stand-in appended since the last update or removal lies below the visible part of the list.
+    int spacerCounter_ = 0;
+    // A waiting panel appended since the last update or removal lies below the visible part of the list.
     bool endBelowSight_ = false;
+    // Gadgets went since the last update: the pane tells its windows of their new places once, at the
+    // next update, however many went.
+    bool scrollResetPending_ = false;
     // Where the list was scrolled to, how tall the pane and the list were when waiting panels were last
-    // looked for in sight: while these stay, so does what is in sight. A new stand-in or a removal
+    // looked for in sight: while these stay, so does what is in sight. A new waiting panel or a removal
     // forgets them.
     std::array<float, 3> lastSight_{-1.0f, -1.0f, -1.0f};
     // The first panel created since the previous update; the update scrolls it into view.

@@ -3,6 +3,8 @@
 // built with their gadgets. Each test runs in a process of its own.
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ protected:
         SidebarFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartWithSidebar());
         pane = static_cast<CEGUI::ScrollablePane*>(container->getParent()->getParent());
-        for (int i = 0; i < PARTS; ++i) {
+        for (int i = 0; i < parts; ++i) {
             ids.push_back(modules::AddMesh("part " + std::to_string(i), testing::MakeCube())->GetId());
         }
         Update();
@@ -36,7 +38,7 @@ protected:
     // The gadgets of the parts made within one frame, as opening a file of many parts makes them; the
     // one at `active` (if any) through the sidebar's selection.
     void MakeGadgets(int active = -1) {
-        for (int i = 0; i < PARTS; ++i) {
+        for (int i = 0; i < parts; ++i) {
             if (i == active) {
                 sidebar->SelectResource(ids[i]);
             } else if (!gadgets->HasGadget(ids[i])) {
@@ -101,6 +103,7 @@ protected:
         return names;
     }
 
+    int parts = PARTS;
     CEGUI::ScrollablePane* pane = nullptr;
     std::vector<ResourceId> ids;
 };
@@ -270,6 +273,156 @@ TEST_F(SidebarManyPanelsTest, TheActivePanelIsHighlightedRightUnderTheInspector)
         }
         Update();
     }
+}
+
+// Hundreds of parts, as a large file gives: the panels that wait take a few windows in the list, not one
+// each, and still hold the places, heights and order of the panels to come.
+class SidebarHundredsOfPanelsTest : public SidebarManyPanelsTest {
+protected:
+    SidebarHundredsOfPanelsTest() { parts = 400; }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SidebarManyPanelsTest::SetUp());
+        emptyListHeight = container->getPixelSize().d_height;
+        ASSERT_NO_FATAL_FAILURE(MakeGadgets());
+        CEGUI::Window* first = container->getChildAtIdx(1);
+        ASSERT_TRUE(IsPanel(first));
+        ASSERT_EQ(Title(first), ids.front().name);
+        panelHeight = SlotBottom(first) - SlotTop(first);
+        rows = Rows(first);
+        ASSERT_GT(rows.size(), 20u);
+    }
+
+    // A list entry's place, margins included, from the list's top.
+    float SlotTop(CEGUI::Window* entry) const {
+        return entry->getUnclippedOuterRect().get().top() - entry->getMargin().d_top.d_offset -
+               container->getUnclippedOuterRect().get().top();
+    }
+    float SlotBottom(CEGUI::Window* entry) const {
+        return entry->getUnclippedOuterRect().get().bottom() + entry->getMargin().d_bottom.d_offset -
+               container->getUnclippedOuterRect().get().top();
+    }
+
+    std::set<std::string> BuiltTitles() const {
+        std::set<std::string> titles;
+        for (size_t i = 1; i < container->getChildCount(); ++i) {
+            if (IsPanel(container->getChildAtIdx(i))) titles.insert(Title(container->getChildAtIdx(i)));
+        }
+        return titles;
+    }
+
+    // The inspector, the hidden global options, the built panels and at most one spacer more than them.
+    void ExpectFewWindows() const {
+        EXPECT_LE(container->getChildCount(), 2 * BuiltTitles().size() + 3) << BuiltTitles().size() << " built";
+    }
+
+    // Where the panels start, under the inspector (whose margin an active panel right under it takes up).
+    float FirstSlotTop() const { return SlotTop(container->getChildAtIdx(1)); }
+
+    // Every entry of the list in sight is a built panel with the mesh rows, standing where the panels in
+    // `order` put it when each is a panel tall; returns the titles in sight.
+    std::set<std::string> ExpectPanelsInSightInOrder(const std::vector<std::string>& order) const {
+        const float firstSlotTop = FirstSlotTop();
+        std::set<std::string> inSight;
+        for (size_t i = 1; i < container->getChildCount(); ++i) {
+            CEGUI::Window* entry = container->getChildAtIdx(i);
+            if (!entry->isVisible() || !InSight(entry)) continue;
+            if (!IsPanel(entry)) {
+                ADD_FAILURE() << "entry " << i << " is in sight but not built";
+                continue;
+            }
+            const float place = (SlotTop(entry) - firstSlotTop) / panelHeight;
+            const long index = std::lround(place);
+            EXPECT_NEAR(place, index, 0.01) << Title(entry);
+            if (index < 0 || index >= static_cast<long>(order.size())) {
+                ADD_FAILURE() << Title(entry) << " lies below the list's end";
+                continue;
+            }
+            EXPECT_EQ(Title(entry), order[index]);
+            EXPECT_EQ(Rows(entry), rows) << Title(entry);
+            inSight.insert(Title(entry));
+        }
+        return inSight;
+    }
+
+    // Scrolls the list to each fraction of its height and expects the panels in `order` there, with no
+    // panel built but those in sight and those built before.
+    void ExpectPanelsAtEachSight(const std::vector<float>& fractions, const std::vector<std::string>& order) {
+        for (float fraction : fractions) {
+            SCOPED_TRACE("scrolled to " + std::to_string(fraction));
+            const std::set<std::string> builtBefore = BuiltTitles();
+            pane->setVerticalScrollPosition(fraction);
+            Update();
+            const std::set<std::string> inSight = ExpectPanelsInSightInOrder(order);
+            EXPECT_FALSE(inSight.empty());
+            for (const std::string& title : BuiltTitles()) {
+                EXPECT_TRUE(builtBefore.count(title) != 0 || inSight.count(title) != 0) << title << " built out of sight";
+            }
+            ExpectFewWindows();
+        }
+        EXPECT_NEAR(container->getPixelSize().d_height, FirstSlotTop() + order.size() * panelHeight, 0.5f);
+    }
+
+    std::vector<std::string> NamesWithout(const std::set<int>& gone) const {
+        std::vector<std::string> names;
+        for (int i = 0; i < parts; ++i) {
+            if (gone.count(i) == 0) names.push_back(ids[i].name);
+        }
+        return names;
+    }
+
+    float emptyListHeight = 0.0f;
+    float panelHeight = 0.0f;
+    std::vector<std::string> rows;
+};
+
+TEST_F(SidebarHundredsOfPanelsTest, WaitingPanelsTakeFewWindowsAndTheirPanelsHeights) {
+    ExpectFewWindows();
+    EXPECT_NEAR(container->getPixelSize().d_height, emptyListHeight + parts * panelHeight, 0.5f);
+    ExpectPanelsAtEachSight({0.0f, 0.5f, 0.25f, 1.0f, 0.75f}, NamesWithout({}));
+}
+
+TEST_F(SidebarHundredsOfPanelsTest, RemovingWaitingGadgetsKeepsTheOthersHeightsAndOrder) {
+    struct Case {
+        const char* what;
+        std::set<int> gone;
+    };
+    const Case cases[] = {
+        {"a run in the middle", {200, 201, 202, 203, 204}},
+        {"single ones here and there", {50, 199, 205, 310}},
+        {"the last ones", {396, 397, 398, 399}},
+    };
+    std::set<int> gone;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i : c.gone) {
+            ASSERT_TRUE(gadgets->HasGadget(ids[i]));
+            gadgets->Remove(ids[i]);
+            gone.insert(i);
+        }
+        Update();
+        EXPECT_EQ(pane->getVerticalScrollPosition(), 0.0f);
+        ExpectPanelsAtEachSight({0.5f, 0.125f, 0.8f, 1.0f}, NamesWithout(gone));
+    }
+    // Built or waiting, every gadget that went took its panel's place along.
+    RemoveAllResources();
+    Update();
+    EXPECT_EQ(container->getChildCount(), 1u);
+    EXPECT_EQ(container->getPixelSize().d_height, emptyListHeight);
+}
+
+TEST_F(SidebarHundredsOfPanelsTest, SelectingAFarWaitingResourceShowsItsPanelUnderTheInspector) {
+    const int far = parts - 50;
+    sidebar->SelectResource(ids[far]);
+    Update();
+    CEGUI::Window* below = container->getChildAtIdx(1);
+    ASSERT_TRUE(IsPanel(below));
+    EXPECT_EQ(Title(below), ids[far].name);
+    EXPECT_TRUE(Highlighted(below));
+    EXPECT_TRUE(InSight(below));
+    std::vector<std::string> order = NamesWithout({far});
+    order.insert(order.begin(), ids[far].name);
+    ExpectPanelsAtEachSight({0.0f, 0.9f, 1.0f}, order);
 }
 
 }  // namespace
