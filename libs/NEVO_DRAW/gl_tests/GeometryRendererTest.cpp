@@ -73,6 +73,43 @@ TEST_F(GeometryRendererTest, FacesShowTheirColourSource)
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// A renderer keeps its material between frames and writes it again only when it changed: every change,
+// also back to an earlier one, reaches the picture, for faces and points alike.
+TEST_F(GeometryRendererTest, EachFrameShowsTheMaterialOfItsStyle)
+{
+    Drawn<GeometryRenderer> renderer(GeometryName::PlaneZ);
+    GeometryStyle style = PlaneStyle();
+    style.pointSize = 5.0f;
+    const glm::ivec2 inside = PixelOfUv(0.5f, 0.5f);
+    const glm::ivec2 corner = PixelOf(0.82f, 0.82f);
+    const zolt::Color3f red(1.0f, 0.0f, 0.0f), green(0.0f, 1.0f, 0.0f);
+    struct Case {
+        std::uint32_t mode;
+        zolt::Color3f color;
+        bool lit;
+    };
+    const Case cases[] = {
+        {GeometryStyle::Solid, red, false},  {GeometryStyle::Solid, red, false},  {GeometryStyle::Solid, green, false},
+        {GeometryStyle::Solid, red, false},  {GeometryStyle::Solid, red, true},   {GeometryStyle::Points, green, false},
+        {GeometryStyle::Points, red, false}, {GeometryStyle::Solid, green, false},
+    };
+    int frame = 0;
+    for (const Case& c : cases) {
+        style.renderMode = c.mode;
+        style.surfaceMaterial = shader::Material(c.color);
+        style.surfaceMaterial.useLighting = c.lit;
+        Frame(renderer, style);
+        const glm::ivec2 probe = c.mode == GeometryStyle::Points ? corner : inside;
+        const Code seen = ColorAt(probe.x, probe.y);
+        EXPECT_EQ(seen[3], c.lit ? 1u : 0u) << "frame " << frame;
+        if (!c.lit) {
+            EXPECT_EQ(seen, Bytes(c.color, 0)) << "frame " << frame;
+        }
+        ++frame;
+    }
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
 // Vertex normals need attribute 1: an array without it is drawn with the flat normal of its faces.
 TEST_F(GeometryRendererTest, PointNormalsFallBackToFlatWithoutAttributeOne)
 {

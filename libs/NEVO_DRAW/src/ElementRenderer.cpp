@@ -1,6 +1,7 @@
 #include "NEVO_DRAW/src/ElementRenderer.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <glbinding/gl/gl.h>
 
@@ -76,7 +77,7 @@ void ElementRenderer::RenderPoints(const PointsStyle& settings, std::function<vo
 {
     qor::SetUniform(internal::LOCATION_12, Flag(settings.cullBackFacing));
     qor::SetUniform(internal::LOCATION_13, settings.colorSource);
-    materialBuffer.SetData(settings.material, 0);
+    WriteMaterial(settings.material);
     materialBuffer.Bind(internal::MATERIAL_BINDING);
     glPointSize(settings.pointSize > 0.0f ? settings.pointSize : 1.0f);
     draw();
@@ -95,7 +96,7 @@ void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void
     if (settings.useMatcap && settings.matcapTexture) {
         settings.matcapTexture->Bind(internal::MATCAP_UNIT);
     }
-    materialBuffer.SetData(settings.material, 0);
+    WriteMaterial(settings.material);
     qor::SetUniform(internal::LOCATION_12, Flag(settings.cullBackFacing));
     qor::SetUniform(internal::LOCATION_13, settings.colorSource);
     qor::SetUniform(internal::LOCATION_14, static_cast<unsigned int>(settings.normalSource));
@@ -104,6 +105,16 @@ void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void
     }
     draw();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void ElementRenderer::WriteMaterial(const shader::Material& material)
+{
+    if (materialWritten_ && std::memcmp(&writtenMaterial_, &material, sizeof(shader::Material)) == 0) {
+        return;
+    }
+    materialBuffer.SetData(material, 0);
+    writtenMaterial_ = material;
+    materialWritten_ = true;
 }
 
 void ElementRenderer::RenderNormals(const NormalsStyle& settings, std::function<void()> draw)

@@ -43,6 +43,14 @@ protected:
 
     // The material of the current draw, read by the points and faces programs at binding point 4.
     qor::UniformBuffer<shader::Material> materialBuffer;
+
+private:
+    // Writes the material unless the buffer holds it already: a frame of thousands of unchanged parts
+    // would otherwise rewrite every buffer.
+    void WriteMaterial(const shader::Material& material);
+
+    shader::Material writtenMaterial_;
+    bool materialWritten_ = false;
 };
 
 }  // namespace nevo::draw
