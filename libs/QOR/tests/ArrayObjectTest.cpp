@@ -18,12 +18,8 @@ namespace {
 class ArrayObjectTest : public GlTest {};
 
 TEST_F(ArrayObjectTest, IndexedQuadCoversTheWholeTarget) {
-    SetShaderBuildDirectory(DataPath("shaders"));
     ProgramList programs;
-    ShaderPipeline pipeline;
-    pipeline.SetVert("triangle.vert");
-    pipeline.SetFrag("triangle.frag");
-    ASSERT_TRUE(programs.AddFromFile("RED", pipeline, {{"TRIANGLE_COLOR", "vec4(1.0, 0.0, 0.0, 1.0)"}}));
+    ASSERT_TRUE(AddTriangleProgram(programs, "RED", "vec4(1.0, 0.0, 0.0, 1.0)")) << LogText();
 
     const std::vector<glm::vec2> corners = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const std::vector<std::uint32_t> indices = {0, 1, 2, 2, 3, 0};

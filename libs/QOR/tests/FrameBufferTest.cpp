@@ -18,12 +18,7 @@ class TriangleDrawing : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        SetShaderBuildDirectory(DataPath("shaders"));
-        ShaderPipeline pipeline;
-        pipeline.SetVert("triangle.vert");
-        pipeline.SetFrag("triangle.frag");
-        ASSERT_TRUE(programs_.AddFromFile("TRIANGLE", pipeline, {{"TRIANGLE_COLOR", "vec4(0.0, 1.0, 0.0, 1.0)"}}))
-            << LogText();
+        ASSERT_TRUE(AddTriangleProgram(programs_, "TRIANGLE", "vec4(0.0, 1.0, 0.0, 1.0)")) << LogText();
         const std::vector<glm::vec2> corners = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}};
         triangle_ = ArrayObject::Create(3);
         triangle_->SetDrawMode(DrawMode::Triangles);

@@ -11,6 +11,7 @@
 #include <glbinding/gl/gl.h>
 #include <gtest/gtest.h>
 
+#include "QOR/ProgramList.h"
 #include "QOR/Window.h"
 #include "Utils/Log.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -82,6 +83,15 @@ inline Rgba ReadPixel(int x, int y) {
 
 inline std::string DataPath(const std::string& name) {
     return std::string(NEVO_TEST_DATA_DIR) + "/" + name;
+}
+
+// Builds the test data's triangle program under `name`, drawing in `colour` (a GLSL vec4 expression).
+inline bool AddTriangleProgram(ProgramList& programs, const std::string& name, const std::string& colour) {
+    SetShaderBuildDirectory(DataPath("shaders"));
+    ShaderPipeline pipeline;
+    pipeline.SetVert("triangle.vert");
+    pipeline.SetFrag("triangle.frag");
+    return programs.AddFromFile(name, pipeline, {{"TRIANGLE_COLOR", colour}});
 }
 
 }  // namespace qor::testing

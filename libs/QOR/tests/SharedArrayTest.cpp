@@ -11,7 +11,6 @@
 #include "GlTestSupport.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
-#include "QOR/ProgramList.h"
 
 using namespace gl;
 
@@ -36,11 +35,7 @@ class SharedArrayTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        SetShaderBuildDirectory(DataPath("shaders"));
-        ShaderPipeline pipeline;
-        pipeline.SetVert("triangle.vert");
-        pipeline.SetFrag("triangle.frag");
-        ASSERT_TRUE(programs_.AddFromFile("RED", pipeline, {{"TRIANGLE_COLOR", "vec4(1.0, 0.0, 0.0, 1.0)"}}));
+        ASSERT_TRUE(AddTriangleProgram(programs_, "RED", "vec4(1.0, 0.0, 0.0, 1.0)")) << LogText();
         FrameBuffer::Settings settings;
         settings.width = SIZE;
         settings.height = SIZE;
