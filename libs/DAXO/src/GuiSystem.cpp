@@ -128,6 +128,10 @@ void GuiSystem::Update(float seconds) {
     Guarded("daxo::GuiSystem::Update", [&] {
         CEGUI::System::getSingleton().injectTimePulse(seconds);
         context_->injectTimePulse(seconds);
+        // The toolkit only parks the windows destroyed meanwhile, since an event handler may still be
+        // running in them; once per frame, outside every handler, they are freed. Left parked, every
+        // panel closed or replaced in a session would stay in memory until the end.
+        CEGUI::WindowManager::getSingleton().cleanDeadPool();
     });
 }
 

@@ -139,6 +139,26 @@ TEST_F(GuiSystemTest, DrawsEverySkinWidgetInsideItsRectangle) {
     ExpectNoErrorsLogged();
 }
 
+// Destroyed windows are parked by the toolkit; each update frees them, also those destroyed by the
+// handler of an event the update's input raised.
+TEST_F(GuiSystemTest, EachUpdateFreesTheWindowsDestroyedSinceTheLast) {
+    ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
+    CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+    gui_->Update(0.0f);
+    ASSERT_TRUE(windows.isDeadPoolEmpty());
+    for (int i = 0; i < 3; ++i) windows.destroyWindow(Add("DarkNevo/Label", "gone", 10, 10, 50, 20));
+    CEGUI::Window* button = Add("DarkNevo/PushButton", "close me", 10, 40, 80, 24);
+    button->subscribeEvent(CEGUI::PushButton::EventClicked, [&windows](const CEGUI::EventArgs& args) {
+        windows.destroyWindow(static_cast<const CEGUI::WindowEventArgs&>(args).window);
+        return true;
+    });
+    CEGUI::WindowEventArgs click(button);
+    button->fireEvent(CEGUI::PushButton::EventClicked, click);
+    EXPECT_FALSE(windows.isDeadPoolEmpty());
+    gui_->Update(0.0f);
+    EXPECT_TRUE(windows.isDeadPoolEmpty());
+}
+
 TEST_F(GuiSystemTest, ContentScaleSetsTheGuiResolution) {
     ASSERT_TRUE(Resize(1000, 600));
     ASSERT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
