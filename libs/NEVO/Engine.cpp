@@ -55,6 +55,30 @@ struct Subscriber {
     Engine::NotificationCallback callback;
     // Tells a subscription apart from a later one of the same owner while a notification runs.
     std::uint64_t serial;
+    // Cleared when the owner leaves; the entry goes with the next compaction of its list.
+    bool live = true;
+};
+
+// The subscriptions of one notifier id, in serial order, with the count of those left: thousands of
+// gadgets leave one by one when a file closes, and erasing each from the middle would cost their square.
+struct SubscriberList {
+    std::vector<Subscriber> entries;
+    std::size_t left = 0;
+
+    Subscriber* Find(std::uint64_t serial) {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), serial,
+                                            [](const Subscriber& s, std::uint64_t wanted) { return s.serial < wanted; });
+        return found != entries.end() && found->serial == serial ? &*found : nullptr;
+    }
+    void Leave(Subscriber& subscriber) {
+        subscriber.live = false;
+        subscriber.callback = nullptr;  // what it holds goes now, as before
+        if (2 * ++left > entries.size()) {
+            entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Subscriber& s) { return !s.live; }),
+                          entries.end());
+            left = 0;
+        }
+    }
 };
 
 // What the general options drive: the render system, the camera controller and the view list.
@@ -102,7 +126,9 @@ struct Engine::Impl {
     // When the last frame that ran its updates began; none before the first. Frame times are measured from it.
     std::optional<internal::FrameClock::time_point> frameStamp;
     bool iconified = false;
-    std::unordered_map<NotifierId, std::vector<Subscriber>> hub;
+    std::unordered_map<NotifierId, SubscriberList> hub;
+    // Each owner's subscriptions, by notifier id and serial.
+    std::unordered_map<const void*, std::vector<std::pair<NotifierId, std::uint64_t>>> subscriptionsOf;
     std::uint64_t nextSerial = 0;
     std::unique_ptr<GeneralOptions> generalOptions;
     std::shared_ptr<qor::ProgramList> programs;
@@ -442,28 +468,36 @@ bool Engine::IsLayoutChooserShown() const {
 }
 
 void Engine::Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback) {
-    impl_->hub[id].push_back(Subscriber{owner, callback, impl_->nextSerial++});
+    const std::uint64_t serial = impl_->nextSerial++;
+    impl_->hub[id].entries.push_back(Subscriber{owner, callback, serial});
+    impl_->subscriptionsOf[owner].emplace_back(id, serial);
 }
 
 void Engine::Unsubscribe(const void* owner) {
-    for (auto& entry : impl_->hub) {
-        std::vector<Subscriber>& list = entry.second;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const Subscriber& s) { return s.owner == owner; }),
-                   list.end());
+    const auto subscriptions = impl_->subscriptionsOf.find(owner);
+    if (subscriptions == impl_->subscriptionsOf.end()) {
+        return;
+    }
+    const std::vector<std::pair<NotifierId, std::uint64_t>> left = std::move(subscriptions->second);
+    impl_->subscriptionsOf.erase(subscriptions);
+    for (const auto& [id, serial] : left) {
+        SubscriberList& list = impl_->hub[id];
+        if (Subscriber* subscriber = list.Find(serial); subscriber != nullptr && subscriber->live) {
+            list.Leave(*subscriber);
+        }
     }
 }
 
 void Engine::Notify(NotifierId id, const ResourceId& resource) {
     // Callbacks may subscribe or unsubscribe, also under this id: walk a copy and skip subscriptions
-    // that were removed meanwhile; subscriptions made meanwhile are called from the next notification.
-    // Each list is in serial order (appended with rising serials, erased in place), so a subscription
-    // is looked up by halving: a change of any one of thousands of gadgets tells them all.
-    const std::vector<Subscriber> snapshot = impl_->hub[id];
-    const auto bySerial = [](const Subscriber& a, const Subscriber& b) { return a.serial < b.serial; };
+    // that were left meanwhile; subscriptions made meanwhile are called from the next notification.
+    std::vector<Subscriber> snapshot;
+    for (const Subscriber& subscriber : impl_->hub[id].entries) {
+        if (subscriber.live) snapshot.push_back(subscriber);
+    }
     for (const Subscriber& subscriber : snapshot) {
-        const std::vector<Subscriber>& current = impl_->hub[id];
-        const bool stillSubscribed = std::binary_search(current.begin(), current.end(), subscriber, bySerial);
-        if (stillSubscribed && subscriber.callback) {
+        const Subscriber* current = impl_->hub[id].Find(subscriber.serial);
+        if (current != nullptr && current->live && subscriber.callback) {
             subscriber.callback(resource);
         }
     }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,60 @@ TEST_F(NotificationHubTest, CallbacksMayChangeTheListBeingNotified) {
     calls.clear();
     engine.Notify(NotifierId::ResourceRemoved, ResourceId("y", "t"));
     EXPECT_EQ(calls, (std::vector<std::string>{"c:y"}));
+}
+
+// Thousands of owners leaving one by one, in several patterns and with notifications between, leave
+// exactly the others, still in subscription order; an owner that leaves and comes back is called last,
+// and what a callback holds is let go when its owner leaves.
+TEST_F(NotificationHubTest, ManyOwnersLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+    constexpr int OWNERS = 3000;
+    std::vector<char> owners(OWNERS);
+    std::vector<int> called;
+    const auto held = std::make_shared<int>(0);
+    for (int i = 0; i < OWNERS; ++i) {
+        engine.Subscribe(&owners[i], NotifierId::GuiValueChanged, [&called, i, held](const ResourceId&) { called.push_back(i); });
+        if (i % 2 == 0) engine.Subscribe(&owners[i], NotifierId::ResourceChanged, [](const ResourceId&) {});
+    }
+    std::vector<bool> live(OWNERS, true);
+    const auto check = [&](const std::string& step) {
+        called.clear();
+        engine.Notify(NotifierId::GuiValueChanged, ResourceId("r", "t"));
+        std::vector<int> expected;
+        for (int i = 0; i < OWNERS; ++i) {
+            if (live[i]) expected.push_back(i);
+        }
+        EXPECT_EQ(called, expected) << step;
+    };
+    struct Pattern {
+        const char* what;
+        std::function<bool(int)> leaves;
+    };
+    const Pattern patterns[] = {
+        {"every third", [](int i) { return i % 3 == 1; }},
+        {"a run in the middle", [](int i) { return i >= 1000 && i < 1800; }},
+        {"from the end", [](int i) { return i >= 2500; }},
+        {"nearly all", [](int i) { return i % 97 != 0; }},
+    };
+    for (const Pattern& pattern : patterns) {
+        for (int i = OWNERS - 1; i >= 0; --i) {
+            if (live[i] && pattern.leaves(i)) {
+                engine.Unsubscribe(&owners[i]);
+                live[i] = false;
+            }
+        }
+        check(pattern.what);
+    }
+    EXPECT_EQ(held.use_count(), 1 + std::count(live.begin(), live.end(), true)) << "left callbacks hold nothing";
+
+    engine.Subscribe(&owners[1], NotifierId::GuiValueChanged, [&called](const ResourceId&) { called.push_back(-1); });
+    called.clear();
+    engine.Notify(NotifierId::GuiValueChanged, ResourceId("r", "t"));
+    ASSERT_FALSE(called.empty());
+    EXPECT_EQ(called.back(), -1) << "a new subscription comes after the older ones";
+    for (int i = 0; i < OWNERS; ++i) engine.Unsubscribe(&owners[i]);
+    called.clear();
+    engine.Notify(NotifierId::GuiValueChanged, ResourceId("r", "t"));
+    EXPECT_TRUE(called.empty());
 }
 
 }  // namespace
