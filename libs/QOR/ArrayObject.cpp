@@ -414,6 +414,49 @@ bool ArrayObject::IsShared() const {
     return shared_ != nullptr;
 }
 
+bool ArrayObject::DrawsAlongWith(const ArrayObject& other) const {
+    return shared_ && shared_ == other.shared_ && mode_ == other.mode_ && indexed_ == other.indexed_;
+}
+
+void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
+    if (arrays.empty()) {
+        return;
+    }
+    const ArrayObject& first = *arrays.front();
+    const bool together = std::all_of(arrays.begin(), arrays.end(), [&](const ArrayObject* array) {
+        return array && first.DrawsAlongWith(*array);
+    });
+    if (!together || !IsKnownMode(first.mode_) || first.VertexArrayId() == 0) {
+        for (const ArrayObject* array : arrays) {
+            if (array) array->Draw();
+        }
+        return;
+    }
+    std::vector<GLsizei> counts;
+    std::vector<GLint> starts;
+    std::vector<const void*> offsets;
+    counts.reserve(arrays.size());
+    starts.reserve(arrays.size());
+    for (const ArrayObject* array : arrays) {
+        const std::uint32_t count = first.indexed_ ? array->elementCount_ : array->vertexCount_;
+        if (count == 0) continue;
+        counts.push_back(static_cast<GLsizei>(count));
+        starts.push_back(static_cast<GLint>(array->firstVertex_));
+        offsets.push_back(reinterpret_cast<const void*>(std::uintptr_t{array->firstIndex_} * sizeof(std::uint32_t)));
+    }
+    if (counts.empty()) {
+        return;
+    }
+    glBindVertexArray(first.VertexArrayId());
+    const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(first.mode_));
+    const auto drawCount = static_cast<GLsizei>(counts.size());
+    if (first.indexed_) {
+        glMultiDrawElementsBaseVertex(primitive, counts.data(), GL_UNSIGNED_INT, offsets.data(), drawCount, starts.data());
+    } else {
+        glMultiDrawArrays(primitive, starts.data(), counts.data(), drawCount);
+    }
+}
+
 bool ArrayObject::ExistsBinding(unsigned int attribute) const {
     return std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.attribute == attribute; });
 }

@@ -103,6 +103,11 @@ public:
     bool ExistsBinding(unsigned int attribute) const;
     // Whether the array is a range of a shared vertex array.
     bool IsShared() const;
+    // Whether both are ranges of one shared vertex array, with one draw mode, both indexed or both not:
+    // then DrawRanges draws them in one call.
+    bool DrawsAlongWith(const ArrayObject& other) const;
+    // Draws the arrays in order, as their Draw would, in one call when every one DrawsAlongWith the first.
+    static void DrawRanges(const std::vector<const ArrayObject*>& arrays);
 
 private:
     ArrayObject() = default;

@@ -1,5 +1,9 @@
 #include "NEVO_DRAW/src/GeometryRenderer.h"
 
+#include <cstring>
+#include <typeinfo>
+#include <vector>
+
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/GeometryStyle.h"
@@ -170,7 +174,11 @@ void GeometryRenderer::OnRenderPoints()
 
 void GeometryRenderer::OnRenderFaces()
 {
-    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    RenderFacesWith([this] { DrawElements(); });
+}
+
+FacesStyle GeometryRenderer::FacesSettings(const GeometryStyle& geometryStyle) const
+{
     FacesStyle settings;
     settings.material = geometryStyle.surfaceMaterial;
     settings.wireframe = false;
@@ -181,17 +189,57 @@ void GeometryRenderer::OnRenderFaces()
     settings.colorSource = geometryStyle.colorSource;
     settings.useMatcap = geometryStyle.useMatcap;
     settings.matcapTexture = geometryStyle.matcapTexture;
+    return settings;
+}
+
+void GeometryRenderer::RenderFacesWith(const std::function<void()>& draw)
+{
+    const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
+    const FacesStyle settings = FacesSettings(geometryStyle);
     SetUpInstancing();
     if (!vertexArray || !DrawsFaces(geometryStyle.renderMode) || !HasTriangles(*vertexArray)) {
         return;
     }
     const std::uint32_t facesSwitch = geometryStyle.facesSwitch;
     vertexArray->Bind();
-    RenderFaces(settings, [this, facesSwitch] {
+    RenderFaces(settings, [&draw, facesSwitch] {
         qor::SetUniform(internal::FACES_SWITCH_LOCATION, facesSwitch);
-        DrawElements();
+        draw();
     });
     vertexArray->Unbind();
+}
+
+bool GeometryRenderer::DrawsAlike(const Renderer& previous, const std::string& programName) const
+{
+    const auto* other = dynamic_cast<const GeometryRenderer*>(&previous);
+    if (programName != VIS_GEOM_FACES || other == nullptr || other == this || typeid(*other) != typeid(*this) ||
+        isInstanced || other->isInstanced || !vertexArray || !other->vertexArray || style == nullptr ||
+        other->style == nullptr || !vertexArray->DrawsAlongWith(*other->vertexArray)) {
+        return false;
+    }
+    const auto& mine = static_cast<const GeometryStyle&>(*style);
+    const auto& theirs = static_cast<const GeometryStyle&>(*other->style);
+    const FacesStyle a = FacesSettings(mine);
+    const FacesStyle b = other->FacesSettings(theirs);
+    return DrawsFaces(mine.renderMode) == DrawsFaces(theirs.renderMode) &&
+           std::memcmp(&a.material, &b.material, sizeof(shader::Material)) == 0 &&
+           a.cullBackFacing == b.cullBackFacing && a.normalSource == b.normalSource &&
+           a.colorTexture == b.colorTexture && a.normalMap == b.normalMap && a.colorSource == b.colorSource &&
+           a.useMatcap == b.useMatcap && a.matcapTexture == b.matcapTexture &&
+           mine.facesSwitch == theirs.facesSwitch;
+}
+
+void GeometryRenderer::RenderAlike(const std::string& programName, const std::vector<Renderer*>& alike)
+{
+    if (programName != VIS_GEOM_FACES) {
+        Renderer::RenderAlike(programName, alike);
+        return;
+    }
+    std::vector<const qor::ArrayObject*> arrays{vertexArray.get()};
+    for (Renderer* renderer : alike) {
+        arrays.push_back(static_cast<GeometryRenderer*>(renderer)->vertexArray.get());
+    }
+    RenderFacesWith([&arrays] { qor::ArrayObject::DrawRanges(arrays); });
 }
 
 void GeometryRenderer::OnRenderNormals()

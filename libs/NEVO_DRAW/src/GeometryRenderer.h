@@ -3,6 +3,7 @@
 // normal lines under a GeometryStyle, optionally instanced. Base of the mesh renderer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ protected:
     // Only the programs its render mode, normals and faces call for; nothing in the 2D pass.
     bool MayDraw(const std::string& programName) const override;
     bool MayDraw2D(const std::string& programName) const override;
+    // Faces of the same kind of renderer from one shared vertex array, under styles that set the same
+    // state, not instanced, draw alike; RenderAlike draws their ranges in one call.
+    bool DrawsAlike(const Renderer& previous, const std::string& programName) const override;
+    void RenderAlike(const std::string& programName, const std::vector<Renderer*>& alike) override;
     void OnRenderPoints() override;
     void OnRenderFaces() override;
     void OnRenderNormals() override;
@@ -55,6 +60,9 @@ protected:
     FacesStyle::NormalSource GetValidNormalSource(const GeometryStyle& geometryStyle) const;
 
 private:
+    FacesStyle FacesSettings(const GeometryStyle& geometryStyle) const;
+    // The faces pass, drawing through `draw` once the state is set.
+    void RenderFacesWith(const std::function<void()>& draw);
     void SetUpInstancing();
     void DrawVertexPoints() const;
     void DrawElements() const;

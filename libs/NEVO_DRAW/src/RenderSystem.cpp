@@ -432,19 +432,43 @@ void RenderSystem::Render3D(const std::shared_ptr<Scene>& scene, unsigned char l
         }
     }
     const glm::vec3 eye = scene->GetCamera()->GetPosition();
+    // Instances in a row that draw alike under one model matrix (the parts of one file, say) go in one
+    // draw call; the first one's style is its own again when the run is drawn.
+    std::vector<Renderer*> run;
+    const Style* runStyle = nullptr;
+    glm::mat4 runModel(1.0f);
+    const auto drawRun = [&] {
+        if (run.empty()) {
+            return;
+        }
+        Renderer& first = *run.front();
+        first.style = runStyle;
+        qor::SetUniform(MODEL_LOCATION, runModel);
+        qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(runModel, eye));
+        if (simple) {
+            first.OnRenderSimple();
+        } else if (run.size() == 1) {
+            first.Render(programName);
+        } else {
+            first.RenderAlike(programName, std::vector<Renderer*>(run.begin() + 1, run.end()));
+        }
+        run.clear();
+    };
     ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style& style) {
         if (!renderer.MayDraw(programName)) {
             return;
         }
         const glm::mat4 model = style.transform.GetMat4();
-        qor::SetUniform(MODEL_LOCATION, model);
-        qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(model, eye));
-        if (simple) {
-            renderer.OnRenderSimple();
-        } else {
-            renderer.Render(programName);
+        if (!run.empty() && !simple && model == runModel && renderer.DrawsAlike(*run.front(), programName)) {
+            run.push_back(&renderer);
+            return;
         }
+        drawRun();
+        run.push_back(&renderer);
+        runStyle = &style;
+        runModel = model;
     });
+    drawRun();
 }
 
 void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName) {

@@ -3,6 +3,7 @@
 // Scenes pair a renderer with a style per view; the render system sets style and scene, then calls a slot.
 
 #include <string>
+#include <vector>
 
 #include "nevo_draw_export.h"
 
@@ -40,6 +41,13 @@ protected:
     // thousands of parts would otherwise pay for every program each part never draws with.
     virtual bool MayDraw(const std::string& programName) const;
     virtual bool MayDraw2D(const std::string& programName) const;
+    // Whether this instance, under the style just set, draws with the program exactly as `previous`
+    // (the instance drawn before it) does under its own: the render system then draws the run of such
+    // instances in one call through the first one's RenderAlike. False unless the renderer knows.
+    virtual bool DrawsAlike(const Renderer& previous, const std::string& programName) const;
+    // Draws this instance and the ones that draw alike with it, in order, in one call; by default one
+    // after the other.
+    virtual void RenderAlike(const std::string& programName, const std::vector<Renderer*>& alike);
     // 3D pass: called once per program in use; draws only for its own program names.
     virtual void Render(const std::string& programName);
     // 3D pass with the plain colour program.

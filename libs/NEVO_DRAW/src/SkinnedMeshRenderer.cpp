@@ -58,4 +58,6 @@ void SkinnedMeshRenderer::LoadRequiredShaderPrograms(qor::ProgramList* programs)
 
 void SkinnedMeshRenderer::Render(const std::string&) {}
 
+bool SkinnedMeshRenderer::DrawsAlike(const Renderer&, const std::string&) const { return false; }
+
 }  // namespace nevo::draw

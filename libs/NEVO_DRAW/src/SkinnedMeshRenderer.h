@@ -33,8 +33,9 @@ public:
 protected:
     // Builds the two bone-count programs instead of the element renderer's three.
     void LoadRequiredShaderPrograms(qor::ProgramList* programs) override;
-    // Draws nothing for any program.
+    // Draws nothing for any program, alone or with others.
     void Render(const std::string& programName) override;
+    bool DrawsAlike(const Renderer& previous, const std::string& programName) const override;
 
 private:
     std::uint32_t boneCount;
