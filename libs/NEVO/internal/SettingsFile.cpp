@@ -1,5 +1,7 @@
 #include "NEVO/internal/SettingsFile.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "Utils/Log.h"
@@ -9,7 +11,13 @@ namespace nevo::internal {
 
 bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller)
 {
-    if (utils::IsNonRegularFile(path)) {
+    // One look at the path: most settings files of a many-part file do not exist yet.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || status.type() == std::filesystem::file_type::not_found) {
+        return false;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
         ulog::Fail("\"" + path + "\" is not a regular file; it is not read.", caller);
         return false;
     }
