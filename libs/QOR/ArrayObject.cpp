@@ -122,6 +122,7 @@ ArrayObject::~ArrayObject() {
 }
 
 void ArrayObject::Bind() const {
+    if (shared_) shared_->Flush();
     glBindVertexArray(VertexArrayId());
 }
 
@@ -360,6 +361,7 @@ DrawMode ArrayObject::GetDrawMode() const {
 }
 
 void ArrayObject::DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t instances, bool indexed) const {
+    if (shared_) shared_->Flush();
     const unsigned int array = VertexArrayId();
     if (array == 0 || count == 0 || instances == 0) {
         return;
@@ -447,6 +449,7 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
     if (counts.empty()) {
         return;
     }
+    first.shared_->Flush();
     glBindVertexArray(first.VertexArrayId());
     const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(first.mode_));
     const auto drawCount = static_cast<GLsizei>(counts.size());

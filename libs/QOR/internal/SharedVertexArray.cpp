@@ -108,7 +108,7 @@ SharedVertexArray::SharedVertexArray(ContextId context, ContextId shareGroup, co
     : context_(context), shareGroup_(shareGroup) {
     glGenVertexArrays(1, &array_);
     for (const Attribute& attribute : attributes) {
-        slots_.push_back({attribute.attribute, attribute.floats});
+        slots_.push_back(Slot{attribute.attribute, attribute.floats, 0, {}});
     }
 }
 
@@ -132,6 +132,10 @@ bool SharedVertexArray::Reserve(std::uint32_t vertexCount, std::uint32_t indexCo
     const std::uint64_t indices = std::uint64_t{indexCount_} + indexCount;
     if (vertices > MAX_ARRAY_VERTICES || indices > MAX_ARRAY_INDICES) {
         return false;
+    }
+    // The buffers are copied as they are on the GPU: what is staged goes there first.
+    if (vertices > vertexCapacity_ || indices > indexCapacity_ || elementBuffer_ == 0) {
+        Flush();
     }
     // The vertex array remembers which buffer each attribute and the indices read: it is bound while
     // they are replaced, and only then.
@@ -162,20 +166,41 @@ bool SharedVertexArray::Reserve(std::uint32_t vertexCount, std::uint32_t indexCo
 void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount,
                                const std::uint32_t* indices, std::uint32_t indexCount) {
     for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-        Write(slot, vertexCount_, vertexCount, attributes[slot].data);
+        const auto* bytes = static_cast<const std::uint8_t*>(attributes[slot].data);
+        slots_[slot].staged.insert(slots_[slot].staged.end(), bytes, bytes + Bytes(vertexCount, slots_[slot].floats));
     }
-    if (indexCount > 0) {
-        glBindBuffer(GL_COPY_WRITE_BUFFER, elementBuffer_);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(indexCount_ * INDEX_BYTES),
-                        static_cast<GLsizeiptr>(indexCount * INDEX_BYTES), indices);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    }
+    stagedIndices_.insert(stagedIndices_.end(), indices, indices + indexCount);
+    stagedVertices_ += vertexCount;
     vertexCount_ += vertexCount;
     indexCount_ += indexCount;
 }
 
+void SharedVertexArray::Upload() {
+    const std::uint32_t firstVertex = vertexCount_ - stagedVertices_;
+    for (Slot& slot : slots_) {
+        if (!slot.staged.empty()) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, slot.buffer);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(Bytes(firstVertex, slot.floats)),
+                            static_cast<GLsizeiptr>(slot.staged.size()), slot.staged.data());
+        }
+        slot.staged.clear();
+        slot.staged.shrink_to_fit();
+    }
+    if (!stagedIndices_.empty()) {
+        const std::uint64_t firstIndex = indexCount_ - stagedIndices_.size();
+        glBindBuffer(GL_COPY_WRITE_BUFFER, elementBuffer_);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(firstIndex * INDEX_BYTES),
+                        static_cast<GLsizeiptr>(stagedIndices_.size() * INDEX_BYTES), stagedIndices_.data());
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    stagedIndices_.clear();
+    stagedIndices_.shrink_to_fit();
+    stagedVertices_ = 0;
+}
+
 void SharedVertexArray::Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount,
                               const void* data) {
+    Flush();
     const Slot& target = slots_[slot];
     glBindBuffer(GL_COPY_WRITE_BUFFER, target.buffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(Bytes(firstVertex, target.floats)),

@@ -48,19 +48,28 @@ public:
     // Overwrites `vertexCount` vertices of the attribute in slot `slot` (its position in the list the
     // array was made for) from `firstVertex` on.
     void Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount, const void* data);
+    // Uploads what was placed since the last upload; every bind and draw of a range calls it first.
+    void Flush() {
+        if (!stagedIndices_.empty() || stagedVertices_ > 0) Upload();
+    }
 
 private:
     struct Slot {
         unsigned int attribute;
         int floats;
         unsigned int buffer = 0;
+        // The bytes of the vertices placed since the last upload.
+        std::vector<std::uint8_t> staged;
     };
 
     // Makes room for the counts, growing the buffers (their content copied on the GPU); false when
     // the array would outgrow its limit.
     bool Reserve(std::uint32_t vertexCount, std::uint32_t indexCount);
+    // Stages the mesh: thousands of small parts placed one after the other are uploaded in one call per
+    // buffer when they are first drawn, not in one per part.
     void Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount, const std::uint32_t* indices,
                 std::uint32_t indexCount);
+    void Upload();
 
     ContextId context_;
     ContextId shareGroup_;
@@ -71,6 +80,10 @@ private:
     std::uint32_t indexCapacity_ = 0;
     std::uint32_t vertexCount_ = 0;
     std::uint32_t indexCount_ = 0;
+    // Staged vertices and indices, which begin at vertexCount_ - stagedVertices_ and
+    // indexCount_ - stagedIndices_.size().
+    std::uint32_t stagedVertices_ = 0;
+    std::vector<std::uint32_t> stagedIndices_;
 };
 
 }  // namespace qor::internal

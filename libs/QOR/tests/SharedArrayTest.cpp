@@ -100,6 +100,36 @@ TEST_F(SharedArrayTest, EachRangeDrawsItsOwnTrianglesAlsoAfterTheArrayGrew) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// Meshes are uploaded when first drawn: ranges placed between draws, and one replaced before it was
+// ever drawn, all show as placed.
+TEST_F(SharedArrayTest, RangesPlacedBetweenDrawsShowAsPlaced) {
+    std::vector<std::shared_ptr<ArrayObject>> squares;
+    std::vector<std::vector<int>> cells;
+    const auto place = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const int x = 3 * (i % 20), y = 3 * (i / 20);
+            cells.push_back({x, y, x + 2, y + 2});
+            squares.push_back(SharedSquare(Square(x, y, x + 2, y + 2)));
+            ASSERT_NE(squares.back(), nullptr) << i;
+        }
+    };
+    const auto all = [&] {
+        std::vector<const ArrayObject*> arrays;
+        for (const auto& square : squares) arrays.push_back(square.get());
+        return arrays;
+    };
+    place(0, 10);
+    EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
+    place(10, 12);
+    // Moved before its first draw: the replaced positions win over the staged ones.
+    const std::vector<glm::vec2> moved = Square(60, 60, 62, 62);
+    squares.back()->SetBuffer(0, moved.data(), sizeof(glm::vec2));
+    cells.back() = {60, 60, 62, 62};
+    place(12, 300);
+    EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
 TEST_F(SharedArrayTest, ReplacingABufferChangesOnlyThatRange) {
     auto left = SharedSquare(Square(0, 0, 16, 16));
     auto right = SharedSquare(Square(32, 32, 48, 48));
