@@ -13,7 +13,7 @@ layout(location = INSTANCING_LOCATION) uniform uint instancing;
 layout(location = 8) uniform mat4 matInstanceExtra;
 // The model matrix with the eye's position taken out on the CPU, in double: positions relative to the
 // eye keep their precision far from the world origin, where world positions have lost it.
-layout(location = 17) uniform mat4 matModelFromEye;
+layout(location = 3) uniform mat4 matModelFromEye;
 
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;

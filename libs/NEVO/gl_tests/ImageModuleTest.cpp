@@ -86,6 +86,8 @@ TEST_F(ImageModuleTest, ImageFileIsFittedToTheViewKeepingItsShape)
     const daxo::testing::WindowFrame reloaded = Frame();
     EXPECT_TRUE(Near(testing::At(reloaded, 64, 96), 255, 0, 0));
     EXPECT_TRUE(Near(testing::At(reloaded, 128, 16), 0, 0, 0));
+    // Every uniform the frames set fits the program it went to: none is refused.
+    EXPECT_FALSE(recorders.log->HasFromCaller("qor::SetUniform"));
 }
 
 TEST_F(ImageModuleTest, ImageWithoutTextureIsRegisteredAndDrawsNothing)

@@ -173,8 +173,10 @@ protected:
                     }
                     const glm::mat4 model = is2D ? glm::mat4(1.0f) : entry.style->transform.GetMat4();
                     qor::SetUniform(2, model);
-                    const glm::vec3 eye = is2D ? glm::vec3(0.0f) : scenes_[i]->GetCamera()->GetPosition();
-                    qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(model, eye));
+                    if (!is2D) {
+                        const glm::vec3 eye = scenes_[i]->GetCamera()->GetPosition();
+                        qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(model, eye));
+                    }
                     entry.draw(entry.style.get(), scenes_[i].get(), program, is2D, text_);
                 }
             }

@@ -482,7 +482,6 @@ void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char l
             return;
         }
         qor::SetUniform(MODEL_LOCATION, glm::mat4(1.0f));
-        qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, glm::mat4(1.0f));
         if (simple) {
             renderer.OnRenderSimple2D();
         } else {

@@ -8,8 +8,9 @@
 
 namespace nevo::draw::internal {
 
-// Uniform location of the model matrix with the eye taken out (mat4) in the faces program.
-inline constexpr int MODEL_FROM_EYE_LOCATION = 17;
+// Uniform location of the model matrix with the eye taken out (mat4) in the faces and points programs.
+// The render system sets it for every program of the 3D pass: no other program may use the location.
+inline constexpr int MODEL_FROM_EYE_LOCATION = 3;
 
 // The model matrix followed by a move that brings the eye to the origin: applied to a vertex, a position
 // relative to the eye, which the view's linear part turns into view space. The eye is the camera's own
