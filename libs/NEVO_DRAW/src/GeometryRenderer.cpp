@@ -211,30 +211,28 @@ void GeometryRenderer::RenderFacesWith(const std::function<void()>& draw)
 
 bool GeometryRenderer::DrawsAlike(const Renderer& previous, const std::string& programName) const
 {
-    const auto* other = dynamic_cast<const GeometryRenderer*>(&previous);
-    if (programName != VIS_GEOM_FACES || other == nullptr || other == this || typeid(*other) != typeid(*this) ||
-        isInstanced || other->isInstanced || !vertexArray || !other->vertexArray || style == nullptr ||
-        other->style == nullptr || !vertexArray->DrawsAlongWith(*other->vertexArray)) {
+    // Asked once per instance and frame: only the style fields the faces pass sets are compared.
+    if (programName != VIS_GEOM_FACES || typeid(previous) != typeid(*this) || &previous == this) {
+        return false;
+    }
+    const auto& other = static_cast<const GeometryRenderer&>(previous);
+    if (isInstanced || other.isInstanced || !vertexArray || !other.vertexArray || style == nullptr ||
+        other.style == nullptr || !vertexArray->DrawsAlongWith(*other.vertexArray)) {
         return false;
     }
     const auto& mine = static_cast<const GeometryStyle&>(*style);
-    const auto& theirs = static_cast<const GeometryStyle&>(*other->style);
-    const FacesStyle a = FacesSettings(mine);
-    const FacesStyle b = other->FacesSettings(theirs);
-    return DrawsFaces(mine.renderMode) == DrawsFaces(theirs.renderMode) &&
-           std::memcmp(&a.material, &b.material, sizeof(shader::Material)) == 0 &&
-           a.cullBackFacing == b.cullBackFacing && a.normalSource == b.normalSource &&
-           a.colorTexture == b.colorTexture && a.normalMap == b.normalMap && a.colorSource == b.colorSource &&
-           a.useMatcap == b.useMatcap && a.matcapTexture == b.matcapTexture &&
+    const auto& theirs = static_cast<const GeometryStyle&>(*other.style);
+    return std::memcmp(&mine.surfaceMaterial, &theirs.surfaceMaterial, sizeof(shader::Material)) == 0 &&
+           mine.cullBackFacing == theirs.cullBackFacing &&
+           GetValidNormalSource(mine) == other.GetValidNormalSource(theirs) && mine.colorTexture == theirs.colorTexture &&
+           mine.normalMap == theirs.normalMap && mine.colorSource == theirs.colorSource &&
+           mine.useMatcap == theirs.useMatcap && mine.matcapTexture == theirs.matcapTexture &&
            mine.facesSwitch == theirs.facesSwitch;
 }
 
-void GeometryRenderer::RenderAlike(const std::string& programName, const std::vector<Renderer*>& alike)
+// Only faces draw alike, so a run of more than one is always a faces run.
+void GeometryRenderer::RenderAlike(const std::string&, const std::vector<Renderer*>& alike)
 {
-    if (programName != VIS_GEOM_FACES) {
-        Renderer::RenderAlike(programName, alike);
-        return;
-    }
     std::vector<const qor::ArrayObject*> arrays{vertexArray.get()};
     for (Renderer* renderer : alike) {
         arrays.push_back(static_cast<GeometryRenderer*>(renderer)->vertexArray.get());

@@ -1,5 +1,6 @@
 #include "NEVO_DRAW/src/MeshRenderer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "NEVO_DRAW/src/GeometryStyle.h"
@@ -37,18 +38,12 @@ MeshRenderer::MeshRenderer(const zolt::Mesh& mesh)
 // none, which the shaders read just as they read an attribute that is switched off.
 bool MeshRenderer::PlaceInSharedArray(const internal::MeshUploads& uploads)
 {
-    std::vector<qor::SharedAttribute> attributes;
-    for (const internal::VertexUpload& upload : uploads.attributes) {
-        attributes.push_back({upload.attribute, upload.floats, upload.data});
-    }
+    std::vector<internal::VertexUpload> attributes = uploads.attributes;
     std::vector<zolt::Color3f> black;
-    const auto hasColors = [&] {
-        for (const qor::SharedAttribute& attribute : attributes) {
-            if (attribute.attribute == internal::COLOR_ATTRIBUTE) return true;
-        }
-        return false;
-    };
-    if (uploads.vertexCount > 0 && !hasColors()) {
+    const bool hasColors = std::any_of(attributes.begin(), attributes.end(), [](const internal::VertexUpload& upload) {
+        return upload.attribute == internal::COLOR_ATTRIBUTE;
+    });
+    if (uploads.vertexCount > 0 && !hasColors) {
         black.assign(uploads.vertexCount, zolt::Color3f(0.0f, 0.0f, 0.0f));
         attributes.push_back({internal::COLOR_ATTRIBUTE, 3, black.data()});
     }

@@ -94,9 +94,9 @@ SharedVertexArray::Placement SharedVertexArray::Place(const std::vector<Attribut
     }
     std::weak_ptr<SharedVertexArray>& open = arrays[{CurrentContextId(), Layout(attributes)}];
     std::shared_ptr<SharedVertexArray> array = open.lock();
-    if (!array || !array->Reserve(vertexCount, indexCount)) {
+    if (!array || !array->Fits(vertexCount, indexCount)) {
         array = std::make_shared<SharedVertexArray>(CurrentContextId(), CurrentShareGroupId(), attributes);
-        if (array->GetArray() == 0 || !array->Reserve(vertexCount, indexCount)) return {};
+        if (array->GetArray() == 0) return {};
         open = array;
     }
     Placement placement{array, array->vertexCount_, array->indexCount_};
@@ -127,24 +127,22 @@ SharedVertexArray::~SharedVertexArray() {
     }
 }
 
-bool SharedVertexArray::Reserve(std::uint32_t vertexCount, std::uint32_t indexCount) {
-    const std::uint64_t vertices = std::uint64_t{vertexCount_} + vertexCount;
-    const std::uint64_t indices = std::uint64_t{indexCount_} + indexCount;
-    if (vertices > MAX_ARRAY_VERTICES || indices > MAX_ARRAY_INDICES) {
-        return false;
-    }
-    // The buffers are copied as they are on the GPU: what is staged goes there first.
-    if (vertices > vertexCapacity_ || indices > indexCapacity_ || elementBuffer_ == 0) {
-        Flush();
+bool SharedVertexArray::Fits(std::uint32_t vertexCount, std::uint32_t indexCount) const {
+    return std::uint64_t{vertexCount_} + vertexCount <= MAX_ARRAY_VERTICES &&
+           std::uint64_t{indexCount_} + indexCount <= MAX_ARRAY_INDICES;
+}
+
+void SharedVertexArray::Grow(std::uint32_t uploadedVertices, std::uint32_t uploadedIndices) {
+    if (vertexCount_ <= vertexCapacity_ && indexCount_ <= indexCapacity_ && elementBuffer_ != 0) {
+        return;
     }
     // The vertex array remembers which buffer each attribute and the indices read: it is bound while
     // they are replaced, and only then.
     glBindVertexArray(array_);
-    if (vertices > vertexCapacity_) {
-        const std::uint32_t capacity = Capacity(vertexCapacity_, static_cast<std::uint32_t>(vertices),
-                                                FIRST_VERTEX_CAPACITY, MAX_ARRAY_VERTICES);
+    if (vertexCount_ > vertexCapacity_) {
+        const std::uint32_t capacity = Capacity(vertexCapacity_, vertexCount_, FIRST_VERTEX_CAPACITY, MAX_ARRAY_VERTICES);
         for (Slot& slot : slots_) {
-            slot.buffer = Regrow(slot.buffer, Bytes(vertexCount_, slot.floats), Bytes(capacity, slot.floats));
+            slot.buffer = Regrow(slot.buffer, Bytes(uploadedVertices, slot.floats), Bytes(capacity, slot.floats));
             glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
             glVertexAttribPointer(slot.attribute, slot.floats, GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(slot.attribute);
@@ -152,15 +150,14 @@ bool SharedVertexArray::Reserve(std::uint32_t vertexCount, std::uint32_t indexCo
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         vertexCapacity_ = capacity;
     }
-    if (indices > indexCapacity_ || elementBuffer_ == 0) {
-        const std::uint32_t capacity = Capacity(indexCapacity_, static_cast<std::uint32_t>(indices),
-                                                3 * FIRST_VERTEX_CAPACITY, MAX_ARRAY_INDICES);
-        elementBuffer_ = Regrow(elementBuffer_, indexCount_ * INDEX_BYTES, capacity * INDEX_BYTES);
+    if (indexCount_ > indexCapacity_ || elementBuffer_ == 0) {
+        const std::uint32_t capacity =
+            Capacity(indexCapacity_, indexCount_, 3 * FIRST_VERTEX_CAPACITY, MAX_ARRAY_INDICES);
+        elementBuffer_ = Regrow(elementBuffer_, uploadedIndices * INDEX_BYTES, capacity * INDEX_BYTES);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer_);
         indexCapacity_ = capacity;
     }
     glBindVertexArray(0);
-    return true;
 }
 
 void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount,
@@ -175,8 +172,11 @@ void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::ui
     indexCount_ += indexCount;
 }
 
+// The buffers grow here, once for all that was staged, keeping only what is on the GPU already.
 void SharedVertexArray::Upload() {
     const std::uint32_t firstVertex = vertexCount_ - stagedVertices_;
+    const auto firstIndex = static_cast<std::uint32_t>(indexCount_ - stagedIndices_.size());
+    Grow(firstVertex, firstIndex);
     for (Slot& slot : slots_) {
         if (!slot.staged.empty()) {
             glBindBuffer(GL_COPY_WRITE_BUFFER, slot.buffer);
@@ -187,7 +187,6 @@ void SharedVertexArray::Upload() {
         slot.staged.shrink_to_fit();
     }
     if (!stagedIndices_.empty()) {
-        const std::uint64_t firstIndex = indexCount_ - stagedIndices_.size();
         glBindBuffer(GL_COPY_WRITE_BUFFER, elementBuffer_);
         glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(firstIndex * INDEX_BYTES),
                         static_cast<GLsizeiptr>(stagedIndices_.size() * INDEX_BYTES), stagedIndices_.data());

@@ -62,9 +62,10 @@ private:
         std::vector<std::uint8_t> staged;
     };
 
-    // Makes room for the counts, growing the buffers (their content copied on the GPU); false when
-    // the array would outgrow its limit.
-    bool Reserve(std::uint32_t vertexCount, std::uint32_t indexCount);
+    // Whether the counts fit beside what the array holds without outgrowing its limit.
+    bool Fits(std::uint32_t vertexCount, std::uint32_t indexCount) const;
+    // Grows the buffers to the counts held, keeping the uploaded vertices and indices (copied on the GPU).
+    void Grow(std::uint32_t uploadedVertices, std::uint32_t uploadedIndices);
     // Stages the mesh: thousands of small parts placed one after the other are uploaded in one call per
     // buffer when they are first drawn, not in one per part.
     void Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount, const std::uint32_t* indices,

@@ -14,13 +14,9 @@
 
 namespace nevo::draw::internal {
 
-struct VertexUpload {
-    unsigned int attribute;
-    // Floats per vertex: 2, 3 or 4.
-    int floats;
-    // vertexCount elements of `floats` floats.
-    const void* data;
-};
+// An attribute, its floats per vertex (2, 3 or 4) and vertexCount elements of them: the record a shared
+// vertex array takes as it is.
+using VertexUpload = qor::SharedAttribute;
 
 // Positions at 0, normals at 1, "uvs" at 2, "colors" at 3, each only when the cloud holds it with
 // that element size and data: a property of another layout (a file may bring one) is left out with a
