@@ -50,8 +50,8 @@ std::unique_ptr<Engine>& EngineSlot() {
     return engine;
 }
 
+// One subscription; its owner's list (Impl::subscriptionsOf) finds it by serial.
 struct Subscriber {
-    const void* owner;
     Engine::NotificationCallback callback;
     // Tells a subscription apart from a later one of the same owner while a notification runs.
     std::uint64_t serial;
@@ -469,7 +469,7 @@ bool Engine::IsLayoutChooserShown() const {
 
 void Engine::Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback) {
     const std::uint64_t serial = impl_->nextSerial++;
-    impl_->hub[id].entries.push_back(Subscriber{owner, callback, serial});
+    impl_->hub[id].entries.push_back(Subscriber{callback, serial});
     impl_->subscriptionsOf[owner].emplace_back(id, serial);
 }
 

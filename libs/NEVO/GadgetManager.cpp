@@ -90,15 +90,8 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
     }
     // A gadget made again for a shown resource replaces the former one with its scene instances, which
     // would otherwise stay drawn and subscribed beside the new ones.
-    const auto former = gadgets_.find(id);
-    if (former != gadgets_.end()) {
-        for (int handle : former->second.handles) {
-            scene_->RemoveInstance(handle);
-        }
-        const std::shared_ptr<Gadget> replaced = former->second.gadget;
-        replaced->Terminate();
-        gadgets_.erase(former);
-        ++removals_;
+    if (const auto former = gadgets_.find(id); former != gadgets_.end()) {
+        TakeOut(former);
     }
     gadgets_[id].gadget = gadget;
     gadget->SetViewarea(viewarea_);
@@ -115,17 +108,21 @@ void GadgetManager::Remove(const ResourceId& id) {
     if (found == gadgets_.end()) {
         return;
     }
-    for (int handle : found->second.handles) {
-        scene_->RemoveInstance(handle);
-    }
-    // The entry goes before the gadget is released, so listeners see the view without it.
-    const std::shared_ptr<Gadget> gadget = found->second.gadget;
-    gadget->Terminate();
-    gadgets_.erase(found);
-    ++removals_;
+    TakeOut(found);
     for (const Listener& listener : removalListeners_) {
         listener(id);
     }
+}
+
+void GadgetManager::TakeOut(std::map<ResourceId, ActiveGadget>::iterator entry) {
+    for (int handle : entry->second.handles) {
+        scene_->RemoveInstance(handle);
+    }
+    // The entry goes before the gadget is released, so listeners see the view without it.
+    const std::shared_ptr<Gadget> gadget = entry->second.gadget;
+    gadget->Terminate();
+    gadgets_.erase(entry);
+    ++removals_;
 }
 
 bool GadgetManager::HasGadget(const ResourceId& id) const {

@@ -89,6 +89,8 @@ public:
 
 private:
     bool OnAreaChanged(const CEGUI::EventArgs& args);
+    // Takes the gadget out of the view: its scene instances, its entry, then the gadget itself.
+    void TakeOut(std::map<ResourceId, ActiveGadget>::iterator entry);
 
     Viewarea* viewarea_;
     ViewControl& viewControl_;

@@ -80,7 +80,7 @@ std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::string& path, bool 
 std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::shared_ptr<const zolt::Image>& picture)
 {
     if (!picture) return nullptr;
-    const std::uint64_t context = qor::CurrentContextId();
+    const std::uint64_t context = qor::CurrentShareGroupId();
     if (context == 0) return Upload(*picture);
     const PictureKey key(context, picture.get());
     const auto found = LoadedPictures().find(key);

@@ -1,7 +1,7 @@
 #pragma once
-// Image files loaded once per GL context while anything draws with them: the matcaps that every
-// geometry gadget picks from, and material pictures (files or embedded in the model file) that the parts
-// of one model file share.
+// Image files loaded once per group of GL contexts that share their textures, while anything draws with
+// them: the matcaps that every geometry gadget picks from, and material pictures (files or embedded in the
+// model file) that the parts of one model file share.
 
 #include <cstdint>
 #include <memory>
