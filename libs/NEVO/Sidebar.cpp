@@ -227,10 +227,7 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         const WaitingPanel waiting{id, height->second, active};
         lastSight_.fill(-1.0f);
         if (active) {
-            Spacer& spacer = AddSpacer();
-            AppendToSpacer(spacer, waiting);
-            PlaceActivePanel(spacer.window, true);
-            if (InSight(spacer.window)) BuildWaitingPanel(id);
+            WaitUnderInspector(waiting);
         } else {
             Spacer* spacer = SpacerAtEnd();
             if (spacer == nullptr) spacer = &AddSpacer();
@@ -413,19 +410,20 @@ void Sidebar::SetPanelHighlighted(const ResourceId& id, bool highlighted) {
         // Out of its spacer into one of its own under the inspector.
         WaitingPanel waiting = TakeWaitingPanel(place);
         waiting.highlighted = true;
-        Spacer& spacer = AddSpacer();
-        AppendToSpacer(spacer, std::move(waiting));
-        PlaceActivePanel(spacer.window, true);
-        lastSight_.fill(-1.0f);
-        if (InSight(spacer.window)) {
-            BuildWaitingPanel(id);
-        }
+        WaitUnderInspector(std::move(waiting));
     }
 }
 
-bool Sidebar::InSight(CEGUI::Window* window) const {
-    layoutContainer_->layoutIfNecessary();
-    return InSight(window, 0.0f, window->getUnclippedOuterRect().get().getHeight());
+void Sidebar::WaitUnderInspector(WaitingPanel panel) {
+    const ResourceId id = panel.id;
+    const float height = panel.height;
+    Spacer& spacer = AddSpacer();
+    AppendToSpacer(spacer, std::move(panel));
+    PlaceActivePanel(spacer.window, true);
+    lastSight_.fill(-1.0f);
+    if (InSight(spacer.window, 0.0f, height)) {
+        BuildWaitingPanel(id);
+    }
 }
 
 bool Sidebar::InSight(CEGUI::Window* window, float offset, float height) const {

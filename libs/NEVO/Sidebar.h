@@ -111,12 +111,14 @@ private:
     // Takes the waiting panel out of its spacer, which shrinks, or goes when it held no other.
     WaitingPanel TakeWaitingPanel(std::map<ResourceId, WaitingPlace>::iterator place);
     void DestroySpacer(Spacer& spacer);
+    // The waiting panel goes into a spacer of its own right under the inspector, built at once when it
+    // lies in sight there.
+    void WaitUnderInspector(WaitingPanel panel);
     void PlaceActivePanel(CEGUI::Window* window, bool active);
     // Marks the panel of a shown gadget, built or waiting, as the active one or not.
     void SetPanelHighlighted(const ResourceId& id, bool highlighted);
-    // Whether the window, or the band of it from `offset` down `height` pixels, lies in the visible part
-    // of the list, laid out first when needed.
-    bool InSight(CEGUI::Window* window) const;
+    // Whether the band of the window from `offset` down `height` pixels lies in the visible part of the
+    // list, laid out first when needed.
     bool InSight(CEGUI::Window* window, float offset, float height) const;
     // Builds every waiting panel that lies in the visible part of the list, when the list was scrolled,
     // resized or changed since the last look.
