@@ -47,6 +47,7 @@
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/io/Importer.h"
+#include "SettingsFolderName.h"
 
 namespace {
 
@@ -233,31 +234,10 @@ bool WriteLook(const std::string& path, const std::string& caption, const std::v
     return !look.fail();
 }
 
-// FNV-1a: the same text gives the same folder name on every run and with every build.
-std::uint64_t StableHash(const std::string& text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : text) {
-        hash = (hash ^ c) * 1099511628211ull;
-    }
-    return hash;
-}
-
-// Each file keeps its own settings, view layout and camera between runs. The folder's name is the file's
-// name made safe (and short enough for any file system), followed by a hash of its absolute path: files
-// of one name in two folders, or of names that read alike once made safe, never share settings.
+// Each file keeps its own settings, view layout and camera between runs, in a folder of its own.
 std::string SettingsFolderFor(const std::string& file) {
     if (file.empty()) return "./nevo/viewer/sample/";
-    constexpr std::size_t STEM_BYTES = 64;
-    std::string stem = std::filesystem::path(file).filename().string().substr(0, STEM_BYTES);
-    for (char& c : stem) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
-    }
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::weakly_canonical(std::filesystem::absolute(file), error);
-    if (error) absolute = std::filesystem::absolute(file).lexically_normal();
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(StableHash(absolute.string())));
-    return "./nevo/viewer/" + stem + "-" + hash + "/";
+    return "./nevo/viewer/" + viewer_settings::SettingsFolderName(std::filesystem::absolute(file)) + "/";
 }
 
 // Where this run keeps its settings and its look. Normally the file's own folder; when that cannot hold

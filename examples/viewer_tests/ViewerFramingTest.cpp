@@ -2,8 +2,6 @@
 // of many parts open framed whole in the view, and a camera the user moved is where it was left when the
 // same file is opened again. Each case writes its files into a fresh folder and runs the viewer there.
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,58 +18,12 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "ViewerSettingsFolder.h"
+#include "ViewerTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per test, removed when the test ends.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "viewer-framing-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// Cubes of the given side at the given centres, as one OBJ object each: an importer makes one mesh per
-// object, so a file of several cubes opens as several parts. A broken cube also has a triangle that
-// uses a vertex whose coordinates are not numbers (a damaged file).
-std::string CubesObj(const std::vector<glm::vec3>& centres, float side, bool broken = false) {
-    std::ostringstream file;
-    file.precision(9);
-    for (std::size_t c = 0; c < centres.size(); ++c) {
-        file << "o part" << c << "\n";
-        for (int i = 0; i < 8; ++i) {
-            const glm::vec3 corner = centres[c] + side * glm::vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
-                                                                   (i & 4) ? 0.5f : -0.5f);
-            file << "v " << corner.x << " " << corner.y << " " << corner.z << "\n";
-        }
-        const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-        const int base = static_cast<int>(c) * 8 + 1;
-        for (const auto& face : faces) {
-            file << "f " << base + face[0] << " " << base + face[1] << " " << base + face[2] << "\n";
-        }
-    }
-    if (broken) {
-        file << "v nan nan nan\nf 1 2 " << centres.size() * 8 + 1 << "\n";
-    }
-    return file.str();
-}
-
-void WriteCubes(const fs::path& path, const std::vector<glm::vec3>& centres, float side) {
-    std::ofstream(path) << CubesObj(centres, side);
-}
+using namespace viewer_testing;
 
 // A skeleton whose joints all lie on one vertical line: its box has no extent across.
 const char* const STRAIGHT_CHAIN_BVH = R"(HIERARCHY
@@ -101,32 +53,11 @@ Frame Time: 0.5
 0 0 0 0 0 0 0 0 0 0 0 0
 )";
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    glm::ivec3 At(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-Image ReadPng(const fs::path& path) {
-    Image image;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 3);
-    if (data) {
-        image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
-        stbi_image_free(data);
-    }
-    return image;
-}
-
 // Runs the viewer on the file in the folder for a few frames and returns its screenshot.
 Image RunViewer(const fs::path& folder, const fs::path& file, const std::string& shot) {
-    const std::string command = "cd '" + folder.string() + "' && '" VIEWER_BINARY "' '" + file.string() +
-                                "' --frames 5 --screenshot '" + shot + "' > '" + shot + ".log' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return ReadPng(folder / shot);
+    const ViewerExit run = StartViewer(folder, file, shot);
+    EXPECT_EQ(run.status, 0) << run.command;
+    return ReadPng(run.screenshot);
 }
 
 // The view's canvas: the window left of the sidebar, inside a frame of a few pixels (the view window
@@ -246,7 +177,7 @@ class ViewerFramingTest : public ::testing::TestWithParam<FileCase> {};
 // the same.
 TEST_P(ViewerFramingTest, OpensTheFileWholeInsideTheCanvasAtEveryStart) {
     const FileCase& c = GetParam();
-    Folder folder;
+    Folder folder("viewer-framing");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / (std::string(c.name) + c.extension);
     std::ofstream(file) << c.content;
@@ -291,21 +222,14 @@ glm::vec3 ReadVec3(const std::string& bytes, std::size_t at) {
     return v;
 }
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The user moves away from the model and closes the viewer; the next run shows the model from there.
 TEST(ViewerCameras, ARestartKeepsTheCameraTheUserLeft) {
-    Folder folder;
+    Folder folder("viewer-framing");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "cube.obj";
     WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
     const Image framed = RunViewer(folder.Path(), file, "framed.png");
-    const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
+    const fs::path layout = SettingsFolder(folder.Path(), file) / "viewareas.bin";
     std::string bytes = ReadBytes(layout);
     ASSERT_GT(bytes.size(), 8 + CAMERA_LOOK_BYTES);
     ASSERT_EQ(bytes[0], 1) << "one view";
@@ -335,11 +259,11 @@ TEST(ViewerCameras, ARestartKeepsTheCameraTheUserLeft) {
 // A layout that cannot be read is reported once (the viewer does not read it a second time) and the file
 // is framed as if opened for the first time.
 TEST(ViewerCameras, AnUnreadableLayoutIsReportedOnceAndTheFileIsFramed) {
-    Folder folder;
+    Folder folder("viewer-framing");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "cube.obj";
     WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
-    const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
+    const fs::path layout = SettingsFolder(folder.Path(), file) / "viewareas.bin";
     fs::create_directories(layout.parent_path());
     const std::uint64_t claimedViews = 1000;
     std::ofstream(layout, std::ios::binary).write(reinterpret_cast<const char*>(&claimedViews), sizeof claimedViews);
@@ -394,12 +318,12 @@ TEST(ViewerCameras, ADamagedStoredViewIsRefusedAndTheFileFramed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Folder folder;
+        Folder folder("viewer-framing");
         ASSERT_FALSE(folder.Path().empty());
         const fs::path file = folder.Path() / "cube.obj";
         WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
         RunViewer(folder.Path(), file, "framed.png");
-        const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
+        const fs::path layout = SettingsFolder(folder.Path(), file) / "viewareas.bin";
         std::string bytes = ReadBytes(layout);
         ASSERT_GT(bytes.size(), FAR_AT + 4 + CAMERA_LOOK_BYTES);
         ASSERT_EQ(bytes[0], 1) << "one view";
@@ -422,11 +346,11 @@ TEST(ViewerCameras, ADamagedStoredViewIsRefusedAndTheFileFramed) {
 // Data reaching 1e30 from the origin cannot be framed with float view maths: the viewer says so once,
 // shows the default view, stores that usable camera, and the next start takes it without complaint.
 TEST(ViewerCameras, DataBeyondReachIsReportedAndTheDefaultViewKept) {
-    Folder folder;
+    Folder folder("viewer-framing");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "far.obj";
     WriteCubes(file, {glm::vec3(0.0f)}, 2e30f);
-    const fs::path layout = viewer_testing::SettingsFolder(folder.Path(), file) / "viewareas.bin";
+    const fs::path layout = SettingsFolder(folder.Path(), file) / "viewareas.bin";
     for (const char* shotName : {"first.png", "second.png"}) {
         SCOPED_TRACE(shotName);
         const Image shot = RunViewer(folder.Path(), file, shotName);

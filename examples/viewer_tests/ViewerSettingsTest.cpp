@@ -2,8 +2,6 @@
 // share settings (and so never a camera), and a file is shown even where its settings cannot be kept,
 // with one warning that says so, nothing left behind and the thing in the settings' place untouched.
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,57 +19,12 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
-#include "ViewerSettingsFolder.h"
+#include "ViewerTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using viewer_testing::SettingsFolder;
-
-// A fresh folder per test, removed when the test ends.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "viewer-settings-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            // A test may have left a folder read-only.
-            for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-                 it.increment(ignored)) {
-                if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, ignored);
-            }
-            fs::remove_all(path_, ignored);
-        }
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// A cube of the given side around centre, as an OBJ file.
-void WriteCube(const fs::path& path, const glm::vec3& centre, float side) {
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path);
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner =
-            centre + side * glm::vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
-        file << "v " << corner.x << " " << corner.y << " " << corner.z << "\n";
-    }
-    const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                              {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-    for (const auto& face : faces) file << "f " << face[0] + 1 << " " << face[1] + 1 << " " << face[2] + 1 << "\n";
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace viewer_testing;
 
 struct ViewerRun {
     int status = -1;
@@ -81,40 +34,29 @@ struct ViewerRun {
 
 // The models are grey under slightly tinted lights. Only the left part of the window is looked at: the
 // sidebar on the right is grey too. The view's background is its top-left pixel.
-double ModelShare(const fs::path& png) {
-    int width = 0, height = 0, channels = 0;
-    unsigned char* rgb = stbi_load(png.string().c_str(), &width, &height, &channels, 3);
-    if (!rgb) return 0.0;
-    const auto at = [&](int x, int y) {
-        const unsigned char* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
-        return glm::ivec3(p[0], p[1], p[2]);
-    };
-    const glm::ivec3 background = at(3, 3);
+double ModelShare(const Image& image) {
+    if (image.rgb.empty()) return 0.0;
+    const glm::ivec3 background = image.At(3, 3);
     int covered = 0, total = 0;
-    for (int y = 3; y < height - 3; ++y) {
-        for (int x = 3; x < width * 6 / 10; ++x, ++total) {
-            const glm::ivec3 c = at(x, y);
+    for (int y = 3; y < image.height - 3; ++y) {
+        for (int x = 3; x < image.width * 6 / 10; ++x, ++total) {
+            const glm::ivec3 c = image.At(x, y);
             const glm::ivec3 d = glm::abs(c - background);
             const int spread = std::max({c.x, c.y, c.z}) - std::min({c.x, c.y, c.z});
             covered += (std::max({d.x, d.y, d.z}) > 6 && spread < 60) ? 1 : 0;
         }
     }
-    stbi_image_free(rgb);
     return total ? static_cast<double>(covered) / total : 0.0;
 }
 
 // Runs the viewer from folder on file for a few frames; prefix goes before the command (environment,
 // a wrapper). A viewer that blocks is ended after two minutes and the run fails.
 ViewerRun RunViewer(const fs::path& folder, const fs::path& file, const std::string& shot, const std::string& prefix = {}) {
-    const fs::path png = folder / shot;
-    const std::string command = "cd '" + folder.string() + "' && " + prefix + " timeout 120 '" VIEWER_BINARY "' '" +
-                                file.string() + "' --frames 5 --screenshot '" + png.string() + "' > '" +
-                                png.string() + ".log' 2>&1";
+    const ViewerExit exit = StartViewer(folder, file, shot, prefix + " timeout 120");
     ViewerRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.log = ReadText(png.string() + ".log");
-    run.share = ModelShare(png);
+    run.status = exit.status;
+    run.log = exit.log;
+    run.share = ModelShare(ReadPng(exit.screenshot));
     return run;
 }
 
@@ -134,11 +76,11 @@ class ViewerSettingsPerFile : public ::testing::TestWithParam<NamePair> {};
 // model every time. Shared settings would give the second the first one's camera, looking at nothing.
 TEST_P(ViewerSettingsPerFile, TwoFilesKeepTheirOwnCameras) {
     const NamePair& c = GetParam();
-    Folder folder;
+    Folder folder("viewer-settings");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path first = folder.Path() / c.first, second = folder.Path() / c.second;
-    WriteCube(first, glm::vec3(0.0f), 1.0f);
-    WriteCube(second, glm::vec3(100.0f, 40.0f, -60.0f), 3.0f);
+    WriteCubes(first, {glm::vec3(0.0f)}, 1.0f);
+    WriteCubes(second, {glm::vec3(100.0f, 40.0f, -60.0f)}, 3.0f);
 
     const ViewerRun runs[] = {RunViewer(folder.Path(), first, "first.png"), RunViewer(folder.Path(), second, "second.png"),
                         RunViewer(folder.Path(), first, "first_again.png")};
@@ -193,10 +135,10 @@ class ViewerSettingsNotKept : public ::testing::TestWithParam<Obstacle> {};
 
 TEST_P(ViewerSettingsNotKept, TheFileIsShownWithOneWarning) {
     const Obstacle& c = GetParam();
-    Folder folder;
+    Folder folder("viewer-settings");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "cube.obj";
-    WriteCube(file, glm::vec3(0.0f), 1.0f);
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
     const ViewerRun reference = RunViewer(folder.Path(), file, "reference.png");
     ASSERT_EQ(reference.status, 0) << reference.log;
     ASSERT_GT(reference.share, SHOWN) << reference.log;

@@ -1,0 +1,141 @@
+#pragma once
+// What the viewer tests share: a fresh folder per case, OBJ files of cubes written into it, the viewer
+// run there under the test display, and the files it leaves (screenshot, log, settings) read back.
+
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <glm/glm.hpp>
+
+#include "../SettingsFolderName.h"
+
+namespace viewer_testing {
+
+// A fresh folder under the system's temporary folder, named from prefix; removed, with anything a test
+// left read-only in it, when the test ends.
+class Folder {
+public:
+    explicit Folder(const std::string& prefix) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+        namespace fs = std::filesystem;
+        std::error_code ignored;
+        if (path_.empty()) return;
+        for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored)) {
+            if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, ignored);
+        }
+        fs::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder in which the viewer, started in workingFolder on file, keeps that file's settings.
+inline std::filesystem::path SettingsFolder(const std::filesystem::path& workingFolder,
+                                            const std::filesystem::path& file) {
+    return workingFolder / "nevo" / "viewer" / viewer_settings::SettingsFolderName(workingFolder / file);
+}
+
+// Cubes of the given side at the given centres, as one OBJ object each: an importer makes one mesh per
+// object, so a file of several cubes opens as several parts. A broken cube also has a triangle that
+// uses a vertex whose coordinates are not numbers (a damaged file).
+inline std::string CubesObj(const std::vector<glm::vec3>& centres, float side, bool broken = false) {
+    std::ostringstream file;
+    file.precision(9);
+    for (std::size_t c = 0; c < centres.size(); ++c) {
+        file << "o part" << c << "\n";
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner = centres[c] + side * glm::vec3((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
+                                                                   (i & 4) ? 0.5f : -0.5f);
+            file << "v " << corner.x << " " << corner.y << " " << corner.z << "\n";
+        }
+        const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+        const int base = static_cast<int>(c) * 8 + 1;
+        for (const auto& face : faces) {
+            file << "f " << base + face[0] << " " << base + face[1] << " " << base + face[2] << "\n";
+        }
+    }
+    if (broken) {
+        file << "v nan nan nan\nf 1 2 " << centres.size() * 8 + 1 << "\n";
+    }
+    return file.str();
+}
+
+// Writes the cubes to path, making its folder first.
+inline void WriteCubes(const std::filesystem::path& path, const std::vector<glm::vec3>& centres, float side) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << CubesObj(centres, side);
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// An RGB picture; empty when its file could not be read.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    glm::ivec3 At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+inline Image ReadPng(const std::filesystem::path& path) {
+    Image image;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 3);
+    if (data) {
+        image.rgb.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 3);
+        stbi_image_free(data);
+    }
+    return image;
+}
+
+// One run of the viewer: the shell command, its exit status (-1 when it did not exit by itself), the
+// screenshot it was asked for and what it printed.
+struct ViewerExit {
+    std::string command;
+    int status = -1;
+    std::filesystem::path screenshot;
+    std::string log;
+};
+
+// Runs the viewer from folder on file for a few frames and saves the window as shot in folder, the
+// output next to it in shot + ".log". prefix goes before the viewer's path (environment, a wrapper).
+inline ViewerExit StartViewer(const std::filesystem::path& folder, const std::filesystem::path& file,
+                              const std::string& shot, const std::string& prefix = {}) {
+    ViewerExit exit;
+    exit.screenshot = folder / shot;
+    const std::string png = exit.screenshot.string();
+    exit.command = "cd '" + folder.string() + "' && " + prefix + " '" VIEWER_BINARY "' '" + file.string() +
+                   "' --frames 5 --screenshot '" + png + "' > '" + png + ".log' 2>&1";
+    const int status = std::system(exit.command.c_str());
+    exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exit.log = ReadBytes(png + ".log");
+    return exit;
+}
+
+}  // namespace viewer_testing
