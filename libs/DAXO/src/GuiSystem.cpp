@@ -16,9 +16,6 @@ namespace daxo {
 
 namespace {
 
-// The window's key code of Escape.
-constexpr int KEY_ESCAPE = 256;
-
 // Runs a toolkit call from a public operation: a toolkit exception (already in the log through the
 // logger proxy) is reported under the caller and goes no further.
 template <typename Call>
@@ -265,7 +262,7 @@ bool GuiSystem::HandleKeyDown(int key, int mods, bool repeat) {
     }
     // Escape types nothing: it gives the keys back to the views, leaving a field's text as typed, and
     // goes on to the framework, which closes what is open over the views.
-    const bool escape = key == KEY_ESCAPE;
+    const bool escape = internal::IsEscapeKey(key);
     // Judged before the key: Enter or Tab may move the focus out of the field that takes them.
     const bool used = !escape && TakesTypedKey(key);
     // The first key-down decides where the release goes; repeats of a held key do not move it.

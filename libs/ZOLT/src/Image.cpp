@@ -221,7 +221,7 @@ void Image::LoadFromFile(const std::string& path)
         return;
     }
     FileReader reader{file};
-    Decode(reader, "Texture file " + Quoted(path), caller);
+    Decode(reader, 0, "Texture file " + Quoted(path), caller);
     std::fclose(file);
 }
 
@@ -234,31 +234,27 @@ bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std
         return false;
     }
     MemoryReader reader{data, size};
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // No picture format packs pixels denser than about 1:1032 (deflate), so bytes that claim far more
-    // pixels are corrupt; refused before the decoder allocates for them.
-    if (stbi_info_from_callbacks(&MemoryReader::CALLBACKS, &reader, &width, &height, &channels) != 0 &&
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
-            static_cast<std::uint64_t>(size) * MAX_EXPANSION + EXPANSION_SLACK) {
-        ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels are more than its " + std::to_string(size) + " bytes can hold.",
-                   caller);
-        return false;
-    }
-    reader.Rewind();
-    return Decode(reader, what, caller);
+    return Decode(reader, size, what, caller);
 }
 
 template <typename Reader>
-bool Image::Decode(Reader& reader, const std::string& what, const char* caller)
+bool Image::Decode(Reader& reader, std::size_t byte_count, const std::string& what, const char* caller)
 {
     int width = 0;
     int height = 0;
     int channels = 0;
     // The header alone first: the decoder must not allocate for a picture the bytes only claim to hold.
     const bool described = stbi_info_from_callbacks(&Reader::CALLBACKS, &reader, &width, &height, &channels) != 0;
+    // No picture format packs pixels denser than about 1:1032 (deflate), so bytes that claim far more
+    // pixels are corrupt.
+    if (described && byte_count > 0 &&
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+            static_cast<std::uint64_t>(byte_count) * MAX_EXPANSION + EXPANSION_SLACK) {
+        ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels are more than its " + std::to_string(byte_count) + " bytes can hold.",
+                   caller);
+        return false;
+    }
     if (described &&
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_PIXELS) {
         ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +

@@ -59,8 +59,9 @@ public:
 
 private:
     // Decodes through an stb reader (FileReader, MemoryReader); `what` names the source in failures.
+    // `byte_count` bounds the pixels the header may claim (0: no bound, as for files).
     template <typename Reader>
-    bool Decode(Reader& reader, const std::string& what, const char* caller);
+    bool Decode(Reader& reader, std::size_t byte_count, const std::string& what, const char* caller);
     // The channels of each pixel packed without gaps, as the writers take them.
     std::vector<std::uint8_t> PackChannels() const;
     bool Contains(int x, int y) const;

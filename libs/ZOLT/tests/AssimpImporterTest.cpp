@@ -355,7 +355,8 @@ TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
     const float shininess = -3.0f;
     material.AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
     zolt::MaterialModel converted;
-    ai_utils::ImportMaterial(material, dir, converted);
+    ai_utils::TextureSources textures(dir, nullptr);
+    ai_utils::ImportMaterial(material, textures, converted);
     EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), dir + "/wood.png");
     EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), "");
     EXPECT_EQ(converted.GetMaterialColor(zolt::MaterialColors::Diffuse), zolt::Color4b(255, 127, 0, 255));

@@ -1,11 +1,12 @@
 #include "DAXO/src/internal/GuiTarget.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <glbinding/gl/gl.h>
 
+#include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
-#include "QOR/OpenGlInfo.h"
 #include "QOR/ShaderPipeline.h"
 
 using namespace gl;
@@ -21,17 +22,10 @@ GuiTarget::GuiTarget() {
     pipeline.SetVert("fullscreen_quad.vert");
     pipeline.SetFrag("copy.frag");
     programs_.AddFromFile(COPY_PROGRAM, pipeline, {});
-    context_ = qor::CurrentContextId();
-    glGenVertexArrays(1, &vertexArray_);
+    quad_ = qor::ArrayObject::Create(4);
 }
 
-GuiTarget::~GuiTarget() {
-    frameBuffer_.reset();
-    // Vertex arrays are not shared: elsewhere the name may belong to another one.
-    if (vertexArray_ != 0 && qor::MayDeleteGpuObject(context_, "vertex array")) {
-        glDeleteVertexArrays(1, &vertexArray_);
-    }
-}
+GuiTarget::~GuiTarget() = default;
 
 void GuiTarget::Resize(glm::ivec2 size) {
     qor::FrameBuffer::Settings settings;
@@ -66,9 +60,9 @@ void GuiTarget::CompositeOver(glm::uvec2 windowSize) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     frameBuffer_->BindTextures();
     glViewport(0, 0, static_cast<GLsizei>(windowSize.x), static_cast<GLsizei>(windowSize.y));
-    glBindVertexArray(vertexArray_);
+    quad_->Bind();
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glBindVertexArray(0);
+    quad_->Unbind();
     glDisable(GL_BLEND);
 }
 

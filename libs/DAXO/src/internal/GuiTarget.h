@@ -2,7 +2,6 @@
 // The GL side of the GUI system: the frame buffer the GUI is rendered into and the copy of it over the
 // frame. Kept apart from the toolkit's sources, which are built against another GL loader.
 
-#include <cstdint>
 #include <memory>
 
 #include <glm/vec2.hpp>
@@ -10,6 +9,7 @@
 #include "QOR/ProgramList.h"
 
 namespace qor {
+class ArrayObject;
 class FrameBuffer;
 }
 
@@ -40,8 +40,8 @@ public:
 private:
     qor::ProgramList programs_;
     std::shared_ptr<qor::FrameBuffer> frameBuffer_;
-    std::uint64_t context_ = 0;  // the id of the context the vertex array was made in
-    unsigned int vertexArray_ = 0;
+    // Without buffers: the shader makes the quad's corners from the vertex index.
+    std::shared_ptr<qor::ArrayObject> quad_;
 };
 
 }  // namespace daxo::internal

@@ -80,6 +80,10 @@ bool IsFunctionKey(int key) {
     return key >= KEY_F1 && key <= KEY_F25;
 }
 
+bool IsEscapeKey(int key) {
+    return ToToolkitKey(key) == CEGUI::Key::Escape;
+}
+
 void InjectMousePosition(CEGUI::GUIContext& context, double x, double y, glm::vec2 contentScale) {
     const double toGuiX = 1.0 / contentScale.x;
     const double toGuiY = 1.0 / contentScale.y;

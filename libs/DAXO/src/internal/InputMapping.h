@@ -15,6 +15,8 @@ CEGUI::MouseButton ToToolkitButton(int button);
 CEGUI::Key::Scan ToToolkitKey(int key);
 // F1 to F25: keys that type nothing into a text field.
 bool IsFunctionKey(int key);
+// The window key that the toolkit knows as Escape.
+bool IsEscapeKey(int key);
 
 // The cursor in window pixels, divided by the content scale into GUI units.
 void InjectMousePosition(CEGUI::GUIContext& context, double x, double y, glm::vec2 contentScale);

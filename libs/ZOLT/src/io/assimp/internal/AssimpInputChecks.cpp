@@ -122,10 +122,11 @@ std::string CheckPlyAsciiBody(const char* data, std::size_t size, const PlyHeade
                     continue;
                 }
                 if (!values.Next(text)) return "it ends inside element \"" + element.name + "\"";
-                if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+                std::uint64_t length = 0;
+                if (text.size() > 9 || !ParseCount(text, length)) {
                     return "element \"" + element.name + "\" holds an invalid list length";
                 }
-                for (unsigned long length = std::stoul(std::string(text)); length > 0; --length) {
+                for (; length > 0; --length) {
                     if (!values.Next(text)) return "it ends inside element \"" + element.name + "\"";
                 }
             }

@@ -128,12 +128,6 @@ std::shared_ptr<const zolt::Image> TextureSources::Decode(const aiTexture& textu
     return picture;
 }
 
-void ImportMaterial(const aiMaterial& material, const std::string& directory, zolt::MaterialModel& model)
-{
-    TextureSources textures(directory, nullptr);
-    ImportMaterial(material, textures, model);
-}
-
 void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model)
 {
     static const std::pair<zolt::MaterialTextures, aiTextureType> texture_types[] = {

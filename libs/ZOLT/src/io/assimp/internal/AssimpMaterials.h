@@ -53,7 +53,5 @@ private:
 
 // Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess.
 void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model);
-// The same for a model without embedded pictures.
-void ImportMaterial(const aiMaterial& material, const std::string& directory, zolt::MaterialModel& model);
 
 }  // namespace ai_utils
