@@ -179,7 +179,6 @@ struct GuiResourceInspector::Impl {
     {
         if (!itemsReachNodes) return;
         for (Entry& entry : entries) entry.node = nullptr;
-        for (CEGUI::ItemEntry* row : rows) row->setUserData(nullptr);
         itemsReachNodes = false;
     }
 
@@ -277,7 +276,6 @@ struct GuiResourceInspector::Impl {
             const Entry& entry = entries[first + i];
             CEGUI::ItemEntry* row = rows[i];
             row->setText(ToToolkitString(entry.text));
-            row->setUserData(entry.node);
             const bool folder = entry.text.back() == '/';
             row->setProperty("TextColour", folder ? FOLDER_TEXT_COLOUR : row->getPropertyDefault("TextColour"));
             row->setSelected(first + i == selectedEntry);
@@ -410,10 +408,10 @@ void GuiResourceInspector::Rebuild()
     impl.revealSelected = false;
     // New and changed entries blink once where they are in sight.
     CEGUI::AnimationManager& animations = CEGUI::AnimationManager::getSingleton();
-    for (CEGUI::ItemEntry* row : impl.rows) {
-        if (!static_cast<const Node*>(row->getUserData())->changed) continue;
+    for (std::size_t i = 0; i < impl.rows.size(); ++i) {
+        if (!impl.entries[impl.shownFirst + i].node->changed) continue;
         CEGUI::AnimationInstance* blink = animations.instantiateAnimation(BLINK_ANIMATION);
-        blink->setTargetWindow(row);
+        blink->setTargetWindow(impl.rows[i]);
         impl.blinks.push_back(blink);
         blink->start();
     }
