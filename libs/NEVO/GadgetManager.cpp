@@ -94,6 +94,7 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
         TakeOut(former);
     }
     gadgets_[id].gadget = gadget;
+    walkOrder_.reset();
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();
     internal::Notify(NotifierId::GadgetCreated, id);
@@ -122,6 +123,7 @@ void GadgetManager::TakeOut(std::map<ResourceId, ActiveGadget>::iterator entry) 
     const std::shared_ptr<Gadget> gadget = entry->second.gadget;
     gadget->Terminate();
     gadgets_.erase(entry);
+    walkOrder_.reset();
     ++removals_;
 }
 
@@ -143,14 +145,18 @@ std::size_t GadgetManager::GetGadgetCount() const {
 
 void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) const {
     // A gadget's event or update may remove resources, and with them gadgets of this view: walk the
-    // gadgets of the moment, each kept alive for its call, and once any went, skip those gone.
-    std::vector<std::shared_ptr<Gadget>> gadgets;
-    gadgets.reserve(gadgets_.size());
-    for (const auto& entry : gadgets_) {
-        gadgets.push_back(entry.second.gadget);
+    // gadgets of the moment, kept alive by the walk's list, and once any went, skip those gone.
+    if (!walkOrder_) {
+        auto order = std::make_shared<WalkOrder>();
+        order->reserve(gadgets_.size());
+        for (const auto& entry : gadgets_) {
+            order->push_back(entry.second.gadget);
+        }
+        walkOrder_ = std::move(order);
     }
+    const std::shared_ptr<const WalkOrder> gadgets = walkOrder_;
     const std::uint64_t removals = removals_;
-    for (const std::shared_ptr<Gadget>& gadget : gadgets) {
+    for (const std::shared_ptr<Gadget>& gadget : *gadgets) {
         if (removals_ != removals) {
             const auto found = gadgets_.find(gadget->GetResourceId());
             if (found == gadgets_.end() || found->second.gadget != gadget) {

@@ -100,6 +100,10 @@ private:
     std::map<ResourceId, ActiveGadget> gadgets_;
     // Counts the gadgets taken out, so that a walk over them knows whether any went meanwhile.
     std::uint64_t removals_ = 0;
+    // The gadgets in map order for the walks of every frame, made again on the first walk after a
+    // change. A walk holds its own reference, so a change during the walk leaves its list whole.
+    using WalkOrder = std::vector<std::shared_ptr<Gadget>>;
+    mutable std::shared_ptr<const WalkOrder> walkOrder_;
     std::vector<Listener> creationListeners_;
     std::vector<Listener> removalListeners_;
     // The view's windows outlive the manager for a moment while the view goes.

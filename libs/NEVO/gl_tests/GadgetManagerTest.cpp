@@ -89,10 +89,36 @@ TEST_F(GadgetManagerTest, GadgetsAreVisitedInIdOrder) {
         AddResource(probe);
         Manager().Create(probe->GetId());
     }
-    std::vector<std::string> order;
-    Manager().ForEachGadget([&](Gadget& gadget) { order.push_back(gadget.GetResourceId().name); });
-    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "mid", "zeta"}));
+    const auto walk = [this] {
+        std::vector<std::string> order;
+        Manager().ForEachGadget([&](Gadget& gadget) { order.push_back(gadget.GetResourceId().name); });
+        return order;
+    };
+    EXPECT_EQ(walk(), (std::vector<std::string>{"alpha", "mid", "zeta"}));
     EXPECT_EQ(Manager().GetGadgetCount(), 3u);
+
+    // Every walk sees the gadgets of its moment, however many walks ran before.
+    const auto beta = std::make_shared<ProbeResource>("beta");
+    AddResource(beta);
+    Manager().Create(beta->GetId());
+    EXPECT_EQ(walk(), (std::vector<std::string>{"alpha", "beta", "mid", "zeta"}));
+    Manager().Remove(ResourceId("mid", "ProbeResource"));
+    EXPECT_EQ(walk(), (std::vector<std::string>{"alpha", "beta", "zeta"}));
+
+    // A call that removes a later gadget and adds another: the removed one is skipped, the added one
+    // waits for the next walk.
+    const auto omega = std::make_shared<ProbeResource>("omega");
+    AddResource(omega);
+    std::vector<std::string> visited;
+    Manager().ForEachGadget([&](Gadget& gadget) {
+        visited.push_back(gadget.GetResourceId().name);
+        if (gadget.GetResourceId().name == "alpha") {
+            Manager().Remove(ResourceId("zeta", "ProbeResource"));
+            Manager().Create(omega->GetId());
+        }
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(walk(), (std::vector<std::string>{"alpha", "beta", "omega"}));
 }
 
 TEST_F(GadgetManagerTest, FocusMovesTheCameraOnlyWhenTheGadgetCanFrame) {
