@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <glm/geometric.hpp>
@@ -236,12 +237,11 @@ bool Gadget::SaveState() const {
 
 void Gadget::LoadState() {
     stateLoaded_ = true;
-    std::ifstream file;
     const std::string path = GetStateFileName();
-    if (internal::OpenListedSettingsFile(path, file, "nevo::Gadget::LoadState")) {
+    if (std::optional<std::ifstream> file = internal::OpenListedSettingsFile(path, "nevo::Gadget::LoadState")) {
         // A refused value is reported with the file it came from.
-        const utils::ScopedStreamSource source(file, path);
-        ReadFromStream(file);
+        const utils::ScopedStreamSource source(*file, path);
+        ReadFromStream(*file);
     }
 }
 

@@ -106,9 +106,16 @@ void ForgetListings()
 
 }  // namespace
 
-bool OpenListedSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller)
+std::optional<std::ifstream> OpenListedSettingsFile(const std::string& path, const std::string& caller)
 {
-    return MayExist(path) && OpenSettingsFile(path, file, caller);
+    if (!MayExist(path)) {
+        return std::nullopt;
+    }
+    std::optional<std::ifstream> file(std::in_place);
+    if (!OpenSettingsFile(path, *file, caller)) {
+        return std::nullopt;
+    }
+    return file;
 }
 
 bool ListedSettingsFileExists(const std::string& path)

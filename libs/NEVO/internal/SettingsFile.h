@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -17,10 +18,11 @@ namespace nevo::internal {
 // regular file; the latter is logged with the caller.
 NEVO_EXPORT bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller);
 
-// OpenSettingsFile for the many state files of a folder: a name missing from the folder's listing is
-// known missing without a look at the disk. The listing is read once per disk tick and again after every
-// SaveSettingsFile, so what this process wrote is found at once and what others wrote from the next tick.
-NEVO_EXPORT bool OpenListedSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller);
+// OpenSettingsFile for the many state files of a folder, empty where it gives false: a name missing from
+// the folder's listing is known missing without a look at the disk (or a stream to construct). The
+// listing is read once per disk tick and again after every SaveSettingsFile, so what this process wrote
+// is found at once and what others wrote from the next tick.
+NEVO_EXPORT std::optional<std::ifstream> OpenListedSettingsFile(const std::string& path, const std::string& caller);
 
 // Whether something (of any kind) is at path, asking the disk only when the folder's listing names it.
 NEVO_EXPORT bool ListedSettingsFileExists(const std::string& path);
