@@ -22,6 +22,7 @@
 #include "NEVO/internal/FrameClock.h"
 #include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/SeparatorLines.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "QOR/ArrayObject.h"
@@ -283,6 +284,8 @@ void Engine::CheckGpuVersion() {
 }
 
 void Engine::Update() {
+    // Files that other programs changed since the last update are seen from here on.
+    internal::StartDiskTick();
     Impl& d = *impl_;
     if (!d.window || !d.viewControl) {
         return;

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <system_error>
 
 #include <glm/geometric.hpp>
 
@@ -63,11 +62,6 @@ std::string StableHashText(const ResourceId& id) {
         text[static_cast<std::size_t>(i)] = DIGITS[hash & 0xFu];
     }
     return text;
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error);
 }
 
 }  // namespace
@@ -243,12 +237,11 @@ bool Gadget::SaveState() const {
 
 void Gadget::LoadState() {
     stateLoaded_ = true;
-    std::ifstream file;
     const std::string path = GetStateFileName();
-    if (internal::OpenSettingsFile(path, file, "nevo::Gadget::LoadState")) {
+    if (std::optional<std::ifstream> file = internal::OpenListedSettingsFile(path, "nevo::Gadget::LoadState")) {
         // A refused value is reported with the file it came from.
-        const utils::ScopedStreamSource source(file, path);
-        ReadFromStream(file);
+        const utils::ScopedStreamSource source(*file, path);
+        ReadFromStream(*file);
     }
 }
 
@@ -296,7 +289,7 @@ std::string Gadget::GetStateFileName() const {
     // and has no file of its own; with others of its type beside it, it would carry one resource's
     // settings to all of them.
     // The file system is asked last: thousands of parts of one type need no look at it.
-    if (!IsPlainFileName(id_.type) || SharesTypeWithOthers() || FileExists(own)) {
+    if (!IsPlainFileName(id_.type) || SharesTypeWithOthers() || internal::ListedSettingsFileExists(own)) {
         return own;
     }
     return directory + id_.type + "State" + view + ".bin";

@@ -96,7 +96,8 @@ public:
     bool SaveState() const;
 
 protected:
-    // Reads the state file when there is one; later saves are allowed from here on.
+    // Reads the state file when there is one; later saves are allowed from here on. A file that another
+    // program made since the engine's last update is found from the next update on.
     void LoadState();
     // Each class level reads and writes its own version word first; a level whose stored version
     // differs ends the reading there.

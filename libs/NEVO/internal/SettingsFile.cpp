@@ -1,8 +1,15 @@
 #include "NEVO/internal/SettingsFile.h"
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+
+#include <dirent.h>
 
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
@@ -11,7 +18,7 @@ namespace nevo::internal {
 
 bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller)
 {
-    // One look at the path: most settings files of a many-part file do not exist yet.
+    // One look at the path tells a missing file from one of another kind.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error || status.type() == std::filesystem::file_type::not_found) {
@@ -23,6 +30,108 @@ bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::s
     }
     file.open(path, std::ios::binary);
     return file.is_open();
+}
+
+namespace {
+
+std::atomic<std::uint64_t> diskTick{1};
+
+// The names in one folder as the first look of a tick found them.
+struct FolderListing {
+    std::uint64_t tick = 0;
+    // False when the folder could not be read in full: every name is then asked of the disk.
+    bool complete = false;
+    std::unordered_set<std::string> names;
+};
+
+struct FolderListings {
+    std::mutex mutex;
+    // By the folder as the callers spell it, with its trailing "/".
+    std::unordered_map<std::string, FolderListing> folders;
+};
+
+FolderListings& Listings()
+{
+    static FolderListings listings;
+    return listings;
+}
+
+FolderListing ListFolder(const std::string& folder)
+{
+    FolderListing listing;
+    listing.tick = CurrentDiskTick();
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr) {
+        // A folder not made yet holds no files; other failures leave every answer to the disk.
+        listing.complete = errno == ENOENT;
+        return listing;
+    }
+    for (;;) {
+        // readdir tells its end from a failure only by errno.
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (entry == nullptr) break;
+        listing.names.insert(entry->d_name);
+    }
+    listing.complete = errno == 0;
+    ::closedir(directory);
+    return listing;
+}
+
+// False only when this tick's listing of the path's folder lacks its name.
+bool MayExist(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (nameStart == path.size()) {
+        return true;
+    }
+    FolderListings& listings = Listings();
+    const std::lock_guard<std::mutex> lock(listings.mutex);
+    FolderListing& listing = listings.folders[path.substr(0, nameStart)];
+    if (listing.tick != CurrentDiskTick()) {
+        listing = ListFolder(path.substr(0, nameStart));
+    }
+    return !listing.complete || listing.names.count(path.substr(nameStart)) > 0;
+}
+
+// After a write of ours every folder is listed again: the written path may name a listed folder in
+// another spelling.
+void ForgetListings()
+{
+    FolderListings& listings = Listings();
+    const std::lock_guard<std::mutex> lock(listings.mutex);
+    listings.folders.clear();
+}
+
+}  // namespace
+
+std::optional<std::ifstream> OpenListedSettingsFile(const std::string& path, const std::string& caller)
+{
+    if (!MayExist(path)) {
+        return std::nullopt;
+    }
+    std::optional<std::ifstream> file(std::in_place);
+    if (!OpenSettingsFile(path, *file, caller)) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+bool ListedSettingsFileExists(const std::string& path)
+{
+    std::error_code error;
+    return MayExist(path) && std::filesystem::exists(path, error);
+}
+
+void StartDiskTick()
+{
+    ++diskTick;
+}
+
+std::uint64_t CurrentDiskTick()
+{
+    return diskTick.load();
 }
 
 namespace {
@@ -45,6 +154,7 @@ bool SaveSettingsFile(const std::string& path, const std::string& caller, const 
         write(stream);
         return true;
     });
+    ForgetListings();
     if (written && SaveObserver()) {
         SaveObserver()(path);
     }

@@ -3,8 +3,10 @@
 // FIFO in a file's place would block start-up); a writer replaces the file only once the new one is
 // complete and synced, so a full disk keeps the former settings, and a failure is logged once.
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +17,20 @@ namespace nevo::internal {
 // Opens path for binary reading. False, with nothing opened, when the file is missing or is not a
 // regular file; the latter is logged with the caller.
 NEVO_EXPORT bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller);
+
+// OpenSettingsFile for the many state files of a folder, empty where it gives false: a name missing from
+// the folder's listing is known missing without a look at the disk (or a stream to construct). The
+// listing is read once per disk tick and again after every SaveSettingsFile, so what this process wrote
+// is found at once and what others wrote from the next tick.
+NEVO_EXPORT std::optional<std::ifstream> OpenListedSettingsFile(const std::string& path, const std::string& caller);
+
+// Whether something (of any kind) is at path, asking the disk only when the folder's listing names it.
+NEVO_EXPORT bool ListedSettingsFileExists(const std::string& path);
+
+// Engine::Update starts a new disk tick each time. Within one, what other programs change on disk may go
+// unseen: folder listings and modification times are read at most once per tick.
+NEVO_EXPORT void StartDiskTick();
+NEVO_EXPORT std::uint64_t CurrentDiskTick();
 
 // Writes path through a temporary file beside it; write fills the stream. A path taken by something that
 // is not a regular file is left alone. Every failure is logged with the caller and gives false.

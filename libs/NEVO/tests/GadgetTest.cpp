@@ -5,10 +5,13 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,60 @@ TEST_F(GadgetTest, MissingFileKeepsDefaultsAndFirstChangeWritesAWholeFile) {
     EXPECT_FALSE(std::filesystem::exists(StateFile())) << "written only once the change rests";
     internal::SaveAllPending();
     EXPECT_EQ(test::ReadFileBytes(StateFile()), FileOf(0, OWN_VERSION, 8));
+}
+
+// The state folder is listed once per engine update and again after each save of this process.
+TEST_F(GadgetTest, StateSavedInTheSameUpdateIsReadByTheNextGadget) {
+    CounterGadget first(&resource);
+    first.LoadState();
+    first.Initialize();
+    first.counter = 12;
+    ASSERT_TRUE(first.SaveState());
+
+    CounterGadget next(&resource);
+    next.LoadState();
+    EXPECT_EQ(next.counter, 12);
+}
+
+TEST_F(GadgetTest, StateWrittenByAnotherProgramIsReadAfterTheNextUpdate) {
+    CounterGadget first(&resource);
+    first.LoadState();
+    test::WriteFileBytes(StateFile(), FileOf(0, OWN_VERSION, 31));
+    engine.Update();
+
+    CounterGadget next(&resource);
+    next.LoadState();
+    EXPECT_EQ(next.counter, 31);
+}
+
+// Something other than a regular file in the state file's place is refused, not opened: a FIFO would
+// block the viewer until some program wrote to it.
+TEST_F(GadgetTest, StatePathTakenByAnotherKindOfFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(StateFile());
+        CounterGadget first(&resource);
+        first.LoadState();
+        c.make(StateFile());
+        engine.Update();
+        recorders.log->messages.clear();
+
+        CounterGadget next(&resource);
+        next.LoadState();
+        EXPECT_EQ(next.counter, 7);
+        ASSERT_EQ(recorders.log->messages.size(), 1u);
+        EXPECT_EQ(recorders.log->messages[0].type, ulog::Type::Error);
+        EXPECT_EQ(recorders.log->messages[0].message, "\"" + StateFile() + "\" is not a regular file; it is not read.");
+        EXPECT_EQ(recorders.log->messages[0].caller, "nevo::Gadget::LoadState");
+    }
 }
 
 TEST_F(GadgetTest, GuiValueChangedSavesEveryGadgetOfThatResourceOnly) {

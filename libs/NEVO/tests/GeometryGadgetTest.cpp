@@ -2,6 +2,7 @@
 // it refuses, and its settings panel on the toolkit's null renderer (rows shown per render mode, the
 // matcap selector over the asset directory, what a change stores).
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -330,6 +331,30 @@ TEST_F(GeometryGadgetGuiTest, MatcapSelectorListsPngFilesAndStoresTheChoiceShown
         ChooseItem(selector, 0);
         EXPECT_EQ(StoredMatcapIndex(), 0);
     }
+}
+
+// The matcap folder is looked at once per engine update: a matcap another program adds is offered from
+// the next update on.
+TEST_F(GeometryGadgetGuiTest, MatcapAddedLaterIsOfferedAfterTheNextUpdate)
+{
+    AddMatcapFile("b.png");
+    ProbedGeometryGadget first(&resource);
+    first.Initialize();
+
+    // The folder's time is set apart explicitly: file systems with coarse times might not tell.
+    const std::string folder = assets.Path() + "matcaps";
+    const auto before = std::filesystem::last_write_time(folder);
+    AddMatcapFile("a.png");
+    std::filesystem::last_write_time(folder, before + std::chrono::seconds(2));
+    engine.Update();
+
+    ProbedGeometryGadget next(&resource);
+    next.Initialize();
+    Generate(next, resource.GetId());
+    daxo::Combobox* selector = FindCombobox("Matcap sampler");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->getItemCount(), 2u);
+    EXPECT_EQ(selector->getListboxItemFromIndex(0)->getText(), "a");
 }
 
 TEST_F(GeometryGadgetGuiTest, MissingMatcapDirectoryGivesAnEmptySelector)

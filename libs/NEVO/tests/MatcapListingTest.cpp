@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO/modules/internal/MatcapListing.h"
 #include "Recorders.h"
 
@@ -38,28 +39,33 @@ TEST(MatcapListingTest, MissingOrEmptyDirectoryGivesNoItems)
     EXPECT_TRUE(ListMatcapFiles(directory.Path() + "file.png").empty());
 }
 
+// Changes are seen from the next disk tick, which the engine starts at every update.
 TEST(MatcapListingTest, SharedListingIsReadAgainOnlyWhenTheDirectoryChanged)
 {
     test::FreshDirectory directory;
     Touch(directory.Path() + "b.png");
     const auto first = SharedMatcapFiles(directory.Path());
     EXPECT_EQ(*first, (std::vector<std::string>{"b.png"}));
+    nevo::internal::StartDiskTick();
     EXPECT_EQ(SharedMatcapFiles(directory.Path()), first) << "an unchanged directory is not listed again";
 
     // The directory's time is set apart explicitly: file systems with coarse times might not tell.
     const auto before = std::filesystem::last_write_time(directory.Path());
     Touch(directory.Path() + "a.png");
     std::filesystem::last_write_time(directory.Path(), before + std::chrono::seconds(2));
+    nevo::internal::StartDiskTick();
     EXPECT_EQ(*SharedMatcapFiles(directory.Path()), (std::vector<std::string>{"a.png", "b.png"}));
     EXPECT_EQ(*first, (std::vector<std::string>{"b.png"})) << "a listing handed out stays as it was";
 
     std::filesystem::remove(directory.Path() + "b.png");
     std::filesystem::last_write_time(directory.Path(), before + std::chrono::seconds(4));
+    nevo::internal::StartDiskTick();
     EXPECT_EQ(*SharedMatcapFiles(directory.Path()), (std::vector<std::string>{"a.png"}));
 
     EXPECT_TRUE(SharedMatcapFiles(directory.Path() + "missing/")->empty());
     std::filesystem::create_directory(directory.Path() + "missing/");
     Touch(directory.Path() + "missing/late.png");
+    nevo::internal::StartDiskTick();
     EXPECT_EQ(*SharedMatcapFiles(directory.Path() + "missing/"), (std::vector<std::string>{"late.png"}))
         << "a directory made after a failed listing is read";
 }

@@ -1,11 +1,14 @@
 #include "NEVO/modules/internal/MatcapListing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
+
+#include "NEVO/internal/SettingsFile.h"
 
 namespace nevo::modules::internal {
 
@@ -42,16 +45,20 @@ std::shared_ptr<const std::vector<std::string>> SharedMatcapFiles(const std::str
     struct Listing {
         std::optional<std::filesystem::file_time_type> modified;
         std::shared_ptr<const std::vector<std::string>> files;
+        std::uint64_t checkedTick = 0;
     };
     static std::mutex mutex;
     static std::map<std::string, Listing> listings;
 
-    std::error_code error;
-    std::optional<std::filesystem::file_time_type> modified = std::filesystem::last_write_time(directory, error);
-    // A directory whose time cannot be read is listed every time, as an uncached one would be.
-    if (error) modified.reset();
     const std::lock_guard<std::mutex> lock(mutex);
     Listing& listing = listings[directory];
+    const std::uint64_t tick = nevo::internal::CurrentDiskTick();
+    if (listing.files && listing.checkedTick == tick) return listing.files;
+    listing.checkedTick = tick;
+    std::error_code error;
+    std::optional<std::filesystem::file_time_type> modified = std::filesystem::last_write_time(directory, error);
+    // A directory whose time cannot be read is listed at every tick, as an uncached one would be.
+    if (error) modified.reset();
     if (!listing.files || !modified || listing.modified != modified) {
         listing.files = std::make_shared<const std::vector<std::string>>(ListMatcapFiles(directory));
         listing.modified = modified;

@@ -16,8 +16,9 @@ namespace nevo::modules::internal {
 NEVO_EXPORT std::vector<std::string> ListMatcapFiles(const std::string& directory);
 
 // ListMatcapFiles of the directory, shared: listed again only when the directory's modification time
-// changed since the last listing (a file added, removed or renamed in it), so that the thousands of
-// gadgets of a many-part file do not each read the directory.
+// changed since the last listing (a file added, removed or renamed in it). The time is read at most once
+// per disk tick (nevo::internal::CurrentDiskTick), so that the thousands of gadgets of a many-part file
+// do not each look at the directory.
 NEVO_EXPORT std::shared_ptr<const std::vector<std::string>> SharedMatcapFiles(const std::string& directory);
 
 // The part after the last "/" or "\", cut before its first "." ("a.b.png" shows as "a").
