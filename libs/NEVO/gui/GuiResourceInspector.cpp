@@ -380,22 +380,31 @@ void GuiResourceInspector::Rebuild()
     impl.filling = true;
     impl.StopBlinks();
 
-    std::vector<Node*> listed;
-    if (impl.mode == Search) {
-        listed = impl.tree.Search(FromToolkitString(impl.searchBox->getText()));
-        impl.location->setText("Search Results");
-    } else {
-        for (auto& entry : impl.currentFolder->children) listed.push_back(&entry.second);
-        impl.location->setText(ToToolkitString(impl.currentFolder->GetPath()));
-    }
-
     // Numbered resources (the meshes of one file, say) list as 2 before 10.
     impl.entries.clear();
-    impl.entries.reserve(listed.size());
-    for (Node* node : listed) impl.entries.push_back({node->GetFullName() + (node->IsLeaf() ? "" : "/"), node});
-    std::stable_sort(impl.entries.begin(), impl.entries.end(), [](const Impl::Entry& a, const Impl::Entry& b) {
-        return ResourceInspectorTree::NaturalLess(a.text, b.text);
-    });
+    if (impl.mode == Search) {
+        const std::vector<Node*> found = impl.tree.Search(FromToolkitString(impl.searchBox->getText()));
+        impl.location->setText("Search Results");
+        impl.entries.reserve(found.size());
+        for (Node* node : found) impl.entries.push_back({node->GetFullName() + (node->IsLeaf() ? "" : "/"), node});
+        std::stable_sort(impl.entries.begin(), impl.entries.end(), [](const Impl::Entry& a, const Impl::Entry& b) {
+            return ResourceInspectorTree::NaturalLess(a.text, b.text);
+        });
+    } else {
+        // The children share the folder's path.
+        Node& folder = *impl.currentFolder;
+        const std::string path = folder.parent == nullptr ? std::string() : folder.GetFullName() + "/";
+        impl.location->setText(ToToolkitString(folder.GetPath()));
+        const std::vector<Node*>& children = impl.tree.ListChildren(folder);
+        impl.entries.reserve(children.size());
+        for (Node* node : children) {
+            std::string text;
+            text.reserve(path.size() + node->name.size() + 1);
+            text.append(path).append(node->name);
+            if (!node->IsLeaf()) text += '/';
+            impl.entries.push_back({std::move(text), node});
+        }
+    }
     impl.selectedEntry = Impl::NONE;
     for (std::size_t i = 0; i < impl.entries.size() && impl.selectedEntry == Impl::NONE; ++i) {
         const Node* node = impl.entries[i].node;
