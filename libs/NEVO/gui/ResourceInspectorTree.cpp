@@ -89,12 +89,13 @@ void LeaveListed(Node& node)
     if (++parent->listedGone * 2 > parent->listed.size()) CompactListed(*parent);
 }
 
-// Only marked nodes have marked descendants: the unmarked are passed over with all below them.
+// Only marked nodes have marked descendants: the unmarked are passed over with all below them. The
+// children are reached through `listed`, an array, faster than through their map.
 void ClearChangedFrom(Node& node)
 {
     node.changed = false;
-    for (auto& entry : node.children) {
-        if (entry.second.changed) ClearChangedFrom(entry.second);
+    for (Node* child : node.listed) {
+        if (child != nullptr && child->changed) ClearChangedFrom(*child);
     }
 }
 
