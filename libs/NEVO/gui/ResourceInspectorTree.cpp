@@ -134,7 +134,13 @@ bool ResourceInspectorTree::ContainsIgnoringCase(const std::string& text, const 
 bool ResourceInspectorTree::NaturalLess(const std::string& a, const std::string& b)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t i = 0, j = 0;
+    // The bytes both start with decide nothing, but for the digits of a run that goes on past them: the
+    // names of one file's parts share a long start.
+    std::size_t start = static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first -
+        a.begin());
+    while (start > 0 && isDigit(a[start - 1])) --start;
+    std::size_t i = start, j = start;
     int zerosOrder = 0;  // the first difference in leading zeros, used only when all else is equal
     while (i < a.size() && j < b.size()) {
         if (!isDigit(a[i]) || !isDigit(b[j])) {
