@@ -3,8 +3,8 @@
 // leaves, change marks that make list items blink, and the search. Pure data; the inspector lists it.
 
 #include <cstddef>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
