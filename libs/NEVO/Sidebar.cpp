@@ -142,6 +142,7 @@ float Sidebar::GetWidth() const {
 }
 
 void Sidebar::Update() {
+    ShowSpacerHeights();
     inspector_->Update();
     endBelowSight_ = false;
     // Once for all the gadgets that went: for each one the pane would lay out all its windows again.
@@ -217,22 +218,22 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
     if (!gadget) {
         return;
     }
-    DropWaitingPanel(id);
+    const Waiting::iterator hint = DropWaitingPanel(id);
     const bool active = id == activeResource_;
     const auto height = panelHeights_.find(std::type_index(typeid(*gadget)));
     if (!scrollTarget_.IsValid() || height == panelHeights_.end() || id == AnimatorId()) {
         PlaceActivePanel(BuildPanel(id, *gadget, active).GetWindow(), active);
     } else {
         panels_.erase(id);
-        const WaitingPanel waiting{id, height->second, active};
+        const WaitingPanel waiting{nullptr, height->second, active};
         lastSight_.fill(-1.0f);
         if (active) {
-            WaitUnderInspector(waiting);
+            WaitUnderInspector(id, waiting);
         } else {
             Spacer* spacer = SpacerAtEnd();
             if (spacer == nullptr) spacer = &AddSpacer();
             const float offset = static_cast<float>(spacer->height);
-            AppendToSpacer(*spacer, waiting);
+            AppendToSpacer(*spacer, id, waiting, hint);
             // Once one appended waiting panel lies below the visible part of the list, so do those
             // appended after it: the list need not be laid out again for each of them.
             if (!endBelowSight_) {
@@ -318,10 +319,10 @@ void Sidebar::BuildWaitingPanel(const ResourceId& id) {
         }
         for (auto panel = moved->panels.begin(); panel != moved->panels.end(); ++panel) {
             moved->height += panel->height;
-            waiting_[panel->id] = WaitingPlace{moved, panel};
+            panel->entry->second = WaitingPlace{moved, panel};
         }
         spacer.height -= moved->height;
-        moved->window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(moved->height)));
+        Resize(*moved);
     }
     const bool highlighted = built->highlighted;
     Spacer* kept = &spacer;
@@ -349,12 +350,32 @@ Sidebar::Spacer& Sidebar::AddSpacer() {
     return added;
 }
 
-void Sidebar::AppendToSpacer(Spacer& spacer, WaitingPanel panel) {
+void Sidebar::AppendToSpacer(Spacer& spacer, const ResourceId& id, WaitingPanel panel, Waiting::iterator hint) {
     spacer.height += panel.height;
-    const ResourceId id = panel.id;
-    spacer.panels.push_back(std::move(panel));
-    waiting_[id] = WaitingPlace{&spacer, std::prev(spacer.panels.end())};
-    spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.height)));
+    const auto entry = waiting_.emplace_hint(hint, id, WaitingPlace{});
+    panel.entry = &*entry;
+    spacer.panels.push_back(panel);
+    entry->second = WaitingPlace{&spacer, std::prev(spacer.panels.end())};
+    Resize(spacer);
+}
+
+void Sidebar::Resize(Spacer& spacer) {
+    spacer.resized = true;
+    spacersResized_ = true;
+}
+
+// The spacers are few, however many panels wait in them.
+void Sidebar::ShowSpacerHeights() {
+    if (!spacersResized_) {
+        return;
+    }
+    spacersResized_ = false;
+    for (const auto& entry : spacers_) {
+        Spacer& spacer = *entry.second;
+        if (!spacer.resized) continue;
+        spacer.resized = false;
+        spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.height)));
+    }
 }
 
 Sidebar::Spacer* Sidebar::SpacerAtEnd() const {
@@ -366,16 +387,17 @@ Sidebar::Spacer* Sidebar::SpacerAtEnd() const {
     return found == spacers_.end() ? nullptr : found->second.get();
 }
 
-Sidebar::WaitingPanel Sidebar::TakeWaitingPanel(std::map<ResourceId, WaitingPlace>::iterator place) {
+Sidebar::WaitingPanel Sidebar::TakeWaitingPanel(Waiting::iterator place) {
     Spacer& spacer = *place->second.spacer;
-    WaitingPanel panel = std::move(*place->second.panel);
+    WaitingPanel panel = *place->second.panel;
+    panel.entry = nullptr;
     spacer.panels.erase(place->second.panel);
     waiting_.erase(place);
     if (spacer.panels.empty()) {
         DestroySpacer(spacer);
     } else {
         spacer.height -= panel.height;
-        spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.height)));
+        Resize(spacer);
     }
     return panel;
 }
@@ -410,15 +432,14 @@ void Sidebar::SetPanelHighlighted(const ResourceId& id, bool highlighted) {
         // Out of its spacer into one of its own under the inspector.
         WaitingPanel waiting = TakeWaitingPanel(place);
         waiting.highlighted = true;
-        WaitUnderInspector(std::move(waiting));
+        WaitUnderInspector(id, waiting);
     }
 }
 
-void Sidebar::WaitUnderInspector(WaitingPanel panel) {
-    const ResourceId id = panel.id;
+void Sidebar::WaitUnderInspector(const ResourceId& id, WaitingPanel panel) {
     const float height = panel.height;
     Spacer& spacer = AddSpacer();
-    AppendToSpacer(spacer, std::move(panel));
+    AppendToSpacer(spacer, id, panel, waiting_.end());
     PlaceActivePanel(spacer.window, true);
     lastSight_.fill(-1.0f);
     if (InSight(spacer.window, 0.0f, height)) {
@@ -426,7 +447,8 @@ void Sidebar::WaitUnderInspector(WaitingPanel panel) {
     }
 }
 
-bool Sidebar::InSight(CEGUI::Window* window, float offset, float height) const {
+bool Sidebar::InSight(CEGUI::Window* window, float offset, float height) {
+    ShowSpacerHeights();
     layoutContainer_->layoutIfNecessary();
     const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
     const float top = window->getUnclippedOuterRect().get().top() + offset;
@@ -446,7 +468,8 @@ void Sidebar::BuildPanelsInSight() {
 }
 
 // The spacers lie in list order: once one starts below the visible part, so do the others.
-ResourceId Sidebar::FirstWaitingInSight() const {
+ResourceId Sidebar::FirstWaitingInSight() {
+    ShowSpacerHeights();
     layoutContainer_->layoutIfNecessary();
     const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
     for (size_t i = 0; i < layoutContainer_->getChildCount(); ++i) {
@@ -458,22 +481,28 @@ ResourceId Sidebar::FirstWaitingInSight() const {
         double panelTop = top;
         for (const WaitingPanel& panel : spacer->second->panels) {
             if (panelTop >= sight.bottom()) break;
-            if (panelTop + panel.height > sight.top()) return panel.id;
+            if (panelTop + panel.height > sight.top()) return panel.entry->first;
             panelTop += panel.height;
         }
     }
     return ResourceId();
 }
 
-std::array<float, 3> Sidebar::CurrentSight() const {
+std::array<float, 3> Sidebar::CurrentSight() {
+    ShowSpacerHeights();
     layoutContainer_->layoutIfNecessary();
     return {scrollPane_->getVerticalScrollPosition(), scrollPane_->getPixelSize().d_height,
             layoutContainer_->getPixelSize().d_height};
 }
 
-void Sidebar::DropWaitingPanel(const ResourceId& id) {
-    const auto place = waiting_.find(id);
-    if (place != waiting_.end()) TakeWaitingPanel(place);
+Sidebar::Waiting::iterator Sidebar::DropWaitingPanel(const ResourceId& id) {
+    const Waiting::iterator place = waiting_.lower_bound(id);
+    if (place == waiting_.end() || place->first != id) {
+        return place;
+    }
+    const Waiting::iterator next = std::next(place);
+    TakeWaitingPanel(place);
+    return next;
 }
 
 void Sidebar::OnGadgetRemoved(const ResourceId& id) {
@@ -563,6 +592,7 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
         return;
     }
     // The list and the pane's scroll range follow the new panel now, not at the next GUI update.
+    ShowSpacerHeights();
     layoutContainer_->layoutIfNecessary();
     scrollPane_->notifyScreenAreaChanged(true);
     CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "NEVO/ResourceId.h"
@@ -74,9 +75,12 @@ public:
 private:
     using Inspector = GuiResourceInspector;
 
+    struct WaitingPlace;
     // A panel that waits to be built until it comes in sight.
     struct WaitingPanel {
-        ResourceId id;
+        // Its gadget's entry in waiting_, which lasts as long as the panel waits: the id is not copied.
+        // Null in a panel taken out of its spacer.
+        std::pair<const ResourceId, WaitingPlace>* entry = nullptr;
         // The panel's height, margins included, as the last panel built for its kind of gadget had it.
         float height = 0.0f;
         bool highlighted = false;
@@ -90,12 +94,15 @@ private:
         std::list<WaitingPanel> panels;
         // Summed in double: thousands of removals leave no rounding behind.
         double height = 0.0;
+        // The height changed since the window was given it.
+        bool resized = false;
     };
     // Where a waiting panel is: its spacer and its entry there.
     struct WaitingPlace {
         Spacer* spacer = nullptr;
         std::list<WaitingPanel>::iterator panel;
     };
+    using Waiting = std::map<ResourceId, WaitingPlace>;
 
     void OnGadgetCreated(const ResourceId& id);
     void OnGadgetRemoved(const ResourceId& id);
@@ -105,28 +112,36 @@ private:
     void BuildWaitingPanel(const ResourceId& id);
     // A new, empty spacer at the end of the list.
     Spacer& AddSpacer();
-    void AppendToSpacer(Spacer& spacer, WaitingPanel panel);
+    // The panel of the id, which is not waiting yet, waits at the spacer's end; `hint` is where the id
+    // goes in waiting_, or any place.
+    void AppendToSpacer(Spacer& spacer, const ResourceId& id, WaitingPanel panel, Waiting::iterator hint);
+    // The spacer's window takes its new height at the next look at the list: the toolkit lays the list
+    // out again for every height given, so the many adds or removals between two looks pay for it once.
+    void Resize(Spacer& spacer);
+    // Gives the resized spacers' windows their heights; before anything lays out or measures the list.
+    void ShowSpacerHeights();
     // The spacer that ends the list, if it is one: new waiting panels extend it.
     Spacer* SpacerAtEnd() const;
     // Takes the waiting panel out of its spacer, which shrinks, or goes when it held no other.
-    WaitingPanel TakeWaitingPanel(std::map<ResourceId, WaitingPlace>::iterator place);
+    WaitingPanel TakeWaitingPanel(Waiting::iterator place);
     void DestroySpacer(Spacer& spacer);
     // The waiting panel goes into a spacer of its own right under the inspector, built at once when it
     // lies in sight there.
-    void WaitUnderInspector(WaitingPanel panel);
+    void WaitUnderInspector(const ResourceId& id, WaitingPanel panel);
     void PlaceActivePanel(CEGUI::Window* window, bool active);
     // Marks the panel of a shown gadget, built or waiting, as the active one or not.
     void SetPanelHighlighted(const ResourceId& id, bool highlighted);
     // Whether the band of the window from `offset` down `height` pixels lies in the visible part of the
     // list, laid out first when needed.
-    bool InSight(CEGUI::Window* window, float offset, float height) const;
+    bool InSight(CEGUI::Window* window, float offset, float height);
     // Builds every waiting panel that lies in the visible part of the list, when the list was scrolled,
     // resized or changed since the last look.
     void BuildPanelsInSight();
     // The first waiting panel in the visible part of the list; invalid when none is.
-    ResourceId FirstWaitingInSight() const;
-    std::array<float, 3> CurrentSight() const;
-    void DropWaitingPanel(const ResourceId& id);
+    ResourceId FirstWaitingInSight();
+    std::array<float, 3> CurrentSight();
+    // Returns where a waiting panel of the id goes in waiting_: an add looks the id up once.
+    Waiting::iterator DropWaitingPanel(const ResourceId& id);
     void Pin(const ResourceId& id);
     void ToggleGlobalOptions();
     void ToggleAnimator();
@@ -152,8 +167,10 @@ private:
     std::unique_ptr<GuiGlobalOptions> globalOptions_;
     std::map<ResourceId, std::unique_ptr<GuiStylingPanel>> panels_;
     // Gadgets whose panels are built when they come in sight, and the spacers that hold their places.
-    std::map<ResourceId, WaitingPlace> waiting_;
+    Waiting waiting_;
     std::map<const CEGUI::Window*, std::unique_ptr<Spacer>> spacers_;
+    // Some spacer's window does not have its height yet.
+    bool spacersResized_ = false;
     std::map<std::type_index, float> panelHeights_;
     int spacerCounter_ = 0;
     // A waiting panel appended since the last update or removal lies below the visible part of the list.

@@ -118,10 +118,13 @@ void DefineBlinkAnimation()
 struct GuiResourceInspector::Impl {
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
-    // One listed node with the text its row shows: its full name, a folder's followed by "/".
+    // One listed node with the text its row shows: its full name, a folder's followed by "/". A browsed
+    // folder's entries leave the text empty and make it from the folder's path and the node's name when
+    // shown: thousands of texts are not copied at every rebuild. They write it out before their nodes may go.
     struct Entry {
-        std::string text;
         Node* node;
+        bool folder;
+        std::string text;
     };
 
     bool dirty = true;
@@ -138,6 +141,8 @@ struct GuiResourceInspector::Impl {
     // Everything listed, in natural order. The list holds only the rows in sight, which show the entries
     // from the scroll position on: thousands of item windows would cost seconds and megabytes.
     std::vector<Entry> entries;
+    // What goes in front of the names of entries without a text of their own: the browsed folder's path.
+    std::string entriesPath;
     // The list's items, top to bottom; each shows the entry at the first in sight plus its index.
     std::vector<CEGUI::ItemEntry*> rows;
     float rowHeight = 0.0f;
@@ -178,8 +183,25 @@ struct GuiResourceInspector::Impl {
     void ForgetNodes()
     {
         if (!itemsReachNodes) return;
-        for (Entry& entry : entries) entry.node = nullptr;
+        for (Entry& entry : entries) {
+            if (entry.text.empty()) entry.text = Text(entry);
+            entry.node = nullptr;
+        }
         itemsReachNodes = false;
+    }
+    std::string Text(const Entry& entry) const
+    {
+        if (!entry.text.empty()) return entry.text;
+        return entriesPath + entry.node->name + (entry.folder ? "/" : "");
+    }
+    // Whether the entry's text is this one, without making it.
+    bool TextIs(const Entry& entry, const std::string& text) const
+    {
+        if (!entry.text.empty()) return entry.text == text;
+        const std::string& name = entry.node->name;
+        return text.size() == entriesPath.size() + name.size() + (entry.folder ? 1 : 0) &&
+               text.compare(0, entriesPath.size(), entriesPath) == 0 &&
+               text.compare(entriesPath.size(), name.size(), name) == 0 && (!entry.folder || text.back() == '/');
     }
 
     // Rows that fit in the list's height, the last perhaps in part; the horizontal bar, which comes and goes
@@ -275,9 +297,8 @@ struct GuiResourceInspector::Impl {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Entry& entry = entries[first + i];
             CEGUI::ItemEntry* row = rows[i];
-            row->setText(ToToolkitString(entry.text));
-            const bool folder = entry.text.back() == '/';
-            row->setProperty("TextColour", folder ? FOLDER_TEXT_COLOUR : row->getPropertyDefault("TextColour"));
+            row->setText(ToToolkitString(Text(entry)));
+            row->setProperty("TextColour", entry.folder ? FOLDER_TEXT_COLOUR : row->getPropertyDefault("TextColour"));
             row->setSelected(first + i == selectedEntry);
         }
         list->endInitialisation();
@@ -380,24 +401,32 @@ void GuiResourceInspector::Rebuild()
     impl.filling = true;
     impl.StopBlinks();
 
-    std::vector<Node*> listed;
-    if (impl.mode == Search) {
-        listed = impl.tree.Search(FromToolkitString(impl.searchBox->getText()));
-        impl.location->setText("Search Results");
-    } else {
-        for (auto& entry : impl.currentFolder->children) listed.push_back(&entry.second);
-        impl.location->setText(ToToolkitString(impl.currentFolder->GetPath()));
-    }
-
     // Numbered resources (the meshes of one file, say) list as 2 before 10.
     impl.entries.clear();
-    impl.entries.reserve(listed.size());
-    for (Node* node : listed) impl.entries.push_back({node->GetFullName() + (node->IsLeaf() ? "" : "/"), node});
-    std::stable_sort(impl.entries.begin(), impl.entries.end(), [](const Impl::Entry& a, const Impl::Entry& b) {
-        return ResourceInspectorTree::NaturalLess(a.text, b.text);
-    });
+    if (impl.mode == Search) {
+        const std::vector<Node*> found = impl.tree.Search(FromToolkitString(impl.searchBox->getText()));
+        impl.location->setText("Search Results");
+        impl.entries.reserve(found.size());
+        for (Node* node : found) {
+            impl.entries.push_back({node, !node->IsLeaf(), node->GetFullName() + (node->IsLeaf() ? "" : "/")});
+        }
+        std::stable_sort(impl.entries.begin(), impl.entries.end(), [](const Impl::Entry& a, const Impl::Entry& b) {
+            return ResourceInspectorTree::NaturalLess(a.text, b.text);
+        });
+    } else {
+        // The children share the folder's path.
+        Node& folder = *impl.currentFolder;
+        impl.entriesPath = folder.parent == nullptr ? std::string() : folder.GetFullName() + "/";
+        impl.location->setText(ToToolkitString(folder.GetPath()));
+        const std::vector<Node*>& children = impl.tree.ListChildren(folder);
+        impl.entries.reserve(children.size());
+        for (Node* node : children) impl.entries.push_back({node, !node->IsLeaf(), std::string()});
+    }
     impl.selectedEntry = Impl::NONE;
-    for (std::size_t i = 0; i < impl.entries.size() && impl.selectedEntry == Impl::NONE; ++i) {
+    // Every leaf carries an id with a name (a name without parts goes to the root, which is not listed):
+    // nothing is selected while no resource is.
+    const bool anySelected = !impl.selectedId.name.empty();
+    for (std::size_t i = 0; anySelected && i < impl.entries.size() && impl.selectedEntry == Impl::NONE; ++i) {
         const Node* node = impl.entries[i].node;
         if (node->IsLeaf() && node->id == impl.selectedId) impl.selectedEntry = i;
     }
@@ -424,7 +453,7 @@ void GuiResourceInspector::SelectResource(const ResourceId& id)
     Impl& impl = *impl_;
     impl.selectedId = id;
     for (std::size_t i = 0; i < impl.entries.size(); ++i) {
-        if (impl.entries[i].text == id.name) {
+        if (impl.TextIs(impl.entries[i], id.name)) {
             impl.selectedEntry = i;
             impl.ScrollIntoSight(i);
             impl.ShowRows();

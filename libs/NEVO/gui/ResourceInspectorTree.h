@@ -2,8 +2,11 @@
 // The resource inspector's tree of display names: folders made of the parts between "/", resources as
 // leaves, change marks that make list items blink, and the search. Pure data; the inspector lists it.
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NEVO/ResourceId.h"
@@ -29,12 +32,21 @@ public:
 
         // The default (invalid) id for a node made as a folder.
         ResourceId id;
-        // Keyed by the child's name, in byte order.
-        std::map<std::string, Node> children;
+        // Keyed by the child's name, in byte order; found by any text, so that a name's parts are not copied.
+        std::map<std::string, Node, std::less<>> children;
         Node* parent = nullptr;
         std::string name;
-        // Set when the node is made or its resource inserted again; cleared by ClearChanged.
+        // Set by Insert on the node made or given its resource again and on its ancestors; cleared by
+        // ClearChanged.
         bool changed = true;
+
+        // The tree's record of the children for ListChildren: listed order up to `listedSorted`, then
+        // the order they came in; a child that went or turned from leaf to folder or back leaves a null.
+        std::vector<Node*> listed;
+        std::size_t listedSorted = 0;
+        std::size_t listedGone = 0;
+        // The node's own index in its parent's `listed`.
+        std::size_t listedSlot = 0;
     };
 
     // The non-empty parts between "/": runs of "/" and leading or trailing "/" give no empty parts.
@@ -62,13 +74,30 @@ public:
     // Every node below the root whose name contains the text (ignoring case), a node before its children,
     // children in name order.
     std::vector<Node*> Search(const std::string& text);
+    // The folder's children in listed order: NaturalLess of their texts in the list (a folder's name
+    // followed by "/"), which among siblings is the order of their full names. Kept as children come, so
+    // a folder of thousands whose names came in order is listed without sorting; valid until the next change.
+    const std::vector<Node*>& ListChildren(Node& folder);
     void ClearChanged();
 
     Node& GetRoot() { return root_; }
     const Node& GetRoot() const { return root_; }
 
 private:
+    using Children = std::map<std::string, Node, std::less<>>;
+
+    // `rest` is what follows the node's part in the display name.
+    void InsertAt(Node& node, const ResourceId& id, std::string_view rest);
+    bool RemoveAt(Node& node, const ResourceId& id, std::string_view rest);
+    void MarkChangedUpwards(Node* node);
+    Node& AddChild(Node& node, Children::iterator place, std::string_view name);
+    void EraseChild(Node& node, Children::iterator child);
+
     Node root_;
+    // The nodes marked changed since the last ClearChanged, which clears just them; unless a marked node
+    // went meanwhile, when it looks for the marked ones in the whole tree.
+    std::vector<Node*> marked_;
+    bool markedGone_ = false;
 };
 
 }  // namespace nevo

@@ -312,6 +312,42 @@ TEST_F(GuiResourceInspectorTest, StaleItemOfARemovedResourceIsIgnored)
     EXPECT_EQ(Listed(), (std::vector<std::string>{"scan/"}));
 }
 
+// The rows show the entries of the last rebuild until the next update, also those whose resources went
+// since and whose texts were made from their names: scrolling meanwhile reads them.
+TEST_F(GuiResourceInspectorTest, RowsKeepTheTextsOfRemovedResourcesUntilTheNextUpdate)
+{
+    for (int i = 1; i <= 40; ++i) Add("scan/part " + std::to_string(i));
+    Add("scan/part 3/detail");
+    Listed();
+    Pick("scan/");
+    const std::vector<std::string> before = Listed();
+    ASSERT_GE(before.size(), 4u);
+    ASSERT_EQ(before[2], "scan/part 3/");
+    const auto rows = [&] {
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < List()->getItemCount(); ++i) texts.push_back(List()->getItemFromIndex(i)->getText().c_str());
+        return texts;
+    };
+    auto* scrollbar = static_cast<CEGUI::Scrollbar*>(Child("ScrollUnits"));
+    const float rowHeight = List()->getItemFromIndex(0)->getItemPixelSize().d_height;
+
+    Remove("scan/part 2");
+    Remove("scan/part 3/detail");
+    Remove("scan/part 5");
+    scrollbar->setScrollPosition(rowHeight);
+    EXPECT_EQ(rows().front(), "scan/part 2");
+    scrollbar->setScrollPosition(0.0f);
+    EXPECT_EQ(rows(), before);
+
+    // Removals return to the root, where the scan folder lists without them.
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"scan/"}));
+    Pick("scan/");
+    const std::vector<std::string> after = Listed();
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 3),
+              (std::vector<std::string>{"scan/part 1", "scan/part 3", "scan/part 4"}));
+}
+
 TEST_F(GuiResourceInspectorTest, FewEntriesNeedNoScrollBar)
 {
     for (const char* name : {"scan/left", "mesh 2", "mesh 10"}) Add(name);

@@ -28,6 +28,14 @@ std::vector<std::string> FullNames(const std::vector<Node*>& nodes)
     return names;
 }
 
+// As the inspector lists the folder: "name" for a leaf, "name/" for a folder.
+std::vector<std::string> ListedNames(ResourceInspectorTree& tree, Node& folder)
+{
+    std::vector<std::string> names;
+    for (const Node* child : tree.ListChildren(folder)) names.push_back(child->IsLeaf() ? child->name : child->name + "/");
+    return names;
+}
+
 TEST(ResourceInspectorTreeTest, SplitsDisplayNamesIntoNonEmptyParts)
 {
     struct Case {
@@ -145,6 +153,74 @@ TEST(ResourceInspectorTreeTest, MarksNewAndReinsertedNodesAndTheirAncestorsChang
     EXPECT_TRUE(root.changed);
     EXPECT_FALSE(scan.children.at("right").changed);
     EXPECT_FALSE(root.children.at("mesh").changed);
+}
+
+// The listed order is kept as names come and go; each step's changes follow a listing, which the next
+// one must not find stale.
+TEST(ResourceInspectorTreeTest, ListsChildrenInNaturalOrderHoweverTheyComeAndGo)
+{
+    struct Step {
+        std::vector<std::string> changes;  // "+name" inserts, "-name" removes
+        std::string folder;                // listed, "" for the root
+        std::vector<std::string> listed;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"names in order", {{{"+mesh 1", "+mesh 2", "+mesh 10"}, "", {"mesh 1", "mesh 2", "mesh 10"}}}},
+        {"names out of order after a listing",
+         {{{"+mesh 2", "+mesh 10"}, "", {"mesh 2", "mesh 10"}},
+          {{"+mesh 1", "+mesh 11", "+mesh 3"}, "", {"mesh 1", "mesh 2", "mesh 3", "mesh 10", "mesh 11"}}}},
+        {"a leaf that becomes a folder moves",
+         {{{"+a", "+a!"}, "", {"a", "a!"}}, {{"+a/x"}, "", {"a!", "a/"}}, {{}, "a", {"x"}}}},
+        {"a folder that keeps its own resource moves back when its children go",
+         {{{"+a", "+a/x", "+a!"}, "", {"a!", "a/"}}, {{"-a/x"}, "", {"a", "a!"}}}},
+        {"most names go, others come between the rest",
+         {{{"+m 0", "+m 1", "+m 2", "+m 3", "+m 4", "+m 5", "+m 6", "+m 7", "+m 8", "+m 9"}, "",
+           {"m 0", "m 1", "m 2", "m 3", "m 4", "m 5", "m 6", "m 7", "m 8", "m 9"}},
+          {{"-m 0", "-m 1", "-m 2", "-m 7", "-m 4", "-m 5", "-m 6", "-m 3", "+m 3", "+m 12"}, "", {"m 3", "m 8", "m 9", "m 12"}}}},
+        {"the last names go and others follow",
+         {{{"+m 1", "+m 2", "+m 3"}, "", {"m 1", "m 2", "m 3"}}, {{"-m 3", "-m 2", "+m 4", "+m 0"}, "", {"m 0", "m 1", "m 4"}}}},
+        {"a folder's children, digits in its name",
+         {{{"+x1/a10", "+x1/a9", "+x1/a9/b"}, "x1", {"a9/", "a10"}}, {{"-x1/a9/b", "+x1/a08"}, "x1", {"a08", "a9", "a10"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceInspectorTree tree;
+        for (const Step& step : c.steps) {
+            for (const std::string& change : step.changes) {
+                if (change[0] == '+') {
+                    tree.Insert(Res(change.substr(1)));
+                } else {
+                    EXPECT_TRUE(tree.Remove(Res(change.substr(1)))) << change;
+                }
+            }
+            Node& folder = step.folder.empty() ? tree.GetRoot() : tree.GetRoot().children.at(step.folder);
+            EXPECT_EQ(ListedNames(tree, folder), step.listed);
+        }
+    }
+}
+
+// Clearing finds every mark, also when marked nodes went since the last clearing.
+TEST(ResourceInspectorTreeTest, ClearsAllMarksAlsoAfterMarkedNodesWent)
+{
+    ResourceInspectorTree tree;
+    tree.Insert(Res("scan/left"));
+    tree.Insert(Res("mesh"));
+    tree.ClearChanged();
+    tree.Insert(Res("scan/right"));
+    tree.Insert(Res("other/part"));
+    EXPECT_TRUE(tree.Remove(Res("scan/right")));
+    tree.Insert(Res("mesh 2"));
+    tree.ClearChanged();
+    Node& root = tree.GetRoot();
+    for (const Node* node : {&root, &root.children.at("scan"), &root.children.at("scan").children.at("left"),
+                             &root.children.at("mesh"), &root.children.at("mesh 2"), &root.children.at("other"),
+                             &root.children.at("other").children.at("part")}) {
+        EXPECT_FALSE(node->changed) << node->GetFullName();
+    }
 }
 
 TEST(ResourceInspectorTreeTest, SearchIgnoresAsciiCaseAndListsDepthFirst)
