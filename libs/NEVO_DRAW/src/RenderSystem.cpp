@@ -136,6 +136,7 @@ unsigned int RenderSystem::AddScene(const std::shared_ptr<Scene>& scene) {
         return INVALID_INDEX;
     }
     scenes_.push_back(scene);
+    programsAsked_.emplace_back();
     const auto index = static_cast<unsigned int>(scenes_.size() - 1);
     LoadSceneShaders(index);
     return index;
@@ -144,6 +145,7 @@ unsigned int RenderSystem::AddScene(const std::shared_ptr<Scene>& scene) {
 void RenderSystem::RemoveScene(const std::shared_ptr<Scene>& scene) {
     const auto found = std::find(scenes_.begin(), scenes_.end(), scene);
     if (found != scenes_.end()) {
+        programsAsked_.erase(programsAsked_.begin() + (found - scenes_.begin()));
         scenes_.erase(found);
     }
 }
@@ -250,9 +252,29 @@ void RenderSystem::ResetFrameBuffers() {
     }
 }
 
+// A renderer's programs follow from what it was made with, so each instance is asked once; all are asked
+// again after the list lost a program, which a failed build also counts as, so that it is tried again.
 void RenderSystem::LoadSceneShaders(unsigned int sceneIndex) {
-    for (const auto& instance : scenes_[sceneIndex]->GetInstances()) {
-        instance.renderer->LoadRequiredShaderPrograms(programs_.get());
+    const auto& instances = scenes_[sceneIndex]->GetInstances();
+    ProgramsAsked& asked = programsAsked_[sceneIndex];
+    auto first = instances.begin();
+    if (asked.any && asked.lossCount == programs_->GetLossCount()) {
+        auto next = instances.end();
+        while (next != instances.begin() && std::prev(next)->id > asked.lastId) {
+            --next;
+        }
+        // The same id with another renderer: the scene was assigned another's instances.
+        const bool replaced = next != instances.begin() && std::prev(next)->id == asked.lastId &&
+                              std::prev(next)->renderer.get() != asked.lastRenderer;
+        first = replaced ? instances.begin() : next;
+    }
+    const std::uint64_t lossesBefore = programs_->GetLossCount();
+    for (auto instance = first; instance != instances.end(); ++instance) {
+        instance->renderer->LoadRequiredShaderPrograms(programs_.get());
+    }
+    asked = ProgramsAsked{};
+    if (!instances.empty() && programs_->GetLossCount() == lossesBefore) {
+        asked = {true, instances.back().id, instances.back().renderer.get(), lossesBefore};
     }
 }
 

@@ -151,6 +151,16 @@ private:
     std::shared_ptr<qor::Texture2D> GetDeferredTexture(std::size_t attachment, const std::string& message,
                                                        const std::string& caller) const;
 
+    // How far a scene's instances were asked for their programs: every instance up to the one with this
+    // id and renderer (ids grow in the order of addition and are never reused), unless the program list
+    // lost a program since. A load asks only the instances added after it.
+    struct ProgramsAsked {
+        bool any = false;
+        int lastId = 0;
+        const Renderer* lastRenderer = nullptr;
+        std::uint64_t lossCount = 0;
+    };
+
     TextRenderer textRenderer_;
     std::shared_ptr<qor::ProgramList> programs_;
     std::shared_ptr<qor::FrameBuffer> deferredBuffer_;
@@ -162,6 +172,8 @@ private:
     glm::uvec2 frameBufferSize_{1, 1};
     zolt::Color3b backgroundColor_{255, 255, 255};
     std::vector<std::shared_ptr<Scene>> scenes_;
+    // One per scene, in the order of scenes_.
+    std::vector<ProgramsAsked> programsAsked_;
     std::unique_ptr<qor::UniformBuffer<glm_ext::TransMat<4>>> cameraBuffer_;
     std::uint8_t axisLayer_ = 128;
     std::uint8_t groundLayer_ = 0;
