@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glbinding/gl/gl.h>
@@ -174,6 +175,60 @@ TEST_F(PartsFrameTest, PartsDrawnTogetherEachShowAsTheirStyleSays) {
         EXPECT_EQ(frame.At(1, 1), BACKGROUND);
         EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
     }
+}
+
+// Parts of equal materials share one material record. Frame after frame some parts take another colour,
+// and back: each part shows its own, whether it moved to another record or stayed on the one it shared.
+TEST_F(PartsFrameTest, PartsSharingAMaterialEachShowTheirOwnWhenSomeChange) {
+    const zolt::Color3f BLUE(0.0f, 0.0f, 1.0f);
+    struct Frame {
+        const char* what;
+        std::vector<std::pair<int, zolt::Color3f>> recolours;
+    };
+    const Frame frames[] = {
+        {"all grey", {}},
+        {"one red, one blue", {{2, RED}, {5, BLUE}}},
+        {"the red one grey again", {{2, GREY}}},
+        {"every part red", {{0, RED}, {1, RED}, {2, RED}, {3, RED}, {4, RED}, {5, RED}, {6, RED}, {7, RED}}},
+        {"one blue among the red", {{4, BLUE}}},
+    };
+    constexpr int PARTS = GRID;
+
+    RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
+    system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+    system.SetBackgroundColor(zolt::COLOR_BLACK);
+    system.SetAntiAliasingMethod(AntiAliasing::None);
+    auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
+    scene->showAxes = false;
+    scene->SetProjectionOrtho(GRID * CELL, 0.1f, 20.0f);
+    scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    system.AddScene(scene);
+    std::vector<std::shared_ptr<GeometryStyle>> styles;
+    std::vector<std::shared_ptr<MeshRenderer>> renderers;
+    for (int part = 0; part < PARTS; ++part) {
+        styles.push_back(std::make_shared<GeometryStyle>());
+        styles.back()->surfaceMaterial = shader::Material(GREY);
+        styles.back()->surfaceMaterial.useLighting = false;
+        const glm::vec2 corner = CellCorner(part);
+        renderers.push_back(std::make_shared<MeshRenderer>(Square(corner.x, corner.y)));
+        ASSERT_GE(scene->AddInstance(renderers.back(), styles.back(), 0), 0);
+    }
+    system.LoadShaders();
+
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        for (const auto& [part, colour] : frame.recolours) {
+            styles[static_cast<std::size_t>(part)]->surfaceMaterial.color = colour;
+        }
+        const Image image = RenderFrameImage(system, SIZE, SIZE);
+        for (int part = 0; part < PARTS; ++part) {
+            const glm::ivec2 pixel = PixelOfCentre(CellCorner(part));
+            const Pixel want = Bytes(styles[static_cast<std::size_t>(part)]->surfaceMaterial.color);
+            EXPECT_TRUE(Near(image.At(pixel.x, pixel.y), want, 1))
+                << "part " << part << ": " << Str(image.At(pixel.x, pixel.y)) << " instead of " << Str(want);
+        }
+    }
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
 }
 
 }  // namespace
