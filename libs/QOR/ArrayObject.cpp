@@ -434,11 +434,14 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
         }
         return;
     }
-    std::vector<GLsizei> counts;
-    std::vector<GLint> starts;
-    std::vector<const void*> offsets;
-    counts.reserve(arrays.size());
-    starts.reserve(arrays.size());
+    // Kept from call to call: a frame of thousands of parts would otherwise allocate and free (and map
+    // and unmap) three arrays of that many entries for every run.
+    thread_local std::vector<GLsizei> counts;
+    thread_local std::vector<GLint> starts;
+    thread_local std::vector<const void*> offsets;
+    counts.clear();
+    starts.clear();
+    offsets.clear();
     for (const ArrayObject* array : arrays) {
         const std::uint32_t count = first.indexed_ ? array->elementCount_ : array->vertexCount_;
         if (count == 0) continue;

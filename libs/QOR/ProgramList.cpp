@@ -209,11 +209,15 @@ ProgramList::~ProgramList() {
 }
 
 bool ProgramList::AddFromFile(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines) {
-    return Add(name, pipeline, defines, true, "qor::ProgramList::AddFromFile");
+    const bool built = Add(name, pipeline, defines, true, "qor::ProgramList::AddFromFile");
+    lossCount_ += built ? 0 : 1;
+    return built;
 }
 
 bool ProgramList::AddFromSource(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines) {
-    return Add(name, pipeline, defines, false, "qor::ProgramList::AddFromSource");
+    const bool built = Add(name, pipeline, defines, false, "qor::ProgramList::AddFromSource");
+    lossCount_ += built ? 0 : 1;
+    return built;
 }
 
 bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
@@ -343,6 +347,7 @@ void ProgramList::ClearAll() {
         }
     }
     programs_.clear();
+    ++lossCount_;
 }
 
 }  // namespace qor

@@ -44,6 +44,9 @@ public:
     // In the order the programs were first added.
     std::vector<std::string> GetAllProgramNames() const;
     void ClearAll();
+    // Goes up with every ClearAll and every program not built: whoever asked its renderers once for
+    // the programs they need asks them again when it changed.
+    std::uint64_t GetLossCount() const { return lossCount_; }
 
 private:
     bool Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
@@ -55,6 +58,7 @@ private:
         std::uint64_t context;  // the share group of the context the program was made in
     };
     std::vector<Program> programs_;
+    std::uint64_t lossCount_ = 0;
 };
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glbinding/gl/gl.h>
@@ -174,6 +175,80 @@ TEST_F(PartsFrameTest, PartsDrawnTogetherEachShowAsTheirStyleSays) {
         EXPECT_EQ(frame.At(1, 1), BACKGROUND);
         EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
     }
+}
+
+// Parts of equal materials share one material record, and each frame gathers the parts it shows once.
+// Frame after frame parts take another colour and back, hide and show again, or join the scene: each
+// shows as its style says now, whether it moved to another record or stayed on the one it shared.
+TEST_F(PartsFrameTest, PartsChangedBetweenFramesEachShowAsTheirStyleSaysNow) {
+    const zolt::Color3f BLUE(0.0f, 0.0f, 1.0f);
+    constexpr int FIRST_PARTS = GRID;
+    constexpr int ALL_PARTS = 2 * GRID;
+    struct Frame {
+        const char* what;
+        std::vector<std::pair<int, zolt::Color3f>> recolours;
+        std::vector<int> toggled;
+        // Parts from FIRST_PARTS on are added before this frame.
+        bool addsParts = false;
+    };
+    const Frame frames[] = {
+        {"all grey", {}, {}},
+        {"one red, one blue", {{2, RED}, {5, BLUE}}, {}},
+        {"the red one grey again", {{2, GREY}}, {}},
+        {"every part red", {{0, RED}, {1, RED}, {2, RED}, {3, RED}, {4, RED}, {5, RED}, {6, RED}, {7, RED}}, {}},
+        {"one blue among the red", {{4, BLUE}}, {}},
+        {"two hidden", {}, {3, 4}},
+        {"one shown again, grey", {{4, GREY}}, {4}},
+        {"parts added", {{FIRST_PARTS + 1, BLUE}}, {}, true},
+    };
+
+    RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
+    system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+    system.SetBackgroundColor(zolt::COLOR_BLACK);
+    system.SetAntiAliasingMethod(AntiAliasing::None);
+    auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
+    scene->showAxes = false;
+    scene->SetProjectionOrtho(GRID * CELL, 0.1f, 20.0f);
+    scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    system.AddScene(scene);
+    std::vector<std::shared_ptr<GeometryStyle>> styles;
+    std::vector<std::shared_ptr<MeshRenderer>> renderers;
+    for (int part = 0; part < ALL_PARTS; ++part) {
+        styles.push_back(std::make_shared<GeometryStyle>());
+        styles.back()->surfaceMaterial = shader::Material(GREY);
+        styles.back()->surfaceMaterial.useLighting = false;
+        const glm::vec2 corner = CellCorner(part);
+        renderers.push_back(std::make_shared<MeshRenderer>(Square(corner.x, corner.y)));
+    }
+    int shownParts = 0;
+    const auto addParts = [&](int count) {
+        for (; shownParts < count; ++shownParts) {
+            const auto part = static_cast<std::size_t>(shownParts);
+            ASSERT_GE(scene->AddInstance(renderers[part], styles[part], 0), 0);
+        }
+        system.LoadShaders();
+    };
+    addParts(FIRST_PARTS);
+
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        if (frame.addsParts) addParts(ALL_PARTS);
+        for (const auto& [part, colour] : frame.recolours) {
+            styles[static_cast<std::size_t>(part)]->surfaceMaterial.color = colour;
+        }
+        for (const int part : frame.toggled) {
+            styles[static_cast<std::size_t>(part)]->visible = !styles[static_cast<std::size_t>(part)]->visible;
+        }
+        const Image image = RenderFrameImage(system, SIZE, SIZE);
+        for (int part = 0; part < ALL_PARTS; ++part) {
+            const auto& style = *styles[static_cast<std::size_t>(part)];
+            const glm::ivec2 pixel = PixelOfCentre(CellCorner(part));
+            const Pixel want = part < shownParts && style.visible ? Bytes(style.surfaceMaterial.color) : BACKGROUND;
+            EXPECT_TRUE(Near(image.At(pixel.x, pixel.y), want, 1))
+                << "part " << part << ": " << Str(image.At(pixel.x, pixel.y)) << " instead of " << Str(want);
+        }
+    }
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
 }
 
 }  // namespace

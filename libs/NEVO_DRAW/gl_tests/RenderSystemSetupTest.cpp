@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <functional>
+
+#include "NEVO_DRAW/src/GeometryRenderer.h"
+#include "NEVO_DRAW/src/GeometryStyle.h"
 
 #include "QOR/ProgramList.h"
 #include "QOR/Texture2D.h"
@@ -85,6 +89,47 @@ TEST_F(RenderSystemTest, ProgramsAreBuiltOnceAndReloadedFromScratch) {
     EXPECT_FALSE(programs->Exist("FOREIGN"));
     for (const char* name : SYSTEM_PROGRAMS) {
         EXPECT_TRUE(programs->Exist(name)) << name;
+    }
+    EXPECT_EQ(qor::GetError(), "");
+}
+
+// A load asks only the instances added since the last one, yet every instance ends with its programs:
+// those added later, those whose programs failed to build, and all of them after the list was cleared.
+TEST_F(RenderSystemTest, EveryInstanceGetsItsProgramsHoweverLateOrOftenTheyAreLost) {
+    auto programs = std::make_shared<qor::ProgramList>();
+    RenderSystem system({WIDTH, HEIGHT}, programs, RenderSystem::Mode::Visualization);
+    auto scene = MakeScene();
+    scene->AddInstance(std::make_shared<SquareRenderer>(1.0f, 0.0f, glm::vec3(1.0f)), std::make_shared<SquareStyle>(), 0);
+    system.AddScene(scene);
+    const auto addGeometry = [&] {
+        scene->AddInstance(std::make_shared<GeometryRenderer>(GeometryName::Cube), std::make_shared<GeometryStyle>(), 0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool built;
+    };
+    const Step steps[] = {
+        {"nothing needs the element programs", [] {}, false},
+        {"an instance added after the load", addGeometry, true},
+        {"a foreign clear of the list", [&] { programs->ClearAll(); }, true},
+        {"a reload", [&] { system.ReloadShaders(); }, true},
+        {"a build failed for want of the shader files",
+         [&] {
+             programs->ClearAll();
+             system.SetShaderBuildDirectory("/nonexistent/");
+             system.LoadShaders();
+             system.SetShaderBuildDirectory(ShaderDirectory());
+         },
+         true},
+        {"a second instance of a known program beside the first", addGeometry, true},
+    };
+    system.SetShaderBuildDirectory(ShaderDirectory());
+    for (const Step& step : steps) {
+        step.before();
+        system.LoadShaders();
+        EXPECT_EQ(programs->Exist(VIS_GEOM_FACES), step.built) << step.what << "\n" << LogText();
+        EXPECT_EQ(programs->Exist(VIS_GEOM_POINTS), step.built) << step.what;
     }
     EXPECT_EQ(qor::GetError(), "");
 }

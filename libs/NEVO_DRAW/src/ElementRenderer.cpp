@@ -19,18 +19,15 @@ namespace nevo::draw {
 
 namespace {
 
-constexpr std::uint32_t MATERIAL_BUFFER_ELEMENTS = 2;
+// std140 rounds the 28-byte block up to 32 bytes; a bound range smaller than its block reads undefined
+// values.
+constexpr std::size_t MATERIAL_BLOCK_BYTES = 32;
 
 unsigned int Flag(bool value) { return value ? 1u : 0u; }
 
 }  // namespace
 
-ElementRenderer::ElementRenderer()
-{
-    // std140 rounds the 28-byte block up to 32 bytes; a buffer smaller than its block reads undefined
-    // values, so the buffer holds room for two records and the material goes to the first.
-    materialBuffer.Resize(MATERIAL_BUFFER_ELEMENTS);
-}
+ElementRenderer::ElementRenderer() : materialRecord_(MATERIAL_BLOCK_BYTES) {}
 
 ElementRenderer::~ElementRenderer() = default;
 
@@ -77,15 +74,14 @@ void ElementRenderer::RenderPoints(const PointsStyle& settings, std::function<vo
 {
     qor::SetUniform(internal::LOCATION_12, Flag(settings.cullBackFacing));
     qor::SetUniform(internal::LOCATION_13, settings.colorSource);
-    WriteMaterial(settings.material);
-    materialBuffer.Bind(internal::MATERIAL_BINDING);
+    BindMaterial(settings.material);
     glPointSize(settings.pointSize > 0.0f ? settings.pointSize : 1.0f);
     draw();
 }
 
 void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void()> draw)
 {
-    materialBuffer.Bind(internal::MATERIAL_BINDING);
+    BindMaterial(settings.material);
     if (settings.colorSource == color_source::Texture && settings.colorTexture) {
         settings.colorTexture->Bind(internal::COLOR_TEXTURE_UNIT);
     }
@@ -96,7 +92,6 @@ void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void
     if (settings.useMatcap && settings.matcapTexture) {
         settings.matcapTexture->Bind(internal::MATCAP_UNIT);
     }
-    WriteMaterial(settings.material);
     qor::SetUniform(internal::LOCATION_12, Flag(settings.cullBackFacing));
     qor::SetUniform(internal::LOCATION_13, settings.colorSource);
     qor::SetUniform(internal::LOCATION_14, static_cast<unsigned int>(settings.normalSource));
@@ -107,14 +102,14 @@ void ElementRenderer::RenderFaces(const FacesStyle& settings, std::function<void
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
-void ElementRenderer::WriteMaterial(const shader::Material& material)
+void ElementRenderer::BindMaterial(const shader::Material& material)
 {
-    if (materialWritten_ && std::memcmp(&writtenMaterial_, &material, sizeof(shader::Material)) == 0) {
-        return;
+    if (!materialHeld_ || std::memcmp(&heldMaterial_, &material, sizeof(shader::Material)) != 0) {
+        materialRecord_.Set(material);
+        heldMaterial_ = material;
+        materialHeld_ = true;
     }
-    materialBuffer.SetData(material, 0);
-    writtenMaterial_ = material;
-    materialWritten_ = true;
+    materialRecord_.Bind(internal::MATERIAL_BINDING);
 }
 
 void ElementRenderer::RenderNormals(const NormalsStyle& settings, std::function<void()> draw)

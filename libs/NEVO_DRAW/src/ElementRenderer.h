@@ -10,7 +10,7 @@
 #include "NEVO_DRAW/src/PointsStyle.h"
 #include "NEVO_DRAW/src/Renderer.h"
 #include "NEVO_DRAW/src/shader/Material.h"
-#include "QOR/UniformBuffer.h"
+#include "QOR/SharedUniformRecord.h"
 #include "nevo_draw_export.h"
 
 namespace nevo::draw {
@@ -22,7 +22,7 @@ public:
     ElementRenderer& operator=(const ElementRenderer&) = delete;
 
 protected:
-    // Makes the one-element material buffer; needs a current context.
+    // The material record is taken at the first draw.
     ElementRenderer();
 
     // Adds "VIS_GEOM_POINTS", "VIS_GEOM_FACES" and "VIS_GEOM_NORMALS" when the list lacks them.
@@ -41,16 +41,16 @@ protected:
     void RenderFaces(const FacesStyle& settings, std::function<void()> draw);
     void RenderNormals(const NormalsStyle& settings, std::function<void()> draw);
 
-    // The material of the current draw, read by the points and faces programs at binding point 4.
-    qor::UniformBuffer<shader::Material> materialBuffer;
-
 private:
-    // Writes the material unless the buffer holds it already: a frame of thousands of unchanged parts
-    // would otherwise rewrite every buffer.
-    void WriteMaterial(const shader::Material& material);
+    // Holds the material's record and binds it at the material binding point. An unchanged material
+    // costs a comparison: a frame of thousands of parts would otherwise look up every record.
+    void BindMaterial(const shader::Material& material);
 
-    shader::Material writtenMaterial_;
-    bool materialWritten_ = false;
+    // The material of the current draw, read by the points and faces programs; renderers with equal
+    // materials share the record.
+    qor::SharedUniformRecord<shader::Material> materialRecord_;
+    shader::Material heldMaterial_;
+    bool materialHeld_ = false;
 };
 
 }  // namespace nevo::draw

@@ -97,25 +97,28 @@ FacesStyle::NormalSource GeometryRenderer::GetValidNormalSource(const GeometrySt
     return internal::ValidNormalSource(geometryStyle.normalSource, hasNormals, geometryStyle.normalMap != nullptr);
 }
 
+// Asked for every part and program of a frame: the programs it never draws with are answered before
+// the style and the array are read.
 bool GeometryRenderer::MayDraw(const std::string& programName) const
 {
-    if (!vertexArray || style == nullptr) {
+    const bool faces = programName == VIS_GEOM_FACES;
+    const bool points = !faces && programName == VIS_GEOM_POINTS;
+    const bool normals = !faces && !points && programName == VIS_GEOM_NORMALS;
+    const bool wires = !faces && !points && !normals && programName == VIS_SIMPLE_COLOR;
+    if (!(faces || points || normals || wires) || !vertexArray || style == nullptr) {
         return false;
     }
     const auto& geometryStyle = static_cast<const GeometryStyle&>(*style);
-    if (programName == VIS_GEOM_FACES) {
+    if (faces) {
         return DrawsFaces(geometryStyle.renderMode) && HasTriangles(*vertexArray);
     }
-    if (programName == VIS_GEOM_POINTS) {
+    if (points) {
         return DrawsPoints(geometryStyle.renderMode);
     }
-    if (programName == VIS_GEOM_NORMALS) {
+    if (normals) {
         return geometryStyle.showNormals;
     }
-    if (programName == VIS_SIMPLE_COLOR) {
-        return DrawsWires(geometryStyle.renderMode);
-    }
-    return false;
+    return DrawsWires(geometryStyle.renderMode);
 }
 
 bool GeometryRenderer::MayDraw2D(const std::string&) const
@@ -233,11 +236,13 @@ bool GeometryRenderer::DrawsAlike(const Renderer& previous, const std::string& p
 // Only faces draw alike, so a run of more than one is always a faces run.
 void GeometryRenderer::RenderAlike(const std::string&, const std::vector<Renderer*>& alike)
 {
-    std::vector<const qor::ArrayObject*> arrays{vertexArray.get()};
+    // Kept from run to run for its storage, like the render system's run.
+    thread_local std::vector<const qor::ArrayObject*> arrays;
+    arrays.assign(1, vertexArray.get());
     for (Renderer* renderer : alike) {
         arrays.push_back(static_cast<GeometryRenderer*>(renderer)->vertexArray.get());
     }
-    RenderFacesWith([&arrays] { qor::ArrayObject::DrawRanges(arrays); });
+    RenderFacesWith([] { qor::ArrayObject::DrawRanges(arrays); });
 }
 
 void GeometryRenderer::OnRenderNormals()

@@ -136,6 +136,7 @@ unsigned int RenderSystem::AddScene(const std::shared_ptr<Scene>& scene) {
         return INVALID_INDEX;
     }
     scenes_.push_back(scene);
+    programsAsked_.emplace_back();
     const auto index = static_cast<unsigned int>(scenes_.size() - 1);
     LoadSceneShaders(index);
     return index;
@@ -144,6 +145,7 @@ unsigned int RenderSystem::AddScene(const std::shared_ptr<Scene>& scene) {
 void RenderSystem::RemoveScene(const std::shared_ptr<Scene>& scene) {
     const auto found = std::find(scenes_.begin(), scenes_.end(), scene);
     if (found != scenes_.end()) {
+        programsAsked_.erase(programsAsked_.begin() + (found - scenes_.begin()));
         scenes_.erase(found);
     }
 }
@@ -250,9 +252,29 @@ void RenderSystem::ResetFrameBuffers() {
     }
 }
 
+// A renderer's programs follow from what it was made with, so each instance is asked once; all are asked
+// again after the list lost a program, which a failed build also counts as, so that it is tried again.
 void RenderSystem::LoadSceneShaders(unsigned int sceneIndex) {
-    for (const auto& instance : scenes_[sceneIndex]->GetInstances()) {
-        instance.renderer->LoadRequiredShaderPrograms(programs_.get());
+    const auto& instances = scenes_[sceneIndex]->GetInstances();
+    ProgramsAsked& asked = programsAsked_[sceneIndex];
+    auto first = instances.begin();
+    if (asked.any && asked.lossCount == programs_->GetLossCount()) {
+        auto next = instances.end();
+        while (next != instances.begin() && std::prev(next)->id > asked.lastId) {
+            --next;
+        }
+        // The same id with another renderer: the scene was assigned another's instances.
+        const bool replaced = next != instances.begin() && std::prev(next)->id == asked.lastId &&
+                              std::prev(next)->renderer.get() != asked.lastRenderer;
+        first = replaced ? instances.begin() : next;
+    }
+    const std::uint64_t lossesBefore = programs_->GetLossCount();
+    for (auto instance = first; instance != instances.end(); ++instance) {
+        instance->renderer->LoadRequiredShaderPrograms(programs_.get());
+    }
+    asked = ProgramsAsked{};
+    if (!instances.empty() && programs_->GetLossCount() == lossesBefore) {
+        asked = {true, instances.back().id, instances.back().renderer.get(), lossesBefore};
     }
 }
 
@@ -287,13 +309,12 @@ void RenderSystem::Render() {
     defaultInstances_->Bind(INSTANCE_BINDING);
 
     UpdateOccupiedLayers();
+    GatherVisibleInstances();
     UpdateCameraBuffers(false);
     UpdateSceneDataBuffers(false);
 
-    const DrawFunction render3D = [this](const std::shared_ptr<Scene>& scene, unsigned char layer,
-                                         const std::string& name) { Render3D(scene, layer, name); };
-    const DrawFunction render2D = [this](const std::shared_ptr<Scene>& scene, unsigned char layer,
-                                         const std::string& name) { Render2D(scene, layer, name); };
+    const DrawFunction render3D = &RenderSystem::Render3D;
+    const DrawFunction render2D = &RenderSystem::Render2D;
 
     if (shadowKind_ != 0 && shadowMapBuffer_ && shadowMapBuffer_->IsValid()) {
         shadowPass_ = 1;
@@ -402,7 +423,7 @@ void RenderSystem::RenderPassLayer(unsigned char layer, const DrawFunction& draw
         programs_->Use(name);
         for (unsigned int i = 0; i < scenes_.size(); ++i) {
             PrepareSceneForRender(i);
-            draw(scenes_[i], layer, name);
+            (this->*draw)(i, layer, name);
         }
     }
 }
@@ -421,63 +442,66 @@ void RenderSystem::PrepareSceneForRender(unsigned int sceneIndex) {
     qor::SetUniform(SCENE_INDEX_LOCATION, sceneIndex);
 }
 
-void RenderSystem::Render3D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName) {
+void RenderSystem::Render3D(unsigned int sceneIndex, unsigned char layer, const std::string& programName) {
+    const Scene& scene = *scenes_[sceneIndex];
     const bool simple = programName == VIS_SIMPLE_COLOR;
     if (simple) {
-        if (scene->showAxes && layer == axisLayer_) {
+        if (scene.showAxes && layer == axisLayer_) {
             RenderAxes(scene);
         }
-        if (scene->groundGrid != GROUND_GRID_NONE && layer == groundLayer_) {
-            RenderGrid(scene->groundGrid, scene->gridSize);
+        if (scene.groundGrid != GROUND_GRID_NONE && layer == groundLayer_) {
+            RenderGrid(scene.groundGrid, scene.gridSize);
         }
     }
-    const glm::vec3 eye = scene->GetCamera()->GetPosition();
+    const glm::vec3 eye = scene.GetCamera()->GetPosition();
     // Instances in a row that draw alike under one model matrix (the parts of one file, say) go in one
     // draw call; the first one's style is its own again when the run is drawn.
-    std::vector<Renderer*> run;
+    run_.clear();
     const Style* runStyle = nullptr;
     glm::mat4 runModel(1.0f);
     const auto drawRun = [&] {
-        if (run.empty()) {
+        if (run_.empty()) {
             return;
         }
-        Renderer& first = *run.front();
+        Renderer& first = *run_.front();
         first.style = runStyle;
         qor::SetUniform(MODEL_LOCATION, runModel);
         qor::SetUniform(internal::MODEL_FROM_EYE_LOCATION, internal::ModelFromEye(runModel, eye));
         if (simple) {
             first.OnRenderSimple();
-        } else if (run.size() == 1) {
+        } else if (run_.size() == 1) {
             first.Render(programName);
         } else {
-            first.RenderAlike(programName, std::vector<Renderer*>(run.begin() + 1, run.end()));
+            alike_.assign(run_.begin() + 1, run_.end());
+            first.RenderAlike(programName, alike_);
         }
-        run.clear();
+        run_.clear();
     };
-    ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style& style) {
+    ForEachVisibleInstance(sceneIndex, layer, [&](Renderer& renderer, const Style& style) {
         if (!renderer.MayDraw(programName)) {
             return;
         }
         const glm::mat4 model = style.transform.GetMat4();
-        if (!run.empty() && !simple && model == runModel && renderer.DrawsAlike(*run.front(), programName)) {
-            run.push_back(&renderer);
+        if (!run_.empty() && !simple && model == runModel && renderer.DrawsAlike(*run_.front(), programName)) {
+            run_.push_back(&renderer);
             return;
         }
         drawRun();
-        run.push_back(&renderer);
+        run_.push_back(&renderer);
         runStyle = &style;
         runModel = model;
     });
     drawRun();
 }
 
-void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName) {
+void RenderSystem::Render2D(unsigned int sceneIndex, unsigned char layer, const std::string& programName) {
+    const std::shared_ptr<Scene>& scene = scenes_[sceneIndex];
     if (scene->GetInstanceCount() == 0 && !scene->showAxes) {
         return;
     }
     textRenderer_.SetSceneContext(scene);
     const bool simple = programName == VIS_SIMPLE_COLOR;
-    ForEachVisibleInstance(*scene, layer, [&](Renderer& renderer, const Style&) {
+    ForEachVisibleInstance(sceneIndex, layer, [&](Renderer& renderer, const Style&) {
         if (!renderer.MayDraw2D(programName)) {
             return;
         }
@@ -493,25 +517,40 @@ void RenderSystem::Render2D(const std::shared_ptr<Scene>& scene, unsigned char l
 // Texts are queued once per frame, layer by layer and scene by scene, whatever the number of programs.
 void RenderSystem::QueueTexts() {
     for (const auto layer : occupiedLayers_) {
-        for (const auto& scene : scenes_) {
-            if (scene->GetInstanceCount() == 0) {
+        for (unsigned int i = 0; i < scenes_.size(); ++i) {
+            if (scenes_[i]->GetInstanceCount() == 0) {
                 continue;
             }
-            textRenderer_.SetSceneContext(scene);
-            ForEachVisibleInstance(*scene, layer, [this](Renderer& renderer, const Style&) {
+            textRenderer_.SetSceneContext(scenes_[i]);
+            ForEachVisibleInstance(i, layer, [this](Renderer& renderer, const Style&) {
                 renderer.FillTextRenderer(&textRenderer_);
             });
         }
     }
 }
 
-void RenderSystem::ForEachVisibleInstance(const Scene& scene, unsigned char layer, const InstanceFunction& call) {
-    for (const auto& instance : scene.GetInstances()) {
-        if (!instance.style->visible || instance.layer != layer) {
+void RenderSystem::GatherVisibleInstances() {
+    visibleInstances_.resize(scenes_.size());
+    for (std::size_t i = 0; i < scenes_.size(); ++i) {
+        std::vector<VisibleInstance>& visible = visibleInstances_[i];
+        visible.clear();
+        for (const auto& instance : scenes_[i]->GetInstances()) {
+            if (instance.style->visible) {
+                visible.push_back({instance.renderer.get(), instance.style.get(), instance.layer});
+            }
+        }
+    }
+}
+
+template <typename Call>
+void RenderSystem::ForEachVisibleInstance(unsigned int sceneIndex, unsigned char layer, const Call& call) {
+    const Scene* scene = scenes_[sceneIndex].get();
+    for (const VisibleInstance& instance : visibleInstances_[sceneIndex]) {
+        if (instance.layer != layer) {
             continue;
         }
-        instance.renderer->style = instance.style.get();
-        instance.renderer->scene = &scene;
+        instance.renderer->style = instance.style;
+        instance.renderer->scene = scene;
         call(*instance.renderer, *instance.style);
     }
 }
@@ -537,8 +576,8 @@ void RenderSystem::RenderGrid(GroundGrid kind, float size) {
     gridLines_->Unbind();
 }
 
-void RenderSystem::RenderAxes(const std::shared_ptr<Scene>& scene) {
-    const float scale = internal::AxesScale(scene->GetFovY(), *scene->GetCamera());
+void RenderSystem::RenderAxes(const Scene& scene) {
+    const float scale = internal::AxesScale(scene.GetFovY(), *scene.GetCamera());
     qor::SetLineWidth(2.0f);
     qor::SetUniform(internal::INSTANCING_LOCATION, 0u);
     qor::SetUniform(MODEL_LOCATION, glm::scale(glm::mat4(1.0f), glm::vec3(scale)));

@@ -125,8 +125,13 @@ public:
     std::shared_ptr<qor::Texture2D> GetShadowmapTex() const;
 
 private:
-    using DrawFunction = std::function<void(const std::shared_ptr<Scene>&, unsigned char, const std::string&)>;
-    using InstanceFunction = std::function<void(Renderer&, const Style&)>;
+    using DrawFunction = void (RenderSystem::*)(unsigned int sceneIndex, unsigned char layer, const std::string& programName);
+    // A visible instance of a scene, as the passes of a frame visit it.
+    struct VisibleInstance {
+        Renderer* renderer;
+        const Style* style;
+        unsigned char layer;
+    };
 
     void ResetFrameBuffers();
     void LoadSceneShaders(unsigned int sceneIndex);
@@ -140,16 +145,31 @@ private:
     void RenderPassAllLayers(const DrawFunction& draw);
     void RenderPassLayer(unsigned char layer, const DrawFunction& draw);
     void PrepareSceneForRender(unsigned int sceneIndex);
-    void Render3D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName);
-    void Render2D(const std::shared_ptr<Scene>& scene, unsigned char layer, const std::string& programName);
+    void Render3D(unsigned int sceneIndex, unsigned char layer, const std::string& programName);
+    void Render2D(unsigned int sceneIndex, unsigned char layer, const std::string& programName);
     void QueueTexts();
-    // Points the renderer of every visible instance of the layer at its style and the scene, then calls.
-    static void ForEachVisibleInstance(const Scene& scene, unsigned char layer, const InstanceFunction& call);
+    // Every pass of every program visits the visible instances: they are gathered once per frame, so that
+    // the passes do not each walk the scene's instances and read every style.
+    void GatherVisibleInstances();
+    // Points the renderer of every visible instance of the layer at its style and the scene, then calls
+    // call(renderer, style).
+    template <typename Call>
+    void ForEachVisibleInstance(unsigned int sceneIndex, unsigned char layer, const Call& call);
     void RenderBufferPass(qor::FrameBuffer& source, const std::string& programName);
     void RenderGrid(GroundGrid kind, float size);
-    void RenderAxes(const std::shared_ptr<Scene>& scene);
+    void RenderAxes(const Scene& scene);
     std::shared_ptr<qor::Texture2D> GetDeferredTexture(std::size_t attachment, const std::string& message,
                                                        const std::string& caller) const;
+
+    // How far a scene's instances were asked for their programs: every instance up to the one with this
+    // id and renderer (ids grow in the order of addition and are never reused), unless the program list
+    // lost a program since. A load asks only the instances added after it.
+    struct ProgramsAsked {
+        bool any = false;
+        int lastId = 0;
+        const Renderer* lastRenderer = nullptr;
+        std::uint64_t lossCount = 0;
+    };
 
     TextRenderer textRenderer_;
     std::shared_ptr<qor::ProgramList> programs_;
@@ -162,6 +182,8 @@ private:
     glm::uvec2 frameBufferSize_{1, 1};
     zolt::Color3b backgroundColor_{255, 255, 255};
     std::vector<std::shared_ptr<Scene>> scenes_;
+    // One per scene, in the order of scenes_.
+    std::vector<ProgramsAsked> programsAsked_;
     std::unique_ptr<qor::UniformBuffer<glm_ext::TransMat<4>>> cameraBuffer_;
     std::uint8_t axisLayer_ = 128;
     std::uint8_t groundLayer_ = 0;
@@ -170,6 +192,12 @@ private:
     std::unique_ptr<qor::UniformBuffer<SceneData>> sceneDataBuffer_;
     std::shared_ptr<qor::ArrayObject> gridLines_;
     std::vector<std::uint8_t> occupiedLayers_;
+    // Per scene, this frame's visible instances in the order of the scene.
+    std::vector<std::vector<VisibleInstance>> visibleInstances_;
+    // The run of alike instances that Render3D gathers and the ones it hands to the first; kept between
+    // runs and frames so that their storage is not allocated again for each.
+    std::vector<Renderer*> run_;
+    std::vector<Renderer*> alike_;
     std::uint32_t shadowPass_ = 0;
     std::uint32_t shadowKind_ = 0;
     // Bound for the full-screen passes, which take their corners from the vertex index.

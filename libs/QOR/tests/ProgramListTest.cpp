@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <functional>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -59,6 +62,39 @@ TEST_F(ProgramListTest, LinkErrorIsRefusedAndAnOlderProgramOfTheNameStays) {
     EXPECT_FALSE(programs_.AddFromSource("P", unlinked, {}));
     EXPECT_TRUE(Logged("qor::ProgramList::AddFromSource", {"Linking program 'P' failed"})) << LogText();
     EXPECT_EQ(programs_.GetAllProgramNames(), std::vector<std::string>{"P"});
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// The loss count tells a caller that asked its renderers once to ask them again: it moves with what may
+// leave a program missing, and only then.
+TEST_F(ProgramListTest, LossCountMovesWithClearsAndFailedBuildsOnly) {
+    ShaderPipeline good;
+    good.SetVert(PASS_VERTEX);
+    good.SetFrag("#version 430 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    ShaderPipeline missing;
+    missing.SetVert("triangle.vert");
+    missing.SetFrag("no_such_file.frag");
+    ShaderPipeline broken;
+    broken.SetVert(PASS_VERTEX);
+    broken.SetFrag("#version 430 core\nvoid main() { undeclared = 1.0; }\n");
+    struct Case {
+        const char* what;
+        std::function<void(ProgramList&)> step;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a new program", [&](ProgramList& list) { list.AddFromSource("A", good, {}); }, false},
+        {"a replaced program", [&](ProgramList& list) { list.AddFromSource("A", good, {}); }, false},
+        {"a missing file", [&](ProgramList& list) { list.AddFromFile("B", missing, {}); }, true},
+        {"a compile error", [&](ProgramList& list) { list.AddFromSource("A", broken, {}); }, true},
+        {"a clear", [](ProgramList& list) { list.ClearAll(); }, true},
+        {"a clear of an empty list", [](ProgramList& list) { list.ClearAll(); }, true},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = programs_.GetLossCount();
+        c.step(programs_);
+        EXPECT_EQ(programs_.GetLossCount() != before, c.moves) << c.what;
+    }
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 

@@ -9,9 +9,10 @@
 
 namespace nevo::draw::internal {
 
-// An empty geometry file leaves that stage out; the defines replace their keys in the sources.
-inline void AddProgramFromFiles(qor::ProgramList* programs, const std::string& name, const std::string& vertexFile,
-                                const std::string& geometryFile, const std::string& fragmentFile,
+// An empty geometry file leaves that stage out; the defines replace their keys in the sources. The file
+// names stay plain text until the program is built: every new part asks for programs that exist already.
+inline void AddProgramFromFiles(qor::ProgramList* programs, const std::string& name, const char* vertexFile,
+                                const char* geometryFile, const char* fragmentFile,
                                 const qor::ProgramList::Defines& defines = {})
 {
     if (programs->Exist(name)) {
