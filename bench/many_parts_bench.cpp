@@ -1,8 +1,13 @@
 // Opening a COLLADA file of thousands of one-triangle parts against one part holding the same triangles,
 // as the viewer opens files: read through zolt::Importer, every mesh handed to the mesh module, shown
-// always in one view, and the first frames drawn. Reports the seconds per open and the growth of the
-// resident memory and of the allocated heap (the driver's buffers included) while the resources are shown. Arguments: parts, triangles. Needs a display (Xvfb on
+// always in one view, and the first frames drawn. Arguments: parts, triangles. Needs a display (Xvfb on
 // machines without one).
+//
+// Each file is opened and closed once before it is timed: that first open pays what a process pays once
+// (shader builds, the heap's first growth to the file's size, which in a virtual machine can cost more
+// than the open itself) and is reported apart as first_open_ms. Memory: the growth of the allocated heap
+// (the driver's buffers included) and of the resident size while the file is shown, and the resident
+// size itself, which is the process's whole memory when the case runs alone (--benchmark_filter).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -172,20 +178,23 @@ void BM_OpenFile(benchmark::State& state)
         return;
     }
     const std::string path = WriteFile(parts, triangles);
-    // The framework's first mesh loads what every later one shares (shaders, matcaps); the one-part
-    // files, which run first, must not pay for it.
-    if (parts == 1) {
-        Open(path, parts, triangles);
-        Close();
+    const auto firstStart = std::chrono::steady_clock::now();
+    if (!Open(path, parts, triangles)) {
+        state.SkipWithError("the file cannot be read");
+        return;
     }
-    double growth = 0.0, heapGrowth = 0.0;
+    const std::chrono::duration<double, std::milli> firstOpen = std::chrono::steady_clock::now() - firstStart;
+    Close();
+    double growth = 0.0, heapGrowth = 0.0, resident = 0.0;
     for (auto _ : state) {
         const double before = ResidentMegabytes(), heapBefore = HeapMegabytes();
         if (!Open(path, parts, triangles)) {
             state.SkipWithError("the file cannot be read");
             return;
         }
-        growth = std::max(growth, ResidentMegabytes() - before);
+        const double residentNow = ResidentMegabytes();
+        resident = std::max(resident, residentNow);
+        growth = std::max(growth, residentNow - before);
         heapGrowth = std::max(heapGrowth, HeapMegabytes() - heapBefore);
         state.PauseTiming();
         Close();
@@ -194,6 +203,8 @@ void BM_OpenFile(benchmark::State& state)
     state.counters["meshes"] = parts;
     state.counters["resident_MB_added"] = growth;
     state.counters["heap_MB_added"] = heapGrowth;
+    state.counters["resident_MB"] = resident;
+    state.counters["first_open_ms"] = firstOpen.count();
 }
 
 }  // namespace
@@ -201,13 +212,12 @@ void BM_OpenFile(benchmark::State& state)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    // An open of thousands of parts takes seconds: one is measured, of one part three.
     for (const auto& [parts, triangles] : CASES) {
         benchmark::RegisterBenchmark("BM_OpenFile", BM_OpenFile)
             ->Args({parts, triangles})
             ->ArgNames({"parts", "triangles"})
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(parts == 1 ? 3 : 1);
+            ->Iterations(3);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
