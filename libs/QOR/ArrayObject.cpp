@@ -60,6 +60,19 @@ bool IsBufferUsage(GLenum usage) {
     }
 }
 
+// Vertices per primitive when every primitive stands alone, so that two ranges drawn one after the
+// other draw what their joined range draws; 0 for strips, which would run on from one range into the next.
+std::uint32_t JoinableUnit(DrawMode mode) {
+    switch (mode) {
+        case DrawMode::Points: return 1;
+        case DrawMode::Lines: return 2;
+        case DrawMode::Triangles: return 3;
+        case DrawMode::LineStrip:
+        case DrawMode::TriangleStrip: return 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 ArrayObject::ArrayObject(std::uint32_t vertexCount) : vertexCount_(vertexCount) {
@@ -372,11 +385,11 @@ void ArrayObject::DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t in
     }
     glBindVertexArray(array);
     const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(mode));
-    // A range of a shared array starts further in; its indices count from its own first vertex.
+    // A range of a shared array starts further in; its indices name the shared array's vertices.
     if (indexed) {
         const auto firstIndex = reinterpret_cast<const void*>(std::uintptr_t{firstIndex_} * sizeof(std::uint32_t));
-        glDrawElementsInstancedBaseVertex(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT, firstIndex,
-                                          static_cast<GLsizei>(instances), static_cast<GLint>(firstVertex_));
+        glDrawElementsInstanced(primitive, static_cast<GLsizei>(count), GL_UNSIGNED_INT, firstIndex,
+                                static_cast<GLsizei>(instances));
     } else {
         glDrawArraysInstanced(primitive, static_cast<GLint>(firstVertex_), static_cast<GLsizei>(count),
                               static_cast<GLsizei>(instances));
@@ -442,12 +455,24 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
     counts.clear();
     starts.clear();
     offsets.clear();
+    // Ranges that follow each other in the shared buffers, listed one after the other, go as one range:
+    // a driver walks every range of a multi-draw, thousands for a file of one-triangle parts.
+    const std::uint32_t unit = JoinableUnit(first.mode_);
+    bool joinsNext = false;
+    std::uint32_t end = 0;
     for (const ArrayObject* array : arrays) {
         const std::uint32_t count = first.indexed_ ? array->elementCount_ : array->vertexCount_;
         if (count == 0) continue;
-        counts.push_back(static_cast<GLsizei>(count));
-        starts.push_back(static_cast<GLint>(array->firstVertex_));
-        offsets.push_back(reinterpret_cast<const void*>(std::uintptr_t{array->firstIndex_} * sizeof(std::uint32_t)));
+        const std::uint32_t start = first.indexed_ ? array->firstIndex_ : array->firstVertex_;
+        if (joinsNext && start == end) {
+            counts.back() += static_cast<GLsizei>(count);
+        } else {
+            counts.push_back(static_cast<GLsizei>(count));
+            starts.push_back(static_cast<GLint>(start));
+        }
+        end = start + count;
+        // A range that ends inside a primitive would lend its leftover vertices to the next range.
+        joinsNext = unit != 0 && count % unit == 0;
     }
     if (counts.empty()) {
         return;
@@ -456,10 +481,21 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
     glBindVertexArray(first.VertexArrayId());
     const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(first.mode_));
     const auto drawCount = static_cast<GLsizei>(counts.size());
-    if (first.indexed_) {
-        glMultiDrawElementsBaseVertex(primitive, counts.data(), GL_UNSIGNED_INT, offsets.data(), drawCount, starts.data());
+    if (!first.indexed_) {
+        if (drawCount == 1) {
+            glDrawArrays(primitive, starts.front(), counts.front());
+        } else {
+            glMultiDrawArrays(primitive, starts.data(), counts.data(), drawCount);
+        }
+        return;
+    }
+    for (const GLint start : starts) {
+        offsets.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * sizeof(std::uint32_t)));
+    }
+    if (drawCount == 1) {
+        glDrawElements(primitive, counts.front(), GL_UNSIGNED_INT, offsets.front());
     } else {
-        glMultiDrawArrays(primitive, starts.data(), counts.data(), drawCount);
+        glMultiDrawElements(primitive, counts.data(), GL_UNSIGNED_INT, offsets.data(), drawCount);
     }
 }
 

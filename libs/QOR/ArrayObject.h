@@ -106,7 +106,8 @@ public:
     // Whether both are ranges of one shared vertex array, with one draw mode, both indexed or both not:
     // then DrawRanges draws them in one call.
     bool DrawsAlongWith(const ArrayObject& other) const;
-    // Draws the arrays in order, as their Draw would, in one call when every one DrawsAlongWith the first.
+    // Draws the arrays in order, as their Draw would, in one call when every one DrawsAlongWith the first;
+    // neighbours in the list whose ranges follow each other in the shared array go as one range.
     static void DrawRanges(const std::vector<const ArrayObject*>& arrays);
 
 private:

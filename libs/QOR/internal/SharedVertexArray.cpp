@@ -166,7 +166,10 @@ void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::ui
         const auto* bytes = static_cast<const std::uint8_t*>(attributes[slot].data);
         slots_[slot].staged.insert(slots_[slot].staged.end(), bytes, bytes + Bytes(vertexCount, slots_[slot].floats));
     }
-    stagedIndices_.insert(stagedIndices_.end(), indices, indices + indexCount);
+    // Indices name the array's vertices, not the mesh's, so that meshes placed one after the other draw
+    // as one range.
+    const std::uint32_t firstVertex = vertexCount_;
+    for (std::uint32_t i = 0; i < indexCount; ++i) stagedIndices_.push_back(firstVertex + indices[i]);
     stagedVertices_ += vertexCount;
     vertexCount_ += vertexCount;
     indexCount_ += indexCount;

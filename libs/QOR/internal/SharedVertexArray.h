@@ -2,7 +2,8 @@
 // One vertex array with one float buffer per attribute and an index buffer, holding the vertices and
 // indices of many small meshes back to back. A driver spends a vertex array and a few buffers on each
 // mesh it is given; a file of thousands of small parts would spend them thousands of times over.
-// Ranges are drawn with a base vertex, so each mesh keeps its own indices from 0.
+// A mesh's indices are stored offset by its first vertex (32 bits reach every vertex of a full array),
+// so a run of meshes placed one after the other draws as one range.
 
 #include <cstdint>
 #include <memory>

@@ -47,14 +47,23 @@ protected:
         GlTest::TearDown();
     }
 
-    // Draws the arrays alone on black and reads back whether each pixel is red.
+    // Draws the arrays alone on black, one by one, and reads back whether each pixel is red.
     std::vector<bool> Draw(const std::vector<const ArrayObject*>& arrays) {
+        return Render([&] {
+            for (const ArrayObject* array : arrays) array->Draw();
+        });
+    }
+    // The same through DrawRanges, which joins ranges that follow each other.
+    std::vector<bool> DrawTogether(const std::vector<const ArrayObject*>& arrays) {
+        return Render([&] { ArrayObject::DrawRanges(arrays); });
+    }
+    std::vector<bool> Render(const std::function<void()>& draw) {
         target_->Bind();
         glViewport(0, 0, SIZE, SIZE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         programs_.Use("RED");
-        for (const ArrayObject* array : arrays) array->Draw();
+        draw();
         std::vector<std::uint8_t> pixels(4 * SIZE * SIZE);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -128,6 +137,76 @@ TEST_F(SharedArrayTest, RangesPlacedBetweenDrawsShowAsPlaced) {
     place(12, 300);
     EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// A row of squares placed one after the other, so that their ranges follow each other in the shared
+// buffers, drawn in one call: exactly the listed squares show, whichever are left out or freed, in
+// whatever order, and primitives never run on from one range into the next.
+TEST_F(SharedArrayTest, RangesDrawnTogetherShowExactlyTheListedOnes) {
+    enum class Placed {
+        Indexed,
+        Unindexed,
+        Strip,
+        // Two triangles and one index too many, which a triangle draw leaves out.
+        UnfinishedTriangle,
+    };
+    struct Case {
+        const char* what;
+        Placed placed;
+        std::vector<int> drawn;
+        std::vector<int> freed;
+    };
+    const Case cases[] = {
+        {"in placement order", Placed::Indexed, {0, 1, 2, 3, 4, 5}, {}},
+        {"without one in the middle", Placed::Indexed, {0, 1, 2, 4, 5}, {}},
+        {"without every other", Placed::Indexed, {0, 2, 4}, {}},
+        {"in reverse order", Placed::Indexed, {5, 4, 3, 2, 1, 0}, {}},
+        {"out of order", Placed::Indexed, {0, 2, 1, 3, 5, 4}, {}},
+        {"beside a freed one", Placed::Indexed, {0, 1, 3, 4, 5}, {2}},
+        {"without indices, without one in the middle", Placed::Unindexed, {0, 1, 2, 4, 5}, {}},
+        {"without indices, in reverse order", Placed::Unindexed, {5, 4, 3, 2, 1, 0}, {}},
+        {"without indices, in placement order", Placed::Unindexed, {0, 1, 2, 3, 4, 5}, {}},
+        {"triangle strips in placement order", Placed::Strip, {0, 1, 2, 3, 4, 5}, {}},
+        {"with an unfinished triangle each", Placed::UnfinishedTriangle, {0, 1, 2, 3, 4, 5}, {}},
+    };
+    const std::vector<std::uint32_t> stripIndices = {0, 1, 3, 2};
+    const std::vector<std::uint32_t> unfinishedIndices = {0, 1, 2, 2, 3, 0, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<ArrayObject>> squares;
+        std::vector<std::vector<int>> cells;
+        for (int i = 0; i < 6; ++i) {
+            cells.push_back({10 * i + 1, 8, 10 * i + 7, 16});
+            const std::vector<glm::vec2> corners = Square(10 * i + 1, 8, 10 * i + 7, 16);
+            switch (c.placed) {
+                case Placed::Indexed: squares.push_back(SharedSquare(corners)); break;
+                case Placed::Unindexed: {
+                    const std::vector<glm::vec2> triangles = {corners[0], corners[1], corners[2],
+                                                              corners[2], corners[3], corners[0]};
+                    squares.push_back(ArrayObject::CreateShared({{0, 2, triangles.data()}}, 6, nullptr, 0, DrawMode::Triangles));
+                    break;
+                }
+                case Placed::Strip:
+                    squares.push_back(ArrayObject::CreateShared({{0, 2, corners.data()}}, 4, stripIndices.data(), 4,
+                                                                DrawMode::TriangleStrip));
+                    break;
+                case Placed::UnfinishedTriangle:
+                    squares.push_back(ArrayObject::CreateShared({{0, 2, corners.data()}}, 4, unfinishedIndices.data(), 7,
+                                                                DrawMode::Triangles));
+                    break;
+            }
+            ASSERT_TRUE(squares.back() && squares.back()->IsShared()) << i;
+        }
+        for (const int i : c.freed) squares[static_cast<std::size_t>(i)].reset();
+        std::vector<const ArrayObject*> drawn;
+        std::vector<std::vector<int>> shown;
+        for (const int i : c.drawn) {
+            drawn.push_back(squares[static_cast<std::size_t>(i)].get());
+            shown.push_back(cells[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_TRUE(ShowsExactly(DrawTogether(drawn), shown));
+        EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    }
 }
 
 TEST_F(SharedArrayTest, ReplacingABufferChangesOnlyThatRange) {
