@@ -90,10 +90,12 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
     }
     // A gadget made again for a shown resource replaces the former one with its scene instances, which
     // would otherwise stay drawn and subscribed beside the new ones.
-    if (const auto former = gadgets_.find(id); former != gadgets_.end()) {
-        TakeOut(former);
+    auto place = gadgets_.lower_bound(id);
+    if (place != gadgets_.end() && place->first == id) {
+        TakeOut(place);
+        place = gadgets_.lower_bound(id);
     }
-    gadgets_[id].gadget = gadget;
+    gadgets_.emplace_hint(place, id, ActiveGadget{})->second.gadget = gadget;
     walkOrder_.reset();
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();

@@ -2,6 +2,7 @@
 // Names a resource by display name ("/" separates path parts) and type name; the registry, the view
 // areas and the gadget state files find resources by it.
 
+#include <functional>
 #include <string>
 
 #include "nevo_export.h"
@@ -38,3 +39,12 @@ public:
 };
 
 }  // namespace nevo
+
+// Ids as keys of unordered containers.
+template <>
+struct std::hash<nevo::ResourceId> {
+    std::size_t operator()(const nevo::ResourceId& id) const noexcept {
+        const std::hash<std::string> text;
+        return text(id.type) * 31u + text(id.name);
+    }
+};

@@ -132,10 +132,4 @@ std::vector<std::shared_ptr<Resource>>::iterator ResourceRegistry::Find(const Re
                         [resource](const std::shared_ptr<Resource>& listed) { return listed.get() == resource; });
 }
 
-std::size_t ResourceRegistry::IdHash::operator()(const ResourceId& id) const
-{
-    const std::hash<std::string> hash;
-    return hash(id.type) * 31u + hash(id.name);
-}
-
 }  // namespace nevo

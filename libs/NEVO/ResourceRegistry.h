@@ -41,17 +41,13 @@ public:
     void Update(float seconds);
 
 private:
-    struct IdHash {
-        std::size_t operator()(const ResourceId& id) const;
-    };
-
     void AddGlobalResources(bool addResources);
     // Position of the listed resource in the list; the end when it is not listed.
     std::vector<std::shared_ptr<Resource>>::iterator Find(const Resource* resource);
 
     std::vector<std::shared_ptr<Resource>> resources_;
     // The same resources by id: a file of thousands of parts must not make every add search the list.
-    std::unordered_map<ResourceId, std::shared_ptr<Resource>, IdHash> byId_;
+    std::unordered_map<ResourceId, std::shared_ptr<Resource>> byId_;
     // How many listed resources have each type name: every gadget of a many-part file asks.
     std::unordered_map<std::string, std::size_t> countByType_;
     std::unordered_map<GlobalResource, ResourceLook> globalLooks_;
