@@ -77,6 +77,19 @@ Pixel Bytes(const zolt::Color3f& color) {
     return {byte(color.r), byte(color.g), byte(color.b), 255};
 }
 
+// The system draws on black without smoothing; its one scene looks straight at the whole grid.
+std::shared_ptr<Scene> ShowGrid(RenderSystem& system) {
+    system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
+    system.SetBackgroundColor(zolt::COLOR_BLACK);
+    system.SetAntiAliasingMethod(AntiAliasing::None);
+    auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
+    scene->showAxes = false;
+    scene->SetProjectionOrtho(GRID * CELL, 0.1f, 20.0f);
+    scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    system.AddScene(scene);
+    return scene;
+}
+
 const zolt::Color3f GREY(0.5f, 0.5f, 0.5f);
 const zolt::Color3f RED(1.0f, 0.0f, 0.0f);
 const Pixel BACKGROUND = {0, 0, 0, 255};
@@ -119,14 +132,7 @@ TEST_F(PartsFrameTest, PartsDrawnTogetherEachShowAsTheirStyleSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
-        system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
-        system.SetBackgroundColor(zolt::COLOR_BLACK);
-        system.SetAntiAliasingMethod(AntiAliasing::None);
-        auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
-        scene->showAxes = false;
-        scene->SetProjectionOrtho(GRID * CELL, 0.1f, 20.0f);
-        scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
-        system.AddScene(scene);
+        const std::shared_ptr<Scene> scene = ShowGrid(system);
 
         struct Expected {
             glm::vec2 corner;
@@ -203,14 +209,7 @@ TEST_F(PartsFrameTest, PartsChangedBetweenFramesEachShowAsTheirStyleSaysNow) {
     };
 
     RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
-    system.SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "/shaders/");
-    system.SetBackgroundColor(zolt::COLOR_BLACK);
-    system.SetAntiAliasingMethod(AntiAliasing::None);
-    auto scene = std::make_shared<Scene>(0, 0, SIZE, SIZE);
-    scene->showAxes = false;
-    scene->SetProjectionOrtho(GRID * CELL, 0.1f, 20.0f);
-    scene->GetCamera()->SetPositionAndLookAt(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f), glm::vec3(0, 1, 0));
-    system.AddScene(scene);
+    const std::shared_ptr<Scene> scene = ShowGrid(system);
     std::vector<std::shared_ptr<GeometryStyle>> styles;
     std::vector<std::shared_ptr<MeshRenderer>> renderers;
     for (int part = 0; part < ALL_PARTS; ++part) {
