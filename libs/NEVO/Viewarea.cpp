@@ -1,7 +1,6 @@
 #include "NEVO/Viewarea.h"
 
 #include <algorithm>
-#include <set>
 
 #include <CEGUI/Element.h>
 #include <CEGUI/Window.h>

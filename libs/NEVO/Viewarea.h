@@ -3,7 +3,7 @@
 // The view control creates, updates and renders the views and routes the window's input to them.
 
 #include <memory>
-#include <unordered_set>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -128,7 +128,7 @@ private:
     CEGUI::Window* sidebarButton_ = nullptr;
     bool sidebarEnabled_ = true;
     // Shown whatever is selected: from the look, and pinned in the sidebar.
-    std::unordered_set<ResourceId> permanentResources_;
+    std::set<ResourceId> permanentResources_;
 };
 
 }  // namespace nevo
