@@ -42,6 +42,10 @@ unsigned int Regrow(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
     return buffer;
 }
 
+// Every OpenGL 3.3 or newer context offers at least this many vertex attributes; a mesh that uses others
+// keeps an array of its own, which asks its context.
+constexpr unsigned int MIN_MAX_VERTEX_ATTRIBS = 16;
+
 bool IsPlaceable(const std::vector<SharedVertexArray::Attribute>& attributes, std::uint32_t vertexCount,
                  const std::uint32_t* indices, std::uint32_t indexCount) {
     if (vertexCount == 0 || vertexCount > SharedVertexArray::MAX_PLACED_VERTICES ||
@@ -49,12 +53,10 @@ bool IsPlaceable(const std::vector<SharedVertexArray::Attribute>& attributes, st
         attributes.empty()) {
         return false;
     }
-    GLint maxAttributes = 0;
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxAttributes);
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         const SharedVertexArray::Attribute& attribute = attributes[i];
         if (attribute.floats < 1 || attribute.floats > 4 || attribute.data == nullptr ||
-            attribute.attribute >= static_cast<unsigned int>(maxAttributes)) {
+            attribute.attribute >= MIN_MAX_VERTEX_ATTRIBS) {
             return false;
         }
         for (std::size_t j = 0; j < i; ++j) {
@@ -64,11 +66,14 @@ bool IsPlaceable(const std::vector<SharedVertexArray::Attribute>& attributes, st
     return std::all_of(indices, indices + indexCount, [&](std::uint32_t index) { return index < vertexCount; });
 }
 
-// The layout an array serves, as text: attribute and float count of each slot, in order.
+// The layout an array serves: attribute and float count of each slot, in order, a byte each (placeable
+// meshes have fewer than MIN_MAX_VERTEX_ATTRIBS attributes of at most four floats).
 std::string Layout(const std::vector<SharedVertexArray::Attribute>& attributes) {
     std::string layout;
+    layout.reserve(2 * attributes.size());
     for (const SharedVertexArray::Attribute& attribute : attributes) {
-        layout += std::to_string(attribute.attribute) + ":" + std::to_string(attribute.floats) + ",";
+        layout.push_back(static_cast<char>(attribute.attribute));
+        layout.push_back(static_cast<char>(attribute.floats));
     }
     return layout;
 }
