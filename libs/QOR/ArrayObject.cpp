@@ -105,6 +105,9 @@ std::shared_ptr<ArrayObject> ArrayObject::CreateShared(const std::vector<SharedA
     range->shared_ = std::move(placement.array);
     range->firstVertex_ = placement.firstVertex;
     range->firstIndex_ = placement.firstIndex;
+    // Thousands of small meshes each keep these lists: exactly as long as needed.
+    range->buffers_.reserve(attributes.size());
+    range->bindings_.reserve(attributes.size());
     for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
         const std::uint64_t bytes = std::uint64_t{vertexCount} * static_cast<std::uint64_t>(attributes[slot].floats) * sizeof(float);
         range->buffers_.push_back({0, bytes});
