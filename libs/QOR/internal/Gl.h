@@ -74,6 +74,10 @@ bool IsCurrent(ContextId owner);
 // logged as a warning.
 bool MayDelete(ContextId owner, const char* what);
 
+// A new buffer of `bytes` whose first `kept` bytes are copied on the GPU from `old` (when not 0), which is
+// then deleted; 0, with `old` left as it is, when no buffer could be made. Leaves the copy bindings at 0.
+unsigned int RegrowBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes);
+
 }  // namespace qor::internal
 
 #include <string>

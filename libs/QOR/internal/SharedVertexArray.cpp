@@ -24,24 +24,6 @@ std::uint32_t Capacity(std::uint32_t current, std::uint32_t needed, std::uint32_
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, limit));
 }
 
-// A buffer of `bytes` whose first `kept` bytes are those of `old` (deleted afterwards, when there was one).
-unsigned int Regrow(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
-    if (old != 0) {
-        if (kept > 0) {
-            glBindBuffer(GL_COPY_READ_BUFFER, old);
-            glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(kept));
-            glBindBuffer(GL_COPY_READ_BUFFER, 0);
-        }
-        glDeleteBuffers(1, &old);
-    }
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    return buffer;
-}
-
 // Every OpenGL 3.3 or newer context offers at least this many vertex attributes; a mesh that uses others
 // keeps an array of its own, which asks its context.
 constexpr unsigned int MIN_MAX_VERTEX_ATTRIBS = 16;
@@ -147,7 +129,7 @@ void SharedVertexArray::Grow(std::uint32_t uploadedVertices, std::uint32_t uploa
     if (vertexCount_ > vertexCapacity_) {
         const std::uint32_t capacity = Capacity(vertexCapacity_, vertexCount_, FIRST_VERTEX_CAPACITY, MAX_ARRAY_VERTICES);
         for (Slot& slot : slots_) {
-            slot.buffer = Regrow(slot.buffer, Bytes(uploadedVertices, slot.floats), Bytes(capacity, slot.floats));
+            slot.buffer = RegrowBuffer(slot.buffer, Bytes(uploadedVertices, slot.floats), Bytes(capacity, slot.floats));
             glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
             glVertexAttribPointer(slot.attribute, slot.floats, GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(slot.attribute);
@@ -158,7 +140,7 @@ void SharedVertexArray::Grow(std::uint32_t uploadedVertices, std::uint32_t uploa
     if (indexCount_ > indexCapacity_ || elementBuffer_ == 0) {
         const std::uint32_t capacity =
             Capacity(indexCapacity_, indexCount_, 3 * FIRST_VERTEX_CAPACITY, MAX_ARRAY_INDICES);
-        elementBuffer_ = Regrow(elementBuffer_, uploadedIndices * INDEX_BYTES, capacity * INDEX_BYTES);
+        elementBuffer_ = RegrowBuffer(elementBuffer_, uploadedIndices * INDEX_BYTES, capacity * INDEX_BYTES);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer_);
         indexCapacity_ = capacity;
     }

@@ -108,23 +108,12 @@ void UniformRecordPool::Bind(unsigned int bindingPoint, std::uint32_t slot) cons
 bool UniformRecordPool::Grow() {
     const auto count = static_cast<std::uint32_t>(records_.size());
     const std::uint32_t capacity = count == 0 ? FIRST_CAPACITY : 2 * count;
-    GLuint grown = 0;
-    glGenBuffers(1, &grown);
+    const unsigned int grown =
+        RegrowBuffer(buffer_, std::uint64_t{count} * stride_, std::uint64_t{capacity} * stride_);
     if (grown == 0) {
         ulog::Fail("Could not generate OpenGL uniform buffer.", "qor::SharedUniformRecord::Set");
         return false;
     }
-    glBindBuffer(GL_COPY_WRITE_BUFFER, grown);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(std::uint64_t{capacity} * stride_), nullptr,
-                 GL_STATIC_DRAW);
-    if (buffer_ != 0) {
-        glBindBuffer(GL_COPY_READ_BUFFER, buffer_);
-        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0,
-                            static_cast<GLsizeiptr>(std::uint64_t{count} * stride_));
-        glBindBuffer(GL_COPY_READ_BUFFER, 0);
-        glDeleteBuffers(1, &buffer_);
-    }
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     buffer_ = grown;
     records_.resize(capacity);
     for (std::uint32_t slot = capacity; slot > count; --slot) {
