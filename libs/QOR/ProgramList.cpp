@@ -209,19 +209,24 @@ ProgramList::~ProgramList() {
 }
 
 bool ProgramList::AddFromFile(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines) {
-    const bool built = Add(name, pipeline, defines, true, "qor::ProgramList::AddFromFile");
-    lossCount_ += built ? 0 : 1;
-    return built;
+    return Add(name, pipeline, defines, true, "qor::ProgramList::AddFromFile");
 }
 
 bool ProgramList::AddFromSource(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines) {
-    const bool built = Add(name, pipeline, defines, false, "qor::ProgramList::AddFromSource");
-    lossCount_ += built ? 0 : 1;
-    return built;
+    return Add(name, pipeline, defines, false, "qor::ProgramList::AddFromSource");
 }
 
 bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
                       const std::string& caller) {
+    const bool built = Build(name, pipeline, defines, fromFiles, caller);
+    if (!built) {
+        ++lossCount_;
+    }
+    return built;
+}
+
+bool ProgramList::Build(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
+                        const std::string& caller) {
     if (!internal::HasCurrentContext()) {
         ulog::Fail("No OpenGL context is current; program '" + name + "' is not built.", caller);
         return false;

@@ -49,8 +49,11 @@ public:
     std::uint64_t GetLossCount() const { return lossCount_; }
 
 private:
+    // Build, counting a program not built as a loss.
     bool Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
              const std::string& caller);
+    bool Build(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
+               const std::string& caller);
 
     struct Program {
         std::string name;
