@@ -126,7 +126,6 @@ void GadgetManager::TakeOut(std::map<ResourceId, ActiveGadget>::iterator entry) 
     gadget->Terminate();
     gadgets_.erase(entry);
     walkOrder_.reset();
-    ++removals_;
 }
 
 bool GadgetManager::HasGadget(const ResourceId& id) const {
@@ -147,7 +146,7 @@ std::size_t GadgetManager::GetGadgetCount() const {
 
 void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) const {
     // A gadget's event or update may remove resources, and with them gadgets of this view: walk the
-    // gadgets of the moment, kept alive by the walk's list, and once any went, skip those gone.
+    // gadgets of the moment, kept alive by the walk's list, and once the gadgets changed, skip those gone.
     if (!walkOrder_) {
         auto order = std::make_shared<WalkOrder>();
         order->reserve(gadgets_.size());
@@ -157,9 +156,9 @@ void GadgetManager::ForEachGadget(const std::function<void(Gadget&)>& function) 
         walkOrder_ = std::move(order);
     }
     const std::shared_ptr<const WalkOrder> gadgets = walkOrder_;
-    const std::uint64_t removals = removals_;
     for (const std::shared_ptr<Gadget>& gadget : *gadgets) {
-        if (removals_ != removals) {
+        // Any change made a new list or dropped this one.
+        if (walkOrder_ != gadgets) {
             const auto found = gadgets_.find(gadget->GetResourceId());
             if (found == gadgets_.end() || found->second.gadget != gadget) {
                 continue;

@@ -2,7 +2,6 @@
 // The gadgets of one view, with the view's scene and camera: creates a resource's gadget, keeps the
 // scene instances each gadget added, and keeps the scene's viewport on the view's canvas. A view area owns one.
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,10 +97,9 @@ private:
     std::shared_ptr<draw::Scene> scene_;
     std::shared_ptr<Camera> camera_;
     std::map<ResourceId, ActiveGadget> gadgets_;
-    // Counts the gadgets taken out, so that a walk over them knows whether any went meanwhile.
-    std::uint64_t removals_ = 0;
     // The gadgets in map order for the walks of every frame, made again on the first walk after a
-    // change. A walk holds its own reference, so a change during the walk leaves its list whole.
+    // change. A walk holds its own reference, so a change during the walk leaves its list whole, and
+    // one that finds another list here (or none) knows the gadgets changed.
     using WalkOrder = std::vector<std::shared_ptr<Gadget>>;
     mutable std::shared_ptr<const WalkOrder> walkOrder_;
     std::vector<Listener> creationListeners_;

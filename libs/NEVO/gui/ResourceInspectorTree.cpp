@@ -114,13 +114,8 @@ std::string ResourceInspectorTree::Node::GetFullName() const { return GetPath() 
 std::vector<std::string> ResourceInspectorTree::SplitPath(const std::string& displayName)
 {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= displayName.size()) {
-        std::size_t slash = displayName.find('/', start);
-        if (slash == std::string::npos) slash = displayName.size();
-        if (slash > start) parts.push_back(displayName.substr(start, slash - start));
-        start = slash + 1;
-    }
+    std::string_view rest = displayName;
+    for (std::string_view part = TakePart(rest); !part.empty(); part = TakePart(rest)) parts.emplace_back(part);
     return parts;
 }
 

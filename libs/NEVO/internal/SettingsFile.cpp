@@ -86,11 +86,12 @@ bool MayExist(const std::string& path)
     if (nameStart == path.size()) {
         return true;
     }
+    const std::string folder = path.substr(0, nameStart);
     FolderListings& listings = Listings();
     const std::lock_guard<std::mutex> lock(listings.mutex);
-    FolderListing& listing = listings.folders[path.substr(0, nameStart)];
+    FolderListing& listing = listings.folders[folder];
     if (listing.tick != CurrentDiskTick()) {
-        listing = ListFolder(path.substr(0, nameStart));
+        listing = ListFolder(folder);
     }
     return !listing.complete || listing.names.count(path.substr(nameStart)) > 0;
 }
