@@ -72,7 +72,8 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
     globalOptions_->SetVisible(false);
     globalOptions_->SetParent(layoutContainer_);
 
-    CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
+    scrollbar_ = scrollPane_->getVertScrollbar();
+    CEGUI::Scrollbar* scrollbar = scrollbar_;
     connections_->Add(scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrolled, this)));
     connections_->Add(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
@@ -105,9 +106,9 @@ Sidebar::~Sidebar() {
     for (const auto& entry : spacers_) {
         internal::DestroyCeguiWindow(entry.second->window, layoutContainer_);
     }
-    waiting_.clear();
     spacers_.clear();
-    panels_.clear();
+    for (SlotEntry* entry : BuiltInIdOrder()) entry->second.panel.reset();
+    slots_.clear();
     globalOptions_.reset();
     inspector_.reset();
 }
@@ -153,9 +154,10 @@ void Sidebar::Update() {
     if (scrollTarget_.IsValid()) {
         const ResourceId target = scrollTarget_;
         scrollTarget_.Invalidate();
-        BuildWaitingPanel(target);
-        const auto panel = panels_.find(target);
-        if (panel != panels_.end()) ScrollIntoView(panel->second->GetWindow());
+        if (const auto slot = slots_.find(target); slot != slots_.end()) {
+            BuildWaitingPanel(*slot);
+            if (slot->second.panel) ScrollIntoView(slot->second.panel->GetWindow());
+        }
     }
     BuildPanelsInSight();
 }
@@ -218,27 +220,31 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
     if (!gadget) {
         return;
     }
-    const Waiting::iterator hint = DropWaitingPanel(id);
+    // A gadget made again for a shown resource finds the slot of the one it replaces.
+    SlotEntry& entry = *slots_.try_emplace(id).first;
+    Slot& slot = entry.second;
+    if (slot.spacer != nullptr) TakeWaitingPanel(entry);
     const bool active = id == activeResource_;
     const auto height = panelHeights_.find(std::type_index(typeid(*gadget)));
     if (!scrollTarget_.IsValid() || height == panelHeights_.end() || id == AnimatorId()) {
-        PlaceActivePanel(BuildPanel(id, *gadget, active).GetWindow(), active);
+        PlaceActivePanel(BuildPanel(entry, *gadget, active).GetWindow(), active);
     } else {
-        panels_.erase(id);
-        const WaitingPanel waiting{nullptr, height->second, active};
+        slot.panel.reset();
+        slot.height = height->second;
+        slot.highlighted = active;
         lastSight_.fill(-1.0f);
         if (active) {
-            WaitUnderInspector(id, waiting);
+            WaitUnderInspector(entry);
         } else {
             Spacer* spacer = SpacerAtEnd();
             if (spacer == nullptr) spacer = &AddSpacer();
             const float offset = static_cast<float>(spacer->height);
-            AppendToSpacer(*spacer, id, waiting, hint);
+            AppendToSpacer(*spacer, entry);
             // Once one appended waiting panel lies below the visible part of the list, so do those
             // appended after it: the list need not be laid out again for each of them.
             if (!endBelowSight_) {
-                if (InSight(spacer->window, offset, waiting.height)) {
-                    BuildWaitingPanel(id);
+                if (InSight(spacer->window, offset, slot.height)) {
+                    BuildWaitingPanel(entry);
                 } else {
                     endBelowSight_ = true;
                 }
@@ -251,8 +257,9 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
     if (!scrollTarget_.IsValid() || active) scrollTarget_ = id;
 }
 
-GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted) {
-    std::unique_ptr<GuiStylingPanel>& slot = panels_[id];
+GuiStylingPanel& Sidebar::BuildPanel(SlotEntry& entry, Gadget& gadget, bool highlighted) {
+    const ResourceId& id = entry.first;
+    std::unique_ptr<GuiStylingPanel>& slot = entry.second.panel;
     slot = std::make_unique<GuiStylingPanel>(id);
     GuiStylingPanel& panel = *slot;
     panel.SetRightInset(panelRightInset_);
@@ -272,9 +279,9 @@ GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool 
         panel.SetHighlighted(false);
         panel.SetFocusButtonVisible(false);
     }
-    panel.SetRemoveCallback([this, id] { gadgetManager_->Remove(id); });
-    panel.SetPinCallback([this, id] { Pin(id); });
-    panel.SubscribeFocusClicked(CEGUI::Event::Subscriber([this, id](const CEGUI::EventArgs&) {
+    panel.SetRemoveCallback([this, id = id] { gadgetManager_->Remove(id); });
+    panel.SetPinCallback([this, id = id] { Pin(id); });
+    panel.SubscribeFocusClicked(CEGUI::Event::Subscriber([this, id = id](const CEGUI::EventArgs&) {
         if (gadgetManager_->HasGadget(id)) gadgetManager_->FocusCamera(id);
         return true;
     }));
@@ -287,52 +294,59 @@ GuiStylingPanel& Sidebar::BuildPanel(const ResourceId& id, Gadget& gadget, bool 
 
 // Of the spacer's panels above and below the one built, the fewer move to a new spacer: however often
 // a spacer of thousands is split, each waiting panel moves but a few times.
-void Sidebar::BuildWaitingPanel(const ResourceId& id) {
-    const auto place = waiting_.find(id);
-    if (place == waiting_.end()) {
+void Sidebar::BuildWaitingPanel(SlotEntry& entry) {
+    Slot& built = entry.second;
+    if (built.spacer == nullptr) {
         return;
     }
-    const std::shared_ptr<Gadget> gadget = gadgetManager_->GetGadget(id);
+    const std::shared_ptr<Gadget> gadget = gadgetManager_->GetGadget(entry.first);
     if (!gadget) {
-        TakeWaitingPanel(place);
+        TakeWaitingPanel(entry);
+        slots_.erase(entry.first);
         return;
     }
-    Spacer& spacer = *place->second.spacer;
-    std::list<WaitingPanel>& panels = spacer.panels;
-    const auto built = place->second.panel;
-    auto fromTop = panels.begin();
-    auto fromBottom = std::prev(panels.end());
-    while (fromTop != built && fromBottom != built) {
-        ++fromTop;
-        --fromBottom;
+    Spacer& spacer = *built.spacer;
+    SlotEntry* fromTop = spacer.top;
+    SlotEntry* fromBottom = spacer.bottom;
+    while (fromTop != &entry && fromBottom != &entry) {
+        fromTop = fromTop->second.below;
+        fromBottom = fromBottom->second.above;
     }
-    const bool fewerAbove = fromTop == built;
+    const bool fewerAbove = fromTop == &entry;
 
     size_t position = layoutContainer_->getPositionOfChild(spacer.window);
     Spacer* moved = nullptr;
-    if (fewerAbove ? built != panels.begin() : std::next(built) != panels.end()) {
+    if (fewerAbove ? built.above != nullptr : built.below != nullptr) {
         moved = &AddSpacer();
         if (fewerAbove) {
-            moved->panels.splice(moved->panels.end(), panels, panels.begin(), built);
+            moved->top = spacer.top;
+            moved->bottom = built.above;
+            spacer.top = &entry;
+            built.above->second.below = nullptr;
+            built.above = nullptr;
         } else {
-            moved->panels.splice(moved->panels.end(), panels, std::next(built), panels.end());
+            moved->top = built.below;
+            moved->bottom = spacer.bottom;
+            spacer.bottom = &entry;
+            built.below->second.above = nullptr;
+            built.below = nullptr;
         }
-        for (auto panel = moved->panels.begin(); panel != moved->panels.end(); ++panel) {
-            moved->height += panel->height;
-            panel->entry->second = WaitingPlace{moved, panel};
+        for (SlotEntry* panel = moved->top; panel != nullptr; panel = panel->second.below) {
+            moved->height += panel->second.height;
+            panel->second.spacer = moved;
         }
         spacer.height -= moved->height;
         Resize(*moved);
     }
-    const bool highlighted = built->highlighted;
+    const bool highlighted = built.highlighted;
     Spacer* kept = &spacer;
-    if (spacer.panels.size() == 1) kept = nullptr;  // the built panel's spacer goes with it
-    TakeWaitingPanel(place);
+    if (spacer.top == spacer.bottom) kept = nullptr;  // the built panel's spacer goes with it
+    TakeWaitingPanel(entry);
 
     Spacer* above = fewerAbove ? moved : kept;
     Spacer* below = fewerAbove ? kept : moved;
     if (above != nullptr) layoutContainer_->moveChildToPosition(above->window, position++);
-    layoutContainer_->moveChildToPosition(BuildPanel(id, *gadget, highlighted).GetWindow(), position++);
+    layoutContainer_->moveChildToPosition(BuildPanel(entry, *gadget, highlighted).GetWindow(), position++);
     if (below != nullptr) layoutContainer_->moveChildToPosition(below->window, position);
 }
 
@@ -350,12 +364,15 @@ Sidebar::Spacer& Sidebar::AddSpacer() {
     return added;
 }
 
-void Sidebar::AppendToSpacer(Spacer& spacer, const ResourceId& id, WaitingPanel panel, Waiting::iterator hint) {
-    spacer.height += panel.height;
-    const auto entry = waiting_.emplace_hint(hint, id, WaitingPlace{});
-    panel.entry = &*entry;
-    spacer.panels.push_back(panel);
-    entry->second = WaitingPlace{&spacer, std::prev(spacer.panels.end())};
+void Sidebar::AppendToSpacer(Spacer& spacer, SlotEntry& entry) {
+    Slot& slot = entry.second;
+    spacer.height += slot.height;
+    slot.spacer = &spacer;
+    slot.above = spacer.bottom;
+    slot.below = nullptr;
+    (spacer.bottom != nullptr ? spacer.bottom->second.below : spacer.top) = &entry;
+    spacer.bottom = &entry;
+    ++waitingCount_;
     Resize(spacer);
 }
 
@@ -387,19 +404,20 @@ Sidebar::Spacer* Sidebar::SpacerAtEnd() const {
     return found == spacers_.end() ? nullptr : found->second.get();
 }
 
-Sidebar::WaitingPanel Sidebar::TakeWaitingPanel(Waiting::iterator place) {
-    Spacer& spacer = *place->second.spacer;
-    WaitingPanel panel = *place->second.panel;
-    panel.entry = nullptr;
-    spacer.panels.erase(place->second.panel);
-    waiting_.erase(place);
-    if (spacer.panels.empty()) {
+void Sidebar::TakeWaitingPanel(SlotEntry& entry) {
+    Slot& slot = entry.second;
+    Spacer& spacer = *slot.spacer;
+    (slot.above != nullptr ? slot.above->second.below : spacer.top) = slot.below;
+    (slot.below != nullptr ? slot.below->second.above : spacer.bottom) = slot.above;
+    slot.spacer = nullptr;
+    slot.above = slot.below = nullptr;
+    --waitingCount_;
+    if (spacer.top == nullptr) {
         DestroySpacer(spacer);
     } else {
-        spacer.height -= panel.height;
+        spacer.height -= slot.height;
         Resize(spacer);
     }
-    return panel;
 }
 
 void Sidebar::DestroySpacer(Spacer& spacer) {
@@ -421,29 +439,33 @@ void Sidebar::SetPanelHighlighted(const ResourceId& id, bool highlighted) {
     if (highlighted && id == AnimatorId()) {
         return;
     }
-    if (const auto panel = panels_.find(id); panel != panels_.end()) {
-        panel->second->SetHighlighted(highlighted);
-        PlaceActivePanel(panel->second->GetWindow(), highlighted);
-    } else if (const auto place = waiting_.find(id); place != waiting_.end()) {
+    const auto found = slots_.find(id);
+    if (found == slots_.end()) {
+        return;
+    }
+    Slot& slot = found->second;
+    if (slot.panel) {
+        slot.panel->SetHighlighted(highlighted);
+        PlaceActivePanel(slot.panel->GetWindow(), highlighted);
+    } else if (slot.spacer != nullptr) {
         if (!highlighted) {
-            place->second.panel->highlighted = false;
+            slot.highlighted = false;
             return;
         }
         // Out of its spacer into one of its own under the inspector.
-        WaitingPanel waiting = TakeWaitingPanel(place);
-        waiting.highlighted = true;
-        WaitUnderInspector(id, waiting);
+        TakeWaitingPanel(*found);
+        slot.highlighted = true;
+        WaitUnderInspector(*found);
     }
 }
 
-void Sidebar::WaitUnderInspector(const ResourceId& id, WaitingPanel panel) {
-    const float height = panel.height;
+void Sidebar::WaitUnderInspector(SlotEntry& entry) {
     Spacer& spacer = AddSpacer();
-    AppendToSpacer(spacer, id, panel, waiting_.end());
+    AppendToSpacer(spacer, entry);
     PlaceActivePanel(spacer.window, true);
     lastSight_.fill(-1.0f);
-    if (InSight(spacer.window, 0.0f, height)) {
-        BuildWaitingPanel(id);
+    if (InSight(spacer.window, 0.0f, entry.second.height)) {
+        BuildWaitingPanel(entry);
     }
 }
 
@@ -458,17 +480,17 @@ bool Sidebar::InSight(CEGUI::Window* window, float offset, float height) {
 // A built panel may differ in height from the place it waited in and move those below it: the list is
 // laid out again before the next one is looked for.
 void Sidebar::BuildPanelsInSight() {
-    if (waiting_.empty() || CurrentSight() == lastSight_) {
+    if (waitingCount_ == 0 || CurrentSight() == lastSight_) {
         return;
     }
-    for (ResourceId id = FirstWaitingInSight(); id.IsValid(); id = FirstWaitingInSight()) {
-        BuildWaitingPanel(id);
+    for (SlotEntry* entry = FirstWaitingInSight(); entry != nullptr; entry = FirstWaitingInSight()) {
+        BuildWaitingPanel(*entry);
     }
     lastSight_ = CurrentSight();
 }
 
 // The spacers lie in list order: once one starts below the visible part, so do the others.
-ResourceId Sidebar::FirstWaitingInSight() {
+Sidebar::SlotEntry* Sidebar::FirstWaitingInSight() {
     ShowSpacerHeights();
     layoutContainer_->layoutIfNecessary();
     const CEGUI::Rectf sight = scrollPane_->getUnclippedInnerRect().get();
@@ -479,13 +501,13 @@ ResourceId Sidebar::FirstWaitingInSight() {
         if (top >= sight.bottom()) break;
         if (top + spacer->second->height <= sight.top()) continue;
         double panelTop = top;
-        for (const WaitingPanel& panel : spacer->second->panels) {
+        for (SlotEntry* panel = spacer->second->top; panel != nullptr; panel = panel->second.below) {
             if (panelTop >= sight.bottom()) break;
-            if (panelTop + panel.height > sight.top()) return panel.entry->first;
-            panelTop += panel.height;
+            if (panelTop + panel->second.height > sight.top()) return panel;
+            panelTop += panel->second.height;
         }
     }
-    return ResourceId();
+    return nullptr;
 }
 
 std::array<float, 3> Sidebar::CurrentSight() {
@@ -495,24 +517,28 @@ std::array<float, 3> Sidebar::CurrentSight() {
             layoutContainer_->getPixelSize().d_height};
 }
 
-Sidebar::Waiting::iterator Sidebar::DropWaitingPanel(const ResourceId& id) {
-    const Waiting::iterator place = waiting_.lower_bound(id);
-    if (place == waiting_.end() || place->first != id) {
-        return place;
+std::vector<Sidebar::SlotEntry*> Sidebar::BuiltInIdOrder() {
+    std::vector<SlotEntry*> built;
+    for (SlotEntry& entry : slots_) {
+        if (entry.second.panel) built.push_back(&entry);
     }
-    const Waiting::iterator next = std::next(place);
-    TakeWaitingPanel(place);
-    return next;
+    std::sort(built.begin(), built.end(), [](const SlotEntry* a, const SlotEntry* b) { return a->first < b->first; });
+    return built;
 }
 
 void Sidebar::OnGadgetRemoved(const ResourceId& id) {
     if (activeResource_ == id) {
         inspector_->DeselectResource(id);
     }
-    scrollPane_->setVerticalScrollPosition(0.0f);
+    // Once at the top the bar stays in step with the list: telling it again for each of a file's thousands
+    // of parts would cost more than the rest of their removal.
+    if (scrollbar_->getScrollPosition() != 0.0f) scrollPane_->setVerticalScrollPosition(0.0f);
     scrollResetPending_ = true;
-    panels_.erase(id);
-    DropWaitingPanel(id);
+    if (const auto found = slots_.find(id); found != slots_.end()) {
+        found->second.panel.reset();
+        if (found->second.spacer != nullptr) TakeWaitingPanel(*found);
+        slots_.erase(found);
+    }
     endBelowSight_ = false;
     lastSight_.fill(-1.0f);
     if (scrollTarget_ == id) scrollTarget_.Invalidate();
@@ -525,9 +551,9 @@ void Sidebar::OnGadgetRemoved(const ResourceId& id) {
 
 void Sidebar::Pin(const ResourceId& id) {
     inspector_->DeselectResource(id);
-    const auto found = panels_.find(id);
-    if (found != panels_.end()) {
-        found->second->SetHighlighted(false);
+    const auto found = slots_.find(id);
+    if (found != slots_.end() && found->second.panel) {
+        found->second.panel->SetHighlighted(false);
     }
     activeResource_.Invalidate();
     if (onPinned) {
@@ -581,8 +607,8 @@ bool Sidebar::OnScrollbarShownOrHidden(const CEGUI::EventArgs&) {
     panelRightInset_ = scrollbar->isVisible() ? scrollbar->getPixelSize().d_width : 0.0f;
     inspector_->SetRightInset(panelRightInset_);
     globalOptions_->SetRightInset(panelRightInset_);
-    for (auto& entry : panels_) {
-        entry.second->SetRightInset(panelRightInset_);
+    for (SlotEntry* entry : BuiltInIdOrder()) {
+        entry->second.panel->SetRightInset(panelRightInset_);
     }
     return true;
 }

@@ -4,12 +4,12 @@
 
 #include <array>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +18,7 @@
 
 namespace CEGUI {
 class EventArgs;
+class Scrollbar;
 class ScrollablePane;
 class SequentialLayoutContainer;
 class Window;
@@ -75,13 +76,20 @@ public:
 private:
     using Inspector = GuiResourceInspector;
 
-    struct WaitingPlace;
-    // A panel that waits to be built until it comes in sight.
-    struct WaitingPanel {
-        // Its gadget's entry in waiting_, which lasts as long as the panel waits: the id is not copied.
-        // Null in a panel taken out of its spacer.
-        std::pair<const ResourceId, WaitingPlace>* entry = nullptr;
-        // The panel's height, margins included, as the last panel built for its kind of gadget had it.
+    struct Spacer;
+    struct Slot;
+    using Slots = std::unordered_map<ResourceId, Slot>;
+    using SlotEntry = std::pair<const ResourceId, Slot>;
+    // A shown gadget's panel: built, or waiting to be built until it comes in sight. A waiting panel is
+    // linked into its spacer's list through its slot, so that waiting costs no allocation of its own.
+    struct Slot {
+        // Null while the panel waits.
+        std::unique_ptr<GuiStylingPanel> panel;
+        // The spacer the panel waits in, null when it does not wait; its neighbours there.
+        Spacer* spacer = nullptr;
+        SlotEntry* above = nullptr;
+        SlotEntry* below = nullptr;
+        // The waiting panel's height, margins included, as the last panel built for its kind of gadget had it.
         float height = 0.0f;
         bool highlighted = false;
     };
@@ -90,31 +98,25 @@ private:
     // cost of adding or removing a window grows with its siblings.
     struct Spacer {
         CEGUI::Window* window = nullptr;
-        // Top to bottom.
-        std::list<WaitingPanel> panels;
+        // Top and bottom of its waiting panels.
+        SlotEntry* top = nullptr;
+        SlotEntry* bottom = nullptr;
         // Summed in double: thousands of removals leave no rounding behind.
         double height = 0.0;
         // The height changed since the window was given it.
         bool resized = false;
     };
-    // Where a waiting panel is: its spacer and its entry there.
-    struct WaitingPlace {
-        Spacer* spacer = nullptr;
-        std::list<WaitingPanel>::iterator panel;
-    };
-    using Waiting = std::map<ResourceId, WaitingPlace>;
 
     void OnGadgetCreated(const ResourceId& id);
     void OnGadgetRemoved(const ResourceId& id);
     // The gadget's styling panel with its controls and callbacks, added at the end of the list.
-    GuiStylingPanel& BuildPanel(const ResourceId& id, Gadget& gadget, bool highlighted);
+    GuiStylingPanel& BuildPanel(SlotEntry& entry, Gadget& gadget, bool highlighted);
     // The waiting panel is built in its place, between what remains of its spacer above and below it.
-    void BuildWaitingPanel(const ResourceId& id);
+    void BuildWaitingPanel(SlotEntry& entry);
     // A new, empty spacer at the end of the list.
     Spacer& AddSpacer();
-    // The panel of the id, which is not waiting yet, waits at the spacer's end; `hint` is where the id
-    // goes in waiting_, or any place.
-    void AppendToSpacer(Spacer& spacer, const ResourceId& id, WaitingPanel panel, Waiting::iterator hint);
+    // The slot's panel, which is not waiting yet, waits at the spacer's end.
+    void AppendToSpacer(Spacer& spacer, SlotEntry& entry);
     // The spacer's window takes its new height at the next look at the list: the toolkit lays the list
     // out again for every height given, so the many adds or removals between two looks pay for it once.
     void Resize(Spacer& spacer);
@@ -122,12 +124,12 @@ private:
     void ShowSpacerHeights();
     // The spacer that ends the list, if it is one: new waiting panels extend it.
     Spacer* SpacerAtEnd() const;
-    // Takes the waiting panel out of its spacer, which shrinks, or goes when it held no other.
-    WaitingPanel TakeWaitingPanel(Waiting::iterator place);
+    // Takes the waiting panel out of its spacer, which shrinks, or goes when it held no other; the slot stays.
+    void TakeWaitingPanel(SlotEntry& entry);
     void DestroySpacer(Spacer& spacer);
     // The waiting panel goes into a spacer of its own right under the inspector, built at once when it
     // lies in sight there.
-    void WaitUnderInspector(const ResourceId& id, WaitingPanel panel);
+    void WaitUnderInspector(SlotEntry& entry);
     void PlaceActivePanel(CEGUI::Window* window, bool active);
     // Marks the panel of a shown gadget, built or waiting, as the active one or not.
     void SetPanelHighlighted(const ResourceId& id, bool highlighted);
@@ -137,11 +139,11 @@ private:
     // Builds every waiting panel that lies in the visible part of the list, when the list was scrolled,
     // resized or changed since the last look.
     void BuildPanelsInSight();
-    // The first waiting panel in the visible part of the list; invalid when none is.
-    ResourceId FirstWaitingInSight();
+    // The first waiting panel in the visible part of the list; null when none is.
+    SlotEntry* FirstWaitingInSight();
     std::array<float, 3> CurrentSight();
-    // Returns where a waiting panel of the id goes in waiting_: an add looks the id up once.
-    Waiting::iterator DropWaitingPanel(const ResourceId& id);
+    // The slots of built panels in the order of their ids, the order the panels are visited in.
+    std::vector<SlotEntry*> BuiltInIdOrder();
     void Pin(const ResourceId& id);
     void ToggleGlobalOptions();
     void ToggleAnimator();
@@ -160,14 +162,18 @@ private:
     CEGUI::Window* optionsButton_ = nullptr;
     CEGUI::Window* animatorButton_ = nullptr;
     CEGUI::ScrollablePane* scrollPane_ = nullptr;
+    // The pane's vertical bar, which it finds by name each time it is asked for it.
+    CEGUI::Scrollbar* scrollbar_ = nullptr;
     CEGUI::SequentialLayoutContainer* layoutContainer_ = nullptr;
     std::unique_ptr<Inspector> inspector_;
     // The scroll bar's width while it shows, else 0: the panels keep it free.
     float panelRightInset_ = 0.0f;
     std::unique_ptr<GuiGlobalOptions> globalOptions_;
-    std::map<ResourceId, std::unique_ptr<GuiStylingPanel>> panels_;
-    // Gadgets whose panels are built when they come in sight, and the spacers that hold their places.
-    Waiting waiting_;
+    // Every shown gadget's panel, built or waiting: one look-up tells both, and a new gadget's is made
+    // where the look-up found none.
+    Slots slots_;
+    // How many of the panels wait; the spacers that hold their places.
+    std::size_t waitingCount_ = 0;
     std::map<const CEGUI::Window*, std::unique_ptr<Spacer>> spacers_;
     // Some spacer's window does not have its height yet.
     bool spacersResized_ = false;

@@ -411,6 +411,32 @@ TEST_F(SidebarHundredsOfPanelsTest, RemovingWaitingGadgetsKeepsTheOthersHeightsA
     EXPECT_EQ(container->getPixelSize().d_height, emptyListHeight);
 }
 
+// A gadget made again replaces the former one: its panel leaves the place it waited in and comes once,
+// at the list's end, whether or not the former gadget went first.
+TEST_F(SidebarHundredsOfPanelsTest, AGadgetMadeAgainWhileItsPanelWaitsTakesOnePlaceAtTheEnd) {
+    struct Case {
+        const char* what;
+        int part;
+        bool removedFirst;
+    };
+    const Case cases[] = {
+        {"made again", 120, false},
+        {"removed and made again within one frame", 250, true},
+        {"the last one made again", parts - 1, false},
+    };
+    std::vector<std::string> order = NamesWithout({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.removedFirst) gadgets->Remove(ids[c.part]);
+        gadgets->Create(ids[c.part]);
+        Update();
+        order.erase(std::find(order.begin(), order.end(), ids[c.part].name));
+        order.push_back(ids[c.part].name);
+        EXPECT_NEAR(container->getPixelSize().d_height, emptyListHeight + parts * panelHeight, 0.5f);
+        ExpectPanelsAtEachSight({0.0f, 0.5f, 0.3f, 1.0f}, order);
+    }
+}
+
 TEST_F(SidebarHundredsOfPanelsTest, SelectingAFarWaitingResourceShowsItsPanelUnderTheInspector) {
     const int far = parts - 50;
     sidebar->SelectResource(ids[far]);
