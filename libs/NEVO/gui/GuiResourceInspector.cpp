@@ -118,13 +118,10 @@ void DefineBlinkAnimation()
 struct GuiResourceInspector::Impl {
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
-    // One listed node with the text its row shows: its full name, a folder's followed by "/". A browsed
-    // folder's entries leave the text empty and make it from the folder's path and the node's name when
-    // shown: thousands of texts are not copied at every rebuild. They write it out before their nodes may go.
+    // One listed node. The text its row shows is its full name, a folder's followed by "/".
     struct Entry {
         Node* node;
         bool folder;
-        std::string text;
     };
 
     bool dirty = true;
@@ -141,6 +138,10 @@ struct GuiResourceInspector::Impl {
     // Everything listed, in natural order. The list holds only the rows in sight, which show the entries
     // from the scroll position on: thousands of item windows would cost seconds and megabytes.
     std::vector<Entry> entries;
+    // The entries' texts, one each, or none while the entries make them from the browsed folder's path and
+    // their nodes' names when shown: thousands of texts are not copied at every rebuild. Search results
+    // have theirs; the entries write theirs out before their nodes may go.
+    std::vector<std::string> texts;
     // What goes in front of the names of entries without a text of their own: the browsed folder's path.
     std::string entriesPath;
     // The list's items, top to bottom; each shows the entry at the first in sight plus its index.
@@ -183,22 +184,31 @@ struct GuiResourceInspector::Impl {
     void ForgetNodes()
     {
         if (!itemsReachNodes) return;
-        for (Entry& entry : entries) {
-            if (entry.text.empty()) entry.text = Text(entry);
-            entry.node = nullptr;
+        if (texts.empty()) {
+            std::vector<std::string> written;
+            written.reserve(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) written.push_back(Text(i));
+            texts = std::move(written);
         }
+        for (Entry& entry : entries) entry.node = nullptr;
         itemsReachNodes = false;
     }
-    std::string Text(const Entry& entry) const
+    std::string Text(std::size_t index) const
     {
-        if (!entry.text.empty()) return entry.text;
-        return entriesPath + entry.node->name + (entry.folder ? "/" : "");
+        if (!texts.empty()) return texts[index];
+        const Entry& entry = entries[index];
+        std::string text;
+        text.reserve(entriesPath.size() + entry.node->name.size() + 1);
+        text.append(entriesPath).append(entry.node->name);
+        if (entry.folder) text += '/';
+        return text;
     }
     // Whether the entry's text is this one, without making it.
-    bool TextIs(const Entry& entry, const std::string& text) const
+    bool TextIs(std::size_t index, const std::string& text) const
     {
-        if (!entry.text.empty()) return entry.text == text;
-        const std::string& name = entry.node->name;
+        if (!texts.empty()) return texts[index] == text;
+        const Entry& entry = entries[index];
+        const std::string_view name = entry.node->name;
         return text.size() == entriesPath.size() + name.size() + (entry.folder ? 1 : 0) &&
                text.compare(0, entriesPath.size(), entriesPath) == 0 &&
                text.compare(entriesPath.size(), name.size(), name) == 0 && (!entry.folder || text.back() == '/');
@@ -297,7 +307,7 @@ struct GuiResourceInspector::Impl {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Entry& entry = entries[first + i];
             CEGUI::ItemEntry* row = rows[i];
-            row->setText(ToToolkitString(Text(entry)));
+            row->setText(ToToolkitString(Text(first + i)));
             row->setProperty("TextColour", entry.folder ? FOLDER_TEXT_COLOUR : row->getPropertyDefault("TextColour"));
             row->setSelected(first + i == selectedEntry);
         }
@@ -403,16 +413,24 @@ void GuiResourceInspector::Rebuild()
 
     // Numbered resources (the meshes of one file, say) list as 2 before 10.
     impl.entries.clear();
+    impl.texts.clear();
     if (impl.mode == Search) {
         const std::vector<Node*> found = impl.tree.Search(FromToolkitString(impl.searchBox->getText()));
         impl.location->setText("Search Results");
-        impl.entries.reserve(found.size());
+        std::vector<std::pair<std::string, Impl::Entry>> hits;
+        hits.reserve(found.size());
         for (Node* node : found) {
-            impl.entries.push_back({node, !node->IsLeaf(), node->GetFullName() + (node->IsLeaf() ? "" : "/")});
+            hits.push_back({node->GetFullName() + (node->IsLeaf() ? "" : "/"), {node, !node->IsLeaf()}});
         }
-        std::stable_sort(impl.entries.begin(), impl.entries.end(), [](const Impl::Entry& a, const Impl::Entry& b) {
-            return ResourceInspectorTree::NaturalLess(a.text, b.text);
+        std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+            return ResourceInspectorTree::NaturalLess(a.first, b.first);
         });
+        impl.entries.reserve(hits.size());
+        impl.texts.reserve(hits.size());
+        for (auto& [text, entry] : hits) {
+            impl.texts.push_back(std::move(text));
+            impl.entries.push_back(entry);
+        }
     } else {
         // The children share the folder's path.
         Node& folder = *impl.currentFolder;
@@ -420,7 +438,7 @@ void GuiResourceInspector::Rebuild()
         impl.location->setText(ToToolkitString(folder.GetPath()));
         const std::vector<Node*>& children = impl.tree.ListChildren(folder);
         impl.entries.reserve(children.size());
-        for (Node* node : children) impl.entries.push_back({node, !node->IsLeaf(), std::string()});
+        for (Node* node : children) impl.entries.push_back({node, !node->IsLeaf()});
     }
     impl.selectedEntry = Impl::NONE;
     // Every leaf carries an id with a name (a name without parts goes to the root, which is not listed):
@@ -453,7 +471,7 @@ void GuiResourceInspector::SelectResource(const ResourceId& id)
     Impl& impl = *impl_;
     impl.selectedId = id;
     for (std::size_t i = 0; i < impl.entries.size(); ++i) {
-        if (impl.TextIs(impl.entries[i], id.name)) {
+        if (impl.TextIs(i, id.name)) {
             impl.selectedEntry = i;
             impl.ScrollIntoSight(i);
             impl.ShowRows();

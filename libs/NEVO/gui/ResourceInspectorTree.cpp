@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <tuple>
+#include <stdexcept>
 
 namespace nevo {
 
@@ -29,103 +29,23 @@ std::string_view TakePart(std::string_view& rest)
     return part;
 }
 
-// The text the node lists under, without its path.
-std::string ListedName(const Node& node)
+// The last non-empty part between "/": the name of the node a display name is filed under.
+std::string_view LastPart(std::string_view name)
 {
-    return node.IsLeaf() ? node.name : node.name + "/";
+    const std::size_t end = name.find_last_not_of('/');
+    if (end == std::string_view::npos) return {};
+    name = name.substr(0, end + 1);
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-// Siblings share their path, which ends in "/": their full names compare as their own names do. Resources
-// are mostly leaves, whose names compare as they are.
-bool ListedBefore(const Node* a, const Node* b)
-{
-    if (a->IsLeaf() && b->IsLeaf()) return ResourceInspectorTree::NaturalLess(a->name, b->name);
-    return ResourceInspectorTree::NaturalLess(ListedName(*a), ListedName(*b));
-}
-
-// Names mostly come in listed order (a file's numbered parts): a child that comes after the last one
-// keeps the record sorted.
-void JoinListed(Node& node)
-{
-    Node* parent = node.parent;
-    if (parent == nullptr) return;
-    std::vector<Node*>& listed = parent->listed;
-    while (!listed.empty() && listed.back() == nullptr) {
-        listed.pop_back();
-        --parent->listedGone;
-    }
-    parent->listedSorted = std::min(parent->listedSorted, listed.size());
-    if (parent->listedSorted == listed.size() && (listed.empty() || ListedBefore(listed.back(), &node))) {
-        ++parent->listedSorted;
-    }
-    node.listedSlot = listed.size();
-    listed.push_back(&node);
-}
-
-// Drops the nulls, keeping the order.
-void CompactListed(Node& folder)
-{
-    std::size_t kept = 0, keptSorted = 0;
-    for (std::size_t i = 0; i < folder.listed.size(); ++i) {
-        Node* child = folder.listed[i];
-        if (child == nullptr) continue;
-        if (i < folder.listedSorted) ++keptSorted;
-        child->listedSlot = kept;
-        folder.listed[kept++] = child;
-    }
-    folder.listed.resize(kept);
-    folder.listedSorted = keptSorted;
-    folder.listedGone = 0;
-}
-
-// Nulls are dropped once they are as many as the children: however children come and go, the record
-// stays within twice their number.
-void LeaveListed(Node& node)
-{
-    Node* parent = node.parent;
-    if (parent == nullptr) return;
-    parent->listed[node.listedSlot] = nullptr;
-    if (++parent->listedGone * 2 > parent->listed.size()) CompactListed(*parent);
-}
-
-// Only marked nodes have marked descendants: the unmarked are passed over with all below them. The
-// children are reached through `listed`, an array, faster than through their map.
-void ClearChangedFrom(Node& node)
-{
-    node.changed = false;
-    for (Node* child : node.listed) {
-        if (child != nullptr && child->changed) ClearChangedFrom(*child);
-    }
-}
-
-}  // namespace
-
-std::string ResourceInspectorTree::Node::GetPath() const
-{
-    std::string path;
-    for (const Node* ancestor = parent; ancestor != nullptr && ancestor->parent != nullptr; ancestor = ancestor->parent) {
-        path.insert(0, ancestor->name + "/");
-    }
-    return path;
-}
-
-std::string ResourceInspectorTree::Node::GetFullName() const { return GetPath() + name; }
-
-std::vector<std::string> ResourceInspectorTree::SplitPath(const std::string& displayName)
-{
-    std::vector<std::string> parts;
-    std::string_view rest = displayName;
-    for (std::string_view part = TakePart(rest); !part.empty(); part = TakePart(rest)) parts.emplace_back(part);
-    return parts;
-}
-
-bool ResourceInspectorTree::ContainsIgnoringCase(const std::string& text, const std::string& part)
+bool ContainsIgnoringCaseInView(std::string_view text, std::string_view part)
 {
     const auto equal = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
     return std::search(text.begin(), text.end(), part.begin(), part.end(), equal) != text.end();
 }
 
-bool ResourceInspectorTree::NaturalLess(const std::string& a, const std::string& b)
+bool NaturalLessInView(std::string_view a, std::string_view b)
 {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     // The bytes both start with decide nothing, but for the digits of a run that goes on past them: the
@@ -153,13 +73,212 @@ bool ResourceInspectorTree::NaturalLess(const std::string& a, const std::string&
         while (i < a.size() && isDigit(a[i])) ++i;
         while (j < b.size() && isDigit(b[j])) ++j;
         if (i - aDigits != j - bDigits) return i - aDigits < j - bDigits;
-        const int digits = a.compare(aDigits, i - aDigits, b, bDigits, j - bDigits);
+        const int digits = a.substr(aDigits, i - aDigits).compare(b.substr(bDigits, j - bDigits));
         if (digits != 0) return digits < 0;
         if (zerosOrder == 0 && aZeros != bZeros) zerosOrder = aZeros < bZeros ? -1 : 1;
     }
     if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
     return zerosOrder < 0;
 }
+
+// The text the node lists under, without its path.
+std::string ListedName(const Node& node)
+{
+    std::string name(node.name);
+    if (!node.IsLeaf()) name += '/';
+    return name;
+}
+
+// Siblings share their path, which ends in "/": their full names compare as their own names do. Resources
+// are mostly leaves, whose names compare as they are.
+bool ListedBefore(const Node* a, const Node* b)
+{
+    if (a->IsLeaf() && b->IsLeaf()) return NaturalLessInView(a->name, b->name);
+    return NaturalLessInView(ListedName(*a), ListedName(*b));
+}
+
+}  // namespace
+
+// A folder's children in an open-addressing table of their names, and its record for listing them.
+struct ResourceInspectorTree::Children::Folder {
+    // The folder's own name, which its node's name views.
+    std::string name;
+    // A power of two in size; null marks a free place. The nodes are owned here.
+    std::vector<Node*> table;
+    std::size_t count = 0;
+    // The children for ListChildren: listed order up to `listedSorted`, then the order they came in; a
+    // child that went or turned from leaf to folder or back leaves a null.
+    std::vector<Node*> listed;
+    std::size_t listedSorted = 0;
+    std::size_t listedGone = 0;
+
+    std::size_t Mask() const { return table.size() - 1; }
+    static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+    // The place of the child with the name, or the free place where it would go.
+    std::size_t PlaceOf(std::string_view name) const
+    {
+        std::size_t i = Hash(name) & Mask();
+        while (table[i] != nullptr && table[i]->name != name) i = (i + 1) & Mask();
+        return i;
+    }
+    // Kept at most three quarters full, so that a search ends soon at a free place.
+    void Add(Node* child)
+    {
+        if ((count + 1) * 4 > table.size() * 3) {
+            std::vector<Node*> old(std::max<std::size_t>(8, table.size() * 2), nullptr);
+            old.swap(table);
+            for (Node* node : old) {
+                if (node != nullptr) table[PlaceOf(node->name)] = node;
+            }
+        }
+        table[PlaceOf(child->name)] = child;
+        ++count;
+    }
+    // The children after the freed place that could not take their own place move back into it, so that
+    // no search stops short of them.
+    void Remove(const Node* child)
+    {
+        std::size_t hole = PlaceOf(child->name);
+        table[hole] = nullptr;
+        --count;
+        for (std::size_t i = (hole + 1) & Mask(); table[i] != nullptr; i = (i + 1) & Mask()) {
+            const std::size_t home = Hash(table[i]->name) & Mask();
+            // Whether home lies cyclically in (hole, i]: then the child stays.
+            const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+            if (stays) continue;
+            table[hole] = table[i];
+            table[i] = nullptr;
+            hole = i;
+        }
+    }
+
+    // The folder of the node, made when it has none.
+    static Folder& Of(Node& node)
+    {
+        std::unique_ptr<Folder>& folder = node.children.folder_;
+        if (folder == nullptr) folder = std::make_unique<Folder>();
+        return *folder;
+    }
+
+    // Names mostly come in listed order (a file's numbered parts): a child that comes after the last one
+    // keeps the record sorted.
+    static void JoinListed(Node& node)
+    {
+        if (node.parent == nullptr) return;
+        Folder& parent = Of(*node.parent);
+        while (!parent.listed.empty() && parent.listed.back() == nullptr) {
+            parent.listed.pop_back();
+            --parent.listedGone;
+        }
+        parent.listedSorted = std::min(parent.listedSorted, parent.listed.size());
+        if (parent.listedSorted == parent.listed.size() &&
+            (parent.listed.empty() || ListedBefore(parent.listed.back(), &node))) {
+            ++parent.listedSorted;
+        }
+        node.listedSlot = static_cast<std::uint32_t>(parent.listed.size());
+        parent.listed.push_back(&node);
+    }
+
+    // Nulls are dropped once they are as many as the children: however children come and go, the record
+    // stays within twice their number.
+    static void LeaveListed(Node& node)
+    {
+        if (node.parent == nullptr) return;
+        Folder& parent = Of(*node.parent);
+        parent.listed[node.listedSlot] = nullptr;
+        if (++parent.listedGone * 2 > parent.listed.size()) parent.CompactListed();
+    }
+
+    // Drops the nulls, keeping the order.
+    void CompactListed()
+    {
+        std::size_t kept = 0, keptSorted = 0;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            Node* child = listed[i];
+            if (child == nullptr) continue;
+            if (i < listedSorted) ++keptSorted;
+            child->listedSlot = static_cast<std::uint32_t>(kept);
+            listed[kept++] = child;
+        }
+        listed.resize(kept);
+        listedSorted = keptSorted;
+        listedGone = 0;
+    }
+
+    // Only marked nodes have marked descendants: the unmarked are passed over with all below them. The
+    // children are reached through `listed`, an array in listing order.
+    static void ClearChangedFrom(Node& node)
+    {
+        node.changed = false;
+        if (node.children.folder_ == nullptr) return;
+        for (Node* child : node.children.folder_->listed) {
+            if (child != nullptr && child->changed) ClearChangedFrom(*child);
+        }
+    }
+};
+
+ResourceInspectorTree::Children::~Children()
+{
+    if (folder_ == nullptr) return;
+    for (Node* child : folder_->table) delete child;
+}
+
+bool ResourceInspectorTree::Children::empty() const { return folder_ == nullptr || folder_->count == 0; }
+
+std::size_t ResourceInspectorTree::Children::size() const { return folder_ == nullptr ? 0 : folder_->count; }
+
+ResourceInspectorTree::Node* ResourceInspectorTree::Children::find(std::string_view name) const
+{
+    if (empty()) return nullptr;
+    return folder_->table[folder_->PlaceOf(name)];
+}
+
+ResourceInspectorTree::Node& ResourceInspectorTree::Children::at(std::string_view name) const
+{
+    Node* child = find(name);
+    if (child == nullptr) throw std::out_of_range("No child named \"" + std::string(name) + "\"");
+    return *child;
+}
+
+std::vector<ResourceInspectorTree::Node*> ResourceInspectorTree::Children::ByName() const
+{
+    std::vector<Node*> children;
+    if (empty()) return children;
+    children.reserve(folder_->count);
+    for (Node* child : folder_->table) {
+        if (child != nullptr) children.push_back(child);
+    }
+    std::sort(children.begin(), children.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
+    return children;
+}
+
+
+std::string ResourceInspectorTree::Node::GetPath() const
+{
+    std::string path;
+    for (const Node* ancestor = parent; ancestor != nullptr && ancestor->parent != nullptr; ancestor = ancestor->parent) {
+        path.insert(0, "/");
+        path.insert(0, ancestor->name);
+    }
+    return path;
+}
+
+std::string ResourceInspectorTree::Node::GetFullName() const { return GetPath().append(name); }
+
+std::vector<std::string> ResourceInspectorTree::SplitPath(const std::string& displayName)
+{
+    std::vector<std::string> parts;
+    std::string_view rest = displayName;
+    for (std::string_view part = TakePart(rest); !part.empty(); part = TakePart(rest)) parts.emplace_back(part);
+    return parts;
+}
+
+bool ResourceInspectorTree::ContainsIgnoringCase(const std::string& text, const std::string& part)
+{
+    return ContainsIgnoringCaseInView(text, part);
+}
+
+bool ResourceInspectorTree::NaturalLess(const std::string& a, const std::string& b) { return NaturalLessInView(a, b); }
 
 // The root starts marked, like every node made.
 ResourceInspectorTree::ResourceInspectorTree() { marked_.push_back(&root_); }
@@ -173,23 +292,24 @@ void ResourceInspectorTree::InsertAt(Node& node, const ResourceId& id, std::stri
     const std::string_view part = TakePart(rest);
     if (part.empty()) {
         node.id = id;
+        // A leaf's name is the end of its id's name; the root has none.
+        if (node.IsLeaf() && node.parent != nullptr) node.name = LastPart(node.id.name);
         MarkChangedUpwards(&node);
         return;
     }
-    const auto child = node.children.lower_bound(part);
-    Node& next = child != node.children.end() && child->first == part ? child->second : AddChild(node, child, part);
-    InsertAt(next, id, rest);
+    Node* child = node.children.find(part);
+    InsertAt(child != nullptr ? *child : AddChild(node, part), id, rest);
 }
 
 bool ResourceInspectorTree::RemoveAt(Node& node, const ResourceId& id, std::string_view rest)
 {
     const std::string_view part = TakePart(rest);
     if (part.empty()) return false;
-    const auto child = node.children.find(part);
-    if (child == node.children.end()) return false;
-    Node& next = child->second;
+    Node* child = node.children.find(part);
+    if (child == nullptr) return false;
+    Node& next = *child;
     if (next.IsLeaf() && next.id == id) {
-        EraseChild(node, child);
+        EraseChild(node, next);
         return true;
     }
     bool removed = false;
@@ -203,7 +323,7 @@ bool ResourceInspectorTree::RemoveAt(Node& node, const ResourceId& id, std::stri
         removed = RemoveAt(next, id, rest);
     }
     // Empty folders disappear upwards; one that still carries a resource becomes that resource's entry.
-    if (removed && next.IsLeaf() && !next.id.IsValid()) EraseChild(node, child);
+    if (removed && next.IsLeaf() && !next.id.IsValid()) EraseChild(node, next);
     return removed;
 }
 
@@ -216,55 +336,76 @@ void ResourceInspectorTree::MarkChangedUpwards(Node* node)
     }
 }
 
-// Made unmarked: the insert marks it with its ancestors once it reaches the resource's node.
-Node& ResourceInspectorTree::AddChild(Node& node, Children::iterator place, std::string_view name)
+// Made unmarked: the insert marks it with its ancestors once it reaches the resource's node. Until then
+// its name views the part of the id being inserted, which it takes its own view of within the insert.
+// A node that gains its first child keeps a copy of its name in its folder from then on.
+Node& ResourceInspectorTree::AddChild(Node& node, std::string_view name)
 {
     const bool firstChild = node.children.empty();
-    if (firstChild) LeaveListed(node);
-    Node& child = node.children.emplace_hint(place, std::piecewise_construct, std::forward_as_tuple(name),
-                                             std::forward_as_tuple())->second;
-    child.parent = &node;
-    child.name = std::string(name);
-    child.changed = false;
-    JoinListed(child);
-    if (firstChild) JoinListed(node);
-    return child;
+    if (firstChild) Folder::LeaveListed(node);
+    Folder& folder = Folder::Of(node);
+    if (firstChild && node.parent != nullptr) {
+        folder.name = std::string(node.name);
+        node.name = folder.name;
+    }
+    auto child = std::make_unique<Node>();
+    child->parent = &node;
+    child->name = name;
+    child->changed = false;
+    folder.Add(child.get());
+    Node& added = *child.release();
+    Folder::JoinListed(added);
+    if (firstChild) Folder::JoinListed(node);
+    return added;
 }
 
 // A node that gains its first child or loses its last one lists as a folder or as a leaf from then on,
-// elsewhere among its siblings.
-void ResourceInspectorTree::EraseChild(Node& node, Children::iterator child)
+// elsewhere among its siblings. A folder that is left with its own resource names itself from it again.
+void ResourceInspectorTree::EraseChild(Node& node, Node& child)
 {
-    const bool lastChild = node.children.size() == 1;
-    if (lastChild) LeaveListed(node);
-    LeaveListed(child->second);
-    if (child->second.changed) markedGone_ = true;
-    node.children.erase(child);
-    if (lastChild) JoinListed(node);
+    Folder& folder = *node.children.folder_;
+    const bool lastChild = folder.count == 1;
+    if (lastChild) Folder::LeaveListed(node);
+    Folder::LeaveListed(child);
+    if (child.changed) markedGone_ = true;
+    folder.Remove(&child);
+    delete &child;
+    if (lastChild) {
+        // A folder without a resource of its own goes next: it keeps its name until then.
+        const std::string_view ownName = LastPart(node.id.name);
+        if (node.parent != nullptr && ownName == node.name) {
+            node.name = ownName;
+            node.children.folder_.reset();
+        }
+        Folder::JoinListed(node);
+    }
 }
 
 std::vector<ResourceInspectorTree::Node*> ResourceInspectorTree::Search(const std::string& text)
 {
     std::vector<Node*> found;
     const std::function<void(Node&)> visit = [&](Node& node) {
-        for (auto& [name, child] : node.children) {
-            if (ContainsIgnoringCase(name, text)) found.push_back(&child);
-            visit(child);
+        for (Node* child : node.children.ByName()) {
+            if (ContainsIgnoringCaseInView(child->name, text)) found.push_back(child);
+            visit(*child);
         }
     };
     visit(root_);
     return found;
 }
 
-const std::vector<ResourceInspectorTree::Node*>& ResourceInspectorTree::ListChildren(Node& folder)
+const std::vector<ResourceInspectorTree::Node*>& ResourceInspectorTree::ListChildren(Node& node)
 {
-    if (folder.listedGone != 0) CompactListed(folder);
+    static const std::vector<Node*> none;
+    if (node.children.folder_ == nullptr) return none;
+    Folder& folder = *node.children.folder_;
+    if (folder.listedGone != 0) folder.CompactListed();
     if (folder.listedSorted != folder.listed.size()) {
         const auto sortedEnd = folder.listed.begin() + static_cast<std::ptrdiff_t>(folder.listedSorted);
         std::sort(sortedEnd, folder.listed.end(), ListedBefore);
         std::inplace_merge(folder.listed.begin(), sortedEnd, folder.listed.end(), ListedBefore);
         folder.listedSorted = folder.listed.size();
-        for (std::size_t i = 0; i < folder.listed.size(); ++i) folder.listed[i]->listedSlot = i;
+        for (std::size_t i = 0; i < folder.listed.size(); ++i) folder.listed[i]->listedSlot = static_cast<std::uint32_t>(i);
     }
     return folder.listed;
 }
@@ -272,7 +413,7 @@ const std::vector<ResourceInspectorTree::Node*>& ResourceInspectorTree::ListChil
 void ResourceInspectorTree::ClearChanged()
 {
     if (markedGone_) {
-        if (root_.changed) ClearChangedFrom(root_);
+        if (root_.changed) Folder::ClearChangedFrom(root_);
         markedGone_ = false;
     } else {
         for (Node* node : marked_) node->changed = false;

@@ -3,8 +3,9 @@
 // leaves, change marks that make list items blink, and the search. Pure data; the inspector lists it.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,35 @@ namespace nevo {
 
 class NEVO_EXPORT ResourceInspectorTree {
 public:
+    struct Node;
+
+    // A node's children, found by name. They are owned here and never move, so pointers to them stay valid
+    // for as long as they are children; a leaf holds no more than a null pointer.
+    class NEVO_EXPORT Children {
+    public:
+        Children() = default;
+        ~Children();
+        Children(const Children&) = delete;
+        Children& operator=(const Children&) = delete;
+
+        bool empty() const;
+        std::size_t size() const;
+        // Null when no child has the name.
+        Node* find(std::string_view name) const;
+        // std::out_of_range when no child has the name.
+        Node& at(std::string_view name) const;
+        // In byte order of their names.
+        std::vector<Node*> ByName() const;
+
+    private:
+        friend class ResourceInspectorTree;
+        struct Folder;
+        std::unique_ptr<Folder> folder_;
+    };
+
     // One part of a display name. Without children it is a resource entry (a leaf); with children it is a
-    // folder, even when it also carries an id. Nodes live in their parent's map, so parent pointers stay
-    // valid for as long as the node does; nodes are never copied.
+    // folder, even when it also carries an id. Parent pointers stay valid for as long as the node does;
+    // nodes are never copied.
     struct NEVO_EXPORT Node {
         Node() = default;
         Node(const Node&) = delete;
@@ -32,21 +59,16 @@ public:
 
         // The default (invalid) id for a node made as a folder.
         ResourceId id;
-        // Keyed by the child's name, in byte order; found by any text, so that a name's parts are not copied.
-        std::map<std::string, Node, std::less<>> children;
+        // A leaf's name views the last part of its own id's name, a folder's a copy the folder keeps: a
+        // file's thousands of parts hold their names once.
+        std::string_view name;
         Node* parent = nullptr;
-        std::string name;
+        Children children;
+        // The node's own index in its parent's record of listed children.
+        std::uint32_t listedSlot = 0;
         // Set by Insert on the node made or given its resource again and on its ancestors; cleared by
         // ClearChanged.
         bool changed = true;
-
-        // The tree's record of the children for ListChildren: listed order up to `listedSorted`, then
-        // the order they came in; a child that went or turned from leaf to folder or back leaves a null.
-        std::vector<Node*> listed;
-        std::size_t listedSorted = 0;
-        std::size_t listedGone = 0;
-        // The node's own index in its parent's `listed`.
-        std::size_t listedSlot = 0;
     };
 
     // The non-empty parts between "/": runs of "/" and leading or trailing "/" give no empty parts.
@@ -84,14 +106,14 @@ public:
     const Node& GetRoot() const { return root_; }
 
 private:
-    using Children = std::map<std::string, Node, std::less<>>;
+    using Folder = Children::Folder;
 
     // `rest` is what follows the node's part in the display name.
     void InsertAt(Node& node, const ResourceId& id, std::string_view rest);
     bool RemoveAt(Node& node, const ResourceId& id, std::string_view rest);
     void MarkChangedUpwards(Node* node);
-    Node& AddChild(Node& node, Children::iterator place, std::string_view name);
-    void EraseChild(Node& node, Children::iterator child);
+    Node& AddChild(Node& node, std::string_view name);
+    void EraseChild(Node& node, Node& child);
 
     Node root_;
     // The nodes marked changed since the last ClearChanged, which clears just them; unless a marked node

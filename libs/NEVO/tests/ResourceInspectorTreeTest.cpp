@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@ using Node = ResourceInspectorTree::Node;
 
 ResourceId Res(const std::string& name) { return ResourceId(name, "Mesh"); }
 
-// "name" for a leaf, "name/" for a folder, children in map order.
+// "name" for a leaf, "name/" for a folder, children in byte order of their names.
 std::vector<std::string> Listing(const Node& folder)
 {
     std::vector<std::string> names;
-    for (const auto& [name, child] : folder.children) names.push_back(child.IsLeaf() ? name : name + "/");
+    for (const Node* child : folder.children.ByName()) {
+        names.push_back(std::string(child->name) + (child->IsLeaf() ? "" : "/"));
+    }
     return names;
 }
 
@@ -32,7 +35,9 @@ std::vector<std::string> FullNames(const std::vector<Node*>& nodes)
 std::vector<std::string> ListedNames(ResourceInspectorTree& tree, Node& folder)
 {
     std::vector<std::string> names;
-    for (const Node* child : tree.ListChildren(folder)) names.push_back(child->IsLeaf() ? child->name : child->name + "/");
+    for (const Node* child : tree.ListChildren(folder)) {
+        names.push_back(std::string(child->name) + (child->IsLeaf() ? "" : "/"));
+    }
     return names;
 }
 
@@ -126,6 +131,71 @@ TEST(ResourceInspectorTreeTest, FolderThatIsAlsoAResourceKeepsItWhenItsChildrenG
     EXPECT_FALSE(tree.GetRoot().children.at("scan").id.IsValid());
     EXPECT_TRUE(tree.Remove(Res("scan/left")));
     EXPECT_TRUE(tree.GetRoot().children.empty());
+}
+
+// A leaf's name is its own id's and a folder's its own copy: names outlive the ids they came from, and a
+// node's name follows the id it carries from one to the next.
+TEST(ResourceInspectorTreeTest, NamesOutliveTheIdsTheyCameFrom)
+{
+    const std::string folder = "a folder with a name too long to be kept in place";
+    const std::string leaf = "a part with a name too long to be kept in place 7";
+    ResourceInspectorTree tree;
+    {
+        ResourceId given(folder + "/" + leaf, "Mesh");
+        tree.Insert(given);
+        given.name.assign(given.name.size(), 'x');
+    }
+    const Node& root = tree.GetRoot();
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{folder + "/"}));
+    EXPECT_EQ(root.children.at(folder).children.at(leaf).GetFullName(), folder + "/" + leaf);
+
+    // The same name under another type: the leaf carries the new id.
+    tree.Insert(ResourceId(folder + "/" + leaf, "PointCloud"));
+    EXPECT_EQ(Listing(root.children.at(folder)), (std::vector<std::string>{leaf}));
+    EXPECT_EQ(root.children.at(folder).children.at(leaf).id.type, "PointCloud");
+
+    // The folder gets a resource of its own and is a leaf when its child goes, a folder again when one comes.
+    tree.Insert(ResourceId(folder, "Mesh"));
+    EXPECT_TRUE(tree.Remove(ResourceId(folder + "/" + leaf, "PointCloud")));
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{folder}));
+    tree.Insert(ResourceId(folder + "/" + leaf, "Mesh"));
+    EXPECT_TRUE(tree.Remove(ResourceId(folder, "Mesh")));
+    EXPECT_EQ(Listing(root), (std::vector<std::string>{folder + "/"}));
+    EXPECT_EQ(root.children.at(folder).children.at(leaf).GetFullName(), folder + "/" + leaf);
+}
+
+// Children are found by name however many came and went before them, in folders of any size.
+TEST(ResourceInspectorTreeTest, FindsEveryChildAfterManyCameAndWent)
+{
+    const auto name = [](int i) { return "part " + std::to_string(i); };
+    for (const int count : {6, 13, 25, 50, 100, 200, 400}) {
+        SCOPED_TRACE(std::to_string(count) + " children");
+        ResourceInspectorTree tree;
+        std::set<std::string> kept;
+        const Node& root = tree.GetRoot();
+        const auto expectKeptFound = [&] {
+            ASSERT_EQ(root.children.size(), kept.size());
+            for (int i = 0; i < count; ++i) {
+                const Node* child = root.children.find(name(i));
+                ASSERT_EQ(child != nullptr, kept.count(name(i)) == 1) << name(i);
+                if (child != nullptr) ASSERT_EQ(child->id, Res(name(i)));
+            }
+        };
+        for (int i = 0; i < count; ++i) {
+            tree.Insert(Res(name(i)));
+            kept.insert(name(i));
+        }
+        // Each goes in turn; two of three come back at once, among the others that went.
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(tree.Remove(Res(name(i)))) << name(i);
+            kept.erase(name(i));
+            ASSERT_NO_FATAL_FAILURE(expectKeptFound());
+            if (i % 3 == 0) continue;
+            tree.Insert(Res(name(i)));
+            kept.insert(name(i));
+        }
+        EXPECT_EQ(Listing(root), std::vector<std::string>(kept.begin(), kept.end()));
+    }
 }
 
 TEST(ResourceInspectorTreeTest, MarksNewAndReinsertedNodesAndTheirAncestorsChanged)
