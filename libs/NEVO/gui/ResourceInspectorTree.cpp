@@ -418,7 +418,9 @@ void ResourceInspectorTree::ClearChanged()
     } else {
         for (Node* node : marked_) node->changed = false;
     }
+    // A file's thousands of parts mark as many nodes once; the frames after mark a few.
     marked_.clear();
+    marked_.shrink_to_fit();
 }
 
 }  // namespace nevo
