@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace nevo {
 
@@ -384,9 +385,19 @@ void ResourceInspectorTree::EraseChild(Node& node, Node& child)
 std::vector<ResourceInspectorTree::Node*> ResourceInspectorTree::Search(const std::string& text)
 {
     std::vector<Node*> found;
+    // Leaves that do not hold the text are passed over before the others are put in name order: a folder
+    // of thousands is not sorted for the few that do.
     const std::function<void(Node&)> visit = [&](Node& node) {
-        for (Node* child : node.children.ByName()) {
-            if (ContainsIgnoringCaseInView(child->name, text)) found.push_back(child);
+        if (node.children.empty()) return;
+        std::vector<std::pair<Node*, bool>> visited;
+        for (Node* child : node.children.folder_->table) {
+            if (child == nullptr) continue;
+            const bool holds = ContainsIgnoringCaseInView(child->name, text);
+            if (holds || !child->IsLeaf()) visited.emplace_back(child, holds);
+        }
+        std::sort(visited.begin(), visited.end(), [](const auto& a, const auto& b) { return a.first->name < b.first->name; });
+        for (const auto& [child, holds] : visited) {
+            if (holds) found.push_back(child);
             visit(*child);
         }
     };
