@@ -1,10 +1,11 @@
 // Reading a COLLADA file of thousands of one-triangle parts through zolt::Importer, without a window:
 // the whole read (LoadFile) and the hand-out of every mesh (GetMesh), against one part holding the same
 // triangles and against Assimp's reader alone on the same file, which is the floor our own steps add to.
-// Arguments: parts, triangles.
+// Also the heap that the meshes keep per part. Arguments: parts, triangles.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -148,6 +149,38 @@ void BM_ImporterGetMesh(benchmark::State& state)
     SetPerPart(state);
 }
 
+// Bytes the allocator hands out at the moment.
+double HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The heap that the meshes of a read keep once the importer is gone, as a host holds them: per part, the
+// vertex cloud, faces and material of a one-triangle mesh.
+void BM_MeshesKept(benchmark::State& state)
+{
+    const int parts = static_cast<int>(state.range(0));
+    const std::string path = WriteFile(parts, static_cast<int>(state.range(1)));
+    double kept = 0.0;
+    for (auto _ : state) {
+        const double before = HeapBytes();
+        std::vector<zolt::Mesh> meshes;
+        {
+            zolt::Importer importer;
+            if (!importer.LoadFile(path)) {
+                state.SkipWithError("the file cannot be read");
+                return;
+            }
+            meshes = importer.GetAllMeshes();
+        }
+        kept = HeapBytes() - before;
+        benchmark::DoNotOptimize(meshes.data());
+    }
+    state.counters["kept_bytes_per_part"] = kept / parts;
+    SetPerPart(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -156,7 +189,7 @@ int main(int argc, char** argv)
     for (const auto& [parts, triangles] : CASES) {
         for (const auto& [name, function] :
              {std::pair{"BM_AssimpReadFile", BM_AssimpReadFile}, std::pair{"BM_ImporterLoadFile", BM_ImporterLoadFile},
-              std::pair{"BM_ImporterGetMesh", BM_ImporterGetMesh}}) {
+              std::pair{"BM_ImporterGetMesh", BM_ImporterGetMesh}, std::pair{"BM_MeshesKept", BM_MeshesKept}}) {
             benchmark::RegisterBenchmark(name, function)
                 ->Args({parts, triangles})
                 ->ArgNames({"parts", "triangles"})
