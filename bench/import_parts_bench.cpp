@@ -108,8 +108,8 @@ void BM_AssimpReadFile(benchmark::State& state)
         Assimp::Importer importer;
         importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
         importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (scene == nullptr || importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_OptimizeMeshes) == nullptr) {
+        constexpr unsigned int steps = aiProcess_Triangulate | aiProcess_OptimizeMeshes;
+        if (importer.ReadFile(path, 0) == nullptr || importer.ApplyPostProcessing(steps) == nullptr) {
             state.SkipWithError("Assimp cannot read the file");
             return;
         }
