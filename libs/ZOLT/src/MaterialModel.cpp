@@ -55,13 +55,13 @@ std::string MaterialModel::GetTextureFile(const MaterialTextures& slot) const
     if (!IsSlot(slot, "Texture", "zolt::MaterialModel::GetTextureFile")) {
         return std::string();
     }
-    return texture_files_[static_cast<std::size_t>(slot)];
+    return textures_ ? textures_->files[static_cast<std::size_t>(slot)] : std::string();
 }
 
 void MaterialModel::SetTextureFile(const MaterialTextures& slot, const std::string& file)
 {
     if (IsSlot(slot, "Texture", "zolt::MaterialModel::SetTextureFile")) {
-        texture_files_[static_cast<std::size_t>(slot)] = file;
+        OwnTextures().files[static_cast<std::size_t>(slot)] = file;
     }
 }
 
@@ -70,14 +70,24 @@ std::shared_ptr<const Image> MaterialModel::GetEmbeddedTexture(const MaterialTex
     if (!IsSlot(slot, "Texture", "zolt::MaterialModel::GetEmbeddedTexture")) {
         return nullptr;
     }
-    return embedded_textures_[static_cast<std::size_t>(slot)];
+    return textures_ ? textures_->embedded[static_cast<std::size_t>(slot)] : nullptr;
 }
 
 void MaterialModel::SetEmbeddedTexture(const MaterialTextures& slot, std::shared_ptr<const Image> picture)
 {
     if (IsSlot(slot, "Texture", "zolt::MaterialModel::SetEmbeddedTexture")) {
-        embedded_textures_[static_cast<std::size_t>(slot)] = std::move(picture);
+        OwnTextures().embedded[static_cast<std::size_t>(slot)] = std::move(picture);
     }
+}
+
+MaterialModel::Textures& MaterialModel::OwnTextures()
+{
+    if (!textures_) {
+        textures_ = std::make_shared<Textures>();
+    } else if (textures_.use_count() > 1) {
+        textures_ = std::make_shared<Textures>(*textures_);
+    }
+    return *textures_;
 }
 
 } // namespace zolt

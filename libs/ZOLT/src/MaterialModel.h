@@ -38,9 +38,18 @@ public:
     void SetEmbeddedTexture(const MaterialTextures& slot, std::shared_ptr<const Image> picture);
 
 private:
+    struct Textures {
+        std::array<std::string, 3> files;
+        std::array<std::shared_ptr<const Image>, 3> embedded;
+    };
+
+    // The textures for a change, first made this model's own when copies share them.
+    Textures& OwnTextures();
+
     Material material_;
-    std::array<std::string, 3> texture_files_;
-    std::array<std::shared_ptr<const Image>, 3> embedded_textures_;
+    // Null while no slot was ever set. Copies share it until one of them changes a slot: most models
+    // carry no texture, and every mesh of a file gets its own copy of its model.
+    std::shared_ptr<Textures> textures_;
 };
 
 } // namespace zolt

@@ -118,6 +118,9 @@ static_assert(sizeof(Color3f) == 12, "colour properties hold three packed floats
 
 PointCloud::PointCloud()
 {
+    // Room for "positions" and the one property nearly every cloud gains next (the normals of a mesh, the
+    // colours of a scan), so that a small cloud does not move its list.
+    properties_.reserve(2);
     AddProperty(POSITIONS, DataType::Vec3);
 }
 
@@ -136,10 +139,8 @@ void PointCloud::TakeOver(PointCloud& other) noexcept
     capacity_ = std::exchange(other.capacity_, 0);
     size_ = std::exchange(other.size_, 0);
     properties_ = std::move(other.properties_);
-    property_indices_ = std::move(other.property_indices_);
     space_ = std::move(other.space_);
     other.properties_.clear();
-    other.property_indices_.clear();
     other.space_.reset();
 }
 
@@ -174,7 +175,6 @@ void PointCloud::ReleaseProperties()
         property.data = nullptr;
     }
     properties_.clear();
-    property_indices_.clear();
     capacity_ = 0;
     size_ = 0;
 }
@@ -185,6 +185,7 @@ void PointCloud::MakeCloneOf(const PointCloud& other)
     capacity_ = other.capacity_;
     size_ = other.size_;
     space_ = other.space_;
+    properties_.reserve(other.properties_.size());
     for (const auto& source : other.properties_) {
         const PointCloudProperty& target =
             source.data_type != DataType::Raw ? AddProperty(source.key, PropertyLayout(source.data_type))
@@ -232,30 +233,45 @@ PointCloudProperty& PointCloud::AddProperty(const std::string& key, const Proper
         element_size = std::get<std::uint64_t>(layout);
     }
 
-    const auto found = property_indices_.find(key);
-    if (found != property_indices_.end()) {
-        PointCloudProperty& existing = properties_[found->second];
-        if (existing.data_type == type && existing.element_size == element_size) {
-            if (!existing.data && capacity_ != 0) {
-                existing.data = AllocateBuffer(capacity_, element_size);
+    if (PointCloudProperty* existing = FindProperty(key)) {
+        if (existing->data_type == type && existing->element_size == element_size) {
+            if (!existing->data && capacity_ != 0) {
+                existing->data = AllocateBuffer(capacity_, element_size);
             }
         } else {
             ulog::Fail("Can not add duplicate PointCloud property with key '" + key + "'.",
                        "zolt::PointCloud::AddProperty");
         }
-        return existing;
+        return *existing;
     }
 
-    properties_.reserve(properties_.size() + 1);
+    // Room first, so that nothing throws once the buffer is taken; the list doubles as a vector does.
+    if (properties_.size() == properties_.capacity()) {
+        properties_.reserve(std::max<std::size_t>(1, 2 * properties_.size()));
+    }
     void* data = capacity_ != 0 ? AllocateBuffer(capacity_, element_size) : nullptr;
     try {
-        property_indices_.emplace(key, properties_.size());
+        properties_.push_back(PointCloudProperty{key, element_size, type, data});
     } catch (...) {
         std::free(data);
         throw;
     }
-    properties_.push_back(PointCloudProperty{key, element_size, type, data});
     return properties_.back();
+}
+
+PointCloudProperty* PointCloud::FindProperty(const std::string& key)
+{
+    for (PointCloudProperty& property : properties_) {
+        if (property.key == key) {
+            return &property;
+        }
+    }
+    return nullptr;
+}
+
+const PointCloudProperty* PointCloud::FindProperty(const std::string& key) const
+{
+    return const_cast<PointCloud*>(this)->FindProperty(key);
 }
 
 const PointCloudProperty& PointCloud::AddNormals()
@@ -275,24 +291,17 @@ const PointCloudProperty& PointCloud::AddIntensities()
 
 void PointCloud::RemoveProperty(const std::string& key)
 {
-    const auto found = property_indices_.find(key);
-    if (found == property_indices_.end()) {
+    PointCloudProperty* found = FindProperty(key);
+    if (!found) {
         return;
     }
-    const std::uint64_t position = found->second;
-    property_indices_.erase(found);
-    std::free(properties_[position].data);
-    properties_.erase(properties_.begin() + static_cast<std::ptrdiff_t>(position));
-    for (auto& entry : property_indices_) {
-        if (entry.second > position) {
-            --entry.second;
-        }
-    }
+    std::free(found->data);
+    properties_.erase(properties_.begin() + (found - properties_.data()));
 }
 
 bool PointCloud::HasProperty(const std::string& key) const
 {
-    return property_indices_.count(key) != 0;
+    return FindProperty(key) != nullptr;
 }
 
 bool PointCloud::HasNormals() const
@@ -312,20 +321,20 @@ bool PointCloud::HasIntensities() const
 
 std::optional<PointCloudProperty> PointCloud::GetProperty(const std::string& key)
 {
-    const auto found = property_indices_.find(key);
-    if (found == property_indices_.end()) {
+    const PointCloudProperty* found = FindProperty(key);
+    if (!found) {
         return std::nullopt;
     }
-    return properties_[found->second];
+    return *found;
 }
 
 std::optional<const PointCloudProperty> PointCloud::GetProperty(const std::string& key) const
 {
-    const auto found = property_indices_.find(key);
-    if (found == property_indices_.end()) {
+    const PointCloudProperty* found = FindProperty(key);
+    if (!found) {
         return std::nullopt;
     }
-    return properties_[found->second];
+    return *found;
 }
 
 const std::vector<PointCloudProperty>& PointCloud::GetProperties() const
@@ -335,14 +344,14 @@ const std::vector<PointCloudProperty>& PointCloud::GetProperties() const
 
 void* PointCloud::GetVoidData(const std::string& key)
 {
-    const auto found = property_indices_.find(key);
-    return found == property_indices_.end() ? nullptr : properties_[found->second].data;
+    PointCloudProperty* found = FindProperty(key);
+    return found ? found->data : nullptr;
 }
 
 const void* PointCloud::GetVoidData(const std::string& key) const
 {
-    const auto found = property_indices_.find(key);
-    return found == property_indices_.end() ? nullptr : properties_[found->second].data;
+    const PointCloudProperty* found = FindProperty(key);
+    return found ? found->data : nullptr;
 }
 
 std::uint32_t PointCloud::GetSize() const
@@ -546,16 +555,12 @@ bool PointCloud::Append(const PointCloud& other)
         return true;
     }
     for (auto& property : properties_) {
-        const auto found = other.property_indices_.find(property.key);
-        if (found == other.property_indices_.end()) {
-            continue;
-        }
-        const PointCloudProperty& source = other.properties_[found->second];
-        if (!LayoutsMatch(property, source) || !source.data || !property.data) {
+        const PointCloudProperty* source = other.FindProperty(property.key);
+        if (!source || !LayoutsMatch(property, *source) || !source->data || !property.data) {
             continue;
         }
         const std::size_t element_size = static_cast<std::size_t>(property.element_size);
-        std::memcpy(static_cast<unsigned char*>(property.data) + m * element_size, source.data, n * element_size);
+        std::memcpy(static_cast<unsigned char*>(property.data) + m * element_size, source->data, n * element_size);
     }
     return true;
 }

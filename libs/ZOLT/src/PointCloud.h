@@ -168,11 +168,14 @@ private:
     void TakeOver(PointCloud& other) noexcept;
     std::vector<Chunk> IndicesToChunks(const std::vector<std::uint32_t>& indices) const;
     std::vector<CopyCommand> CreateEraseCopyCommands(std::vector<Chunk> chunks) const;
+    // The property of the key, or null. A cloud holds a handful of properties, so a scan of them is
+    // cheaper than a hash table, which every small cloud (a mesh part of three vertices) would carry.
+    PointCloudProperty* FindProperty(const std::string& key);
+    const PointCloudProperty* FindProperty(const std::string& key) const;
 
     std::uint32_t capacity_ = 0;
     std::uint32_t size_ = 0;
     std::vector<PointCloudProperty> properties_;
-    std::unordered_map<std::string, std::uint64_t> property_indices_;
     std::optional<utils::SpaceDefinition> space_;
 };
 

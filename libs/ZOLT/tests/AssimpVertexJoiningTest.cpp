@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -269,6 +273,168 @@ TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)
     EXPECT_EQ(mesh.mBones[0]->mWeights[1].mWeight, 0.3f);
     EXPECT_EQ(mesh.mBones[1]->mNumWeights, 0u);
     EXPECT_EQ(mesh.mBones[1]->mWeights, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-made mesh: positions, optional normals and uvs (one per position), faces of any size.
+struct SmallMesh {
+    const char* name;
+    std::vector<aiVector3D> positions;
+    std::vector<aiVector3D> normals;
+    std::vector<aiVector3D> uvs;
+    std::vector<std::vector<unsigned int>> faces;
+};
+
+std::unique_ptr<aiMesh> Build(const SmallMesh& source)
+{
+    auto mesh = std::make_unique<aiMesh>();
+    const auto copy = [](const std::vector<aiVector3D>& values) {
+        if (values.empty()) return static_cast<aiVector3D*>(nullptr);
+        auto* array = new aiVector3D[values.size()];
+        std::copy(values.begin(), values.end(), array);
+        return array;
+    };
+    mesh->mNumVertices = static_cast<unsigned int>(source.positions.size());
+    mesh->mVertices = copy(source.positions);
+    mesh->mNormals = copy(source.normals);
+    mesh->mTextureCoords[0] = copy(source.uvs);
+    if (!source.uvs.empty()) mesh->mNumUVComponents[0] = 2;
+    mesh->mNumFaces = static_cast<unsigned int>(source.faces.size());
+    mesh->mFaces = new aiFace[source.faces.size()];
+    for (std::size_t f = 0; f < source.faces.size(); ++f) {
+        const auto& corners = source.faces[f];
+        mesh->mFaces[f].mNumIndices = static_cast<unsigned int>(corners.size());
+        mesh->mFaces[f].mIndices = new unsigned int[corners.size()];
+        std::copy(corners.begin(), corners.end(), mesh->mFaces[f].mIndices);
+        mesh->mPrimitiveTypes |= corners.size() == 1   ? aiPrimitiveType_POINT
+                                 : corners.size() == 2 ? aiPrimitiveType_LINE
+                                 : corners.size() == 3 ? aiPrimitiveType_TRIANGLE
+                                                       : aiPrimitiveType_POLYGON;
+    }
+    return mesh;
+}
+
+template <typename Element>
+void ExpectSameBytes(const Element* ours, const Element* reference, unsigned int count, const char* what)
+{
+    ASSERT_EQ(ours != nullptr, reference != nullptr) << what;
+    if (ours == nullptr) return;
+    EXPECT_EQ(std::memcmp(ours, reference, count * sizeof(Element)), 0) << what;
+}
+
+// Bit for bit: vertices in the same order with the same attributes, and the same faces.
+void ExpectIdentical(const aiMesh& ours, const aiMesh& reference)
+{
+    ASSERT_EQ(ours.mNumVertices, reference.mNumVertices);
+    ExpectSameBytes(ours.mVertices, reference.mVertices, ours.mNumVertices, "positions");
+    ExpectSameBytes(ours.mNormals, reference.mNormals, ours.mNumVertices, "normals");
+    ExpectSameBytes(ours.mTextureCoords[0], reference.mTextureCoords[0], ours.mNumVertices, "uvs");
+    ASSERT_EQ(ours.mNumFaces, reference.mNumFaces);
+    for (unsigned int f = 0; f < ours.mNumFaces; ++f) {
+        ASSERT_EQ(ours.mFaces[f].mNumIndices, reference.mFaces[f].mNumIndices) << "face " << f;
+        for (unsigned int k = 0; k < ours.mFaces[f].mNumIndices; ++k) {
+            EXPECT_EQ(ours.mFaces[f].mIndices[k], reference.mFaces[f].mIndices[k]) << "face " << f;
+        }
+    }
+}
+
+// A fan of `corners` triangles around an apex, every triangle with vertices of its own: 3 * corners
+// vertices, most of them repeating a position.
+SmallMesh Fan(const char* name, unsigned int corners)
+{
+    SmallMesh fan{name, {}, {}, {}, {}};
+    for (unsigned int i = 0; i < corners; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(corners);
+        const float b = 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(corners);
+        const unsigned int first = static_cast<unsigned int>(fan.positions.size());
+        fan.positions.insert(fan.positions.end(),
+                             {{0, 0, 1}, {std::cos(a), std::sin(a), 0}, {std::cos(b), std::sin(b), 0}});
+        fan.faces.push_back({first, first + 1, first + 2});
+    }
+    return fan;
+}
+
+const std::vector<SmallMesh>& SmallMeshes()
+{
+    static const std::vector<SmallMesh> meshes = {
+        {"one triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {{0, 1, 2}}},
+        {"quad with a vertex per corner",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {}, {}, {{0, 1, 2}, {3, 4, 5}}},
+        {"negative and positive zero", {{-0.0f, 0, 0}, {1, 0, -0.0f}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, -1, 0}},
+         {}, {}, {{0, 1, 2}, {3, 5, 4}}},
+        {"corner named twice and a zero-area sliver",
+         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 2, 2}}, {}, {}, {{0, 1, 2}, {0, 0, 1}, {0, 1, 3}}},
+        {"unused vertices", {{5, 5, 5}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {}, {}, {{1, 2, 3}}},
+        {"uv seam", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, {},
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {3, 4, 5}}},
+        {"file normals, near-equal and creased", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}},
+         {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0.000001f, 0, 1}, {0, 0, 1}, {0, 1, 0}}, {}, {{0, 1, 2}, {3, 4, 5}}},
+        {"polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}, {}, {}, {{0, 1, 2, 3}, {4, 1, 2}}},
+        {"points and lines beside a triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {3, 3, 3}}, {}, {},
+         {{4}, {3, 4}, {0, 1, 2}}},
+        {"face naming a missing vertex", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {}, {}, {{0, 1, 7}}},
+        {"all at one place", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {}, {}, {{0, 1, 2}}},
+        {"corners so far apart that the normal overflows", {{-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}, {0, 0, 1}},
+         {}, {}, {{0, 1, 2}, {0, 1, 3}}},
+        Fan("fan of 15 vertices", 5),
+        Fan("fan of 18 vertices", 6),
+    };
+    return meshes;
+}
+
+// Both orders of work a mesh may meet: the two steps on their own, and both at once.
+enum class Steps { Apart, Together };
+
+void RunSteps(ai_utils::VertexJoiner& joiner, Steps steps, aiMesh& mesh)
+{
+    if (steps == Steps::Together) {
+        joiner.SmoothAndJoin(mesh);
+    } else {
+        joiner.GenerateSmoothNormals(mesh);
+        joiner.JoinIdenticalVertices(mesh);
+    }
+}
+
+TEST(AssimpVertexJoiningTest, SmallMeshesJoinAsThroughTheHashTable)
+{
+    for (const SmallMesh& source : SmallMeshes()) {
+        SCOPED_TRACE(source.name);
+        const auto reference = Build(source);
+        ai_utils::VertexJoiner by_table(0);
+        RunSteps(by_table, Steps::Apart, *reference);
+        for (const Steps steps : {Steps::Apart, Steps::Together}) {
+            const auto ours = Build(source);
+            ai_utils::VertexJoiner joiner;
+            RunSteps(joiner, steps, *ours);
+            ExpectIdentical(*ours, *reference);
+        }
+    }
+}
+
+// One joiner through a file's meshes, small and large in turn, meshes that it refuses among them: each
+// comes out as it does from a joiner of its own.
+TEST(AssimpVertexJoiningTest, JoinerKeepsNothingFromTheMeshBefore)
+{
+    const std::vector<SmallMesh>& meshes = SmallMeshes();
+    for (const Steps steps : {Steps::Apart, Steps::Together}) {
+        ai_utils::VertexJoiner shared;
+        for (std::size_t round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < meshes.size(); ++i) {
+                // Forwards, then backwards, so that every mesh follows a larger and a smaller one.
+                const SmallMesh& source = meshes[round == 0 ? i : meshes.size() - 1 - i];
+                SCOPED_TRACE(source.name);
+                const auto ours = Build(source);
+                const auto reference = Build(source);
+                RunSteps(shared, steps, *ours);
+                ai_utils::VertexJoiner fresh;
+                RunSteps(fresh, steps, *reference);
+                ExpectIdentical(*ours, *reference);
+            }
+        }
+    }
 }
 
 }  // namespace

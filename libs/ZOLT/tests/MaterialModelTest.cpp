@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/MaterialModel.h"
 #include "Utils/tests/LogTestSupport.h"
 
@@ -56,6 +57,37 @@ TEST(MaterialModelTest, SlotsAreSetOneByOneOrAllAtOnce)
     zolt::MaterialModel copy = model;
     copy.SetTextureFile(zolt::MaterialTextures::NormalMap, "other.png");
     EXPECT_EQ("normals.png", model.GetTextureFile(zolt::MaterialTextures::NormalMap));
+}
+
+// Copies share their textures until one changes a slot: a change on either side must stay on that side.
+TEST(MaterialModelTest, CopiesKeepTheirTexturesWhicheverSideChanges)
+{
+    const auto picture = std::make_shared<const zolt::Image>();
+    const auto other_picture = std::make_shared<const zolt::Image>();
+    for (const zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+        SCOPED_TRACE(static_cast<int>(slot));
+        zolt::MaterialModel original;
+        original.SetTextureFile(slot, "a.png");
+        original.SetEmbeddedTexture(slot, picture);
+
+        zolt::MaterialModel copy = original;
+        original.SetTextureFile(slot, "b.png");
+        original.SetEmbeddedTexture(slot, other_picture);
+        EXPECT_EQ("a.png", copy.GetTextureFile(slot));
+        EXPECT_EQ(picture, copy.GetEmbeddedTexture(slot));
+
+        zolt::MaterialModel assigned;
+        assigned.SetTextureFile(slot, "c.png");
+        assigned = copy;
+        assigned.SetTextureFile(slot, "d.png");
+        assigned.SetEmbeddedTexture(slot, nullptr);
+        EXPECT_EQ("a.png", copy.GetTextureFile(slot));
+        EXPECT_EQ(picture, copy.GetEmbeddedTexture(slot));
+        EXPECT_EQ("b.png", original.GetTextureFile(slot));
+        EXPECT_EQ(other_picture, original.GetEmbeddedTexture(slot));
+        EXPECT_EQ("d.png", assigned.GetTextureFile(slot));
+        EXPECT_EQ(nullptr, assigned.GetEmbeddedTexture(slot));
+    }
 }
 
 class MaterialModelLogTest : public utils::testing::LogCaptureTest {};

@@ -69,10 +69,9 @@ std::vector<std::string> NamesOf(const std::vector<Entry>& entries)
 // that normals, uvs and the other attributes no longer tell apart.
 void JoinAndSmooth(aiScene& scene)
 {
+    ai_utils::VertexJoiner joiner;
     for (unsigned int i = 0; scene.mMeshes != nullptr && i < scene.mNumMeshes; ++i) {
-        if (scene.mMeshes[i] == nullptr) continue;
-        ai_utils::GenerateSmoothNormals(*scene.mMeshes[i]);
-        ai_utils::JoinIdenticalVertices(*scene.mMeshes[i]);
+        if (scene.mMeshes[i] != nullptr) joiner.SmoothAndJoin(*scene.mMeshes[i]);
     }
 }
 
@@ -213,8 +212,11 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
 
     std::vector<ai_utils::MeshNode> mesh_nodes;
     ai_utils::CollectMeshNodes(scene.mRootNode, scene.mMeshes != nullptr ? scene.mNumMeshes : 0, mesh_nodes);
-    record.meshes.reserve(mesh_nodes.size());
-    record.point_clouds.reserve(mesh_nodes.size());
+    const auto surfaces = std::count_if(mesh_nodes.begin(), mesh_nodes.end(), [&](const ai_utils::MeshNode& node) {
+        return scene.mMeshes[node.mesh_index] != nullptr && ai_utils::HasSurfaceFaces(*scene.mMeshes[node.mesh_index]);
+    });
+    record.meshes.reserve(static_cast<std::size_t>(surfaces));
+    record.point_clouds.reserve(mesh_nodes.size() - static_cast<std::size_t>(surfaces));
     for (const ai_utils::MeshNode& mesh_node : mesh_nodes) {
         const aiMesh* ai_mesh = scene.mMeshes[mesh_node.mesh_index];
         if (ai_mesh == nullptr) continue;

@@ -141,34 +141,41 @@ bool ArrayPresent(const T* array, unsigned int count)
     return count == 0 || array != nullptr;
 }
 
+// Meshes and nodes are named in a message only when one fails: a file of many parts would otherwise
+// format a name for every one.
+std::string MeshName(unsigned int index) { return "mesh " + std::to_string(index); }
+
+std::string NodeName(const aiNode& node) { return "node \"" + std::string(node.mName.C_Str()) + "\""; }
+
 std::string MeshProblem(const aiMesh& mesh, unsigned int index)
 {
-    const std::string which = "mesh " + std::to_string(index);
-    if (!ArrayPresent(mesh.mVertices, mesh.mNumVertices)) return which + " lacks its vertices";
-    if (!ArrayPresent(mesh.mFaces, mesh.mNumFaces)) return which + " lacks its faces";
+    if (!ArrayPresent(mesh.mVertices, mesh.mNumVertices)) return MeshName(index) + " lacks its vertices";
+    if (!ArrayPresent(mesh.mFaces, mesh.mNumFaces)) return MeshName(index) + " lacks its faces";
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices == 0 || face.mIndices == nullptr) return which + " has an empty face";
+        if (face.mNumIndices == 0 || face.mIndices == nullptr) return MeshName(index) + " has an empty face";
         for (unsigned int i = 0; i < face.mNumIndices; ++i) {
-            if (face.mIndices[i] >= mesh.mNumVertices) return which + " has a face naming a missing vertex";
+            if (face.mIndices[i] >= mesh.mNumVertices) return MeshName(index) + " has a face naming a missing vertex";
         }
     }
-    if (!ArrayPresent(mesh.mBones, mesh.mNumBones)) return which + " lacks its bones";
+    if (!ArrayPresent(mesh.mBones, mesh.mNumBones)) return MeshName(index) + " lacks its bones";
     for (unsigned int b = 0; b < mesh.mNumBones; ++b) {
         const aiBone* bone = mesh.mBones[b];
-        if (bone == nullptr || !ArrayPresent(bone->mWeights, bone->mNumWeights)) return which + " has a broken bone";
+        if (bone == nullptr || !ArrayPresent(bone->mWeights, bone->mNumWeights)) {
+            return MeshName(index) + " has a broken bone";
+        }
         for (unsigned int w = 0; w < bone->mNumWeights; ++w) {
             if (bone->mWeights[w].mVertexId >= mesh.mNumVertices) {
-                return which + " has a bone weight naming a missing vertex";
+                return MeshName(index) + " has a bone weight naming a missing vertex";
             }
         }
     }
-    if (!ArrayPresent(mesh.mAnimMeshes, mesh.mNumAnimMeshes)) return which + " lacks its morph targets";
+    if (!ArrayPresent(mesh.mAnimMeshes, mesh.mNumAnimMeshes)) return MeshName(index) + " lacks its morph targets";
     for (unsigned int a = 0; a < mesh.mNumAnimMeshes; ++a) {
         const aiAnimMesh* morph = mesh.mAnimMeshes[a];
         if (morph == nullptr || morph->mNumVertices != mesh.mNumVertices ||
             !ArrayPresent(morph->mVertices, morph->mNumVertices)) {
-            return which + " has a morph target that does not match it";
+            return MeshName(index) + " has a morph target that does not match it";
         }
     }
     return {};
@@ -181,14 +188,13 @@ std::string NodeProblem(const aiNode* root, unsigned int mesh_count)
     while (!pending.empty()) {
         const aiNode* node = pending.back();
         pending.pop_back();
-        const std::string which = "node \"" + std::string(node->mName.C_Str()) + "\"";
-        if (!ArrayPresent(node->mMeshes, node->mNumMeshes)) return which + " lacks its mesh list";
+        if (!ArrayPresent(node->mMeshes, node->mNumMeshes)) return NodeName(*node) + " lacks its mesh list";
         for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
-            if (node->mMeshes[i] >= mesh_count) return which + " names a missing mesh";
+            if (node->mMeshes[i] >= mesh_count) return NodeName(*node) + " names a missing mesh";
         }
-        if (!ArrayPresent(node->mChildren, node->mNumChildren)) return which + " lacks its children";
+        if (!ArrayPresent(node->mChildren, node->mNumChildren)) return NodeName(*node) + " lacks its children";
         for (unsigned int i = 0; i < node->mNumChildren; ++i) {
-            if (node->mChildren[i] == nullptr) return which + " has a missing child";
+            if (node->mChildren[i] == nullptr) return NodeName(*node) + " has a missing child";
             pending.push_back(node->mChildren[i]);
         }
     }

@@ -47,61 +47,12 @@ std::uint64_t HashPosition(const std::uint32_t (&bits)[3])
     return hash * 0xBF58476D1CE4E5B9ull;
 }
 
-// For every vertex the number of its position into `position_of`, and the number of positions; equal
-// positions (bit for bit, so -0 must be cleared before) share a number, numbered in the order of their
-// first vertex. One pass through an open-addressing table of first vertices, at most half full.
-std::size_t NumberPositions(const aiVector3D* positions, unsigned int vertex_count,
-                            std::vector<unsigned int>& position_of)
-{
-    static_assert(sizeof(aiVector3D) == 3 * sizeof(std::uint32_t), "positions are three floats");
-    unsigned int table_bits = 1;
-    while ((std::size_t{1} << table_bits) < 2 * std::size_t(vertex_count)) ++table_bits;
-    const std::size_t mask = (std::size_t{1} << table_bits) - 1;
-    std::vector<unsigned int> first_vertex(mask + 1, NO_VERTEX);
-    position_of.resize(vertex_count);
-    std::size_t position_count = 0;
-    for (unsigned int v = 0; v < vertex_count; ++v) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, &positions[v], sizeof bits);
-        std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
-        while (true) {
-            const unsigned int first = first_vertex[slot];
-            if (first == NO_VERTEX) {
-                first_vertex[slot] = v;
-                position_of[v] = static_cast<unsigned int>(position_count++);
-                break;
-            }
-            if (std::memcmp(&positions[first], bits, sizeof bits) == 0) {
-                position_of[v] = position_of[first];
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-    }
-    return position_count;
-}
-
 // Moves element kept[i] to slot i; kept is ascending with kept[i] >= i, so the move runs in place.
 template <typename Element>
 void KeepElements(Element* elements, const std::vector<unsigned int>& kept)
 {
     if (elements == nullptr) return;
     for (std::size_t i = 0; i < kept.size(); ++i) elements[i] = elements[kept[i]];
-}
-
-// Marks the vertices that faces use; false (with nothing to rely on) when a face names a vertex the mesh
-// lacks, as the steps below index by them.
-bool MarkUsedVertices(const aiMesh& mesh, std::vector<bool>& used)
-{
-    for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
-        const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices > 0 && face.mIndices == nullptr) return false;
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) {
-            if (face.mIndices[k] >= mesh.mNumVertices) return false;
-            used[face.mIndices[k]] = true;
-        }
-    }
-    return true;
 }
 
 // Attributes closer than this (Euclidean distance of the whole vector or colour) count as equal, so the
@@ -155,22 +106,121 @@ void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, c
 
 void GenerateSmoothNormals(aiMesh& mesh)
 {
-    if (mesh.mNormals != nullptr || mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr) {
-        return;
+    VertexJoiner().GenerateSmoothNormals(mesh);
+}
+
+void JoinIdenticalVertices(aiMesh& mesh)
+{
+    VertexJoiner().JoinIdenticalVertices(mesh);
+}
+
+VertexJoiner::VertexJoiner(unsigned int small_mesh_vertices) : small_mesh_vertices_(small_mesh_vertices) {}
+
+void VertexJoiner::SmoothAndJoin(aiMesh& mesh)
+{
+    const bool numbered = Smooth(mesh);
+    Join(mesh, numbered);
+}
+
+void VertexJoiner::GenerateSmoothNormals(aiMesh& mesh)
+{
+    Smooth(mesh);
+}
+
+void VertexJoiner::JoinIdenticalVertices(aiMesh& mesh)
+{
+    Join(mesh, false);
+}
+
+bool VertexJoiner::MarkUsedVertices(const aiMesh& mesh)
+{
+    used_.assign(mesh.mNumVertices, false);
+    for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices > 0 && face.mIndices == nullptr) return false;
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) {
+            if (face.mIndices[k] >= mesh.mNumVertices) return false;
+            used_[face.mIndices[k]] = true;
+        }
     }
-    if ((mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) == 0) return;
-    std::vector<bool> used(mesh.mNumVertices, false);
-    if (!MarkUsedVertices(mesh, used)) return;
+    return true;
+}
+
+// Equal positions (bit for bit, so -0 must be cleared before) share a number, numbered in the order of
+// their first vertex.
+void VertexJoiner::NumberPositions(const aiMesh& mesh)
+{
+    static_assert(sizeof(aiVector3D) == 3 * sizeof(std::uint32_t), "positions are three floats");
+    position_of_.resize(mesh.mNumVertices);
+    position_count_ = 0;
+    if (mesh.mNumVertices <= small_mesh_vertices_) {
+        NumberPositionsByScan(mesh);
+    } else {
+        NumberPositionsByTable(mesh);
+    }
+}
+
+// One pass through an open-addressing table of first vertices, at most half full.
+void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
+{
+    const aiVector3D* positions = mesh.mVertices;
+    const unsigned int vertex_count = mesh.mNumVertices;
+    unsigned int table_bits = 1;
+    while ((std::size_t{1} << table_bits) < 2 * std::size_t(vertex_count)) ++table_bits;
+    const std::size_t mask = (std::size_t{1} << table_bits) - 1;
+    first_vertex_.assign(mask + 1, NO_VERTEX);
+    for (unsigned int v = 0; v < vertex_count; ++v) {
+        std::uint32_t bits[3];
+        std::memcpy(bits, &positions[v], sizeof bits);
+        std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
+        while (true) {
+            const unsigned int first = first_vertex_[slot];
+            if (first == NO_VERTEX) {
+                first_vertex_[slot] = v;
+                position_of_[v] = static_cast<unsigned int>(position_count_++);
+                break;
+            }
+            if (std::memcmp(&positions[first], bits, sizeof bits) == 0) {
+                position_of_[v] = position_of_[first];
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+}
+
+void VertexJoiner::NumberPositionsByScan(const aiMesh& mesh)
+{
+    const aiVector3D* positions = mesh.mVertices;
+    first_vertex_.clear();
+    for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
+        std::size_t number = 0;
+        while (number < first_vertex_.size() &&
+               std::memcmp(&positions[first_vertex_[number]], &positions[v], sizeof(aiVector3D)) != 0) {
+            ++number;
+        }
+        if (number == first_vertex_.size()) first_vertex_.push_back(v);
+        position_of_[v] = static_cast<unsigned int>(number);
+    }
+    position_count_ = first_vertex_.size();
+}
+
+bool VertexJoiner::Smooth(aiMesh& mesh)
+{
+    if (mesh.mNormals != nullptr || mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr) {
+        return false;
+    }
+    if ((mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) == 0) return false;
+    if (!MarkUsedVertices(mesh)) return false;
 
     const unsigned int vertex_count = mesh.mNumVertices;
     const aiVector3D* positions = mesh.mVertices;
     ClearNegativeZeros(mesh.mVertices, vertex_count);
-    std::vector<unsigned int> position_of;
-    const std::size_t position_count = NumberPositions(positions, vertex_count, position_of);
+    NumberPositions(mesh);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
     // triangles counts once at every corner; then the vertices of one position add theirs.
-    std::vector<aiVector3D> own(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    own_.assign(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices < 3) continue;
@@ -181,74 +231,74 @@ void GenerateSmoothNormals(aiMesh& mesh)
         // Degenerate triangles add nothing; neither do ones whose corners overflow.
         if (!(length > 0.0f) || !std::isfinite(length)) continue;
         const aiVector3D normal = cross / length;
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) own[face.mIndices[k]] += normal;
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) own_[face.mIndices[k]] += normal;
     }
-    std::vector<aiVector3D> sums(position_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    sums_.assign(position_count_, aiVector3D(0.0f, 0.0f, 0.0f));
     for (unsigned int v = 0; v < vertex_count; ++v) {
-        const float length = own[v].Length();
-        if (length > 0.0f) sums[position_of[v]] += own[v] / length;
+        const float length = own_[v].Length();
+        if (length > 0.0f) sums_[position_of_[v]] += own_[v] / length;
     }
-    for (aiVector3D& sum : sums) {
+    for (aiVector3D& sum : sums_) {
         const float length = sum.Length();
         if (length > 0.0f) sum /= length;
     }
 
     mesh.mNormals = new aiVector3D[vertex_count];
-    for (unsigned int v = 0; v < vertex_count; ++v) mesh.mNormals[v] = sums[position_of[v]];
+    for (unsigned int v = 0; v < vertex_count; ++v) mesh.mNormals[v] = sums_[position_of_[v]];
+    return true;
 }
 
-void JoinIdenticalVertices(aiMesh& mesh)
+void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
     const unsigned int vertex_count = mesh.mNumVertices;
-    std::vector<bool> used(vertex_count, false);
-    if (!MarkUsedVertices(mesh, used)) return;
-
-    ClearNegativeZeros(mesh.mVertices, vertex_count);
-    std::vector<unsigned int> position_of;
-    const std::size_t position_count = NumberPositions(mesh.mVertices, vertex_count, position_of);
-    std::vector<const aiAnimMesh*> targets;
+    if (!numbered) {
+        if (!MarkUsedVertices(mesh)) return;
+        ClearNegativeZeros(mesh.mVertices, vertex_count);
+        NumberPositions(mesh);
+    }
+    targets_.clear();
     for (unsigned int a = 0; mesh.mAnimMeshes != nullptr && a < mesh.mNumAnimMeshes; ++a) {
         const aiAnimMesh* target = mesh.mAnimMeshes[a];
-        if (target != nullptr && target->mNumVertices == vertex_count) targets.push_back(target);
+        if (target != nullptr && target->mNumVertices == vertex_count) targets_.push_back(target);
     }
 
     // The kept vertices of every position, chained in the order they were kept.
-    std::vector<unsigned int> first_kept_at(position_count, NO_VERTEX);
-    std::vector<unsigned int> last_kept_at(position_count, NO_VERTEX);
-    std::vector<unsigned int> next_kept;
-    std::vector<unsigned int> kept;
-    kept.reserve(position_count);
-    next_kept.reserve(position_count);
-    std::vector<unsigned int> new_index(vertex_count, NO_VERTEX);
+    first_kept_at_.assign(position_count_, NO_VERTEX);
+    last_kept_at_.assign(position_count_, NO_VERTEX);
+    next_kept_.clear();
+    kept_.clear();
+    kept_.reserve(position_count_);
+    next_kept_.reserve(position_count_);
+    new_index_.assign(vertex_count, NO_VERTEX);
     for (unsigned int v = 0; v < vertex_count; ++v) {
-        if (!used[v]) continue;
-        const unsigned int position = position_of[v];
-        unsigned int match = first_kept_at[position];
-        while (match != NO_VERTEX && !VerticesMatch(mesh, targets, kept[match], v)) match = next_kept[match];
+        if (!used_[v]) continue;
+        const unsigned int position = position_of_[v];
+        unsigned int match = first_kept_at_[position];
+        while (match != NO_VERTEX && !VerticesMatch(mesh, targets_, kept_[match], v)) match = next_kept_[match];
         if (match == NO_VERTEX) {
-            match = static_cast<unsigned int>(kept.size());
-            kept.push_back(v);
-            next_kept.push_back(NO_VERTEX);
-            if (first_kept_at[position] == NO_VERTEX) {
-                first_kept_at[position] = match;
+            match = static_cast<unsigned int>(kept_.size());
+            kept_.push_back(v);
+            next_kept_.push_back(NO_VERTEX);
+            if (first_kept_at_[position] == NO_VERTEX) {
+                first_kept_at_[position] = match;
             } else {
-                next_kept[last_kept_at[position]] = match;
+                next_kept_[last_kept_at_[position]] = match;
             }
-            last_kept_at[position] = match;
+            last_kept_at_[position] = match;
         }
-        new_index[v] = match;
+        new_index_[v] = match;
     }
 
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         aiFace& face = mesh.mFaces[f];
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index[face.mIndices[k]];
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index_[face.mIndices[k]];
     }
-    if (kept.size() == vertex_count) return;
+    if (kept_.size() == vertex_count) return;
 
-    const auto keep = [&](auto* elements) { KeepElements(elements, kept); };
+    const auto keep = [&](auto* elements) { KeepElements(elements, kept_); };
     ForEachAttribute(mesh, keep);
-    mesh.mNumVertices = static_cast<unsigned int>(kept.size());
+    mesh.mNumVertices = static_cast<unsigned int>(kept_.size());
     for (unsigned int a = 0; mesh.mAnimMeshes != nullptr && a < mesh.mNumAnimMeshes; ++a) {
         aiAnimMesh* target = mesh.mAnimMeshes[a];
         if (target == nullptr || target->mNumVertices != vertex_count) continue;
@@ -256,7 +306,7 @@ void JoinIdenticalVertices(aiMesh& mesh)
         target->mNumVertices = mesh.mNumVertices;
     }
     for (unsigned int b = 0; mesh.mBones != nullptr && b < mesh.mNumBones; ++b) {
-        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index, kept);
+        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index_, kept_);
     }
 }
 

@@ -3,6 +3,12 @@
 // its data (while few distinct vertices share one position). Used by zolt::AssimpImporter in place of
 // Assimp's own steps, which search space around every vertex.
 
+#include <cstddef>
+#include <vector>
+
+#include <assimp/vector3.h>
+
+struct aiAnimMesh;
 struct aiMesh;
 
 namespace ai_utils {
@@ -20,5 +26,49 @@ void GenerateSmoothNormals(aiMesh& mesh);
 // keep their order; each joins the first kept vertex that matches, whose bone weights stay. Meshes
 // without faces are left as they are.
 void JoinIdenticalVertices(aiMesh& mesh);
+
+// Both steps above for the meshes of one file, one after the other, with working tables kept from mesh
+// to mesh: a file of thousands of small parts would otherwise pay a dozen allocations for every part.
+// SmoothAndJoin numbers a mesh's vertices by position once for both steps. Meshes of up to
+// small_mesh_vertices vertices number their positions by comparing each vertex with the positions found
+// before it, which for a handful of vertices is cheaper than a hash table and numbers them the same.
+class VertexJoiner {
+public:
+    static constexpr unsigned int SMALL_MESH_VERTICES = 16;
+
+    explicit VertexJoiner(unsigned int small_mesh_vertices = SMALL_MESH_VERTICES);
+
+    // GenerateSmoothNormals, then JoinIdenticalVertices.
+    void SmoothAndJoin(aiMesh& mesh);
+    void GenerateSmoothNormals(aiMesh& mesh);
+    void JoinIdenticalVertices(aiMesh& mesh);
+
+private:
+    // True when it numbered the mesh's positions (used_ and position_of_ then describe the mesh).
+    bool Smooth(aiMesh& mesh);
+    // With `numbered`, takes used_ and position_of_ as they are: smoothing moves no vertex and changes no face.
+    void Join(aiMesh& mesh, bool numbered);
+    // Marks the vertices that faces use into used_; false when a face names a vertex the mesh lacks.
+    bool MarkUsedVertices(const aiMesh& mesh);
+    // Fills position_of_ and position_count_ for the mesh's positions (-0 cleared before).
+    void NumberPositions(const aiMesh& mesh);
+    void NumberPositionsByTable(const aiMesh& mesh);
+    void NumberPositionsByScan(const aiMesh& mesh);
+
+    unsigned int small_mesh_vertices_;
+    std::vector<bool> used_;
+    std::vector<unsigned int> position_of_;
+    std::size_t position_count_ = 0;
+    // The open-addressing table, or for small meshes the first vertex of every position number.
+    std::vector<unsigned int> first_vertex_;
+    std::vector<aiVector3D> own_;
+    std::vector<aiVector3D> sums_;
+    std::vector<const aiAnimMesh*> targets_;
+    std::vector<unsigned int> first_kept_at_;
+    std::vector<unsigned int> last_kept_at_;
+    std::vector<unsigned int> next_kept_;
+    std::vector<unsigned int> kept_;
+    std::vector<unsigned int> new_index_;
+};
 
 }  // namespace ai_utils
