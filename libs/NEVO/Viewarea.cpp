@@ -1,6 +1,7 @@
 #include "NEVO/Viewarea.h"
 
 #include <algorithm>
+#include <set>
 
 #include <CEGUI/Element.h>
 #include <CEGUI/Window.h>
