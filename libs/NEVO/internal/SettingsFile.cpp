@@ -1,13 +1,16 @@
 #include "NEVO/internal/SettingsFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 
@@ -36,18 +39,20 @@ namespace {
 
 std::atomic<std::uint64_t> diskTick{1};
 
-// The names in one folder as the first look of a tick found them.
+// The names in one folder as the first look of a tick found them. They are asked for by a part of a
+// path, without a copy of it: the set views the names that the deque holds in place.
 struct FolderListing {
     std::uint64_t tick = 0;
     // False when the folder could not be read in full: every name is then asked of the disk.
     bool complete = false;
-    std::unordered_set<std::string> names;
+    std::deque<std::string> storage;
+    std::unordered_set<std::string_view> names;
 };
 
 struct FolderListings {
     std::mutex mutex;
-    // By the folder as the callers spell it, with its trailing "/".
-    std::unordered_map<std::string, FolderListing> folders;
+    // By the folder as the callers spell it, with its trailing "/"; a program has a few.
+    std::vector<std::pair<std::string, FolderListing>> folders;
 };
 
 FolderListings& Listings()
@@ -71,7 +76,7 @@ FolderListing ListFolder(const std::string& folder)
         errno = 0;
         const dirent* entry = ::readdir(directory);
         if (entry == nullptr) break;
-        listing.names.insert(entry->d_name);
+        listing.names.insert(listing.storage.emplace_back(entry->d_name));
     }
     listing.complete = errno == 0;
     ::closedir(directory);
@@ -86,14 +91,19 @@ bool MayExist(const std::string& path)
     if (nameStart == path.size()) {
         return true;
     }
-    const std::string folder = path.substr(0, nameStart);
+    const std::string_view folder = std::string_view(path).substr(0, nameStart);
     FolderListings& listings = Listings();
     const std::lock_guard<std::mutex> lock(listings.mutex);
-    FolderListing& listing = listings.folders[folder];
-    if (listing.tick != CurrentDiskTick()) {
-        listing = ListFolder(folder);
+    auto listed = std::find_if(listings.folders.begin(), listings.folders.end(),
+                               [folder](const auto& entry) { return entry.first == folder; });
+    if (listed == listings.folders.end()) {
+        listed = listings.folders.emplace(listings.folders.end(), std::string(folder), FolderListing());
     }
-    return !listing.complete || listing.names.count(path.substr(nameStart)) > 0;
+    FolderListing& listing = listed->second;
+    if (listing.tick != CurrentDiskTick()) {
+        listing = ListFolder(listed->first);
+    }
+    return !listing.complete || listing.names.count(std::string_view(path).substr(nameStart)) > 0;
 }
 
 // After a write of ours every folder is listed again: the written path may name a listed folder in
