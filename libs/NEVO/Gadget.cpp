@@ -82,10 +82,10 @@ Gadget::Gadget(const Resource* resource) : id_(resource->GetId()), resource_(res
 Gadget::Gadget(const Gadget& other)
     : id_(other.id_),
       resource_(other.resource_),
-      initialized_(other.initialized_),
       viewarea_(other.viewarea_),
-      stateLoaded_(other.stateLoaded_),
       framedSphere_(other.framedSphere_),
+      initialized_(other.initialized_),
+      stateLoaded_(other.stateLoaded_),
       unframableReported_(other.unframableReported_) {}
 
 Gadget::~Gadget() {
