@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include <dirent.h>
 
@@ -41,7 +41,14 @@ std::atomic<std::uint64_t> diskTick{1};
 
 // The names in one folder as the first look of a tick found them. They are asked for by a part of a
 // path, without a copy of it: the set views the names that the deque holds in place.
+// Moving one keeps the names in place; a copy would view the names of the original.
 struct FolderListing {
+    FolderListing() = default;
+    FolderListing(FolderListing&&) = default;
+    FolderListing& operator=(FolderListing&&) = default;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
     std::uint64_t tick = 0;
     // False when the folder could not be read in full: every name is then asked of the disk.
     bool complete = false;
@@ -51,8 +58,9 @@ struct FolderListing {
 
 struct FolderListings {
     std::mutex mutex;
-    // By the folder as the callers spell it, with its trailing "/"; a program has a few.
-    std::vector<std::pair<std::string, FolderListing>> folders;
+    // By the folder as the callers spell it, with its trailing "/"; a program has a few. A deque, as
+    // adding one must leave the others where they are.
+    std::deque<std::pair<std::string, FolderListing>> folders;
 };
 
 FolderListings& Listings()
@@ -97,7 +105,8 @@ bool MayExist(const std::string& path)
     auto listed = std::find_if(listings.folders.begin(), listings.folders.end(),
                                [folder](const auto& entry) { return entry.first == folder; });
     if (listed == listings.folders.end()) {
-        listed = listings.folders.emplace(listings.folders.end(), std::string(folder), FolderListing());
+        listings.folders.emplace_back(std::string(folder), FolderListing());
+        listed = std::prev(listings.folders.end());
     }
     FolderListing& listing = listed->second;
     if (listing.tick != CurrentDiskTick()) {
