@@ -81,8 +81,8 @@ struct SubscriberList {
     void Leave(Subscriber& subscriber) {
         subscriber.callback = nullptr;  // what it holds goes now, as before
         if (2 * ++left > entries.size()) {
-            entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Subscriber& s) { return !s.IsLive(); }),
-                          entries.end());
+            const auto isLeft = [](const Subscriber& s) { return !s.IsLive(); };
+            entries.erase(std::remove_if(entries.begin(), entries.end(), isLeft), entries.end());
             left = 0;
         }
     }
@@ -511,7 +511,8 @@ void Engine::Unsubscribe(const void* owner) {
         const std::uint64_t packed = found->second;
         subscriptions.erase(found);
         SubscriberList& list = impl_->hub[SubscriptionId(packed)];
-        if (Subscriber* subscriber = list.Find(SubscriptionSerial(packed)); subscriber != nullptr && subscriber->IsLive()) {
+        Subscriber* subscriber = list.Find(SubscriptionSerial(packed));
+        if (subscriber != nullptr && subscriber->IsLive()) {
             list.Leave(*subscriber);
         }
     }

@@ -150,7 +150,9 @@ TEST_F(GadgetManagerTest, GadgetsMadeInAnyOrderAreWalkedInIdOrder) {
         std::vector<std::string> walked;
         Manager().ForEachGadget([&](Gadget& gadget) { walked.push_back(gadget.GetResourceId().name); });
         EXPECT_EQ(walked, expected);
-        for (const std::string& name : expected) EXPECT_TRUE(Manager().HasGadget(ResourceId(name, "ProbeResource"))) << name;
+        for (const std::string& name : expected) {
+            EXPECT_TRUE(Manager().HasGadget(ResourceId(name, "ProbeResource"))) << name;
+        }
 
         // Made again in the same order, each replaces its former gadget.
         for (int number : c.numbers) {
@@ -166,7 +168,9 @@ TEST_F(GadgetManagerTest, GadgetsMadeInAnyOrderAreWalkedInIdOrder) {
 class ForeignResource : public Resource {
 public:
     ForeignResource(const std::string& name, const Resource* shown) : Resource(name, "ProbeResource"), shown_(shown) {}
-    std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<ProbeGadget>(shown_, ProbeGadget::Settings{}); }
+    std::shared_ptr<Gadget> CreateGadget() override {
+        return std::make_shared<ProbeGadget>(shown_, ProbeGadget::Settings{});
+    }
 
 private:
     const Resource* shown_;

@@ -219,7 +219,9 @@ TEST_F(ViewareaTest, LookResourcesGetGadgetsWhenRegisteredAndChangesRebuildOnlyT
 class TypedResource : public Resource {
 public:
     TypedResource(const std::string& name, const std::string& type) : Resource(name, type) {}
-    std::shared_ptr<Gadget> CreateGadget() override { return std::make_shared<ProbeGadget>(this, ProbeGadget::Settings{}); }
+    std::shared_ptr<Gadget> CreateGadget() override {
+        return std::make_shared<ProbeGadget>(this, ProbeGadget::Settings{});
+    }
 };
 
 // The look names each shown resource as its text form reads back: a name that holds a ":" comes back
