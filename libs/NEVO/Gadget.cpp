@@ -1,6 +1,7 @@
 #include "NEVO/Gadget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -28,8 +29,17 @@ constexpr unsigned BASE_STATE_VERSION = 0;
 // Enough of a name to tell the file apart by eye; the hash tells it apart for the program.
 constexpr std::size_t MAX_KEY_LENGTH = 40;
 
+// Letters, digits, "-" and "_", by byte: every gadget's state file name passes its id through it.
+constexpr std::array<bool, 256> PLAIN_FILE_NAME_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    }
+    return plain;
+}();
+
 bool IsPlainFileNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return PLAIN_FILE_NAME_BYTES[static_cast<unsigned char>(c)];
 }
 
 bool IsPlainFileName(const std::string& text) {

@@ -72,8 +72,9 @@ bool ResourceRegistry::HasOtherOfType(const ResourceId& id) const
 {
     const auto counted = countByType_.find(id.type);
     if (counted == countByType_.end()) return false;
-    // Ids are unique, so the only listed resource of this type that is not another is the id's own.
-    return counted->second > byId_.count(&id);
+    // Ids are unique, so the only listed resource of this type that is not another is the id's own: two
+    // or more of the type always hold another, without a look for the id.
+    return counted->second > 1 || counted->second > byId_.count(&id);
 }
 
 void ResourceRegistry::Remove(const ResourceId& id)
