@@ -51,13 +51,15 @@ std::unique_ptr<Engine>& EngineSlot() {
     return engine;
 }
 
-// One subscription; its owner's list (Impl::subscriptionsOf) finds it by serial.
+// One subscription; its owner's entries (Impl::subscriptionsOf) find it by serial.
 struct Subscriber {
+    // Cleared when the owner leaves; the entry goes with the next compaction of its list. An empty
+    // callback is never subscribed, so only a subscription that was left has none.
     Engine::NotificationCallback callback;
     // Tells a subscription apart from a later one of the same owner while a notification runs.
     std::uint64_t serial;
-    // Cleared when the owner leaves; the entry goes with the next compaction of its list.
-    bool live = true;
+
+    bool IsLive() const { return static_cast<bool>(callback); }
 };
 
 // The subscriptions of one notifier id, in serial order, with the count of those left: thousands of
@@ -66,21 +68,42 @@ struct SubscriberList {
     std::vector<Subscriber> entries;
     std::size_t left = 0;
 
-    Subscriber* Find(std::uint64_t serial) {
+    // The first subscription with this serial or a later one; null when there is none.
+    Subscriber* FindFrom(std::uint64_t serial) {
         const auto found = std::lower_bound(entries.begin(), entries.end(), serial,
                                             [](const Subscriber& s, std::uint64_t wanted) { return s.serial < wanted; });
-        return found != entries.end() && found->serial == serial ? &*found : nullptr;
+        return found != entries.end() ? &*found : nullptr;
+    }
+    Subscriber* Find(std::uint64_t serial) {
+        Subscriber* found = FindFrom(serial);
+        return found != nullptr && found->serial == serial ? found : nullptr;
     }
     void Leave(Subscriber& subscriber) {
-        subscriber.live = false;
         subscriber.callback = nullptr;  // what it holds goes now, as before
         if (2 * ++left > entries.size()) {
-            entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Subscriber& s) { return !s.live; }),
-                          entries.end());
+            const auto isLeft = [](const Subscriber& s) { return !s.IsLive(); };
+            entries.erase(std::remove_if(entries.begin(), entries.end(), isLeft), entries.end());
             left = 0;
         }
     }
 };
+
+// An owner's subscription as one word: the notifier id above the serial. A gadget makes one, and a
+// file of thousands of parts makes thousands of gadgets.
+constexpr unsigned SERIAL_BITS = 56;
+constexpr std::uint64_t SERIAL_MASK = (std::uint64_t{1} << SERIAL_BITS) - 1;
+
+std::uint64_t PackSubscription(NotifierId id, std::uint64_t serial) {
+    return static_cast<std::uint64_t>(static_cast<std::uint8_t>(id)) << SERIAL_BITS | (serial & SERIAL_MASK);
+}
+
+NotifierId SubscriptionId(std::uint64_t packed) {
+    return static_cast<NotifierId>(static_cast<std::int8_t>(packed >> SERIAL_BITS));
+}
+
+std::uint64_t SubscriptionSerial(std::uint64_t packed) {
+    return packed & SERIAL_MASK;
+}
 
 // What the general options drive: the render system, the camera controller and the view list.
 GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewControl) {
@@ -128,8 +151,8 @@ struct Engine::Impl {
     std::optional<internal::FrameClock::time_point> frameStamp;
     bool iconified = false;
     std::unordered_map<NotifierId, SubscriberList> hub;
-    // Each owner's subscriptions, by notifier id and serial.
-    std::unordered_map<const void*, std::vector<std::pair<NotifierId, std::uint64_t>>> subscriptionsOf;
+    // Each owner's subscriptions (PackSubscription), one entry each.
+    std::unordered_multimap<const void*, std::uint64_t> subscriptionsOf;
     std::uint64_t nextSerial = 0;
     std::unique_ptr<GeneralOptions> generalOptions;
     std::shared_ptr<qor::ProgramList> programs;
@@ -471,37 +494,43 @@ bool Engine::IsLayoutChooserShown() const {
 }
 
 void Engine::Subscribe(const void* owner, NotifierId id, const NotificationCallback& callback) {
+    // It would never be called.
+    if (!callback) {
+        return;
+    }
     const std::uint64_t serial = impl_->nextSerial++;
     impl_->hub[id].entries.push_back(Subscriber{callback, serial});
-    impl_->subscriptionsOf[owner].emplace_back(id, serial);
+    impl_->subscriptionsOf.emplace(owner, PackSubscription(id, serial));
 }
 
 void Engine::Unsubscribe(const void* owner) {
-    const auto subscriptions = impl_->subscriptionsOf.find(owner);
-    if (subscriptions == impl_->subscriptionsOf.end()) {
-        return;
-    }
-    const std::vector<std::pair<NotifierId, std::uint64_t>> left = std::move(subscriptions->second);
-    impl_->subscriptionsOf.erase(subscriptions);
-    for (const auto& [id, serial] : left) {
-        SubscriberList& list = impl_->hub[id];
-        if (Subscriber* subscriber = list.Find(serial); subscriber != nullptr && subscriber->live) {
+    // One entry at a time, found again each time: releasing a callback may run code that subscribes or
+    // unsubscribes.
+    auto& subscriptions = impl_->subscriptionsOf;
+    for (auto found = subscriptions.find(owner); found != subscriptions.end(); found = subscriptions.find(owner)) {
+        const std::uint64_t packed = found->second;
+        subscriptions.erase(found);
+        SubscriberList& list = impl_->hub[SubscriptionId(packed)];
+        Subscriber* subscriber = list.Find(SubscriptionSerial(packed));
+        if (subscriber != nullptr && subscriber->IsLive()) {
             list.Leave(*subscriber);
         }
     }
 }
 
 void Engine::Notify(NotifierId id, const ResourceId& resource) {
-    // Callbacks may subscribe or unsubscribe, also under this id: walk a copy and skip subscriptions
-    // that were left meanwhile; subscriptions made meanwhile are called from the next notification.
-    std::vector<Subscriber> snapshot;
-    for (const Subscriber& subscriber : impl_->hub[id].entries) {
-        if (subscriber.live) snapshot.push_back(subscriber);
-    }
-    for (const Subscriber& subscriber : snapshot) {
-        const Subscriber* current = impl_->hub[id].Find(subscriber.serial);
-        if (current != nullptr && current->live && subscriber.callback) {
-            subscriber.callback(resource);
+    // Callbacks may subscribe or unsubscribe, also under this id: the walk goes by serial and calls those
+    // subscribed before it began that are still subscribed when their turn comes. Each runs from a copy,
+    // as it may leave while it runs.
+    SubscriberList& list = impl_->hub[id];
+    const std::uint64_t end = impl_->nextSerial;
+    std::uint64_t next = 0;
+    for (const Subscriber* subscriber = list.FindFrom(next); subscriber != nullptr && subscriber->serial < end;
+         subscriber = list.FindFrom(next)) {
+        next = subscriber->serial + 1;
+        if (subscriber->IsLive()) {
+            const NotificationCallback callback = subscriber->callback;
+            callback(resource);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "NEVO/Gadget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -28,8 +29,17 @@ constexpr unsigned BASE_STATE_VERSION = 0;
 // Enough of a name to tell the file apart by eye; the hash tells it apart for the program.
 constexpr std::size_t MAX_KEY_LENGTH = 40;
 
+// Letters, digits, "-" and "_", by byte: every gadget's state file name passes its id through it.
+constexpr std::array<bool, 256> PLAIN_FILE_NAME_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    }
+    return plain;
+}();
+
 bool IsPlainFileNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return PLAIN_FILE_NAME_BYTES[static_cast<unsigned char>(c)];
 }
 
 bool IsPlainFileName(const std::string& text) {
@@ -38,10 +48,11 @@ bool IsPlainFileName(const std::string& text) {
 
 // Names may hold any characters, path separators and ".." among them: only plain ones reach the file
 // name, so a name never steers where the file goes.
-std::string PlainKey(const std::string& text) {
-    std::string key = text.substr(0, MAX_KEY_LENGTH);
-    std::replace_if(key.begin(), key.end(), [](char c) { return !IsPlainFileNameCharacter(c); }, '_');
-    return key;
+void AppendPlainKey(std::string& path, const std::string& text) {
+    const std::size_t start = path.size();
+    path.append(text, 0, MAX_KEY_LENGTH);
+    std::replace_if(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(),
+                    [](char c) { return !IsPlainFileNameCharacter(c); }, '_');
 }
 
 // FNV-1a over the type and the name: the same on every run and build, unlike std::hash, so the file is
@@ -81,10 +92,10 @@ Gadget::Gadget(const Resource* resource) : id_(resource->GetId()), resource_(res
 Gadget::Gadget(const Gadget& other)
     : id_(other.id_),
       resource_(other.resource_),
-      initialized_(other.initialized_),
       viewarea_(other.viewarea_),
-      stateLoaded_(other.stateLoaded_),
       framedSphere_(other.framedSphere_),
+      initialized_(other.initialized_),
+      stateLoaded_(other.stateLoaded_),
       unframableReported_(other.unframableReported_) {}
 
 Gadget::~Gadget() {
@@ -280,19 +291,33 @@ bool Gadget::TestInitialization(const std::string& name) const {
 }
 
 std::string Gadget::GetStateFileName() const {
-    const std::string directory = internal::IntermediateDirectory();
+    // Built in place: every gadget of a file of thousands of parts asks once.
+    std::string path = internal::IntermediateDirectory();
+    const std::size_t directoryLength = path.size();
     const std::string view = std::to_string(GetViewAreaId());
-    const std::string own =
-        directory + PlainKey(id_.type) + "State" + view + "_" + PlainKey(id_.name) + "_" + StableHashText(id_) + ".bin";
+    path.reserve(directoryLength + 2 * MAX_KEY_LENGTH + view.size() + 32);
+    AppendPlainKey(path, id_.type);
+    path += "State";
+    path += view;
+    path += '_';
+    AppendPlainKey(path, id_.name);
+    path += '_';
+    path += StableHashText(id_);
+    path += ".bin";
     // One file per type and view served every resource of the type once, and still serves a host that
     // shows one resource per type. It can only belong to a resource that is the only one of its type
     // and has no file of its own; with others of its type beside it, it would carry one resource's
     // settings to all of them.
     // The file system is asked last: thousands of parts of one type need no look at it.
-    if (!IsPlainFileName(id_.type) || SharesTypeWithOthers() || internal::ListedSettingsFileExists(own)) {
-        return own;
+    if (!IsPlainFileName(id_.type) || SharesTypeWithOthers() || internal::ListedSettingsFileExists(path)) {
+        return path;
     }
-    return directory + id_.type + "State" + view + ".bin";
+    path.resize(directoryLength);
+    path += id_.type;
+    path += "State";
+    path += view;
+    path += ".bin";
+    return path;
 }
 
 bool Gadget::SharesTypeWithOthers() const {

@@ -126,12 +126,13 @@ private:
     // Whether the registry holds another resource of this resource's type.
     bool SharesTypeWithOthers() const;
 
+    // The flags last: a view of thousands of parts holds as many gadgets.
     ResourceId id_;
     const Resource* resource_;
-    bool initialized_ = false;
     Viewarea* viewarea_ = nullptr;
-    bool stateLoaded_ = false;
     mutable std::optional<BoundingSphere> framedSphere_;
+    bool initialized_ = false;
+    bool stateLoaded_ = false;
     mutable bool unframableReported_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "NEVO/GadgetManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -48,6 +50,7 @@ GadgetManager::GadgetManager(Viewarea* viewarea, ViewControl& viewControl)
       canvas_(viewarea->GetCanvas()),
       scene_(std::make_shared<draw::Scene>(0, 0, 0, 0)),
       camera_(std::make_shared<Camera>(scene_.get())),
+      recent_(gadgets_.end()),
       areaConnections_(std::make_unique<internal::ToolkitConnections>()) {
     camera_->Reset();
     viewControl_.AddScene(scene_, camera_);
@@ -90,12 +93,19 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
     }
     // A gadget made again for a shown resource replaces the former one with its scene instances, which
     // would otherwise stay drawn and subscribed beside the new ones.
-    auto place = gadgets_.lower_bound(id);
-    if (place != gadgets_.end() && place->first == id) {
+    auto place = PlaceOf(id);
+    if (place != gadgets_.end() && *place->first == id) {
         TakeOut(place);
         place = gadgets_.lower_bound(id);
     }
-    gadgets_.emplace_hint(place, id, ActiveGadget{})->second.gadget = gadget;
+    Entry entry;
+    entry.gadget = gadget;
+    const ResourceId* key = &gadget->GetResourceId();
+    if (*key != id) {
+        entry.ownId = std::make_unique<const ResourceId>(id);
+        key = entry.ownId.get();
+    }
+    recent_ = gadgets_.emplace_hint(place, key, std::move(entry));
     walkOrder_.reset();
     gadget->SetViewarea(viewarea_);
     gadget->Initialize();
@@ -107,7 +117,7 @@ std::shared_ptr<Gadget> GadgetManager::Create(const ResourceId& id) {
 }
 
 void GadgetManager::Remove(const ResourceId& id) {
-    const auto found = gadgets_.find(id);
+    const auto found = Find(id);
     if (found == gadgets_.end()) {
         return;
     }
@@ -117,23 +127,81 @@ void GadgetManager::Remove(const ResourceId& id) {
     }
 }
 
-void GadgetManager::TakeOut(std::map<ResourceId, ActiveGadget>::iterator entry) {
-    for (int handle : entry->second.handles) {
+void GadgetManager::TakeOut(Entries::iterator entry) {
+    for (int handle : entry->second.Handles()) {
         scene_->RemoveInstance(handle);
     }
     // The entry goes before the gadget is released, so listeners see the view without it.
     const std::shared_ptr<Gadget> gadget = entry->second.gadget;
     gadget->Terminate();
+    if (entry == recent_) {
+        recent_ = gadgets_.end();
+    }
     gadgets_.erase(entry);
     walkOrder_.reset();
 }
 
+GadgetManager::Entries::iterator GadgetManager::PlaceOf(const ResourceId& id) {
+    if (recent_ != gadgets_.end() && *recent_->first < id) {
+        const auto next = std::next(recent_);
+        if (next == gadgets_.end() || !(*next->first < id)) {
+            return next;
+        }
+    }
+    return gadgets_.lower_bound(id);
+}
+
+GadgetManager::Entries::iterator GadgetManager::Find(const ResourceId& id) {
+    if (recent_ != gadgets_.end() && *recent_->first == id) {
+        return recent_;
+    }
+    return gadgets_.find(id);
+}
+
+GadgetManager::Entries::const_iterator GadgetManager::Find(const ResourceId& id) const {
+    if (recent_ != gadgets_.end() && *recent_->first == id) {
+        return recent_;
+    }
+    return gadgets_.find(id);
+}
+
+void GadgetManager::Entry::AddHandle(int handle) {
+    if (handle == firstHandle || std::find(moreHandles.begin(), moreHandles.end(), handle) != moreHandles.end()) {
+        return;
+    }
+    if (firstHandle == draw::Scene::INVALID_INSTANCE_INDEX) {
+        firstHandle = handle;
+    } else {
+        moreHandles.push_back(handle);
+    }
+}
+
+void GadgetManager::Entry::RemoveHandle(int handle) {
+    if (handle == firstHandle) {
+        firstHandle = draw::Scene::INVALID_INSTANCE_INDEX;
+        return;
+    }
+    const auto found = std::find(moreHandles.begin(), moreHandles.end(), handle);
+    if (found != moreHandles.end()) {
+        moreHandles.erase(found);
+    }
+}
+
+std::vector<int> GadgetManager::Entry::Handles() const {
+    std::vector<int> handles = moreHandles;
+    if (firstHandle != draw::Scene::INVALID_INSTANCE_INDEX) {
+        handles.push_back(firstHandle);
+    }
+    std::sort(handles.begin(), handles.end());
+    return handles;
+}
+
 bool GadgetManager::HasGadget(const ResourceId& id) const {
-    return gadgets_.count(id) != 0;
+    return Find(id) != gadgets_.end();
 }
 
 std::shared_ptr<Gadget> GadgetManager::GetGadget(const ResourceId& id) const {
-    const auto found = gadgets_.find(id);
+    const auto found = Find(id);
     if (found == gadgets_.end()) {
         throw MissingGadget(id);
     }
@@ -173,9 +241,9 @@ int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Rende
     int handle = draw::Scene::INVALID_INSTANCE_INDEX;
     try {
         handle = scene_->AddInstance(std::move(renderer), std::move(style), layer);
-        const auto found = gadgets_.find(id);
+        const auto found = Find(id);
         if (handle != draw::Scene::INVALID_INSTANCE_INDEX && found != gadgets_.end()) {
-            found->second.handles.insert(handle);
+            found->second.AddHandle(handle);
         }
     } catch (const std::runtime_error& error) {
         ulog::Warn(std::string("Can not add render object to Viewarea. ") + error.what(),
@@ -187,9 +255,9 @@ int GadgetManager::AddRenderer(const ResourceId& id, std::shared_ptr<draw::Rende
 
 void GadgetManager::RemoveRenderer(const ResourceId& id, int handle) {
     scene_->RemoveInstance(handle);
-    const auto found = gadgets_.find(id);
+    const auto found = Find(id);
     if (found != gadgets_.end()) {
-        found->second.handles.erase(handle);
+        found->second.RemoveHandle(handle);
     }
 }
 
@@ -222,7 +290,7 @@ void GadgetManager::RenderTexts(draw::TextRenderer& textRenderer) {
 bool GadgetManager::FocusCamera(const ResourceId& id) {
     // Focus requests come from GUI handlers, also right after a creation that failed: an exception
     // would leave the toolkit's event handling.
-    const auto found = gadgets_.find(id);
+    const auto found = Find(id);
     if (found == gadgets_.end()) {
         ulog::Warn(MissingGadget(id).what(), "nevo::GadgetManager::FocusCamera");
         return false;

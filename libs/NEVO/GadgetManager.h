@@ -87,16 +87,48 @@ public:
     void UpdateViewport();
 
 private:
+    // Orders the entries by the ids their keys point to, and finds them by an id alone.
+    struct IdLess {
+        using is_transparent = void;
+        bool operator()(const ResourceId* a, const ResourceId* b) const { return *a < *b; }
+        bool operator()(const ResourceId& a, const ResourceId* b) const { return a < *b; }
+        bool operator()(const ResourceId* a, const ResourceId& b) const { return *a < b; }
+    };
+    // A shown gadget with the scene instances it added; most gadgets add one, which needs no list.
+    struct Entry {
+        std::shared_ptr<Gadget> gadget;
+        int firstHandle = -1;
+        std::vector<int> moreHandles;
+        // The key's id for a gadget that names another resource than the one it was made for; the key
+        // of any other entry is the gadget's own id, so a view of thousands of parts keeps no copies.
+        std::unique_ptr<const ResourceId> ownId;
+
+        void AddHandle(int handle);
+        void RemoveHandle(int handle);
+        // In ascending order.
+        std::vector<int> Handles() const;
+    };
+    using Entries = std::map<const ResourceId*, Entry, IdLess>;
+
     bool OnAreaChanged(const CEGUI::EventArgs& args);
     // Takes the gadget out of the view: its scene instances, its entry, then the gadget itself.
-    void TakeOut(std::map<ResourceId, ActiveGadget>::iterator entry);
+    void TakeOut(Entries::iterator entry);
+    // The first entry whose id is not less than the given one. The parts of a file mostly come in the
+    // order of their names, so the place after the gadget made last is tried before a search.
+    Entries::iterator PlaceOf(const ResourceId& id);
+    // The entry of the id, or the end. The gadget made last is compared before the map is searched:
+    // its own start, its view's sidebar and its renderers ask for it right away.
+    Entries::iterator Find(const ResourceId& id);
+    Entries::const_iterator Find(const ResourceId& id) const;
 
     Viewarea* viewarea_;
     ViewControl& viewControl_;
     CEGUI::Window* canvas_;
     std::shared_ptr<draw::Scene> scene_;
     std::shared_ptr<Camera> camera_;
-    std::map<ResourceId, ActiveGadget> gadgets_;
+    Entries gadgets_;
+    // The entry made last, or the end once it is gone.
+    Entries::iterator recent_;
     // The gadgets in map order for the walks of every frame, made again on the first walk after a
     // change. A walk holds its own reference, so a change during the walk leaves its list whole, and
     // one that finds another list here (or none) knows the gadgets changed.

@@ -40,14 +40,4 @@ std::string ResourceId::GetNamePath() const
     return slash == std::string::npos ? std::string() : name.substr(0, slash);
 }
 
-bool ResourceId::operator==(const ResourceId& other) const { return name == other.name && type == other.type; }
-
-bool ResourceId::operator!=(const ResourceId& other) const { return !(*this == other); }
-
-bool ResourceId::operator<(const ResourceId& other) const
-{
-    if (type != other.type) return type < other.type;
-    return name < other.name;
-}
-
 }  // namespace nevo

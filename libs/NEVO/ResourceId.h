@@ -32,10 +32,16 @@ public:
     std::string GetNameWithoutPath() const;
     std::string GetNamePath() const;
 
-    bool operator==(const ResourceId& other) const;
-    bool operator!=(const ResourceId& other) const;
+    // Inline: maps and sets of thousands of ids compare them at every step. Names differ more often
+    // than types, so they are compared first.
+    bool operator==(const ResourceId& other) const { return name == other.name && type == other.type; }
+    bool operator!=(const ResourceId& other) const { return !(*this == other); }
     // By type name, then by name.
-    bool operator<(const ResourceId& other) const;
+    bool operator<(const ResourceId& other) const
+    {
+        const int byType = type.compare(other.type);
+        return byType != 0 ? byType < 0 : name.compare(other.name) < 0;
+    }
 };
 
 }  // namespace nevo

@@ -34,24 +34,29 @@ void ResourceRegistry::AddGlobalResources(bool addResources)
 void ResourceRegistry::Add(const std::shared_ptr<Resource>& resource)
 {
     if (!resource) return;
-    const ResourceId id = resource->GetId();
-    const auto listed = byId_.find(id);
-    if (listed != byId_.end()) {
-        // Gadgets of the old resource may still reach it while they are told of the change.
-        const std::shared_ptr<Resource> replaced = std::exchange(listed->second, resource);
-        *Find(replaced.get()) = resource;
+    // Held for the notification: a subscriber may remove or replace the resource whose id it is told.
+    const std::shared_ptr<Resource> added = resource;
+    const ResourceId& id = added->GetId();
+    const auto [listed, inserted] = byId_.try_emplace(&id, added);
+    if (!inserted) {
+        // Gadgets of the old resource may still reach it while they are told of the change. The key
+        // points to the new resource's id from now on.
+        auto entry = byId_.extract(listed);
+        const std::shared_ptr<Resource> replaced = std::exchange(entry.mapped(), added);
+        entry.key() = &id;
+        byId_.insert(std::move(entry));
+        *Find(replaced.get()) = added;
         internal::Notify(NotifierId::ResourceChanged, id);
         return;
     }
-    resources_.push_back(resource);
-    byId_.emplace(id, resource);
+    resources_.push_back(added);
     ++countByType_[id.type];
     internal::Notify(NotifierId::ResourceAdded, id);
 }
 
 std::shared_ptr<Resource> ResourceRegistry::Get(const ResourceId& id) const
 {
-    const auto listed = byId_.find(id);
+    const auto listed = byId_.find(&id);
     return listed != byId_.end() ? listed->second : nullptr;
 }
 
@@ -67,16 +72,17 @@ bool ResourceRegistry::HasOtherOfType(const ResourceId& id) const
 {
     const auto counted = countByType_.find(id.type);
     if (counted == countByType_.end()) return false;
-    // Ids are unique, so the only listed resource of this type that is not another is the id's own.
-    return counted->second > byId_.count(id);
+    // Ids are unique, so the only listed resource of this type that is not another is the id's own: two
+    // or more of the type always hold another, without a look for the id.
+    return counted->second > 1 || counted->second > byId_.count(&id);
 }
 
 void ResourceRegistry::Remove(const ResourceId& id)
 {
-    if (byId_.count(id) == 0) return;
+    if (byId_.count(&id) == 0) return;
     const ResourceId removed = id;  // the caller's id may belong to the resource itself
     internal::Notify(NotifierId::ResourceRemoved, removed);
-    const auto listed = byId_.find(removed);
+    const auto listed = byId_.find(&removed);
     if (listed == byId_.end()) return;
     const std::shared_ptr<Resource> resource = std::move(listed->second);
     byId_.erase(listed);
@@ -108,7 +114,7 @@ void ResourceRegistry::RemoveWithPrefix(std::string prefix)
 
 void ResourceRegistry::ResetGadgets(const ResourceId& id)
 {
-    if (byId_.count(id) != 0) internal::Notify(NotifierId::ResourceChanged, id);
+    if (byId_.count(&id) != 0) internal::Notify(NotifierId::ResourceChanged, id);
 }
 
 ResourceId ResourceRegistry::GetGlobalResourceId(GlobalResource resource) const

@@ -45,9 +45,18 @@ private:
     // Position of the listed resource in the list; the end when it is not listed.
     std::vector<std::shared_ptr<Resource>>::iterator Find(const Resource* resource);
 
+    // Hashes and compares the ids that keys point to.
+    struct IdHash {
+        std::size_t operator()(const ResourceId* id) const noexcept { return std::hash<ResourceId>()(*id); }
+    };
+    struct IdEqual {
+        bool operator()(const ResourceId* a, const ResourceId* b) const { return *a == *b; }
+    };
+
     std::vector<std::shared_ptr<Resource>> resources_;
     // The same resources by id: a file of thousands of parts must not make every add search the list.
-    std::unordered_map<ResourceId, std::shared_ptr<Resource>> byId_;
+    // Each key points to the id its resource holds, so the map keeps no copies.
+    std::unordered_map<const ResourceId*, std::shared_ptr<Resource>, IdHash, IdEqual> byId_;
     // How many listed resources have each type name: every gadget of a many-part file asks.
     std::unordered_map<std::string, std::size_t> countByType_;
     std::unordered_map<GlobalResource, ResourceLook> globalLooks_;

@@ -1,6 +1,7 @@
 #include "NEVO/Viewarea.h"
 
 #include <algorithm>
+#include <set>
 
 #include <CEGUI/Element.h>
 #include <CEGUI/Window.h>
@@ -36,6 +37,12 @@ CEGUI::UDim ToUDim(const CompositeFloat& value) {
 
 CompositeFloat ToComposite(const CEGUI::UDim& value) {
     return CompositeFloat{value.d_scale, value.d_offset};
+}
+
+// The id as the stored layout reads it back from its text form: the id itself, unless its type holds a
+// ":" (the text is then split at that one). A look of thousands of parts saves without building texts.
+ResourceId AsReadBack(const ResourceId& id) {
+    return id.type.find(':') == std::string::npos ? id : ResourceId(id.ToString());
 }
 
 bool ShortcutsEnabled() {
@@ -171,7 +178,7 @@ ViewareaLook Viewarea::GetLook() const {
         const bool isActive = gadget.GetResourceId() == active;
         const bool isPermanent = permanentResources_.count(gadget.GetResourceId()) != 0;
         ResourceLook resourceLook;
-        resourceLook.id = ResourceId(gadget.GetResourceId().ToString());
+        resourceLook.id = AsReadBack(gadget.GetResourceId());
         resourceLook.displayMode = isActive && !isPermanent ? ResourceLook::AUTO_SELECT : ResourceLook::PERMANENT;
         resourceLook.guiEnabled = guiDisabled.count(gadget.GetResourceId()) == 0;
         resourceLook.selectEnabled = selectionDisabled.count(gadget.GetResourceId()) == 0;

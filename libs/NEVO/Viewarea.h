@@ -3,7 +3,7 @@
 // The view control creates, updates and renders the views and routes the window's input to them.
 
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -127,8 +127,9 @@ private:
     CEGUI::Window* window_;
     CEGUI::Window* sidebarButton_ = nullptr;
     bool sidebarEnabled_ = true;
-    // Shown whatever is selected: from the look, and pinned in the sidebar.
-    std::set<ResourceId> permanentResources_;
+    // Shown whatever is selected: from the look, and pinned in the sidebar. Only asked whether it holds
+    // an id, once for every resource added: hashed, as a look may name thousands.
+    std::unordered_set<ResourceId> permanentResources_;
 };
 
 }  // namespace nevo

@@ -1,6 +1,7 @@
 // The gadget manager of a view in a running framework: creation and removal with their announcements
 // and scene instances, iteration order, camera framing and the viewport that follows the canvas.
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -119,6 +120,110 @@ TEST_F(GadgetManagerTest, GadgetsAreVisitedInIdOrder) {
     });
     EXPECT_EQ(visited, (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(walk(), (std::vector<std::string>{"alpha", "beta", "omega"}));
+}
+
+// Gadgets are placed after the one made last when their ids follow it: parts that come in the order of
+// their numbers, whose texts are not in that order ("part 10" before "part 2"), and orders that go back
+// and forth must all be walked in id order, and a gadget made again must find the one it replaces.
+TEST_F(GadgetManagerTest, GadgetsMadeInAnyOrderAreWalkedInIdOrder) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Case {
+        const char* what;
+        std::vector<int> numbers;
+    };
+    const Case cases[] = {
+        {"numbers up", {0, 1, 2, 3, 9, 10, 11, 19, 20, 21, 100, 101}},
+        {"numbers down", {101, 100, 21, 20, 19, 11, 10, 9, 3, 2, 1, 0}},
+        {"back and forth", {5, 50, 6, 51, 4, 500, 7, 49, 55, 1, 60, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveAllResources();
+        std::vector<std::string> expected;
+        for (int number : c.numbers) {
+            const auto probe = std::make_shared<ProbeResource>("part " + std::to_string(number));
+            AddResource(probe);
+            Manager().Create(probe->GetId());
+            expected.push_back(probe->GetId().name);
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> walked;
+        Manager().ForEachGadget([&](Gadget& gadget) { walked.push_back(gadget.GetResourceId().name); });
+        EXPECT_EQ(walked, expected);
+        for (const std::string& name : expected) {
+            EXPECT_TRUE(Manager().HasGadget(ResourceId(name, "ProbeResource"))) << name;
+        }
+
+        // Made again in the same order, each replaces its former gadget.
+        for (int number : c.numbers) {
+            const ResourceId id("part " + std::to_string(number), "ProbeResource");
+            const std::shared_ptr<Gadget> again = Manager().Create(id);
+            EXPECT_EQ(Manager().GetGadget(id), again) << id.name;
+        }
+        EXPECT_EQ(Manager().GetGadgetCount(), expected.size());
+    }
+}
+
+// A resource whose gadget presents another resource, as a host's gadget may.
+class ForeignResource : public Resource {
+public:
+    ForeignResource(const std::string& name, const Resource* shown) : Resource(name, "ProbeResource"), shown_(shown) {}
+    std::shared_ptr<Gadget> CreateGadget() override {
+        return std::make_shared<ProbeGadget>(shown_, ProbeGadget::Settings{});
+    }
+
+private:
+    const Resource* shown_;
+};
+
+// Look-ups try the gadget made last before they search: once it is removed or replaced they must give the
+// search's answer, and a gadget that names another resource is still kept under the id it was made for.
+TEST_F(GadgetManagerTest, LookupsFollowTheGadgetMadeLastThroughRemovalAndReplacement) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RemoveAllResources();
+    ProbeGadget::Settings sphere;
+    sphere.addsSphere = true;
+    const auto probe = std::make_shared<ProbeResource>("probe", sphere);
+    const auto other = std::make_shared<ProbeResource>("other", sphere);
+    AddResource(probe);
+    AddResource(other);
+    const unsigned before = View(0)->GetScene()->GetInstanceCount();
+
+    Manager().Create(probe->GetId());
+    Manager().Remove(probe->GetId());
+    EXPECT_FALSE(Manager().HasGadget(probe->GetId()));
+    EXPECT_THROW(Manager().GetGadget(probe->GetId()), std::runtime_error);
+    EXPECT_EQ(View(0)->GetScene()->GetInstanceCount(), before);
+
+    // Made twice: the second replaces the first and its instance, and is the one found.
+    Manager().Create(probe->GetId());
+    const auto replacing = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(probe->GetId()));
+    ASSERT_TRUE(replacing);
+    EXPECT_EQ(Manager().GetGadget(probe->GetId()), replacing);
+    EXPECT_EQ(View(0)->GetScene()->GetInstanceCount(), before + 1);
+
+    // With another gadget made since, the replacing one still takes out its own instance.
+    Manager().Create(other->GetId());
+    replacing->RemoveRenderer(replacing->handle);
+    EXPECT_EQ(View(0)->GetScene()->GetInstanceCount(), before + 1);
+    Manager().Remove(other->GetId());
+    EXPECT_EQ(View(0)->GetScene()->GetInstanceCount(), before);
+    EXPECT_EQ(Manager().GetGadget(probe->GetId()), replacing);
+
+    const auto foreign = std::make_shared<ForeignResource>("foreign", other.get());
+    AddResource(foreign);
+    const std::shared_ptr<Gadget> shownElsewhere = Manager().Create(foreign->GetId());
+    ASSERT_TRUE(shownElsewhere);
+    EXPECT_EQ(shownElsewhere->GetResourceId(), other->GetId());
+    EXPECT_TRUE(Manager().HasGadget(foreign->GetId()));
+    EXPECT_FALSE(Manager().HasGadget(other->GetId()));
+    std::vector<Gadget*> walked;
+    Manager().ForEachGadget([&](Gadget& gadget) { walked.push_back(&gadget); });
+    // "foreign" before "probe".
+    EXPECT_EQ(walked, (std::vector<Gadget*>{shownElsewhere.get(), replacing.get()}));
+    Manager().Remove(foreign->GetId());
+    EXPECT_FALSE(Manager().HasGadget(foreign->GetId()));
+    EXPECT_EQ(Manager().GetGadgetCount(), 1u);
 }
 
 TEST_F(GadgetManagerTest, FocusMovesTheCameraOnlyWhenTheGadgetCanFrame) {

@@ -215,6 +215,30 @@ TEST_F(ViewareaTest, LookResourcesGetGadgetsWhenRegisteredAndChangesRebuildOnlyT
     EXPECT_EQ(View(0)->GetGadgetManager()->GetGadgetCount(), 0u);
 }
 
+// A resource of any type name, shown by a probe gadget.
+class TypedResource : public Resource {
+public:
+    TypedResource(const std::string& name, const std::string& type) : Resource(name, type) {}
+    std::shared_ptr<Gadget> CreateGadget() override {
+        return std::make_shared<ProbeGadget>(this, ProbeGadget::Settings{});
+    }
+};
+
+// The look names each shown resource as its text form reads back: a name that holds a ":" comes back
+// whole, a type that holds one is split at it, as a layout file read again splits it.
+TEST_F(ViewareaTest, LookNamesTheShownResourcesAsTheirTextsReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RemoveAllResources();
+    for (const std::shared_ptr<Resource>& resource : std::vector<std::shared_ptr<Resource>>{
+             std::make_shared<ProbeResource>("part:1"), std::make_shared<TypedResource>("n", "Odd:Type")}) {
+        AddResource(resource);
+        ASSERT_TRUE(View(0)->GetGadgetManager()->Create(resource->GetId()));
+    }
+    std::vector<ResourceId> named;
+    for (const ResourceLook& look : View(0)->GetLook().resourceLooks) named.push_back(look.id);
+    EXPECT_EQ(named, (std::vector<ResourceId>{ResourceId("Type:n", "Odd"), ResourceId("part:1", "ProbeResource")}));
+}
+
 TEST_F(ViewareaTest, ExportedViewFunctionsReachTheViews) {
     // Before start-up there are no views.
     EXPECT_TRUE(GetActiveResources().empty());

@@ -1,11 +1,14 @@
 #include "NEVO/internal/SettingsFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -36,18 +39,28 @@ namespace {
 
 std::atomic<std::uint64_t> diskTick{1};
 
-// The names in one folder as the first look of a tick found them.
+// The names in one folder as the first look of a tick found them. They are asked for by a part of a
+// path, without a copy of it: the set views the names that the deque holds in place.
+// Moving one keeps the names in place; a copy would view the names of the original.
 struct FolderListing {
+    FolderListing() = default;
+    FolderListing(FolderListing&&) = default;
+    FolderListing& operator=(FolderListing&&) = default;
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
     std::uint64_t tick = 0;
     // False when the folder could not be read in full: every name is then asked of the disk.
     bool complete = false;
-    std::unordered_set<std::string> names;
+    std::deque<std::string> storage;
+    std::unordered_set<std::string_view> names;
 };
 
 struct FolderListings {
     std::mutex mutex;
-    // By the folder as the callers spell it, with its trailing "/".
-    std::unordered_map<std::string, FolderListing> folders;
+    // By the folder as the callers spell it, with its trailing "/"; a program has a few. A deque, as
+    // adding one must leave the others where they are.
+    std::deque<std::pair<std::string, FolderListing>> folders;
 };
 
 FolderListings& Listings()
@@ -71,7 +84,7 @@ FolderListing ListFolder(const std::string& folder)
         errno = 0;
         const dirent* entry = ::readdir(directory);
         if (entry == nullptr) break;
-        listing.names.insert(entry->d_name);
+        listing.names.insert(listing.storage.emplace_back(entry->d_name));
     }
     listing.complete = errno == 0;
     ::closedir(directory);
@@ -86,14 +99,20 @@ bool MayExist(const std::string& path)
     if (nameStart == path.size()) {
         return true;
     }
-    const std::string folder = path.substr(0, nameStart);
+    const std::string_view folder = std::string_view(path).substr(0, nameStart);
     FolderListings& listings = Listings();
     const std::lock_guard<std::mutex> lock(listings.mutex);
-    FolderListing& listing = listings.folders[folder];
-    if (listing.tick != CurrentDiskTick()) {
-        listing = ListFolder(folder);
+    auto listed = std::find_if(listings.folders.begin(), listings.folders.end(),
+                               [folder](const auto& entry) { return entry.first == folder; });
+    if (listed == listings.folders.end()) {
+        listings.folders.emplace_back(std::string(folder), FolderListing());
+        listed = std::prev(listings.folders.end());
     }
-    return !listing.complete || listing.names.count(path.substr(nameStart)) > 0;
+    FolderListing& listing = listed->second;
+    if (listing.tick != CurrentDiskTick()) {
+        listing = ListFolder(listed->first);
+    }
+    return !listing.complete || listing.names.count(std::string_view(path).substr(nameStart)) > 0;
 }
 
 // After a write of ours every folder is listed again: the written path may name a listed folder in

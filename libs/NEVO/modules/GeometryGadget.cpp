@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "NEVO/Engine.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/gui/GuiControls.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/modules/internal/MatcapListing.h"
 #include "NEVO/modules/internal/SharedTextures.h"
 #include "NEVO_DRAW/src/ColorSource.h"
+#include "QOR/OpenGlInfo.h"
 #include "Utils/Log.h"
 
 namespace nevo::modules {
@@ -47,11 +49,33 @@ bool ShowsPoints(const draw::GeometryStyle& style)
     return style.renderMode == Mode::Points || style.renderMode == Mode::PointsAndWires;
 }
 
-std::string MatcapDirectory()
+const std::string& AssetDirectory()
 {
+    static const std::string none;
     const Engine* engine = Engine::GetInstance();
-    const std::string assets = engine ? engine->GetAssetDirectory() : std::string();
-    return assets + "matcaps/";
+    return engine ? engine->GetAssetDirectory() : none;
+}
+
+std::string MatcapDirectory() { return AssetDirectory() + "matcaps/"; }
+
+// What the last gadget started with: the gadgets of a file of thousands of parts start one after another
+// with the same listing and matcap, and building the paths and finding both again for each would cost
+// more than the rest of their start. Host thread, as the listing and the shared textures.
+struct LastMatcap {
+    // The listing of the asset directory's matcaps as it was in this disk tick.
+    std::string assets;
+    std::uint64_t tick = 0;
+    std::shared_ptr<const std::vector<std::string>> files;
+    // The texture of one of its files in one context, while anything draws with it.
+    std::int32_t index = -1;
+    std::uint64_t shareGroup = 0;
+    std::weak_ptr<qor::Texture2D> texture;
+};
+
+LastMatcap& Last()
+{
+    static LastMatcap last;
+    return last;
 }
 
 }  // namespace
@@ -226,7 +250,17 @@ bool GeometryGadget::KeepMatcapIndexIn(std::size_t count)
 
 const std::vector<std::string>& GeometryGadget::MatcapFiles()
 {
-    if (!matcapFiles) matcapFiles = internal::SharedMatcapFiles(MatcapDirectory());
+    if (matcapFiles) return *matcapFiles;
+    // The shared listing is the same all through a disk tick.
+    LastMatcap& last = Last();
+    const std::uint64_t tick = nevo::internal::CurrentDiskTick();
+    if (!last.files || last.tick != tick || last.assets != AssetDirectory()) {
+        last.files = internal::SharedMatcapFiles(MatcapDirectory());
+        last.assets = AssetDirectory();
+        last.tick = tick;
+        last.texture.reset();
+    }
+    matcapFiles = last.files;
     return *matcapFiles;
 }
 
@@ -235,10 +269,28 @@ void GeometryGadget::LoadMatcapSampler()
 {
     const std::vector<std::string>& files = MatcapFiles();
     KeepMatcapIndexIn(files.size());
+    if (files.empty()) {
+        style->matcapTexture = nullptr;
+        return;
+    }
+    // The shared texture of the file is the one the last gadget got while that one is alive; without a
+    // context every load makes its own.
+    LastMatcap& last = Last();
+    const std::uint64_t shareGroup = qor::CurrentShareGroupId();
+    if (shareGroup != 0 && last.files == matcapFiles && last.index == matcapIndex && last.shareGroup == shareGroup &&
+        last.assets == AssetDirectory()) {
+        if (std::shared_ptr<qor::Texture2D> texture = last.texture.lock()) {
+            style->matcapTexture = std::move(texture);
+            return;
+        }
+    }
     style->matcapTexture =
-        files.empty() ? nullptr
-                      : internal::LoadSharedTexture(MatcapDirectory() + files[static_cast<std::size_t>(matcapIndex)],
-                                                    false);
+        internal::LoadSharedTexture(MatcapDirectory() + files[static_cast<std::size_t>(matcapIndex)], false);
+    if (shareGroup != 0 && last.files == matcapFiles && last.assets == AssetDirectory()) {
+        last.index = matcapIndex;
+        last.shareGroup = shareGroup;
+        last.texture = style->matcapTexture;
+    }
 }
 
 void GeometryGadget::OnMatcapChosen()

@@ -70,11 +70,11 @@ private:
     // The user picked another matcap: load it and store the choice at once.
     void OnMatcapChosen();
 
-    std::shared_ptr<draw::GeometryRenderer> renderer;
     // The matcap shown in the selector; follows every change of it, so the state file never has to read
-    // a selector whose panel may be gone.
+    // a selector whose panel may be gone. First, where it fills the end of the base gadget.
     static constexpr std::int32_t DEFAULT_MATCAP_INDEX = 5;
     std::int32_t matcapIndex = DEFAULT_MATCAP_INDEX;
+    std::shared_ptr<draw::GeometryRenderer> renderer;
     std::shared_ptr<const std::vector<std::string>> matcapFiles;
     std::shared_ptr<draw::GeometryStyle> style;
     gui::Checkbox* useMatcapCheckbox = nullptr;

@@ -168,7 +168,7 @@ void MeshGadget::ChooseFirstColors()
     const std::shared_ptr<draw::GeometryStyle> style = GetStyle();
     // A material left at its defaults names no colour: the style's own grey stays.
     const zolt::MaterialModel* material = resource->GetMaterial();
-    const zolt::Color4b unset = zolt::MaterialModel().GetMaterialColor(zolt::MaterialColors::Diffuse);
+    static const zolt::Color4b unset = zolt::MaterialModel().GetMaterialColor(zolt::MaterialColors::Diffuse);
     if (material && material->GetMaterialColor(zolt::MaterialColors::Diffuse) != unset) {
         const zolt::Color4f diffuse(material->GetMaterialColor(zolt::MaterialColors::Diffuse));
         style->surfaceMaterial.color = zolt::Color3f(diffuse.r, diffuse.g, diffuse.b);

@@ -357,6 +357,29 @@ TEST_F(GeometryGadgetGuiTest, MatcapAddedLaterIsOfferedAfterTheNextUpdate)
     EXPECT_EQ(selector->getListboxItemFromIndex(0)->getText(), "a");
 }
 
+// Gadgets started one after another take the matcaps the one before found: one started after the asset
+// directory changed must still offer those of the new directory.
+TEST_F(GeometryGadgetGuiTest, MatcapsFollowAChangeOfTheAssetDirectory)
+{
+    AddMatcapFile("b.png");
+    ProbedGeometryGadget first(&resource);
+    first.Initialize();
+
+    test::FreshDirectory otherAssets;
+    std::filesystem::create_directory(otherAssets.Path() + "matcaps");
+    for (const char* name : {"x.png", "y.png"}) std::ofstream(otherAssets.Path() + "matcaps/" + name) << "not a png";
+    engine.SetAssetDirectory(otherAssets.Path());
+
+    ProbedGeometryGadget next(&resource);
+    next.Initialize();
+    Generate(next, resource.GetId());
+    daxo::Combobox* selector = FindCombobox("Matcap sampler");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->getItemCount(), 2u);
+    EXPECT_EQ(selector->getListboxItemFromIndex(0)->getText(), "x");
+    EXPECT_EQ(selector->getListboxItemFromIndex(1)->getText(), "y");
+}
+
 TEST_F(GeometryGadgetGuiTest, MissingMatcapDirectoryGivesAnEmptySelector)
 {
     std::filesystem::remove_all(assets.Path() + "matcaps");

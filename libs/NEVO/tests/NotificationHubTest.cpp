@@ -80,6 +80,36 @@ TEST_F(NotificationHubTest, CallbacksMayChangeTheListBeingNotified) {
     EXPECT_EQ(calls, (std::vector<std::string>{"c:y"}));
 }
 
+// A callback in the middle of a walk makes most owners leave, before and after it and its own, so the
+// list is compacted under the walk: every later subscriber still there is called once, in order, and the
+// callback that let its own owner go finishes from its copy.
+TEST_F(NotificationHubTest, WalkGoesOnWhenTheListIsCompactedUnderIt) {
+    constexpr int OWNERS = 40;
+    constexpr int TRIGGER = 21;
+    std::vector<char> owners(OWNERS);
+    std::vector<int> called;
+    for (int i = 0; i < OWNERS; ++i) {
+        engine.Subscribe(&owners[i], NotifierId::ResourceAdded, [this, &owners, &called, i](const ResourceId&) {
+            called.push_back(i);
+            if (i != TRIGGER) return;
+            for (int j = 0; j < OWNERS; ++j) {
+                if (j % 5 != 0) engine.Unsubscribe(&owners[j]);
+            }
+            called.push_back(-i);
+        });
+    }
+    engine.Notify(NotifierId::ResourceAdded, ResourceId("r", "t"));
+    std::vector<int> expected;
+    for (int i = 0; i <= TRIGGER; ++i) expected.push_back(i);
+    expected.insert(expected.end(), {-TRIGGER, 25, 30, 35});
+    EXPECT_EQ(called, expected);
+
+    called.clear();
+    engine.Notify(NotifierId::ResourceAdded, ResourceId("r", "t"));
+    EXPECT_EQ(called, (std::vector<int>{0, 5, 10, 15, 20, 25, 30, 35}));
+    for (char& owner : owners) engine.Unsubscribe(&owner);
+}
+
 // Thousands of owners leaving one by one, in several patterns and with notifications between, leave
 // exactly the others, still in subscription order; an owner that leaves and comes back is called last,
 // and what a callback holds is let go when its owner leaves.

@@ -257,6 +257,31 @@ TEST(ResourceRegistry, LookupsFollowEveryChangeOfTheList)
     EXPECT_EQ(link.notifications, (std::vector<Notification>{{NotifierId::ResourceAdded, ResourceId("y", "A")}}));
 }
 
+// The lookups go by the id that the listed resource holds: a replacement must be found by its own id
+// once the resource it replaced is gone and its memory serves others, and through every regrowth.
+TEST(ResourceRegistry, ReplacementIsFoundAfterTheReplacedResourceIsGone)
+{
+    ResourceRegistry registry(false);
+    RecordingEngineLink link(&registry);
+    bool replacedDestroyed = false;
+    registry.Add(std::make_shared<FakeResource>("part", "A", nullptr, &replacedDestroyed));
+    const auto replacement = Make("part", "A");
+    registry.Add(replacement);
+    ASSERT_TRUE(replacedDestroyed);
+
+    std::vector<std::shared_ptr<FakeResource>> others;
+    for (int i = 0; i < 200; ++i) {
+        others.push_back(Make("other " + std::to_string(i), "A"));
+        registry.Add(others.back());
+    }
+    EXPECT_EQ(registry.Get(ResourceId("part", "A")), replacement);
+    EXPECT_EQ(registry.Get(ResourceId("other 7", "A")), others[7]);
+    EXPECT_TRUE(registry.HasOtherOfType(ResourceId("part", "A")));
+    registry.Remove(ResourceId("part", "A"));
+    EXPECT_EQ(registry.Get(ResourceId("part", "A")), nullptr);
+    EXPECT_EQ(registry.GetResourceIds().size(), others.size());
+}
+
 TEST(ResourceRegistry, UpdatesInListOrderAndResourcesReachTheEngine)
 {
     ResourceRegistry registry(false);

@@ -1,11 +1,14 @@
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "NEVO/Engine.h"
 #include "NEVO/FileStorage.h"
 #include "NEVO/WindowManager.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "Recorders.h"
 #include "Utils/BinaryStream.h"
 
@@ -148,6 +151,30 @@ TEST_F(SettingsFilesTest, StoredWindowIsTakenOnlyWhenWholeAndOfPositiveSize) {
         EXPECT_EQ(parameters.resolution, c.taken ? glm::uvec2(900, 500) : glm::uvec2(640, 480)) << c.what;
         EXPECT_EQ(parameters.maximized, c.taken) << c.what;
         EXPECT_FALSE(manager.IsDirty()) << c.what;
+    }
+}
+
+// Each folder's names are listed once per tick. Folders listed after it in the same tick leave its
+// listing whole: every file of every folder is still found.
+TEST(ListedSettingsFilesTest, EachFolderKeepsItsListingWhileOthersAreListed) {
+    test::FreshDirectory folders[3];
+    const auto path = [&folders](int folder, int file) {
+        // Short names and names too long to sit inside a string object.
+        const std::string stem = file % 2 == 0 ? "s" : "a_state_file_name_of_some_length_";
+        return folders[folder].Path() + stem + std::to_string(folder) + "_" + std::to_string(file) + ".bin";
+    };
+    constexpr int FILES = 40;
+    for (int folder = 0; folder < 3; ++folder) {
+        for (int file = 0; file < FILES; ++file) std::ofstream(path(folder, file)) << "x";
+    }
+    internal::StartDiskTick();
+    for (int folder = 0; folder < 3; ++folder) {
+        for (int earlier = 0; earlier <= folder; ++earlier) {
+            for (int file = 0; file < FILES; ++file) {
+                EXPECT_TRUE(internal::ListedSettingsFileExists(path(earlier, file))) << path(earlier, file);
+            }
+        }
+        EXPECT_FALSE(internal::ListedSettingsFileExists(folders[folder].Path() + "missing.bin"));
     }
 }
 
