@@ -178,7 +178,9 @@ TEST(ResourceInspectorTreeTest, FindsEveryChildAfterManyCameAndWent)
             for (int i = 0; i < count; ++i) {
                 const Node* child = root.children.find(name(i));
                 ASSERT_EQ(child != nullptr, kept.count(name(i)) == 1) << name(i);
-                if (child != nullptr) ASSERT_EQ(child->id, Res(name(i)));
+                if (child != nullptr) {
+                    ASSERT_EQ(child->id, Res(name(i)));
+                }
             }
         };
         for (int i = 0; i < count; ++i) {
