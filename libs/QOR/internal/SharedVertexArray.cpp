@@ -79,16 +79,19 @@ SharedVertexArray::Placement SharedVertexArray::Place(const std::vector<Attribut
     for (auto entry = arrays.begin(); entry != arrays.end();) {
         entry = entry->second.expired() ? arrays.erase(entry) : std::next(entry);
     }
-    std::weak_ptr<SharedVertexArray>& open = arrays[{CurrentContextId(), Layout(attributes)}];
+    // Asked once: every ask looks the context up under the context table's lock.
+    const ContextId context = CurrentContextId();
+    std::weak_ptr<SharedVertexArray>& open = arrays[{context, Layout(attributes)}];
     std::shared_ptr<SharedVertexArray> array = open.lock();
     if (!array || !array->Fits(vertexCount, indexCount)) {
-        array = std::make_shared<SharedVertexArray>(CurrentContextId(), CurrentShareGroupId(), attributes);
+        array = std::make_shared<SharedVertexArray>(context, CurrentShareGroupId(), attributes);
         if (array->GetArray() == 0) return {};
         open = array;
     }
-    Placement placement{array, array->vertexCount_, array->indexCount_};
+    const std::uint32_t firstVertex = array->vertexCount_;
+    const std::uint32_t firstIndex = array->indexCount_;
     array->Append(attributes, vertexCount, indices, indexCount);
-    return placement;
+    return {std::move(array), firstVertex, firstIndex};
 }
 
 SharedVertexArray::SharedVertexArray(ContextId context, ContextId shareGroup, const std::vector<Attribute>& attributes)
