@@ -28,13 +28,11 @@ const void* PropertyData(const zolt::PointCloud& cloud, const std::string& key, 
     return property->data;
 }
 
-}  // namespace
-
-std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& cloud, const char* caller)
+// Appends the cloud's uploads to the list.
+void AddCloudUploads(const zolt::PointCloud& cloud, const char* caller, std::vector<VertexUpload>& uploads)
 {
-    std::vector<VertexUpload> uploads;
     if (cloud.GetSize() == 0) {
-        return uploads;
+        return;
     }
     const struct {
         unsigned int attribute;
@@ -51,6 +49,14 @@ std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& cloud, const char
             uploads.push_back({slot.attribute, slot.floats, data});
         }
     }
+}
+
+}  // namespace
+
+std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& cloud, const char* caller)
+{
+    std::vector<VertexUpload> uploads;
+    AddCloudUploads(cloud, caller, uploads);
     return uploads;
 }
 
@@ -62,7 +68,9 @@ void BuildMeshUploads(const zolt::Mesh& mesh, MeshUploads& uploads)
         return;
     }
     uploads.vertexCount = mesh.points->GetSize();
-    uploads.attributes = CloudUploads(*mesh.points, caller);
+    // Room for every attribute a mesh renderer may add, so that a part's list is allocated once.
+    uploads.attributes.reserve(MESH_UPLOAD_CAPACITY);
+    AddCloudUploads(*mesh.points, caller, uploads.attributes);
     bool hasNormals = false;
     bool hasUvs = false;
     for (const auto& upload : uploads.attributes) {
