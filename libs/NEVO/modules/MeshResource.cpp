@@ -1,5 +1,7 @@
 #include "NEVO/modules/MeshResource.h"
 
+#include <utility>
+
 #include "NEVO/Framing.h"
 #include "NEVO/Nevo.h"
 #include "NEVO/modules/MeshGadget.h"
@@ -7,6 +9,39 @@
 #include "NEVO/modules/internal/ModuleSupport.h"
 
 namespace nevo::modules {
+
+namespace {
+
+bool HoldsSame(const zolt::MaterialModel& a, const zolt::MaterialModel& b)
+{
+    for (const auto slot : {zolt::MaterialColors::Ambient, zolt::MaterialColors::Diffuse, zolt::MaterialColors::Specular}) {
+        if (!(a.GetMaterialColor(slot) == b.GetMaterialColor(slot))) return false;
+    }
+    if (a.GetMaterialShininess() != b.GetMaterialShininess()) return false;
+    for (const auto slot :
+         {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap, zolt::MaterialTextures::DisplacementMap}) {
+        if (a.GetTextureFile(slot) != b.GetTextureFile(slot) || a.GetEmbeddedTexture(slot) != b.GetEmbeddedTexture(slot)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A copy of the material, shared with the resource made before when that one's holds the same: an
+// importer gives every part of a file a copy of the file's few materials. The copies are never
+// written, so sharing one cannot be seen.
+std::shared_ptr<const zolt::MaterialModel> CopyOfMaterial(const zolt::MaterialModel& material)
+{
+    thread_local std::weak_ptr<const zolt::MaterialModel> last;
+    if (auto held = last.lock(); held && HoldsSame(*held, material)) {
+        return held;
+    }
+    auto copy = std::make_shared<const zolt::MaterialModel>(material);
+    last = copy;
+    return copy;
+}
+
+}  // namespace
 
 MeshResource::MeshResource(const std::string& name, const zolt::Mesh& mesh)
     : Resource(name, "MeshResource"), renderer(std::make_shared<draw::MeshRenderer>(mesh))
@@ -16,7 +51,13 @@ MeshResource::MeshResource(const std::string& name, const zolt::Mesh& mesh)
         StoreNeededData(mesh);
     }
     if (mesh.HasFaces()) faceCount = mesh.triangulation->GetFaceCount();
-    if (mesh.HasMaterial()) material = std::make_unique<zolt::MaterialModel>(*mesh.material);
+    if (mesh.HasMaterial()) material = CopyOfMaterial(*mesh.material);
+}
+
+const MeshResource::Channels& MeshResource::GetChannels() const
+{
+    static const Channels none;
+    return channels ? *channels : none;
 }
 
 std::shared_ptr<Gadget> MeshResource::CreateGadget() { return std::make_shared<MeshGadget>(this); }
@@ -32,8 +73,13 @@ void MeshResource::StoreNeededData(const zolt::Mesh& mesh)
     framingSphere = SphereAroundPoints(cloud.GetPositions(), pointCount);
     space = cloud.GetSpace();
 
-    internal::CopyColorChannels(cloud, coloringOptions, coloringOptionNames);
-    internal::CopyFloatChannels(cloud, fDataOptions, fDataOptionNames);
+    Channels copied;
+    internal::CopyColorChannels(cloud, copied.coloringOptions, copied.coloringOptionNames);
+    internal::CopyFloatChannels(cloud, copied.fDataOptions, copied.fDataOptionNames);
+    if (!copied.coloringOptions.empty() || !copied.coloringOptionNames.empty() || !copied.fDataOptions.empty() ||
+        !copied.fDataOptionNames.empty()) {
+        channels = std::make_unique<Channels>(std::move(copied));
+    }
 }
 
 void MeshResource::CalculateCenterOfMass(const zolt::Mesh& mesh)
