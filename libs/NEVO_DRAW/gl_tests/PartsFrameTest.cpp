@@ -20,6 +20,8 @@
 #include "NEVO_DRAW/src/MeshRenderer.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
+#include "QOR/ProgramList.h"
+#include "QOR/ShaderPipeline.h"
 #include "ZOLT/src/ColorPalette.h"
 #include "ZOLT/src/Triangulation.h"
 
@@ -305,6 +307,42 @@ TEST_F(PartsFrameTest, PartsWithoutColoursTakeCustomColoursEachForItself) {
     addParts(2 * GRID);
     recolour(GRID + 1, BLUE);
     check("parts added after the recolouring");
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
+}
+
+// A pass asks every instance once which of the list's first 64 programs it may draw with; for the
+// programs after those it asks as it draws. Parts whose programs come after many others show as
+// their styles say.
+TEST_F(PartsFrameTest, PartsShowAlsoWhenTheirProgramsComeAfterSixtyFourOthers) {
+    auto programs = std::make_shared<qor::ProgramList>();
+    qor::ShaderPipeline pipeline;
+    pipeline.SetVert("#version 450\nvoid main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n");
+    pipeline.SetFrag("#version 450\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n");
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_TRUE(programs->AddFromSource("UNUSED_" + std::to_string(i), pipeline, {})) << i;
+    }
+    RenderSystem system(glm::uvec2(SIZE, SIZE), programs, RenderSystem::Mode::Visualization);
+    const std::shared_ptr<Scene> scene = ShowGrid(system);
+    constexpr int RED_PART = 3;
+    constexpr int HIDDEN_PART = 5;
+    std::vector<std::shared_ptr<MeshRenderer>> renderers;
+    for (int part = 0; part < GRID; ++part) {
+        auto style = std::make_shared<GeometryStyle>();
+        style->surfaceMaterial = shader::Material(part == RED_PART ? RED : GREY);
+        style->surfaceMaterial.useLighting = false;
+        style->visible = part != HIDDEN_PART;
+        const glm::vec2 corner = CellCorner(part);
+        renderers.push_back(std::make_shared<MeshRenderer>(Square(corner.x, corner.y)));
+        ASSERT_GE(scene->AddInstance(renderers.back(), style, 0), 0);
+    }
+    system.LoadShaders();
+    const Image image = RenderFrameImage(system, SIZE, SIZE);
+    for (int part = 0; part < GRID; ++part) {
+        const glm::ivec2 pixel = PixelOfCentre(CellCorner(part));
+        const Pixel want = part == HIDDEN_PART ? BACKGROUND : Bytes(part == RED_PART ? RED : GREY);
+        EXPECT_TRUE(Near(image.At(pixel.x, pixel.y), want, 1))
+            << "part " << part << ": " << Str(image.At(pixel.x, pixel.y)) << " instead of " << Str(want);
+    }
     EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
 }
 
