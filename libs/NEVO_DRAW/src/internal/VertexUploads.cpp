@@ -1,5 +1,6 @@
 #include "NEVO_DRAW/src/internal/VertexUploads.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -12,11 +13,15 @@ namespace nevo::draw::internal {
 
 namespace {
 
-// The property's data when it holds `floats` floats per point, else null (warned when present).
+// The property's data when it holds `floats` floats per point, else null (warned when present). The
+// cloud's few properties are scanned rather than looked up by name: every part of a large file asks
+// for four of them.
 const void* PropertyData(const zolt::PointCloud& cloud, const std::string& key, int floats, const char* caller)
 {
-    const auto property = cloud.GetProperty(key);
-    if (!property) {
+    const std::vector<zolt::PointCloudProperty>& properties = cloud.GetProperties();
+    const auto property = std::find_if(properties.begin(), properties.end(),
+                                       [&](const zolt::PointCloudProperty& candidate) { return candidate.key == key; });
+    if (property == properties.end()) {
         return nullptr;
     }
     if (property->element_size != sizeof(float) * static_cast<std::uint64_t>(floats) || !property->data) {
