@@ -100,19 +100,13 @@ std::shared_ptr<ArrayObject> ArrayObject::CreateShared(const std::vector<SharedA
     if (!placement.array) {
         return nullptr;
     }
-    std::shared_ptr<ArrayObject> range(new ArrayObject());
+    // The range and its count in one block: thousands of small parts each hold one.
+    struct Range : ArrayObject {};
+    std::shared_ptr<ArrayObject> range = std::make_shared<Range>();
     range->vertexCount_ = vertexCount;
     range->shared_ = std::move(placement.array);
     range->firstVertex_ = placement.firstVertex;
     range->firstIndex_ = placement.firstIndex;
-    // Thousands of small meshes each keep these lists: exactly as long as needed.
-    range->buffers_.reserve(attributes.size());
-    range->bindings_.reserve(attributes.size());
-    for (std::size_t slot = 0; slot < attributes.size(); ++slot) {
-        const std::uint64_t bytes = std::uint64_t{vertexCount} * static_cast<std::uint64_t>(attributes[slot].floats) * sizeof(float);
-        range->buffers_.push_back({0, bytes});
-        range->bindings_.push_back({attributes[slot].attribute, slot, bytes});
-    }
     range->elementCount_ = indexCount;
     range->indexed_ = indexCount > 0;
     range->mode_ = mode;
@@ -300,6 +294,28 @@ void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t
         return;
     }
     const std::uint64_t bytes = std::uint64_t{vertexCount_} * elementSize;
+    if (shared_) {
+        // Slot `index` is read whole by its attribute, and the neighbours' vertices follow right after
+        // this range's.
+        const auto slot = static_cast<std::size_t>(index);
+        const std::uint64_t held = std::uint64_t{vertexCount_} *
+                                   static_cast<std::uint64_t>(shared_->GetSlotFloats(slot)) * sizeof(float);
+        if (held > bytes) {
+            ulog::Fail("Attribute " + std::to_string(shared_->GetSlotAttribute(slot)) + " reads " + std::to_string(held) +
+                           " bytes of buffer " + std::to_string(index) + "; " + std::to_string(bytes) +
+                           " bytes are too few, the buffer is kept.",
+                       caller);
+            return;
+        }
+        if (bytes != held) {
+            ulog::Fail("A range of a shared vertex array keeps its size: buffer " + std::to_string(index) + " holds " +
+                           std::to_string(held) + " bytes, " + std::to_string(bytes) + " were given.",
+                       caller);
+            return;
+        }
+        shared_->Write(slot, firstVertex_, vertexCount_, data);
+        return;
+    }
     for (const Binding& binding : bindings_) {
         if (binding.buffer == index && binding.bytesRead > bytes) {
             ulog::Fail("Attribute " + std::to_string(binding.attribute) + " reads " + std::to_string(binding.bytesRead) +
@@ -310,17 +326,6 @@ void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t
         }
     }
     Buffer& buffer = buffers_[index];
-    if (shared_) {
-        // The neighbours' vertices follow right after this range's.
-        if (bytes != buffer.bytes) {
-            ulog::Fail("A range of a shared vertex array keeps its size: buffer " + std::to_string(index) + " holds " +
-                           std::to_string(buffer.bytes) + " bytes, " + std::to_string(bytes) + " were given.",
-                       caller);
-            return;
-        }
-        shared_->Write(static_cast<std::size_t>(index), firstVertex_, vertexCount_, data);
-        return;
-    }
     glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
     if (bytes == buffer.bytes) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
@@ -372,10 +377,6 @@ void ArrayObject::SetDrawMode(DrawMode mode) {
     mode_ = mode;
 }
 
-DrawMode ArrayObject::GetDrawMode() const {
-    return mode_;
-}
-
 void ArrayObject::DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t instances, bool indexed) const {
     if (shared_) shared_->Flush();
     const unsigned int array = VertexArrayId();
@@ -425,7 +426,7 @@ std::uint32_t ArrayObject::GetVertexCount() const {
 }
 
 bool ArrayObject::IsBufferValid(std::uint64_t index) const {
-    return index < buffers_.size();
+    return index < (shared_ ? shared_->GetSlotCount() : buffers_.size());
 }
 
 bool ArrayObject::IsShared() const {
@@ -503,6 +504,12 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
 }
 
 bool ArrayObject::ExistsBinding(unsigned int attribute) const {
+    if (shared_) {
+        for (std::size_t slot = 0; slot < shared_->GetSlotCount(); ++slot) {
+            if (shared_->GetSlotAttribute(slot) == attribute) return true;
+        }
+        return false;
+    }
     return std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.attribute == attribute; });
 }
 

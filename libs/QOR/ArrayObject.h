@@ -89,7 +89,7 @@ public:
     void AddElementBuffer(const std::uint32_t* indices, std::uint32_t count);
 
     void SetDrawMode(DrawMode mode);
-    DrawMode GetDrawMode() const;
+    DrawMode GetDrawMode() const { return mode_; }
     // With the array's draw mode; indexed when an element buffer was added.
     void Draw() const;
     void DrawInstanced(std::uint32_t instances) const;
@@ -111,6 +111,7 @@ public:
     static void DrawRanges(const std::vector<const ArrayObject*>& arrays);
 
 private:
+    // A range of a shared array, filled in by CreateShared.
     ArrayObject() = default;
     unsigned int VertexArrayId() const;
     // Logs and answers true for a range of a shared array, which takes nothing new.
@@ -134,19 +135,21 @@ private:
     void Detach(unsigned int attribute);
 
     std::uint32_t vertexCount_ = 0;
+    unsigned int array_ = 0;
     std::uint64_t context_ = 0;  // the id of the context the array was made in
     std::uint64_t shareGroup_ = 0;  // that context's share group, which holds the buffers
-    unsigned int array_ = 0;
+    // An array of its own only: a range's buffers and bindings follow from the shared array's
+    // attributes and its vertex count, so thousands of small parts keep no lists.
     std::vector<Buffer> buffers_;
     std::vector<Binding> bindings_;
     unsigned int elementBuffer_ = 0;
     std::uint32_t elementCount_ = 0;
     DrawMode mode_ = DrawMode::Triangles;
     bool indexed_ = false;
-    // A range of a shared array: its buffers are the shared array's, in the same order.
-    std::shared_ptr<internal::SharedVertexArray> shared_;
     std::uint32_t firstVertex_ = 0;
     std::uint32_t firstIndex_ = 0;
+    // A range of a shared array: its buffers are the shared array's, in the same order.
+    std::shared_ptr<internal::SharedVertexArray> shared_;
 };
 
 }  // namespace qor

@@ -176,5 +176,45 @@ TEST_F(MeshModuleTest, StoredVertexColoursDrawOnlyWhereTheMeshHasThem)
     }
 }
 
+bool IsGreen(const Rgb& c) { return c.g > 40 && c.r * 3 < c.g && c.b * 3 < c.g; }
+
+// The cube moved along x, with the material.
+zolt::Mesh CubeAt(float x, const std::shared_ptr<zolt::MaterialModel>& material)
+{
+    zolt::Mesh cube = MakeCube();
+    for (std::uint32_t i = 0; i < 8; ++i) cube.points->GetPositions()[i].x += x;
+    cube.material = material;
+    return cube;
+}
+
+// An importer gives every part a copy of the file's material, which resources may hold once. Each still
+// keeps what its mesh's material held when it was added, also when the host changes that material later.
+TEST_F(MeshModuleTest, EachMeshKeepsTheMaterialItWasAddedWith)
+{
+    const zolt::Color4b red(200, 0, 0, 255);
+    const zolt::Color4b green(0, 200, 0, 255);
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:left", "MeshResource:right"}));
+    auto material = std::make_shared<zolt::MaterialModel>();
+    material->SetMaterialColors(red);
+    const auto left = AddMesh("left", CubeAt(-0.8f, material));
+    const auto copy = AddMesh("copy", CubeAt(0.0f, std::make_shared<zolt::MaterialModel>(*material)));
+    material->SetMaterialColors(green);
+    const auto right = AddMesh("right", CubeAt(0.8f, material));
+
+    const auto diffuse = [](const MeshResource& resource) {
+        return resource.GetMaterial()->GetMaterialColor(zolt::MaterialColors::Diffuse);
+    };
+    EXPECT_TRUE(diffuse(*left) == red);
+    EXPECT_TRUE(diffuse(*copy) == red);
+    EXPECT_TRUE(diffuse(*right) == green);
+
+    const daxo::testing::WindowFrame image = Frame();
+    image.SavePng("MeshModuleTest_materials.png");
+    const Rgb leftCentre = testing::At(image, WIDTH / 2 - 40, HEIGHT / 2);
+    const Rgb rightCentre = testing::At(image, WIDTH / 2 + 40, HEIGHT / 2);
+    EXPECT_TRUE(IsRed(leftCentre)) << leftCentre.r << " " << leftCentre.g << " " << leftCentre.b;
+    EXPECT_TRUE(IsGreen(rightCentre)) << rightCentre.r << " " << rightCentre.g << " " << rightCentre.b;
+}
+
 }  // namespace
 }  // namespace nevo::modules

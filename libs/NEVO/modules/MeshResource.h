@@ -36,7 +36,7 @@ public:
 
     unsigned int GetFaceCount() const { return faceCount; }
     unsigned int GetPointCount() const { return pointCount; }
-    // Null without a material.
+    // Null without a material. Resources whose meshes brought equal materials may share one copy.
     const zolt::MaterialModel* GetMaterial() const { return material.get(); }
     const std::shared_ptr<draw::MeshRenderer>& GetRenderer() const { return renderer; }
     // Mean of every tenth finite vertex.
@@ -48,12 +48,15 @@ public:
     const std::optional<BoundingSphere>& GetFramingSphere() const { return framingSphere; }
     bool IsUvMappingAvailable() const { return uvMappingAvailable; }
 
-    bool IsColoringAvailable() const { return !coloringOptions.empty(); }
-    const std::vector<zolt::Color3f>& GetColoringOption(size_t index) const { return coloringOptions.at(index); }
-    const std::vector<std::string>& GetColoringOptionNames() const { return coloringOptionNames; }
-    bool IsFDataAvailable() const { return !fDataOptions.empty(); }
-    const DataRecord& GetFDataOption(size_t index) const { return fDataOptions.at(index); }
-    const std::vector<std::string>& GetFDataOptionNames() const { return fDataOptionNames; }
+    bool IsColoringAvailable() const { return !GetChannels().coloringOptions.empty(); }
+    const std::vector<zolt::Color3f>& GetColoringOption(size_t index) const
+    {
+        return GetChannels().coloringOptions.at(index);
+    }
+    const std::vector<std::string>& GetColoringOptionNames() const { return GetChannels().coloringOptionNames; }
+    bool IsFDataAvailable() const { return !GetChannels().fDataOptions.empty(); }
+    const DataRecord& GetFDataOption(size_t index) const { return GetChannels().fDataOptions.at(index); }
+    const std::vector<std::string>& GetFDataOptionNames() const { return GetChannels().fDataOptionNames; }
 
     // The space's id, "N/A" without one.
     std::string GetSpaceId() const;
@@ -66,17 +69,25 @@ protected:
     void CalculateCenterOfMass(const zolt::Mesh& mesh);
 
 private:
+    // The per-point colour and float channels, kept apart: most parts of a large file have none.
+    struct Channels {
+        std::vector<std::vector<zolt::Color3f>> coloringOptions;
+        std::vector<std::string> coloringOptionNames;
+        std::vector<DataRecord> fDataOptions;
+        std::vector<std::string> fDataOptionNames;
+    };
+    // The resource's channels, or empty ones.
+    const Channels& GetChannels() const;
+
     std::uint32_t faceCount = 0;
     std::uint32_t pointCount = 0;
-    std::unique_ptr<zolt::MaterialModel> material;
+    // Read only, so equal materials are held once.
+    std::shared_ptr<const zolt::MaterialModel> material;
     bool uvMappingAvailable = false;
     glm::vec3 centerOfMass{0.0f};
     glm::vec3 cameraPos{0.0f};
     std::optional<BoundingSphere> framingSphere;
-    std::vector<std::vector<zolt::Color3f>> coloringOptions;
-    std::vector<std::string> coloringOptionNames;
-    std::vector<DataRecord> fDataOptions;
-    std::vector<std::string> fDataOptionNames;
+    std::unique_ptr<Channels> channels;
     std::optional<utils::SpaceDefinition> space;
     std::shared_ptr<draw::MeshRenderer> renderer;
 };

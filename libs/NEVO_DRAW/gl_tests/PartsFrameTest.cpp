@@ -15,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "NEVO_DRAW/gl_tests/DrawTestSupport.h"
+#include "NEVO_DRAW/src/ColorSource.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
 #include "NEVO_DRAW/src/MeshRenderer.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
+#include "QOR/ProgramList.h"
+#include "QOR/ShaderPipeline.h"
 #include "ZOLT/src/ColorPalette.h"
 #include "ZOLT/src/Triangulation.h"
 
@@ -246,6 +249,99 @@ TEST_F(PartsFrameTest, PartsChangedBetweenFramesEachShowAsTheirStyleSaysNow) {
             EXPECT_TRUE(Near(image.At(pixel.x, pixel.y), want, 1))
                 << "part " << part << ": " << Str(image.At(pixel.x, pixel.y)) << " instead of " << Str(want);
         }
+    }
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
+}
+
+// Parts without colours of their own share the shared array's black until they are given colours: then
+// each shows its own, small parts and one with more vertices alike, and parts made afterwards are black.
+TEST_F(PartsFrameTest, PartsWithoutColoursTakeCustomColoursEachForItself) {
+    const zolt::Color3f BLUE(0.0f, 0.0f, 1.0f);
+    const zolt::Color3f BLACK(0.0f, 0.0f, 0.0f);
+    constexpr int LARGE_PART = 5;
+    // 33 x 33 vertices: more than most parts, still small enough to share the array.
+    constexpr int LARGE_SPLIT = 32;
+
+    RenderSystem system(glm::uvec2(SIZE, SIZE), RenderSystem::Mode::Visualization);
+    const std::shared_ptr<Scene> scene = ShowGrid(system);
+    // Black parts show on white.
+    system.SetBackgroundColor(zolt::COLOR_WHITE);
+    std::vector<std::shared_ptr<MeshRenderer>> renderers;
+    std::vector<zolt::Color3f> shown;
+    const auto addParts = [&](int count) {
+        for (int part = static_cast<int>(renderers.size()); part < count; ++part) {
+            auto style = std::make_shared<GeometryStyle>();
+            style->surfaceMaterial = shader::Material(GREY);
+            style->surfaceMaterial.useLighting = false;
+            style->colorSource = color_source::PerVertex;
+            const glm::vec2 corner = CellCorner(part);
+            renderers.push_back(
+                std::make_shared<MeshRenderer>(Square(corner.x, corner.y, part == LARGE_PART ? LARGE_SPLIT : 1)));
+            ASSERT_GE(scene->AddInstance(renderers.back(), style, 0), 0);
+            shown.push_back(BLACK);
+        }
+        system.LoadShaders();
+    };
+    const auto recolour = [&](int part, const zolt::Color3f& colour) {
+        MeshRenderer& renderer = *renderers[static_cast<std::size_t>(part)];
+        const int side = part == LARGE_PART ? LARGE_SPLIT + 1 : 2;
+        renderer.SetCustomColors(std::vector<zolt::Color3f>(static_cast<std::size_t>(side * side), colour));
+        shown[static_cast<std::size_t>(part)] = colour;
+    };
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const Image image = RenderFrameImage(system, SIZE, SIZE);
+        for (std::size_t part = 0; part < shown.size(); ++part) {
+            const glm::ivec2 pixel = PixelOfCentre(CellCorner(static_cast<int>(part)));
+            EXPECT_TRUE(Near(image.At(pixel.x, pixel.y), Bytes(shown[part]), 1))
+                << "part " << part << ": " << Str(image.At(pixel.x, pixel.y)) << " instead of " << Str(Bytes(shown[part]));
+        }
+    };
+
+    addParts(GRID);
+    check("all black");
+    recolour(2, RED);
+    recolour(3, BLUE);
+    recolour(LARGE_PART, RED);
+    check("three recoloured");
+    addParts(2 * GRID);
+    recolour(GRID + 1, BLUE);
+    check("parts added after the recolouring");
+    EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
+}
+
+// A pass asks every instance once which of the list's first 64 programs it may draw with; for the
+// programs after those it asks as it draws. Parts whose programs come after many others show as
+// their styles say.
+TEST_F(PartsFrameTest, PartsShowAlsoWhenTheirProgramsComeAfterSixtyFourOthers) {
+    auto programs = std::make_shared<qor::ProgramList>();
+    qor::ShaderPipeline pipeline;
+    pipeline.SetVert("#version 450\nvoid main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n");
+    pipeline.SetFrag("#version 450\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n");
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_TRUE(programs->AddFromSource("UNUSED_" + std::to_string(i), pipeline, {})) << i;
+    }
+    RenderSystem system(glm::uvec2(SIZE, SIZE), programs, RenderSystem::Mode::Visualization);
+    const std::shared_ptr<Scene> scene = ShowGrid(system);
+    constexpr int RED_PART = 3;
+    constexpr int HIDDEN_PART = 5;
+    std::vector<std::shared_ptr<MeshRenderer>> renderers;
+    for (int part = 0; part < GRID; ++part) {
+        auto style = std::make_shared<GeometryStyle>();
+        style->surfaceMaterial = shader::Material(part == RED_PART ? RED : GREY);
+        style->surfaceMaterial.useLighting = false;
+        style->visible = part != HIDDEN_PART;
+        const glm::vec2 corner = CellCorner(part);
+        renderers.push_back(std::make_shared<MeshRenderer>(Square(corner.x, corner.y)));
+        ASSERT_GE(scene->AddInstance(renderers.back(), style, 0), 0);
+    }
+    system.LoadShaders();
+    const Image image = RenderFrameImage(system, SIZE, SIZE);
+    for (int part = 0; part < GRID; ++part) {
+        const glm::ivec2 pixel = PixelOfCentre(CellCorner(part));
+        const Pixel want = part == HIDDEN_PART ? BACKGROUND : Bytes(part == RED_PART ? RED : GREY);
+        EXPECT_TRUE(Near(image.At(pixel.x, pixel.y), want, 1))
+            << "part " << part << ": " << Str(image.At(pixel.x, pixel.y)) << " instead of " << Str(want);
     }
     EXPECT_EQ(gl::glGetError(), gl::GL_NO_ERROR);
 }

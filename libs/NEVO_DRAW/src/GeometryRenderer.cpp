@@ -70,21 +70,30 @@ void GeometryRenderer::SetInstancingEnabled(bool enabled)
     isInstanced = enabled;
 }
 
+GeometryRenderer::Instancing& GeometryRenderer::GetInstancing()
+{
+    if (!instancing) {
+        instancing = std::make_unique<Instancing>();
+    }
+    return *instancing;
+}
+
 void GeometryRenderer::SetInstancingTransforms(const std::vector<glm::mat4>& transforms)
 {
-    if (!instanceTransforms) {
-        instanceTransforms = std::make_unique<qor::UniformBuffer<glm::mat4>>();
+    Instancing& held = GetInstancing();
+    if (!held.transforms) {
+        held.transforms = std::make_unique<qor::UniformBuffer<glm::mat4>>();
     }
-    if (instanceTransforms->GetBufferId() == 0) {
+    if (held.transforms->GetBufferId() == 0) {
         return;
     }
-    instanceCount = static_cast<std::uint32_t>(transforms.size());
-    internal::UploadInstanceMatrices(*instanceTransforms, transforms);
+    held.count = static_cast<std::uint32_t>(transforms.size());
+    internal::UploadInstanceMatrices(*held.transforms, transforms);
 }
 
 void GeometryRenderer::SetPreInstancingTransform(const glm::mat4& transform)
 {
-    preInstancingTransform = transform;
+    GetInstancing().preTransform = transform;
 }
 
 bool GeometryRenderer::IsCompatibileWithStyle(const Style* style)
@@ -130,16 +139,16 @@ void GeometryRenderer::SetUpInstancing()
 {
     qor::SetUniform(internal::INSTANCING_LOCATION, isInstanced ? 1u : 0u);
     if (isInstanced) {
-        qor::SetUniform(internal::PRE_INSTANCING_LOCATION, preInstancingTransform);
-        if (instanceTransforms) instanceTransforms->Bind(internal::INSTANCE_BINDING);
+        qor::SetUniform(internal::PRE_INSTANCING_LOCATION, instancing ? instancing->preTransform : glm::mat4(1.0f));
+        if (instancing && instancing->transforms) instancing->transforms->Bind(internal::INSTANCE_BINDING);
     }
 }
 
 void GeometryRenderer::DrawVertexPoints() const
 {
     if (isInstanced) {
-        if (!instanceTransforms) return;
-        internal::DrawInstanceRuns(*instanceTransforms, instanceCount, [this](std::uint32_t run) {
+        if (!instancing || !instancing->transforms) return;
+        internal::DrawInstanceRuns(*instancing->transforms, instancing->count, [this](std::uint32_t run) {
             vertexArray->DrawVerticesInstanced(run, qor::DrawMode::Points);
         });
     } else {
@@ -150,8 +159,8 @@ void GeometryRenderer::DrawVertexPoints() const
 void GeometryRenderer::DrawElements() const
 {
     if (isInstanced) {
-        if (!instanceTransforms) return;
-        internal::DrawInstanceRuns(*instanceTransforms, instanceCount,
+        if (!instancing || !instancing->transforms) return;
+        internal::DrawInstanceRuns(*instancing->transforms, instancing->count,
                                    [this](std::uint32_t run) { vertexArray->DrawInstanced(run); });
     } else {
         vertexArray->Draw();

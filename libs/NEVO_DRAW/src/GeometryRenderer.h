@@ -67,14 +67,20 @@ private:
     void DrawVertexPoints() const;
     void DrawElements() const;
 
+    // What instanced drawing reads, made by the first instancing setter: most geometries are never
+    // instanced, and a file of thousands of parts would hold as many unused matrices and buffers.
+    struct Instancing {
+        // Made with the first transforms.
+        std::unique_ptr<qor::UniformBuffer<glm::mat4>> transforms;
+        std::uint32_t count = 0;
+        glm::mat4 preTransform{1.0f};
+    };
+    Instancing& GetInstancing();
+
     std::shared_ptr<qor::ArrayObject> vertexArray;
     bool hasNormals = false;
     bool isInstanced = false;
-    // Made with the first transforms: most geometries are never instanced, and a file of thousands of
-    // parts would hold as many empty buffers.
-    std::unique_ptr<qor::UniformBuffer<glm::mat4>> instanceTransforms;
-    std::uint32_t instanceCount = 0;
-    glm::mat4 preInstancingTransform{1.0f};
+    std::unique_ptr<Instancing> instancing;
 };
 
 }  // namespace nevo::draw

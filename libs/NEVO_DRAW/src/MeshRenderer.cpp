@@ -9,6 +9,13 @@
 
 namespace nevo::draw {
 
+namespace {
+
+// Vertices whose black colours a placed mesh reads from static zeros rather than a list of its own.
+constexpr std::uint32_t SMALL_BLACK_VERTICES = 1024;
+
+}  // namespace
+
 MeshRenderer::MeshRenderer(const zolt::Mesh& mesh)
 {
     internal::MeshUploads uploads;
@@ -36,21 +43,30 @@ MeshRenderer::MeshRenderer(const zolt::Mesh& mesh)
 // A small mesh shares its vertex array and buffers with the other small meshes of its layout. A shared
 // range takes no new buffer later, so it always has colours to replace: black ones where the mesh has
 // none, which the shaders read just as they read an attribute that is switched off.
-bool MeshRenderer::PlaceInSharedArray(const internal::MeshUploads& uploads)
+bool MeshRenderer::PlaceInSharedArray(internal::MeshUploads& uploads)
 {
-    std::vector<internal::VertexUpload> attributes = uploads.attributes;
-    std::vector<zolt::Color3f> black;
+    std::vector<internal::VertexUpload>& attributes = uploads.attributes;
     const bool hasColors = std::any_of(attributes.begin(), attributes.end(), [](const internal::VertexUpload& upload) {
         return upload.attribute == internal::COLOR_ATTRIBUTE;
     });
-    if (uploads.vertexCount > 0 && !hasColors) {
-        black.assign(uploads.vertexCount, zolt::Color3f(0.0f, 0.0f, 0.0f));
-        attributes.push_back({internal::COLOR_ATTRIBUTE, 3, black.data()});
+    // Most parts of a large file are small: their black is read from zeros that are never written.
+    static const zolt::Color3f smallBlack[SMALL_BLACK_VERTICES] = {};
+    std::vector<zolt::Color3f> largeBlack;
+    const bool addsBlack = uploads.vertexCount > 0 && !hasColors;
+    if (addsBlack) {
+        const zolt::Color3f* black = smallBlack;
+        if (uploads.vertexCount > SMALL_BLACK_VERTICES) {
+            largeBlack.assign(uploads.vertexCount, zolt::Color3f(0.0f, 0.0f, 0.0f));
+            black = largeBlack.data();
+        }
+        attributes.push_back({internal::COLOR_ATTRIBUTE, 3, black});
     }
     const qor::DrawMode mode = uploads.indexCount > 0 ? qor::DrawMode::Triangles : qor::DrawMode::Points;
     std::shared_ptr<qor::ArrayObject> shared =
         qor::ArrayObject::CreateShared(attributes, uploads.vertexCount, uploads.indices, uploads.indexCount, mode);
     if (!shared) {
+        // An array of its own takes the mesh's attributes only.
+        if (addsBlack) attributes.pop_back();
         return false;
     }
     for (std::size_t slot = 0; slot < attributes.size(); ++slot) {

@@ -33,7 +33,8 @@ public:
     bool IsCompatibileWithStyle(const Style* style) override;
 
 private:
-    bool PlaceInSharedArray(const internal::MeshUploads& uploads);
+    // Places the mesh in a shared vertex array; false, with the uploads as they were, when it cannot be.
+    bool PlaceInSharedArray(internal::MeshUploads& uploads);
 
     std::shared_ptr<qor::ArrayObject> arrayObject;
     std::uint64_t colorBufferIndex = qor::ArrayObject::INVALID_BUFFER;

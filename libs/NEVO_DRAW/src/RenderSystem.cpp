@@ -41,6 +41,9 @@ constexpr int COLOR_MODE_LOCATION = 12;
 constexpr int RESOLUTION_LOCATION = 12;
 constexpr int SINGLE_COLOR_LOCATION = 13;
 
+// Programs of a pass whose answers an instance gives once for the whole pass: the bits of a mask.
+constexpr std::size_t MAY_DRAW_BITS = 64;
+
 // Uniform-block binding points.
 constexpr unsigned int INSTANCE_BINDING = 0;
 constexpr unsigned int CAMERA_BINDING = 1;
@@ -416,14 +419,49 @@ void RenderSystem::RenderPassAllLayers(const DrawFunction& draw) {
 }
 
 void RenderSystem::RenderPassLayer(unsigned char layer, const DrawFunction& draw) {
-    for (const auto& name : programs_->GetAllProgramNames()) {
+    const std::vector<std::string> names = programs_->GetAllProgramNames();
+    AskWhichMayDraw(layer, names, draw == &RenderSystem::Render2D);
+    for (std::size_t program = 0; program < names.size(); ++program) {
+        const std::string& name = names[program];
         if (name == internal::TEXT_RENDER_PROGRAM) {
             continue;
         }
         programs_->Use(name);
+        passProgram_ = program;
         for (unsigned int i = 0; i < scenes_.size(); ++i) {
             PrepareSceneForRender(i);
             (this->*draw)(i, layer, name);
+        }
+    }
+}
+
+void RenderSystem::AskWhichMayDraw(unsigned char layer, const std::vector<std::string>& programNames, bool is2D) {
+    askedPrograms_.clear();
+    for (std::size_t program = 0; program < std::min<std::size_t>(programNames.size(), MAY_DRAW_BITS); ++program) {
+        if (programNames[program] != internal::TEXT_RENDER_PROGRAM) askedPrograms_.push_back(program);
+    }
+    mayDraw_.resize(scenes_.size());
+    for (unsigned int i = 0; i < scenes_.size(); ++i) {
+        const Scene* scene = scenes_[i].get();
+        const std::vector<VisibleInstance>& visible = visibleInstances_[i];
+        std::vector<std::uint64_t>& masks = mayDraw_[i];
+        masks.assign(visible.size(), 0);
+        for (std::size_t j = 0; j < visible.size(); ++j) {
+            const VisibleInstance& instance = visible[j];
+            if (instance.layer != layer) {
+                continue;
+            }
+            Renderer& renderer = *instance.renderer;
+            renderer.style = instance.style;
+            renderer.scene = scene;
+            std::uint64_t mask = 0;
+            for (const std::size_t program : askedPrograms_) {
+                const std::string& name = programNames[program];
+                if (is2D ? renderer.MayDraw2D(name) : renderer.MayDraw(name)) {
+                    mask |= std::uint64_t{1} << program;
+                }
+            }
+            masks[j] = mask;
         }
     }
 }
@@ -477,10 +515,7 @@ void RenderSystem::Render3D(unsigned int sceneIndex, unsigned char layer, const 
         }
         run_.clear();
     };
-    ForEachVisibleInstance(sceneIndex, layer, [&](Renderer& renderer, const Style& style) {
-        if (!renderer.MayDraw(programName)) {
-            return;
-        }
+    ForEachInstanceThatMayDraw(sceneIndex, layer, programName, false, [&](Renderer& renderer, const Style& style) {
         const glm::mat4 model = style.transform.GetMat4();
         if (!run_.empty() && !simple && model == runModel && renderer.DrawsAlike(*run_.front(), programName)) {
             run_.push_back(&renderer);
@@ -501,10 +536,7 @@ void RenderSystem::Render2D(unsigned int sceneIndex, unsigned char layer, const 
     }
     textRenderer_.SetSceneContext(scene);
     const bool simple = programName == VIS_SIMPLE_COLOR;
-    ForEachVisibleInstance(sceneIndex, layer, [&](Renderer& renderer, const Style&) {
-        if (!renderer.MayDraw2D(programName)) {
-            return;
-        }
+    ForEachInstanceThatMayDraw(sceneIndex, layer, programName, true, [&](Renderer& renderer, const Style&) {
         qor::SetUniform(MODEL_LOCATION, glm::mat4(1.0f));
         if (simple) {
             renderer.OnRenderSimple2D();
@@ -552,6 +584,29 @@ void RenderSystem::ForEachVisibleInstance(unsigned int sceneIndex, unsigned char
         instance.renderer->style = instance.style;
         instance.renderer->scene = scene;
         call(*instance.renderer, *instance.style);
+    }
+}
+
+template <typename Call>
+void RenderSystem::ForEachInstanceThatMayDraw(unsigned int sceneIndex, unsigned char layer,
+                                              const std::string& programName, bool is2D, const Call& call) {
+    const Scene* scene = scenes_[sceneIndex].get();
+    const std::vector<VisibleInstance>& visible = visibleInstances_[sceneIndex];
+    const std::vector<std::uint64_t>& masks = mayDraw_[sceneIndex];
+    const bool asked = passProgram_ < MAY_DRAW_BITS;
+    const std::uint64_t bit = asked ? std::uint64_t{1} << passProgram_ : 0;
+    for (std::size_t j = 0; j < visible.size(); ++j) {
+        const VisibleInstance& instance = visible[j];
+        if (instance.layer != layer || (asked && (masks[j] & bit) == 0)) {
+            continue;
+        }
+        Renderer& renderer = *instance.renderer;
+        renderer.style = instance.style;
+        renderer.scene = scene;
+        if (!asked && !(is2D ? renderer.MayDraw2D(programName) : renderer.MayDraw(programName))) {
+            continue;
+        }
+        call(renderer, *instance.style);
     }
 }
 

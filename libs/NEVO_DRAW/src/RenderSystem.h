@@ -155,6 +155,14 @@ private:
     // call(renderer, style).
     template <typename Call>
     void ForEachVisibleInstance(unsigned int sceneIndex, unsigned char layer, const Call& call);
+    // Asks every visible instance of the layer once, in the order of the instances, with which of the
+    // programs it may draw in the pass (MayDraw2D for the 2D pass): a pass per program would otherwise
+    // visit every instance's renderer, style and array again for each program.
+    void AskWhichMayDraw(unsigned char layer, const std::vector<std::string>& programNames, bool is2D);
+    // ForEachVisibleInstance for the instances that may draw with the pass's current program.
+    template <typename Call>
+    void ForEachInstanceThatMayDraw(unsigned int sceneIndex, unsigned char layer, const std::string& programName,
+                                    bool is2D, const Call& call);
     void RenderBufferPass(qor::FrameBuffer& source, const std::string& programName);
     void RenderGrid(GroundGrid kind, float size);
     void RenderAxes(const Scene& scene);
@@ -194,6 +202,13 @@ private:
     std::vector<std::uint8_t> occupiedLayers_;
     // Per scene, this frame's visible instances in the order of the scene.
     std::vector<std::vector<VisibleInstance>> visibleInstances_;
+    // Per scene and visible instance, bit p: it may draw with program p of the current pass's list (the
+    // first 64 programs; instances are asked for the others as they are drawn).
+    std::vector<std::vector<std::uint64_t>> mayDraw_;
+    // The index of the program the current pass draws with, in the pass's list.
+    std::size_t passProgram_ = 0;
+    // The programs of the pass that instances are asked about; kept for its storage.
+    std::vector<std::size_t> askedPrograms_;
     // The run of alike instances that Render3D gathers and the ones it hands to the first; kept between
     // runs and frames so that their storage is not allocated again for each.
     std::vector<Renderer*> run_;

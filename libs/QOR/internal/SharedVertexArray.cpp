@@ -72,23 +72,29 @@ std::map<std::pair<ContextId, std::string>, std::weak_ptr<SharedVertexArray>>& O
 SharedVertexArray::Placement SharedVertexArray::Place(const std::vector<Attribute>& attributes,
                                                       std::uint32_t vertexCount, const std::uint32_t* indices,
                                                       std::uint32_t indexCount) {
-    if (!HasCurrentContext() || !IsPlaceable(attributes, vertexCount, indices, indexCount)) {
+    if (!IsPlaceable(attributes, vertexCount, indices, indexCount)) {
+        return {};
+    }
+    // 0 without a current context. Asked once: every ask looks the context up under the table's lock.
+    const ContextId context = CurrentContextId();
+    if (context == 0) {
         return {};
     }
     auto& arrays = OpenArrays();
     for (auto entry = arrays.begin(); entry != arrays.end();) {
         entry = entry->second.expired() ? arrays.erase(entry) : std::next(entry);
     }
-    std::weak_ptr<SharedVertexArray>& open = arrays[{CurrentContextId(), Layout(attributes)}];
+    std::weak_ptr<SharedVertexArray>& open = arrays[{context, Layout(attributes)}];
     std::shared_ptr<SharedVertexArray> array = open.lock();
     if (!array || !array->Fits(vertexCount, indexCount)) {
-        array = std::make_shared<SharedVertexArray>(CurrentContextId(), CurrentShareGroupId(), attributes);
+        array = std::make_shared<SharedVertexArray>(context, CurrentShareGroupId(), attributes);
         if (array->GetArray() == 0) return {};
         open = array;
     }
-    Placement placement{array, array->vertexCount_, array->indexCount_};
+    const std::uint32_t firstVertex = array->vertexCount_;
+    const std::uint32_t firstIndex = array->indexCount_;
     array->Append(attributes, vertexCount, indices, indexCount);
-    return placement;
+    return {std::move(array), firstVertex, firstIndex};
 }
 
 SharedVertexArray::SharedVertexArray(ContextId context, ContextId shareGroup, const std::vector<Attribute>& attributes)

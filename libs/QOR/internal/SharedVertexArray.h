@@ -46,6 +46,10 @@ public:
     SharedVertexArray& operator=(const SharedVertexArray&) = delete;
 
     unsigned int GetArray() const { return array_; }
+    // The attributes the array was made for, in order: a slot's buffer index in every range.
+    std::size_t GetSlotCount() const { return slots_.size(); }
+    unsigned int GetSlotAttribute(std::size_t slot) const { return slots_[slot].attribute; }
+    int GetSlotFloats(std::size_t slot) const { return slots_[slot].floats; }
     // Overwrites `vertexCount` vertices of the attribute in slot `slot` (its position in the list the
     // array was made for) from `firstVertex` on.
     void Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount, const void* data);

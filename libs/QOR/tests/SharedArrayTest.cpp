@@ -228,6 +228,12 @@ TEST_F(SharedArrayTest, ReplacingABufferChangesOnlyThatRange) {
     right->SetBuffer(0, wider.data(), sizeof(Longer));
     EXPECT_TRUE(Logged("qor::ArrayObject::SetBuffer", {"keeps its size"})) << LogText();
     EXPECT_TRUE(ShowsExactly(Draw({left.get(), right.get()}), {{0, 0, 16, 16}, {0, 40, 8, 48}}));
+    // Its attribute reads all of its vertices.
+    log_->messages.clear();
+    const std::vector<float> narrower(4, 0.0f);
+    right->SetBuffer(0, narrower.data(), sizeof(float));
+    EXPECT_TRUE(Logged("qor::ArrayObject::SetBuffer", {"Attribute 0 reads 32 bytes", "too few"})) << LogText();
+    EXPECT_TRUE(ShowsExactly(Draw({left.get(), right.get()}), {{0, 0, 16, 16}, {0, 40, 8, 48}}));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 

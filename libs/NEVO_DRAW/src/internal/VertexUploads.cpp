@@ -1,5 +1,6 @@
 #include "NEVO_DRAW/src/internal/VertexUploads.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -12,11 +13,15 @@ namespace nevo::draw::internal {
 
 namespace {
 
-// The property's data when it holds `floats` floats per point, else null (warned when present).
+// The property's data when it holds `floats` floats per point, else null (warned when present). The
+// cloud's few properties are scanned rather than looked up by name: every part of a large file asks
+// for four of them.
 const void* PropertyData(const zolt::PointCloud& cloud, const std::string& key, int floats, const char* caller)
 {
-    const auto property = cloud.GetProperty(key);
-    if (!property) {
+    const std::vector<zolt::PointCloudProperty>& properties = cloud.GetProperties();
+    const auto property = std::find_if(properties.begin(), properties.end(),
+                                       [&](const zolt::PointCloudProperty& candidate) { return candidate.key == key; });
+    if (property == properties.end()) {
         return nullptr;
     }
     if (property->element_size != sizeof(float) * static_cast<std::uint64_t>(floats) || !property->data) {
@@ -28,13 +33,11 @@ const void* PropertyData(const zolt::PointCloud& cloud, const std::string& key, 
     return property->data;
 }
 
-}  // namespace
-
-std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& cloud, const char* caller)
+// Appends the cloud's uploads to the list.
+void AddCloudUploads(const zolt::PointCloud& cloud, const char* caller, std::vector<VertexUpload>& uploads)
 {
-    std::vector<VertexUpload> uploads;
     if (cloud.GetSize() == 0) {
-        return uploads;
+        return;
     }
     const struct {
         unsigned int attribute;
@@ -51,6 +54,14 @@ std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& cloud, const char
             uploads.push_back({slot.attribute, slot.floats, data});
         }
     }
+}
+
+}  // namespace
+
+std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& cloud, const char* caller)
+{
+    std::vector<VertexUpload> uploads;
+    AddCloudUploads(cloud, caller, uploads);
     return uploads;
 }
 
@@ -62,7 +73,9 @@ void BuildMeshUploads(const zolt::Mesh& mesh, MeshUploads& uploads)
         return;
     }
     uploads.vertexCount = mesh.points->GetSize();
-    uploads.attributes = CloudUploads(*mesh.points, caller);
+    // Room for every attribute a mesh renderer may add, so that a part's list is allocated once.
+    uploads.attributes.reserve(MESH_UPLOAD_CAPACITY);
+    AddCloudUploads(*mesh.points, caller, uploads.attributes);
     bool hasNormals = false;
     bool hasUvs = false;
     for (const auto& upload : uploads.attributes) {

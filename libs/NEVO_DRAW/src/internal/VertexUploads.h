@@ -26,6 +26,9 @@ NEVO_DRAW_EXPORT std::vector<VertexUpload> CloudUploads(const zolt::PointCloud& 
 // What a mesh renderer uploads: the cloud's arrays, tangents at 4 when "uvs" and normals are both
 // there, the triangulation's indices. A mesh without a cloud has no vertices; without a triangulation
 // it has no indices. Indices that name no vertex are qor's to refuse.
+// The most attributes a mesh renderer uploads: the cloud's four and tangents, or, in a shared vertex
+// array, colours in place of the cloud's missing ones.
+constexpr std::size_t MESH_UPLOAD_CAPACITY = 5;
 struct MeshUploads {
     std::uint32_t vertexCount = 0;
     std::vector<VertexUpload> attributes;
