@@ -9,9 +9,10 @@ namespace zolt {
 
 namespace {
 
-// Whether the slot names an element of a three-slot array; logs the failure otherwise.
+// Whether the slot names an element of a three-slot array; logs the failure otherwise. The caller's
+// name stays a plain text until a failure needs it: every lookup of a part's material passes here.
 template <typename Slot>
-bool IsSlot(const Slot& slot, const char* kind, const std::string& caller)
+bool IsSlot(const Slot& slot, const char* kind, const char* caller)
 {
     const auto index = static_cast<std::size_t>(slot);
     if (index < 3) {
