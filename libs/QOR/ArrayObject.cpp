@@ -75,13 +75,14 @@ std::uint32_t JoinableUnit(DrawMode mode) {
 
 }  // namespace
 
-ArrayObject::ArrayObject(std::uint32_t vertexCount) : vertexCount_(vertexCount) {
+ArrayObject::ArrayObject(std::uint32_t vertexCount)
+    : vertexCount_(vertexCount), own_(std::make_unique<OwnArray>()) {
     if (!internal::HasCurrentContext()) {
         ulog::Fail("No OpenGL context is current; the vertex array is not created.", "qor::ArrayObject::ArrayObject");
         return;
     }
-    context_ = internal::CurrentContextId();
-    shareGroup_ = internal::CurrentShareGroupId();
+    own_->context = internal::CurrentContextId();
+    own_->shareGroup = internal::CurrentShareGroupId();
     glGenVertexArrays(1, &array_);
 }
 
@@ -114,19 +115,21 @@ std::shared_ptr<ArrayObject> ArrayObject::CreateShared(const std::vector<SharedA
 }
 
 ArrayObject::~ArrayObject() {
+    // Only an array of its own has a name: a range's is the shared array's.
     if (array_ == 0) {
         return;
     }
     // A context sharing the buffers may delete them, but the vertex array only exists in its own.
-    if ((!buffers_.empty() || elementBuffer_ != 0) && internal::MayDelete(shareGroup_, "vertex buffer")) {
-        for (const Buffer& buffer : buffers_) {
+    OwnArray& own = *own_;
+    if ((!own.buffers.empty() || own.elementBuffer != 0) && internal::MayDelete(own.shareGroup, "vertex buffer")) {
+        for (const Buffer& buffer : own.buffers) {
             glDeleteBuffers(1, &buffer.id);
         }
-        if (elementBuffer_ != 0) {
-            glDeleteBuffers(1, &elementBuffer_);
+        if (own.elementBuffer != 0) {
+            glDeleteBuffers(1, &own.elementBuffer);
         }
     }
-    if (internal::MayDelete(context_, "vertex array")) {
+    if (internal::MayDelete(own.context, "vertex array")) {
         glDeleteVertexArrays(1, &array_);
     }
 }
@@ -174,18 +177,19 @@ std::uint32_t ArrayObject::NewBuffer(const void* data, std::uint64_t bytes, unsi
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, static_cast<GLenum>(usage));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    buffers_.push_back({buffer, bytes});
-    return static_cast<std::uint32_t>(buffers_.size() - 1);
+    own_->buffers.push_back({buffer, bytes});
+    return static_cast<std::uint32_t>(own_->buffers.size() - 1);
 }
 
 void ArrayObject::Attach(unsigned int attribute, std::uint64_t buffer, std::uint64_t bytesRead) {
     Detach(attribute);
-    bindings_.push_back({attribute, buffer, bytesRead});
+    own_->bindings.push_back({attribute, buffer, bytesRead});
 }
 
 void ArrayObject::Detach(unsigned int attribute) {
-    bindings_.erase(std::remove_if(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.attribute == attribute; }),
-                    bindings_.end());
+    std::vector<Binding>& bindings = own_->bindings;
+    bindings.erase(std::remove_if(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.attribute == attribute; }),
+                   bindings.end());
 }
 
 std::uint32_t ArrayObject::AddBufferBinding(unsigned int attribute, const void* data, int floats, const char* caller) {
@@ -257,10 +261,10 @@ void ArrayObject::SetBinding(const Attrib& layout, unsigned int attribute, std::
         const std::uint64_t elementBytes = std::uint64_t{component.bytes} * static_cast<std::uint64_t>(layout.count);
         const std::uint64_t stride = layout.stride == 0 ? elementBytes : layout.stride;
         bytesRead = vertexCount_ == 0 ? 0 : layout.offset + (std::uint64_t{vertexCount_} - 1) * stride + elementBytes;
-        if (bytesRead > buffers_[index].bytes) {
+        if (bytesRead > own_->buffers[index].bytes) {
             refusal = "Reading " + std::to_string(vertexCount_) + " vertices with this layout needs " +
                       std::to_string(bytesRead) + " bytes; buffer " + std::to_string(index) + " holds " +
-                      std::to_string(buffers_[index].bytes);
+                      std::to_string(own_->buffers[index].bytes);
         }
     }
     if (!refusal.empty()) {
@@ -270,7 +274,7 @@ void ArrayObject::SetBinding(const Attrib& layout, unsigned int attribute, std::
         return;
     }
 
-    glBindBuffer(GL_ARRAY_BUFFER, buffers_[index].id);
+    glBindBuffer(GL_ARRAY_BUFFER, own_->buffers[index].id);
     const auto offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(layout.offset));
     const auto type = static_cast<GLenum>(layout.type.value);
     if (component.integer) {
@@ -316,7 +320,7 @@ void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t
         shared_->Write(slot, firstVertex_, vertexCount_, data);
         return;
     }
-    for (const Binding& binding : bindings_) {
+    for (const Binding& binding : own_->bindings) {
         if (binding.buffer == index && binding.bytesRead > bytes) {
             ulog::Fail("Attribute " + std::to_string(binding.attribute) + " reads " + std::to_string(binding.bytesRead) +
                            " bytes of buffer " + std::to_string(index) + "; " + std::to_string(bytes) +
@@ -325,7 +329,7 @@ void ArrayObject::SetBuffer(std::uint64_t index, const void* data, std::uint32_t
             return;
         }
     }
-    Buffer& buffer = buffers_[index];
+    Buffer& buffer = own_->buffers[index];
     glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
     if (bytes == buffer.bytes) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
@@ -358,10 +362,11 @@ void ArrayObject::AddElementBuffer(const std::uint32_t* indices, std::uint32_t c
         return;
     }
     glBindVertexArray(array_);
-    if (elementBuffer_ == 0) {
-        glGenBuffers(1, &elementBuffer_);
+    unsigned int& elementBuffer = own_->elementBuffer;
+    if (elementBuffer == 0) {
+        glGenBuffers(1, &elementBuffer);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::uint64_t{count} * sizeof(std::uint32_t)), indices,
                  GL_STATIC_DRAW);
     elementCount_ = count;
@@ -426,7 +431,7 @@ std::uint32_t ArrayObject::GetVertexCount() const {
 }
 
 bool ArrayObject::IsBufferValid(std::uint64_t index) const {
-    return index < (shared_ ? shared_->GetSlotCount() : buffers_.size());
+    return index < (shared_ ? shared_->GetSlotCount() : own_->buffers.size());
 }
 
 bool ArrayObject::IsShared() const {
@@ -510,7 +515,8 @@ bool ArrayObject::ExistsBinding(unsigned int attribute) const {
         }
         return false;
     }
-    return std::any_of(bindings_.begin(), bindings_.end(), [&](const Binding& b) { return b.attribute == attribute; });
+    const std::vector<Binding>& bindings = own_->bindings;
+    return std::any_of(bindings.begin(), bindings.end(), [&](const Binding& b) { return b.attribute == attribute; });
 }
 
 }  // namespace qor

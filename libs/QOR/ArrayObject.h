@@ -131,23 +131,27 @@ private:
         std::uint64_t buffer;
         std::uint64_t bytesRead;
     };
+    // What only an array of its own keeps: a range's buffers and bindings follow from the shared array's
+    // attributes and its vertex count, so thousands of small parts keep none of this.
+    struct OwnArray {
+        std::uint64_t context = 0;  // the id of the context the array was made in
+        std::uint64_t shareGroup = 0;  // that context's share group, which holds the buffers
+        std::vector<Buffer> buffers;
+        std::vector<Binding> bindings;
+        unsigned int elementBuffer = 0;
+    };
     void Attach(unsigned int attribute, std::uint64_t buffer, std::uint64_t bytesRead);
     void Detach(unsigned int attribute);
 
     std::uint32_t vertexCount_ = 0;
     unsigned int array_ = 0;
-    std::uint64_t context_ = 0;  // the id of the context the array was made in
-    std::uint64_t shareGroup_ = 0;  // that context's share group, which holds the buffers
-    // An array of its own only: a range's buffers and bindings follow from the shared array's
-    // attributes and its vertex count, so thousands of small parts keep no lists.
-    std::vector<Buffer> buffers_;
-    std::vector<Binding> bindings_;
-    unsigned int elementBuffer_ = 0;
     std::uint32_t elementCount_ = 0;
     DrawMode mode_ = DrawMode::Triangles;
-    bool indexed_ = false;
     std::uint32_t firstVertex_ = 0;
     std::uint32_t firstIndex_ = 0;
+    bool indexed_ = false;
+    // Set exactly when shared_ is not: a range of a shared array has none.
+    std::unique_ptr<OwnArray> own_;
     // A range of a shared array: its buffers are the shared array's, in the same order.
     std::shared_ptr<internal::SharedVertexArray> shared_;
 };
