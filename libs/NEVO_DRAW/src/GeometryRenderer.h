@@ -77,9 +77,10 @@ private:
     };
     Instancing& GetInstancing();
 
-    std::shared_ptr<qor::ArrayObject> vertexArray;
+    // The flags first, where they fill the end of the element renderer.
     bool hasNormals = false;
     bool isInstanced = false;
+    std::shared_ptr<qor::ArrayObject> vertexArray;
     std::unique_ptr<Instancing> instancing;
 };
 

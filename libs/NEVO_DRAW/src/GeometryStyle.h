@@ -29,26 +29,28 @@ struct NEVO_DRAW_EXPORT GeometryStyle : public Style {
         NormalColors = 2,
     };
 
+    // Textures first, words next and flags last: thousands of parts each keep a style, and this order
+    // leaves no padding between the members.
+    std::shared_ptr<qor::Texture2D> colorTexture;
+    std::shared_ptr<qor::Texture2D> normalMap;
+    std::shared_ptr<qor::Texture2D> matcapTexture;
     std::uint32_t renderMode = Solid;
     shader::Material surfaceMaterial;
-    bool cullBackFacing = false;
     float pointSize = 10.0f;
     // 0 material, 3 per-vertex, 4 normal direction, 5 checker, 6 colorTexture.
     std::uint32_t colorSource = 0;
-    std::shared_ptr<qor::Texture2D> colorTexture;
     // Falls back to flat normals when the array or the style cannot serve it.
     FacesStyle::NormalSource normalSource = FacesStyle::FlatNormals;
-    std::shared_ptr<qor::Texture2D> normalMap;
-    // The vertex normals drawn as short lines, in any render mode.
-    bool showNormals = false;
     zolt::Color3f normalsColor{0.0f, 0.0f, 0.0f};
     float normalsLength = 0.1f;
     zolt::Color3f wireColor{0.0f, 0.0f, 0.0f};
     float wireThickness = 1.0f;
-    bool useMatcap = false;
-    std::shared_ptr<qor::Texture2D> matcapTexture;
     // Handed to the faces program unchanged (uniform 16) with every faces draw; not streamed.
     std::uint32_t facesSwitch = 0;
+    bool cullBackFacing = false;
+    // The vertex normals drawn as short lines, in any render mode.
+    bool showNormals = false;
+    bool useMatcap = false;
 
     GeometryStyle() = default;
     GeometryStyle(const GeometryStyle&) = default;

@@ -27,9 +27,11 @@ public:
     std::uint64_t GetOffset() const;
 
 private:
-    std::size_t recordSize_;
-    std::size_t blockSize_;
+    // Every element renderer holds one handle, so sizes are kept as the words a uniform block's size
+    // fits in, beside the slot.
     std::shared_ptr<UniformRecordPool> pool_;
+    std::uint32_t recordSize_;
+    std::uint32_t blockSize_;
     std::uint32_t slot_ = 0;
 };
 

@@ -123,7 +123,7 @@ bool UniformRecordPool::Grow() {
 }
 
 UniformRecordHandle::UniformRecordHandle(std::size_t recordSize, std::size_t blockSize)
-    : recordSize_(recordSize), blockSize_(blockSize) {}
+    : recordSize_(static_cast<std::uint32_t>(recordSize)), blockSize_(static_cast<std::uint32_t>(blockSize)) {}
 
 UniformRecordHandle::~UniformRecordHandle() {
     Release();
