@@ -166,14 +166,16 @@ GadgetManager::Entries::const_iterator GadgetManager::Find(const ResourceId& id)
 }
 
 void GadgetManager::Entry::AddHandle(int handle) {
-    if (handle == firstHandle || std::find(moreHandles.begin(), moreHandles.end(), handle) != moreHandles.end()) {
+    if (handle == firstHandle ||
+        (moreHandles && std::find(moreHandles->begin(), moreHandles->end(), handle) != moreHandles->end())) {
         return;
     }
     if (firstHandle == draw::Scene::INVALID_INSTANCE_INDEX) {
         firstHandle = handle;
-    } else {
-        moreHandles.push_back(handle);
+        return;
     }
+    if (!moreHandles) moreHandles = std::make_unique<std::vector<int>>();
+    moreHandles->push_back(handle);
 }
 
 void GadgetManager::Entry::RemoveHandle(int handle) {
@@ -181,14 +183,15 @@ void GadgetManager::Entry::RemoveHandle(int handle) {
         firstHandle = draw::Scene::INVALID_INSTANCE_INDEX;
         return;
     }
-    const auto found = std::find(moreHandles.begin(), moreHandles.end(), handle);
-    if (found != moreHandles.end()) {
-        moreHandles.erase(found);
+    if (!moreHandles) return;
+    const auto found = std::find(moreHandles->begin(), moreHandles->end(), handle);
+    if (found != moreHandles->end()) {
+        moreHandles->erase(found);
     }
 }
 
 std::vector<int> GadgetManager::Entry::Handles() const {
-    std::vector<int> handles = moreHandles;
+    std::vector<int> handles = moreHandles ? *moreHandles : std::vector<int>{};
     if (firstHandle != draw::Scene::INVALID_INSTANCE_INDEX) {
         handles.push_back(firstHandle);
     }

@@ -97,11 +97,12 @@ private:
     // A shown gadget with the scene instances it added; most gadgets add one, which needs no list.
     struct Entry {
         std::shared_ptr<Gadget> gadget;
-        int firstHandle = -1;
-        std::vector<int> moreHandles;
+        // Made with the second handle.
+        std::unique_ptr<std::vector<int>> moreHandles;
         // The key's id for a gadget that names another resource than the one it was made for; the key
         // of any other entry is the gadget's own id, so a view of thousands of parts keeps no copies.
         std::unique_ptr<const ResourceId> ownId;
+        int firstHandle = -1;
 
         void AddHandle(int handle);
         void RemoveHandle(int handle);

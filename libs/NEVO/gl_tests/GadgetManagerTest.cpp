@@ -226,6 +226,43 @@ TEST_F(GadgetManagerTest, LookupsFollowTheGadgetMadeLastThroughRemovalAndReplace
     EXPECT_EQ(Manager().GetGadgetCount(), 1u);
 }
 
+TEST_F(GadgetManagerTest, GadgetOfSeveralInstancesTakesOutThoseLeftWhenRemovedAndMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RemoveAllResources();
+    ProbeGadget::Settings sphere;
+    sphere.addsSphere = true;
+    const auto several = std::make_shared<ProbeResource>("several", sphere);
+    const auto single = std::make_shared<ProbeResource>("single", sphere);
+    AddResource(several);
+    AddResource(single);
+    const draw::Scene& scene = *View(0)->GetScene();
+    const unsigned before = scene.GetInstanceCount();
+    const auto kept = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(single->GetId()));
+    ASSERT_TRUE(kept);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("made " + std::to_string(round + 1) + " times");
+        const auto gadget = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(several->GetId()));
+        ASSERT_TRUE(gadget);
+        const auto addSphere = [&] {
+            return gadget->AddRenderer(std::make_shared<draw::GeometryRenderer>(draw::GeometryName::SphereSubdiv2),
+                                       std::make_shared<draw::GeometryStyle>(), 0);
+        };
+        const int second = addSphere();
+        const int third = addSphere();
+        ASSERT_EQ(scene.GetInstanceCount(), before + 4);
+        // Its first instance and a later one go by hand; the remaining one goes with the gadget.
+        gadget->RemoveRenderer(gadget->handle);
+        gadget->RemoveRenderer(second);
+        ASSERT_EQ(scene.GetInstanceCount(), before + 2);
+        EXPECT_EQ(scene.GetInstances().back().id, third);
+
+        Manager().Remove(several->GetId());
+        ASSERT_EQ(scene.GetInstanceCount(), before + 1);
+        EXPECT_EQ(scene.GetInstances().back().id, kept->handle);
+    }
+}
+
 TEST_F(GadgetManagerTest, FocusMovesTheCameraOnlyWhenTheGadgetCanFrame) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ProbeGadget::Settings framing;
