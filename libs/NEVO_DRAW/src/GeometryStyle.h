@@ -29,12 +29,16 @@ struct NEVO_DRAW_EXPORT GeometryStyle : public Style {
         NormalColors = 2,
     };
 
-    // Textures first, words next and flags last: thousands of parts each keep a style, and this order
-    // leaves no padding between the members.
+    // Flags first, where they fill the end of the base style, then the render mode, textures and other
+    // words: thousands of parts each keep a style, and this order leaves no padding between the members.
+    bool cullBackFacing = false;
+    // The vertex normals drawn as short lines, in any render mode.
+    bool showNormals = false;
+    bool useMatcap = false;
+    std::uint32_t renderMode = Solid;
     std::shared_ptr<qor::Texture2D> colorTexture;
     std::shared_ptr<qor::Texture2D> normalMap;
     std::shared_ptr<qor::Texture2D> matcapTexture;
-    std::uint32_t renderMode = Solid;
     shader::Material surfaceMaterial;
     float pointSize = 10.0f;
     // 0 material, 3 per-vertex, 4 normal direction, 5 checker, 6 colorTexture.
@@ -47,10 +51,6 @@ struct NEVO_DRAW_EXPORT GeometryStyle : public Style {
     float wireThickness = 1.0f;
     // Handed to the faces program unchanged (uniform 16) with every faces draw; not streamed.
     std::uint32_t facesSwitch = 0;
-    bool cullBackFacing = false;
-    // The vertex normals drawn as short lines, in any render mode.
-    bool showNormals = false;
-    bool useMatcap = false;
 
     GeometryStyle() = default;
     GeometryStyle(const GeometryStyle&) = default;

@@ -12,8 +12,9 @@
 namespace nevo::draw {
 
 struct NEVO_DRAW_EXPORT Style {
-    bool visible = true;
     zolt::Transform transform;
+    // Last, so that a derived style's first small members fill the space after it.
+    bool visible = true;
 
     Style() = default;
     Style(const Style&) = default;
