@@ -1,12 +1,5 @@
 # Compares the importer with Assimp's own reader in the same run.
-find_package(assimp CONFIG QUIET)
-if(TARGET assimp::assimp)
-  target_link_libraries(assimp_bench PRIVATE assimp::assimp)
-else()
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(ASSIMP_BENCH REQUIRED IMPORTED_TARGET assimp)
-  target_link_libraries(assimp_bench PRIVATE PkgConfig::ASSIMP_BENCH)
-endif()
+bench_link_assimp(assimp_bench)
 
 # Open3D's PLY reader, the fastest peer at hand, when it is installed (libopen3d-dev).
 find_package(Open3D CONFIG QUIET)

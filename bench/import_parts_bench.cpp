@@ -8,9 +8,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +18,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "ManyPartsFile.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/Importer.h"
 
@@ -37,61 +36,6 @@ std::string Folder()
     return folder;
 }
 
-// Triangle i of a square grid of `count` triangles, as positions and indices starting at `first`.
-void AddTriangle(int i, int count, std::size_t first, std::string& positions, std::string& indices)
-{
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
-    const float x = static_cast<float>(i % side), y = static_cast<float>(i / side);
-    const float corners[3][2] = {{x, y}, {x + 0.8f, y}, {x, y + 0.8f}};
-    for (const auto& corner : corners) {
-        positions += std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " 0 ";
-    }
-    for (std::size_t corner = 0; corner < 3; ++corner) indices += std::to_string(first + corner) + " ";
-}
-
-std::string Geometry(int id, int vertices, int triangles, const std::string& positions, const std::string& indices)
-{
-    const std::string g = "g" + std::to_string(id);
-    return "<geometry id=\"" + g + "\"><mesh><source id=\"" + g + "p\"><float_array id=\"" + g + "a\" count=\"" +
-           std::to_string(3 * vertices) + "\">" + positions + "</float_array><technique_common><accessor source=\"#" + g +
-           "a\" count=\"" + std::to_string(vertices) +
-           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
-           "type=\"float\"/></accessor></technique_common></source><vertices id=\"" + g +
-           "v\"><input semantic=\"POSITION\" source=\"#" + g + "p\"/></vertices><triangles count=\"" +
-           std::to_string(triangles) + "\"><input semantic=\"VERTEX\" source=\"#" + g + "v\" offset=\"0\"/><p>" +
-           indices + "</p></triangles></mesh></geometry>";
-}
-
-// The triangles as `parts` meshes in as many nodes, split as evenly as they go.
-std::string WriteFile(int parts, int triangles)
-{
-    const std::string path = Folder() + "parts" + std::to_string(parts) + "_of_" + std::to_string(triangles) + ".dae";
-    if (std::filesystem::exists(path)) return path;
-    std::string geometries, nodes, positions, indices;
-    int part = 0, in_part = 0;
-    for (int i = 0; i < triangles; ++i) {
-        AddTriangle(i, triangles, static_cast<std::size_t>(3 * in_part), positions, indices);
-        ++in_part;
-        const int last = static_cast<int>(static_cast<long long>(part + 1) * triangles / parts) - 1;
-        if (i == last) {
-            geometries += Geometry(part, 3 * in_part, in_part, positions, indices);
-            nodes += "<node id=\"n" + std::to_string(part) + "\"><instance_geometry url=\"#g" + std::to_string(part) +
-                     "\"/></node>";
-            positions.clear();
-            indices.clear();
-            ++part;
-            in_part = 0;
-        }
-    }
-    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
-                           "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"><asset><up_axis>Y_UP"
-                           "</up_axis></asset><library_geometries>"
-                        << geometries << "</library_geometries><library_visual_scenes><visual_scene id=\"s\">" << nodes
-                        << "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene>"
-                           "</COLLADA>";
-    return path;
-}
-
 // Seconds per part, printed with an SI prefix (u for microseconds).
 void SetPerPart(benchmark::State& state)
 {
@@ -103,7 +47,7 @@ void SetPerPart(benchmark::State& state)
 // Assimp's reader with the post-processing the importer asks of it: the part of a read that is not ours.
 void BM_AssimpReadFile(benchmark::State& state)
 {
-    const std::string path = WriteFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string path = bench::WriteManyPartsFile(Folder(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         Assimp::Importer importer;
         importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
@@ -120,7 +64,7 @@ void BM_AssimpReadFile(benchmark::State& state)
 
 void BM_ImporterLoadFile(benchmark::State& state)
 {
-    const std::string path = WriteFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string path = bench::WriteManyPartsFile(Folder(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         zolt::Importer importer;
         if (!importer.LoadFile(path)) {
@@ -135,7 +79,7 @@ void BM_ImporterLoadFile(benchmark::State& state)
 // Every mesh handed out, as a host takes them after the read.
 void BM_ImporterGetMesh(benchmark::State& state)
 {
-    const std::string path = WriteFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string path = bench::WriteManyPartsFile(Folder(), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     zolt::Importer importer;
     if (!importer.LoadFile(path)) {
         state.SkipWithError("the file cannot be read");
@@ -161,7 +105,7 @@ double HeapBytes()
 void BM_MeshesKept(benchmark::State& state)
 {
     const int parts = static_cast<int>(state.range(0));
-    const std::string path = WriteFile(parts, static_cast<int>(state.range(1)));
+    const std::string path = bench::WriteManyPartsFile(Folder(), parts, static_cast<int>(state.range(1)));
     double kept = 0.0;
     for (auto _ : state) {
         const double before = HeapBytes();

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "ManyPartsFile.h"
 #include "NEVO/Nevo.h"
 #include "NEVO/modules/MeshResource.h"
 #include "ZOLT/src/Mesh.h"
@@ -44,68 +44,9 @@ std::string Folder()
     return folder;
 }
 
-// Triangle i of a square grid of `count` triangles, as positions and indices starting at `first`.
-void AddTriangle(int i, int count, std::size_t first, std::string& positions, std::string& indices)
-{
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
-    const float x = static_cast<float>(i % side), y = static_cast<float>(i / side);
-    const float corners[3][2] = {{x, y}, {x + 0.8f, y}, {x, y + 0.8f}};
-    for (const auto& corner : corners) {
-        positions += std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " 0 ";
-    }
-    for (std::size_t corner = 0; corner < 3; ++corner) indices += std::to_string(first + corner) + " ";
-}
-
-std::string Geometry(int id, int vertices, int triangles, const std::string& positions, const std::string& indices)
-{
-    const std::string g = "g" + std::to_string(id);
-    return "<geometry id=\"" + g + "\"><mesh><source id=\"" + g + "p\"><float_array id=\"" + g + "a\" count=\"" +
-           std::to_string(3 * vertices) + "\">" + positions + "</float_array><technique_common><accessor source=\"#" + g +
-           "a\" count=\"" + std::to_string(vertices) +
-           "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" "
-           "type=\"float\"/></accessor></technique_common></source><vertices id=\"" + g +
-           "v\"><input semantic=\"POSITION\" source=\"#" + g + "p\"/></vertices><triangles count=\"" +
-           std::to_string(triangles) + "\"><input semantic=\"VERTEX\" source=\"#" + g + "v\" offset=\"0\"/><p>" +
-           indices + "</p></triangles></mesh></geometry>";
-}
-
-std::string FileName(int parts, int triangles)
-{
-    return "parts" + std::to_string(parts) + "_of_" + std::to_string(triangles);
-}
-
-// The triangles as `parts` meshes in as many nodes, split as evenly as they go.
-std::string WriteFile(int parts, int triangles)
-{
-    const std::string path = Folder() + FileName(parts, triangles) + ".dae";
-    std::string geometries, nodes, positions, indices;
-    int part = 0, inPart = 0;
-    for (int i = 0; i < triangles; ++i) {
-        AddTriangle(i, triangles, static_cast<std::size_t>(3 * inPart), positions, indices);
-        ++inPart;
-        const int last = static_cast<int>(static_cast<long long>(part + 1) * triangles / parts) - 1;
-        if (i == last) {
-            geometries += Geometry(part, 3 * inPart, inPart, positions, indices);
-            nodes += "<node id=\"n" + std::to_string(part) + "\"><instance_geometry url=\"#g" + std::to_string(part) +
-                     "\"/></node>";
-            positions.clear();
-            indices.clear();
-            ++part;
-            inPart = 0;
-        }
-    }
-    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
-                           "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"><asset><up_axis>Y_UP"
-                           "</up_axis></asset><library_geometries>"
-                        << geometries << "</library_geometries><library_visual_scenes><visual_scene id=\"s\">" << nodes
-                        << "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene>"
-                           "</COLLADA>";
-    return path;
-}
-
 std::string Name(int parts, int triangles, int i)
 {
-    return FileName(parts, triangles) + " mesh " + std::to_string(i);
+    return bench::ManyPartsFileName(parts, triangles) + " mesh " + std::to_string(i);
 }
 
 // One view that always shows every mesh of every file, as the viewer's look does.
@@ -177,7 +118,7 @@ void BM_OpenFile(benchmark::State& state)
         state.SkipWithError("the framework does not start (no display?)");
         return;
     }
-    const std::string path = WriteFile(parts, triangles);
+    const std::string path = bench::WriteManyPartsFile(Folder(), parts, triangles);
     const auto firstStart = std::chrono::steady_clock::now();
     if (!Open(path, parts, triangles)) {
         state.SkipWithError("the file cannot be read");
