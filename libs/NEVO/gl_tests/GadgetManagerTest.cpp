@@ -28,6 +28,15 @@ protected:
         test::ViewFixture::TearDown();
     }
 
+    // A resource shown by a probe gadget that adds one sphere instance, added to the registry.
+    static std::shared_ptr<ProbeResource> AddSphereProbe(const std::string& name) {
+        ProbeGadget::Settings sphere;
+        sphere.addsSphere = true;
+        auto resource = std::make_shared<ProbeResource>(name, sphere);
+        AddResource(resource);
+        return resource;
+    }
+
     std::vector<ResourceId> created;
 };
 
@@ -38,12 +47,8 @@ TEST_F(GadgetManagerTest, CreateAnnouncesTheGadgetAndRemoveTakesOnlyItsInstances
     Manager().AddCreationListener([&](const ResourceId& id) { listened.push_back("created " + id.name); });
     Manager().AddRemovalListener([&](const ResourceId& id) { listened.push_back("removed " + id.name); });
 
-    ProbeGadget::Settings sphere;
-    sphere.addsSphere = true;
-    const auto first = std::make_shared<ProbeResource>("first", sphere);
-    const auto second = std::make_shared<ProbeResource>("second", sphere);
-    AddResource(first);
-    AddResource(second);
+    const auto first = AddSphereProbe("first");
+    const auto second = AddSphereProbe("second");
     const unsigned before = View(0)->GetScene()->GetInstanceCount();
     const auto firstGadget = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(first->GetId()));
     const auto secondGadget = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(second->GetId()));
@@ -181,12 +186,8 @@ private:
 TEST_F(GadgetManagerTest, LookupsFollowTheGadgetMadeLastThroughRemovalAndReplacement) {
     ASSERT_NO_FATAL_FAILURE(Start());
     RemoveAllResources();
-    ProbeGadget::Settings sphere;
-    sphere.addsSphere = true;
-    const auto probe = std::make_shared<ProbeResource>("probe", sphere);
-    const auto other = std::make_shared<ProbeResource>("other", sphere);
-    AddResource(probe);
-    AddResource(other);
+    const auto probe = AddSphereProbe("probe");
+    const auto other = AddSphereProbe("other");
     const unsigned before = View(0)->GetScene()->GetInstanceCount();
 
     Manager().Create(probe->GetId());
@@ -229,12 +230,8 @@ TEST_F(GadgetManagerTest, LookupsFollowTheGadgetMadeLastThroughRemovalAndReplace
 TEST_F(GadgetManagerTest, GadgetOfSeveralInstancesTakesOutThoseLeftWhenRemovedAndMadeAgain) {
     ASSERT_NO_FATAL_FAILURE(Start());
     RemoveAllResources();
-    ProbeGadget::Settings sphere;
-    sphere.addsSphere = true;
-    const auto several = std::make_shared<ProbeResource>("several", sphere);
-    const auto single = std::make_shared<ProbeResource>("single", sphere);
-    AddResource(several);
-    AddResource(single);
+    const auto several = AddSphereProbe("several");
+    const auto single = AddSphereProbe("single");
     const draw::Scene& scene = *View(0)->GetScene();
     const unsigned before = scene.GetInstanceCount();
     const auto kept = std::dynamic_pointer_cast<ProbeGadget>(Manager().Create(single->GetId()));

@@ -234,8 +234,7 @@ TEST_F(GeometryGadgetGuiTest, ChangingTheRenderModeReshowsTheRowsAndStoresTheSty
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->GetValueOfSelected(), 3);
     const std::vector<std::string> offered = {"Points", "Wires", "Points & Wires", "Solid", "Solid & Wires"};
-    ASSERT_EQ(mode->getItemCount(), offered.size());
-    for (size_t i = 0; i < offered.size(); ++i) EXPECT_EQ(mode->getListboxItemFromIndex(i)->getText(), offered[i]);
+    EXPECT_EQ(testing::rows::ItemTexts(mode), offered);
 
     ChooseItem(mode, 0);
     EXPECT_EQ(gadget.GetStyle()->renderMode, draw::GeometryStyle::Points);
@@ -252,9 +251,7 @@ TEST_F(GeometryGadgetGuiTest, NormalSourcesOfferNoNormalMapWithoutOne)
     Generate(gadget, resource.GetId());
     daxo::Combobox* normals = FindCombobox("Normals");
     ASSERT_NE(normals, nullptr);
-    ASSERT_EQ(normals->getItemCount(), 2u);
-    EXPECT_EQ(normals->getListboxItemFromIndex(0)->getText(), "Flat normals");
-    EXPECT_EQ(normals->getListboxItemFromIndex(1)->getText(), "Point normals");
+    EXPECT_EQ(testing::rows::ItemTexts(normals), (std::vector<std::string>{"Flat normals", "Point normals"}));
 
     daxo::Combobox* source = FindCombobox("Color source");
     ASSERT_NE(source, nullptr);
@@ -317,9 +314,7 @@ TEST_F(GeometryGadgetGuiTest, MatcapSelectorListsPngFilesAndStoresTheChoiceShown
 
         daxo::Combobox* selector = FindCombobox("Matcap sampler");
         ASSERT_NE(selector, nullptr);
-        ASSERT_EQ(selector->getItemCount(), 2u);
-        EXPECT_EQ(selector->getListboxItemFromIndex(0)->getText(), "a");
-        EXPECT_EQ(selector->getListboxItemFromIndex(1)->getText(), "b");
+        EXPECT_EQ(testing::rows::ItemTexts(selector), (std::vector<std::string>{"a", "b"}));
         EXPECT_EQ(selector->GetValueOfSelected(), c.selected);
         // The files are no pictures (and no context is current): the matcap stays empty.
         EXPECT_EQ(gadget.GetStyle()->matcapTexture, nullptr);
@@ -353,8 +348,7 @@ TEST_F(GeometryGadgetGuiTest, MatcapAddedLaterIsOfferedAfterTheNextUpdate)
     Generate(next, resource.GetId());
     daxo::Combobox* selector = FindCombobox("Matcap sampler");
     ASSERT_NE(selector, nullptr);
-    ASSERT_EQ(selector->getItemCount(), 2u);
-    EXPECT_EQ(selector->getListboxItemFromIndex(0)->getText(), "a");
+    EXPECT_EQ(testing::rows::ItemTexts(selector), (std::vector<std::string>{"a", "b"}));
 }
 
 // Gadgets started one after another take the matcaps the one before found: one started after the asset
@@ -375,9 +369,7 @@ TEST_F(GeometryGadgetGuiTest, MatcapsFollowAChangeOfTheAssetDirectory)
     Generate(next, resource.GetId());
     daxo::Combobox* selector = FindCombobox("Matcap sampler");
     ASSERT_NE(selector, nullptr);
-    ASSERT_EQ(selector->getItemCount(), 2u);
-    EXPECT_EQ(selector->getListboxItemFromIndex(0)->getText(), "x");
-    EXPECT_EQ(selector->getListboxItemFromIndex(1)->getText(), "y");
+    EXPECT_EQ(testing::rows::ItemTexts(selector), (std::vector<std::string>{"x", "y"}));
 }
 
 TEST_F(GeometryGadgetGuiTest, MissingMatcapDirectoryGivesAnEmptySelector)
