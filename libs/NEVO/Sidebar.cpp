@@ -265,12 +265,13 @@ GuiStylingPanel& Sidebar::BuildPanel(SlotEntry& entry, Gadget& gadget, bool high
     panel.SetRightInset(panelRightInset_);
 
     // Filled and its rows shown or hidden before it joins the sidebar: in the sidebar every new or
-    // hidden row would lay out all panels again and tell every window of them.
+    // hidden row would lay out all panels again and tell every window of them. The rows are tested
+    // before the panel follows its rows by itself, so that it is laid out once with their final heights.
     GuiGenerator& generator = *panel.GetGenerator();
     generator.SetAutoTestConditionsEnabled(false);
     gadget.GenerateGui(generator);
-    generator.SetAutoTestConditionsEnabled(true);
     generator.TestElementConditions();
+    generator.SetAutoTestConditionsEnabled(true);
     panel.SetParent(layoutContainer_);
 
     panel.SetHighlighted(highlighted);
@@ -603,12 +604,15 @@ bool Sidebar::OnScrollbarSized(const CEGUI::EventArgs&) {
 // The pane's children are sized on its whole width, scroll bar or not: while the bar shows, the panels
 // leave its width free, so that no header button lies under the bar.
 bool Sidebar::OnScrollbarShownOrHidden(const CEGUI::EventArgs&) {
-    CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
-    panelRightInset_ = scrollbar->isVisible() ? scrollbar->getPixelSize().d_width : 0.0f;
+    const float inset = scrollbar_->isVisible() ? scrollbar_->getPixelSize().d_width : 0.0f;
+    if (inset == panelRightInset_) {
+        return true;
+    }
+    panelRightInset_ = inset;
     inspector_->SetRightInset(panelRightInset_);
     globalOptions_->SetRightInset(panelRightInset_);
-    for (SlotEntry* entry : BuiltInIdOrder()) {
-        entry->second.panel->SetRightInset(panelRightInset_);
+    for (SlotEntry& entry : slots_) {
+        if (entry.second.panel) entry.second.panel->SetRightInset(panelRightInset_);
     }
     return true;
 }
@@ -647,10 +651,14 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
     }
 }
 
-ResourceId Sidebar::AnimatorId() const {
+const ResourceId& Sidebar::AnimatorId() const {
     const Engine* engine = Engine::GetInstance();
     const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
-    return registry ? registry->GetGlobalResourceId(GlobalResource::CameraAnimator) : ResourceId();
+    if (registry != animatorRegistry_) {
+        animatorId_ = registry ? registry->GetGlobalResourceId(GlobalResource::CameraAnimator) : ResourceId();
+        animatorRegistry_ = registry;
+    }
+    return animatorId_;
 }
 
 }  // namespace nevo

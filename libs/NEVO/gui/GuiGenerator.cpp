@@ -157,8 +157,10 @@ void GuiGenerator::SetAutoTestConditionsEnabled(bool on)
 
 // A nested panel lays itself out as soon as a row inside it changes height, so its own row takes the
 // content's height after the rows inside were tested, in the same pass.
+// The rows change height one after the other: the panel is laid out once for all of them, not after each.
 void GuiGenerator::TestElementConditions()
 {
+    impl_->root->SetAutoUpdateLayoutEnabled(false);
     std::vector<bool> shown;
     shown.reserve(impl_->items.size());
     for (const auto& item : impl_->items) {
@@ -172,6 +174,7 @@ void GuiGenerator::TestElementConditions()
             daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, item->control->getPixelSize().d_height);
         }
     }
+    impl_->root->SetAutoUpdateLayoutEnabled(impl_->autoTest);
     impl_->root->UpdateLayout();
 }
 

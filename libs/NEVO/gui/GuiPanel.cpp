@@ -241,6 +241,9 @@ void GuiPanel::SetMargins(float left, float bottom) {
 }
 
 void GuiPanel::SetRightInset(float inset) {
+    if (inset == rightInset_) {
+        return;
+    }
     rightInset_ = inset;
     UpdateWidth();
 }
