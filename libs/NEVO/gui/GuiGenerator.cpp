@@ -99,13 +99,12 @@ struct GuiGenerator::Impl {
         current->addChild(item->row);
 
         item->control = CreateRowWindow(controlType, "dynamic_control", id);
-        daxo::SetPosition(item->control, 0.0f, 0.0f, 0.0f, 0.0f);
-        daxo::SetSize(item->control, 1.0f, 0.0f, 0.0f, height);
+        const float controlLeft = label ? 0.5f : 0.0f;
+        daxo::SetPosition(item->control, controlLeft, 0.0f, 0.0f, 0.0f);
+        daxo::SetSize(item->control, 1.0f - controlLeft, 0.0f, 0.0f, height);
         item->row->addChild(item->control);
 
         if (label) {
-            daxo::SetPosition(item->control, 0.5f, 0.0f, 0.0f, 0.0f);
-            daxo::SetSize(item->control, 0.5f, 0.0f, 0.0f, height);
             CEGUI::Window* labelWindow =
                 CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
             daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
