@@ -264,15 +264,16 @@ GuiStylingPanel& Sidebar::BuildPanel(SlotEntry& entry, Gadget& gadget, bool high
     GuiStylingPanel& panel = *slot;
     panel.SetRightInset(panelRightInset_);
 
-    // Filled and its rows shown or hidden before it joins the sidebar: in the sidebar every new or
-    // hidden row would lay out all panels again and tell every window of them. The rows are tested
-    // before the panel follows its rows by itself, so that it is laid out once with their final heights.
+    // The empty panel joins the sidebar first, so that its rows are made at the width they are shown
+    // at instead of being sized anew when a filled panel joins. While it is filled and its rows are
+    // shown or hidden, it does not follow its rows: each new or hidden row would lay out all panels
+    // again. The rows are tested first, so that it is laid out once with their final heights.
+    panel.SetParent(layoutContainer_);
     GuiGenerator& generator = *panel.GetGenerator();
     generator.SetAutoTestConditionsEnabled(false);
     gadget.GenerateGui(generator);
     generator.TestElementConditions();
     generator.SetAutoTestConditionsEnabled(true);
-    panel.SetParent(layoutContainer_);
 
     panel.SetHighlighted(highlighted);
     if (id == AnimatorId()) {
