@@ -264,14 +264,16 @@ GuiStylingPanel& Sidebar::BuildPanel(SlotEntry& entry, Gadget& gadget, bool high
     GuiStylingPanel& panel = *slot;
     panel.SetRightInset(panelRightInset_);
 
-    // Filled and its rows shown or hidden before it joins the sidebar: in the sidebar every new or
-    // hidden row would lay out all panels again and tell every window of them.
+    // The empty panel joins the sidebar first, so that its rows are made at the width they are shown
+    // at instead of being sized anew when a filled panel joins. While it is filled and its rows are
+    // shown or hidden, it does not follow its rows: each new or hidden row would lay out all panels
+    // again. The rows are tested first, so that it is laid out once with their final heights.
+    panel.SetParent(layoutContainer_);
     GuiGenerator& generator = *panel.GetGenerator();
     generator.SetAutoTestConditionsEnabled(false);
     gadget.GenerateGui(generator);
-    generator.SetAutoTestConditionsEnabled(true);
     generator.TestElementConditions();
-    panel.SetParent(layoutContainer_);
+    generator.SetAutoTestConditionsEnabled(true);
 
     panel.SetHighlighted(highlighted);
     if (id == AnimatorId()) {
@@ -603,12 +605,15 @@ bool Sidebar::OnScrollbarSized(const CEGUI::EventArgs&) {
 // The pane's children are sized on its whole width, scroll bar or not: while the bar shows, the panels
 // leave its width free, so that no header button lies under the bar.
 bool Sidebar::OnScrollbarShownOrHidden(const CEGUI::EventArgs&) {
-    CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
-    panelRightInset_ = scrollbar->isVisible() ? scrollbar->getPixelSize().d_width : 0.0f;
+    const float inset = scrollbar_->isVisible() ? scrollbar_->getPixelSize().d_width : 0.0f;
+    if (inset == panelRightInset_) {
+        return true;
+    }
+    panelRightInset_ = inset;
     inspector_->SetRightInset(panelRightInset_);
     globalOptions_->SetRightInset(panelRightInset_);
-    for (SlotEntry* entry : BuiltInIdOrder()) {
-        entry->second.panel->SetRightInset(panelRightInset_);
+    for (SlotEntry& entry : slots_) {
+        if (entry.second.panel) entry.second.panel->SetRightInset(panelRightInset_);
     }
     return true;
 }
@@ -647,10 +652,14 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
     }
 }
 
-ResourceId Sidebar::AnimatorId() const {
+const ResourceId& Sidebar::AnimatorId() const {
     const Engine* engine = Engine::GetInstance();
     const ResourceRegistry* registry = engine ? engine->GetResourceRegistry() : nullptr;
-    return registry ? registry->GetGlobalResourceId(GlobalResource::CameraAnimator) : ResourceId();
+    if (registry != animatorRegistry_) {
+        animatorId_ = registry ? registry->GetGlobalResourceId(GlobalResource::CameraAnimator) : ResourceId();
+        animatorRegistry_ = registry;
+    }
+    return animatorId_;
 }
 
 }  // namespace nevo

@@ -35,6 +35,7 @@ class GadgetManager;
 class GuiGlobalOptions;
 class GuiResourceInspector;
 class GuiStylingPanel;
+class ResourceRegistry;
 
 class NEVO_EXPORT Sidebar {
 public:
@@ -155,7 +156,7 @@ private:
     // Scrolls the list just far enough to show the whole panel (its top when it is taller than the
     // list): a panel that opens is seen at once, wherever in the list it lands.
     void ScrollIntoView(CEGUI::Window* panel);
-    ResourceId AnimatorId() const;
+    const ResourceId& AnimatorId() const;
 
     std::shared_ptr<GadgetManager> gadgetManager_;
     CEGUI::Window* window_;
@@ -191,6 +192,10 @@ private:
     // The first panel created since the previous update; the update scrolls it into view.
     ResourceId scrollTarget_;
     ResourceId activeResource_;
+    // The camera animator's id and the registry it was read from: looked up again only when the
+    // engine's registry changes, not for every gadget made or removed.
+    mutable const ResourceRegistry* animatorRegistry_ = nullptr;
+    mutable ResourceId animatorId_;
     std::set<ResourceId> selectionDisabled_;
     std::set<ResourceId> guiDisabled_;
     // The gadget manager keeps its listeners for its whole life, which may outlast this sidebar.

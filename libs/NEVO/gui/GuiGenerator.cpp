@@ -99,13 +99,12 @@ struct GuiGenerator::Impl {
         current->addChild(item->row);
 
         item->control = CreateRowWindow(controlType, "dynamic_control", id);
-        daxo::SetPosition(item->control, 0.0f, 0.0f, 0.0f, 0.0f);
-        daxo::SetSize(item->control, 1.0f, 0.0f, 0.0f, height);
+        const float controlLeft = label ? 0.5f : 0.0f;
+        daxo::SetPosition(item->control, controlLeft, 0.0f, 0.0f, 0.0f);
+        daxo::SetSize(item->control, 1.0f - controlLeft, 0.0f, 0.0f, height);
         item->row->addChild(item->control);
 
         if (label) {
-            daxo::SetPosition(item->control, 0.5f, 0.0f, 0.0f, 0.0f);
-            daxo::SetSize(item->control, 0.5f, 0.0f, 0.0f, height);
             CEGUI::Window* labelWindow =
                 CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
             daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -157,8 +156,10 @@ void GuiGenerator::SetAutoTestConditionsEnabled(bool on)
 
 // A nested panel lays itself out as soon as a row inside it changes height, so its own row takes the
 // content's height after the rows inside were tested, in the same pass.
+// The rows change height one after the other: the panel is laid out once for all of them, not after each.
 void GuiGenerator::TestElementConditions()
 {
+    impl_->root->SetAutoUpdateLayoutEnabled(false);
     std::vector<bool> shown;
     shown.reserve(impl_->items.size());
     for (const auto& item : impl_->items) {
@@ -172,6 +173,7 @@ void GuiGenerator::TestElementConditions()
             daxo::SetSize(item->row, 1.0f, -ROW_MARGIN, 0.0f, item->control->getPixelSize().d_height);
         }
     }
+    impl_->root->SetAutoUpdateLayoutEnabled(impl_->autoTest);
     impl_->root->UpdateLayout();
 }
 

@@ -96,12 +96,16 @@ GuiPanel::GuiPanel() {
     window_->setName(WINDOW_NAME_PREFIX + std::to_string(number));
 
     header_ = GetChildWindow("panel_header", window_);
+    focusButton_ = HeaderChild("btn_focus");
+    title_ = HeaderChild("lab_title");
+    pinButton_ = HeaderChild("btn_pin");
+    removeButton_ = HeaderChild("btn_remove");
     // The wheel over a header (its title lets the mouse through) scrolls the sidebar, as over the rest of
     // the panel; the clicks that the header takes stay with it.
     header_->setMouseInputPropagationEnabled(true);
     header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));
-    HeaderChild("btn_pin")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
-    HeaderChild("btn_remove")->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
+    pinButton_->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
+    removeButton_->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
 
     SetFocusButtonVisible(false);
     SetPinButtonVisible(false);  // fits the title to the buttons left
@@ -169,20 +173,20 @@ bool GuiPanel::IsVisible() const {
 }
 
 void GuiPanel::SubscribeFocusClicked(const CEGUI::SubscriberSlot& slot) {
-    HeaderChild("btn_focus")->subscribeEvent(CEGUI::PushButton::EventClicked, slot);
+    focusButton_->subscribeEvent(CEGUI::PushButton::EventClicked, slot);
 }
 
 void GuiPanel::SetTitle(const std::string& title) {
-    HeaderChild("lab_title")->setText(gui::internal::ToToolkitString(title));
+    title_->setText(gui::internal::ToToolkitString(title));
 }
 
 void GuiPanel::SetFocusButtonVisible(bool visible) {
-    CEGUI::Window* button = HeaderChild("btn_focus");
+    CEGUI::Window* button = focusButton_;
     if (button->isVisible() == visible) {
         return;
     }
     button->setVisible(visible);
-    HeaderChild("lab_title")->setXPosition(Pixels(visible ? TITLE_X_WITH_FOCUS : TITLE_X_WITHOUT_FOCUS));
+    title_->setXPosition(Pixels(visible ? TITLE_X_WITH_FOCUS : TITLE_X_WITHOUT_FOCUS));
     FitTitle();
     if (visible) {
         button->activate();
@@ -190,17 +194,17 @@ void GuiPanel::SetFocusButtonVisible(bool visible) {
 }
 
 void GuiPanel::SetPinButtonVisible(bool visible) {
-    HeaderChild("btn_pin")->setVisible(visible);
+    pinButton_->setVisible(visible);
     FitTitle();
 }
 
 void GuiPanel::SetRemoveButtonVisible(bool visible) {
-    CEGUI::Window* button = HeaderChild("btn_remove");
+    CEGUI::Window* button = removeButton_;
     if (button->isVisible() == visible) {
         return;
     }
     button->setVisible(visible);
-    HeaderChild("btn_pin")->setXPosition(CEGUI::UDim(1.0f, visible ? PIN_X_BESIDE_REMOVE : PIN_X_AT_EDGE));
+    pinButton_->setXPosition(CEGUI::UDim(1.0f, visible ? PIN_X_BESIDE_REMOVE : PIN_X_AT_EDGE));
     FitTitle();
     if (visible) {
         button->activate();
@@ -241,6 +245,9 @@ void GuiPanel::SetMargins(float left, float bottom) {
 }
 
 void GuiPanel::SetRightInset(float inset) {
+    if (inset == rightInset_) {
+        return;
+    }
     rightInset_ = inset;
     UpdateWidth();
 }
@@ -248,11 +255,10 @@ void GuiPanel::SetRightInset(float inset) {
 // A long title is cut where the buttons at the header's right end begin, instead of running under them.
 void GuiPanel::FitTitle() {
     float buttons = 0.0f;
-    for (const char* name : {"btn_pin", "btn_remove"}) {
-        if (HeaderChild(name)->isVisible()) buttons += HEADER_BUTTON_WIDTH;
+    for (const CEGUI::Window* button : {pinButton_, removeButton_}) {
+        if (button->isVisible()) buttons += HEADER_BUTTON_WIDTH;
     }
-    CEGUI::Window* title = HeaderChild("lab_title");
-    title->setWidth(CEGUI::UDim(1.0f, -title->getXPosition().d_offset - buttons));
+    title_->setWidth(CEGUI::UDim(1.0f, -title_->getXPosition().d_offset - buttons));
 }
 
 void GuiPanel::UpdateWidth() {

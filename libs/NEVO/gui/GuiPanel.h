@@ -90,6 +90,11 @@ private:
     CEGUI::SubscriberSlot WhileAlive(bool (GuiPanel::*handler)(const CEGUI::EventArgs&));
 
     CEGUI::Window* header_ = nullptr;
+    // The header's children, found by name once.
+    CEGUI::Window* focusButton_ = nullptr;
+    CEGUI::Window* title_ = nullptr;
+    CEGUI::Window* pinButton_ = nullptr;
+    CEGUI::Window* removeButton_ = nullptr;
     CEGUI::Window* content_ = nullptr;
     CEGUI::Window* window_ = nullptr;
     bool visible_ = true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DAXO/src/WidgetHelpers.h"
 #include "GuiElementTestSupport.h"
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/gui/GuiGenerator.h"
@@ -275,6 +276,27 @@ TEST_F(GuiGeneratorTest, SwitchingAutomaticTestsOnLaysOutOnce) {
     EXPECT_EQ(Height(panel_), 10 + 20 + 2 + 20 + 10);
     generator.SetAutoTestConditionsEnabled(false);
     EXPECT_FALSE(panel_->IsAutoUpdateLayoutEnabled());
+}
+
+// Testing the rows holds the root's layout until all rows have their heights; afterwards the root
+// follows its rows again exactly when automatic tests are on.
+TEST_F(GuiGeneratorTest, TestingRowsLeavesTheRootFollowingItsRowsAsBefore) {
+    bool shown = false;
+    GuiGenerator generator(panel_);
+    generator.AddLabel("a")->SetConditionBool(&shown, BoolFunc::IsTrue);
+    generator.AddLabel("b");
+    for (const bool automatic : {false, true, false}) {
+        generator.SetAutoTestConditionsEnabled(automatic);
+        shown = !shown;
+        generator.TestElementConditions();
+        EXPECT_EQ(panel_->IsAutoUpdateLayoutEnabled(), automatic);
+        const float first = shown ? 20.0f : 0.0f;
+        EXPECT_EQ(Height(panel_), 10 + first + 2 + 20 + 10) << automatic;
+
+        // A row that grows later moves the root's height at once only while the root follows its rows.
+        daxo::SetSize(Row(1), 1.0f, -20.0f, 0.0f, 30.0f);
+        EXPECT_EQ(Height(panel_), 10 + first + 2 + (automatic ? 30 : 20) + 10) << automatic;
+    }
 }
 
 // What one change of a linked slider causes, by whether the generator has a resource and whether
