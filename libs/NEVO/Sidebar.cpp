@@ -73,13 +73,12 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
     globalOptions_->SetParent(layoutContainer_);
 
     scrollbar_ = scrollPane_->getVertScrollbar();
-    CEGUI::Scrollbar* scrollbar = scrollbar_;
-    connections_->Add(scrollbar->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
+    connections_->Add(scrollbar_->subscribeEvent(CEGUI::Scrollbar::EventScrollPositionChanged,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrolled, this)));
-    connections_->Add(scrollbar->subscribeEvent(CEGUI::Element::EventSized,
+    connections_->Add(scrollbar_->subscribeEvent(CEGUI::Element::EventSized,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrollbarSized, this)));
     for (const CEGUI::String& event : {CEGUI::Window::EventShown, CEGUI::Window::EventHidden}) {
-        connections_->Add(scrollbar->subscribeEvent(
+        connections_->Add(scrollbar_->subscribeEvent(
             event, CEGUI::Event::Subscriber(&Sidebar::OnScrollbarShownOrHidden, this)));
     }
 
@@ -626,7 +625,6 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
     ShowSpacerHeights();
     layoutContainer_->layoutIfNecessary();
     scrollPane_->notifyScreenAreaChanged(true);
-    CEGUI::Scrollbar* scrollbar = scrollPane_->getVertScrollbar();
     const float listTop = layoutContainer_->getUnclippedOuterRect().get().top();
     float top = panel->getUnclippedOuterRect().get().top() - listTop;
     const float bottom = top + panel->getPixelSize().d_height;
@@ -639,8 +637,8 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
         top = std::min(top, inspector->getUnclippedOuterRect().get().top() - listTop);
     }
     const float height = bottom - top;
-    const float shown = scrollbar->getScrollPosition();
-    const float page = scrollbar->getPageSize();
+    const float shown = scrollbar_->getScrollPosition();
+    const float page = scrollbar_->getPageSize();
     float target = shown;
     if (height >= page || top < shown) {
         target = top;
@@ -648,7 +646,7 @@ void Sidebar::ScrollIntoView(CEGUI::Window* panel) {
         target = top + height - page;
     }
     if (target != shown) {
-        scrollbar->setScrollPosition(target);
+        scrollbar_->setScrollPosition(target);
     }
 }
 

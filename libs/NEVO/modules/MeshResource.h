@@ -36,7 +36,7 @@ public:
 
     unsigned int GetFaceCount() const { return faceCount; }
     unsigned int GetPointCount() const { return pointCount; }
-    // Null without a material. Resources whose meshes brought equal materials may share one copy.
+    // Null without a material.
     const zolt::MaterialModel* GetMaterial() const { return material.get(); }
     const std::shared_ptr<draw::MeshRenderer>& GetRenderer() const { return renderer; }
     // Mean of every tenth finite vertex.
@@ -81,8 +81,7 @@ private:
 
     std::uint32_t faceCount = 0;
     std::uint32_t pointCount = 0;
-    // Read only, so equal materials are held once.
-    std::shared_ptr<const zolt::MaterialModel> material;
+    std::unique_ptr<const zolt::MaterialModel> material;
     bool uvMappingAvailable = false;
     glm::vec3 centerOfMass{0.0f};
     glm::vec3 cameraPos{0.0f};
