@@ -385,7 +385,7 @@ void ArrayObject::SetDrawMode(DrawMode mode) {
 void ArrayObject::DrawRange(DrawMode mode, std::uint32_t count, std::uint32_t instances, bool indexed) const {
     if (shared_) shared_->Flush();
     const unsigned int array = VertexArrayId();
-    if (array == 0 || count == 0 || instances == 0) {
+    if (array == 0 || count == 0 || instances == 0 || (shared_ && !shared_->IsUploaded(firstVertex_))) {
         return;
     }
     if (!IsKnownMode(mode)) {
@@ -466,12 +466,13 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
     offsets.clear();
     // Ranges that follow each other in the shared buffers, listed one after the other, go as one range:
     // a driver walks every range of a multi-draw, thousands for a file of one-triangle parts.
+    first.shared_->Flush();
     const std::uint32_t unit = JoinableUnit(first.mode_);
     bool joinsNext = false;
     std::uint32_t end = 0;
     for (const ArrayObject* array : arrays) {
         const std::uint32_t count = first.indexed_ ? array->elementCount_ : array->vertexCount_;
-        if (count == 0) continue;
+        if (count == 0 || !first.shared_->IsUploaded(array->firstVertex_)) continue;
         const std::uint32_t start = first.indexed_ ? array->firstIndex_ : array->firstVertex_;
         if (joinsNext && start == end) {
             counts.back() += static_cast<GLsizei>(count);
@@ -486,7 +487,6 @@ void ArrayObject::DrawRanges(const std::vector<const ArrayObject*>& arrays) {
     if (counts.empty()) {
         return;
     }
-    first.shared_->Flush();
     glBindVertexArray(first.VertexArrayId());
     const auto primitive = static_cast<GLenum>(static_cast<unsigned int>(first.mode_));
     const auto drawCount = static_cast<GLsizei>(counts.size());

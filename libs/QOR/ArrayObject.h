@@ -58,7 +58,9 @@ public:
     // like an array of its own, but takes no new buffers, bindings or indices (refused, logged).
     // Null when the mesh cannot be shared (no current context, no vertices, more than 16384 vertices
     // or 49152 indices, attributes outside 1 to 4 floats or repeated, missing data, an index naming no
-    // vertex): an array of its own then takes it and reports what is wrong.
+    // vertex): an array of its own then takes it and reports what is wrong. A mesh placed while the driver
+    // cannot grow the shared buffers draws nothing (logged) until a later placement finds room; the meshes
+    // placed before it draw on.
     static std::shared_ptr<ArrayObject> CreateShared(const std::vector<SharedAttribute>& attributes,
                                                      std::uint32_t vertexCount, const std::uint32_t* indices,
                                                      std::uint32_t indexCount, DrawMode mode);

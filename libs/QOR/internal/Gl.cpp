@@ -240,7 +240,7 @@ std::string ToHex(unsigned int value) {
     return text;
 }
 
-unsigned int RegrowBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
+unsigned int CopyToNewBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     if (buffer == 0) {
@@ -248,15 +248,29 @@ unsigned int RegrowBuffer(unsigned int old, std::uint64_t kept, std::uint64_t by
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
-    if (old != 0) {
-        if (kept > 0) {
-            glBindBuffer(GL_COPY_READ_BUFFER, old);
-            glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(kept));
-            glBindBuffer(GL_COPY_READ_BUFFER, 0);
-        }
-        glDeleteBuffers(1, &old);
+    // A driver out of memory leaves the buffer without storage; its size tells without taking the error
+    // flags that the frame's error report reads.
+    GLint64 size = 0;
+    glGetBufferParameteri64v(GL_COPY_WRITE_BUFFER, GL_BUFFER_SIZE, &size);
+    if (static_cast<std::uint64_t>(size) != bytes) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        glDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    if (old != 0 && kept > 0) {
+        glBindBuffer(GL_COPY_READ_BUFFER, old);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(kept));
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return buffer;
+}
+
+unsigned int RegrowBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
+    const unsigned int buffer = CopyToNewBuffer(old, kept, bytes);
+    if (buffer != 0 && old != 0) {
+        glDeleteBuffers(1, &old);
+    }
     return buffer;
 }
 

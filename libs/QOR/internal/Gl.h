@@ -74,8 +74,11 @@ bool IsCurrent(ContextId owner);
 // logged as a warning.
 bool MayDelete(ContextId owner, const char* what);
 
-// A new buffer of `bytes` whose first `kept` bytes are copied on the GPU from `old` (when not 0), which is
-// then deleted; 0, with `old` left as it is, when no buffer could be made. Leaves the copy bindings at 0.
+// A new buffer of `bytes` whose first `kept` bytes are copied on the GPU from `old` (when not 0); 0 when
+// no buffer could be made or the driver could not give it its storage. `old` is left as it is, so that
+// a caller growing several buffers can keep them all when one fails. Leaves the copy bindings at 0.
+unsigned int CopyToNewBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes);
+// CopyToNewBuffer, then `old` deleted; 0, with `old` left as it is, when no buffer could be made.
 unsigned int RegrowBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes);
 
 }  // namespace qor::internal

@@ -1,8 +1,11 @@
 #include "QOR/internal/SharedVertexArray.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
+
+#include "Utils/Log.h"
 
 using namespace gl;
 
@@ -125,32 +128,64 @@ bool SharedVertexArray::Fits(std::uint32_t vertexCount, std::uint32_t indexCount
            std::uint64_t{indexCount_} + indexCount <= MAX_ARRAY_INDICES;
 }
 
-void SharedVertexArray::Grow(std::uint32_t uploadedVertices, std::uint32_t uploadedIndices) {
-    if (vertexCount_ <= vertexCapacity_ && indexCount_ <= indexCapacity_ && elementBuffer_ != 0) {
-        return;
+bool SharedVertexArray::Grow(std::uint32_t uploadedVertices, std::uint32_t uploadedIndices) {
+    const bool growVertices = vertexCount_ > vertexCapacity_;
+    const bool growIndices = indexCount_ > indexCapacity_ || elementBuffer_ == 0;
+    if (!growVertices && !growIndices) {
+        return true;
+    }
+    const std::uint32_t vertexCapacity =
+        growVertices ? Capacity(vertexCapacity_, vertexCount_, FIRST_VERTEX_CAPACITY, MAX_ARRAY_VERTICES)
+                     : vertexCapacity_;
+    const std::uint32_t indexCapacity =
+        growIndices ? Capacity(indexCapacity_, indexCount_, 3 * FIRST_VERTEX_CAPACITY, MAX_ARRAY_INDICES)
+                    : indexCapacity_;
+    // Every new buffer is made and filled before an old one goes: when one cannot be made, the others
+    // are dropped and the ranges uploaded so far draw from the old buffers as before.
+    std::vector<unsigned int> grown;
+    if (growVertices) {
+        for (const Slot& slot : slots_) {
+            grown.push_back(
+                CopyToNewBuffer(slot.buffer, Bytes(uploadedVertices, slot.floats), Bytes(vertexCapacity, slot.floats)));
+            if (grown.back() == 0) break;
+        }
+    }
+    if (growIndices && (grown.empty() || grown.back() != 0)) {
+        grown.push_back(CopyToNewBuffer(elementBuffer_, uploadedIndices * INDEX_BYTES, indexCapacity * INDEX_BYTES));
+    }
+    if (grown.back() == 0) {
+        for (const unsigned int buffer : grown) {
+            if (buffer != 0) glDeleteBuffers(1, &buffer);
+        }
+        return false;
     }
     // The vertex array remembers which buffer each attribute and the indices read: it is bound while
-    // they are replaced, and only then.
+    // they are replaced, and only then. The old buffers go once nothing reads them.
+    std::vector<unsigned int> replaced;
+    auto next = grown.begin();
     glBindVertexArray(array_);
-    if (vertexCount_ > vertexCapacity_) {
-        const std::uint32_t capacity = Capacity(vertexCapacity_, vertexCount_, FIRST_VERTEX_CAPACITY, MAX_ARRAY_VERTICES);
+    if (growVertices) {
         for (Slot& slot : slots_) {
-            slot.buffer = RegrowBuffer(slot.buffer, Bytes(uploadedVertices, slot.floats), Bytes(capacity, slot.floats));
+            replaced.push_back(slot.buffer);
+            slot.buffer = *next++;
             glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
             glVertexAttribPointer(slot.attribute, slot.floats, GL_FLOAT, GL_FALSE, 0, nullptr);
             glEnableVertexAttribArray(slot.attribute);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        vertexCapacity_ = capacity;
+        vertexCapacity_ = vertexCapacity;
     }
-    if (indexCount_ > indexCapacity_ || elementBuffer_ == 0) {
-        const std::uint32_t capacity =
-            Capacity(indexCapacity_, indexCount_, 3 * FIRST_VERTEX_CAPACITY, MAX_ARRAY_INDICES);
-        elementBuffer_ = RegrowBuffer(elementBuffer_, uploadedIndices * INDEX_BYTES, capacity * INDEX_BYTES);
+    if (growIndices) {
+        replaced.push_back(elementBuffer_);
+        elementBuffer_ = *next++;
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer_);
-        indexCapacity_ = capacity;
+        indexCapacity_ = indexCapacity;
     }
     glBindVertexArray(0);
+    for (const unsigned int buffer : replaced) {
+        if (buffer != 0) glDeleteBuffers(1, &buffer);
+    }
+    return true;
 }
 
 void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount,
@@ -166,13 +201,22 @@ void SharedVertexArray::Append(const std::vector<Attribute>& attributes, std::ui
     stagedVertices_ += vertexCount;
     vertexCount_ += vertexCount;
     indexCount_ += indexCount;
+    growthFailed_ = false;
 }
 
 // The buffers grow here, once for all that was staged, keeping only what is on the GPU already.
 void SharedVertexArray::Upload() {
     const std::uint32_t firstVertex = vertexCount_ - stagedVertices_;
     const auto firstIndex = static_cast<std::uint32_t>(indexCount_ - stagedIndices_.size());
-    Grow(firstVertex, firstIndex);
+    if (!Grow(firstVertex, firstIndex)) {
+        growthFailed_ = true;
+        ulog::Fail("The driver could not grow the buffers of a shared vertex array to hold " +
+                       std::to_string(vertexCount_) + " vertices and " + std::to_string(indexCount_) +
+                       " indices; the meshes placed since its last upload are not drawn until a later placement "
+                       "finds room.",
+                   "qor::ArrayObject::Draw");
+        return;
+    }
     for (Slot& slot : slots_) {
         if (!slot.staged.empty()) {
             glBindBuffer(GL_COPY_WRITE_BUFFER, slot.buffer);
@@ -196,7 +240,14 @@ void SharedVertexArray::Upload() {
 void SharedVertexArray::Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount,
                               const void* data) {
     Flush();
-    const Slot& target = slots_[slot];
+    Slot& target = slots_[slot];
+    const std::uint32_t uploaded = vertexCount_ - stagedVertices_;
+    if (firstVertex >= uploaded) {
+        // Still staged, the buffers having found no room: it goes up with the rest.
+        std::memcpy(target.staged.data() + Bytes(firstVertex - uploaded, target.floats), data,
+                    Bytes(vertexCount, target.floats));
+        return;
+    }
     glBindBuffer(GL_COPY_WRITE_BUFFER, target.buffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(Bytes(firstVertex, target.floats)),
                     static_cast<GLsizeiptr>(Bytes(vertexCount, target.floats)), data);

@@ -54,9 +54,13 @@ public:
     // array was made for) from `firstVertex` on.
     void Write(std::size_t slot, std::uint32_t firstVertex, std::uint32_t vertexCount, const void* data);
     // Uploads what was placed since the last upload; every bind and draw of a range calls it first.
+    // After the buffers failed to grow, the next placement tries again, not every draw.
     void Flush() {
-        if (!stagedIndices_.empty() || stagedVertices_ > 0) Upload();
+        if ((!stagedIndices_.empty() || stagedVertices_ > 0) && !growthFailed_) Upload();
     }
+    // Whether the range placed from `firstVertex` on is on the GPU: one placed while the buffers could
+    // not grow stays staged and is not drawn.
+    bool IsUploaded(std::uint32_t firstVertex) const { return firstVertex < vertexCount_ - stagedVertices_; }
 
 private:
     struct Slot {
@@ -69,8 +73,9 @@ private:
 
     // Whether the counts fit beside what the array holds without outgrowing its limit.
     bool Fits(std::uint32_t vertexCount, std::uint32_t indexCount) const;
-    // Grows the buffers to the counts held, keeping the uploaded vertices and indices (copied on the GPU).
-    void Grow(std::uint32_t uploadedVertices, std::uint32_t uploadedIndices);
+    // Grows the buffers to the counts held, keeping the uploaded vertices and indices (copied on the GPU);
+    // false, with buffers, capacities and bindings as they were, when the driver cannot make one.
+    bool Grow(std::uint32_t uploadedVertices, std::uint32_t uploadedIndices);
     // Stages the mesh: thousands of small parts placed one after the other are uploaded in one call per
     // buffer when they are first drawn, not in one per part.
     void Append(const std::vector<Attribute>& attributes, std::uint32_t vertexCount, const std::uint32_t* indices,
@@ -90,6 +95,8 @@ private:
     // indexCount_ - stagedIndices_.size().
     std::uint32_t stagedVertices_ = 0;
     std::vector<std::uint32_t> stagedIndices_;
+    // The last upload found no room; the staged meshes wait for the next placement.
+    bool growthFailed_ = false;
 };
 
 }  // namespace qor::internal

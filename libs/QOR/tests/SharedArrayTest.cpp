@@ -1,16 +1,18 @@
 // Small meshes placed in one shared vertex array: each draws exactly its own triangles, also after the
-// array grew, replaces only its own vertices, and takes nothing that would need a new buffer.
+// array grew or failed to, replaces only its own vertices, and takes nothing that would need a new buffer.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <glbinding/Binding.h>
 #include <glm/vec2.hpp>
 
 #include "GlTestSupport.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
+#include "QOR/OpenGlInfo.h"
 
 using namespace gl;
 
@@ -29,6 +31,77 @@ std::vector<glm::vec2> Square(int left, int bottom, int right, int top) {
 std::shared_ptr<ArrayObject> SharedSquare(const std::vector<glm::vec2>& corners) {
     return ArrayObject::CreateShared({{0, 2, corners.data()}}, 4, QUAD_INDICES.data(),
                                      static_cast<std::uint32_t>(QUAD_INDICES.size()), DrawMode::Triangles);
+}
+
+// While in scope, the driver refuses the storage of the `failing`-th buffer allocation (glBufferData,
+// counted from 1): the call is redone with a size no driver gives, which leaves the buffer without
+// storage and raises GL_OUT_OF_MEMORY as a driver out of memory does. Records the buffer names made.
+class RefusedAllocation {
+public:
+    explicit RefusedAllocation(int failing) {
+        using glbinding::Binding;
+        Binding::BufferData.setAfterCallback([this, failing](GLenum target, GLsizeiptr, const void*, GLenum usage) {
+            if (++allocations_ != failing) return;
+            // Straight to the driver: through glbinding it would come back here.
+            using Signature = decltype(Binding::BufferData)::Signature;
+            const auto driver = reinterpret_cast<Signature>(Binding::BufferData.address());
+            driver(target, GLsizeiptr{1} << 40, nullptr, usage);
+        });
+        Binding::GenBuffers.setAfterCallback(
+            [this](GLsizei count, GLuint* names) { made_.insert(made_.end(), names, names + count); });
+        Binding::BufferData.addCallbackMask(glbinding::CallbackMask::After);
+        Binding::GenBuffers.addCallbackMask(glbinding::CallbackMask::After);
+    }
+    ~RefusedAllocation() {
+        using glbinding::Binding;
+        Binding::BufferData.removeCallbackMask(glbinding::CallbackMask::After);
+        Binding::GenBuffers.removeCallbackMask(glbinding::CallbackMask::After);
+        Binding::BufferData.clearAfterCallback();
+        Binding::GenBuffers.clearAfterCallback();
+    }
+    RefusedAllocation(const RefusedAllocation&) = delete;
+    RefusedAllocation& operator=(const RefusedAllocation&) = delete;
+
+    const std::vector<GLuint>& Made() const { return made_; }
+
+private:
+    int allocations_ = 0;
+    std::vector<GLuint> made_;
+};
+
+// The buffers a range's vertex array reads, as the driver has them bound: attributes 0 and 1, then the
+// indices, with every byte each holds.
+struct ArrayState {
+    std::vector<GLuint> buffers;
+    std::vector<std::vector<std::uint8_t>> contents;
+    bool operator==(const ArrayState& other) const { return buffers == other.buffers && contents == other.contents; }
+};
+
+ArrayState StateOf(const ArrayObject& range) {
+    ArrayState state;
+    range.Bind();
+    for (const GLuint attribute : {0u, 1u}) {
+        GLint buffer = 0;
+        glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        state.buffers.push_back(static_cast<GLuint>(buffer));
+    }
+    GLint indices = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &indices);
+    state.buffers.push_back(static_cast<GLuint>(indices));
+    range.Unbind();
+    for (const GLuint buffer : state.buffers) {
+        std::vector<std::uint8_t> bytes;
+        if (buffer != 0) {
+            glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+            GLint64 size = 0;
+            glGetBufferParameteri64v(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+            bytes.resize(static_cast<std::size_t>(size));
+            glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(size), bytes.data());
+            glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        }
+        state.contents.push_back(std::move(bytes));
+    }
+    return state;
 }
 
 class SharedArrayTest : public GlTest {
@@ -206,6 +279,83 @@ TEST_F(SharedArrayTest, RangesDrawnTogetherShowExactlyTheListedOnes) {
         }
         EXPECT_TRUE(ShowsExactly(DrawTogether(drawn), shown));
         EXPECT_EQ(glGetError(), GL_NO_ERROR);
+    }
+}
+
+// The driver runs out of memory while the array grows: the meshes uploaded before draw on from the very
+// buffers, bindings and bytes they had, nothing made for the growth is left behind, the meshes placed
+// since draw nothing, and the next placement grows the array after all.
+TEST_F(SharedArrayTest, ArrayThatCannotGrowStaysAsItWasUntilALaterPlacementGrowsIt) {
+    struct Case {
+        const char* what;
+        int failing;
+    };
+    // 130 squares outgrow both the first 256 vertices and the first 768 indices of the 10 uploaded
+    // first: the growth makes a buffer for each attribute in turn, then one for the indices.
+    const Case cases[] = {
+        {"the first attribute's buffer refused", 1},
+        {"the second attribute's buffer refused", 2},
+        {"the index buffer refused", 3},
+    };
+    const std::vector<float> shades(4, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_->messages.clear();
+        std::vector<std::shared_ptr<ArrayObject>> squares;
+        std::vector<std::vector<int>> cells;
+        const auto place = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const int x = 3 * (i % 20), y = 3 * (i / 20);
+                const std::vector<glm::vec2> corners = Square(x, y, x + 2, y + 2);
+                cells.push_back({x, y, x + 2, y + 2});
+                squares.push_back(ArrayObject::CreateShared({{0, 2, corners.data()}, {1, 1, shades.data()}}, 4,
+                                                            QUAD_INDICES.data(),
+                                                            static_cast<std::uint32_t>(QUAD_INDICES.size()),
+                                                            DrawMode::Triangles));
+                ASSERT_TRUE(squares.back() && squares.back()->IsShared()) << i;
+            }
+        };
+        const auto all = [&] {
+            std::vector<const ArrayObject*> arrays;
+            for (const auto& square : squares) arrays.push_back(square.get());
+            return arrays;
+        };
+        place(0, 10);
+        ASSERT_TRUE(ShowsExactly(Draw(all()), cells));
+        const std::vector<std::vector<int>> uploaded = cells;
+        const ArrayState before = StateOf(*squares.front());
+        std::vector<GLuint> made;
+        {
+            RefusedAllocation refused(c.failing);
+            place(10, 130);
+            // Moved while it waits to be uploaded: it shows moved once it is.
+            const std::vector<glm::vec2> moved = Square(60, 60, 62, 62);
+            squares.back()->SetBuffer(0, moved.data(), sizeof(glm::vec2));
+            cells.back() = {60, 60, 62, 62};
+            EXPECT_TRUE(ShowsExactly(Draw(all()), uploaded));
+            EXPECT_TRUE(ShowsExactly(DrawTogether(all()), uploaded));
+            made = refused.Made();
+        }
+        EXPECT_EQ(GetError(), "GL_OUT_OF_MEMORY");
+        EXPECT_TRUE(Logged("qor::ArrayObject::Draw", {"could not grow", "not drawn"})) << LogText();
+        const ArrayState after = StateOf(*squares.front());
+        EXPECT_EQ(after.buffers, before.buffers);
+        EXPECT_TRUE(after == before) << "sizes or bytes changed";
+        for (const GLuint buffer : before.buffers) {
+            EXPECT_TRUE(glIsBuffer(buffer)) << buffer;
+        }
+        EXPECT_FALSE(made.empty());
+        for (const GLuint buffer : made) {
+            EXPECT_FALSE(glIsBuffer(buffer)) << "buffer " << buffer << " made for the growth is left behind";
+        }
+
+        place(130, 131);
+        EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
+        EXPECT_TRUE(ShowsExactly(DrawTogether(all()), cells));
+        for (const GLuint buffer : before.buffers) {
+            EXPECT_FALSE(glIsBuffer(buffer)) << "buffer " << buffer << " outgrown but not deleted";
+        }
+        EXPECT_EQ(GetError(), "");
     }
 }
 
