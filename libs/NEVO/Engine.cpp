@@ -128,6 +128,12 @@ GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewCo
     return targets;
 }
 
+// Some systems report an iconified window as 0 x 0: such a record would be ignored at the next start, so it
+// stays unwritten (and dirty) until the restored window records its real size.
+bool HasUsableSize(const WindowManager::WindowRecord& record) {
+    return record.width > 0 && record.height > 0;
+}
+
 }  // namespace
 
 // Members in the order the parts are built; they are released in reverse.
@@ -326,11 +332,10 @@ void Engine::Update() {
         }
     }
     d.iconified = d.window->IsIconified();
-    if (d.iconified) {
-        return;
-    }
 
-    if (d.windowManager.IsDirty()) {
+    // Written while iconified too: a change made just before minimising would otherwise be lost when the
+    // session ends or the program is killed before the window comes back.
+    if (d.windowManager.IsDirty() && (!d.iconified || HasUsableSize(d.windowManager.GetRecord()))) {
         d.windowManager.Save();
     }
     if (d.generalOptions->IsDirty()) {
@@ -338,6 +343,10 @@ void Engine::Update() {
     }
     // The view layout and the gadgets' state once they have rested since their last change.
     internal::SaveSettled();
+    // An iconified window neither updates nor draws; the engine stays idle and waits for events.
+    if (d.iconified) {
+        return;
+    }
 
     // The steady clock never goes back; a frame that ended early above leaves the stamp, so the next
     // frame time spans the pause.

@@ -358,9 +358,9 @@ void ViewControl::Update(float seconds) {
 void ViewControl::Render() {
     // A window refresh may draw between a new renderer and the next update, which loads its programs.
     if (shadersPending_) {
-        ulog::Info("Programs of renderers added since the last update are not loaded yet; their instances are "
-                   "skipped in this drawing.",
-                   "nevo::ViewControl::Render");
+        ulog::Debug("Programs of renderers added since the last update are not loaded yet; their instances are "
+                    "skipped in this drawing.",
+                    "nevo::ViewControl::Render");
     }
     for (const auto& viewarea : viewareas_) {
         viewarea->RenderTexts(renderSystem_->GetTextRenderer());

@@ -513,9 +513,10 @@ TEST_F(MeshGadgetPanelTest, SidebarShowsThePanelsOfGeometryMeshAndImage)
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Render"));
 }
 
-// Without a view the gadget frames for the views' 45 degrees: seen from there in a square view, every
-// finite vertex lies inside and the mesh fills a fair share of it, wherever its vertices crowd and
-// whatever broken vertices it holds; the view aims at the middle of the mesh's box.
+// Focused in a view, the gadget frames the mesh for that view: seen through the view's camera and the
+// clipping planes the gadget gave it, every finite vertex lies inside and between the planes and the mesh
+// fills a fair share, wherever its vertices crowd and whatever broken vertices it holds; the view aims at
+// the middle of the mesh's box.
 TEST_F(MeshGadgetPanelTest, FocusFramesTheWholeMeshAroundItsCentre)
 {
     ASSERT_NO_FATAL_FAILURE(Start({}));
@@ -534,6 +535,8 @@ TEST_F(MeshGadgetPanelTest, FocusFramesTheWholeMeshAroundItsCentre)
         {"a flat box 1e-5 across", {}, {1e-5f, 1e-5f, 0.0f}, {0, 0, 0}},
         {"a long box far from the origin", {}, {40.0f, 1.0f, 1.0f}, {1e5f, -1e5f, 1e5f}},
     };
+    const std::shared_ptr<Viewarea> view = Engine::GetInstance()->GetViewControl()->GetViewarea(0);
+    ASSERT_NE(view, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zolt::Mesh mesh = MakeMesh({});
@@ -545,20 +548,19 @@ TEST_F(MeshGadgetPanelTest, FocusFramesTheWholeMeshAroundItsCentre)
             positions[i] = positions[i] * c.scale + c.offset;
             if (std::isfinite(positions[i].x)) finite.push_back(positions[i]);
         }
-        MeshResource resource("parts/cube", mesh);
-        auto gadget = resource.CreateGadget();
-        glm::vec3 target(9.0f), eye(9.0f);
-        ASSERT_TRUE(gadget->FocusCamera(target, eye));
-        EXPECT_LT(glm::distance(target, c.offset), 1e-6f * (1.0f + glm::length(c.offset)));
+        const auto resource = std::make_shared<MeshResource>(std::string("parts/") + c.what, mesh);
+        AddResource(resource);
+        GadgetManager& gadgets = *view->GetGadgetManager();
+        ASSERT_NE(gadgets.Create(resource->GetId()), nullptr);
+        ASSERT_TRUE(gadgets.FocusCamera(resource->GetId()));
+        Camera& camera = *view->GetCamera();
+        EXPECT_LT(glm::distance(camera.GetPose().target, c.offset), 1e-6f * (1.0f + glm::length(c.offset)));
 
-        draw::Scene scene(0, 0, 200, 200);
-        const float toTarget = glm::distance(eye, target);
-        scene.SetProjectionPersp(0.7853982f, 1e-3f * toTarget, 1e3f * toTarget);
-        Camera camera(&scene);
-        camera.SetPose({target, eye, glm::vec3(0.0f, 1.0f, 0.0f)});
-        const testing::ProjectedPoints seen = testing::ProjectPoints(scene, camera, finite);
+        const testing::ProjectedPoints seen = testing::ProjectPoints(*view->GetScene(), camera, finite);
         EXPECT_TRUE(seen.inside);
+        EXPECT_TRUE(seen.betweenPlanes);
         EXPECT_GT(seen.fill, 0.4f) << "too small in the view";
+        gadgets.Remove(resource->GetId());
     }
 }
 

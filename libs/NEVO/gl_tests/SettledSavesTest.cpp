@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <CEGUI/CEGUI.h>
 #include <glm/glm.hpp>
@@ -15,7 +14,7 @@
 #include "NEVO/GlobalResource.h"
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/modules/CameraAnimGadget.h"
-#include "NEVO/internal/SettingsFile.h"
+#include "SaveCounter.h"
 #include "SidebarFixture.h"
 
 namespace nevo::test {
@@ -23,32 +22,6 @@ namespace {
 
 constexpr int LEFT = 0;
 constexpr double FRAME_TIME = 1.0 / 60.0;
-
-// Counts the settings files written, by name, for the life of the object.
-class SaveCounter {
-public:
-    SaveCounter() {
-        internal::SetSettingsSaveObserver([this](const std::string& path) { written_.push_back(path); });
-    }
-    ~SaveCounter() { internal::SetSettingsSaveObserver({}); }
-    SaveCounter(const SaveCounter&) = delete;
-    SaveCounter& operator=(const SaveCounter&) = delete;
-
-    int Of(const std::string& file) const {
-        int count = 0;
-        for (const std::string& path : written_) {
-            count += path.size() >= file.size() + 1 && path.compare(path.size() - file.size() - 1, std::string::npos,
-                                                                    "/" + file) == 0
-                         ? 1
-                         : 0;
-        }
-        return count;
-    }
-    void Clear() { written_.clear(); }
-
-private:
-    std::vector<std::string> written_;
-};
 
 // One slider whose level is the gadget's whole state: the base level's version word, then the float.
 class LevelGadget : public Gadget {

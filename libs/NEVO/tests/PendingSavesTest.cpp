@@ -1,6 +1,8 @@
 // Settings written once they rest: each change restarts its owner's wait, owners wait apart, and a drag's
-// end or the exit writes everything still pending, each owner once, with its newest values.
+// end or the exit writes everything still pending, each owner once, with its newest values. Each write is
+// recorded with the time it ran, so a save that comes too early fails as well as one that never comes.
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,41 +25,47 @@ struct Step {
 struct Case {
     const char* what;
     std::vector<Step> steps;
-    // The saves in the order they ran, each followed by a space.
+    // The saves in the order they ran, each as "<values>@<milliseconds from the start>" and a space.
     std::string written;
 };
 
 const Case cases[] = {
     {"a change is written once it has rested half a second, and only once",
      {{0.0, "mark a1"}, {0.0, "settle"}, {0.49, "settle"}, {0.5, "settle"}, {2.0, "settle"}},
-     "a1 "},
+     "a1@500 "},
     {"every change restarts the wait; the newest values are written",
      {{0.0, "mark a1"}, {0.4, "mark a2"}, {0.6, "settle"}, {0.89, "settle"}, {0.9, "settle"}},
-     "a2 "},
+     "a2@900 "},
     {"owners wait apart",
      {{0.0, "mark a1"}, {0.3, "mark b1"}, {0.5, "settle"}, {0.79, "settle"}, {0.8, "settle"}},
-     "a1 b1 "},
+     "a1@500 b1@800 "},
     {"a drag's end or the exit writes everything at once, each owner once",
      {{0.0, "mark a1"}, {0.1, "mark b1"}, {0.1, "mark a2"}, {0.2, "all"}, {0.3, "all"}, {5.0, "settle"}},
-     "a2 b1 "},
+     "a2@200 b1@200 "},
     {"writing one owner now leaves the others waiting",
      {{0.0, "mark a1"}, {0.0, "mark b1"}, {0.1, "now a"}, {0.2, "now a"}, {0.2, "settle"}, {0.5, "settle"}},
-     "a1 b1 "},
+     "a1@100 b1@500 "},
     {"a dropped change is never written",
      {{0.0, "mark a1"}, {0.1, "drop a"}, {1.0, "settle"}, {1.0, "all"}},
      ""},
     {"a change after a write waits again",
      {{0.0, "mark a1"}, {0.1, "all"}, {0.2, "mark a2"}, {0.5, "settle"}, {0.7, "settle"}},
-     "a1 a2 "},
+     "a1@100 a2@700 "},
 };
 
 TEST(PendingSavesTest, ChangesAreWrittenOnceTheyRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SteppedClock clock;
+        const internal::FrameClock::time_point start = internal::FrameClockNow();
         const int a = 0, b = 0;
         const auto ownerOf = [&](char name) -> const void* { return name == 'a' ? &a : &b; };
         std::string written;
+        // The engine's clock as the save runs, not the step's time: a save run late or early shows.
+        const auto record = [&written, start](const std::string& values) {
+            const auto elapsed = std::chrono::round<std::chrono::milliseconds>(internal::FrameClockNow() - start);
+            written += values + "@" + std::to_string(elapsed.count()) + " ";
+        };
         double time = 0.0;
         for (const Step& step : c.steps) {
             clock.Step(step.at - time);
@@ -66,7 +74,7 @@ TEST(PendingSavesTest, ChangesAreWrittenOnceTheyRest) {
             std::string verb, subject;
             words >> verb >> subject;
             if (verb == "mark") {
-                internal::MarkSavePending(ownerOf(subject[0]), [&written, subject] { written += subject + " "; });
+                internal::MarkSavePending(ownerOf(subject[0]), [&record, subject] { record(subject); });
             } else if (verb == "settle") {
                 internal::SaveSettled();
             } else if (verb == "all") {
