@@ -50,6 +50,13 @@ bool Logged(const ScopedLogCapture& capture, const std::string& message, const s
     return false;
 }
 
+std::size_t CountLogged(const ScopedLogCapture& capture, const std::string& message)
+{
+    std::size_t count = 0;
+    for (const auto& line : capture.Messages()) count += line.message == message ? 1 : 0;
+    return count;
+}
+
 // A mesh of the given vertices and faces; every face keeps exactly the indices given.
 aiMesh* MakeMesh(const std::string& name, const std::vector<aiVector3D>& vertices,
                  const std::vector<std::vector<unsigned int>>& faces, unsigned int primitive_types = 0)
@@ -314,14 +321,20 @@ TEST(AssimpImporterTest, RefusesMissingFilesUnknownExtensionsAndUnreadableFiles)
     EXPECT_EQ(importer.GetMeshCount() + importer.GetPointCloudCount(), 0u);
 }
 
-TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
+// A texture the model names is used wherever it lies, in every way that writers spell its path.
+TEST(AssimpImporterTest, TexturePathsResolveFromTheModelFolderInEveryForm)
 {
     const fs::path root = TempDir("textures");
     const fs::path model = root / "model";
     WriteText(model / "wood.png", "png");
     WriteText(model / "maps" / "bump.png", "png");
     WriteText(root / "secret.png", "png");
+    WriteText(root / "textures" / "top.png", "png");
+    WriteText(root / "textures" / "old paint.png", "png");
+    WriteText(root / "textures" / "100%41.png", "png");  // a literal '%' comes before its decoded form
+    WriteText(root / "textures" / "100A.png", "png");
     const std::string dir = model.string();
+    const std::string abs = (root / "textures" / "top.png").string();
     struct Case {
         std::string texture;
         std::string expected;
@@ -331,25 +344,43 @@ TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
         {"maps/bump.png", dir + "/maps/bump.png"},
         {"maps/../wood.png", dir + "/maps/../wood.png"},
         {"missing.png", ""},
-        {"../secret.png", ""},
-        {(root / "secret.png").string(), ""},
         {"*0", ""},
-        {".\\wood.png", dir + "/./wood.png"},  // written on Windows
+        {"../secret.png", dir + "/../secret.png"},
+        {"./../textures/top.png", dir + "/./../textures/top.png"},
+        {abs, abs},
+        // Written on Windows.
+        {".\\wood.png", dir + "/./wood.png"},
         {"maps\\bump.png", dir + "/maps/bump.png"},
-        {"..\\secret.png", ""},
+        {"..\\textures\\top.png", dir + "/../textures/top.png"},
+        // URIs: a relative path after "//" as some exporters write it, absolute ones with or without a host.
+        {"file://..\\textures\\top.png", dir + "/../textures/top.png"},
+        {"file://../textures/top.png", dir + "/../textures/top.png"},
+        {"file://" + abs, abs},
+        {"FILE://localhost" + abs, abs},
+        {"file:" + abs, abs},
+        {"file://../textures/old%20paint.png", dir + "/../textures/old paint.png"},
+        {"file://../textures/missing.png", ""},
+        // Escapes left in a plain path.
+        {"../textures/old%20paint.png", dir + "/../textures/old paint.png"},
+        {"../textures/100%41.png", dir + "/../textures/100%41.png"},
+        {"../textures/100%4", ""},
     };
     ScopedLogCapture capture;
     for (const Case& test : cases) {
         EXPECT_EQ(ai_utils::ResolveTexturePath(dir, test.texture), test.expected) << test.texture;
     }
-    EXPECT_TRUE(Logged(capture, "Texture file '../secret.png' lies outside the folder of the model and is not used.",
-                       "ai_utils::ImportMaterial"));
+    EXPECT_EQ(CountLogged(capture, "Texture file 'file://../textures/missing.png' named by the model is missing or "
+                                   "not a file and is not used."),
+              1u);
+    for (const auto& line : capture.Messages()) {
+        EXPECT_EQ(line.message.find("outside"), std::string::npos) << line.message;
+    }
 
     aiMaterial material;
     aiString wood("wood.png");
-    aiString escape("../secret.png");
+    aiString beside("..\\secret.png");
     material.AddProperty(&wood, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
-    material.AddProperty(&escape, AI_MATKEY_TEXTURE(aiTextureType_NORMALS, 0));
+    material.AddProperty(&beside, AI_MATKEY_TEXTURE(aiTextureType_NORMALS, 0));
     const aiColor4D diffuse(1.0f, 0.5f, 0.0f, 1.0f);
     material.AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
     const float shininess = -3.0f;
@@ -358,9 +389,51 @@ TEST(AssimpImporterTest, TexturesResolveOnlyInsideTheModelFolder)
     ai_utils::TextureSources textures(dir, nullptr);
     ai_utils::ImportMaterial(material, textures, converted);
     EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), dir + "/wood.png");
-    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), "");
+    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), dir + "/../secret.png");
     EXPECT_EQ(converted.GetMaterialColor(zolt::MaterialColors::Diffuse), zolt::Color4b(255, 127, 0, 255));
     EXPECT_EQ(converted.GetMaterialShininess(), 0u);
+}
+
+// What would block the reader (a FIFO), never end (a device) or holds no picture (a folder) is refused
+// before anything opens it, with one warning however many materials name it.
+TEST(AssimpImporterTest, TexturesThatAreNoRegularFilesAreRefusedOnce)
+{
+    const fs::path root = TempDir("special_textures");
+    const fs::path dir = root / "model";
+    fs::create_directories(dir);
+    const fs::path fifo = root / "pipe.png";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(root / "folder.png");
+    const std::string not_regular = "' named by the model is not a regular file (a pipe or a device) and is not used.";
+    const std::string not_file = "' named by the model is missing or not a file and is not used.";
+    struct Case {
+        std::string reference;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"../pipe.png", "Texture file '../pipe.png" + not_regular},
+        {"file://..\\pipe.png", "Texture file 'file://..\\pipe.png" + not_regular},
+        {"/dev/zero", "Texture file '/dev/zero" + not_regular},
+        {"file:///dev/null", "Texture file 'file:///dev/null" + not_regular},
+        {"../folder.png", "Texture file '../folder.png" + not_file},
+    };
+    ai_utils::TextureSources textures(dir.string(), nullptr);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reference);
+        ScopedLogCapture capture;
+        for (int material_count = 0; material_count < 2; ++material_count) {
+            aiMaterial material;
+            aiString reference(test.reference);
+            material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+            zolt::MaterialModel converted;
+            ai_utils::ImportMaterial(material, textures, converted);
+            EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), "");
+        }
+        ASSERT_EQ(capture.Messages().size(), 1u);
+        EXPECT_EQ(capture.Messages()[0].message, test.warning);
+        EXPECT_EQ(capture.Messages()[0].caller, "ai_utils::ImportMaterial");
+    }
 }
 
 // The bytes of a PNG holding the picture, as a model file embeds it.
@@ -381,13 +454,6 @@ aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_n
     std::memcpy(texture->pcData, bytes.data(), bytes.size());
     texture->mFilename = file_name;
     return texture;
-}
-
-std::size_t CountLogged(const ScopedLogCapture& capture, const std::string& message)
-{
-    std::size_t count = 0;
-    for (const auto& line : capture.Messages()) count += line.message == message ? 1 : 0;
-    return count;
 }
 
 // A texture reference leads to a picture embedded in the file ("*n" or the embedded picture's file name),

@@ -1,45 +1,116 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <assimp/scene.h>
 #include <assimp/texture.h>
 
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/FileTypes.h"
 
 namespace ai_utils {
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    std::size_t i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+int HexValue(char digit)
+{
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+// "%20" and the like as the bytes they stand for; a '%' without two hex digits stays as it is.
+std::string DecodePercentEscapes(const std::string& text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+// The path a "file:" URI stands for, as writers use them: "file:///abs", "file://localhost/abs", and
+// "file://..\\x.jpg" where the part after "//" is a relative path rather than a host. Null for any other text.
+std::optional<std::string> PathOfFileUri(const std::string& reference)
+{
+    if (!StartsWithNoCase(reference, "file:")) return std::nullopt;
+    std::string rest = reference.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        rest.erase(0, 2);
+        if (StartsWithNoCase(rest, "localhost/")) rest.erase(0, 9);
+    }
+    return DecodePercentEscapes(rest);
+}
+
+}  // namespace
 
 std::string ResolveTexturePath(const std::string& directory, const std::string& file_texture_path)
 {
     namespace fs = std::filesystem;
     // "*n" names a texture embedded in the file, not a file.
     if (file_texture_path.empty() || file_texture_path.front() == '*') return {};
-    // Files written on Windows separate folders with '\\', which names no folder here; '/' works on both.
-    std::string texture_path = file_texture_path;
-    std::replace(texture_path.begin(), texture_path.end(), '\\', '/');
-    const std::string candidate = directory + "/" + texture_path;
-    if (!file_types::FileExists(candidate)) {
+    // A URI is escaped by definition; a plain path may hold a literal '%', so its decoded form is only a
+    // second try.
+    std::vector<std::string> forms;
+    if (const auto uri_path = PathOfFileUri(file_texture_path)) {
+        forms.push_back(*uri_path);
+    } else {
+        forms.push_back(file_texture_path);
+        const std::string decoded = DecodePercentEscapes(file_texture_path);
+        if (decoded != file_texture_path) forms.push_back(decoded);
+    }
+    // The first form that names anything is used.
+    std::string candidate;
+    fs::file_status status(fs::file_type::not_found);
+    for (std::string& form : forms) {
+        // Files written on Windows separate folders with '\\', which names no folder here; '/' works on both.
+        std::replace(form.begin(), form.end(), '\\', '/');
+        const std::string path = fs::path(form).is_absolute() ? form : directory + "/" + form;
+        std::error_code error;
+        const fs::file_status found = fs::status(fs::path(path), error);
+        if (!error && fs::exists(found)) {
+            candidate = path;
+            status = found;
+            break;
+        }
+    }
+    // The picture is read by whoever draws it, never sent anywhere, so any file the user can read is fine
+    // wherever it lies; only what would block the reader or holds no picture is refused here.
+    if (!fs::exists(status) || fs::is_directory(status)) {
         ulog::Warn("Texture file '" + file_texture_path +
                        "' named by the model is missing or not a file and is not used.",
                    "ai_utils::ImportMaterial");
         return {};
     }
-    std::error_code error;
-    const fs::path folder = fs::canonical(fs::path(directory), error);
-    if (error) return {};
-    const fs::path file = fs::canonical(fs::path(candidate), error);
-    if (error) return {};
-    const fs::path relative = file.lexically_relative(folder);
-    const bool inside = fs::path(texture_path).is_relative() && !relative.empty() && *relative.begin() != "..";
-    if (!inside) {
-        ulog::Warn("Texture file '" + file_texture_path + "' lies outside the folder of the model and is not used.",
+    if (!fs::is_regular_file(status)) {
+        ulog::Warn("Texture file '" + file_texture_path +
+                       "' named by the model is not a regular file (a pipe or a device) and is not used.",
                    "ai_utils::ImportMaterial");
         return {};
     }

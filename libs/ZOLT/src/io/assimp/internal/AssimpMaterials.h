@@ -19,13 +19,14 @@ class Image;
 
 namespace ai_utils {
 
-// A texture path taken from a file is used only when it names an existing file inside the model's
-// directory: absolute paths and paths leading out of it give the empty string. A path that names no
-// file (missing, a directory) is logged as a warning naming it.
+// The file a texture path taken from a model names: relative paths (with '/' or Windows '\\' separators,
+// or as "file:" URIs) are taken from the model's directory, absolute ones as they stand, wherever the file
+// lies. A path that names no regular file (missing, a directory, a pipe, a device) gives the empty string
+// and a warning naming it; the picture itself is checked by whoever loads it.
 std::string ResolveTexturePath(const std::string& directory, const std::string& texture_path);
 
 // Where the texture references of one model's materials lead: a picture embedded in the file ("*0" or
-// the embedded picture's file name) or a file in the model's folder. Each reference is resolved once per
+// the embedded picture's file name) or a file the model names. Each reference is resolved once per
 // load, so a missing file is warned about once however many materials name it, and each embedded
 // picture is decoded once and shared by every material that uses it.
 class TextureSources {
