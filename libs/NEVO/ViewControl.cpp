@@ -1,5 +1,6 @@
 #include "NEVO/ViewControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -8,10 +9,11 @@
 
 #include <CEGUI/CEGUI.h>
 #include <glm/common.hpp>
-#include <glm/vector_relational.hpp>
+#include <glm/geometric.hpp>
 
 #include "NEVO/CameraController.h"
 #include "NEVO/Engine.h"
+#include "NEVO/Framing.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/Sidebar.h"
 #include "NEVO/Viewarea.h"
@@ -83,16 +85,50 @@ bool IsFinite(const CompositeFloat& value) {
 // relative part in shares of the window, the pixel part in pixels.
 constexpr float FARTHEST_RELATIVE = 10.0f;
 constexpr float FARTHEST_PIXELS = 100000.0f;
-// A stored camera farther out than this from the origin leaves the float view maths no room; framing
-// never puts one there (FARTHEST_FRAMABLE with the eye's distance and the far plane's room).
-constexpr float FARTHEST_CAMERA = 1e18f;
+// No window is wider or taller than this: the window library shrinks a window to its driver's largest
+// viewport, which is 16384 or 32768 on current drivers.
+constexpr float LARGEST_WINDOW_SIDE = 32768.0f;
+// A view needs at least this many pixels across to show anything and its sidebar button (26 pixels from
+// its corner); a stored size that stays below it even in the largest window never shows a view.
+constexpr float SMALLEST_VIEW_SIDE = 32.0f;
+// A stored camera or target farther than this from the origin is damage. Framing aims at data reaching
+// at most FARTHEST_FRAMABLE from the origin from about three radii away (45 degrees and its margin; 8.5
+// radii in a view three times taller than wide), so its eye stays within ten times that. Zooming or
+// dollying real data there takes hundreds of wheel steps past the point where the data is a speck.
+constexpr double FARTHEST_CAMERA = 10.0 * static_cast<double>(FARTHEST_FRAMABLE);
+// The views draw into a 24-bit fixed-point depth buffer through the standard projection, which puts a
+// point d in front of the eye at depth 1 - near / d (for far much larger than near): beyond near * 2^24
+// every point takes the cleared depth 1 and is not drawn. Planes farther apart than that lose the far
+// part of the view; a near plane 1e-9 with data 3 away, or 1e-38 with anything, leaves nothing.
+constexpr double RESOLVED_PLANE_RATIO = 16777216.0;
+// The options pop-up lets the user pick planes in these ranges (the near plane's setter keeps it down
+// to 1e-9, the spinners end at 1e9): such a choice is the user's, kept even when its ratio is wider.
+constexpr float SMALLEST_CHOSEN_NEAR = 1e-9f;
+constexpr float FARTHEST_CHOSEN_FAR = 1e9f;
 
 bool IsWithinReach(const CompositeFloat& value) {
     return IsFinite(value) && std::abs(value.relative) <= FARTHEST_RELATIVE && std::abs(value.pixels) <= FARTHEST_PIXELS;
 }
 
 bool IsWithinReach(const glm::vec3& point) {
-    return IsFinite(point) && glm::all(glm::lessThanEqual(glm::abs(point), glm::vec3(FARTHEST_CAMERA)));
+    return IsFinite(point) && glm::length(glm::dvec3(point)) <= FARTHEST_CAMERA;
+}
+
+// Whether the extent gives a usable view in the largest window; with its relative part not negative no
+// smaller window gives it more.
+bool CanShowAView(const CompositeFloat& extent) {
+    return extent.relative * LARGEST_WINDOW_SIDE + extent.pixels >= SMALLEST_VIEW_SIDE;
+}
+
+bool IsResolvable(float nearDistance, float farDistance) {
+    const bool chosen = nearDistance >= SMALLEST_CHOSEN_NEAR && farDistance <= FARTHEST_CHOSEN_FAR;
+    if (!chosen && static_cast<double>(farDistance) / nearDistance > RESOLVED_PLANE_RATIO) {
+        return false;
+    }
+    // The projection's depth terms, as the scene computes them: planes beyond 1e19 overflow the product.
+    const float depthScale = (farDistance + nearDistance) / (farDistance - nearDistance);
+    const float depthOffset = 2.0f * farDistance * nearDistance / (farDistance - nearDistance);
+    return std::isfinite(depthScale) && std::isfinite(depthOffset);
 }
 
 // A stored view holds values the look files and the view's setters would refuse only when the file was
@@ -112,6 +148,8 @@ bool ResetDamagedFields(ViewareaLook& look, std::size_t index) {
     if (!IsWithinReach(look.size.width) || !IsWithinReach(look.size.height) || look.size.width.relative < 0.0f ||
         look.size.height.relative < 0.0f) {
         reset(look.size, fresh.size, "size", "is not a finite size or far larger than the window");
+    } else if (!CanShowAView(look.size.width) || !CanShowAView(look.size.height)) {
+        reset(look.size, fresh.size, "size", "leaves no usable view in any window");
     }
     if (look.gridMode < ViewareaLook::GRID_NONE || look.gridMode > ViewareaLook::GRID_ZX) {
         reset(look.gridMode, fresh.gridMode, "grid mode", "is not one of the grid modes");
@@ -131,6 +169,12 @@ bool ResetDamagedFields(ViewareaLook& look, std::size_t index) {
     // Equal planes leave the projection nothing to divide by.
     if (look.nearDistance >= look.farDistance) {
         ulog::Warn(view + "near plane is not below the far plane; the defaults are used.",
+                   "nevo::ViewControl::LoadViewLayout");
+        look.nearDistance = fresh.nearDistance;
+        look.farDistance = fresh.farDistance;
+        cameraRefused = true;
+    } else if (!IsResolvable(look.nearDistance, look.farDistance)) {
+        ulog::Warn(view + "near and far planes lie beyond what the depth buffer resolves; the defaults are used.",
                    "nevo::ViewControl::LoadViewLayout");
         look.nearDistance = fresh.nearDistance;
         look.farDistance = fresh.farDistance;

@@ -13,10 +13,20 @@
 
 namespace nevo {
 
+namespace {
+
+// The window asks the window system to keep at least this size.
+const glm::ivec2 MINIMUM_SIZE{600, 300};
+// A tiling window manager or a host's look may still undercut the minimum; a stored size below a quarter
+// of it is damage, not a window anyone used: a view there shows no model beside its sidebar button.
+const glm::ivec2 SMALLEST_WINDOW = MINIMUM_SIZE / 4;
+
+}  // namespace
+
 WindowManager::WindowManager() {
     parameters_.samples = 0;
     parameters_.depthBuffer = 0;
-    parameters_.minimumSize = {600, 300};
+    parameters_.minimumSize = glm::uvec2(MINIMUM_SIZE);
     ApplyWindowLook(WindowLook());
 }
 
@@ -75,6 +85,14 @@ bool WindowManager::Import(std::istream& stream) {
     }
     // A negative size would wrap to a huge window.
     if (stored.width <= 0 || stored.height <= 0) {
+        return false;
+    }
+    if (stored.width < SMALLEST_WINDOW.x || stored.height < SMALLEST_WINDOW.y) {
+        ulog::Warn(GetFileName() + ": window size " + std::to_string(stored.width) + " x " +
+                       std::to_string(stored.height) + " is below the smallest usable " +
+                       std::to_string(SMALLEST_WINDOW.x) + " x " + std::to_string(SMALLEST_WINDOW.y) +
+                       "; the default is used.",
+                   "nevo::WindowManager::Import");
         return false;
     }
     parameters_.position = {stored.x, stored.y};

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "NEVO/Engine.h"
+#include "NEVO/Framing.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/LookParser.h"
 #include "NEVO/ViewControl.h"
@@ -193,6 +194,8 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
     const std::string badSize = "size is not a finite size or far larger than the window";
     const std::string badPose = "camera pose gives no usable view";
     const std::string crossedPlanes = "near plane is not below the far plane; the defaults are used.";
+    const std::string unresolvedPlanes = "near and far planes lie beyond what the depth buffer resolves; the defaults are used.";
+    const std::string uselessSize = "size leaves no usable view in any window";
     const Change planes = [&](ViewareaLook& v) {
         v.nearDistance = fresh.nearDistance;
         v.farDistance = fresh.farDistance;
@@ -224,7 +227,28 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
         {"near equal to far", [](ViewareaLook& v) { v.nearDistance = v.farDistance; }, planes, file + crossedPlanes},
         {"near beyond far", [](ViewareaLook& v) { v.nearDistance = 2.0f * v.farDistance; }, planes,
          file + crossedPlanes},
+        {"size of the window less 99999 pixels", [](ViewareaLook& v) { v.size.width = {1.0f, -99999.0f}; }, size,
+         file + uselessSize + used},
+        {"size of no pixels", [](ViewareaLook& v) { v.size.height = {0.0f, 0.0f}; }, size, file + uselessSize + used},
+        {"near 1e-38 with far 3e38",
+         [](ViewareaLook& v) {
+             v.nearDistance = 1e-38f;
+             v.farDistance = 3e38f;
+         },
+         planes, file + unresolvedPlanes},
+        {"near 1e-45", [](ViewareaLook& v) { v.nearDistance = 1e-45f; }, planes, file + unresolvedPlanes},
+        // The depth terms multiply near by far.
+        {"planes beyond 1e19",
+         [](ViewareaLook& v) {
+             v.nearDistance = 1e20f;
+             v.farDistance = 1e21f;
+         },
+         planes, file + unresolvedPlanes},
         {"NaN camera position", [](ViewareaLook& v) { v.camera.pose.position.y = NaN; }, pose, file + badPose + used},
+        {"eye 1e17 away", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(1e17f, 0.0f, 0.0f); }, pose,
+         file + badPose + used},
+        {"target 1e17 away", [](ViewareaLook& v) { v.camera.pose.target = glm::vec3(0.0f, 0.0f, -1e17f); }, pose,
+         file + badPose + used},
         {"huge camera position", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(3e38f); }, pose,
          file + badPose + used},
         // Both far out: the view matrix is finite, but the projection's squared distances are not.
@@ -266,6 +290,60 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
     }
 }
 
+// Values next to the refused ones that a user reaches through the options pop-up, a look, framing or
+// navigation are kept whole and without a word.
+TEST_F(SettingsFileSafetyTest, SoundViewValuesNextToTheLimitsAreKept) {
+    // What framing gives for the largest data it accepts, seen from a square view and from one three
+    // times taller than wide.
+    const BoundingSphere largest{glm::vec3(0.0f), FARTHEST_FRAMABLE};
+    const SphereFraming square = FrameSphereFrom(largest, glm::vec3(1.0f), 0.7853982f, 0.7853982f);
+    const SphereFraming tall = FrameSphereFrom(largest, glm::vec3(1.0f, 0.0f, 0.0f), 0.26f, 0.7853982f);
+    const auto framed = [](const SphereFraming& framing) {
+        return [framing](ViewareaLook& v) {
+            v.camera.pose.target = framing.framed.centre;
+            v.camera.pose.position = framing.eye;
+            v.nearDistance = framing.planes.nearDistance;
+            v.farDistance = framing.planes.farDistance;
+        };
+    };
+    const auto planes = [](float nearDistance, float farDistance) {
+        return [=](ViewareaLook& v) {
+            v.nearDistance = nearDistance;
+            v.farDistance = farDistance;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ViewareaLook&)> change;
+    };
+    const Case cases[] = {
+        {"the pop-up's smallest near and largest far", planes(1e-9f, 1e9f)},
+        {"the default near with a far of 1e5", planes(0.001f, 1e5f)},
+        {"planes of big data 2^24 apart", planes(1e10f, 1e10f * 16777216.0f)},
+        {"planes near 1e19", planes(1e18f, 1e19f)},
+        {"framing the largest data in a square view", framed(square)},
+        {"framing the largest data in a tall view", framed(tall)},
+        {"eye 9e15 away", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(0.0f, 9e15f, 1.0f); }},
+        {"size of the window less a sidebar", [](ViewareaLook& v) { v.size.width = {1.0f, -250.0f}; }},
+        {"size usable only in the largest window", [](ViewareaLook& v) { v.size.width = {1.0f, -32736.0f}; }},
+        {"size of 32 pixels", [](ViewareaLook& v) { v.size.height = {0.0f, 32.0f}; }},
+        {"size of a thousandth of the window", [](ViewareaLook& v) { v.size.height = {0.001f, 0.0f}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewareaLook sound;
+        sound.camera.pose.position = glm::vec3(5.0f, 1.0f, 0.0f);
+        c.change(sound);
+        const std::string bytes = LayoutFile({sound});
+        test::WriteFileBytes(Path("viewareas.bin"), bytes);
+        ScopedLogCapture log;
+        std::vector<bool> refused;
+        EXPECT_EQ(LayoutFile(ViewControl::LoadViewLayout(&refused)), bytes);
+        EXPECT_EQ(refused, std::vector<bool>{false});
+        EXPECT_TRUE(log.Messages().empty());
+    }
+}
+
 // A view whose stored camera or clipping planes were refused has no camera of the user's: the caller
 // learns it, so that it frames the data instead of keeping the default camera.
 TEST_F(SettingsFileSafetyTest, RefusedCamerasAreReportedPerView) {
@@ -281,6 +359,9 @@ TEST_F(SettingsFileSafetyTest, RefusedCamerasAreReportedPerView) {
         {"near at far", [](ViewareaLook& v) { v.nearDistance = v.farDistance = 5.0f; }, true},
         {"zero near", [](ViewareaLook& v) { v.nearDistance = 0.0f; }, true},
         {"NaN far", [](ViewareaLook& v) { v.farDistance = NaN; }, true},
+        {"near 1e-45", [](ViewareaLook& v) { v.nearDistance = 1e-45f; }, true},
+        {"eye 1e17 away", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(1e17f); }, true},
+        {"size of no view, camera kept", [](ViewareaLook& v) { v.size.width = {1.0f, -99999.0f}; }, false},
         {"position far off, camera kept", [](ViewareaLook& v) { v.position.x.relative = 3e38f; }, false},
         {"grid mode 9, camera kept", [](ViewareaLook& v) { v.gridMode = 9; }, false},
     };

@@ -11,6 +11,7 @@
 #include "NEVO/internal/SettingsFile.h"
 #include "Recorders.h"
 #include "Utils/BinaryStream.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace nevo {
 namespace {
@@ -128,29 +129,45 @@ std::string WindowFile(std::int32_t x, std::int32_t y, std::int32_t width, std::
            test::Bytes(maximized) + std::string(3, '\0');
 }
 
-TEST_F(SettingsFilesTest, StoredWindowIsTakenOnlyWhenWholeAndOfPositiveSize) {
+// A size below the smallest usable window is refused with one warning; the smallest usable size and
+// sizes a window manager may give below the window's own minimum are kept.
+TEST_F(SettingsFilesTest, StoredWindowIsTakenOnlyWhenWholeAndOfUsableSize) {
     struct Case {
         const char* what;
         std::string bytes;
-        bool taken;
+        glm::uvec2 taken;  // the stored size when the record is taken, else (0, 0)
+        std::string warning;
     };
+    const std::string tooSmall = "window.bin: window size ";
+    const std::string smallest = " is below the smallest usable 150 x 75; the default is used.";
     const Case cases[] = {
-        {"whole", WindowFile(-20, 30, 900, 500, 1), true},
-        {"zero width", WindowFile(-20, 30, 0, 500, 1), false},
-        {"zero height", WindowFile(-20, 30, 900, 0, 1), false},
-        {"negative width", WindowFile(-20, 30, -900, 500, 1), false},
-        {"short body", WindowFile(-20, 30, 900, 500, 1).substr(0, 16), false},
-        {"other version", test::Bytes<std::int32_t>(1) + WindowFile(-20, 30, 900, 500, 1).substr(4), false},
+        {"whole", WindowFile(-20, 30, 900, 500, 1), {900, 500}, ""},
+        {"smallest usable", WindowFile(-20, 30, 150, 75, 1), {150, 75}, ""},
+        {"below the window's minimum", WindowFile(-20, 30, 400, 250, 1), {400, 250}, ""},
+        {"zero width", WindowFile(-20, 30, 0, 500, 1), {}, ""},
+        {"zero height", WindowFile(-20, 30, 900, 0, 1), {}, ""},
+        {"negative width", WindowFile(-20, 30, -900, 500, 1), {}, ""},
+        {"one pixel", WindowFile(-20, 30, 1, 1, 1), {}, tooSmall + "1 x 1" + smallest},
+        {"one pixel too narrow", WindowFile(-20, 30, 149, 500, 1), {}, tooSmall + "149 x 500" + smallest},
+        {"one pixel too low", WindowFile(-20, 30, 900, 74, 1), {}, tooSmall + "900 x 74" + smallest},
+        {"short body", WindowFile(-20, 30, 900, 500, 1).substr(0, 16), {}, ""},
+        {"other version", test::Bytes<std::int32_t>(1) + WindowFile(-20, 30, 900, 500, 1).substr(4), {}, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WindowManager manager;
         test::WriteFileBytes(manager.GetPath(), c.bytes);
-        EXPECT_TRUE(manager.Load()) << c.what;
+        utils::testing::ScopedLogCapture log;
+        EXPECT_TRUE(manager.Load());
+        const bool taken = c.taken.x != 0;
         const qor::Window::InitParameters& parameters = manager.GetParameters();
-        EXPECT_EQ(parameters.position, c.taken ? glm::ivec2(-20, 30) : glm::ivec2(100, 100)) << c.what;
-        EXPECT_EQ(parameters.resolution, c.taken ? glm::uvec2(900, 500) : glm::uvec2(640, 480)) << c.what;
-        EXPECT_EQ(parameters.maximized, c.taken) << c.what;
-        EXPECT_FALSE(manager.IsDirty()) << c.what;
+        EXPECT_EQ(parameters.position, taken ? glm::ivec2(-20, 30) : glm::ivec2(100, 100));
+        EXPECT_EQ(parameters.resolution, taken ? c.taken : glm::uvec2(640, 480));
+        EXPECT_EQ(parameters.maximized, taken);
+        EXPECT_FALSE(manager.IsDirty());
+        std::vector<std::string> warnings;
+        for (const auto& logged : log.Messages()) warnings.push_back(logged.message);
+        EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     }
 }
 
