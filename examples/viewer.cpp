@@ -39,6 +39,7 @@
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO/modules/ScanResource.h"
 #include "NEVO/modules/SkeletonResource.h"
+#include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/Mesh.h"
@@ -136,7 +137,15 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
-        plan.push_back({name, "ImageResource", [name, path] { return nevo::modules::AddImage(name, path) != nullptr; }});
+        // Read once the window gives a context; an image that cannot be read shows nothing, as a mesh file.
+        plan.push_back({name, "ImageResource", [name, path] {
+                            const std::shared_ptr<qor::Texture2D> image = qor::Texture2D::CreateFromFile(path, false);
+                            if (!image) {
+                                std::cerr << "Could not read " << path << ".\n";
+                                return false;
+                            }
+                            return nevo::modules::AddImage(name, image) != nullptr;
+                        }});
         return true;
     }
 
