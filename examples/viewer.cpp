@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "NEVO/Camera.h"
@@ -120,6 +121,44 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Valid UTF-8 for the caption, the look and the resources' names, which the look's reader and the GUI
+// take as UTF-8 only: sequences that are UTF-8 stay, every other byte is read as the Latin-1 character
+// of that value (a name written in Latin-1 shows as it was meant). The file is still opened by its bytes.
+std::string ValidUtf8(const std::string& bytes) {
+    const auto follows = [&bytes](std::size_t i, unsigned char low, unsigned char high) {
+        if (i >= bytes.size()) return false;
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        return c >= low && c <= high;
+    };
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        // The second byte's range per lead byte excludes overlong forms, surrogates and code points past U+10FFFF.
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = follows(i + 1, 0x80, 0xbf) ? 2 : 0;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            const unsigned char low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+            length = follows(i + 1, low, high) && follows(i + 2, 0x80, 0xbf) ? 3 : 0;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            const unsigned char low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+            length = follows(i + 1, low, high) && follows(i + 2, 0x80, 0xbf) && follows(i + 3, 0x80, 0xbf) ? 4 : 0;
+        }
+        if (length > 0) {
+            text.append(bytes, i, length);
+            i += length;
+        } else {
+            text += static_cast<char>(0xc0 | (lead >> 6));
+            text += static_cast<char>(0x80 | (lead & 0x3f));
+            ++i;
+        }
+    }
+    return text;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -134,7 +173,7 @@ struct Shown {
 
 // Reads the file (the importer needs no window) and plans one resource per object in it.
 bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer, std::vector<Shown>& plan) {
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = ValidUtf8(std::filesystem::path(path).filename().string());
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
         // Read once the window gives a context; an image that cannot be read shows nothing, as a mesh file.
@@ -226,21 +265,22 @@ std::string JsonText(const std::string& text) {
 
 // A look with one view that always shows every resource and selects the first (the view frames it). The
 // selection is an entry of its own: picking another part in the inspector never hides a permanent one.
-// Success is known only once the file is closed: a full disk shows up when the last bytes are flushed.
+// Written as every settings file is, through a complete temporary file that then replaces it.
 bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan) {
-    std::ofstream look(path, std::ios::trunc);
-    look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
-         << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": \"1,0;1,0\", \"units\": [";
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
-             << ", \"permanent\": true}";
-    }
-    if (!plan.empty()) {
-        look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
-    }
-    look << "]}]}}\n";
-    look.close();
-    return !look.fail();
+    return utils::WriteReplacing(path, "viewer::WriteLook", [&](std::ostream& look) {
+        look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
+             << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": "
+                "\"1,0;1,0\", \"units\": [";
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
+                 << ", \"permanent\": true}";
+        }
+        if (!plan.empty()) {
+            look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
+        }
+        look << "]}]}}\n";
+        return true;
+    });
 }
 
 // Each file keeps its own settings, view layout and camera between runs, in a folder of its own.
@@ -279,6 +319,12 @@ public:
             return false;
         }
         const std::string look = folder + LOOK_FILE;
+        // A link in the look's place is replaced, not followed: the file it names is not the viewer's.
+        struct stat link {};
+        if (lstat(look.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && unlink(look.c_str()) != 0) {
+            reason = "its " + std::string(LOOK_FILE) + " is a link that cannot be removed: " + std::strerror(errno);
+            return false;
+        }
         // A FIFO would block the writer until someone reads it; a device is no place for a look either.
         if (utils::IsNonRegularFile(look)) {
             reason = "its " + std::string(LOOK_FILE) + " is not a regular file";
@@ -424,7 +470,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string caption = "nevo viewer - " + (options.file.empty() ? std::string("sample") : options.file);
+    const std::string caption = "nevo viewer - " + (options.file.empty() ? std::string("sample") : ValidUtf8(options.file));
     const std::string folder = SettingsFolderFor(options.file);
     SettingsPlace settings;
     std::string reason;
@@ -463,7 +509,8 @@ int main(int argc, char** argv) {
     if (options.frames < 0) {
         std::cout << "Left drag turns the view, Control and left drag rolls it, middle drag pans, right drag and the "
                      "wheel move closer; Tab chooses the view layout, S shows or hides the sidebar, F11 goes full "
-                     "screen. Close the window to quit.\n";
+                     "screen. Close the window to quit."
+                  << std::endl;
     }
     for (int frame = 0; nevo::IsOpen() && (options.frames < 0 || frame < options.frames); ++frame) {
         nevo::Update();

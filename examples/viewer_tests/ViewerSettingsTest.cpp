@@ -1,6 +1,8 @@
 // The viewer's settings per file, as a user meets them under the test display: two different files never
 // share settings (and so never a camera), and a file is shown even where its settings cannot be kept,
 // with one warning that says so, nothing left behind and the thing in the settings' place untouched.
+// The look the viewer writes for a file is read back whatever bytes the file's name holds and replaces
+// a link in its place.
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +32,7 @@ struct ViewerRun {
     int status = -1;
     std::string log;
     double share = 0.0;  // share of the view's middle that the model covers
+    int width = 0, height = 0;  // the window's
 };
 
 // The models are grey under slightly tinted lights. Only the left part of the window is looked at: the
@@ -56,7 +59,10 @@ ViewerRun RunViewer(const fs::path& folder, const fs::path& file, const std::str
     ViewerRun run;
     run.status = exit.status;
     run.log = exit.log;
-    run.share = ModelShare(ReadPng(exit.screenshot));
+    const Image image = ReadPng(exit.screenshot);
+    run.share = ModelShare(image);
+    run.width = image.width;
+    run.height = image.height;
     return run;
 }
 
@@ -194,5 +200,67 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false}),
     [](const ::testing::TestParamInfo<Obstacle>& info) { return std::string(info.param.name); });
+
+constexpr const char* LOOK_FILE = "viewer.look.json";
+
+struct ForeignName {
+    const char* name;
+    const char* file;      // relative to the test's folder
+    const char* readable;  // how the look spells the file's name
+};
+
+void PrintTo(const ForeignName& c, std::ostream* out) { *out << c.name; }
+
+class ViewerForeignNames : public ::testing::TestWithParam<ForeignName> {};
+
+// The look is read before the window opens: a look its reader refuses gives the default window, with
+// nothing in it. The look asks for a window of 1280 x 800.
+TEST_P(ViewerForeignNames, OpenInTheLooksWindowWithTheModelShown) {
+    const ForeignName& c = GetParam();
+    Folder folder("viewer-names");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / c.file;
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+
+    const ViewerRun run = RunViewer(folder.Path(), file, "shot.png");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.width, 1280) << run.log;
+    EXPECT_EQ(run.height, 800) << run.log;
+    EXPECT_GT(run.share, SHOWN) << "the file's model is not in sight\n" << run.log;
+    const std::string look = ReadBytes(SettingsFolder(folder.Path(), file) / LOOK_FILE);
+    EXPECT_NE(look.find(c.readable), std::string::npos) << look;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ViewerForeignNames,
+    ::testing::Values(ForeignName{"latin1_name", "caf\xe9.obj", "caf\xc3\xa9.obj"},
+                      ForeignName{"latin1_folder", "d\xe9j\xe0/cube.obj", "d\xc3\xa9j\xc3\xa0/cube.obj"},
+                      ForeignName{"stray_and_overlong_bytes", "a\x80\xc0\xaf\xed\xa0\x80.obj",
+                                  "a\xc2\x80\xc3\x80\xc2\xaf\xc3\xad\xc2\xa0\xc2\x80.obj"}),
+    [](const ::testing::TestParamInfo<ForeignName>& info) { return std::string(info.param.name); });
+
+// A link at the look's path is replaced by the look; the file it named is not the viewer's and stays.
+TEST(ViewerLook, ALinkInTheLooksPlaceIsReplacedAndItsTargetKept) {
+    Folder folder("viewer-look");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+    const ViewerRun first = RunViewer(folder.Path(), file, "first.png");
+    ASSERT_EQ(first.status, 0) << first.log;
+
+    const fs::path look = SettingsFolder(folder.Path(), file) / LOOK_FILE;
+    const fs::path target = folder.Path() / "someone_elses.json";
+    std::ofstream(target) << "{\"not\": \"the viewer's\"}\n";
+    const std::string kept = ReadBytes(target);
+    fs::remove(look);
+    fs::create_symlink(target, look);
+
+    const ViewerRun run = RunViewer(folder.Path(), file, "shot.png");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_GT(run.share, SHOWN) << run.log;
+    EXPECT_EQ(ReadBytes(target), kept) << "the link's target was written";
+    EXPECT_FALSE(fs::is_symlink(look));
+    EXPECT_NE(ReadBytes(look).find("cube.obj"), std::string::npos) << Describe(look.parent_path());
+}
 
 }  // namespace
