@@ -27,6 +27,9 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,7 @@
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/io/Importer.h"
 #include "SettingsFolderName.h"
+#include "TemporarySettingsFolder.h"
 
 namespace {
 
@@ -119,6 +123,26 @@ zolt::PointCloud MakeSampleCloud() {
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+// Set when the viewer is asked to end (SIGTERM, SIGINT, SIGHUP): the main loop then closes the window
+// as the user would, so that the settings are written and a temporary settings folder is removed.
+volatile std::sig_atomic_t closeRequested = 0;
+
+extern "C" void RequestClose(int) { closeRequested = 1; }
+
+// A signal that was ignored when the viewer started (nohup, a background job) stays ignored. A second
+// one of the same kind ends the viewer at once, in case closing hangs.
+void CloseOnSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction former {};
+        if (sigaction(signal, nullptr, &former) == 0 && former.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RequestClose;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 // Valid UTF-8 for the caption, the look and the resources' names, which the look's reader and the GUI
@@ -292,15 +316,24 @@ std::string SettingsFolderFor(const std::string& file) {
 // Where this run keeps its settings and its look. Normally the file's own folder; when that cannot hold
 // them (not writable, something else in its place, a look path that is not a regular file, a full
 // disk), a temporary folder that starts from a copy of whatever settings could be read there, and that
-// is removed at exit: the file is shown all the same, but changes made in this run are not kept.
+// is removed at exit: the file is shown all the same, but changes made in this run are not kept. The
+// temporary folder stays locked while the run lives; one that a killed run left is removed at the next
+// start.
 class SettingsPlace {
 public:
     SettingsPlace() = default;
     SettingsPlace(const SettingsPlace&) = delete;
     SettingsPlace& operator=(const SettingsPlace&) = delete;
     ~SettingsPlace() {
-        std::error_code ignored;
-        if (!temporary_.empty()) std::filesystem::remove_all(temporary_, ignored);
+        if (temporary_.empty()) return;
+        // Removed while still locked, so that no other start takes it for a leftover meanwhile.
+        const std::filesystem::path folder(temporary_);
+        const int parent = open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent >= 0) {
+            viewer_settings::RemoveFolder(parent, folder.filename().string());
+            close(parent);
+        }
+        close(lock_);
     }
 
     // Makes folder the place and writes the look into it; on failure says why in reason.
@@ -342,14 +375,16 @@ public:
     // Makes a temporary folder the place, with copies of the regular files found in from.
     bool UseTemporaryCopy(const std::string& from, const std::string& caption, const std::vector<Shown>& plan) {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "nevo-viewer-XXXXXX").string();
-        if (error || !mkdtemp(pattern.data())) return false;
-        temporary_ = pattern;
+        const std::string temp = std::filesystem::temp_directory_path(error).string();
+        if (error) return false;
+        temporary_ = viewer_settings::MakeLockedTemporaryFolder(temp, lock_);
+        if (temporary_.empty()) return false;
         const std::string folder = temporary_ + "/";
         for (std::filesystem::directory_iterator entry(from, error), end; !error && entry != end;
              entry.increment(error)) {
             const std::string name = entry->path().filename().string();
-            if (name == LOOK_FILE || !utils::IsRegularFile(entry->path().string())) continue;
+            const bool settings = name != LOOK_FILE && name != viewer_settings::RUN_LOCK;
+            if (!settings || !utils::IsRegularFile(entry->path().string())) continue;
             std::error_code skipped;  // a settings file that cannot be read starts from its defaults
             std::filesystem::copy_file(entry->path(), folder + name, skipped);
         }
@@ -380,6 +415,7 @@ private:
     std::string folder_;
     std::string look_;
     std::string temporary_;
+    int lock_ = -1;
 };
 
 // A view's camera and clipping planes, kept across the resources' arrival: selecting the first
@@ -459,6 +495,12 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 2;
     }
+    CloseOnSignals();
+    {
+        std::error_code error;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (!error) viewer_settings::RemoveLeftoverFolders(temp.string());
+    }
 
     std::shared_ptr<zolt::Importer> importer;
     std::vector<Shown> plan;
@@ -469,8 +511,11 @@ int main(int argc, char** argv) {
     } else if (!PlanFile(options.file, importer, plan)) {
         return 1;
     }
+    // Asked to end while the file was read: there is no window to close yet.
+    if (closeRequested) return 0;
 
-    const std::string caption = "nevo viewer - " + (options.file.empty() ? std::string("sample") : ValidUtf8(options.file));
+    const std::string caption =
+        "nevo viewer - " + (options.file.empty() ? std::string("sample") : ValidUtf8(options.file));
     const std::string folder = SettingsFolderFor(options.file);
     SettingsPlace settings;
     std::string reason;
@@ -512,7 +557,7 @@ int main(int argc, char** argv) {
                      "screen. Close the window to quit."
                   << std::endl;
     }
-    for (int frame = 0; nevo::IsOpen() && (options.frames < 0 || frame < options.frames); ++frame) {
+    for (int frame = 0; !closeRequested && nevo::IsOpen() && (options.frames < 0 || frame < options.frames); ++frame) {
         nevo::Update();
     }
     int status = 0;
