@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "NEVO/Camera.h"
@@ -39,6 +43,7 @@
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO/modules/ScanResource.h"
 #include "NEVO/modules/SkeletonResource.h"
+#include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/Mesh.h"
@@ -48,6 +53,7 @@
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/io/Importer.h"
 #include "SettingsFolderName.h"
+#include "TemporarySettingsFolder.h"
 
 namespace {
 
@@ -119,6 +125,64 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Set when the viewer is asked to end (SIGTERM, SIGINT, SIGHUP): the main loop then closes the window
+// as the user would, so that the settings are written and a temporary settings folder is removed.
+volatile std::sig_atomic_t closeRequested = 0;
+
+extern "C" void RequestClose(int) { closeRequested = 1; }
+
+// A signal that was ignored when the viewer started (nohup, a background job) stays ignored. A second
+// one of the same kind ends the viewer at once, in case closing hangs.
+void CloseOnSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction former {};
+        if (sigaction(signal, nullptr, &former) == 0 && former.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = RequestClose;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Valid UTF-8 for the caption, the look and the resources' names, which the look's reader and the GUI
+// take as UTF-8 only: sequences that are UTF-8 stay, every other byte is read as the Latin-1 character
+// of that value (a name written in Latin-1 shows as it was meant). The file is still opened by its bytes.
+std::string ValidUtf8(const std::string& bytes) {
+    const auto follows = [&bytes](std::size_t i, unsigned char low, unsigned char high) {
+        if (i >= bytes.size()) return false;
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        return c >= low && c <= high;
+    };
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        // The second byte's range per lead byte excludes overlong forms, surrogates and code points past U+10FFFF.
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = follows(i + 1, 0x80, 0xbf) ? 2 : 0;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            const unsigned char low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+            length = follows(i + 1, low, high) && follows(i + 2, 0x80, 0xbf) ? 3 : 0;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            const unsigned char low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+            length = follows(i + 1, low, high) && follows(i + 2, 0x80, 0xbf) && follows(i + 3, 0x80, 0xbf) ? 4 : 0;
+        }
+        if (length > 0) {
+            text.append(bytes, i, length);
+            i += length;
+        } else {
+            text += static_cast<char>(0xc0 | (lead >> 6));
+            text += static_cast<char>(0x80 | (lead & 0x3f));
+            ++i;
+        }
+    }
+    return text;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -133,10 +197,18 @@ struct Shown {
 
 // Reads the file (the importer needs no window) and plans one resource per object in it.
 bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer, std::vector<Shown>& plan) {
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = ValidUtf8(std::filesystem::path(path).filename().string());
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
-        plan.push_back({name, "ImageResource", [name, path] { return nevo::modules::AddImage(name, path) != nullptr; }});
+        // Read once the window gives a context; an image that cannot be read shows nothing, as a mesh file.
+        plan.push_back({name, "ImageResource", [name, path] {
+                            const std::shared_ptr<qor::Texture2D> image = qor::Texture2D::CreateFromFile(path, false);
+                            if (!image) {
+                                std::cerr << "Could not read " << path << ".\n";
+                                return false;
+                            }
+                            return nevo::modules::AddImage(name, image) != nullptr;
+                        }});
         return true;
     }
 
@@ -217,21 +289,22 @@ std::string JsonText(const std::string& text) {
 
 // A look with one view that always shows every resource and selects the first (the view frames it). The
 // selection is an entry of its own: picking another part in the inspector never hides a permanent one.
-// Success is known only once the file is closed: a full disk shows up when the last bytes are flushed.
+// Written as every settings file is, through a complete temporary file that then replaces it.
 bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan) {
-    std::ofstream look(path, std::ios::trunc);
-    look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
-         << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": \"1,0;1,0\", \"units\": [";
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
-             << ", \"permanent\": true}";
-    }
-    if (!plan.empty()) {
-        look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
-    }
-    look << "]}]}}\n";
-    look.close();
-    return !look.fail();
+    return utils::WriteReplacing(path, "viewer::WriteLook", [&](std::ostream& look) {
+        look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
+             << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": "
+                "\"1,0;1,0\", \"units\": [";
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
+                 << ", \"permanent\": true}";
+        }
+        if (!plan.empty()) {
+            look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
+        }
+        look << "]}]}}\n";
+        return true;
+    });
 }
 
 // Each file keeps its own settings, view layout and camera between runs, in a folder of its own.
@@ -243,15 +316,24 @@ std::string SettingsFolderFor(const std::string& file) {
 // Where this run keeps its settings and its look. Normally the file's own folder; when that cannot hold
 // them (not writable, something else in its place, a look path that is not a regular file, a full
 // disk), a temporary folder that starts from a copy of whatever settings could be read there, and that
-// is removed at exit: the file is shown all the same, but changes made in this run are not kept.
+// is removed at exit: the file is shown all the same, but changes made in this run are not kept. The
+// temporary folder stays locked while the run lives; one that a killed run left is removed at the next
+// start.
 class SettingsPlace {
 public:
     SettingsPlace() = default;
     SettingsPlace(const SettingsPlace&) = delete;
     SettingsPlace& operator=(const SettingsPlace&) = delete;
     ~SettingsPlace() {
-        std::error_code ignored;
-        if (!temporary_.empty()) std::filesystem::remove_all(temporary_, ignored);
+        if (temporary_.empty()) return;
+        // Removed while still locked, so that no other start takes it for a leftover meanwhile.
+        const std::filesystem::path folder(temporary_);
+        const int parent = open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent >= 0) {
+            viewer_settings::RemoveFolder(parent, folder.filename().string());
+            close(parent);
+        }
+        close(lock_);
     }
 
     // Makes folder the place and writes the look into it; on failure says why in reason.
@@ -270,6 +352,12 @@ public:
             return false;
         }
         const std::string look = folder + LOOK_FILE;
+        // A link in the look's place is replaced, not followed: the file it names is not the viewer's.
+        struct stat link {};
+        if (lstat(look.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && unlink(look.c_str()) != 0) {
+            reason = "its " + std::string(LOOK_FILE) + " is a link that cannot be removed: " + std::strerror(errno);
+            return false;
+        }
         // A FIFO would block the writer until someone reads it; a device is no place for a look either.
         if (utils::IsNonRegularFile(look)) {
             reason = "its " + std::string(LOOK_FILE) + " is not a regular file";
@@ -287,14 +375,16 @@ public:
     // Makes a temporary folder the place, with copies of the regular files found in from.
     bool UseTemporaryCopy(const std::string& from, const std::string& caption, const std::vector<Shown>& plan) {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "nevo-viewer-XXXXXX").string();
-        if (error || !mkdtemp(pattern.data())) return false;
-        temporary_ = pattern;
+        const std::string temp = std::filesystem::temp_directory_path(error).string();
+        if (error) return false;
+        temporary_ = viewer_settings::MakeLockedTemporaryFolder(temp, lock_);
+        if (temporary_.empty()) return false;
         const std::string folder = temporary_ + "/";
         for (std::filesystem::directory_iterator entry(from, error), end; !error && entry != end;
              entry.increment(error)) {
             const std::string name = entry->path().filename().string();
-            if (name == LOOK_FILE || !utils::IsRegularFile(entry->path().string())) continue;
+            const bool settings = name != LOOK_FILE && name != viewer_settings::RUN_LOCK;
+            if (!settings || !utils::IsRegularFile(entry->path().string())) continue;
             std::error_code skipped;  // a settings file that cannot be read starts from its defaults
             std::filesystem::copy_file(entry->path(), folder + name, skipped);
         }
@@ -325,6 +415,7 @@ private:
     std::string folder_;
     std::string look_;
     std::string temporary_;
+    int lock_ = -1;
 };
 
 // A view's camera and clipping planes, kept across the resources' arrival: selecting the first
@@ -404,6 +495,12 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 2;
     }
+    CloseOnSignals();
+    {
+        std::error_code error;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (!error) viewer_settings::RemoveLeftoverFolders(temp.string());
+    }
 
     std::shared_ptr<zolt::Importer> importer;
     std::vector<Shown> plan;
@@ -414,8 +511,11 @@ int main(int argc, char** argv) {
     } else if (!PlanFile(options.file, importer, plan)) {
         return 1;
     }
+    // Asked to end while the file was read: there is no window to close yet.
+    if (closeRequested) return 0;
 
-    const std::string caption = "nevo viewer - " + (options.file.empty() ? std::string("sample") : options.file);
+    const std::string caption =
+        "nevo viewer - " + (options.file.empty() ? std::string("sample") : ValidUtf8(options.file));
     const std::string folder = SettingsFolderFor(options.file);
     SettingsPlace settings;
     std::string reason;
@@ -454,9 +554,10 @@ int main(int argc, char** argv) {
     if (options.frames < 0) {
         std::cout << "Left drag turns the view, Control and left drag rolls it, middle drag pans, right drag and the "
                      "wheel move closer; Tab chooses the view layout, S shows or hides the sidebar, F11 goes full "
-                     "screen. Close the window to quit.\n";
+                     "screen. Close the window to quit."
+                  << std::endl;
     }
-    for (int frame = 0; nevo::IsOpen() && (options.frames < 0 || frame < options.frames); ++frame) {
+    for (int frame = 0; !closeRequested && nevo::IsOpen() && (options.frames < 0 || frame < options.frames); ++frame) {
         nevo::Update();
     }
     int status = 0;

@@ -1,6 +1,9 @@
 // The viewer's settings per file, as a user meets them under the test display: two different files never
 // share settings (and so never a camera), and a file is shown even where its settings cannot be kept,
 // with one warning that says so, nothing left behind and the thing in the settings' place untouched.
+// The look the viewer writes for a file is read back whatever bytes the file's name holds and replaces
+// a link in its place; the temporary settings of a run are removed also when it is ended by a signal,
+// and those of a killed run at the next start.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +36,7 @@ struct ViewerRun {
     int status = -1;
     std::string log;
     double share = 0.0;  // share of the view's middle that the model covers
+    int width = 0, height = 0;  // the window's
 };
 
 // The models are grey under slightly tinted lights. Only the left part of the window is looked at: the
@@ -56,7 +63,10 @@ ViewerRun RunViewer(const fs::path& folder, const fs::path& file, const std::str
     ViewerRun run;
     run.status = exit.status;
     run.log = exit.log;
-    run.share = ModelShare(ReadPng(exit.screenshot));
+    const Image image = ReadPng(exit.screenshot);
+    run.share = ModelShare(image);
+    run.width = image.width;
+    run.height = image.height;
     return run;
 }
 
@@ -194,5 +204,179 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  false}),
     [](const ::testing::TestParamInfo<Obstacle>& info) { return std::string(info.param.name); });
+
+constexpr const char* LOOK_FILE = "viewer.look.json";
+
+struct ForeignName {
+    const char* name;
+    const char* file;      // relative to the test's folder
+    const char* readable;  // how the look spells the file's name
+};
+
+void PrintTo(const ForeignName& c, std::ostream* out) { *out << c.name; }
+
+class ViewerForeignNames : public ::testing::TestWithParam<ForeignName> {};
+
+// The look is read before the window opens: a look its reader refuses gives the default window, with
+// nothing in it. The look asks for a window of 1280 x 800.
+TEST_P(ViewerForeignNames, OpenInTheLooksWindowWithTheModelShown) {
+    const ForeignName& c = GetParam();
+    Folder folder("viewer-names");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / c.file;
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+
+    const ViewerRun run = RunViewer(folder.Path(), file, "shot.png");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.width, 1280) << run.log;
+    EXPECT_EQ(run.height, 800) << run.log;
+    EXPECT_GT(run.share, SHOWN) << "the file's model is not in sight\n" << run.log;
+    const std::string look = ReadBytes(SettingsFolder(folder.Path(), file) / LOOK_FILE);
+    EXPECT_NE(look.find(c.readable), std::string::npos) << look;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ViewerForeignNames,
+    ::testing::Values(ForeignName{"latin1_name", "caf\xe9.obj", "caf\xc3\xa9.obj"},
+                      ForeignName{"latin1_folder", "d\xe9j\xe0/cube.obj", "d\xc3\xa9j\xc3\xa0/cube.obj"},
+                      ForeignName{"stray_and_overlong_bytes", "a\x80\xc0\xaf\xed\xa0\x80.obj",
+                                  "a\xc2\x80\xc3\x80\xc2\xaf\xc3\xad\xc2\xa0\xc2\x80.obj"}),
+    [](const ::testing::TestParamInfo<ForeignName>& info) { return std::string(info.param.name); });
+
+// A link at the look's path is replaced by the look; the file it named is not the viewer's and stays.
+TEST(ViewerLook, ALinkInTheLooksPlaceIsReplacedAndItsTargetKept) {
+    Folder folder("viewer-look");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+    const ViewerRun first = RunViewer(folder.Path(), file, "first.png");
+    ASSERT_EQ(first.status, 0) << first.log;
+
+    const fs::path look = SettingsFolder(folder.Path(), file) / LOOK_FILE;
+    const fs::path target = folder.Path() / "someone_elses.json";
+    std::ofstream(target) << "{\"not\": \"the viewer's\"}\n";
+    const std::string kept = ReadBytes(target);
+    fs::remove(look);
+    fs::create_symlink(target, look);
+
+    const ViewerRun run = RunViewer(folder.Path(), file, "shot.png");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_GT(run.share, SHOWN) << run.log;
+    EXPECT_EQ(ReadBytes(target), kept) << "the link's target was written";
+    EXPECT_FALSE(fs::is_symlink(look));
+    EXPECT_NE(ReadBytes(look).find("cube.obj"), std::string::npos) << Describe(look.parent_path());
+}
+
+// A file whose settings folder cannot be made (a file stands in its place), so that its runs keep their
+// settings in a temporary folder under temp.
+struct TemporarySettings {
+    Folder folder{"viewer-temporary"};
+    fs::path file, temp;
+    TemporarySettings() {
+        file = folder.Path() / "cube.obj";
+        WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+        const fs::path settings = SettingsFolder(folder.Path(), file);
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings) << "not a folder\n";
+        temp = folder.Path() / "tmp";
+        fs::create_directories(temp);
+    }
+    std::vector<fs::path> TemporaryFolders() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(temp)) {
+            if (viewer_settings::IsTemporaryFolderName(entry.path().filename().string())) found.push_back(entry.path());
+        }
+        return found;
+    }
+};
+
+struct EndingSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const EndingSignal& c, std::ostream* out) { *out << c.name; }
+
+class ViewerEndedBySignal : public ::testing::TestWithParam<EndingSignal> {};
+
+// Ending the viewer from the terminal closes it as the window would: its temporary settings are removed.
+TEST_P(ViewerEndedBySignal, ClosesAndRemovesItsTemporarySettings) {
+    TemporarySettings place;
+    ASSERT_FALSE(place.folder.Path().empty());
+    RunningViewer viewer(place.folder.Path(), place.file, place.folder.Path() / "viewer.log", place.temp);
+    ASSERT_TRUE(viewer.WaitUntilShown()) << viewer.Log();
+    ASSERT_EQ(place.TemporaryFolders().size(), 1u) << Describe(place.temp);
+
+    viewer.Signal(GetParam().signal);
+    ASSERT_TRUE(viewer.WaitForExit()) << "the viewer did not end\n" << viewer.Log();
+    EXPECT_EQ(viewer.Status(), 0) << viewer.Log();
+    EXPECT_TRUE(fs::is_empty(place.temp)) << "left behind: " << Describe(place.temp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ViewerEndedBySignal,
+                         ::testing::Values(EndingSignal{"terminate", SIGTERM}, EndingSignal{"interrupt", SIGINT},
+                                           EndingSignal{"hang_up", SIGHUP}),
+                         [](const ::testing::TestParamInfo<EndingSignal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A folder with a lock file as a run makes it; the lock is free.
+void MakeRunFolder(const fs::path& path) {
+    fs::create_directories(path);
+    std::ofstream(path / viewer_settings::RUN_LOCK);
+    std::ofstream(path / "options.bin") << "settings";
+}
+
+// The next start removes the folder a killed run left, and only that: not a folder whose lock another
+// process holds (a run still going, whatever its process), nor anything whose name or kind differs from
+// a run's folder, nor what a link named like one leads to.
+TEST(ViewerTemporarySettings, AKilledRunsFolderIsRemovedAtTheNextStart) {
+    TemporarySettings place;
+    ASSERT_FALSE(place.folder.Path().empty());
+    {
+        RunningViewer killed(place.folder.Path(), place.file, place.folder.Path() / "killed.log", place.temp);
+        ASSERT_TRUE(killed.WaitUntilShown()) << killed.Log();
+        killed.Signal(SIGKILL);
+        ASSERT_TRUE(killed.WaitForExit());
+    }
+    const std::vector<fs::path> left = place.TemporaryFolders();
+    ASSERT_EQ(left.size(), 1u) << Describe(place.temp);
+
+    const fs::path outside = place.folder.Path() / "outside";
+    MakeRunFolder(outside);
+    const fs::path held = place.temp / "nevo-viewer-Held01";
+    MakeRunFolder(held);
+    const int lock = open((held / viewer_settings::RUN_LOCK).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> kept = {
+        {"nevo-viewer-Short", MakeRunFolder},
+        {"nevo-viewer-TooLong", MakeRunFolder},
+        {"nevo-viewer-Ab_123", MakeRunFolder},
+        {"nevo-viewerXAb1234", MakeRunFolder},
+        {"nevo-viewer-NoLock", [](const fs::path& path) { fs::create_directories(path / "inner"); }},
+        {"nevo-viewer-AFile1", [](const fs::path& path) { std::ofstream(path) << "a file\n"; }},
+        {"nevo-viewer-Linked", [&outside](const fs::path& path) { fs::create_directory_symlink(outside, path); }},
+        {"nevo-viewer-LockLn",
+         [&outside](const fs::path& path) {
+             fs::create_directories(path);
+             fs::create_symlink(outside / viewer_settings::RUN_LOCK, path / viewer_settings::RUN_LOCK);
+         }},
+    };
+    for (const auto& entry : kept) entry.second(place.temp / entry.first);
+    const std::string outsideBefore = Describe(outside);
+    const std::string leftEntry = " " + left.front().filename().string() + ": " + Describe(left.front()) + ";";
+    std::string expected = Describe(place.temp);
+    ASSERT_NE(expected.find(leftEntry), std::string::npos) << expected;
+    expected.erase(expected.find(leftEntry), leftEntry.size());
+
+    const ViewerRun next =
+        RunViewer(place.folder.Path(), place.file, "next.png", "TMPDIR='" + place.temp.string() + "'");
+    EXPECT_EQ(next.status, 0) << next.log;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left.front()))) << "the killed run's folder is left";
+    EXPECT_EQ(Describe(place.temp), expected);
+    EXPECT_EQ(Describe(outside), outsideBefore);
+    close(lock);
+}
 
 }  // namespace

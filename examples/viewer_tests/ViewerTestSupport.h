@@ -4,6 +4,8 @@
 
 #include <stb_image.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,14 +13,17 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <glm/glm.hpp>
 
 #include "../SettingsFolderName.h"
+#include "../TemporarySettingsFolder.h"
 
 namespace viewer_testing {
 
@@ -137,5 +142,69 @@ inline ViewerExit StartViewer(const std::filesystem::path& folder, const std::fi
     exit.log = ReadBytes(png + ".log");
     return exit;
 }
+
+// The viewer running on file from folder until it is closed (no frame count), its output in log, with
+// TMPDIR set to temp when one is given. A run still going when the object ends is killed.
+class RunningViewer {
+public:
+    RunningViewer(const std::filesystem::path& folder, const std::filesystem::path& file,
+                  const std::filesystem::path& log, const std::filesystem::path& temp = {})
+        : log_(log) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0 || chdir(folder.c_str()) != 0) _exit(127);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        if (!temp.empty()) setenv("TMPDIR", temp.c_str(), 1);
+        // The test runner may ignore or block some of these; the viewer starts as from a terminal.
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl(VIEWER_BINARY, VIEWER_BINARY, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    RunningViewer(const RunningViewer&) = delete;
+    RunningViewer& operator=(const RunningViewer&) = delete;
+    ~RunningViewer() {
+        if (pid_ <= 0 || finished_) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    // Whether the viewer has shown the file and waits for the user (it says how to close the window).
+    bool WaitUntilShown(std::chrono::seconds limit = std::chrono::seconds(120)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find("Close the window to quit.") != std::string::npos) return true;
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                finished_ = true;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void Signal(int signal) const { kill(pid_, signal); }
+    // Waits for the viewer to end; false when it has not ended within the limit (it is then killed).
+    bool WaitForExit(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!finished_ && std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) finished_ = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return finished_;
+    }
+    // The exit status, -1 when it did not exit by itself (killed by a signal, or still running).
+    int Status() const { return finished_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    std::string Log() const { return ReadBytes(log_); }
+
+private:
+    std::filesystem::path log_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool finished_ = false;
+};
 
 }  // namespace viewer_testing
