@@ -20,7 +20,7 @@ endif()
 # The viewer run on generated files: framing in pixels and cameras kept between runs.
 if(NEVO_BUILD_TESTS)
   find_package(glm REQUIRED)
-  nevo_add_tests(viewer_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/viewer_tests" LIBS PkgConfig::VIEWER_STB glm::glm
+  nevo_add_tests(viewer_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/viewer_tests" LIBS utils PkgConfig::VIEWER_STB glm::glm
     LABELS gl)
   if(TARGET viewer_tests)
     target_compile_definitions(viewer_tests PRIVATE VIEWER_BINARY="$<TARGET_FILE:viewer>")

@@ -112,6 +112,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NamePair{"utf8_names_of_equal_length", "\xc3\xa9t\xc3\xa9.obj", "\xc3\xa0t\xc3\xa0.obj"}),
     [](const ::testing::TestParamInfo<NamePair>& info) { return std::string(info.param.name); });
 
+// A file reached through symbolic links (to it, or to a folder above it) keeps the settings of the file
+// itself: the folder is named after the resolved path, its stem as well as its hash.
+TEST(ViewerSettingsFolderName, LinksShareTheFolderOfTheFileTheyName) {
+    Folder folder("viewer-settings-links");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path target = folder.Path() / "real" / "c.ply";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << "ply\n";
+    fs::create_directories(folder.Path() / "elsewhere");
+    fs::create_symlink(target, folder.Path() / "real" / "l.ply");
+    fs::create_symlink(folder.Path() / "real" / "l.ply", folder.Path() / "elsewhere" / "chain.obj");
+    fs::create_directory_symlink(folder.Path() / "real", folder.Path() / "linked");
+    const std::string own = viewer_settings::SettingsFolderName(target);
+    const struct {
+        const char* what;
+        fs::path path;
+    } cases[] = {
+        {"a link beside it", folder.Path() / "real" / "l.ply"},
+        {"a link to a link, elsewhere", folder.Path() / "elsewhere" / "chain.obj"},
+        {"a linked folder", folder.Path() / "linked" / "c.ply"},
+        {"a roundabout spelling", folder.Path() / "elsewhere" / ".." / "real" / "." / "c.ply"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(viewer_settings::SettingsFolderName(c.path), own) << c.what;
+    }
+    EXPECT_NE(viewer_settings::SettingsFolderName(folder.Path() / "real" / "other.ply"), own);
+}
+
+// Users' folders are found again only while the name is made the same way: the file's name with
+// everything but letters, digits, ".", "-" and "_" replaced, and the FNV-1a hash of the path.
+TEST(ViewerSettingsFolderName, KeepsTheNameOfExistingFolders) {
+    EXPECT_EQ(viewer_settings::SettingsFolderName("/nevo-viewer-test-absent/scan b.obj"),
+              "scan_b.obj-c4ae7a82f375b8e3");
+}
+
 // What is at a path, described so that two moments can be compared: kind, and for a folder its entries
 // with their sizes.
 std::string Describe(const fs::path& path) {

@@ -1,12 +1,12 @@
 #include "NEVO/Gadget.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include <glm/geometric.hpp>
 
@@ -20,6 +20,7 @@
 #include "NEVO/internal/SettingsFile.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "Utils/Log.h"
+#include "Utils/StableFileName.h"
 #include "Utils/StreamSource.h"
 
 namespace nevo {
@@ -29,50 +30,85 @@ constexpr unsigned BASE_STATE_VERSION = 0;
 // Enough of a name to tell the file apart by eye; the hash tells it apart for the program.
 constexpr std::size_t MAX_KEY_LENGTH = 40;
 
-// Letters, digits, "-" and "_", by byte: every gadget's state file name passes its id through it.
-constexpr std::array<bool, 256> PLAIN_FILE_NAME_BYTES = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t c = 0; c < plain.size(); ++c) {
-        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    }
-    return plain;
-}();
-
-bool IsPlainFileNameCharacter(char c) {
-    return PLAIN_FILE_NAME_BYTES[static_cast<unsigned char>(c)];
-}
-
 bool IsPlainFileName(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsPlainFileNameCharacter);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return utils::IsPlainNameByte(c, false); });
 }
 
-// Names may hold any characters, path separators and ".." among them: only plain ones reach the file
-// name, so a name never steers where the file goes.
-void AppendPlainKey(std::string& path, const std::string& text) {
-    const std::size_t start = path.size();
-    path.append(text, 0, MAX_KEY_LENGTH);
-    std::replace_if(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(),
-                    [](char c) { return !IsPlainFileNameCharacter(c); }, '_');
+// The hash of the type and the name, so that names that differ only in characters the key replaced, or
+// beyond its length, still get files of their own.
+std::uint64_t StateHash(const ResourceId& id) {
+    return utils::StableHash64(id.name, utils::StableHash64(std::string_view("", 1), utils::StableHash64(id.type)));
 }
 
-// FNV-1a over the type and the name: the same on every run and build, unlike std::hash, so the file is
-// found again; names that differ only in characters the key replaced still get files of their own.
-std::string StableHashText(const ResourceId& id) {
+// The 32-bit form of the hash that named the files before: names that collide in it shared one file.
+// Only read, so that settings saved then are found.
+void AppendLegacyStateHash(std::string& path, const ResourceId& id) {
     std::uint32_t hash = 2166136261u;
-    const auto add = [&hash](const std::string& text) {
+    const auto add = [&hash](std::string_view text) {
         for (const char c : text) {
             hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
         }
     };
     add(id.type);
-    add(std::string(1, '\0'));
+    add(std::string_view("", 1));
     add(id.name);
     static const char DIGITS[] = "0123456789abcdef";
-    std::string text(8, '0');
-    for (int i = 7; i >= 0; --i, hash >>= 4) {
-        text[static_cast<std::size_t>(i)] = DIGITS[hash & 0xFu];
+    const std::size_t start = path.size();
+    path.append(8, '0');
+    for (std::size_t i = 8; i-- > 0; hash >>= 4) {
+        path[start + i] = DIGITS[hash & 0xFu];
     }
-    return text;
+}
+
+// The files that may hold a gadget's state: its own, its own under the former hash, and the one file of
+// its type and view.
+struct StateFileNames {
+    std::string own;
+    std::string legacyOwn;
+    std::string type;
+};
+
+// Built in place: every gadget of a file of thousands of parts asks.
+StateFileNames NamesOfStateFiles(const ResourceId& id, unsigned viewAreaId) {
+    StateFileNames names;
+    std::string& path = names.own;
+    path = internal::IntermediateDirectory();
+    const std::size_t directoryLength = path.size();
+    const std::string view = std::to_string(viewAreaId);
+    path.reserve(directoryLength + 2 * MAX_KEY_LENGTH + view.size() + 32);
+    utils::AppendPlainNamePart(path, id.type, MAX_KEY_LENGTH, false);
+    path += "State";
+    path += view;
+    path += '_';
+    utils::AppendPlainNamePart(path, id.name, MAX_KEY_LENGTH, false);
+    path += '_';
+    const std::size_t hashStart = path.size();
+    names.legacyOwn.reserve(hashStart + 12);
+    names.legacyOwn.assign(path, 0, hashStart);
+    AppendLegacyStateHash(names.legacyOwn, id);
+    names.legacyOwn += ".bin";
+    utils::AppendStableHashText(path, StateHash(id));
+    path += ".bin";
+    names.type.reserve(directoryLength + id.type.size() + view.size() + 9);
+    names.type.assign(path, 0, directoryLength);
+    names.type += id.type;
+    names.type += "State";
+    names.type += view;
+    names.type += ".bin";
+    return names;
+}
+
+// One file per type and view served every resource of the type once, and still serves a host that shows
+// one resource per type. It can only belong to a resource that is the only one of its type and has no
+// file of its own (under either name); with others of its type beside it, it would carry one resource's
+// settings to all of them.
+// The file system is asked last, and then only where the folder's listing names the file: thousands of
+// parts of one type need no look at it.
+template <typename SharesType>
+bool UsesOwnFile(const ResourceId& id, const StateFileNames& names, const SharesType& sharesType) {
+    return !IsPlainFileName(id.type) || sharesType() || internal::ListedSettingsFileExists(names.own) ||
+           internal::ListedSettingsFileExists(names.legacyOwn);
 }
 
 }  // namespace
@@ -248,10 +284,18 @@ bool Gadget::SaveState() const {
 
 void Gadget::LoadState() {
     stateLoaded_ = true;
-    const std::string path = GetStateFileName();
-    if (std::optional<std::ifstream> file = internal::OpenListedSettingsFile(path, "nevo::Gadget::LoadState")) {
+    const StateFileNames names = NamesOfStateFiles(id_, GetViewAreaId());
+    const bool own = UsesOwnFile(id_, names, [this] { return SharesTypeWithOthers(); });
+    // Until its first save under the present name, a resource reads what it saved under the former one.
+    const std::string* path = own ? &names.own : &names.type;
+    std::optional<std::ifstream> file = internal::OpenListedSettingsFile(*path, "nevo::Gadget::LoadState");
+    if (!file && own) {
+        path = &names.legacyOwn;
+        file = internal::OpenListedSettingsFile(*path, "nevo::Gadget::LoadState");
+    }
+    if (file) {
         // A refused value is reported with the file it came from.
-        const utils::ScopedStreamSource source(*file, path);
+        const utils::ScopedStreamSource source(*file, *path);
         ReadFromStream(*file);
     }
 }
@@ -291,33 +335,8 @@ bool Gadget::TestInitialization(const std::string& name) const {
 }
 
 std::string Gadget::GetStateFileName() const {
-    // Built in place: every gadget of a file of thousands of parts asks once.
-    std::string path = internal::IntermediateDirectory();
-    const std::size_t directoryLength = path.size();
-    const std::string view = std::to_string(GetViewAreaId());
-    path.reserve(directoryLength + 2 * MAX_KEY_LENGTH + view.size() + 32);
-    AppendPlainKey(path, id_.type);
-    path += "State";
-    path += view;
-    path += '_';
-    AppendPlainKey(path, id_.name);
-    path += '_';
-    path += StableHashText(id_);
-    path += ".bin";
-    // One file per type and view served every resource of the type once, and still serves a host that
-    // shows one resource per type. It can only belong to a resource that is the only one of its type
-    // and has no file of its own; with others of its type beside it, it would carry one resource's
-    // settings to all of them.
-    // The file system is asked last: thousands of parts of one type need no look at it.
-    if (!IsPlainFileName(id_.type) || SharesTypeWithOthers() || internal::ListedSettingsFileExists(path)) {
-        return path;
-    }
-    path.resize(directoryLength);
-    path += id_.type;
-    path += "State";
-    path += view;
-    path += ".bin";
-    return path;
+    StateFileNames names = NamesOfStateFiles(id_, GetViewAreaId());
+    return UsesOwnFile(id_, names, [this] { return SharesTypeWithOthers(); }) ? std::move(names.own) : std::move(names.type);
 }
 
 bool Gadget::SharesTypeWithOthers() const {

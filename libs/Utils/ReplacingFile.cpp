@@ -9,7 +9,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,42 +18,62 @@ namespace utils {
 
 namespace {
 
-// The process id in "<prefix><pid>-<counter>", the form of the temporary files, or 0 when the name has
-// another form.
-pid_t TemporaryOwner(const std::string& entry, const std::string& prefix)
+// Whether entry has the form of the temporary files, "<prefix><pid>-<counter>".
+bool IsTemporaryName(const std::string& entry, const std::string& prefix)
 {
-    if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
+    if (entry.compare(0, prefix.size(), prefix) != 0) return false;
     const auto dash = entry.find('-', prefix.size());
-    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == entry.size()) return 0;
+    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == entry.size()) return false;
     // Longer numbers than a pid or counter ever has are not ours.
-    if (dash - prefix.size() > 9 || entry.size() - dash - 1 > 10) return 0;
-    pid_t pid = 0;
+    if (dash - prefix.size() > 9 || entry.size() - dash - 1 > 10) return false;
     for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
-        if (i == dash) continue;
-        if (entry[i] < '0' || entry[i] > '9') return 0;
-        if (i < dash) pid = pid * 10 + (entry[i] - '0');
+        if (i != dash && (entry[i] < '0' || entry[i] > '9')) return false;
     }
-    return pid;
+    return true;
 }
 
-bool IsAlive(pid_t pid)
+// A lock on the whole file, owned by the open file description: it conflicts with the lock of any other
+// description, of this process or another, and (through the file system's own locks) of other machines.
+// 0 when taken, else the system's error number; EAGAIN or EACCES when another holds a conflicting lock.
+int LockWholeFile(int descriptor, short type)
 {
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool IsLockConflict(int error)
+{
+    return error == EAGAIN || error == EACCES;
+}
+
+// Removes path if it is a regular file whose writer is gone: every writer holds a lock on its temporary
+// file until it is renamed or removed, so a file whose lock can be taken is stale. Its name's process id
+// tells nothing: the writer may be in another PID namespace (a container) or on another machine (a shared
+// home folder). A file whose lock cannot be judged (a file system without locks) is kept.
+void RemoveIfStale(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && LockWholeFile(descriptor, F_RDLCK) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        ::unlink(path.c_str());
+    }
+    ::close(descriptor);
 }
 
 // Temporary files of this target that a process left when it was killed before it could remove them.
-// Those of live processes may still be written and are kept.
+// Those still being written are kept.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
 {
     DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
     if (directory == nullptr) return;
     const std::string prefix = "." + name + ".part-";
     while (const dirent* entry = ::readdir(directory)) {
-        const pid_t owner = TemporaryOwner(entry->d_name, prefix);
-        if (owner <= 0 || owner == ::getpid() || IsAlive(owner)) continue;
-        const std::string path = folder + entry->d_name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+        if (IsTemporaryName(entry->d_name, prefix)) RemoveIfStale(folder + entry->d_name);
     }
     ::closedir(directory);
 }
@@ -108,8 +127,18 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target))
             if (errno == EEXIST) continue;
             return;
         }
+        // Held until the file is renamed or removed, so that no other writer takes it for stale. Between
+        // the creation and the lock another writer may have judged it stale and removed it (or be about
+        // to): then another name is taken. A file system without locks leaves the file unlocked, and
+        // other writers then keep it whatever becomes of this one.
+        const int lockError = LockWholeFile(descriptor, F_WRLCK);
+        struct stat created {};
+        if (IsLockConflict(lockError) || ::fstat(descriptor, &created) != 0 || created.st_nlink == 0) {
+            ::close(descriptor);
+            continue;
+        }
         if (exists) ::fchmod(descriptor, existing.st_mode & 07777);
-        ::close(descriptor);
+        descriptor_ = descriptor;
         temporary_ = candidate;
         error_.clear();
         return;
@@ -120,12 +149,13 @@ bool ReplacingFile::Commit()
 {
     if (temporary_.empty()) return false;
     if (direct_) return true;
-    const int descriptor = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+    const bool synced = ::fsync(descriptor_) == 0;
     if (!synced) error_ = std::strerror(errno);
-    if (descriptor >= 0) ::close(descriptor);
     if (synced && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
         temporary_.clear();
+        // Renamed, it is no temporary file any more: the lock may go.
+        ::close(descriptor_);
+        descriptor_ = -1;
         // The target already holds the new content; a crash now may only bring back the former one.
         if (const int error = SyncFolder(FolderOf(target_))) {
             ulog::Warn("The folder of '" + target_ + "' could not be synced: " + std::strerror(error) +
@@ -142,8 +172,11 @@ bool ReplacingFile::Commit()
 void ReplacingFile::Discard()
 {
     if (temporary_.empty() || direct_) return;
+    // Removed before the lock goes, so that no other writer finds it unlocked.
     std::remove(temporary_.c_str());
     temporary_.clear();
+    ::close(descriptor_);
+    descriptor_ = -1;
 }
 
 bool WriteReplacing(const std::string& path, const std::string& caller, const std::function<bool(std::ostream&)>& write,

@@ -18,8 +18,9 @@ public:
     // system), with the target's permissions when it exists. A symbolic link is followed, so the file it
     // names is replaced and the link kept. A target that exists but is not a regular file (a device such
     // as /dev/null, a FIFO) cannot be replaced: it is written directly. IsReady tells whether that worked.
-    // Temporary files of this target that killed processes left behind (".<name>.part-<pid>-<n>" of a pid
-    // no longer running) are removed first.
+    // The temporary file is locked until it is renamed or removed. Temporary files of this target that
+    // killed writers left behind (".<name>.part-<pid>-<n>" whose lock can be taken, whatever the pid) are
+    // removed first; one whose lock is held is being written, by this or another process or machine.
     explicit ReplacingFile(std::string target);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -41,6 +42,8 @@ private:
     std::string target_;
     std::string temporary_;
     std::string error_;
+    // Open on the temporary file, holding its lock; -1 without one.
+    int descriptor_ = -1;
     bool direct_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "NEVO/Resource.h"
 #include "NEVO/ResourceRegistry.h"
 #include "NEVO/internal/PendingSaves.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NevoTestSupport.h"
 #include "Recorders.h"
 #include "Utils/StreamSource.h"
@@ -372,6 +373,10 @@ protected:
         return testing::Bytes().Add(std::uint32_t{0}).Add(OWN_VERSION).Add(counter).str();
     }
     // The files in the intermediate directory, by name.
+    // The files of "scan/left" in view 0: named with the hash of now, and with the 32-bit one of before.
+    static constexpr const char* LEFT_FILE = "CounterResourceState0_scan_left_adb2e06239c137e8.bin";
+    static constexpr const char* LEFT_FORMER_FILE = "CounterResourceState0_scan_left_3007f808.bin";
+
     std::set<std::string> Files() const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(link.Path(""))) {
@@ -411,6 +416,89 @@ TEST_F(GadgetStateFileTest, EachResourceOfASharedTypeKeepsItsOwnSettings) {
     }
 }
 
+// The name is found again on every run and build: a hash of another kind (std::hash) would leave every
+// user's settings behind.
+TEST_F(GadgetStateFileTest, OwnFileNameKeepsItsHash) {
+    const auto left = Register("scan/left");
+    Register("scan/right");
+    EXPECT_EQ(CounterGadget(left.get()).GetStateFileName(), link.Path(LEFT_FILE));
+}
+
+// Two parts whose names agree in the key's 40 bytes and collide in the former 32-bit hash (found by a
+// search over the numbers after "Part ") shared one file before: the present names tell them apart. What
+// they saved together is read by both until each saves its own.
+TEST_F(GadgetStateFileTest, NamesThatCollidedInTheFormerHashKeepTheirOwnSettings) {
+    const std::string sharedFormerFile = "CounterResourceState0_Vehicle_Body_Doors_Front-Left_InnerPanel_e158a980.bin";
+    for (const bool formerFile : {false, true}) {
+        SCOPED_TRACE(formerFile ? "with the file they shared" : "without a former file");
+        for (const std::string& name : Files()) std::filesystem::remove(link.Path(name));
+        registry.RemoveAll();
+        const auto first = Register("Vehicle/Body/Doors/Front-Left/InnerPanel/Part 1712299");
+        const auto second = Register("Vehicle/Body/Doors/Front-Left/InnerPanel/Part 2422232");
+        if (formerFile) test::WriteFileBytes(link.Path(sharedFormerFile), FileOf(55));
+        internal::StartDiskTick();
+        CounterGadget firstGadget(first.get()), secondGadget(second.get());
+        for (CounterGadget* gadget : {&firstGadget, &secondGadget}) {
+            gadget->LoadState();
+            gadget->Initialize();
+            EXPECT_EQ(gadget->counter, formerFile ? 55 : 7);
+        }
+        EXPECT_EQ(firstGadget.GetStateFileName(),
+                  link.Path("CounterResourceState0_Vehicle_Body_Doors_Front-Left_InnerPanel_a7b56156f78fcd00.bin"));
+        EXPECT_EQ(secondGadget.GetStateFileName(),
+                  link.Path("CounterResourceState0_Vehicle_Body_Doors_Front-Left_InnerPanel_8c93f5d8dbe043a0.bin"));
+        firstGadget.counter = 1;
+        secondGadget.counter = 2;
+        ASSERT_TRUE(firstGadget.SaveState());
+        ASSERT_TRUE(secondGadget.SaveState());
+
+        // The next run.
+        CounterGadget firstAgain(first.get()), secondAgain(second.get());
+        firstAgain.LoadState();
+        secondAgain.LoadState();
+        EXPECT_EQ(firstAgain.counter, 1);
+        EXPECT_EQ(secondAgain.counter, 2);
+        if (formerFile) EXPECT_EQ(test::ReadFileBytes(link.Path(sharedFormerFile)), FileOf(55));
+    }
+}
+
+// A file saved under the former 32-bit name is read while there is none of the present name; the next
+// save goes to the present name, which is read from then on.
+TEST_F(GadgetStateFileTest, FormerlyNamedFileIsReadUntilTheNextSave) {
+    const auto left = Register("scan/left");
+    Register("scan/right");
+    struct Case {
+        const char* what;
+        bool presentFile;  // holding 66
+        std::int32_t read;
+    };
+    const Case cases[] = {
+        {"only the former file", false, 55},
+        {"both: the present one wins", true, 66},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : Files()) std::filesystem::remove(link.Path(name));
+        test::WriteFileBytes(link.Path(LEFT_FORMER_FILE), FileOf(55));
+        if (c.presentFile) test::WriteFileBytes(link.Path(LEFT_FILE), FileOf(66));
+        internal::StartDiskTick();
+
+        CounterGadget gadget(left.get());
+        gadget.LoadState();
+        gadget.Initialize();
+        EXPECT_EQ(gadget.counter, c.read);
+        gadget.counter = 8;
+        ASSERT_TRUE(gadget.SaveState());
+        EXPECT_EQ(Files(), (std::set<std::string>{LEFT_FILE, LEFT_FORMER_FILE}));
+        EXPECT_EQ(test::ReadFileBytes(link.Path(LEFT_FILE)), FileOf(8));
+        EXPECT_EQ(test::ReadFileBytes(link.Path(LEFT_FORMER_FILE)), FileOf(55));
+
+        CounterGadget again(left.get());
+        again.LoadState();
+        EXPECT_EQ(again.counter, 8);
+    }
+}
+
 TEST_F(GadgetStateFileTest, TypeFileServesOnlyTheOneResourceOfItsType) {
     const std::string typeFile = "CounterResourceState0.bin";
     struct Case {
@@ -419,11 +507,13 @@ TEST_F(GadgetStateFileTest, TypeFileServesOnlyTheOneResourceOfItsType) {
         bool ownFileFirst;                // "scan/left" saved once beside another of its type
         std::int32_t read;
         bool writesTypeFile;
+        bool formerOwnFile = false;       // a file of its own named with the former hash, holding 77
     };
     const Case cases[] = {
         {"only one of its type reads and writes the type file", {}, false, 55, true},
         {"another of its type: the type file is not its own", {"scan/right"}, false, 7, false},
         {"once it has a file of its own, that file wins", {}, true, 66, false},
+        {"so does its own file of the former name", {}, false, 77, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +531,8 @@ TEST_F(GadgetStateFileTest, TypeFileServesOnlyTheOneResourceOfItsType) {
         }
         for (const std::string& name : c.others) Register(name);
         test::WriteFileBytes(link.Path(typeFile), FileOf(55));
+        if (c.formerOwnFile) test::WriteFileBytes(link.Path(LEFT_FORMER_FILE), FileOf(77));
+        internal::StartDiskTick();
 
         CounterGadget gadget(left.get());
         gadget.LoadState();

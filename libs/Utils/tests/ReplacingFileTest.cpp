@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -89,39 +92,111 @@ protected:
     std::string folder_;
 };
 
-// Only this target's temporary files of processes that no longer run are removed; files of running
-// processes, of other targets, of other forms and anything that is not a regular file stay.
-TEST_F(ReplacingFileTest, NextSaveRemovesTheTargetsTemporariesOfEndedProcessesOnly) {
+// Who holds a lock on a temporary file while a save of its target runs.
+enum class Locker { None, ThisProcess, OtherProcess };
+
+// Takes a lock on the whole file at path as a writer does, from another open file description of this
+// process or from a child process; the lock holds until the object goes.
+class HeldLock {
+public:
+    HeldLock(const std::string& path, Locker locker) {
+        if (locker == Locker::None) return;
+        descriptor_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (locker == Locker::ThisProcess) {
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            locked_ = descriptor_ >= 0 && ::fcntl(descriptor_, F_OFD_SETLK, &lock) == 0;
+            return;
+        }
+        // The child takes a classic record lock, as a writer of another kind might, tells it has it and
+        // waits to be ended.
+        int ready[2];
+        if (descriptor_ < 0 || ::pipe(ready) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            const char taken = ::fcntl(descriptor_, F_SETLK, &lock) == 0 ? '1' : '0';
+            if (::write(ready[1], &taken, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char taken = '0';
+        locked_ = child_ > 0 && ::read(ready[0], &taken, 1) == 1 && taken == '1';
+        ::close(ready[0]);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    int descriptor_ = -1;
+    pid_t child_ = -1;
+    bool locked_ = false;
+};
+
+// Whether another open file description can take a lock on the file at path: false while a writer holds it.
+bool CanLock(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    const bool locked = descriptor >= 0 && ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
+    if (descriptor >= 0) ::close(descriptor);
+    return locked;
+}
+
+// Only this target's temporary files whose writer is gone (nobody holds their lock) are removed, whatever
+// process id their names carry: a writer in another PID namespace or on another machine has an id that
+// means nothing here, or another process's. Files of other targets, of other forms and anything that
+// is not a regular file stay.
+TEST_F(ReplacingFileTest, NextSaveRemovesOnlyTheTargetsTemporariesThatNoWriterHolds) {
     const std::string dead = std::to_string(EndedProcess());
     const std::string running = std::to_string(::getppid());
     const std::string self = std::to_string(::getpid());
     struct Case {
         std::string name;
         bool isFolder;
+        Locker locker;
         bool removed;
     };
     const Case cases[] = {
-        {".settings.bin.part-" + dead + "-0", false, true},
-        {".settings.bin.part-" + dead + "-4294967295", false, true},
-        {".settings.bin.part-" + running + "-3", false, false},
-        {".settings.bin.part-" + self + "-99999", false, false},
-        {".other.bin.part-" + dead + "-0", false, false},
-        {".settings.bin.bak.part-" + dead + "-0", false, false},
-        {"settings.bin.part-" + dead + "-0", false, false},
-        {".settings.bin.part-" + dead, false, false},
-        {".settings.bin.part-" + dead + "-", false, false},
-        {".settings.bin.part--1", false, false},
-        {".settings.bin.part-" + dead + "-1x", false, false},
-        {".settings.bin.part-" + dead + "-1.bak", false, false},
-        {".settings.bin.part-x" + dead + "-1", false, false},
-        {".settings.bin.part-" + dead + "-2", true, false},
+        {".settings.bin.part-" + dead + "-0", false, Locker::None, true},
+        {".settings.bin.part-" + dead + "-4294967295", false, Locker::None, true},
+        // Left by a writer whose id is taken again, here or in its own namespace.
+        {".settings.bin.part-" + running + "-3", false, Locker::None, true},
+        {".settings.bin.part-" + self + "-99999", false, Locker::None, true},
+        // Being written, by a writer whose id means nothing here.
+        {".settings.bin.part-" + dead + "-1", false, Locker::OtherProcess, false},
+        {".settings.bin.part-" + dead + "-5", false, Locker::ThisProcess, false},
+        {".settings.bin.part-" + running + "-4", false, Locker::OtherProcess, false},
+        {".settings.bin.part-" + self + "-99998", false, Locker::ThisProcess, false},
+        {".other.bin.part-" + dead + "-0", false, Locker::None, false},
+        {".settings.bin.bak.part-" + dead + "-0", false, Locker::None, false},
+        {"settings.bin.part-" + dead + "-0", false, Locker::None, false},
+        {".settings.bin.part-" + dead, false, Locker::None, false},
+        {".settings.bin.part-" + dead + "-", false, Locker::None, false},
+        {".settings.bin.part--1", false, Locker::None, false},
+        {".settings.bin.part-" + dead + "-1x", false, Locker::None, false},
+        {".settings.bin.part-" + dead + "-1.bak", false, Locker::None, false},
+        {".settings.bin.part-x" + dead + "-1", false, Locker::None, false},
+        {".settings.bin.part-" + dead + "-2", true, Locker::None, false},
     };
+    std::vector<std::unique_ptr<HeldLock>> locks;
     for (const Case& c : cases) {
         if (c.isFolder) {
             std::filesystem::create_directory(folder_ + c.name);
         } else {
             std::ofstream(folder_ + c.name) << "partial";
         }
+        locks.push_back(std::make_unique<HeldLock>(folder_ + c.name, c.locker));
+        ASSERT_EQ(locks.back()->Locked(), c.locker != Locker::None) << c.name;
     }
 
     ASSERT_TRUE(Save(folder_ + "settings.bin", "saved"));
@@ -130,6 +205,24 @@ TEST_F(ReplacingFileTest, NextSaveRemovesTheTargetsTemporariesOfEndedProcessesOn
     for (const Case& c : cases) {
         EXPECT_EQ(std::filesystem::exists(folder_ + c.name), !c.removed) << c.name;
     }
+}
+
+// A writer holds the lock on its temporary file from its creation until the rename, so that a save of the
+// same target meanwhile, from wherever, leaves it and it completes.
+TEST_F(ReplacingFileTest, WriterHoldsItsTemporaryThroughAnotherSave) {
+    const std::string target = folder_ + "view.bin";
+    utils::ReplacingFile writer(target);
+    ASSERT_TRUE(writer.IsReady());
+    EXPECT_FALSE(CanLock(writer.TemporaryPath()));
+
+    ASSERT_TRUE(Save(target, "other"));
+
+    ASSERT_TRUE(std::filesystem::exists(writer.TemporaryPath()));
+    std::ofstream(writer.TemporaryPath(), std::ios::binary) << "mine";
+    const std::string temporary = writer.TemporaryPath();
+    ASSERT_TRUE(writer.Commit()) << writer.Error();
+    EXPECT_EQ(ReadFile(target), "mine");
+    EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
 // After the rename the folder is synced, so that the new entry survives a crash.
