@@ -193,7 +193,9 @@ TEST(ExportBVHTest, ReadSkeletonWritesBackWithItsJointsInPlace) {
             ASSERT_NE(written, nullptr);
             for (int axis = 0; axis < 3; ++axis) {
                 EXPECT_NEAR(written->GetHead()[axis], bone->GetHead()[axis], 1e-5f);
-                if (bone->IsLeaf()) EXPECT_NEAR(written->GetTail()[axis], bone->GetTail()[axis], 1e-5f);
+                if (bone->IsLeaf()) {
+                    EXPECT_NEAR(written->GetTail()[axis], bone->GetTail()[axis], 1e-5f);
+                }
             }
         }
         std::filesystem::remove(first);
