@@ -198,7 +198,9 @@ bool AssimpImporter::AiImport(const std::string& path)
     if (!problem.empty()) ulog::Fail("File \"" + path + "\" is refused: " + problem + ".", "AssimpImporter::AiImport");
     if (scene == nullptr) {
         ulog::Fail("File \"" + path + "\" cannot be loaded.", "AssimpImporter::AiImport");
-        ulog::Debug(std::string("Assimp: ") + importer.GetErrorString(), "AssimpImporter::AiImport");
+        // Assimp has nothing to say when it never read the file (a refusal) or when our own steps failed.
+        const std::string assimp_error = importer.GetErrorString();
+        if (!assimp_error.empty()) ulog::Debug("Assimp: " + assimp_error, "AssimpImporter::AiImport");
         return false;
     }
     return LoadScene(*scene, path);

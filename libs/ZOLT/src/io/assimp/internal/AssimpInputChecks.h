@@ -31,9 +31,18 @@ std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header);
 // MAX_BVH_NESTING deep.
 std::string CheckBvhNesting(const MappedFile& file);
 
-// The reason a BVH file must not reach Assimp, or empty when it may: the frames its motion declares times
-// the channels its joints declare (at least one) must fit its size, each value taking at least two bytes
-// of text ("0 "). Assimp reserves room for every declared value before reading one.
+// Most joints times frames a BVH motion may have. Assimp makes a key for every joint in every frame, those
+// without channels too (which take no bytes of the file), and the skeleton import keeps each: a motion at
+// this limit costs under a second and about 100 MB beyond reading its values. Real captures stay below it
+// (31 joints for nine minutes at 120 frames a second).
+constexpr std::uint64_t MAX_BVH_JOINT_FRAMES = std::uint64_t{1} << 21;
+
+// The reason a BVH file must not reach Assimp, or empty when it may. The frame count is read as Assimp
+// reads it (sign, fraction, exponent, nan and inf); it must not be nan or -1 and below (Assimp wraps those
+// to a machine-dependent count). The frames times the channel values of all joints (at least one) must
+// fit the file's size, each value taking at least two bytes of text ("0 "), since Assimp reserves room for
+// every declared value before reading one; and the frames times the joints (ROOT and JOINT, with or
+// without channels) must stay within MAX_BVH_JOINT_FRAMES.
 std::string CheckBvhFrames(const MappedFile& file);
 
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:
