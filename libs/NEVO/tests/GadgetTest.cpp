@@ -458,7 +458,9 @@ TEST_F(GadgetStateFileTest, NamesThatCollidedInTheFormerHashKeepTheirOwnSettings
         secondAgain.LoadState();
         EXPECT_EQ(firstAgain.counter, 1);
         EXPECT_EQ(secondAgain.counter, 2);
-        if (formerFile) EXPECT_EQ(test::ReadFileBytes(link.Path(sharedFormerFile)), FileOf(55));
+        if (formerFile) {
+            EXPECT_EQ(test::ReadFileBytes(link.Path(sharedFormerFile)), FileOf(55));
+        }
     }
 }
 
