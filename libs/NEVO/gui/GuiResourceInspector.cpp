@@ -1,7 +1,6 @@
 #include "NEVO/gui/GuiResourceInspector.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/Engine.h"
 #include "NEVO/ResourceRegistry.h"
+#include "NEVO/gui/internal/LazyRowList.h"
 #include "NEVO/gui/internal/ToolkitText.h"
 #include "NEVO/gui/internal/WidgetRanges.h"
 #include "NEVO/internal/EngineLink.h"
@@ -115,7 +115,7 @@ void DefineBlinkAnimation()
 
 }  // namespace
 
-struct GuiResourceInspector::Impl {
+struct GuiResourceInspector::Impl : internal::LazyRowList::Owner {
     static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
     // One listed node. The text its row shows is its full name, a folder's followed by "/".
@@ -147,6 +147,10 @@ struct GuiResourceInspector::Impl {
     // The list's items, top to bottom; each shows the entry at the first in sight plus its index.
     std::vector<CEGUI::ItemEntry*> rows;
     float rowHeight = 0.0f;
+    // The entries as rows of the list, and which of them are in sight.
+    internal::LazyRowList sight{*this};
+    // Set when the entries change: the next layout gives them to `sight`.
+    bool entriesChanged = true;
     // The entry the top row shows; a blink stops when its row moves on to another entry.
     std::size_t shownFirst = NONE;
     // The entry that shows selected when in sight, or NONE.
@@ -214,33 +218,35 @@ struct GuiResourceInspector::Impl {
                text.compare(entriesPath.size(), name.size(), name) == 0 && (!entry.folder || text.back() == '/');
     }
 
-    // Rows that fit in the list's height, the last perhaps in part; the horizontal bar, which comes and goes
-    // with the widest text in sight, does not count.
-    std::size_t RowsInSight() const
+    // The rows are windows that show whichever entries are in sight: an entry leaving sight leaves no
+    // window to destroy, only its row's blink, which would go on over the next entry.
+    void BuildRow(std::size_t) override {}
+    void DropRow(std::size_t) override { StopBlinks(); }
+
+    // The list's height; the horizontal bar, which comes and goes with the widest text in sight, does not
+    // count.
+    float SightHeight() const
     {
         float height = list->getItemRenderArea().getHeight();
         if (const CEGUI::Scrollbar* across = list->getHorzScrollbar(); across->isVisible()) {
             height += across->getPixelSize().d_height;
         }
-        const float rowsHigh = std::max(0.0f, std::ceil(height / rowHeight - 0.001f));
-        return std::max<std::size_t>(1, static_cast<std::size_t>(rowsHigh));
+        return height;
     }
-    // A position between two rows (a dragged thumb) counts as the lower one, and one a hair short of a row
-    // (float error) as that row; near the end the first row stays and the list's own pane takes up the rest.
-    std::size_t FirstInSight() const
+    // A dragged thumb may stop between two rows; near the end the first row stays and the list's own pane
+    // takes up the rest.
+    std::size_t FirstInSight()
     {
         if (rows.empty()) return 0;
-        const std::size_t last = entries.size() - rows.size();
-        const float position = scrollbar->getScrollPosition() / rowHeight;
-        const auto first = static_cast<std::size_t>(std::max(0.0f, std::ceil(position - 0.01f)));
-        return std::min(first, last);
+        sight.SetSight(scrollbar->getScrollPosition(), sight.SightHeight());
+        return sight.First();
     }
     // How far the list's own pane is scrolled: only at the end, where the last entry then sits at the bottom
     // as in a list of all entries; the last row is the one that may show in part, so the pane has that room.
     float RowOffset() const
     {
         if (rows.empty()) return 0.0f;
-        const float lastFirst = static_cast<float>(entries.size() - rows.size()) * rowHeight;
+        const float lastFirst = sight.Top(entries.size() - rows.size());
         return std::max(0.0f, scrollbar->getScrollPosition() - lastFirst);
     }
     // The list scrolls its pane on its own (the wheel, a relayout); it is held where our position says.
@@ -265,8 +271,13 @@ struct GuiResourceInspector::Impl {
             list->addItem(rows.back());
             rowHeight = std::max(1.0f, rows.back()->getItemPixelSize().d_height);
         }
-        const std::size_t wanted = entries.empty() ? 0 : std::min(entries.size(), RowsInSight());
-        if (rows.size() > wanted) StopBlinks();
+        if (entriesChanged) {
+            sight.Assign(entries.size(), rowHeight);
+            entriesChanged = false;
+        }
+        sight.SetSight(scrollbar->getScrollPosition(), SightHeight());
+        sight.Update();
+        const std::size_t wanted = sight.Count();
         while (rows.size() > wanted) {
             list->removeItem(rows.back());  // destroys the item
             rows.pop_back();
@@ -286,7 +297,7 @@ struct GuiResourceInspector::Impl {
     // is told to show for the strip it takes.
     void FitScrollBar()
     {
-        const float documentHeight = static_cast<float>(entries.size()) * rowHeight;
+        const float documentHeight = sight.TotalHeight();
         const bool scrolls = documentHeight > list->getItemRenderArea().getHeight() + 0.001f;
         list->setShowVertScrollbar(scrolls);
         scrollbar->setVisible(scrolls);
@@ -299,7 +310,7 @@ struct GuiResourceInspector::Impl {
     void ShowRows()
     {
         const std::size_t first = FirstInSight();
-        if (first != shownFirst) StopBlinks();
+        sight.Update();
         shownFirst = first;
         const bool wasFilling = filling;
         filling = true;
@@ -319,7 +330,7 @@ struct GuiResourceInspector::Impl {
     // The least move that brings the entry wholly into sight.
     void ScrollIntoSight(std::size_t entry)
     {
-        const float top = static_cast<float>(entry) * rowHeight;
+        const float top = sight.Top(entry);
         const float position = scrollbar->getScrollPosition();
         const float visibleHeight = scrollbar->getPageSize();
         if (top < position) {
@@ -440,6 +451,7 @@ void GuiResourceInspector::Rebuild()
         impl.entries.reserve(children.size());
         for (Node* node : children) impl.entries.push_back({node, !node->IsLeaf()});
     }
+    impl.entriesChanged = true;
     impl.selectedEntry = Impl::NONE;
     // Every leaf carries an id with a name (a name without parts goes to the root, which is not listed):
     // nothing is selected while no resource is.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -100,57 +102,34 @@ bool ListedBefore(const Node* a, const Node* b)
 
 }  // namespace
 
-// A folder's children in an open-addressing table of their names, and its record for listing them.
+// A folder's children by name, and its record for listing them.
 struct ResourceInspectorTree::Children::Folder {
     // The folder's own name, which its node's name views.
     std::string name;
-    // A power of two in size; null marks a free place. The nodes are owned here.
-    std::vector<Node*> table;
-    std::size_t count = 0;
+    // Owns the children. A key views what its child's name views (the child's id or the child's own
+    // folder), so it lives as long as the child; a child whose name comes to view other storage is filed
+    // under that storage first (Rename).
+    std::map<std::string_view, std::unique_ptr<Node>, std::less<>> byName;
     // The children for ListChildren: listed order up to `listedSorted`, then the order they came in; a
     // child that went or turned from leaf to folder or back leaves a null.
     std::vector<Node*> listed;
     std::size_t listedSorted = 0;
     std::size_t listedGone = 0;
 
-    std::size_t Mask() const { return table.size() - 1; }
-    static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
-    // The place of the child with the name, or the free place where it would go.
-    std::size_t PlaceOf(std::string_view name) const
+    // The name must equal the child's present one, whose storage must still be there.
+    static void Rename(Node& child, std::string_view name)
     {
-        std::size_t i = Hash(name) & Mask();
-        while (table[i] != nullptr && table[i]->name != name) i = (i + 1) & Mask();
-        return i;
-    }
-    // Kept at most three quarters full, so that a search ends soon at a free place.
-    void Add(Node* child)
-    {
-        if ((count + 1) * 4 > table.size() * 3) {
-            std::vector<Node*> old(std::max<std::size_t>(8, table.size() * 2), nullptr);
-            old.swap(table);
-            for (Node* node : old) {
-                if (node != nullptr) table[PlaceOf(node->name)] = node;
-            }
+        if (child.parent == nullptr) {
+            child.name = name;
+            return;
         }
-        table[PlaceOf(child->name)] = child;
-        ++count;
-    }
-    // The children after the freed place that could not take their own place move back into it, so that
-    // no search stops short of them.
-    void Remove(const Node* child)
-    {
-        std::size_t hole = PlaceOf(child->name);
-        table[hole] = nullptr;
-        --count;
-        for (std::size_t i = (hole + 1) & Mask(); table[i] != nullptr; i = (i + 1) & Mask()) {
-            const std::size_t home = Hash(table[i]->name) & Mask();
-            // Whether home lies cyclically in (hole, i]: then the child stays.
-            const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
-            if (stays) continue;
-            table[hole] = table[i];
-            table[i] = nullptr;
-            hole = i;
-        }
+        auto& byName = child.parent->children.folder_->byName;
+        const auto found = byName.find(child.name);
+        const auto next = std::next(found);
+        auto handle = byName.extract(found);
+        handle.key() = name;
+        child.name = name;
+        byName.insert(next, std::move(handle));
     }
 
     // The folder of the node, made when it has none.
@@ -218,20 +197,17 @@ struct ResourceInspectorTree::Children::Folder {
     }
 };
 
-ResourceInspectorTree::Children::~Children()
-{
-    if (folder_ == nullptr) return;
-    for (Node* child : folder_->table) delete child;
-}
+ResourceInspectorTree::Children::~Children() = default;
 
-bool ResourceInspectorTree::Children::empty() const { return folder_ == nullptr || folder_->count == 0; }
+bool ResourceInspectorTree::Children::empty() const { return folder_ == nullptr || folder_->byName.empty(); }
 
-std::size_t ResourceInspectorTree::Children::size() const { return folder_ == nullptr ? 0 : folder_->count; }
+std::size_t ResourceInspectorTree::Children::size() const { return folder_ == nullptr ? 0 : folder_->byName.size(); }
 
 ResourceInspectorTree::Node* ResourceInspectorTree::Children::find(std::string_view name) const
 {
-    if (empty()) return nullptr;
-    return folder_->table[folder_->PlaceOf(name)];
+    if (folder_ == nullptr) return nullptr;
+    const auto found = folder_->byName.find(name);
+    return found == folder_->byName.end() ? nullptr : found->second.get();
 }
 
 ResourceInspectorTree::Node& ResourceInspectorTree::Children::at(std::string_view name) const
@@ -245,11 +221,8 @@ std::vector<ResourceInspectorTree::Node*> ResourceInspectorTree::Children::ByNam
 {
     std::vector<Node*> children;
     if (empty()) return children;
-    children.reserve(folder_->count);
-    for (Node* child : folder_->table) {
-        if (child != nullptr) children.push_back(child);
-    }
-    std::sort(children.begin(), children.end(), [](const Node* a, const Node* b) { return a->name < b->name; });
+    children.reserve(folder_->byName.size());
+    for (const auto& entry : folder_->byName) children.push_back(entry.second.get());
     return children;
 }
 
@@ -292,9 +265,15 @@ void ResourceInspectorTree::InsertAt(Node& node, const ResourceId& id, std::stri
 {
     const std::string_view part = TakePart(rest);
     if (part.empty()) {
-        node.id = id;
-        // A leaf's name is the end of its id's name; the root has none.
-        if (node.IsLeaf() && node.parent != nullptr) node.name = LastPart(node.id.name);
+        // A leaf's name is the end of its id's name; the root has none. Until the node holds its copy of
+        // the id, its name views the given one: the id it held may be what it viewed.
+        if (node.IsLeaf() && node.parent != nullptr) {
+            Folder::Rename(node, LastPart(id.name));
+            node.id = id;
+            Folder::Rename(node, LastPart(node.id.name));
+        } else {
+            node.id = id;
+        }
         MarkChangedUpwards(&node);
         return;
     }
@@ -347,14 +326,14 @@ Node& ResourceInspectorTree::AddChild(Node& node, std::string_view name)
     Folder& folder = Folder::Of(node);
     if (firstChild && node.parent != nullptr) {
         folder.name = std::string(node.name);
-        node.name = folder.name;
+        Folder::Rename(node, folder.name);
     }
     auto child = std::make_unique<Node>();
     child->parent = &node;
     child->name = name;
     child->changed = false;
-    folder.Add(child.get());
-    Node& added = *child.release();
+    Node& added = *child;
+    folder.byName.emplace(name, std::move(child));
     Folder::JoinListed(added);
     if (firstChild) Folder::JoinListed(node);
     return added;
@@ -365,17 +344,16 @@ Node& ResourceInspectorTree::AddChild(Node& node, std::string_view name)
 void ResourceInspectorTree::EraseChild(Node& node, Node& child)
 {
     Folder& folder = *node.children.folder_;
-    const bool lastChild = folder.count == 1;
+    const bool lastChild = folder.byName.size() == 1;
     if (lastChild) Folder::LeaveListed(node);
     Folder::LeaveListed(child);
     if (child.changed) markedGone_ = true;
-    folder.Remove(&child);
-    delete &child;
+    folder.byName.erase(folder.byName.find(child.name));
     if (lastChild) {
         // A folder without a resource of its own goes next: it keeps its name until then.
         const std::string_view ownName = LastPart(node.id.name);
         if (node.parent != nullptr && ownName == node.name) {
-            node.name = ownName;
+            Folder::Rename(node, ownName);
             node.children.folder_.reset();
         }
         Folder::JoinListed(node);
@@ -385,19 +363,11 @@ void ResourceInspectorTree::EraseChild(Node& node, Node& child)
 std::vector<ResourceInspectorTree::Node*> ResourceInspectorTree::Search(const std::string& text)
 {
     std::vector<Node*> found;
-    // Leaves that do not hold the text are passed over before the others are put in name order: a folder
-    // of thousands is not sorted for the few that do.
+    // The children come in name order.
     const std::function<void(Node&)> visit = [&](Node& node) {
         if (node.children.empty()) return;
-        std::vector<std::pair<Node*, bool>> visited;
-        for (Node* child : node.children.folder_->table) {
-            if (child == nullptr) continue;
-            const bool holds = ContainsIgnoringCaseInView(child->name, text);
-            if (holds || !child->IsLeaf()) visited.emplace_back(child, holds);
-        }
-        std::sort(visited.begin(), visited.end(), [](const auto& a, const auto& b) { return a.first->name < b.first->name; });
-        for (const auto& [child, holds] : visited) {
-            if (holds) found.push_back(child);
+        for (const auto& [name, child] : node.children.folder_->byName) {
+            if (ContainsIgnoringCaseInView(name, text)) found.push_back(child.get());
             visit(*child);
         }
     };
