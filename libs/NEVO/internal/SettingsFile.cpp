@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 
 #include <dirent.h>
@@ -39,21 +39,13 @@ namespace {
 
 std::atomic<std::uint64_t> diskTick{1};
 
-// The names in one folder as the first look of a tick found them. They are asked for by a part of a
-// path, without a copy of it: the set views the names that the deque holds in place.
-// Moving one keeps the names in place; a copy would view the names of the original.
+// The names in one folder as the first look of a tick found them, asked for by a part of a path without
+// a copy of it.
 struct FolderListing {
-    FolderListing() = default;
-    FolderListing(FolderListing&&) = default;
-    FolderListing& operator=(FolderListing&&) = default;
-    FolderListing(const FolderListing&) = delete;
-    FolderListing& operator=(const FolderListing&) = delete;
-
     std::uint64_t tick = 0;
     // False when the folder could not be read in full: every name is then asked of the disk.
     bool complete = false;
-    std::deque<std::string> storage;
-    std::unordered_set<std::string_view> names;
+    std::set<std::string, std::less<>> names;
 };
 
 struct FolderListings {
@@ -84,7 +76,7 @@ FolderListing ListFolder(const std::string& folder)
         errno = 0;
         const dirent* entry = ::readdir(directory);
         if (entry == nullptr) break;
-        listing.names.insert(listing.storage.emplace_back(entry->d_name));
+        listing.names.emplace(entry->d_name);
     }
     listing.complete = errno == 0;
     ::closedir(directory);
@@ -112,7 +104,7 @@ bool MayExist(const std::string& path)
     if (listing.tick != CurrentDiskTick()) {
         listing = ListFolder(listed->first);
     }
-    return !listing.complete || listing.names.count(std::string_view(path).substr(nameStart)) > 0;
+    return !listing.complete || listing.names.find(std::string_view(path).substr(nameStart)) != listing.names.end();
 }
 
 // After a write of ours every folder is listed again: the written path may name a listed folder in
