@@ -15,9 +15,23 @@ namespace {
 const char* const CTOR = "qor::UniformBuffer::ctor";
 const char* const SET_DATA = "qor::UniformBuffer::SetData";
 const char* const BIND_RANGE = "qor::UniformBuffer::BindRange";
+const char* const RESIZE = "qor::UniformBuffer::Resize";
+const char* const RESET = "qor::UniformBuffer::Reset";
 
-void AllocateStorage(GLenum target, std::uint64_t bytes) {
+void ReportNoStorage(std::uint64_t bytes, const char* caller) {
+    ulog::Fail("Could not allocate " + std::to_string(bytes) + " bytes of uniform buffer storage.", caller);
+}
+
+// False, logged, when the driver is out of memory: the buffer is then left without storage.
+bool AllocateStorage(GLenum target, std::uint64_t bytes, const char* caller) {
     glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+    GLint64 size = 0;
+    glGetBufferParameteri64v(target, GL_BUFFER_SIZE, &size);
+    if (static_cast<std::uint64_t>(size) == bytes) {
+        return true;
+    }
+    ReportNoStorage(bytes, caller);
+    return false;
 }
 
 }  // namespace
@@ -59,23 +73,22 @@ void UniformBufferStorage::Resize(std::uint32_t count) {
     if (!Usable() || count == capacity_) {
         return;
     }
-    glBindBuffer(GL_UNIFORM_BUFFER, bufferId_);
+    const std::uint64_t bytes = std::uint64_t{count} * elementSize_;
     if (capacity_ == 0) {
-        AllocateStorage(GL_UNIFORM_BUFFER, std::uint64_t{count} * elementSize_);
+        glBindBuffer(GL_UNIFORM_BUFFER, bufferId_);
+        const bool allocated = AllocateStorage(GL_UNIFORM_BUFFER, bytes, RESIZE);
         glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    } else {
-        const GLuint replacement = GenerateBuffer();
-        if (replacement == 0) {
-            glBindBuffer(GL_UNIFORM_BUFFER, 0);
+        if (!allocated) {
             return;
         }
-        glBindBuffer(GL_COPY_WRITE_BUFFER, replacement);
-        AllocateStorage(GL_COPY_WRITE_BUFFER, std::uint64_t{count} * elementSize_);
+    } else {
+        // Only a whole new buffer replaces the old one: otherwise the elements stay where they are.
         const std::uint64_t kept = std::uint64_t{std::min(capacity_, count)} * elementSize_;
-        glCopyBufferSubData(GL_UNIFORM_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(kept));
-        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-        glBindBuffer(GL_UNIFORM_BUFFER, 0);
-        glDeleteBuffers(1, &bufferId_);
+        const GLuint replacement = RegrowBuffer(bufferId_, kept, bytes);
+        if (replacement == 0) {
+            ReportNoStorage(bytes, RESIZE);
+            return;
+        }
         bufferId_ = replacement;
     }
     capacity_ = count;
@@ -106,8 +119,10 @@ void UniformBufferStorage::Reset(const void* data, std::size_t count) {
     }
     capacity_ = static_cast<std::uint32_t>(count);
     glBindBuffer(GL_UNIFORM_BUFFER, bufferId_);
-    AllocateStorage(GL_UNIFORM_BUFFER, std::uint64_t{capacity_} * elementSize_);
-    if (count > 0) {
+    // The old storage is given up either way; without new storage the buffer holds no elements.
+    if (!AllocateStorage(GL_UNIFORM_BUFFER, std::uint64_t{capacity_} * elementSize_, RESET)) {
+        capacity_ = 0;
+    } else if (count > 0) {
         SetElements(data, count, 0, 0);
     }
     glBindBuffer(GL_UNIFORM_BUFFER, 0);

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include <glbinding/Binding.h>
 #include <glm/vec2.hpp>
 
 #include "GlTestSupport.h"
+#include "RefusedAllocation.h"
 #include "QOR/ArrayObject.h"
 #include "QOR/FrameBuffer.h"
 #include "QOR/OpenGlInfo.h"
@@ -32,42 +32,6 @@ std::shared_ptr<ArrayObject> SharedSquare(const std::vector<glm::vec2>& corners)
     return ArrayObject::CreateShared({{0, 2, corners.data()}}, 4, QUAD_INDICES.data(),
                                      static_cast<std::uint32_t>(QUAD_INDICES.size()), DrawMode::Triangles);
 }
-
-// While in scope, the driver refuses the storage of the `failing`-th buffer allocation (glBufferData,
-// counted from 1): the call is redone with a size no driver gives, which leaves the buffer without
-// storage and raises GL_OUT_OF_MEMORY as a driver out of memory does. Records the buffer names made.
-class RefusedAllocation {
-public:
-    explicit RefusedAllocation(int failing) {
-        using glbinding::Binding;
-        Binding::BufferData.setAfterCallback([this, failing](GLenum target, GLsizeiptr, const void*, GLenum usage) {
-            if (++allocations_ != failing) return;
-            // Straight to the driver: through glbinding it would come back here.
-            using Signature = decltype(Binding::BufferData)::Signature;
-            const auto driver = reinterpret_cast<Signature>(Binding::BufferData.address());
-            driver(target, GLsizeiptr{1} << 40, nullptr, usage);
-        });
-        Binding::GenBuffers.setAfterCallback(
-            [this](GLsizei count, GLuint* names) { made_.insert(made_.end(), names, names + count); });
-        Binding::BufferData.addCallbackMask(glbinding::CallbackMask::After);
-        Binding::GenBuffers.addCallbackMask(glbinding::CallbackMask::After);
-    }
-    ~RefusedAllocation() {
-        using glbinding::Binding;
-        Binding::BufferData.removeCallbackMask(glbinding::CallbackMask::After);
-        Binding::GenBuffers.removeCallbackMask(glbinding::CallbackMask::After);
-        Binding::BufferData.clearAfterCallback();
-        Binding::GenBuffers.clearAfterCallback();
-    }
-    RefusedAllocation(const RefusedAllocation&) = delete;
-    RefusedAllocation& operator=(const RefusedAllocation&) = delete;
-
-    const std::vector<GLuint>& Made() const { return made_; }
-
-private:
-    int allocations_ = 0;
-    std::vector<GLuint> made_;
-};
 
 // The buffers a range's vertex array reads, as the driver has them bound: attributes 0 and 1, then the
 // indices, with every byte each holds.

@@ -5,6 +5,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "GlTestSupport.h"
+#include "RefusedAllocation.h"
 #include "QOR/UniformBuffer.h"
 
 using namespace gl;
@@ -114,6 +115,64 @@ TEST_F(UniformBufferTest, ResizeKeepsTheLeadingElementsInANewBuffer) {
         }
         EXPECT_FALSE(glIsBuffer(oldName)) << "the old buffer object is deleted";
         EXPECT_EQ(BoundUniformBuffer(), 0);
+    }
+}
+
+TEST_F(UniformBufferTest, StorageTheDriverRefusesLeavesTheBufferAsItWas) {
+    enum class Call { Grow, Shrink, FirstResize, Reset };
+    struct Case {
+        const char* what;
+        Call call;
+        std::uint32_t capacityAfter;
+        unsigned int elementsKept;  // of the four written before, still readable in place
+    };
+    const Case cases[] = {
+        {"a growth keeps the old buffer, capacity and elements", Call::Grow, 4, 4},
+        {"so does a shrink", Call::Shrink, 4, 4},
+        {"a first resize leaves no elements", Call::FirstResize, 0, 0},
+        {"a reset has given up the old storage and holds no elements", Call::Reset, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UniformBuffer<Record28> buffer;
+        if (c.call != Call::FirstResize) {
+            buffer.Resize(4);
+            for (unsigned int i = 0; i < 4; ++i) {
+                buffer.SetData(MakeRecord(10.0f * static_cast<float>(i)), i);
+            }
+        }
+        const unsigned int name = buffer.GetBufferId();
+        {
+            RefusedAllocation refused(1);
+            switch (c.call) {
+            case Call::Grow: buffer.Resize(9); break;
+            case Call::Shrink: buffer.Resize(2); break;
+            case Call::FirstResize: buffer.Resize(3); break;
+            case Call::Reset: buffer.Reset({MakeRecord(1.0f), MakeRecord(2.0f)}); break;
+            }
+            for (const GLuint made : refused.Made()) {
+                EXPECT_FALSE(glIsBuffer(made)) << "a buffer made for the failed allocation is deleted";
+            }
+        }
+        EXPECT_EQ(glGetError(), GL_OUT_OF_MEMORY);
+        EXPECT_EQ(glGetError(), GL_NO_ERROR);
+        EXPECT_TRUE(Logged(c.call == Call::Reset ? "qor::UniformBuffer::Reset" : "qor::UniformBuffer::Resize",
+                           {"Could not allocate"}));
+        EXPECT_EQ(buffer.GetBufferId(), name);
+        EXPECT_TRUE(glIsBuffer(name));
+        EXPECT_EQ(buffer.GetCapacity(), c.capacityAfter);
+        const auto kept = ReadBack<Record28>(name, c.elementsKept);
+        for (unsigned int i = 0; i < kept.size(); ++i) {
+            EXPECT_TRUE(SameBytes(kept[i], MakeRecord(10.0f * static_cast<float>(i)))) << "element " << i;
+        }
+        EXPECT_EQ(BoundUniformBuffer(), 0);
+
+        // Once the driver has memory again the buffer grows as ever.
+        buffer.Resize(6);
+        EXPECT_EQ(buffer.GetCapacity(), 6u);
+        buffer.SetData(MakeRecord(5.0f), 5);
+        EXPECT_TRUE(SameBytes(ReadBack<Record28>(buffer.GetBufferId(), 6)[5], MakeRecord(5.0f)));
+        EXPECT_EQ(glGetError(), GL_NO_ERROR);
     }
 }
 
