@@ -1,11 +1,16 @@
 #include "QOR/Texture2D.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -13,7 +18,6 @@
 #include "QOR/internal/Gl.h"
 #include "QOR/internal/PixelFormats.h"
 #include "Utils/Log.h"
-#include "Utils/ReplacingFile.h"
 
 using namespace gl;
 
@@ -102,26 +106,39 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
         ulog::Fail("No OpenGL context is current.", caller);
         return nullptr;
     }
-    // A FIFO in the image's place would block the reader for good.
-    if (utils::IsNonRegularFile(path)) {
+    // One open serves the checks and the decoding, so that what is decoded is the file that was weighed.
+    // Opened without blocking: a FIFO in the image's place would block the reader for good.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        ulog::Fail("Cannot read image file '" + path + "': " + std::strerror(errno) + ".", caller);
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
         ulog::Fail("Cannot read image file '" + path + "': it is not a regular file.", caller);
+        return nullptr;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(descriptor, "rb"), &std::fclose);
+    if (!file) {
+        ::close(descriptor);
+        ulog::Fail("Cannot read image file '" + path + "': " + std::strerror(errno) + ".", caller);
         return nullptr;
     }
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
+    if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
         const char* reason = stbi_failure_reason();
         ulog::Fail("Cannot read image file '" + path + "': " + (reason ? reason : "unknown reason") + ".", caller);
         return nullptr;
     }
     // Grey and grey-alpha pictures are widened so that they sample as grey, not red.
     const int stored = channels <= 2 ? channels + 2 : channels;
-    std::error_code error;
-    const std::uint64_t fileSize = std::filesystem::file_size(path, error);
+    const auto fileSize = static_cast<std::uint64_t>(status.st_size);
     const std::uint64_t decoded = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * stored;
     const GLint maxSize = MaxTextureSize();
-    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize || error ||
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize ||
         decoded > fileSize * MAX_EXPANSION + EXPANSION_SLACK) {
         ulog::Fail("Image file '" + path + "' claims a size of " + std::to_string(width) + " x " +
                        std::to_string(height) + " that it cannot hold or a texture cannot take.",
@@ -130,7 +147,7 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
     }
 
     int loadedChannels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &loadedChannels, stored);
+    stbi_uc* pixels = stbi_load_from_file(file.get(), &width, &height, &loadedChannels, stored);
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         ulog::Fail("Cannot decode image file '" + path + "': " + (reason ? reason : "unknown reason") + ".", caller);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stb_image.h>
@@ -153,6 +154,20 @@ TEST_F(Texture2DTest, UnreadableFilesGiveAnEmptyPointerAndAMessage) {
     }
     EXPECT_EQ(Texture2D::CreateFromFile(PathOf("missing.png"), false), nullptr);
     EXPECT_TRUE(Logged("qor::Texture2D::CreateFromFile", {"missing.png"}));
+}
+
+// A pipe would block the reader until a writer came, and a device never ends: both are refused at once,
+// and so is a folder.
+TEST_F(Texture2DTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const std::string fifo = PathOf("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = PathOf("folder.png");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+        log_->messages.clear();
+        EXPECT_EQ(Texture2D::CreateFromFile(path, false), nullptr) << path;
+        EXPECT_TRUE(Logged("qor::Texture2D::CreateFromFile", {"not a regular file", path})) << LogText();
+    }
 }
 
 TEST_F(Texture2DTest, CreateRefusesUnknownFormatsAndSizesBeyondTheLimit) {
