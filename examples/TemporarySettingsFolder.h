@@ -77,6 +77,16 @@ inline void RemoveFolder(int parent, const std::string& name) {
     ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
 }
 
+// RemoveFolder for a folder given by its path.
+inline void RemoveFolderAt(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return;
+    const int parent = ::open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return;
+    RemoveFolder(parent, path.substr(slash + 1));
+    ::close(parent);
+}
+
 // Makes a temporary folder in temp and locks it; gives its path, with the open lock in lock, or an empty
 // path. The lock file gets its name only once it is locked: a folder whose lock can be opened by name
 // but taken is never one being set up.
@@ -96,12 +106,7 @@ inline std::string MakeLockedTemporaryFolder(const std::string& temp, int& lock)
     }
     if (folder >= 0) ::close(folder);
     if (lock < 0) {
-        const std::string::size_type slash = path.rfind('/');
-        const int parent = ::open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (parent >= 0) {
-            RemoveFolder(parent, path.substr(slash + 1));
-            ::close(parent);
-        }
+        RemoveFolderAt(path);
         return {};
     }
     return path;

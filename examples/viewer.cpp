@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include <csignal>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,12 +325,7 @@ public:
     ~SettingsPlace() {
         if (temporary_.empty()) return;
         // Removed while still locked, so that no other start takes it for a leftover meanwhile.
-        const std::filesystem::path folder(temporary_);
-        const int parent = open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (parent >= 0) {
-            viewer_settings::RemoveFolder(parent, folder.filename().string());
-            close(parent);
-        }
+        viewer_settings::RemoveFolderAt(temporary_);
         close(lock_);
     }
 

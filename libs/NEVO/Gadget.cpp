@@ -53,12 +53,7 @@ void AppendLegacyStateHash(std::string& path, const ResourceId& id) {
     add(id.type);
     add(std::string_view("", 1));
     add(id.name);
-    static const char DIGITS[] = "0123456789abcdef";
-    const std::size_t start = path.size();
-    path.append(8, '0');
-    for (std::size_t i = 8; i-- > 0; hash >>= 4) {
-        path[start + i] = DIGITS[hash & 0xFu];
-    }
+    utils::AppendHexDigits(path, hash, 8);
 }
 
 // The files that may hold a gadget's state: its own, its own under the former hash, and the one file of
@@ -336,7 +331,8 @@ bool Gadget::TestInitialization(const std::string& name) const {
 
 std::string Gadget::GetStateFileName() const {
     StateFileNames names = NamesOfStateFiles(id_, GetViewAreaId());
-    return UsesOwnFile(id_, names, [this] { return SharesTypeWithOthers(); }) ? std::move(names.own) : std::move(names.type);
+    const bool own = UsesOwnFile(id_, names, [this] { return SharesTypeWithOthers(); });
+    return own ? std::move(names.own) : std::move(names.type);
 }
 
 bool Gadget::SharesTypeWithOthers() const {

@@ -53,8 +53,9 @@ public:
     // out of its range (not finite, a place or size far outside the window, a size that leaves no usable
     // view, a size or distance that is not positive, a near plane not below the far one or planes the
     // depth buffer cannot resolve, a grid mode outside the list, a camera pose that gives no usable view
-    // or lies farther out than framing reaches) takes the default of a fresh view, with a warning. refusedCameras, when
-    // given, gets one flag per returned view: whether its camera or clipping planes were refused.
+    // or lies farther out than framing reaches) takes the default of a fresh view, with a warning.
+    // refusedCameras, when given, gets one flag per returned view: whether its camera or clipping planes
+    // were refused.
     static std::vector<ViewareaLook> LoadViewLayout(std::vector<bool>* refusedCameras = nullptr);
     // Kept views only move; new views are made from their looks; views beyond the list are removed.
     void ApplyViewLayout(const std::vector<ViewareaLook>& looks);

@@ -20,14 +20,19 @@ constexpr std::uint64_t StableHash64(std::string_view text, std::uint64_t hash =
     return hash;
 }
 
-// Appends the hash as 16 lower-case hexadecimal digits.
-inline void AppendStableHashText(std::string& text, std::uint64_t hash) {
+// Appends the lowest `digits` hexadecimal digits of value, in lower case.
+inline void AppendHexDigits(std::string& text, std::uint64_t value, std::size_t digits) {
     static constexpr char DIGITS[] = "0123456789abcdef";
     const std::size_t start = text.size();
-    text.append(16, '0');
-    for (std::size_t i = 16; i-- > 0; hash >>= 4) {
-        text[start + i] = DIGITS[hash & 0xFu];
+    text.append(digits, '0');
+    for (std::size_t i = digits; i-- > 0; value >>= 4) {
+        text[start + i] = DIGITS[value & 0xFu];
     }
+}
+
+// Appends the hash as 16 lower-case hexadecimal digits.
+inline void AppendStableHashText(std::string& text, std::uint64_t hash) {
+    AppendHexDigits(text, hash, 16);
 }
 
 // ASCII letters, digits, '-', '_' and, where keepDots, '.': the bytes a plain name part keeps, the same in
