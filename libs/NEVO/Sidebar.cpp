@@ -22,6 +22,7 @@
 #include "NEVO/gui/GuiGlobalOptions.h"
 #include "NEVO/gui/GuiResourceInspector.h"
 #include "NEVO/gui/GuiStylingPanel.h"
+#include "NEVO/gui/internal/LazyRowList.h"
 #include "NEVO/internal/ToolkitConnections.h"
 #include "NEVO/internal/WindowLifetime.h"
 #include "Utils/Log.h"
@@ -35,6 +36,19 @@ const float LIST_TOP_WITHOUT_TOOLBAR = 5.0f;
 const char* const DESCENDANTS[] = {"toolbar", "toggle_options", "toggle_video"};
 
 }  // namespace
+
+// A bare window that holds the places of consecutive waiting panels, as tall as they are together: a file of
+// thousands of parts adds a few windows to the list, not one per part, since the toolkit's cost of adding or
+// removing a window grows with its siblings.
+struct Sidebar::Spacer {
+    CEGUI::Window* window = nullptr;
+    // Its waiting panels' heights, top to bottom; a panel that was built or went keeps its row, of no height.
+    internal::LazyRowList rows;
+    // The slot of each row's panel; null once it left.
+    std::vector<SlotEntry*> panels;
+    // The height changed since the window was given it.
+    bool resized = false;
+};
 
 std::string Sidebar::MissingWindows(const CEGUI::Window* window) {
     std::string missing;
@@ -237,12 +251,11 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
         } else {
             Spacer* spacer = SpacerAtEnd();
             if (spacer == nullptr) spacer = &AddSpacer();
-            const float offset = static_cast<float>(spacer->height);
             AppendToSpacer(*spacer, entry);
             // Once one appended waiting panel lies below the visible part of the list, so do those
             // appended after it: the list need not be laid out again for each of them.
             if (!endBelowSight_) {
-                if (InSight(spacer->window, offset, slot.height)) {
+                if (InSight(spacer->window, static_cast<float>(spacer->rows.Top(slot.row)), slot.height)) {
                     BuildWaitingPanel(entry);
                 } else {
                     endBelowSight_ = true;
@@ -307,41 +320,16 @@ void Sidebar::BuildWaitingPanel(SlotEntry& entry) {
         return;
     }
     Spacer& spacer = *built.spacer;
-    SlotEntry* fromTop = spacer.top;
-    SlotEntry* fromBottom = spacer.bottom;
-    while (fromTop != &entry && fromBottom != &entry) {
-        fromTop = fromTop->second.below;
-        fromBottom = fromBottom->second.above;
-    }
-    const bool fewerAbove = fromTop == &entry;
+    const std::size_t rowsAbove = spacer.rows.LiveAbove(built.row);
+    const std::size_t rowsBelow = spacer.rows.LiveCount() - rowsAbove - 1;
+    const bool fewerAbove = rowsAbove <= rowsBelow;
 
     size_t position = layoutContainer_->getPositionOfChild(spacer.window);
     Spacer* moved = nullptr;
-    if (fewerAbove ? built.above != nullptr : built.below != nullptr) {
-        moved = &AddSpacer();
-        if (fewerAbove) {
-            moved->top = spacer.top;
-            moved->bottom = built.above;
-            spacer.top = &entry;
-            built.above->second.below = nullptr;
-            built.above = nullptr;
-        } else {
-            moved->top = built.below;
-            moved->bottom = spacer.bottom;
-            spacer.bottom = &entry;
-            built.below->second.above = nullptr;
-            built.below = nullptr;
-        }
-        for (SlotEntry* panel = moved->top; panel != nullptr; panel = panel->second.below) {
-            moved->height += panel->second.height;
-            panel->second.spacer = moved;
-        }
-        spacer.height -= moved->height;
-        Resize(*moved);
-    }
+    if (fewerAbove ? rowsAbove > 0 : rowsBelow > 0) moved = &MoveToNewSpacer(spacer, built.row, fewerAbove);
     const bool highlighted = built.highlighted;
     Spacer* kept = &spacer;
-    if (spacer.top == spacer.bottom) kept = nullptr;  // the built panel's spacer goes with it
+    if (spacer.rows.LiveCount() == 1) kept = nullptr;  // the built panel's spacer goes with it
     TakeWaitingPanel(entry);
 
     Spacer* above = fewerAbove ? moved : kept;
@@ -349,6 +337,26 @@ void Sidebar::BuildWaitingPanel(SlotEntry& entry) {
     if (above != nullptr) layoutContainer_->moveChildToPosition(above->window, position++);
     layoutContainer_->moveChildToPosition(BuildPanel(entry, *gadget, highlighted).GetWindow(), position++);
     if (below != nullptr) layoutContainer_->moveChildToPosition(below->window, position);
+}
+
+Sidebar::Spacer& Sidebar::MoveToNewSpacer(Spacer& spacer, std::size_t row, bool above) {
+    Spacer& moved = AddSpacer();
+    const std::size_t rowsAbove = spacer.rows.LiveAbove(row);
+    const std::size_t count = above ? rowsAbove : spacer.rows.LiveCount() - rowsAbove - 1;
+    // Each panel moved leaves the rows after it in the same places among those left.
+    const std::size_t nth = above ? 0 : rowsAbove + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = spacer.rows.NthLive(nth);
+        SlotEntry* entry = spacer.panels[from];
+        Slot& slot = entry->second;
+        slot.spacer = &moved;
+        slot.row = moved.rows.Append(slot.height);
+        moved.panels.push_back(entry);
+        spacer.rows.Remove(from);
+        spacer.panels[from] = nullptr;
+    }
+    Resize(moved);
+    return moved;
 }
 
 Sidebar::Spacer& Sidebar::AddSpacer() {
@@ -367,12 +375,9 @@ Sidebar::Spacer& Sidebar::AddSpacer() {
 
 void Sidebar::AppendToSpacer(Spacer& spacer, SlotEntry& entry) {
     Slot& slot = entry.second;
-    spacer.height += slot.height;
     slot.spacer = &spacer;
-    slot.above = spacer.bottom;
-    slot.below = nullptr;
-    (spacer.bottom != nullptr ? spacer.bottom->second.below : spacer.top) = &entry;
-    spacer.bottom = &entry;
+    slot.row = spacer.rows.Append(slot.height);
+    spacer.panels.push_back(&entry);
     ++waitingCount_;
     Resize(spacer);
 }
@@ -392,7 +397,7 @@ void Sidebar::ShowSpacerHeights() {
         Spacer& spacer = *entry.second;
         if (!spacer.resized) continue;
         spacer.resized = false;
-        spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.height)));
+        spacer.window->setHeight(CEGUI::UDim(0.0f, static_cast<float>(spacer.rows.TotalHeight())));
     }
 }
 
@@ -408,15 +413,13 @@ Sidebar::Spacer* Sidebar::SpacerAtEnd() const {
 void Sidebar::TakeWaitingPanel(SlotEntry& entry) {
     Slot& slot = entry.second;
     Spacer& spacer = *slot.spacer;
-    (slot.above != nullptr ? slot.above->second.below : spacer.top) = slot.below;
-    (slot.below != nullptr ? slot.below->second.above : spacer.bottom) = slot.above;
+    spacer.rows.Remove(slot.row);
+    spacer.panels[slot.row] = nullptr;
     slot.spacer = nullptr;
-    slot.above = slot.below = nullptr;
     --waitingCount_;
-    if (spacer.top == nullptr) {
+    if (spacer.rows.LiveCount() == 0) {
         DestroySpacer(spacer);
     } else {
-        spacer.height -= slot.height;
         Resize(spacer);
     }
 }
@@ -500,13 +503,10 @@ Sidebar::SlotEntry* Sidebar::FirstWaitingInSight() {
         if (spacer == spacers_.end()) continue;
         const double top = spacer->second->window->getUnclippedOuterRect().get().top();
         if (top >= sight.bottom()) break;
-        if (top + spacer->second->height <= sight.top()) continue;
-        double panelTop = top;
-        for (SlotEntry* panel = spacer->second->top; panel != nullptr; panel = panel->second.below) {
-            if (panelTop >= sight.bottom()) break;
-            if (panelTop + panel->second.height > sight.top()) return panel;
-            panelTop += panel->second.height;
-        }
+        Spacer& waiting = *spacer->second;
+        waiting.rows.SetSight(sight.top() - top, static_cast<double>(sight.bottom()) - sight.top());
+        const std::size_t row = waiting.rows.FirstTouchingSight();
+        if (row < waiting.rows.Size()) return waiting.panels[row];
     }
     return nullptr;
 }

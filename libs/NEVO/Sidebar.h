@@ -77,35 +77,21 @@ public:
 private:
     using Inspector = GuiResourceInspector;
 
+    // Holds the places of consecutive waiting panels; defined with the sidebar's code.
     struct Spacer;
     struct Slot;
     using Slots = std::unordered_map<ResourceId, Slot>;
     using SlotEntry = std::pair<const ResourceId, Slot>;
-    // A shown gadget's panel: built, or waiting to be built until it comes in sight. A waiting panel is
-    // linked into its spacer's list through its slot, so that waiting costs no allocation of its own.
+    // A shown gadget's panel: built, or waiting to be built until it comes in sight.
     struct Slot {
         // Null while the panel waits.
         std::unique_ptr<GuiStylingPanel> panel;
-        // The spacer the panel waits in, null when it does not wait; its neighbours there.
+        // The spacer the panel waits in, null when it does not wait; its row in the spacer's list.
         Spacer* spacer = nullptr;
-        SlotEntry* above = nullptr;
-        SlotEntry* below = nullptr;
+        std::size_t row = 0;
         // The waiting panel's height, margins included, as the last panel built for its kind of gadget had it.
         float height = 0.0f;
         bool highlighted = false;
-    };
-    // A bare window that holds the place of consecutive waiting panels, as tall as they are together: a
-    // file of thousands of parts adds a few windows to the list, not one per part, since the toolkit's
-    // cost of adding or removing a window grows with its siblings.
-    struct Spacer {
-        CEGUI::Window* window = nullptr;
-        // Top and bottom of its waiting panels.
-        SlotEntry* top = nullptr;
-        SlotEntry* bottom = nullptr;
-        // Summed in double: thousands of removals leave no rounding behind.
-        double height = 0.0;
-        // The height changed since the window was given it.
-        bool resized = false;
     };
 
     void OnGadgetCreated(const ResourceId& id);
@@ -142,6 +128,8 @@ private:
     void BuildPanelsInSight();
     // The first waiting panel in the visible part of the list; null when none is.
     SlotEntry* FirstWaitingInSight();
+    // The spacer's waiting panels above or below the one at `row` wait in a new spacer instead.
+    Spacer& MoveToNewSpacer(Spacer& spacer, std::size_t row, bool above);
     std::array<float, 3> CurrentSight();
     // The slots of built panels in the order of their ids, the order the panels are visited in.
     std::vector<SlotEntry*> BuiltInIdOrder();

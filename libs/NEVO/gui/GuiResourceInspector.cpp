@@ -246,7 +246,7 @@ struct GuiResourceInspector::Impl : internal::LazyRowList::Owner {
     float RowOffset() const
     {
         if (rows.empty()) return 0.0f;
-        const float lastFirst = sight.Top(entries.size() - rows.size());
+        const auto lastFirst = static_cast<float>(sight.Top(entries.size() - rows.size()));
         return std::max(0.0f, scrollbar->getScrollPosition() - lastFirst);
     }
     // The list scrolls its pane on its own (the wheel, a relayout); it is held where our position says.
@@ -297,7 +297,7 @@ struct GuiResourceInspector::Impl : internal::LazyRowList::Owner {
     // is told to show for the strip it takes.
     void FitScrollBar()
     {
-        const float documentHeight = sight.TotalHeight();
+        const auto documentHeight = static_cast<float>(sight.TotalHeight());
         const bool scrolls = documentHeight > list->getItemRenderArea().getHeight() + 0.001f;
         list->setShowVertScrollbar(scrolls);
         scrollbar->setVisible(scrolls);
@@ -330,7 +330,7 @@ struct GuiResourceInspector::Impl : internal::LazyRowList::Owner {
     // The least move that brings the entry wholly into sight.
     void ScrollIntoSight(std::size_t entry)
     {
-        const float top = sight.Top(entry);
+        const auto top = static_cast<float>(sight.Top(entry));
         const float position = scrollbar->getScrollPosition();
         const float visibleHeight = scrollbar->getPageSize();
         if (top < position) {
