@@ -29,8 +29,8 @@ public:
     std::size_t Append(float height);
     // Rows below it move; a built row stays built.
     void SetHeight(std::size_t row, float height);
-    // The row leaves the list: it keeps its index, so no other row's changes, but takes no room and counts
-    // among no rows in sight.
+    // The row leaves the list: it keeps its index, so that no other row's changes, but takes no room and is
+    // never the row touching the sight. (The inspector's whole rows are for lists without removals.)
     void Remove(std::size_t row);
     bool IsRemoved(std::size_t row) const { return !Uniform() && removed_[row]; }
 
