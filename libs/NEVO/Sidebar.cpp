@@ -343,7 +343,7 @@ Sidebar::Spacer& Sidebar::MoveToNewSpacer(Spacer& spacer, std::size_t row, bool 
     Spacer& moved = AddSpacer();
     const std::size_t rowsAbove = spacer.rows.LiveAbove(row);
     const std::size_t count = above ? rowsAbove : spacer.rows.LiveCount() - rowsAbove - 1;
-    // Each panel moved leaves the rows after it in the same places among those left.
+    // Each panel taken out moves the next one up into its place among those left: the nth is always the next.
     const std::size_t nth = above ? 0 : rowsAbove + 1;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t from = spacer.rows.NthLive(nth);
