@@ -240,6 +240,14 @@ std::string ToHex(unsigned int value) {
     return text;
 }
 
+// The buffer's size tells, without taking the error flags that the frame's error report reads.
+bool AllocateBufferStorage(GLenum target, std::uint64_t bytes) {
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+    GLint64 size = 0;
+    glGetBufferParameteri64v(target, GL_BUFFER_SIZE, &size);
+    return static_cast<std::uint64_t>(size) == bytes;
+}
+
 unsigned int CopyToNewBuffer(unsigned int old, std::uint64_t kept, std::uint64_t bytes) {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
@@ -247,12 +255,7 @@ unsigned int CopyToNewBuffer(unsigned int old, std::uint64_t kept, std::uint64_t
         return 0;
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
-    // A driver out of memory leaves the buffer without storage; its size tells without taking the error
-    // flags that the frame's error report reads.
-    GLint64 size = 0;
-    glGetBufferParameteri64v(GL_COPY_WRITE_BUFFER, GL_BUFFER_SIZE, &size);
-    if (static_cast<std::uint64_t>(size) != bytes) {
+    if (!AllocateBufferStorage(GL_COPY_WRITE_BUFFER, bytes)) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
         glDeleteBuffers(1, &buffer);
         return 0;

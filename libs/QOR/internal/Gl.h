@@ -74,6 +74,9 @@ bool IsCurrent(ContextId owner);
 // logged as a warning.
 bool MayDelete(ContextId owner, const char* what);
 
+// Gives the buffer bound to target `bytes` of undefined storage; false when the driver could not (out of
+// memory), which leaves the buffer without storage.
+bool AllocateBufferStorage(gl::GLenum target, std::uint64_t bytes);
 // A new buffer of `bytes` whose first `kept` bytes are copied on the GPU from `old` (when not 0); 0 when
 // no buffer could be made or the driver could not give it its storage. `old` is left as it is, so that
 // a caller growing several buffers can keep them all when one fails. Leaves the copy bindings at 0.

@@ -24,10 +24,7 @@ void ReportNoStorage(std::uint64_t bytes, const char* caller) {
 
 // False, logged, when the driver is out of memory: the buffer is then left without storage.
 bool AllocateStorage(GLenum target, std::uint64_t bytes, const char* caller) {
-    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
-    GLint64 size = 0;
-    glGetBufferParameteri64v(target, GL_BUFFER_SIZE, &size);
-    if (static_cast<std::uint64_t>(size) == bytes) {
+    if (AllocateBufferStorage(target, bytes)) {
         return true;
     }
     ReportNoStorage(bytes, caller);
