@@ -128,12 +128,6 @@ GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewCo
     return targets;
 }
 
-// Some systems report an iconified window as 0 x 0: such a record would be ignored at the next start, so it
-// stays unwritten (and dirty) until the restored window records its real size.
-bool HasUsableSize(const WindowManager::WindowRecord& record) {
-    return record.width > 0 && record.height > 0;
-}
-
 }  // namespace
 
 // Members in the order the parts are built; they are released in reverse.
@@ -335,7 +329,7 @@ void Engine::Update() {
 
     // Written while iconified too: a change made just before minimising would otherwise be lost when the
     // session ends or the program is killed before the window comes back.
-    if (d.windowManager.IsDirty() && (!d.iconified || HasUsableSize(d.windowManager.GetRecord()))) {
+    if (d.windowManager.IsDirty()) {
         d.windowManager.Save();
     }
     if (d.generalOptions->IsDirty()) {

@@ -123,7 +123,8 @@ void WindowManager::OnWindowMove(int, int) {
 }
 
 void WindowManager::OnWindowResize(int, int) {
-    if (!window_) {
+    // Some systems report an iconified window as 0 x 0: the record keeps the size it is restored to.
+    if (!window_ || window_->IsIconified()) {
         return;
     }
     record_.maximized = window_->IsMaximized() ? 1 : 0;
