@@ -10,6 +10,7 @@
 
 #include <assimp/scene.h>
 
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -129,13 +130,7 @@ bool ReadBvhNumber(std::string_view word, double& value)
     std::size_t i = 0;
     const bool negative = !word.empty() && word[0] == '-';
     if (!word.empty() && (word[0] == '-' || word[0] == '+')) ++i;
-    const auto starts_with = [&](std::string_view name) {
-        if (word.size() - i < name.size()) return false;
-        for (std::size_t k = 0; k < name.size(); ++k) {
-            if (std::tolower(static_cast<unsigned char>(word[i + k])) != name[k]) return false;
-        }
-        return true;
-    };
+    const auto starts_with = [&](std::string_view name) { return StartsWithIgnoringCase(word.substr(i), name); };
     if (starts_with("nan")) {
         value = std::numeric_limits<double>::quiet_NaN();
         return true;

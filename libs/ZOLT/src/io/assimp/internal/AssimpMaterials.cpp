@@ -1,7 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,20 +13,12 @@
 #include <assimp/texture.h>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/Image.h"
 
 namespace ai_utils {
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, const char* prefix)
-{
-    std::size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
 
 int HexValue(char digit)
 {
@@ -59,11 +50,11 @@ std::string DecodePercentEscapes(const std::string& text)
 // "file://..\\x.jpg" where the part after "//" is a relative path rather than a host. Null for any other text.
 std::optional<std::string> PathOfFileUri(const std::string& reference)
 {
-    if (!StartsWithNoCase(reference, "file:")) return std::nullopt;
+    if (!StartsWithIgnoringCase(reference, "file:")) return std::nullopt;
     std::string rest = reference.substr(5);
     if (rest.compare(0, 2, "//") == 0) {
         rest.erase(0, 2);
-        if (StartsWithNoCase(rest, "localhost/")) rest.erase(0, 9);
+        if (StartsWithIgnoringCase(rest, "localhost/")) rest.erase(0, 9);
     }
     return DecodePercentEscapes(rest);
 }
