@@ -372,11 +372,11 @@ protected:
     static std::string FileOf(std::int32_t counter) {
         return testing::Bytes().Add(std::uint32_t{0}).Add(OWN_VERSION).Add(counter).str();
     }
-    // The files in the intermediate directory, by name.
     // The files of "scan/left" in view 0: named with the hash of now, and with the 32-bit one of before.
     static constexpr const char* LEFT_FILE = "CounterResourceState0_scan_left_adb2e06239c137e8.bin";
     static constexpr const char* LEFT_FORMER_FILE = "CounterResourceState0_scan_left_3007f808.bin";
 
+    // The files in the intermediate directory, by name.
     std::set<std::string> Files() const {
         std::set<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(link.Path(""))) {

@@ -84,6 +84,11 @@ protected:
         GlTest::TearDown();
     }
 
+    static std::vector<const ArrayObject*> Arrays(const std::vector<std::shared_ptr<ArrayObject>>& owned) {
+        std::vector<const ArrayObject*> arrays;
+        for (const auto& array : owned) arrays.push_back(array.get());
+        return arrays;
+    }
     // Draws the arrays alone on black, one by one, and reads back whether each pixel is red.
     std::vector<bool> Draw(const std::vector<const ArrayObject*>& arrays) {
         return Render([&] {
@@ -159,20 +164,15 @@ TEST_F(SharedArrayTest, RangesPlacedBetweenDrawsShowAsPlaced) {
             ASSERT_NE(squares.back(), nullptr) << i;
         }
     };
-    const auto all = [&] {
-        std::vector<const ArrayObject*> arrays;
-        for (const auto& square : squares) arrays.push_back(square.get());
-        return arrays;
-    };
     place(0, 10);
-    EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
+    EXPECT_TRUE(ShowsExactly(Draw(Arrays(squares)), cells));
     place(10, 12);
     // Moved before its first draw: the replaced positions win over the staged ones.
     const std::vector<glm::vec2> moved = Square(60, 60, 62, 62);
     squares.back()->SetBuffer(0, moved.data(), sizeof(glm::vec2));
     cells.back() = {60, 60, 62, 62};
     place(12, 300);
-    EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
+    EXPECT_TRUE(ShowsExactly(Draw(Arrays(squares)), cells));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
@@ -279,13 +279,8 @@ TEST_F(SharedArrayTest, ArrayThatCannotGrowStaysAsItWasUntilALaterPlacementGrows
                 ASSERT_TRUE(squares.back() && squares.back()->IsShared()) << i;
             }
         };
-        const auto all = [&] {
-            std::vector<const ArrayObject*> arrays;
-            for (const auto& square : squares) arrays.push_back(square.get());
-            return arrays;
-        };
         place(0, 10);
-        ASSERT_TRUE(ShowsExactly(Draw(all()), cells));
+        ASSERT_TRUE(ShowsExactly(Draw(Arrays(squares)), cells));
         const std::vector<std::vector<int>> uploaded = cells;
         const ArrayState before = StateOf(*squares.front());
         std::vector<GLuint> made;
@@ -296,8 +291,8 @@ TEST_F(SharedArrayTest, ArrayThatCannotGrowStaysAsItWasUntilALaterPlacementGrows
             const std::vector<glm::vec2> moved = Square(60, 60, 62, 62);
             squares.back()->SetBuffer(0, moved.data(), sizeof(glm::vec2));
             cells.back() = {60, 60, 62, 62};
-            EXPECT_TRUE(ShowsExactly(Draw(all()), uploaded));
-            EXPECT_TRUE(ShowsExactly(DrawTogether(all()), uploaded));
+            EXPECT_TRUE(ShowsExactly(Draw(Arrays(squares)), uploaded));
+            EXPECT_TRUE(ShowsExactly(DrawTogether(Arrays(squares)), uploaded));
             made = refused.Made();
         }
         EXPECT_EQ(GetError(), "GL_OUT_OF_MEMORY");
@@ -314,8 +309,8 @@ TEST_F(SharedArrayTest, ArrayThatCannotGrowStaysAsItWasUntilALaterPlacementGrows
         }
 
         place(130, 131);
-        EXPECT_TRUE(ShowsExactly(Draw(all()), cells));
-        EXPECT_TRUE(ShowsExactly(DrawTogether(all()), cells));
+        EXPECT_TRUE(ShowsExactly(Draw(Arrays(squares)), cells));
+        EXPECT_TRUE(ShowsExactly(DrawTogether(Arrays(squares)), cells));
         for (const GLuint buffer : before.buffers) {
             EXPECT_FALSE(glIsBuffer(buffer)) << "buffer " << buffer << " outgrown but not deleted";
         }
