@@ -3,8 +3,13 @@
 // layout once it has rested. A session that ends while the window is minimised loses none of it.
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include "../tests/SteppedClock.h"
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/Resource.h"
+#include "NEVO/WindowManager.h"
 #include "NEVO/internal/PendingSaves.h"
 #include "SaveCounter.h"
 #include "StartedFrameworkTest.h"
@@ -97,6 +103,39 @@ TEST_F(IconifiedSavesTest, ChangesMadeJustBeforeMinimisingAreWrittenWhileMinimis
     }
     const glm::ivec2 position = window->GetPosition();
     EXPECT_EQ(position, glm::ivec2(41, 37)) << "the test display moved the window";
+}
+
+// Some systems report a minimised window as 0 x 0, or any size: "window.bin" keeps the size the window is
+// restored to, also when it is written meanwhile.
+TEST_F(IconifiedSavesTest, ASizeReportedWhileMinimisedIsNotStored)
+{
+    Settle();
+    int width = 0, height = 0;
+    glfwGetWindowSize(window->GetWindowPtr(), &width, &height);
+    SetWindowIconified(window->GetWindowPtr(), true);
+    Update();
+    ASSERT_TRUE(window->IsIconified());
+    glfwSetWindowSize(window->GetWindowPtr(), 120, 60);
+    // Moved too, so that the record is written while minimised.
+    glfwSetWindowPos(window->GetWindowPtr(), 43, 39);
+    for (int frame = 0; frame < 3; ++frame) {
+        glfwWaitEventsTimeout(0.05);
+        Update();
+    }
+    int reported = 0;
+    glfwGetWindowSize(window->GetWindowPtr(), &reported, nullptr);
+    ASSERT_EQ(reported, 120) << "the test display did not resize the window";
+    ASSERT_EQ(saves.Of("window.bin"), 1);
+
+    std::ifstream file(StatePath("window.bin"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    WindowManager::WindowRecord stored;
+    ASSERT_EQ(bytes.size(), sizeof(std::int32_t) + sizeof stored);
+    std::memcpy(&stored, bytes.data() + sizeof(std::int32_t), sizeof stored);
+    EXPECT_EQ(stored.x, 43);
+    EXPECT_EQ(stored.width, width);
+    EXPECT_EQ(stored.height, height);
+    glfwSetWindowSize(window->GetWindowPtr(), width, height);
 }
 
 }  // namespace
