@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libeigen3-dev libcereal-dev libstb-dev libjansson-dev
-  libassimp-dev assimp-testmodels libnanoflann-dev libpcl-dev libfreetype-dev
+  libassimp-dev assimp-testmodels libpugixml-dev libnanoflann-dev libpcl-dev libfreetype-dev
   libglfw3-dev libxrandr-dev libglbinding-dev libgl1-mesa-dri xvfb xauth locales clang libclang-rt-14-dev
   libcegui-mk2-dev libglew-dev
 )

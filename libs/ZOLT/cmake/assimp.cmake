@@ -7,7 +7,9 @@ else()
   pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
   set(zolt_assimp_target PkgConfig::ASSIMP)
 endif()
-target_link_libraries(zolt PRIVATE ${zolt_assimp_target})
+# COLLADA files are parsed once more before Assimp reads them, by the XML parser Assimp itself uses.
+find_package(pugixml CONFIG REQUIRED)
+target_link_libraries(zolt PRIVATE ${zolt_assimp_target} pugixml::pugixml)
 
 set(zolt_assimp_bridge_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/assimp")
 # The import bridge is internal (hidden in the library); its tests feed it hand-built Assimp scenes, so
@@ -23,9 +25,11 @@ function(zolt_add_assimp_bridge_to_tests)
       "${zolt_assimp_bridge_dir}/internal/AssimpSkeletons.cpp"
       "${zolt_assimp_bridge_dir}/internal/AssimpVertexJoining.cpp"
       "${zolt_assimp_bridge_dir}/internal/BinaryPlyReader.cpp"
+      "${zolt_assimp_bridge_dir}/internal/BvhCheck.cpp"
+      "${zolt_assimp_bridge_dir}/internal/ColladaCheck.cpp"
       "${zolt_assimp_bridge_dir}/internal/MappedFile.cpp"
       "${zolt_assimp_bridge_dir}/internal/PlyHeader.cpp")
-    target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target})
+    target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target} pugixml::pugixml)
   endif()
 endfunction()
 cmake_language(DEFER CALL zolt_add_assimp_bridge_to_tests)

@@ -22,6 +22,8 @@
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 #include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
+#include "ZOLT/src/io/assimp/internal/BvhCheck.h"
+#include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -76,18 +78,19 @@ void JoinAndSmooth(aiScene& scene)
 }
 
 // Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
-// and needs neither Assimp's steps nor the checks; other PLY and BVH files are checked instead, on the
-// same mapping and header. The reason the file must not reach Assimp, or empty when it may.
+// and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
+// on the same mapping. The reason the file must not reach Assimp, or empty when it may.
 std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& own_read)
 {
-    const bool ply = file_types::IsOfType(path, file_types::Type::PLY);
-    if (!ply && !file_types::IsOfType(path, file_types::Type::BVH)) return {};
+    using file_types::Type;
+    const bool ply = file_types::IsOfType(path, Type::PLY);
+    const bool bvh = file_types::IsOfType(path, Type::BVH);
+    const bool collada = file_types::IsOfType(path, Type::DAE);
+    if (!ply && !bvh && !collada) return {};
     const ai_utils::MappedFile file(path);
     if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    if (!ply) {
-        std::string problem = ai_utils::CheckBvhNesting(file);
-        return problem.empty() ? ai_utils::CheckBvhFrames(file) : problem;
-    }
+    if (bvh) return ai_utils::CheckBvh(file);
+    if (collada) return ai_utils::CheckCollada(file);
     ai_utils::PlyHeader header;
     std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
     if (!problem.empty()) return problem;
