@@ -1,10 +1,45 @@
 #!/usr/bin/env bash
-# Writes the seed corpus of the block file fuzz target: small valid block files (an empty file, point
-# clouds with and without extra properties and a space, a scan, a mesh), built byte by byte from the
-# documented layout. Usage: fuzz-seeds.sh <output folder>
+# Writes the seed corpus of a fuzz target. For the block file target (the default, "zolt"): small valid
+# block files (an empty file, point clouds with and without extra properties and a space, a scan, a mesh),
+# built byte by byte from the documented layout. For a model import target ("bvh", "ply", "dae"): the
+# sample models of the assimp-testmodels package, made small enough for the fuzzer to mutate ("obj",
+# "stl" and "fbx" serve the targets that look for Assimp's own faults).
+# Usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx]
 set -euo pipefail
-out="${1:?usage: fuzz-seeds.sh <output folder>}"
+out="${1:?usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx]}"
+format="${2:-zolt}"
 mkdir -p "$out"
+models=/usr/share/assimp/models
+# Longest seed of a model format; the test command runs its fuzzers with this -max_len.
+max_model_seed=16384
+
+case "$format" in
+  zolt) ;;
+  bvh)
+    # Each capture's hierarchy with the first two of its frames.
+    for f in "$models"/BVH/*.bvh; do
+      awk '/^MOTION/ { motion = 1; print; print "Frames: 2"; next }
+           motion && /^Frames:/ { next }
+           motion && /^Frame Time:/ { print; values = 2; next }
+           !motion { print; next }
+           values > 0 { print; values-- }' "$f" > "$out/$(basename "$f")"
+    done
+    exit 0 ;;
+  ply | obj | stl | fbx)
+    folder="$models/$(tr '[:lower:]' '[:upper:]' <<<"$format")"
+    find "$folder" -maxdepth 1 -type f -iname "*.$format" -size -$((max_model_seed + 1))c -exec cp {} "$out/" \;
+    exit 0 ;;
+  dae)
+    # Whitespace runs become one space and none stays between tags: the samples shrink to a size the
+    # fuzzer takes, and its mutations fall on markup and values rather than on indentation.
+    for f in "$models"/Collada/*.dae "$models"/Collada/*.DAE; do
+      stripped="$out/$(basename "$f")"
+      tr -s ' \t\r\n' ' ' < "$f" | sed 's/> </></g' > "$stripped"
+      [ "$(wc -c < "$stripped")" -le "$max_model_seed" ] || rm "$stripped"
+    done
+    exit 0 ;;
+  *) echo "fuzz-seeds.sh: unknown format $format" >&2; exit 2 ;;
+esac
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -1,7 +1,8 @@
-# A libFuzzer target for the block file reader, built with -DNEVO_FUZZ=ON and clang (configure with
+# libFuzzer targets for the block file reader and for the model formats imported through Assimp, built with -DNEVO_FUZZ=ON and clang (configure with
 # CXX=clang++ -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON). The libraries it calls are instrumented for coverage
 # too, so the fuzzer sees the reader's branches, not only its own. scripts/fuzz-seeds.sh writes the seed
-# corpus; scripts/test.sh runs a short bounded session.
+# corpora; scripts/test.sh runs a short bounded session of each target that has checks of ours in front of
+# Assimp (BVH, PLY, COLLADA). The others serve to find Assimp's own faults.
 option(NEVO_FUZZ "Build the fuzz targets and instrument the libraries for them (clang only)" OFF)
 if(NEVO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -14,4 +15,12 @@ if(NEVO_FUZZ)
   target_compile_options(zolt_block_file_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_options(zolt_block_file_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_libraries(zolt_block_file_fuzzer PRIVATE zolt)
+  foreach(extension bvh ply dae obj stl fbx)
+    set(target zolt_${extension}_import_fuzzer)
+    add_executable(${target} "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ModelImportFuzzer.cpp")
+    target_compile_definitions(${target} PRIVATE ZOLT_FUZZ_EXTENSION="${extension}")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE zolt)
+  endforeach()
 endif()

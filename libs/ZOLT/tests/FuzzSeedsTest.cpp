@@ -9,19 +9,32 @@
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/Scan.h"
 #include "ZOLT/src/io/DataBlockImporter.h"
+#include "ZOLT/src/io/Importer.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The data folder need not exist, so the path is shortened by text.
+fs::path SeedScript()
+{
+    return (fs::path(NEVO_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "scripts" / "fuzz-seeds.sh").lexically_normal();
+}
+
+// Writes the seeds of one format into a fresh folder and returns it.
+fs::path WriteSeeds(const std::string& format)
+{
+    const fs::path out = fs::path(::testing::TempDir()) / ("zolt_fuzz_seeds_" + format);
+    fs::remove_all(out);
+    const std::string command = "bash '" + SeedScript().string() + "' '" + out.string() + "' " + format;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return out;
+}
 
 // The fuzz target's seeds are written by a script from the documented layout; every seed must be a
 // valid block file, or the fuzzer starts from files the reader refuses at once.
 TEST(FuzzSeedsTest, ScriptWritesValidBlockFiles) {
-    namespace fs = std::filesystem;
-    // The data folder need not exist, so the path is shortened by text.
-    const fs::path script =
-        (fs::path(NEVO_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "scripts" / "fuzz-seeds.sh").lexically_normal();
-    const fs::path out = fs::path(::testing::TempDir()) / "zolt_fuzz_seeds";
-    fs::remove_all(out);
-    ASSERT_EQ(std::system(("bash '" + script.string() + "' '" + out.string() + "'").c_str()), 0);
+    const fs::path out = WriteSeeds("zolt");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         SCOPED_TRACE(entry.path().string());
@@ -40,6 +53,41 @@ TEST(FuzzSeedsTest, ScriptWritesValidBlockFiles) {
         }
     }
     EXPECT_EQ(files, 6);
+}
+
+// Whether a model file imports without an error being logged.
+bool ImportsCleanly(const fs::path& path)
+{
+    utils::testing::ScopedLogCapture capture;
+    zolt::Importer importer;
+    const bool loaded = importer.LoadFile(path.string());
+    for (const auto& line : capture.Messages()) {
+        if (line.type >= ulog::Type::Error) return false;
+    }
+    return loaded;
+}
+
+// The model import targets start from the sample models, cut down for the fuzzer (motions to two frames,
+// XML without indentation): cutting must not break a sample, or the fuzzer mutates files refused at once.
+TEST(FuzzSeedsTest, ScriptWritesModelSeedsThatImportAsTheirSamples) {
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models)) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    struct Case {
+        std::string format;
+        std::string folder;
+    };
+    for (const Case& format : {Case{"bvh", "BVH"}, Case{"ply", "PLY"}, Case{"dae", "Collada"}}) {
+        SCOPED_TRACE(format.format);
+        int imported = 0;
+        for (const auto& entry : fs::directory_iterator(WriteSeeds(format.format))) {
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_LE(fs::file_size(entry.path()), 16384u);
+            const bool seed_imports = ImportsCleanly(entry.path());
+            EXPECT_EQ(seed_imports, ImportsCleanly(models / format.folder / entry.path().filename()));
+            imported += seed_imports ? 1 : 0;
+        }
+        EXPECT_GE(imported, 3);
+    }
 }
 
 }  // namespace
