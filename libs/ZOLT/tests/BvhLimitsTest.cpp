@@ -1,9 +1,10 @@
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +16,9 @@
 
 // The frame count of a BVH motion decides what Assimp allocates before it reads a single value: room for
 // every channel value of every frame, then keys for every joint in every frame. These tests write such
-// counts in every form Assimp reads and check that the dangerous ones never reach it.
+// counts in every form Assimp reads and check that the dangerous ones never reach it; then hierarchies
+// Assimp's reader mishandles (channels written through a stale reference, recursion without bound) and
+// the brace-glued and odd forms it reads soundly.
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,10 +33,10 @@ std::string WriteFile(const std::string& name, const std::string& text)
     return path;
 }
 
-std::string CheckFrames(const std::string& name, const std::string& text)
+std::string Check(const std::string& name, const std::string& text)
 {
     const ai_utils::MappedFile file(WriteFile(name, text));
-    return ai_utils::CheckBvhFrames(file);
+    return ai_utils::CheckBvh(file);
 }
 
 // A root with three position channels and two frames of values, whatever count the motion declares.
@@ -54,21 +57,35 @@ std::string StillJoints(int joints, const std::string& frames, std::size_t paddi
     return text + std::string(padding, '\n');
 }
 
+// A reason as the check gives it, naming the line of the text's frame count.
+std::string AtFrameCount(const std::string& text, const std::string& problem)
+{
+    const auto count = text.begin() + static_cast<std::ptrdiff_t>(text.find("\nFrames: ", text.rfind("MOTION")));
+    return "line " + std::to_string(std::count(text.begin(), count, '\n') + 2) + ": " + problem;
+}
+
+// A count word as the reasons quote it: its first 40 bytes, then "..." when it goes on.
+std::string Quoted(const std::string& frames)
+{
+    return frames.size() > 40 ? frames.substr(0, 40) + "..." : frames;
+}
+
 std::string TooManyValues(const std::string& frames, int channels, const std::string& text)
 {
-    return "it declares " + frames + " frames of " + std::to_string(channels) + " channel values, more than its " +
-           std::to_string(text.size()) + " bytes can hold";
+    return AtFrameCount(text, "it declares " + Quoted(frames) + " frames of " + std::to_string(channels) +
+                                  " channel values, more than its " + std::to_string(text.size()) + " bytes can hold");
 }
 
-std::string TooManyJointFrames(const std::string& frames, int joints)
+std::string TooManyJointFrames(const std::string& frames, int joints, const std::string& text)
 {
-    return "it declares " + frames + " frames of " + std::to_string(joints) + " joints, more than the " +
-           std::to_string(ai_utils::MAX_BVH_JOINT_FRAMES) + " joint frames a motion may have";
+    return AtFrameCount(text, "it declares " + Quoted(frames) + " frames of " + std::to_string(joints) +
+                                  " joints, more than the " + std::to_string(ai_utils::MAX_BVH_JOINT_FRAMES) +
+                                  " joint frames a motion may have");
 }
 
-std::string NotACount(const std::string& frames)
+std::string NotACount(const std::string& frames, const std::string& text)
 {
-    return "its frame count \"" + frames + "\" is negative or not a number";
+    return AtFrameCount(text, "its frame count \"" + Quoted(frames) + "\" is negative or not a number");
 }
 
 // Joints that reach the joint-frame limit in exactly 1024 frames.
@@ -98,15 +115,19 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
     }
     // Counts Assimp reads as two frames or as none.
     for (const char* frames : {"2", "2.0", "+2", "2e0", "0.2e1", "2,7", "2.999", "0", "-0", "-0.5", "1e-3", ".5",
-                               "0e999999999"}) {
+                               "0e38", "-0.9999999"}) {
         three(frames, false);
     }
     // More digits than a double holds, whatever the exponent.
     const std::string endless = std::string(400, '9') + "e-999999";
     three(endless, true);
-    // Negative counts and nan: Assimp turns -1 into 4294967295 frames.
-    for (const char* frames : {"-1", "-1.0", "-2e9", "-inf", "nan", "NaN", "-nan", "nan(1)"}) {
-        cases.push_back({frames, ThreeChannels(frames), NotACount(frames)});
+    // Negative counts and nan: Assimp turns -1 into 4294967295 frames. It reads in single precision, which
+    // rounds counts just above -1 to -1, and multiplies by a power of ten that is infinite from 10^39 on,
+    // which makes zero nan.
+    for (const char* frames : {"-1", "-1.0", "-2e9", "-inf", "nan", "NaN", "-nan", "nan(1)", "-0.99999999",
+                               "0e39", "0e999999999", "-0.0e50"}) {
+        const std::string text = ThreeChannels(frames);
+        cases.push_back({frames, text, NotACount(frames, text)});
     }
     // Words that are no count at all (Assimp refuses them itself, or they name a joint).
     for (const char* frames : {"abc", "-", "+.", ".", "{"}) three(frames, false);
@@ -115,11 +136,12 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
     const std::string tiny = StillJoints(2, "2e7", 0);
     cases.push_back({"2e7", tiny, TooManyValues("2e7", 0, tiny)});
     const std::string long_still = StillJoints(21, "1e6", 2000000);
-    cases.push_back({"1e6", long_still, TooManyJointFrames("1e6", 21)});
+    cases.push_back({"1e6", long_still, TooManyJointFrames("1e6", 21, long_still)});
     cases.push_back({"1024", StillJoints(kJointsAtLimit, "1024", 2048), ""});
-    cases.push_back({"1025", StillJoints(kJointsAtLimit, "1025", 2050), TooManyJointFrames("1025", kJointsAtLimit)});
-    cases.push_back({"1.024e3", StillJoints(kJointsAtLimit + 1, "1.024e3", 2048),
-                     TooManyJointFrames("1.024e3", kJointsAtLimit + 1)});
+    const std::string beyond = StillJoints(kJointsAtLimit, "1025", 2050);
+    cases.push_back({"1025", beyond, TooManyJointFrames("1025", kJointsAtLimit, beyond)});
+    const std::string one_more = StillJoints(kJointsAtLimit + 1, "1.024e3", 2048);
+    cases.push_back({"1.024e3", one_more, TooManyJointFrames("1.024e3", kJointsAtLimit + 1, one_more)});
 
     // Channels are the names Assimp reads, however their count is written: thirty frames of three values
     // need more than the file's bytes, of one value they would not.
@@ -137,7 +159,7 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].frames);
-        EXPECT_EQ(CheckFrames("case" + std::to_string(i) + ".bvh", cases[i].text), cases[i].problem);
+        EXPECT_EQ(Check("case" + std::to_string(i) + ".bvh", cases[i].text), cases[i].problem);
     }
 }
 
@@ -172,7 +194,8 @@ TEST(BvhLimitsTest, ImporterRefusesBeforeAssimpAndForwardsNoEmptyLine)
         const std::string text = ThreeChannels(frames);
         cases.push_back({frames, text, TooManyValues(frames, 3, text)});
     }
-    cases.push_back({"1025", StillJoints(kJointsAtLimit, "1025", 2050), TooManyJointFrames("1025", kJointsAtLimit)});
+    const std::string beyond = StillJoints(kJointsAtLimit, "1025", 2050);
+    cases.push_back({"1025", beyond, TooManyJointFrames("1025", kJointsAtLimit, beyond)});
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].frames);
         const std::string path = WriteFile("refused" + std::to_string(i) + ".bvh", cases[i].text);
@@ -225,13 +248,167 @@ TEST(BvhLimitsTest, SampleCapturesLoad)
         SCOPED_TRACE(entry.path().string());
         ++seen;
         const ai_utils::MappedFile file(entry.path().string());
-        EXPECT_EQ(ai_utils::CheckBvhFrames(file), "");
+        EXPECT_EQ(ai_utils::CheckBvh(file), "");
         zolt::AssimpImporter importer;
         EXPECT_TRUE(importer.LoadFile(entry.path().string()));
         std::vector<zolt::SkeletonAction> actions;
         EXPECT_TRUE(importer.GetAllSkeletonActions(actions));
     }
     EXPECT_GT(seen, 0);
+}
+
+// A root with three position channels, one joint and an End Site, with `motion` after the hierarchy.
+std::string Skeleton(const std::string& motion)
+{
+    return "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\nJOINT Spine\n{\n"
+           "OFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\nEnd Site\n{\nOFFSET 0 1 0\n}\n}\n}\n" +
+           motion;
+}
+
+const std::string kTwoFrames = "MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 0 0 0\n";
+
+// A root, `joints` joints each inside the one before, and an End Site in the last when `end_site`: that
+// many levels plus one or two.
+std::string Chain(int joints, bool end_site)
+{
+    std::string text = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\n";
+    for (int i = 0; i < joints; ++i) text += "JOINT j" + std::to_string(i) + "\n{\nOFFSET 0 1 0\n";
+    if (end_site) text += "End Site\n{\nOFFSET 0 1 0\n}\n";
+    for (int i = 0; i <= joints; ++i) text += "}\n";
+    return text + "MOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0\n";
+}
+
+// The line after the one `marker` starts in `text`, as a reason names it.
+std::string LineAfter(const std::string& text, const std::string& marker)
+{
+    const auto at = text.begin() + static_cast<std::ptrdiff_t>(text.find(marker));
+    return "line " + std::to_string(std::count(text.begin(), at, '\n') + 2) + ": ";
+}
+
+std::string TooDeep() { return "its joints nest deeper than " + std::to_string(ai_utils::MAX_BVH_NESTING) + " levels"; }
+
+struct FileCase {
+    const char* name;
+    std::string text;
+    std::string problem;  // empty: the file loads
+};
+
+// Each is refused with its reason by the check, and through the importer before Assimp reads it: Assimp
+// would crash, recurse past the stack or convert a count with undefined behaviour on the first ones, and
+// refuse the later ones itself; the check names the line of each.
+TEST(BvhCheckTest, HostileHierarchiesAreRefusedBeforeAssimpReadsThem)
+{
+    // Assimp keeps a reference into its list of joints while the joint's children grow the list, then
+    // writes the late channels through it: freed memory, at a place the joint's name steers.
+    const std::string stale_channels =
+        "HIERARCHY\nROOT r\n{\n OFFSET 0 0 0\n JOINT AAAAAAAABBBBBBBBCCCCCCCCDDDDDDDDDDDDDDDD\n {\n OFFSET 0 1 0\n"
+        " End Site\n {\n OFFSET 0 1 0\n }\n }\n CHANNELS 1 Xposition\n}\nMOTION\nFrames: 2\nFrame Time: 0.03\n0\n1\n";
+    // A brace inside a word belongs to the word: the names below open 30,000 levels that a count of brace
+    // bytes sees closed at once.
+    std::string brace_names = "HIERARCHY\nROOT r\n{\nOFFSET 0 0 0\n";
+    for (int i = 0; i < 30000; ++i) brace_names += "JOINT a}\n{\n";
+    brace_names += std::string(30001, '}') + "\nMOTION\nFrames: 0\nFrame Time: 0.1\n";
+    const std::string deep_joints = Chain(static_cast<int>(ai_utils::MAX_BVH_NESTING), false);
+    const std::string deep_end_site = Chain(static_cast<int>(ai_utils::MAX_BVH_NESTING) - 1, true);
+
+    std::string late_offset = Skeleton(kTwoFrames);
+    late_offset.replace(late_offset.rfind("}\n}\n"), 4, "}\nOFFSET 0 0 0\n");
+    std::string channels_after_end_site = Skeleton(kTwoFrames);
+    channels_after_end_site.replace(channels_after_end_site.find("}\n}\n"), 2, "}\nCHANNELS 0\n");
+    const auto with = [](const std::string& from, const std::string& to, const std::string& motion = kTwoFrames) {
+        std::string text = Skeleton(motion);
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+
+    const FileCase cases[] = {
+        {"stale_channels", stale_channels, "line 13: CHANNELS of joint \"r\" come after its children"},
+        {"late_offset", late_offset, "line 15: OFFSET of joint \"Hips\" comes after its children"},
+        {"channels_after_end_site", channels_after_end_site,
+         "line 14: CHANNELS of joint \"Spine\" come after its children"},
+        {"brace_names", brace_names, "line 5: joint name \"a}\" holds a brace"},
+        {"open_brace_name", with("JOINT Spine", "JOINT Spine{"), "line 6: joint name \"Spine{\" holds a brace"},
+        {"deep_joints", deep_joints, LineAfter(deep_joints, "JOINT j255\n") + TooDeep()},
+        {"deep_end_site", deep_end_site, LineAfter(deep_end_site, "End Site\n") + TooDeep()},
+        {"count_above_names", with("CHANNELS 3 Z", "CHANNELS 4 Z"),
+         "line 9: CHANNELS declares \"4\" channels but names 3"},
+        {"count_below_names", with("CHANNELS 3 X", "CHANNELS 2 X"),
+         "line 5: CHANNELS declares \"2\" channels but names 3"},
+        {"unknown_channel", with("Yrotation", "Wrotation"), "line 9: unknown channel \"Wrotation\""},
+        {"negative_channel_count", with("CHANNELS 3 X", "CHANNELS -1 X"),
+         "line 5: the channel count \"-1\" is negative or not a number"},
+        {"nan_channel_count", with("CHANNELS 3 X", "CHANNELS nan X"),
+         "line 5: the channel count \"nan\" is negative or not a number"},
+        {"channels_in_end_site", with("OFFSET 0 1 0\n}", "OFFSET 0 1 0\nCHANNELS 0\n}"),
+         "line 13: expected \"OFFSET\" or \"}\" in an End Site, found \"CHANNELS\""},
+        {"glued_site", with("End Site\n{", "End Site{"), "line 10: expected \"Site\" after \"End\", found \"Site{\""},
+        {"glued_offset_value", with("OFFSET 0 1 0\n}", "OFFSET 0 1 0}"),
+         "line 12: expected a number after OFFSET, found \"0}\""},
+        {"empty", "", "line 1: expected \"HIERARCHY\", found the end of the file"},
+        {"no_header", Skeleton(kTwoFrames).substr(10), "line 1: expected \"HIERARCHY\", found \"ROOT\""},
+        {"second_root", with("}\n}\n}\n", "}\n}\n}\nROOT again\n{\n}\n"),
+         "line 16: expected \"MOTION\" after the hierarchy, found \"ROOT\""},
+        {"cut_hierarchy", Skeleton("").substr(0, Skeleton("").find("End Site")),
+         "line 10: expected \"OFFSET\", \"CHANNELS\", \"JOINT\", \"End Site\" or \"}\" in joint \"Spine\", "
+         "found the end of the file"},
+        {"short_motion", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 0 0\n"),
+         "line 21: the motion ends after 11 of its 12 values"},
+        {"garbled_value", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 x 0 0 0\n"),
+         "line 20: expected a motion value, found \"x\""},
+        {"garbled_frame_time", Skeleton("MOTION\nFrames: 0\nFrame Time: 0.1s\n"),
+         "line 18: expected a frame time, found \"0.1s\""},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Check(std::string(c.name) + ".bvh", c.text), c.problem);
+        const std::string path = WriteFile(std::string(c.name) + ".bvh", c.text);
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        EXPECT_FALSE(importer.LoadFile(path));
+        EXPECT_TRUE(LoggedRefusal(capture, path, c.problem));
+        EXPECT_EQ(ForwardedAssimpLines(capture), std::vector<std::string>());
+    }
+}
+
+// Forms Assimp's reader takes soundly pass the check and load: braces glued to keywords (a brace that starts
+// a word stands alone), channels before the offset or in two lists, names that are keywords elsewhere,
+// any whitespace, numbers in every form it reads, text after the motion, and nesting up to the limit.
+TEST(BvhCheckTest, FormsAssimpReadsSoundlyLoad)
+{
+    const auto with = [](const std::string& from, const std::string& to) {
+        std::string text = Skeleton(kTwoFrames);
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string crlf_tabs;
+    for (const char c : Skeleton(kTwoFrames)) crlf_tabs += c == '\n' ? std::string("\r\n\t") : std::string(1, c);
+    const FileCase cases[] = {
+        {"plain", Skeleton(kTwoFrames), ""},
+        {"glued_braces",
+         "HIERARCHY\nROOT Hips\n{OFFSET 0 0 0\nCHANNELS 3 Xposition Yposition Zposition\nJOINT Spine\n{OFFSET 0 1 0\n"
+         "CHANNELS 3 Zrotation Xrotation Yrotation\nEnd Site\n{OFFSET 0 1 0\n}}JOINT Arm\n{OFFSET 1 0 0\n}}MOTION\n"
+         "Frames: 1\nFrame Time: 0.1\n0 0 0 0 0 0\n",
+         ""},
+        {"channels_before_offset", with("OFFSET 0 1 0\nCHANNELS 3 Zrotation Xrotation Yrotation",
+                                        "CHANNELS 3 Zrotation Xrotation Yrotation\nOFFSET 0 1 0"), ""},
+        {"two_channel_lists", with("CHANNELS 3 Xposition Yposition Zposition",
+                                   "CHANNELS 3 Xposition Yposition Zposition CHANNELS 0"), ""},
+        {"keyword_names", with("JOINT Spine", "JOINT OFFSET"), ""},
+        {"crlf_and_tabs", crlf_tabs, ""},
+        {"number_forms", Skeleton("MOTION\nFrames: 2.0\nFrame Time: 8.33e-3\n1,5 -2e1 +.5 3. 1E+2 -0\n"
+                                  "+1 .25 2.e0 inf -inf 0\n"), ""},
+        {"no_frames", Skeleton("MOTION\nFrames: 0\nFrame Time: 0.1\n"), ""},
+        {"text_after_motion", Skeleton(kTwoFrames + "3 4 5\nnot part of it {\n"), ""},
+        {"chain_at_limit", Chain(static_cast<int>(ai_utils::MAX_BVH_NESTING) - 2, true), ""},
+        {"joints_at_limit", Chain(static_cast<int>(ai_utils::MAX_BVH_NESTING) - 1, false), ""},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Check(std::string(c.name) + ".bvh", c.text), "");
+        zolt::AssimpImporter importer;
+        EXPECT_TRUE(importer.LoadFile(WriteFile(std::string(c.name) + ".bvh", c.text)));
+        EXPECT_EQ(importer.GetSkeletonCount(), 1u);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/Skeleton.h"
-#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 
 namespace zolt {
 namespace {

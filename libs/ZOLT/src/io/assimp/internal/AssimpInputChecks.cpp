@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 #include <vector>
 
 #include <assimp/scene.h>
 
-#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -84,20 +81,6 @@ public:
         word = std::string_view(data_ + start, position_ - start);
         return !word.empty();
     }
-    // A word as Assimp's BVH reader splits them: a brace that starts a word stands alone ("{JOINT" is
-    // two words), one later in a word stays in it.
-    bool NextBvhToken(std::string_view& word)
-    {
-        while (position_ < size_ && IsSpace(data_[position_])) ++position_;
-        const std::size_t start = position_;
-        if (position_ < size_ && (data_[position_] == '{' || data_[position_] == '}')) {
-            ++position_;
-        } else {
-            while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
-        }
-        word = std::string_view(data_ + start, position_ - start);
-        return !word.empty();
-    }
     // Where the next word is looked for.
     std::size_t Position() const { return position_; }
 
@@ -118,66 +101,6 @@ bool ParseCount(std::string_view word, std::uint64_t& count)
         count = std::min(saturated, count * 10 + static_cast<std::uint64_t>(c - '0'));
     }
     return true;
-}
-
-// A number as Assimp's BVH reader reads it: an optional sign, then "nan" or "inf" in any case, or digits
-// with an optional '.' or ',' fraction and an optional exponent. What follows the number is ignored (Assimp
-// refuses such a word, so reading it is only ever the more careful choice); false when no number starts
-// the word. Every digit counts, so the value is not below Assimp's (but for its single-precision rounding,
-// which the limits' margins take), which drops late fraction digits and refuses integers beyond 64 bits.
-bool ReadBvhNumber(std::string_view word, double& value)
-{
-    std::size_t i = 0;
-    const bool negative = !word.empty() && word[0] == '-';
-    if (!word.empty() && (word[0] == '-' || word[0] == '+')) ++i;
-    const auto starts_with = [&](std::string_view name) { return StartsWithIgnoringCase(word.substr(i), name); };
-    if (starts_with("nan")) {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (starts_with("inf")) {
-        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return true;
-    }
-    const auto digit = [&](std::size_t k) { return k < word.size() && word[k] >= '0' && word[k] <= '9'; };
-    bool any_digit = false;
-    double mantissa = 0.0;
-    for (; digit(i); ++i, any_digit = true) mantissa = mantissa * 10.0 + (word[i] - '0');
-    if (i < word.size() && (word[i] == '.' || word[i] == ',')) {
-        double scale = 0.1;
-        for (++i; digit(i); ++i, any_digit = true, scale /= 10.0) mantissa += (word[i] - '0') * scale;
-    }
-    if (!any_digit) return false;
-    int exponent = 0;
-    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
-        std::size_t k = i + 1;
-        const bool exponent_negative = k < word.size() && word[k] == '-';
-        if (k < word.size() && (word[k] == '-' || word[k] == '+')) ++k;
-        for (; digit(k); ++k) exponent = std::min(exponent * 10 + (word[k] - '0'), 100000);
-        if (exponent_negative) exponent = -exponent;
-    }
-    // Zero and infinite mantissas keep their value whatever the exponent (their product with an infinite or
-    // vanishing power would be nan).
-    value = mantissa == 0.0 || std::isinf(mantissa) ? mantissa : mantissa * std::pow(10.0, exponent);
-    if (negative) value = -value;
-    return true;
-}
-
-// A count from a number that is neither nan nor -1 or below: truncated toward zero as Assimp's conversion
-// does, saturating far above any size a file can back (Assimp wraps such counts, to fewer frames).
-std::uint64_t TruncatedCount(double value)
-{
-    constexpr double saturated = static_cast<double>(std::uint64_t{1} << 62);
-    if (value < 1.0) return 0;
-    return value >= saturated ? std::uint64_t{1} << 62 : static_cast<std::uint64_t>(value);
-}
-
-// The channel names Assimp's BVH reader knows, each giving its joint one value per frame; any other word
-// in a joint's channel list makes it refuse the file.
-bool IsBvhChannel(std::string_view word)
-{
-    return word.size() == 9 && (word[0] == 'X' || word[0] == 'Y' || word[0] == 'Z') &&
-           (word.substr(1) == "position" || word.substr(1) == "rotation");
 }
 
 // Walks the text body value by value; the reason it does not hold what the header declares, or empty.
@@ -299,60 +222,6 @@ std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header)
 {
     if (header.format == PlyFormat::Ascii) return CheckPlyAsciiBody(file.Data(), file.Size(), header);
     return CheckPlyBinaryBody(file.Data(), file.Size(), header);
-}
-
-std::string CheckBvhNesting(const MappedFile& file)
-{
-    std::size_t depth = 0;
-    for (std::size_t i = 0; i < file.Size(); ++i) {
-        if (file.Data()[i] == '{') {
-            if (++depth > MAX_BVH_NESTING) {
-                return "its joints nest deeper than " + std::to_string(MAX_BVH_NESTING) + " levels";
-            }
-        } else if (file.Data()[i] == '}' && depth > 0) {
-            --depth;
-        }
-    }
-    return {};
-}
-
-std::string CheckBvhFrames(const MappedFile& file)
-{
-    WordReader words(file.Data(), file.Size());
-    std::uint64_t joints = 0;
-    std::uint64_t channels = 0;
-    std::string_view word;
-    while (words.NextBvhToken(word)) {
-        if (word == "ROOT" || word == "JOINT") {
-            ++joints;
-        } else if (IsBvhChannel(word)) {
-            ++channels;
-        } else if (word == "Frames:") {
-            // Every "Frames:" is weighed: a joint may carry that name, and one that is followed by no count
-            // or a small one must not hide the motion's own count further on.
-            double value = 0.0;
-            if (!words.NextBvhToken(word) || !ReadBvhNumber(word, value)) continue;
-            // Assimp turns these into no frames or into billions of them, depending on the machine.
-            if (std::isnan(value) || value <= -1.0) {
-                return "its frame count \"" + std::string(word) + "\" is negative or not a number";
-            }
-            const std::uint64_t frames = TruncatedCount(value);
-            if (frames == 0) continue;
-            // Each value takes at least two bytes ("0 "), and a frame at least one value's room even when
-            // no joint has channels; divided to stay in range.
-            const std::uint64_t values_per_frame = std::max<std::uint64_t>(channels, 1);
-            if (values_per_frame > file.Size() / 2 / frames) {
-                return "it declares " + std::string(word) + " frames of " + std::to_string(channels) +
-                       " channel values, more than its " + std::to_string(file.Size()) + " bytes can hold";
-            }
-            if (joints > MAX_BVH_JOINT_FRAMES / frames) {
-                return "it declares " + std::string(word) + " frames of " + std::to_string(joints) +
-                       " joints, more than the " + std::to_string(MAX_BVH_JOINT_FRAMES) +
-                       " joint frames a motion may have";
-            }
-        }
-    }
-    return {};
 }
 
 namespace {

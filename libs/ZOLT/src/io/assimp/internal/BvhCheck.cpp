@@ -1,14 +1,409 @@
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 
-#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 
 namespace ai_utils {
 
-std::string CheckBvh(const MappedFile& file)
+namespace {
+
+// The words of a BVH file as Assimp's reader splits them (BVHLoader::GetNextToken): runs of bytes between
+// whitespace, except that a brace starting a word stands alone ("{OFFSET" is two words) while one later in
+// a word stays in it ("a}" is one). Lines are counted as the reader counts them, from 1.
+class BvhWords {
+public:
+    explicit BvhWords(const MappedFile& file) : data_(file.Data()), size_(file.Size()) {}
+
+    // The next word; empty at the end of the file.
+    std::string_view Next()
+    {
+        while (position_ < size_ && IsSpace(data_[position_])) {
+            if (data_[position_] == '\n') ++line_;
+            ++position_;
+        }
+        const std::size_t start = position_;
+        if (position_ < size_ && (data_[position_] == '{' || data_[position_] == '}')) {
+            ++position_;
+        } else {
+            while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
+        }
+        // No pointer arithmetic on an empty file's null data.
+        return position_ == start ? std::string_view() : std::string_view(data_ + start, position_ - start);
+    }
+    std::string_view Peek() const
+    {
+        BvhWords ahead = *this;
+        return ahead.Next();
+    }
+    // The line of the last word Next gave (the last line once the file has ended).
+    std::size_t Line() const { return line_; }
+
+private:
+    // The reader's own test, so both see the same bytes as whitespace under any locale.
+    static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+    std::size_t line_ = 1;
+};
+
+// Whether Assimp's reader takes the whole word as a number: it reads numbers with fast_atoreal_move (',' is
+// a decimal point too) and refuses the file when that leaves any byte of the word unread.
+bool IsAssimpNumber(std::string_view word)
 {
-    std::string problem = CheckBvhNesting(file);
-    return problem.empty() ? CheckBvhFrames(file) : problem;
+    const auto at = [&](std::size_t k) { return k < word.size() ? word[k] : '\0'; };
+    const auto digit = [&](std::size_t k) { return at(k) >= '0' && at(k) <= '9'; };
+    const auto point = [&](std::size_t k) { return at(k) == '.' || at(k) == ','; };
+    // A run of digits read into 64 bits; Assimp gives up on one that wraps and reads none of it.
+    const auto digits = [&](std::size_t& k) {
+        std::uint64_t value = 0;
+        for (; digit(k); ++k) {
+            const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(at(k) - '0');
+            if (next < value) return false;
+            value = next;
+        }
+        return true;
+    };
+    std::size_t i = at(0) == '-' || at(0) == '+' ? 1 : 0;
+    const std::string_view unsigned_part = word.substr(i);
+    if (StartsWithIgnoringCase(unsigned_part, "nan")) return unsigned_part.size() == 3;
+    if (StartsWithIgnoringCase(unsigned_part, "inf")) {
+        return unsigned_part.size() == 3 ||
+               (unsigned_part.size() == 8 && StartsWithIgnoringCase(unsigned_part, "infinity"));
+    }
+    if (!digit(i) && !(point(i) && digit(i + 1))) return false;
+    if (!point(i) && !digits(i)) return false;
+    if (point(i) && digit(i + 1)) {
+        // Only the first 15 fraction digits count; the rest are skipped, however many.
+        for (++i; digit(i); ++i) {
+        }
+    } else if (at(i) == '.') {
+        ++i;
+    }
+    if (at(i) == 'e' || at(i) == 'E') {
+        ++i;
+        if (at(i) == '-' || at(i) == '+') ++i;
+        if (!digit(i) || !digits(i)) return false;
+    }
+    return i == word.size();
 }
+
+// A number as Assimp's reader reads it: an optional sign, then "nan" or "inf" in any case, or digits with an
+// optional '.' or ',' fraction and an optional exponent. What follows the number is ignored (Assimp refuses
+// such a word, so reading it is only ever the more careful choice); false when no number starts the word.
+// Every digit counts, so the value is not below Assimp's (but for its single-precision rounding, which the
+// limits' margins take), which drops late fraction digits and refuses integers beyond 64 bits.
+bool ReadBvhNumber(std::string_view word, double& value)
+{
+    std::size_t i = 0;
+    const bool negative = !word.empty() && word[0] == '-';
+    if (!word.empty() && (word[0] == '-' || word[0] == '+')) ++i;
+    const auto starts_with = [&](std::string_view name) { return StartsWithIgnoringCase(word.substr(i), name); };
+    if (starts_with("nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (starts_with("inf")) {
+        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    const auto digit = [&](std::size_t k) { return k < word.size() && word[k] >= '0' && word[k] <= '9'; };
+    bool any_digit = false;
+    double mantissa = 0.0;
+    for (; digit(i); ++i, any_digit = true) mantissa = mantissa * 10.0 + (word[i] - '0');
+    if (i < word.size() && (word[i] == '.' || word[i] == ',')) {
+        double scale = 0.1;
+        for (++i; digit(i); ++i, any_digit = true, scale /= 10.0) mantissa += (word[i] - '0') * scale;
+    }
+    if (!any_digit) return false;
+    int exponent = 0;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+        std::size_t k = i + 1;
+        const bool exponent_negative = k < word.size() && word[k] == '-';
+        if (k < word.size() && (word[k] == '-' || word[k] == '+')) ++k;
+        for (; digit(k); ++k) exponent = std::min(exponent * 10 + (word[k] - '0'), 100000);
+        if (exponent_negative) exponent = -exponent;
+    }
+    // Assimp multiplies by a single-precision power of ten, infinite from 10^39 on: a zero mantissa then
+    // gives nan. An infinite mantissa (hundreds of digits) stays infinite whatever the exponent.
+    constexpr int kFloatPowerOverflows = 39;
+    if (mantissa == 0.0) {
+        value = exponent >= kFloatPowerOverflows ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    } else {
+        value = std::isinf(mantissa) ? mantissa : mantissa * std::pow(10.0, exponent);
+    }
+    if (negative) value = -value;
+    return true;
+}
+
+// Whether Assimp's conversion of the number to an unsigned count is defined: not for nan, nor for -1 and
+// below (they wrap to a machine-dependent count), which takes the numbers single precision rounds to -1.
+bool ConvertsToCount(double value)
+{
+    constexpr double kRoundsToMinusOne = -1.0 + 1.0 / (1 << 25);
+    return !std::isnan(value) && value > kRoundsToMinusOne;
+}
+
+// A count from a number that converts to one: truncated toward zero as Assimp's conversion does,
+// saturating far above any size a file can back.
+std::uint64_t TruncatedCount(double value)
+{
+    constexpr double saturated = static_cast<double>(std::uint64_t{1} << 62);
+    if (value < 1.0) return 0;
+    return value >= saturated ? std::uint64_t{1} << 62 : static_cast<std::uint64_t>(value);
+}
+
+// The channel names Assimp's reader knows, each giving its joint one value per frame.
+bool IsBvhChannel(std::string_view word)
+{
+    return word.size() == 9 && (word[0] == 'X' || word[0] == 'Y' || word[0] == 'Z') &&
+           (word.substr(1) == "position" || word.substr(1) == "rotation");
+}
+
+// The words that may follow a joint's channel list.
+bool IsJointEntry(std::string_view word)
+{
+    return word.empty() || word == "OFFSET" || word == "CHANNELS" || word == "JOINT" || word == "End" || word == "}";
+}
+
+// A word of the file as a message shows it: quoted, cut short, control bytes replaced.
+std::string Shown(std::string_view word)
+{
+    constexpr std::size_t kShownBytes = 40;
+    std::string text = "\"";
+    for (const char c : word.substr(0, kShownBytes)) {
+        text += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    }
+    return text + (word.size() > kShownBytes ? "...\"" : "\"");
+}
+
+std::string Found(std::string_view word) { return word.empty() ? "the end of the file" : Shown(word); }
+
+std::string OnLine(std::size_t line, const std::string& problem)
+{
+    return "line " + std::to_string(line) + ": " + problem;
+}
+
+// One pass over the file in the order Assimp's reader takes it, with the open nodes on an explicit stack.
+class BvhWalk {
+public:
+    explicit BvhWalk(const MappedFile& file) : words_(file), file_size_(file.Size()) {}
+
+    std::string Problem()
+    {
+        std::string problem = Hierarchy();
+        return problem.empty() ? Motion() : problem;
+    }
+
+private:
+    struct OpenNode {
+        std::string_view name;
+        bool end_site = false;
+        bool has_child = false;
+    };
+
+    std::string Hierarchy()
+    {
+        std::string_view word = words_.Next();
+        if (word != "HIERARCHY") return OnLine(words_.Line(), "expected \"HIERARCHY\", found " + Found(word));
+        word = words_.Next();
+        if (word != "ROOT") return OnLine(words_.Line(), "expected \"ROOT\", found " + Found(word));
+        std::string problem = OpenJoint();
+        while (problem.empty() && !open_.empty()) problem = NodeEntry();
+        return problem;
+    }
+
+    // A ROOT or JOINT after its keyword: the name and the opening brace.
+    std::string OpenJoint()
+    {
+        const std::string_view name = words_.Next();
+        if (name.empty() || name == "{") return OnLine(words_.Line(), "expected a joint name, found " + Found(name));
+        if (name.find_first_of("{}") != std::string_view::npos) {
+            return OnLine(words_.Line(), "joint name " + Shown(name) + " holds a brace");
+        }
+        const std::string_view brace = words_.Next();
+        if (brace != "{") {
+            return OnLine(words_.Line(), "expected \"{\" after joint " + Shown(name) + ", found " + Found(brace));
+        }
+        ++joints_;
+        return Open({name, false});
+    }
+
+    // An End Site after "End": "Site" and the opening brace.
+    std::string OpenEndSite()
+    {
+        const std::string_view site = words_.Next();
+        if (site != "Site") return OnLine(words_.Line(), "expected \"Site\" after \"End\", found " + Found(site));
+        const std::string_view brace = words_.Next();
+        if (brace != "{") return OnLine(words_.Line(), "expected \"{\" after \"End Site\", found " + Found(brace));
+        return Open({"End Site", true});
+    }
+
+    std::string Open(const OpenNode& node)
+    {
+        if (open_.size() >= MAX_BVH_NESTING) {
+            return OnLine(words_.Line(), "its joints nest deeper than " + std::to_string(MAX_BVH_NESTING) + " levels");
+        }
+        if (!open_.empty()) open_.back().has_child = true;
+        open_.push_back(node);
+        return {};
+    }
+
+    // One entry in the body of the innermost open node. Assimp's reader writes a joint's channels through a
+    // reference into its list of joints, which the joint's children grow: channels (and, to keep one order,
+    // offsets) after a child are refused.
+    std::string NodeEntry()
+    {
+        const OpenNode node = open_.back();
+        const std::string_view word = words_.Next();
+        const std::size_t line = words_.Line();
+        if (word == "}") {
+            open_.pop_back();
+            return {};
+        }
+        if (word == "OFFSET") {
+            if (node.has_child) {
+                return OnLine(line, "OFFSET of joint " + Shown(node.name) + " comes after its children");
+            }
+            return Offset();
+        }
+        if (node.end_site) return OnLine(line, "expected \"OFFSET\" or \"}\" in an End Site, found " + Found(word));
+        if (word == "CHANNELS") {
+            if (node.has_child) {
+                return OnLine(line, "CHANNELS of joint " + Shown(node.name) + " come after its children");
+            }
+            return Channels(line);
+        }
+        if (word == "JOINT") return OpenJoint();
+        if (word == "End") return OpenEndSite();
+        return OnLine(line, "expected \"OFFSET\", \"CHANNELS\", \"JOINT\", \"End Site\" or \"}\" in joint " +
+                                Shown(node.name) + ", found " + Found(word));
+    }
+
+    std::string Offset()
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::string_view word = words_.Next();
+            if (!IsAssimpNumber(word)) {
+                return OnLine(words_.Line(), "expected a number after OFFSET, found " + Found(word));
+            }
+        }
+        return {};
+    }
+
+    // The count and the channel names after CHANNELS on `line`. Assimp converts the count to an unsigned
+    // integer and then reads that many words as names.
+    std::string Channels(std::size_t line)
+    {
+        const std::string_view count = words_.Next();
+        double value = 0.0;
+        if (!IsAssimpNumber(count) || !ReadBvhNumber(count, value)) {
+            return OnLine(words_.Line(), "expected a channel count after CHANNELS, found " + Found(count));
+        }
+        if (!ConvertsToCount(value)) {
+            return OnLine(words_.Line(), "the channel count " + Shown(count) + " is negative or not a number");
+        }
+        const std::uint64_t declared = TruncatedCount(value);
+        std::uint64_t named = 0;
+        while (IsBvhChannel(words_.Peek())) {
+            words_.Next();
+            ++named;
+        }
+        const std::string_view after = words_.Peek();
+        if (named < declared && !IsJointEntry(after)) {
+            words_.Next();
+            return OnLine(words_.Line(), "unknown channel " + Shown(after));
+        }
+        if (named != declared) {
+            return OnLine(line, "CHANNELS declares " + Shown(count) + " channels but names " + std::to_string(named));
+        }
+        channels_ += named;
+        return {};
+    }
+
+    std::string Motion()
+    {
+        std::string_view word = words_.Next();
+        if (word != "MOTION") {
+            return OnLine(words_.Line(), "expected \"MOTION\" after the hierarchy, found " + Found(word));
+        }
+        word = words_.Next();
+        if (word != "Frames:") return OnLine(words_.Line(), "expected \"Frames:\", found " + Found(word));
+        const std::string_view count = words_.Next();
+        std::uint64_t frames = 0;
+        std::string problem = FrameCountProblem(count, frames);
+        // Assimp refuses a count it cannot read whole on its own, with its own message.
+        if (!problem.empty() || !IsAssimpNumber(count)) return problem;
+
+        const std::string_view frame = words_.Next();
+        const std::string_view time = frame == "Frame" ? words_.Next() : std::string_view();
+        if (frame != "Frame" || time != "Time:") {
+            return OnLine(words_.Line(), "expected \"Frame Time:\", found " + Found(frame != "Frame" ? frame : time));
+        }
+        word = words_.Next();
+        if (!IsAssimpNumber(word)) return OnLine(words_.Line(), "expected a frame time, found " + Found(word));
+
+        // The count of values was bounded by the file's size above.
+        const std::uint64_t values = frames * channels_;
+        for (std::uint64_t i = 0; i < values; ++i) {
+            word = words_.Next();
+            if (word.empty()) {
+                return OnLine(words_.Line(), "the motion ends after " + std::to_string(i) + " of its " +
+                                                 std::to_string(values) + " values");
+            }
+            if (!IsAssimpNumber(word)) return OnLine(words_.Line(), "expected a motion value, found " + Shown(word));
+        }
+        return {};
+    }
+
+    // Weighs the frame count as Assimp reads it, which reserves room for every value of every frame and makes
+    // keys for every joint in every frame. A word that starts no number is left to Assimp.
+    std::string FrameCountProblem(std::string_view count, std::uint64_t& frames)
+    {
+        double value = 0.0;
+        if (!ReadBvhNumber(count, value)) return {};
+        // Quoted in the messages as written, but cut short: a count may be a word of any length.
+        const std::string written = Shown(count).substr(1, Shown(count).size() - 2);
+        if (!ConvertsToCount(value)) {
+            return OnLine(words_.Line(), "its frame count \"" + written + "\" is negative or not a number");
+        }
+        frames = TruncatedCount(value);
+        if (frames == 0) return {};
+        // Each value takes at least two bytes ("0 "), and a frame at least one value's room even when no joint
+        // has channels; divided to stay in range.
+        const std::uint64_t values_per_frame = std::max<std::uint64_t>(channels_, 1);
+        if (values_per_frame > file_size_ / 2 / frames) {
+            return OnLine(words_.Line(), "it declares " + written + " frames of " + std::to_string(channels_) +
+                                             " channel values, more than its " + std::to_string(file_size_) +
+                                             " bytes can hold");
+        }
+        if (joints_ > MAX_BVH_JOINT_FRAMES / frames) {
+            return OnLine(words_.Line(), "it declares " + written + " frames of " + std::to_string(joints_) +
+                                             " joints, more than the " + std::to_string(MAX_BVH_JOINT_FRAMES) +
+                                             " joint frames a motion may have");
+        }
+        return {};
+    }
+
+    BvhWords words_;
+    std::uint64_t file_size_;
+    // Nodes whose closing brace is still to come, innermost last; at most MAX_BVH_NESTING.
+    std::vector<OpenNode> open_;
+    // ROOT and JOINT nodes (End Sites get no key), and the channels of all of them.
+    std::uint64_t joints_ = 0;
+    std::uint64_t channels_ = 0;
+};
+
+}  // namespace
+
+std::string CheckBvh(const MappedFile& file) { return BvhWalk(file).Problem(); }
 
 }  // namespace ai_utils

@@ -2,13 +2,33 @@
 // The check that runs before Assimp reads a BVH file: one walk of the format's grammar, split into words
 // as Assimp's reader splits them, that refuses what the reader would mishandle. Used by zolt::AssimpImporter.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ai_utils {
 
 class MappedFile;
 
-// The reason a BVH file must not reach Assimp, or empty when it may.
+// Deepest nesting a BVH file may have, in nodes: the root, each joint and an End Site are one level each.
+// Real skeletons stay far below it, and Assimp's reader recurses once per level.
+constexpr std::size_t MAX_BVH_NESTING = 256;
+
+// Most joints times frames a BVH motion may have. Assimp makes a key for every joint in every frame, those
+// without channels too (which take no bytes of the file), and the skeleton import keeps each: a motion at
+// this limit costs under a second and about 100 MB beyond reading its values. Real captures stay below it
+// (31 joints for nine minutes at 120 frames a second).
+constexpr std::uint64_t MAX_BVH_JOINT_FRAMES = std::uint64_t{1} << 21;
+
+// The reason a BVH file must not reach Assimp ("line N: ..."), or empty when it may. The hierarchy must
+// keep the order Assimp's reader handles: in each joint OFFSET and CHANNELS before the children (the reader
+// writes late channels through a stale reference), names without braces, as many known channel names as
+// CHANNELS declares, at most MAX_BVH_NESTING levels. The frame count is read as Assimp reads it (sign,
+// fraction, exponent, nan and inf); it must not be nan or -1 and below (Assimp wraps those to a
+// machine-dependent count). The frames times the channel values of all joints (at least one) must fit the
+// file's size, each value taking at least two bytes of text ("0 "), since Assimp reserves room for every
+// declared value before reading one; the frames times the joints (ROOT and JOINT, with or without
+// channels) must stay within MAX_BVH_JOINT_FRAMES; and every declared value must follow.
 std::string CheckBvh(const MappedFile& file);
 
 }  // namespace ai_utils
