@@ -1,13 +1,1155 @@
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <pugixml.hpp>
+
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 
+// The rules follow Assimp 5.2.5's COLLADA reader (code/AssetLib/Collada/ColladaParser.cpp and
+// ColladaLoader.cpp). Where a file could name the same id twice, the check takes the least room any of
+// the definitions gives, so it never trusts more than Assimp may find.
 namespace ai_utils {
+namespace {
 
-// Filled in by the walk of the COLLADA document; every file may reach Assimp until then.
-std::string CheckCollada(const MappedFile&)
+using Element = pugi::xml_node;
+constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
+
+bool Is(Element element, const char* name)
 {
+    return std::strcmp(element.name(), name) == 0;
+}
+
+// `<name id="...">` for messages, the id only when there is one.
+std::string Describe(Element element)
+{
+    std::string text = "<" + std::string(element.name()) + ">";
+    const char* id = element.attribute("id").as_string();
+    if (*id != '\0') text += " \"" + std::string(id).substr(0, 64) + "\"";
+    return text;
+}
+
+// The first word at `text`, shortened, for messages.
+std::string Quote(const char* text)
+{
+    std::string word;
+    while (*text != '\0' && *text != ' ' && *text != '\n' && word.size() < 24) word += *text++;
+    return "\"" + word + "\"";
+}
+
+// Visits the elements below `root` in document order, as Assimp's pre-order XmlNodeIterator lists them,
+// without recursion; stops when `visit` returns false.
+template <class Visit>
+void ForEachBelow(Element root, Visit&& visit)
+{
+    Element node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && !visit(node)) return;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) node = node.parent();
+        if (node == root) return;
+        node = node.next_sibling();
+    }
+}
+
+bool Deeper(Element root, std::size_t limit)
+{
+    std::size_t depth = 1;
+    Element node = root.first_child();
+    while (node) {
+        if (node.first_child()) {
+            node = node.first_child();
+            if (++depth > limit) return true;
+            continue;
+        }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node == root) return false;
+        node = node.next_sibling();
+    }
+    return false;
+}
+
+// What SkipSpacesAndLineEnd steps over; form feeds and vertical tabs are not among them.
+bool IsReaderSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void SkipReaderSpace(const char*& c)
+{
+    while (IsReaderSpace(*c)) ++c;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of `text` once trimmed as ai_trim trims it (std::isspace in the C locale).
+const char* TrimmedEnd(const char* text)
+{
+    const char* end = text + std::strlen(text);
+    while (end > text && std::strchr(" \t\n\v\f\r", end[-1]) != nullptr) --end;
+    return end;
+}
+
+const char* TrimmedStart(const char* text)
+{
+    while (*text != '\0' && std::strchr(" \t\n\v\f\r", *text) != nullptr) ++text;
+    return text;
+}
+
+enum class Number { READ, NOT_A_NUMBER, MISREAD };
+
+// strtoul10_64: false where its overflow test trips (it then returns 0 without moving on).
+bool ReadWhole(const char*& c, std::uint64_t& value)
+{
+    value = 0;
+    const char* p = c;
+    while (IsDigit(*p)) {
+        const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (next < value) return false;
+        value = next;
+        ++p;
+    }
+    c = p;
+    return true;
+}
+
+// One number as fast_atoreal_move reads it (',' too starts a fraction); the value in double precision.
+Number ReadReal(const char*& c, double& out)
+{
+    const bool negative = *c == '-';
+    if (negative || *c == '+') ++c;
+    if (strncasecmp(c, "nan", 3) == 0) {
+        c += 3;
+        out = std::numeric_limits<double>::quiet_NaN();
+        return Number::READ;
+    }
+    if (strncasecmp(c, "inf", 3) == 0) {
+        c += 3;
+        if (strncasecmp(c, "inity", 5) == 0) c += 5;
+        out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return Number::READ;
+    }
+    const auto starts_fraction = [](const char* p) { return (*p == '.' || *p == ',') && IsDigit(p[1]); };
+    if (!IsDigit(*c) && !starts_fraction(c)) return Number::NOT_A_NUMBER;
+    double value = 0.0;
+    if (*c != '.' && *c != ',') {
+        std::uint64_t whole = 0;
+        if (!ReadWhole(c, whole)) return Number::MISREAD;
+        value = static_cast<double>(whole);
+    }
+    if (starts_fraction(c)) {
+        ++c;
+        std::uint64_t digits = 0;
+        int used = 0;
+        for (; IsDigit(*c); ++c) {
+            if (used == 15) continue;  // Assimp keeps 15 decimals and skips the rest
+            digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
+            ++used;
+        }
+        value += static_cast<double>(digits) / std::pow(10.0, used);
+    } else if (*c == '.') {
+        ++c;
+    }
+    if (*c == 'e' || *c == 'E') {
+        ++c;
+        const bool down = *c == '-';
+        if (down || *c == '+') ++c;
+        if (!IsDigit(*c)) return Number::NOT_A_NUMBER;
+        std::uint64_t exponent = 0;
+        if (!ReadWhole(c, exponent)) return Number::MISREAD;
+        const double power = static_cast<double>(std::min<std::uint64_t>(exponent, 100000));
+        value *= std::pow(10.0, down ? -power : power);
+    }
+    out = negative ? -value : value;
+    return Number::READ;
+}
+
+// The values of a float_array as ReadDataArray reads them, in `values` when it is given.
+std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
+{
+    const char* text = array.text().as_string();
+    const char* c = TrimmedStart(text);
+    const char* end = TrimmedEnd(text);
+    count = 0;
+    while (c < end) {
+        const char* start = c;
+        double value = 0.0;
+        const Number read = ReadReal(c, value);
+        if (read == Number::NOT_A_NUMBER) {
+            return Describe(array) + " holds " + Quote(start) + ", which is not a number";
+        }
+        if (read == Number::MISREAD) {
+            return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
+        }
+        ++count;
+        if (values != nullptr) values->push_back(value);
+        SkipReaderSpace(c);
+    }
     return {};
+}
+
+// The names of a Name_array or IDREF_array as ReadDataArray splits them.
+std::string CountNames(Element array, std::size_t& count)
+{
+    const char* text = array.text().as_string();
+    const char* c = TrimmedStart(text);
+    const char* end = TrimmedEnd(text);
+    count = 0;
+    while (c < end) {
+        const char* start = c;
+        while (*c != '\0' && !IsReaderSpace(*c) && *c != '\f') ++c;
+        ++count;
+        SkipReaderSpace(c);
+        // A form feed ends a name but is never stepped over: Assimp reads empty names from there on.
+        if (c == start) return Describe(array) + " separates its names with a form feed";
+    }
+    return {};
+}
+
+// Unsigned whole numbers separated by spaces, as strtoul10 reads <vcount> and <v>: anything else is read
+// as a run of zeros without moving on.
+template <class Take>
+std::string ReadCounts(Element list, Take&& take)
+{
+    const char* c = list.text().as_string();
+    SkipReaderSpace(c);
+    std::uint64_t position = 0;
+    while (*c != '\0') {
+        if (!IsDigit(*c)) return Describe(list) + " holds " + Quote(c) + ", which is not a whole number";
+        std::uint64_t value = 0;
+        for (; IsDigit(*c); ++c) value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(*c - '0'), kHuge);
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return Describe(list) + " holds a number beyond what Assimp reads";
+        }
+        std::string problem = take(position++, value);
+        if (!problem.empty()) return problem;
+        SkipReaderSpace(c);
+    }
+    return {};
+}
+
+// The indices of a <p> as ReadPrimitives reads them (strtol10; negative ones become 0). Any character
+// but digits, signs and spaces stops its reading loop for good while the index list grows.
+template <class Take>
+std::string ReadIndices(Element list, Take&& take)
+{
+    const char* c = list.text().as_string();
+    SkipReaderSpace(c);
+    std::uint64_t position = 0;
+    while (*c != '\0') {
+        if (!IsDigit(*c) && *c != '-' && *c != '+') {
+            return "<p> in " + Describe(list.parent()) + " holds " + Quote(c) + ", which is not a number";
+        }
+        const bool negative = *c == '-';
+        if (negative || *c == '+') ++c;
+        std::uint64_t value = 0;
+        for (; IsDigit(*c); ++c) value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(*c - '0'), kHuge);
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            return "<p> in " + Describe(list.parent()) + " holds an index beyond what Assimp reads";
+        }
+        std::string problem = take(position++, negative ? 0 : value);
+        if (!problem.empty()) return problem;
+        SkipReaderSpace(c);
+    }
+    return {};
+}
+
+// The text after a leading '#', or nothing for any other reference (Assimp throws on those).
+bool LocalReference(const char* url, std::string& id)
+{
+    if (url[0] != '#') return false;
+    id = url + 1;
+    return true;
+}
+
+// An array as the data library holds it: its values, and whether they are names.
+struct ArraySize {
+    std::uint64_t floats = kHuge;  // fewest numbers any definition gives (0 for names)
+    std::uint64_t names = kHuge;   // fewest names any definition gives (0 for numbers)
+};
+
+// An accessor as ReadAccessor stores it.
+struct Accessor {
+    std::uint64_t count = 0;  // read as int and kept as size_t: a negative count is huge
+    std::uint64_t offset = 0;
+    std::uint64_t stride = 1;
+    std::uint64_t size = 0;        // values per item its params' types promise (float4x4: 16)
+    std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
+    std::string array;
+    Element element;
+};
+
+// All definitions of a source at once: the least any of them offers and the most any of them reads.
+struct SourceSummary {
+    std::uint64_t fewest_items = kHuge;
+    std::uint64_t widest_item = 0;  // the accessor size in values
+    std::uint64_t fewest_floats = kHuge;
+    std::uint64_t most_floats = 0;
+    std::string names;  // an array of names some definition reads, if any
+};
+
+// Whether items [0, items) of the accessor, `width` values each, lie inside `values`.
+bool Fits(const Accessor& accessor, std::uint64_t items, std::uint64_t width, std::uint64_t values)
+{
+    if (items == 0) return true;
+    if (accessor.stride != 0 && items - 1 > values / accessor.stride) return false;
+    return accessor.offset + accessor.stride * (items - 1) + width <= values;
+}
+
+// Where a skin's vertex weights stand in the file.
+struct VertexWeights {
+    Element element;
+    std::int64_t count = 0;
+    std::uint64_t vcount_entries = 0;
+    std::uint64_t weights = 0;  // sum of vcount: the pairs Assimp reads from <v>
+    bool has_vcount = false;
+    Element v;
+    std::string joint_source;  // the JOINT input of <vertex_weights>
+    std::string weight_source;
+};
+
+struct Controller {
+    Element element;
+    std::string id;
+    std::string mesh_id;
+    bool morph = false;
+    std::string joint_source;
+    std::string matrix_source;
+    VertexWeights weights;
+};
+
+struct Input {
+    int type = 0;  // 0: a semantic Assimp drops
+    bool vertex = false;
+    bool color = false;
+    std::uint64_t offset = 0;
+    std::string source;
+};
+
+class ColladaChecker {
+public:
+    std::string Check(Element collada);
+
+private:
+    std::string CheckArraysAndSources(Element collada);
+    std::string CheckArray(Element array);
+    void ReadSource(Element source);
+    std::string CheckAccessors();
+    std::string CheckImage(Element image);
+    std::string CheckMeshes(Element collada);
+    std::string CheckMesh(Element mesh, std::uint64_t& highest_position);
+    std::string CheckPrimitives(Element primitives, const std::vector<Input>& per_vertex,
+                                std::uint64_t& highest_position);
+    std::string CheckInputData(const Input& input, Element where, std::uint64_t& items);
+    std::string CheckControllers(Element collada);
+    std::string ReadController(Element element, Controller& controller);
+    std::string CheckSkin(const Controller& controller);
+    std::string CheckAnimations(Element collada);
+    std::string CheckChannel(Element animation, const std::string& target, const std::string& times,
+                             const std::string& values);
+    std::string CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles);
+    std::string CheckNodes(Element collada);
+    const std::vector<double>* ArrayValues(const std::string& id);
+    const SourceSummary* Summary(const std::string& id);
+
+    bool format_1_4_ = false;
+    bool format_1_5_ = true;
+    std::unordered_map<std::string, ArraySize> arrays_;
+    std::unordered_map<std::string, Element> last_array_;
+    std::unordered_map<std::string, std::vector<double>> parsed_arrays_;
+    std::unordered_map<std::string, std::vector<Accessor>> accessors_;
+    std::unordered_map<std::string, SourceSummary> summaries_;
+    std::unordered_map<std::string, std::uint64_t> highest_position_;  // by geometry id
+    bool node_without_transform_ = false;
+    double angle_subsamples_ = 0.0;
+};
+
+std::string ColladaChecker::Check(Element collada)
+{
+    // ReadContents: the version picks how images are read.
+    const char* version = collada.attribute("version").as_string();
+    if (std::strncmp(version, "1.4", 3) == 0 || std::strncmp(version, "1.3", 3) == 0) format_1_5_ = false;
+    format_1_4_ = std::strncmp(version, "1.4", 3) == 0;
+
+    std::string problem = CheckArraysAndSources(collada);
+    if (problem.empty()) problem = CheckAccessors();
+    if (problem.empty()) problem = CheckNodes(collada);
+    if (problem.empty()) problem = CheckMeshes(collada);
+    if (problem.empty()) problem = CheckControllers(collada);
+    if (problem.empty()) problem = CheckAnimations(collada);
+    return problem;
+}
+
+// Arrays, sources, images and node transforms, wherever they stand.
+std::string ColladaChecker::CheckArraysAndSources(Element collada)
+{
+    std::string problem;
+    ForEachBelow(collada, [&](Element element) {
+        if (Is(element, "float_array") || Is(element, "Name_array") || Is(element, "IDREF_array")) {
+            problem = CheckArray(element);
+        } else if (Is(element, "source")) {
+            ReadSource(element);
+        } else if (Is(element, "image")) {
+            problem = CheckImage(element);
+        } else if (Is(element, "node") || Is(element, "visual_scene")) {
+            // CalculateResultTransform asserts on a skew step.
+            if (element.child("skew")) problem = Describe(element) + " has a <skew> step, which Assimp aborts on";
+        }
+        return problem.empty();
+    });
+    return problem;
+}
+
+// ReadDataArray reads exactly `count` values (none without the attribute) and keeps no more.
+std::string ColladaChecker::CheckArray(Element array)
+{
+    const bool names = !Is(array, "float_array");
+    std::size_t held = 0;
+    std::string problem = names ? CountNames(array, held) : ReadReals(array, held, nullptr);
+    if (!problem.empty()) return problem;
+    const pugi::xml_attribute count = array.attribute("count");
+    if (!count && held > 0) return Describe(array) + " has no count";
+    if (count && count.as_uint() != held) {
+        return Describe(array) + " declares " + std::to_string(count.as_uint()) + " values but holds " +
+               std::to_string(held);
+    }
+    const std::string id = array.attribute("id").as_string();
+    ArraySize& size = arrays_[id];
+    size.floats = std::min<std::uint64_t>(size.floats, names ? 0 : held);
+    size.names = std::min<std::uint64_t>(size.names, names ? held : 0);
+    last_array_[id] = array;
+    return {};
+}
+
+// ReadSource and ReadAccessor: the first <accessor> of each <technique_common> below a source, stored
+// under the source's id.
+void ColladaChecker::ReadSource(Element source)
+{
+    const std::string id = source.attribute("id").as_string();
+    ForEachBelow(source, [&](Element technique) {
+        if (!Is(technique, "technique_common")) return true;
+        const Element element = technique.child("accessor");
+        Accessor accessor;
+        if (!element || !LocalReference(element.attribute("source").as_string(), accessor.array)) return true;
+        accessor.element = element;
+        accessor.count = static_cast<std::uint64_t>(static_cast<std::size_t>(element.attribute("count").as_int()));
+        accessor.offset = element.attribute("offset").as_uint();
+        if (element.attribute("stride")) accessor.stride = element.attribute("stride").as_uint();
+        std::uint64_t params = 0;
+        ForEachBelow(element, [&](Element param) {
+            if (!Is(param, "param")) return true;
+            const std::string name = param.attribute("name").as_string();
+            if (param.attribute("name") && name.size() == 1 && std::strchr("XYZRGBASTPUV", name[0]) != nullptr) {
+                accessor.sub_offset = std::max(accessor.sub_offset, params);
+            }
+            if (param.attribute("type")) accessor.size += std::strcmp(param.attribute("type").as_string(), "float4x4") == 0 ? 16 : 1;
+            ++params;
+            return true;
+        });
+        accessors_[id].push_back(accessor);
+        return true;
+    });
+}
+
+// An accessor must stay inside its array: the mesh reader takes four values at its sub-offsets from
+// every item below the count, the animation reader its size in values (ReadFloat asserts).
+std::string ColladaChecker::CheckAccessors()
+{
+    for (const auto& [id, definitions] : accessors_) {
+        for (const Accessor& accessor : definitions) {
+            const auto array = arrays_.find(accessor.array);
+            if (array == arrays_.end()) continue;  // Assimp gives up on a missing array itself
+            const std::uint64_t values = std::max(array->second.floats, array->second.names);
+            const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
+            if (!Fits(accessor, accessor.count, width, values)) {
+                return "the accessor of <source> \"" + id.substr(0, 64) + "\" reaches beyond the " +
+                       std::to_string(values) + " values of its array";
+            }
+        }
+    }
+    return {};
+}
+
+// ReadImage: a file name that decodes to nothing trips UriDecodePath's assertion; an embedded hex image is
+// decoded over twice its length.
+std::string ColladaChecker::CheckImage(Element image)
+{
+    const auto empty_path = [](const char* text) { return *text == '\0' || std::strcmp(text, "file://") == 0; };
+    for (Element child = image.first_child(); child; child = child.next_sibling()) {
+        if (Is(child, "image")) continue;
+        if (Is(child, "init_from")) {
+            if (format_1_4_ && empty_path(child.text().as_string())) {
+                return Describe(image) + " has an empty <init_from>, which Assimp aborts on";
+            }
+            continue;
+        }
+        if (!format_1_5_) continue;
+        if (const Element ref = child.child("ref")) {
+            if (empty_path(ref.text().as_string())) return Describe(image) + " has an empty <ref>, which Assimp aborts on";
+        } else if (const Element hex = child.child("hex")) {
+            const char* data = hex.text().as_string();
+            if (*data != '\0' && !IsReaderSpace(*data) && *data != '\f') {
+                return Describe(image) + " embeds a hex image, which Assimp decodes past its end";
+            }
+        }
+    }
+    return {};
+}
+
+// ReadGeometryLibrary and ReadMesh: sources, <vertices> and primitives below each mesh, in document order.
+std::string ColladaChecker::CheckMeshes(Element collada)
+{
+    for (Element library = collada.child("library_geometries"); library;
+         library = library.next_sibling("library_geometries")) {
+        for (Element geometry = library.child("geometry"); geometry; geometry = geometry.next_sibling("geometry")) {
+            std::uint64_t& highest = highest_position_[geometry.attribute("id").as_string()];
+            for (Element mesh = geometry.child("mesh"); mesh; mesh = mesh.next_sibling("mesh")) {
+                std::string problem = CheckMesh(mesh, highest);
+                if (!problem.empty()) return problem;
+            }
+        }
+    }
+    return {};
+}
+
+Input ReadInput(Element element)
+{
+    static const char* const kTypes[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX",
+                                         "BINORMAL", "TEXBINORMAL", "TANGENT", "TEXTANGENT"};
+    Input input;
+    const char* semantic = element.attribute("semantic").as_string();
+    for (int i = 0; i < 9; ++i) {
+        if (std::strcmp(semantic, kTypes[i]) == 0) input.type = i + 1;
+    }
+    input.vertex = std::strcmp(semantic, "VERTEX") == 0;
+    input.color = std::strcmp(semantic, "COLOR") == 0;
+    input.offset = element.attribute("offset").as_uint();
+    if (!LocalReference(element.attribute("source").as_string(), input.source)) input.type = 0;
+    return input;
+}
+
+std::string ColladaChecker::CheckMesh(Element mesh, std::uint64_t& highest_position)
+{
+    std::vector<Input> per_vertex;
+    std::string problem;
+    ForEachBelow(mesh, [&](Element element) {
+        if (Is(element, "vertices")) {
+            for (Element input = element.child("input"); input; input = input.next_sibling("input")) {
+                const Input read = ReadInput(input);
+                if (read.type != 0) per_vertex.push_back(read);
+            }
+        } else if (Is(element, "triangles") || Is(element, "lines") || Is(element, "linestrips") ||
+                   Is(element, "polygons") || Is(element, "polylist") || Is(element, "trifans") ||
+                   Is(element, "tristrips")) {
+            problem = CheckPrimitives(element, per_vertex, highest_position);
+        }
+        return problem.empty();
+    });
+    return problem;
+}
+
+const SourceSummary* ColladaChecker::Summary(const std::string& id)
+{
+    const auto cached = summaries_.find(id);
+    if (cached != summaries_.end()) return &cached->second;
+    const auto found = accessors_.find(id);
+    if (found == accessors_.end()) return nullptr;  // Assimp gives up on a missing source itself
+    SourceSummary& summary = summaries_[id];
+    for (const Accessor& accessor : found->second) {
+        summary.fewest_items = std::min(summary.fewest_items, accessor.count);
+        summary.widest_item = std::max(summary.widest_item, accessor.size);
+        const auto array = arrays_.find(accessor.array);
+        if (array == arrays_.end()) continue;
+        summary.fewest_floats = std::min(summary.fewest_floats, array->second.floats);
+        summary.most_floats = std::max(summary.most_floats, array->second.floats);
+        if (array->second.floats == 0 && accessor.count > 0) summary.names = accessor.array;
+    }
+    return &summary;
+}
+
+// The data an input reads: numbers (the mesh reader takes &mValues[0] of a names array), a colour of at
+// most four values (more overrun aiColor4D), and `items` its accessors hold.
+std::string ColladaChecker::CheckInputData(const Input& input, Element where, std::uint64_t& items)
+{
+    items = kHuge;
+    const SourceSummary* summary = Summary(input.source);
+    if (summary == nullptr) return {};
+    items = summary->fewest_items;
+    if (!summary->names.empty()) {
+        return "an <input> of " + Describe(where) + " reads the names of \"" + summary->names.substr(0, 64) +
+               "\" as numbers";
+    }
+    if (input.color && summary->widest_item > 4) {
+        return "the COLOR <input> of " + Describe(where) + " has " + std::to_string(summary->widest_item) +
+               " values per colour, more than the four Assimp holds";
+    }
+    return {};
+}
+
+// ReadIndexData and ReadPrimitives, for one primitives element.
+std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vector<Input>& per_vertex,
+                                            std::uint64_t& highest_position)
+{
+    const std::uint64_t count = primitives.attribute("count").as_uint();
+    const bool polylist = Is(primitives, "polylist");
+    const bool polygons = Is(primitives, "polygons");
+    std::vector<Input> per_index;
+    bool has_vcount = false;
+    std::uint64_t vcount_sum = 0;
+    std::uint64_t lists = 0;
+    std::string problem;
+
+    // Items behind the VERTEX index: the fewest any per-vertex input's accessors hold.
+    std::uint64_t vertex_items = kHuge;
+    for (const Input& input : per_vertex) {
+        if (input.vertex) continue;
+        std::uint64_t items = kHuge;
+        problem = CheckInputData(input, primitives, items);
+        if (!problem.empty()) return problem;
+        vertex_items = std::min(vertex_items, items);
+    }
+
+    ForEachBelow(primitives, [&](Element element) {
+        if (Is(element, "input")) {
+            const Input input = ReadInput(element);
+            if (input.type != 0) per_index.push_back(input);
+        } else if (Is(element, "vcount") && count > 0) {
+            has_vcount = true;
+            std::uint64_t entries = 0;
+            problem = ReadCounts(element, [&](std::uint64_t, std::uint64_t value) {
+                if (entries++ < count) vcount_sum += value;
+                return std::string();
+            });
+            if (problem.empty() && entries != count) {
+                problem = "<vcount> of " + Describe(primitives) + " holds " + std::to_string(entries) +
+                          " polygon sizes for its count of " + std::to_string(count);
+            }
+        } else if (Is(element, "p")) {
+            ++lists;
+            if (count == 0) return true;  // Assimp reads no indices then
+            std::uint64_t offsets = 1;
+            std::uint64_t vertex_offset = kHuge;
+            for (const Input& input : per_index) {
+                offsets = std::max(offsets, input.offset + 1);
+                if (input.vertex) vertex_offset = input.offset;
+            }
+            if (vertex_offset == kHuge) {
+                problem = Describe(primitives) + " has no VERTEX input, so Assimp indexes before its index list";
+                return false;
+            }
+            if (polylist && !has_vcount) {
+                problem = Describe(primitives) + " has no <vcount> before its <p>";
+                return false;
+            }
+            // The items each offset may name: the fewest of the inputs at that offset.
+            std::unordered_map<std::uint64_t, std::uint64_t> limits;
+            limits[vertex_offset] = vertex_items;
+            for (const Input& input : per_index) {
+                if (input.vertex) continue;
+                std::uint64_t items = kHuge;
+                problem = CheckInputData(input, primitives, items);
+                if (!problem.empty()) return false;
+                auto [limit, fresh] = limits.emplace(input.offset, items);
+                if (!fresh) limit->second = std::min(limit->second, items);
+            }
+            std::uint64_t held = 0;
+            problem = ReadIndices(element, [&](std::uint64_t position, std::uint64_t index) {
+                ++held;
+                const std::uint64_t offset = position % offsets;
+                if (offset == vertex_offset) highest_position = std::max(highest_position, index);
+                const auto limit = limits.find(offset);
+                if (limit != limits.end() && index >= limit->second) {
+                    return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) + " of a source with " +
+                           std::to_string(limit->second);
+                }
+                return std::string();
+            });
+            if (!problem.empty()) return false;
+            std::uint64_t corners = 0;
+            if (polylist) corners = vcount_sum;
+            if (Is(primitives, "triangles")) corners = 3 * count;
+            if (Is(primitives, "lines")) corners = 2 * count;
+            if (corners > 0 && !Is(primitives, "lines") && (corners > kHuge / offsets || held != corners * offsets)) {
+                problem = "<p> of " + Describe(primitives) + " holds " + std::to_string(held) + " indices where its count needs " +
+                          (corners > kHuge / offsets ? std::string("more") : std::to_string(corners * offsets));
+            } else if (corners == 0 && held % offsets != 0) {
+                problem = "<p> of " + Describe(primitives) + " holds " + std::to_string(held) +
+                          " indices, not whole vertices of " + std::to_string(offsets);
+            }
+        }
+        return problem.empty();
+    });
+    if (!problem.empty()) return problem;
+
+    // ReadIndexData asserts that the primitives read match the count: one <p> per polygon, a single <p>
+    // for triangles and polylists.
+    const bool asserted = polygons || polylist || Is(primitives, "triangles");
+    const std::uint64_t read = polygons ? lists : lists * count;
+    if (asserted && read != count) {
+        return Describe(primitives) + " declares " + std::to_string(count) + " primitives but its <p> lists hold " +
+               std::to_string(read);
+    }
+    return {};
+}
+
+std::string ColladaChecker::CheckControllers(Element collada)
+{
+    std::unordered_map<std::string, std::size_t> by_id;
+    std::vector<Controller> controllers;
+    for (Element library = collada.child("library_controllers"); library;
+         library = library.next_sibling("library_controllers")) {
+        for (Element element = library.child("controller"); element; element = element.next_sibling("controller")) {
+            if (!element.attribute("id")) continue;
+            Controller controller;
+            std::string problem = ReadController(element, controller);
+            if (!problem.empty()) return problem;
+            by_id[controller.id] = controllers.size();
+            controllers.push_back(std::move(controller));
+        }
+    }
+    // PostProcessControllers follows mesh ids through controllers until one is no controller's id: a
+    // loop never ends.
+    for (Controller& controller : controllers) {
+        if (controller.mesh_id.empty()) continue;
+        std::size_t steps = 0;
+        for (auto next = by_id.find(controller.mesh_id); next != by_id.end();
+             next = by_id.find(controllers[next->second].mesh_id)) {
+            if (++steps > controllers.size()) {
+                return Describe(controller.element) + " refers to its mesh through a loop of controllers";
+            }
+            controller.mesh_id = controllers[next->second].mesh_id;
+        }
+    }
+    for (const Controller& controller : controllers) {
+        std::string problem = CheckSkin(controller);
+        if (!problem.empty()) return problem;
+    }
+    return {};
+}
+
+// ReadController walks every element below the controller.
+std::string ColladaChecker::ReadController(Element element, Controller& controller)
+{
+    controller.element = element;
+    controller.id = element.attribute("id").as_string();
+    std::string problem;
+    int weight_lists = 0;
+    ForEachBelow(element, [&](Element child) {
+        if (Is(child, "morph")) {
+            controller.morph = true;
+            controller.mesh_id = child.attribute("source").as_string();
+        } else if (Is(child, "skin")) {
+            const std::string source = child.attribute("source").as_string();
+            if (!source.empty()) controller.mesh_id = source.substr(1);
+        } else if (Is(child, "joints")) {
+            for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
+                const char* semantic = input.attribute("semantic").as_string();
+                std::string source;
+                if (!LocalReference(input.attribute("source").as_string(), source)) continue;
+                if (std::strcmp(semantic, "JOINT") == 0) controller.joint_source = source;
+                if (std::strcmp(semantic, "INV_BIND_MATRIX") == 0) controller.matrix_source = source;
+            }
+        } else if (Is(child, "vertex_weights")) {
+            // A second list resizes the first one's counts and keeps them.
+            if (++weight_lists > 1) {
+                problem = Describe(element) + " has more than one <vertex_weights>";
+                return false;
+            }
+            VertexWeights& weights = controller.weights;
+            weights.element = child;
+            weights.count = child.attribute("count").as_int();
+            for (Element part = child.first_child(); part && problem.empty(); part = part.next_sibling()) {
+                if (Is(part, "input")) {
+                    const char* semantic = part.attribute("semantic").as_string();
+                    std::string source;
+                    if (!LocalReference(part.attribute("source").as_string(), source)) continue;
+                    if (std::strcmp(semantic, "JOINT") == 0) weights.joint_source = source;
+                    if (std::strcmp(semantic, "WEIGHT") == 0) weights.weight_source = source;
+                } else if (Is(part, "vcount") && weights.count > 0) {
+                    weights.has_vcount = true;
+                    weights.vcount_entries = 0;
+                    weights.weights = 0;
+                    problem = ReadCounts(part, [&](std::uint64_t, std::uint64_t value) {
+                        if (weights.vcount_entries++ < static_cast<std::uint64_t>(weights.count)) weights.weights += value;
+                        return std::string();
+                    });
+                } else if (Is(part, "v") && weights.count > 0) {
+                    if (!weights.has_vcount) {
+                        problem = "<v> of " + Describe(element) + " comes before its <vcount>";
+                    }
+                    weights.v = part;
+                }
+            }
+            // ReadControllerWeights sizes its counts from the attribute and reads that many from <vcount>.
+            if (problem.empty() && weights.count > 0 &&
+                weights.vcount_entries != static_cast<std::uint64_t>(weights.count)) {
+                problem = "<vertex_weights> of " + Describe(element) + " declares " + std::to_string(weights.count) +
+                          " vertices but its <vcount> holds " + std::to_string(weights.vcount_entries);
+            }
+        } else if (Is(child, "targets")) {
+            // The <targets> loop reads the controller's first child instead of its own inputs: only there
+            // does Assimp find morph targets, whose meshes it then builds recursively without end when
+            // their names match, and a source without text is read past its end.
+            const Element first = element.first_child();
+            const char* semantic = first.attribute("semantic").as_string();
+            if (Is(first, "input") && (std::strcmp(semantic, "MORPH_TARGET") == 0 || std::strcmp(semantic, "MORPH_WEIGHT") == 0)) {
+                problem = Describe(element) + " opens with a morph <input>, which Assimp misreads";
+            }
+        }
+        return problem.empty();
+    });
+    return problem;
+}
+
+// CreateMesh: every vertex of the skinned mesh looks up its weights by position index, every pair in <v>
+// names a joint (the bone list has one entry per joint name) and a weight, and each joint has twelve
+// matrix values read.
+std::string ColladaChecker::CheckSkin(const Controller& controller)
+{
+    const VertexWeights& weights = controller.weights;
+    if (controller.morph || !weights.element) return {};
+    const std::string where = "<vertex_weights> of " + Describe(controller.element);
+    // Without a count (or with one below 1) there are no weight lists at all, and any position is beyond.
+    const auto mesh = highest_position_.find(controller.mesh_id);
+    if (mesh != highest_position_.end() &&
+        (weights.count <= 0 || mesh->second >= static_cast<std::uint64_t>(weights.count))) {
+        return where + " has " + std::to_string(std::max<std::int64_t>(weights.count, 0)) + " vertices but its mesh uses position " +
+               std::to_string(mesh->second);
+    }
+    std::uint64_t joints = kHuge;
+    if (const auto found = accessors_.find(controller.joint_source); found != accessors_.end()) {
+        for (const Accessor& accessor : found->second) {
+            const auto array = arrays_.find(accessor.array);
+            if (array == arrays_.end()) continue;
+            joints = std::min(joints, array->second.names);
+            if (!Fits(accessor, array->second.names, 1, array->second.names)) {
+                return "the joint names of " + Describe(controller.element) + " are read beyond their array";
+            }
+        }
+    }
+    if (joints != kHuge && joints > 0) {
+        if (const auto found = accessors_.find(controller.matrix_source); found != accessors_.end()) {
+            for (const Accessor& accessor : found->second) {
+                const auto array = arrays_.find(accessor.array);
+                if (array != arrays_.end() && !Fits(accessor, joints, 12, array->second.floats)) {
+                    return "the bind matrices of " + Describe(controller.element) + " are fewer than its " +
+                           std::to_string(joints) + " joints";
+                }
+            }
+        }
+    }
+    // Weights by index: the fewest items any definition of the WEIGHT source holds.
+    std::uint64_t weight_items = kHuge;
+    if (const auto found = accessors_.find(weights.weight_source); found != accessors_.end()) {
+        for (const Accessor& accessor : found->second) {
+            const auto array = arrays_.find(accessor.array);
+            if (array == arrays_.end() || array->second.floats == 0) continue;  // no values: every weight is 1
+            const std::uint64_t values = array->second.floats;
+            const std::uint64_t items =
+                values <= accessor.offset ? 0 : (accessor.stride == 0 ? kHuge : (values - accessor.offset - 1) / accessor.stride + 1);
+            weight_items = std::min(weight_items, items);
+        }
+    }
+    if (!weights.v) return {};
+    const std::uint64_t needed = 2 * weights.weights;
+    std::uint64_t held = 0;
+    std::string problem = ReadCounts(weights.v, [&](std::uint64_t position, std::uint64_t value) {
+        ++held;
+        if (position >= needed) return std::string();
+        if (position % 2 == 0 && joints != kHuge && value >= joints) {
+            return where + " names joint " + std::to_string(value) + " of " + std::to_string(joints);
+        }
+        if (position % 2 == 1 && value >= weight_items) {
+            return where + " names weight " + std::to_string(value) + " of " + std::to_string(weight_items);
+        }
+        return std::string();
+    });
+    if (!problem.empty()) return problem;
+    if (held < needed) {
+        return where + " has " + std::to_string(held) + " values in <v> where its <vcount> needs " + std::to_string(needed);
+    }
+    return {};
+}
+
+// ReadAnimationLibrary and ReadAnimation (nested animations), then CreateAnimation for each channel.
+std::string ColladaChecker::CheckAnimations(Element collada)
+{
+    std::vector<Element> pending;
+    for (Element library = collada.child("library_animations"); library;
+         library = library.next_sibling("library_animations")) {
+        for (Element animation = library.child("animation"); animation; animation = animation.next_sibling("animation")) {
+            pending.push_back(animation);
+        }
+    }
+    while (!pending.empty()) {
+        const Element animation = pending.back();
+        pending.pop_back();
+        struct Sampler {
+            std::string times, values, target;
+        };
+        std::vector<Sampler> samplers;
+        std::unordered_map<std::string, std::size_t> sampler_index;
+        for (Element child = animation.first_child(); child; child = child.next_sibling()) {
+            if (Is(child, "animation")) {
+                pending.push_back(child);
+            } else if (Is(child, "sampler") && child.attribute("id")) {
+                const auto [entry, fresh] = sampler_index.emplace(child.attribute("id").as_string(), samplers.size());
+                if (fresh) samplers.emplace_back();
+                Sampler& sampler = samplers[entry->second];
+                for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
+                    std::string source;
+                    if (!LocalReference(input.attribute("source").as_string(), source)) continue;
+                    const char* semantic = input.attribute("semantic").as_string();
+                    if (std::strcmp(semantic, "INPUT") == 0) sampler.times = source;
+                    if (std::strcmp(semantic, "OUTPUT") == 0) sampler.values = source;
+                }
+            } else if (Is(child, "channel")) {
+                std::string source = child.attribute("source").as_string();
+                if (!source.empty() && source[0] == '#') source = source.substr(1);
+                const auto entry = sampler_index.find(source);
+                if (entry != sampler_index.end()) samplers[entry->second].target = child.attribute("target").as_string();
+            }
+        }
+        for (const Sampler& sampler : samplers) {
+            std::string problem = CheckChannel(animation, sampler.target, sampler.times, sampler.values);
+            if (!problem.empty()) return problem;
+        }
+    }
+    return {};
+}
+
+// CreateAnimation copies each key's values into the targeted transform step: `size` values into a
+// buffer of 16 and then into the step's 16 from the targeted element on.
+std::string ColladaChecker::CheckChannel(Element animation, const std::string& target, const std::string& times,
+                                         const std::string& values)
+{
+    const std::string where = "a channel of " + Describe(animation);
+    const SourceSummary* value_summary = Summary(values);
+    const SourceSummary* time_summary = Summary(times);
+    for (const SourceSummary* summary : {value_summary, time_summary}) {
+        if (summary != nullptr && !summary->names.empty()) {
+            return where + " reads the names of \"" + summary->names.substr(0, 64) + "\" as numbers";
+        }
+    }
+    const std::uint64_t size = value_summary != nullptr ? value_summary->widest_item : 0;
+    const std::size_t slash = target.find('/');
+    if (slash == std::string::npos) {
+        // Assimp writes these into the first transform step of every node whose id the target contains,
+        // whether the node has one or not.
+        if (node_without_transform_) {
+            return where + " targets \"" + target.substr(0, 64) + "\" without a transform step, and a node has none";
+        }
+        // The morph weights are read by the index of every key time.
+        if (target.find("morph-weights") != std::string::npos && value_summary != nullptr && time_summary != nullptr &&
+            value_summary->fewest_floats < time_summary->most_floats) {
+            return where + " has fewer morph weights than key times";
+        }
+        return size > 16 ? where + " has " + std::to_string(size) + " values per key, more than a transform holds"
+                         : std::string();
+    }
+    if (target.find('/', slash + 1) != std::string::npos) return {};  // Assimp ignores the channel
+    std::size_t element = 0;
+    std::string step;
+    const std::size_t dot = target.find('.');
+    if (dot != std::string::npos) {
+        if (target.find('.', dot + 1) != std::string::npos) return {};
+        step = target.substr(slash + 1, dot - slash - 1);
+        const std::string part = target.substr(dot + 1);
+        if (part == "ANGLE") element = 3;
+        if (part == "Y") element = 1;
+        if (part == "Z") element = 2;
+    } else {
+        step = target.substr(slash + 1);
+    }
+    const std::size_t bracket = target.find('(');
+    if (bracket != std::string::npos) {
+        step = target.substr(slash + 1, bracket - slash - 1);
+        const std::string part = target.substr(bracket);
+        if (part.size() == 6 && part[0] == '(' && part[2] == ')' && part[3] == '(' && part[5] == ')' &&
+            part[1] >= '0' && part[1] <= '3' && part[4] >= '0' && part[4] <= '3') {
+            element = static_cast<std::size_t>(part[1] - '0') + 4 * static_cast<std::size_t>(part[4] - '0');
+        }
+    }
+    // A step Assimp does not find but whose name holds "morph-weights" is applied at index SIZE_MAX.
+    if (step.find("morph-weights") != std::string::npos) {
+        return where + " targets \"" + target.substr(0, 64) + "\", which Assimp applies to no transform step";
+    }
+    if (size > 16 || element + size > 16) {
+        return where + " writes " + std::to_string(size) + " values from element " + std::to_string(element) +
+               " of a transform step of 16";
+    }
+    if (element == 3 && value_summary != nullptr && time_summary != nullptr) {
+        return CheckAngleKeys(animation, accessors_[times].front(), accessors_[values].front());
+    }
+    return {};
+}
+
+const std::vector<double>* ColladaChecker::ArrayValues(const std::string& id)
+{
+    const auto cached = parsed_arrays_.find(id);
+    if (cached != parsed_arrays_.end()) return &cached->second;
+    const auto element = last_array_.find(id);
+    if (element == last_array_.end() || !Is(element->second, "float_array")) return nullptr;
+    std::vector<double>& values = parsed_arrays_[id];
+    std::size_t count = 0;
+    ReadReals(element->second, count, &values);
+    return &values;
+}
+
+// Between two keys whose angles differ by 180 degrees or more, CreateAnimation adds a key every
+// 90 degrees; when that step is below the precision of a float time, time stops and keys pile up.
+std::string ColladaChecker::CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles)
+{
+    const std::vector<double>* time_values = ArrayValues(times.array);
+    const std::vector<double>* angle_values = ArrayValues(angles.array);
+    if (time_values == nullptr || angle_values == nullptr) return {};
+    const std::uint64_t keys = std::min(times.count, angles.count);
+    const auto at = [](const std::vector<double>& values, const Accessor& accessor, std::uint64_t key) {
+        const std::uint64_t index = accessor.offset + accessor.stride * key;
+        return index < values.size() ? values[index] : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (std::uint64_t key = 1; key < keys; ++key) {
+        const double t0 = at(*time_values, times, key - 1);
+        const double t1 = at(*time_values, times, key);
+        const double jump = std::abs(at(*angle_values, angles, key) - at(*angle_values, angles, key - 1));
+        if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0) || !(jump >= 180.0)) continue;
+        angle_subsamples_ += jump / 90.0;
+        const double precision = std::max(std::max(std::abs(t0), std::abs(t1)) * 0x1p-23, 0x1p-126);
+        if (!(angle_subsamples_ <= MAX_COLLADA_ANGLE_SUBSAMPLES) || (t1 - t0) * 90.0 / jump < 4.0 * precision) {
+            std::ostringstream degrees;
+            degrees << jump;
+            return "a rotation channel of " + Describe(animation) + " turns by " + degrees.str() +
+                   " degrees between two keys, more in-between keys than Assimp can make";
+        }
+    }
+    return {};
+}
+
+// BuildHierarchy copies every node an <instance_node> names (by id, else by name) below the instancing
+// node, recursively: a node that instances itself recurses without end, and instances of instances
+// multiply.
+std::string ColladaChecker::CheckNodes(Element collada)
+{
+    std::vector<Element> nodes;
+    std::unordered_map<const void*, std::size_t> index_of;
+    std::unordered_map<std::string, std::vector<std::size_t>> named;
+    bool instances = false;
+    ForEachBelow(collada, [&](Element element) {
+        if (!Is(element, "node") && !Is(element, "visual_scene")) return true;
+        index_of[element.internal_object()] = nodes.size();
+        for (const char* key : {"id", "name"}) {
+            if (element.attribute(key)) named[element.attribute(key).as_string()].push_back(nodes.size());
+        }
+        if (element.child("instance_node")) instances = true;
+        bool transformed = false;
+        for (const char* step : {"lookat", "matrix", "rotate", "scale", "skew", "translate"}) {
+            if (element.child(step)) transformed = true;
+        }
+        if (Is(element, "node") && !transformed) node_without_transform_ = true;
+        nodes.push_back(element);
+        return true;
+    });
+    if (!instances) return {};
+
+    // Copies and depth of each node's expanded tree, worked out children first with an explicit stack.
+    constexpr std::uint8_t kOpen = 1;
+    constexpr std::uint8_t kDone = 2;
+    std::vector<std::uint8_t> state(nodes.size(), 0);
+    std::vector<std::uint64_t> copies(nodes.size(), 0);
+    std::vector<std::uint64_t> depth(nodes.size(), 0);
+    const auto for_each_part = [&](std::size_t node, auto&& take) {
+        for (Element child = nodes[node].first_child(); child; child = child.next_sibling()) {
+            if (Is(child, "node")) {
+                if (!take(index_of[child.internal_object()])) return;
+            } else if (Is(child, "instance_node")) {
+                std::string id;
+                if (!LocalReference(child.attribute("url").as_string(), id)) continue;
+                const auto found = named.find(id);
+                if (found == named.end()) continue;
+                for (std::size_t target : found->second) {
+                    if (!take(target)) return;
+                }
+            }
+        }
+    };
+    const std::uint64_t limit = nodes.size() + MAX_COLLADA_INSTANCED_NODES;
+    for (std::size_t root = 0; root < nodes.size(); ++root) {
+        if (state[root] == kDone) continue;
+        std::vector<std::size_t> stack = {root};
+        while (!stack.empty()) {
+            const std::size_t node = stack.back();
+            if (state[node] == 0) {
+                state[node] = kOpen;
+                std::string problem;
+                for_each_part(node, [&](std::size_t part) {
+                    if (state[part] == kOpen) {
+                        problem = Describe(nodes[part]) + " is instanced inside itself";
+                        return false;
+                    }
+                    if (state[part] == 0) stack.push_back(part);
+                    return true;
+                });
+                if (!problem.empty()) return problem;
+                continue;
+            }
+            stack.pop_back();
+            if (state[node] == kDone) continue;
+            std::uint64_t total = 1;
+            std::uint64_t deepest = 0;
+            for_each_part(node, [&](std::size_t part) {
+                total = std::min(total + copies[part], kHuge);
+                deepest = std::max(deepest, depth[part]);
+                return true;
+            });
+            copies[node] = total;
+            depth[node] = deepest + 1;
+            state[node] = kDone;
+            if (total > limit) {
+                return Describe(nodes[node]) + " expands through <instance_node> to more than " + std::to_string(limit) +
+                       " nodes";
+            }
+            if (depth[node] > MAX_COLLADA_NESTING) {
+                return Describe(nodes[node]) + " nests nodes through <instance_node> deeper than " +
+                       std::to_string(MAX_COLLADA_NESTING) + " levels";
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckCollada(const MappedFile& file)
+{
+    // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full.
+    std::vector<char> text(file.Size() + 1, '\0');
+    if (file.Size() > 0) std::memcpy(text.data(), file.Data(), file.Size());
+    pugi::xml_document document;
+    if (document.load_string(text.data(), pugi::parse_full).status != pugi::status_ok) return {};  // Assimp refuses it
+    const Element collada = document.child("COLLADA");
+    if (!collada) return {};
+    if (Deeper(document, MAX_COLLADA_NESTING)) {
+        return "its elements nest deeper than " + std::to_string(MAX_COLLADA_NESTING) + " levels";
+    }
+    return ColladaChecker().Check(collada);
 }
 
 }  // namespace ai_utils
