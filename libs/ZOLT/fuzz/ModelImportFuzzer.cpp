@@ -3,14 +3,9 @@
 // hanging or allocating beyond a bound: the checks in front of Assimp must refuse what it mishandles.
 
 #include <cstdint>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "Utils/Log.h"
+#include "FuzzInput.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Skeleton.h"
@@ -21,25 +16,8 @@
 #error "ZOLT_FUZZ_EXTENSION names the format to fuzz"
 #endif
 
-namespace {
-
-class SilentHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type, ulog::Category, const std::string&, const std::string&) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool silenced = [] {
-        ulog::InstallHandler(std::make_shared<SilentHandler>());
-        return true;
-    }();
-    (void)silenced;
-    static const std::string path =
-        "/tmp/zolt_import_fuzz_" + std::to_string(getpid()) + "." + std::string(ZOLT_FUZZ_EXTENSION);
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+    const std::string& path = zolt_fuzz::WriteInput(data, size, "zolt_import_fuzz", ZOLT_FUZZ_EXTENSION);
     zolt::Importer importer;
     if (!importer.LoadFile(path)) return 0;
     zolt::PointCloud cloud;

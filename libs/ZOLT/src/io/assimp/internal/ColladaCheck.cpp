@@ -224,46 +224,45 @@ std::string CountNames(Element array, std::size_t& count)
     return {};
 }
 
-// Unsigned whole numbers separated by spaces, as strtoul10 reads <vcount> and <v>: anything else is read
-// as a run of zeros without moving on.
-template <class Take>
-std::string ReadCounts(Element list, Take&& take)
+// How Assimp reads a list of whole numbers: <vcount> and <v> with strtoul10 (digits only, up to 32 bits),
+// the indices of a <p> with strtol10 (a sign, negative ones becoming 0, up to 31 bits).
+struct WholeNumbers {
+    bool signs = false;
+    std::uint64_t most = 0;
+    // The list as messages name it, and what its entries are called.
+    std::string where;
+    const char* entry = "";
+};
+
+WholeNumbers Counts(Element list)
 {
-    const char* c = list.text().as_string();
-    SkipReaderSpace(c);
-    std::uint64_t position = 0;
-    while (*c != '\0') {
-        if (!IsDigit(*c)) return Describe(list) + " holds " + Quote(c) + ", which is not a whole number";
-        std::uint64_t value = 0;
-        for (; IsDigit(*c); ++c) value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(*c - '0'), kHuge);
-        if (value > std::numeric_limits<std::uint32_t>::max()) {
-            return Describe(list) + " holds a number beyond what Assimp reads";
-        }
-        std::string problem = take(position++, value);
-        if (!problem.empty()) return problem;
-        SkipReaderSpace(c);
-    }
-    return {};
+    return {false, std::numeric_limits<std::uint32_t>::max(), Describe(list), "a whole number"};
 }
 
-// The indices of a <p> as ReadPrimitives reads them (strtol10; negative ones become 0). Any character
-// but digits, signs and spaces stops its reading loop for good while the index list grows.
+WholeNumbers Indices(Element list)
+{
+    return {true, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()),
+            "<p> in " + Describe(list.parent()), "a number"};
+}
+
+// The numbers of the list, each handed to `take` with its position. Any other character makes Assimp read
+// a run of zeros, or stops its reading loop for good while the index list grows.
 template <class Take>
-std::string ReadIndices(Element list, Take&& take)
+std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take)
 {
     const char* c = list.text().as_string();
     SkipReaderSpace(c);
     std::uint64_t position = 0;
     while (*c != '\0') {
-        if (!IsDigit(*c) && *c != '-' && *c != '+') {
-            return "<p> in " + Describe(list.parent()) + " holds " + Quote(c) + ", which is not a number";
+        if (!IsDigit(*c) && !(form.signs && (*c == '-' || *c == '+'))) {
+            return form.where + " holds " + Quote(c) + ", which is not " + form.entry;
         }
         const bool negative = *c == '-';
         if (negative || *c == '+') ++c;
         std::uint64_t value = 0;
         for (; IsDigit(*c); ++c) value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(*c - '0'), kHuge);
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-            return "<p> in " + Describe(list.parent()) + " holds an index beyond what Assimp reads";
+        if (value > form.most) {
+            return form.where + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
         }
         std::string problem = take(position++, negative ? 0 : value);
         if (!problem.empty()) return problem;
@@ -634,7 +633,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vecto
         } else if (Is(element, "vcount") && count > 0) {
             has_vcount = true;
             std::uint64_t entries = 0;
-            problem = ReadCounts(element, [&](std::uint64_t, std::uint64_t value) {
+            problem = ReadWholeNumbers(element, Counts(element), [&](std::uint64_t, std::uint64_t value) {
                 if (entries++ < count) vcount_sum += value;
                 return std::string();
             });
@@ -671,7 +670,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vecto
                 if (!fresh) limit->second = std::min(limit->second, items);
             }
             std::uint64_t held = 0;
-            problem = ReadIndices(element, [&](std::uint64_t position, std::uint64_t index) {
+            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t position, std::uint64_t index) {
                 ++held;
                 const std::uint64_t offset = position % offsets;
                 if (offset == vertex_offset) highest_position = std::max(highest_position, index);
@@ -787,7 +786,7 @@ std::string ColladaChecker::ReadController(Element element, Controller& controll
                     weights.has_vcount = true;
                     weights.vcount_entries = 0;
                     weights.weights = 0;
-                    problem = ReadCounts(part, [&](std::uint64_t, std::uint64_t value) {
+                    problem = ReadWholeNumbers(part, Counts(part), [&](std::uint64_t, std::uint64_t value) {
                         if (weights.vcount_entries++ < static_cast<std::uint64_t>(weights.count)) weights.weights += value;
                         return std::string();
                     });
@@ -871,7 +870,7 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     if (!weights.v) return {};
     const std::uint64_t needed = 2 * weights.weights;
     std::uint64_t held = 0;
-    std::string problem = ReadCounts(weights.v, [&](std::uint64_t position, std::uint64_t value) {
+    std::string problem = ReadWholeNumbers(weights.v, Counts(weights.v), [&](std::uint64_t position, std::uint64_t value) {
         ++held;
         if (position >= needed) return std::string();
         if (position % 2 == 0 && joints != kHuge && value >= joints) {
