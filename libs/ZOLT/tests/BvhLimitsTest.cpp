@@ -12,7 +12,7 @@
 
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/SkeletonAction.h"
-#include "ScratchFolderTestSupport.h"
+#include "ModelCheckTestSupport.h"
 
 // The frame count of a BVH motion decides what Assimp allocates before it reads a single value: room for
 // every channel value of every frame, then keys for every joint in every frame. These tests write such
@@ -23,20 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using utils::testing::ScopedLogCapture;
+using zolt_test::ForwardedAssimpLines;
+using zolt_test::LoggedRefusal;
 
 const zolt_test::ScratchFolder scratch("zolt_bvh_limits");
 
-std::string WriteFile(const std::string& name, const std::string& text)
-{
-    const std::string path = (scratch.Folder() / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 std::string Check(const std::string& name, const std::string& text)
 {
-    const ai_utils::MappedFile file(WriteFile(name, text));
-    return ai_utils::CheckBvh(file);
+    return zolt_test::CheckText(scratch, name, text, ai_utils::CheckBvh);
 }
 
 // A root with three position channels and two frames of values, whatever count the motion declares.
@@ -163,27 +157,7 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
     }
 }
 
-bool LoggedRefusal(const ScopedLogCapture& capture, const std::string& path, const std::string& problem)
-{
-    for (const auto& line : capture.Messages()) {
-        if (line.type == ulog::Type::Error && line.caller == "AssimpImporter::AiImport" &&
-            line.message == "File \"" + path + "\" is refused: " + problem + ".") {
-            return true;
-        }
-    }
-    return false;
-}
 
-std::vector<std::string> ForwardedAssimpLines(const ScopedLogCapture& capture)
-{
-    std::vector<std::string> forwarded;
-    for (const auto& line : capture.Messages()) {
-        if (line.type == ulog::Type::Debug && line.message.rfind("Assimp:", 0) == 0) {
-            forwarded.push_back(line.message);
-        }
-    }
-    return forwarded;
-}
 
 // Through the importer, with counts small enough that one reaching Assimp costs megabytes, not gigabytes:
 // the refusal is logged and nothing is forwarded from Assimp, which never saw the file.
@@ -198,7 +172,7 @@ TEST(BvhLimitsTest, ImporterRefusesBeforeAssimpAndForwardsNoEmptyLine)
     cases.push_back({"1025", beyond, TooManyJointFrames("1025", kJointsAtLimit, beyond)});
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].frames);
-        const std::string path = WriteFile("refused" + std::to_string(i) + ".bvh", cases[i].text);
+        const std::string path = scratch.Write("refused" + std::to_string(i) + ".bvh", cases[i].text);
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
         EXPECT_FALSE(importer.LoadFile(path));
@@ -208,7 +182,7 @@ TEST(BvhLimitsTest, ImporterRefusesBeforeAssimpAndForwardsNoEmptyLine)
     }
 
     // A file Assimp itself gives up on still has its reason forwarded.
-    const std::string path = WriteFile("junk_count.bvh", ThreeChannels("3abc"));
+    const std::string path = scratch.Write("junk_count.bvh", ThreeChannels("3abc"));
     ScopedLogCapture capture;
     zolt::AssimpImporter importer;
     EXPECT_FALSE(importer.LoadFile(path));
@@ -223,7 +197,7 @@ TEST(BvhLimitsTest, SoundCountsLoadInEveryForm)
 {
     const auto duration = [](const std::string& name, const std::string& frames) {
         zolt::AssimpImporter importer;
-        EXPECT_TRUE(importer.LoadFile(WriteFile(name, ThreeChannels(frames))));
+        EXPECT_TRUE(importer.LoadFile(scratch.Write(name, ThreeChannels(frames))));
         std::vector<zolt::SkeletonAction> actions;
         importer.GetAllSkeletonActions(actions);
         return actions.size() == 1 ? actions[0].GetDuration() : -1.0f;
@@ -361,7 +335,7 @@ TEST(BvhCheckTest, HostileHierarchiesAreRefusedBeforeAssimpReadsThem)
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Check(std::string(c.name) + ".bvh", c.text), c.problem);
-        const std::string path = WriteFile(std::string(c.name) + ".bvh", c.text);
+        const std::string path = scratch.Write(std::string(c.name) + ".bvh", c.text);
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
         EXPECT_FALSE(importer.LoadFile(path));
@@ -406,7 +380,7 @@ TEST(BvhCheckTest, FormsAssimpReadsSoundlyLoad)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Check(std::string(c.name) + ".bvh", c.text), "");
         zolt::AssimpImporter importer;
-        EXPECT_TRUE(importer.LoadFile(WriteFile(std::string(c.name) + ".bvh", c.text)));
+        EXPECT_TRUE(importer.LoadFile(scratch.Write(std::string(c.name) + ".bvh", c.text)));
         EXPECT_EQ(importer.GetSkeletonCount(), 1u);
     }
 }

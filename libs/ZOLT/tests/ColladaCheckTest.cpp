@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Utils/tests/LogTestSupport.h"
-#include "ScratchFolderTestSupport.h"
+#include "ModelCheckTestSupport.h"
 
 // Small COLLADA files that make Assimp's reader crash, abort, loop or read out of bounds, each written as
 // one change to a sound file: the check must name the fault, and the importer must refuse the file
@@ -19,20 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using utils::testing::ScopedLogCapture;
+using zolt_test::ForwardedAssimpLines;
+using zolt_test::LoggedRefusal;
 
 const zolt_test::ScratchFolder scratch("zolt_collada_check");
 
-std::string WriteFile(const std::string& name, const std::string& text)
-{
-    const std::string path = (scratch.Folder() / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-
 std::string Check(const std::string& name, const std::string& text)
 {
-    const ai_utils::MappedFile file(WriteFile(name, text));
-    return ai_utils::CheckCollada(file);
+    return zolt_test::CheckText(scratch, name, text, ai_utils::CheckCollada);
 }
 
 const std::string kMatrix = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
@@ -250,16 +244,6 @@ TEST(ColladaCheckTest, RefusesWhatAssimpMishandles)
     }
 }
 
-bool LoggedRefusal(const ScopedLogCapture& capture, const std::string& path, const std::string& problem)
-{
-    for (const auto& line : capture.Messages()) {
-        if (line.type == ulog::Type::Error && line.caller == "AssimpImporter::AiImport" &&
-            line.message == "File \"" + path + "\" is refused: " + problem + ".") {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Through the importer the file is refused before Assimp runs: the process survives to see the log.
 TEST(ColladaCheckTest, ImporterRefusesBeforeAssimp)
@@ -268,7 +252,7 @@ TEST(ColladaCheckTest, ImporterRefusesBeforeAssimp)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].problem.empty()) continue;
         SCOPED_TRACE(cases[i].name);
-        const std::string path = WriteFile("refused" + std::to_string(i) + ".dae", cases[i].text);
+        const std::string path = scratch.Write("refused" + std::to_string(i) + ".dae", cases[i].text);
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
         EXPECT_FALSE(importer.LoadFile(path));
@@ -288,7 +272,7 @@ TEST(ColladaCheckTest, SoundFilesPassAndLoad)
     };
     for (const Case& sound : cases) {
         SCOPED_TRACE(sound.name);
-        const std::string path = WriteFile("sound_" + std::to_string(&sound - cases) + ".dae", sound.text);
+        const std::string path = scratch.Write("sound_" + std::to_string(&sound - cases) + ".dae", sound.text);
         const ai_utils::MappedFile file(path);
         EXPECT_EQ(ai_utils::CheckCollada(file), "");
         zolt::AssimpImporter importer;

@@ -4,6 +4,7 @@
 // process ends.
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -27,6 +28,13 @@ public:
         const std::filesystem::path folder = subfolder.empty() ? path_ : path_ / subfolder;
         std::filesystem::create_directories(folder);
         return folder;
+    }
+
+    // Writes the text to a file of that name in the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string path = (Folder() / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
     }
 
 private:
