@@ -28,6 +28,7 @@ function(zolt_add_assimp_bridge_to_tests)
       "${zolt_assimp_bridge_dir}/internal/BvhCheck.cpp"
       "${zolt_assimp_bridge_dir}/internal/ColladaCheck.cpp"
       "${zolt_assimp_bridge_dir}/internal/MappedFile.cpp"
+      "${zolt_assimp_bridge_dir}/internal/PlyCheck.cpp"
       "${zolt_assimp_bridge_dir}/internal/PlyHeader.cpp")
     target_link_libraries(zolt_tests PRIVATE ${zolt_assimp_target} pugixml::pugixml)
   endif()

@@ -25,6 +25,7 @@
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace zolt {
@@ -95,7 +96,7 @@ std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& ow
     std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
     if (!problem.empty()) return problem;
     own_read = ai_utils::ReadBinaryPly(file, header);
-    return own_read != nullptr ? std::string() : ai_utils::CheckPlyBody(file, header);
+    return own_read != nullptr ? std::string() : ai_utils::CheckPlyForAssimp(file, header);
 }
 
 }  // namespace

@@ -1,0 +1,772 @@
+#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+
+// Assimp 5.2.5 reads a PLY header line by line through IOStreamBuffer::getNextLine into one byte vector
+// that it erases from the front as it parses (PlyParser.cpp, PLY::DOM helpers). A line is written over
+// the front of that vector, so the bytes after its end are what earlier lines left there, and the parser
+// goes on reading them after a comment, a property it does not know and the like. The reader below keeps
+// that vector byte for byte, so it sees the header Assimp sees.
+namespace ai_utils {
+
+namespace {
+
+// Assimp's IsLineEnd and IsSpace (ParsingUtils.h).
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n' || c == '\0' || c == '\f';
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The std::vector<char> Assimp parses header and text body lines in. Erasing the front moves an offset
+// instead of the bytes, so the reading stays linear where Assimp's is not.
+class LineBuffer {
+public:
+    std::size_t Size() const { return size_; }
+    // Past the end reads as a zero (where Assimp's own scans stop) and is remembered: Assimp would read
+    // past its vector there.
+    char At(std::size_t i) const
+    {
+        if (i < size_) return store_[begin_ + i];
+        overrun_ = true;
+        return '\0';
+    }
+    void Set(std::size_t i, char c) { store_[begin_ + i] = c; }
+    void Erase(std::size_t count) { begin_ += count, size_ -= count; }
+    // As std::vector::resize: bytes added are zeros.
+    void Resize(std::size_t size)
+    {
+        if (size <= size_) {
+            size_ = size;
+            return;
+        }
+        if (begin_ + size > store_.size()) {
+            std::copy(store_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                      store_.begin() + static_cast<std::ptrdiff_t>(begin_ + size_), store_.begin());
+            begin_ = 0;
+            if (size > store_.size() / 2) store_.resize(2 * size);
+        }
+        std::fill(store_.begin() + static_cast<std::ptrdiff_t>(begin_ + size_),
+                  store_.begin() + static_cast<std::ptrdiff_t>(begin_ + size), '\0');
+        size_ = size;
+    }
+    bool Overrun() const { return overrun_; }
+
+private:
+    std::vector<char> store_;
+    std::size_t begin_ = 0;
+    std::size_t size_ = 0;
+    mutable bool overrun_ = false;
+};
+
+// IOStreamBuffer<char> as PLYImporter opens it (IOStreamBuffer.h): a cache of the file's blocks and the
+// position in it.
+class AssimpStream {
+public:
+    AssimpStream(const char* data, std::size_t size)
+        : data_(data), size_(size), cache_size_(std::min(size, ASSIMP_PLY_BLOCK_SIZE))
+    {
+    }
+
+    // getNextLine: false where Assimp's returns false (the end of the file) or would read cache bytes that
+    // hold no part of the file (Broken).
+    bool NextLine(LineBuffer& buffer)
+    {
+        written_ = 0;
+        buffer.Resize(cache_size_);
+        if ((pos_ == cache_size_ || file_pos_ == 0) && !ReadNextBlock()) return false;
+        if (IsLineEnd(Cache(pos_))) {
+            while (Cache(pos_) != '\n') ++pos_;
+            ++pos_;
+            if (broken_) return false;
+            if (pos_ == cache_size_ && !ReadNextBlock()) return false;
+        }
+        std::size_t i = 0;
+        while (!IsLineEnd(Cache(pos_))) {
+            buffer.Set(i, Cache(pos_));
+            ++pos_;
+            written_ = ++i;
+            if (i == buffer.Size()) buffer.Resize(2 * buffer.Size());
+            if (pos_ >= cache_size_ && !ReadNextBlock()) return false;
+        }
+        if (broken_) return false;
+        buffer.Set(i, '\n');
+        ++pos_;
+        return true;
+    }
+
+    bool Broken() const { return broken_; }
+    // Bytes the last NextLine wrote into the buffer, even when it returned false.
+    std::size_t Written() const { return written_; }
+    bool InFirstBlock() const { return block_start_ == 0; }
+    // The file offset of the cache position: where the next line or the binary body starts.
+    std::size_t Position() const { return block_start_ + pos_; }
+
+private:
+    bool ReadNextBlock()
+    {
+        if (file_pos_ >= size_) return false;
+        cache_size_ = std::min(cache_size_, size_ - file_pos_);
+        block_start_ = file_pos_;
+        file_pos_ += cache_size_;
+        pos_ = 0;
+        return true;
+    }
+    char Cache(std::size_t position)
+    {
+        if (position < cache_size_) return data_[block_start_ + position];
+        broken_ = true;
+        return '\n';
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t cache_size_;
+    std::size_t block_start_ = 0;
+    std::size_t file_pos_ = 0;
+    std::size_t pos_ = 0;
+    std::size_t written_ = 0;
+    bool broken_ = false;
+};
+
+// Assimp's scans from `at`, each giving where it stops (ParsingUtils.h).
+std::size_t BlanksFrom(const LineBuffer& buffer, std::size_t at)
+{
+    while (IsBlank(buffer.At(at))) ++at;
+    return at;
+}
+
+std::size_t LineSkippedFrom(const LineBuffer& buffer, std::size_t at)
+{
+    for (char c = buffer.At(at); c != '\r' && c != '\n' && c != '\0'; c = buffer.At(at)) ++at;
+    while (buffer.At(at) == '\r' || buffer.At(at) == '\n') ++at;
+    return at;
+}
+
+std::size_t SpacesAndLineEndsFrom(const LineBuffer& buffer, std::size_t at)
+{
+    for (char c = buffer.At(at); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = buffer.At(at)) ++at;
+    return at;
+}
+
+// TokenMatch: the token followed by a blank or line end, which it passes too unless it is the zero.
+bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
+{
+    const std::size_t length = std::strlen(token);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (buffer.At(at + i) != token[i]) return false;
+    }
+    const char next = buffer.At(at + length);
+    if (!IsBlank(next) && !IsLineEnd(next)) return false;
+    at += next == '\0' ? length : length + 1;
+    return true;
+}
+
+// PLY::DOM's wrappers, which erase what the scan passed.
+bool SkipSpaces(LineBuffer& buffer)
+{
+    buffer.Erase(BlanksFrom(buffer, 0));
+    return !IsLineEnd(buffer.At(0));
+}
+
+void SkipLine(LineBuffer& buffer)
+{
+    buffer.Erase(LineSkippedFrom(buffer, 0));
+}
+
+void SkipSpacesAndLineEnd(LineBuffer& buffer)
+{
+    buffer.Erase(SpacesAndLineEndsFrom(buffer, 0));
+}
+
+bool TokenMatch(LineBuffer& buffer, const char* token)
+{
+    std::size_t at = 0;
+    if (!TokenAt(buffer, at, token)) return false;
+    buffer.Erase(at);
+    return true;
+}
+
+// PLY::DOM::SkipComments: a comment line is passed, into whatever follows its end in the buffer, unless
+// it names a "TextureFile", which is then read as an element.
+void SkipComments(LineBuffer& buffer)
+{
+    std::size_t at = BlanksFrom(buffer, 0);
+    if (IsLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
+    at = BlanksFrom(buffer, at);
+    if (IsLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
+    std::size_t texture = at;
+    if (TokenAt(buffer, texture, "TextureFile")) return;
+    buffer.Erase(LineSkippedFrom(buffer, at));
+}
+
+struct TypeName {
+    const char* token;
+    PlyType type;
+};
+
+// PLY::Property::ParseDataType, in its order.
+constexpr TypeName TYPE_NAMES[] = {
+    {"char", PlyType::Int8},      {"int8", PlyType::Int8},       {"uchar", PlyType::UInt8},
+    {"uint8", PlyType::UInt8},    {"short", PlyType::Int16},     {"int16", PlyType::Int16},
+    {"ushort", PlyType::UInt16},  {"uint16", PlyType::UInt16},   {"int32", PlyType::Int32},
+    {"int", PlyType::Int32},      {"uint32", PlyType::UInt32},   {"uint", PlyType::UInt32},
+    {"float", PlyType::Float32},  {"float32", PlyType::Float32}, {"double64", PlyType::Float64},
+    {"double", PlyType::Float64}, {"float64", PlyType::Float64},
+};
+
+// PLY::Property::ParseSemantic, in its order; a property's semantic is its index here, -1 for none.
+constexpr const char* PROPERTY_SEMANTICS[] = {
+    "red", "green", "blue", "alpha", "vertex_index", "vertex_indices", "texcoord", "material_index",
+    "ambient_red", "ambient_green", "ambient_blue", "ambient_alpha", "diffuse_red", "diffuse_green",
+    "diffuse_blue", "diffuse_alpha", "specular_red", "specular_green", "specular_blue", "specular_alpha",
+    "opacity", "specular_power", "r", "g", "b", "u", "s", "tx", "texture_u", "v", "t", "ty", "texture_v",
+    "x", "y", "z", "nx", "ny", "nz",
+};
+
+// PLY::Element::ParseSemantic, in its order.
+constexpr const char* ELEMENT_SEMANTICS[] = {"vertex", "face", "tristrips", "edge", "material", "TextureFile"};
+constexpr int VERTEX = 0;
+constexpr int FACE = 1;
+constexpr int TRISTRIPS = 2;
+constexpr int MATERIAL = 4;
+constexpr int TEXTURE_FILE = 5;
+
+template <std::size_t N>
+int IndexOf(const char* const (&names)[N], const std::string& name)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name == names[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool SemanticIs(int semantic, const char* name)
+{
+    return semantic >= 0 && std::strcmp(PROPERTY_SEMANTICS[semantic], name) == 0;
+}
+
+bool IsVertexIndex(int semantic)
+{
+    return SemanticIs(semantic, "vertex_index") || SemanticIs(semantic, "vertex_indices");
+}
+
+bool IsTexcoord(int semantic) { return SemanticIs(semantic, "texcoord"); }
+
+bool IsFloat(PlyType type)
+{
+    return type == PlyType::Float32 || type == PlyType::Float64;
+}
+
+struct AssimpProperty {
+    bool is_list = false;
+    PlyType type = PlyType::None;
+    PlyType count_type = PlyType::None;
+    int semantic = -1;
+};
+
+struct AssimpElement {
+    int semantic = -1;
+    // strtoul10, which wraps.
+    std::uint32_t count = 0;
+    std::vector<AssimpProperty> properties;
+};
+
+// The last list property of the element with the semantic, as PLYImporter::LoadFace picks it; -1 for none.
+int LastList(const AssimpElement& element, bool (*semantic)(int))
+{
+    int found = -1;
+    for (std::size_t i = 0; i < element.properties.size(); ++i) {
+        if (element.properties[i].is_list && semantic(element.properties[i].semantic)) found = static_cast<int>(i);
+    }
+    return found;
+}
+
+const char* NEVER_ENDS = "Assimp's reader would not find the end of its header";
+const char* BEYOND_FIRST_BLOCK = "its header runs past the first block Assimp's reader reads";
+
+// Reads the header as PLYImporter::InternReadFile and PLY::DOM::ParseHeader do.
+class AssimpHeaderReader {
+public:
+    AssimpHeaderReader(const char* data, std::size_t size) : stream_(data, size) {}
+
+    std::string Read()
+    {
+        LineBuffer magic;
+        if (!stream_.NextLine(magic)) return NEVER_ENDS;
+        for (int i = 0; i < 3; ++i) {
+            if ((magic.At(i) | 0x20) != "ply"[i]) return "Assimp's reader finds no \"ply\" at its start";
+        }
+        LineBuffer format_line;
+        if (!stream_.NextLine(format_line)) return NEVER_ENDS;
+        if (std::string problem = ReadFormat(format_line); !problem.empty()) return problem;
+
+        if (!NextLine()) return problem_;
+        while (true) {
+            SkipComments(buffer_);
+            AssimpElement element;
+            if (ParseElement(element)) {
+                elements.push_back(std::move(element));
+            } else if (!problem_.empty()) {
+                return problem_;
+            } else if (TokenMatch(buffer_, "end_header")) {
+                break;
+            } else if (!NextLine()) {
+                return problem_;
+            }
+        }
+        if (buffer_.Overrun()) return "Assimp's reader reads past its line buffer in the header";
+        body_start = stream_.Position();
+        if (format == PlyFormat::Ascii) SkipSpacesAndLineEnd(buffer_);
+        return {};
+    }
+
+    // Walks the text body as PLY::DOM::ParseElementInstanceLists does: one line per entry.
+    std::string CheckAsciiBody()
+    {
+        NextLine(false);
+        for (const AssimpElement& element : elements) {
+            const bool skipped = element.semantic < 0 || element.properties.empty();
+            for (std::uint32_t entry = 0; entry < element.count; ++entry) {
+                const auto which = [&] {
+                    return "entry " + std::to_string(entry) + " of element \"" + ElementName(element) + "\"";
+                };
+                if (stream_.Broken()) return "Assimp's reader reads past the file before " + which();
+                if (!wrote_line_) return "it ends before " + which();
+                if (std::string problem = CheckEntryLine(element, entry); !problem.empty()) {
+                    return problem[0] == ' ' ? which() + problem : problem;
+                }
+                if (skipped) {
+                    SkipComments(buffer_);
+                    SkipLine(buffer_);
+                }
+                NextLine(false);
+            }
+        }
+        if (stream_.Broken()) return "Assimp's reader reads past the file after its last entry";
+        if (buffer_.Overrun()) return "Assimp's reader reads past its line buffer in the body";
+        return {};
+    }
+
+    PlyFormat format = PlyFormat::Ascii;
+    std::vector<AssimpElement> elements;
+    // The cache position after the "end_header" line.
+    std::size_t body_start = 0;
+
+    static std::string ElementName(const AssimpElement& element)
+    {
+        return element.semantic < 0 ? std::string("unknown") : ELEMENT_SEMANTICS[element.semantic];
+    }
+
+private:
+    // In the header every line must come from the first block; at the end of the file Assimp's loop reads
+    // the same buffer again for ever.
+    bool NextLine(bool in_header = true)
+    {
+        const bool read = stream_.NextLine(buffer_);
+        // At the end of the file Assimp parses what the buffer holds: a last line without its end, or
+        // the previous line once more.
+        wrote_line_ = read || stream_.Written() > 0;
+        if (!in_header) return read;
+        if (!read) {
+            problem_ = NEVER_ENDS;
+            return false;
+        }
+        if (!stream_.InFirstBlock()) {
+            problem_ = BEYOND_FIRST_BLOCK;
+            return false;
+        }
+        // Assimp takes the length of unknown names with strlen: it must meet the zero at the vector's end.
+        if (buffer_.At(buffer_.Size() - 1) != '\0') {
+            problem_ = "a header line fills Assimp's whole line buffer";
+            return false;
+        }
+        return true;
+    }
+
+    std::string ReadFormat(LineBuffer& line)
+    {
+        std::size_t at = SpacesAndLineEndsFrom(line, 0);
+        if (!TokenAt(line, at, "format")) return "Assimp's reader finds no format on the second line";
+        if (TokenAt(line, at, "ascii")) {
+            format = PlyFormat::Ascii;
+            return {};
+        }
+        static const char binary[] = "binary_";
+        for (std::size_t i = 0; i + 1 < sizeof binary; ++i) {
+            if (line.At(at + i) != binary[i]) return "Assimp's reader does not know its format";
+        }
+        const char order = line.At(at + sizeof binary - 1);
+        format = order == 'b' || order == 'B' ? PlyFormat::BinaryBigEndian : PlyFormat::BinaryLittleEndian;
+        return {};
+    }
+
+    PlyType ParseDataType()
+    {
+        for (const TypeName& name : TYPE_NAMES) {
+            if (TokenMatch(buffer_, name.token)) return name.type;
+        }
+        return PlyType::None;
+    }
+
+    bool ParseProperty(AssimpProperty& property)
+    {
+        if (!SkipSpaces(buffer_) || !TokenMatch(buffer_, "property") || !SkipSpaces(buffer_)) return false;
+        if (TokenMatch(buffer_, "list")) {
+            property.is_list = true;
+            if ((property.count_type = ParseDataType()) == PlyType::None) {
+                SkipLine(buffer_);
+                return false;
+            }
+            if (!SkipSpaces(buffer_)) return false;
+        }
+        if ((property.type = ParseDataType()) == PlyType::None) {
+            SkipLine(buffer_);
+            return false;
+        }
+        if (!SkipSpaces(buffer_)) return false;
+        property.semantic = -1;
+        for (std::size_t i = 0; i < std::size(PROPERTY_SEMANTICS) && property.semantic < 0; ++i) {
+            if (TokenMatch(buffer_, PROPERTY_SEMANTICS[i])) property.semantic = static_cast<int>(i);
+        }
+        if (property.semantic < 0) SkipLine(buffer_);
+        SkipSpacesAndLineEnd(buffer_);
+        return true;
+    }
+
+    // PLY::Element::ParseElement; false with problem_ set where the header cannot be read on.
+    bool ParseElement(AssimpElement& element)
+    {
+        if (!SkipSpaces(buffer_)) return false;
+        if (!TokenMatch(buffer_, "element") && !TokenMatch(buffer_, "comment")) return false;
+        if (!SkipSpaces(buffer_)) return false;
+        for (std::size_t i = 0; i < std::size(ELEMENT_SEMANTICS) && element.semantic < 0; ++i) {
+            if (TokenMatch(buffer_, ELEMENT_SEMANTICS[i])) element.semantic = static_cast<int>(i);
+        }
+        if (!SkipSpaces(buffer_)) return false;
+        if (element.semantic == TEXTURE_FILE) {
+            SkipSpacesAndLineEnd(buffer_);
+            return true;
+        }
+        // strtoul10, not erased; an unknown name is read as the count. More digits than ours reads are
+        // refused, which keeps this scan short however often it meets the same bytes.
+        std::size_t digits = 0;
+        for (; IsDigit(buffer_.At(digits)); ++digits) {
+            if (digits == 19) {
+                problem_ = "Assimp's reader finds an element count of more than 19 digits";
+                return false;
+            }
+            element.count = element.count * 10u + static_cast<std::uint32_t>(buffer_.At(digits) - '0');
+        }
+        SkipSpacesAndLineEnd(buffer_);
+        while (true) {
+            if (!NextLine()) return false;
+            SkipComments(buffer_);
+            AssimpProperty property;
+            if (!ParseProperty(property)) break;
+            element.properties.push_back(property);
+        }
+        return true;
+    }
+
+    // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
+    // 0 where it reads none or throws; `value` as ConvertTo<unsigned int> gives it for integers.
+    std::size_t ValueLength(std::size_t at, PlyType type, std::uint32_t& value) const
+    {
+        const std::size_t start = at;
+        value = 0;
+        if (IsFloat(type)) return RealLength(at);
+        const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+        const char sign = buffer_.At(at);
+        if (is_signed && (sign == '-' || sign == '+')) ++at;
+        const std::size_t digits = at;
+        for (; IsDigit(buffer_.At(at)); ++at) value = value * 10u + static_cast<std::uint32_t>(buffer_.At(at) - '0');
+        if (at == digits) return 0;
+        if (is_signed && sign == '-') value = 0u - value;
+        return at - start;
+    }
+
+    // Digits strtoul10_64 reads without overflowing (it throws on none and stops short on overflow).
+    std::size_t DigitsFrom(std::size_t at) const
+    {
+        std::size_t end = at;
+        while (IsDigit(buffer_.At(end))) ++end;
+        return end - at > 19 ? 0 : end - at;
+    }
+
+    std::size_t RealLength(std::size_t at) const
+    {
+        const std::size_t start = at;
+        if (buffer_.At(at) == '-' || buffer_.At(at) == '+') ++at;
+        auto word_at = [&](std::size_t from, const char* word) {
+            for (std::size_t i = 0; word[i] != '\0'; ++i) {
+                if ((buffer_.At(from + i) | 0x20) != word[i]) return false;
+            }
+            return true;
+        };
+        if (word_at(at, "nan")) return at + 3 - start;
+        if (word_at(at, "inf")) return at + (word_at(at + 3, "inity") ? 8 : 3) - start;
+        const bool decimal_point = buffer_.At(at) == '.' || buffer_.At(at) == ',';
+        if (!IsDigit(buffer_.At(at)) && !(decimal_point && IsDigit(buffer_.At(at + 1)))) return 0;
+        if (!decimal_point) {
+            const std::size_t digits = DigitsFrom(at);
+            if (digits == 0) return 0;
+            at += digits;
+        }
+        if ((buffer_.At(at) == '.' || buffer_.At(at) == ',') && IsDigit(buffer_.At(at + 1))) {
+            ++at;
+            while (IsDigit(buffer_.At(at))) ++at;
+        } else if (buffer_.At(at) == '.') {
+            ++at;
+        }
+        if (buffer_.At(at) == 'e' || buffer_.At(at) == 'E') {
+            ++at;
+            if (buffer_.At(at) == '-' || buffer_.At(at) == '+') ++at;
+            const std::size_t digits = DigitsFrom(at);
+            if (digits == 0) return 0;
+            at += digits;
+        }
+        return at - start;
+    }
+
+    // Reads one value of the entry's line at `at`, which must end at a blank or the line's end.
+    bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
+    {
+        at = BlanksFrom(buffer_, at);
+        if (IsLineEnd(buffer_.At(at))) return false;
+        const std::size_t length = ValueLength(at, type, value);
+        if (length == 0) return false;
+        at += length;
+        return IsBlank(buffer_.At(at)) || IsLineEnd(buffer_.At(at));
+    }
+
+    // PLY::ElementInstance::ParseInstance on the line in the buffer: it must hold exactly the entry's values
+    // as Assimp reads them, so that Assimp never reads on into what earlier lines left behind.
+    // A problem starting with a blank goes after the entry's name.
+    std::string CheckEntryLine(const AssimpElement& element, std::uint32_t entry) const
+    {
+        std::size_t at = 0;
+        std::uint32_t corners = 0;
+        std::uint32_t texcoords = 0;
+        const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
+        const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
+        for (std::size_t p = 0; p < element.properties.size(); ++p) {
+            const AssimpProperty& property = element.properties[p];
+            std::uint32_t value = 0;
+            if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
+                return " is not one line of values as Assimp's reader reads them";
+            }
+            if (!property.is_list) continue;
+            for (std::uint32_t item = 0; item < value; ++item) {
+                std::uint32_t ignored = 0;
+                if (!ReadValue(at, property.type, ignored)) return " holds a list shorter than its length";
+            }
+            if (static_cast<int>(p) == corner_list) corners = value;
+            if (static_cast<int>(p) == texcoord_list) texcoords = value;
+        }
+        if (!IsLineEnd(buffer_.At(BlanksFrom(buffer_, at)))) return " holds more values than its properties";
+        return CheckFaceTexcoords(texcoord_list >= 0, corners, texcoords, entry);
+    }
+
+public:
+    // PLYImporter::LoadFace reads the corners of a face with 6 to 8 texture coordinates, two per corner.
+    static std::string CheckFaceTexcoords(bool has_texcoords, std::uint64_t corners, std::uint64_t texcoords,
+                                          std::uint64_t face)
+    {
+        if (!has_texcoords || texcoords / 3 != 2 || corners > (texcoords - 1) / 2) return {};
+        return "face " + std::to_string(face) + " has " + std::to_string(texcoords) + " texture coordinates but only " +
+               std::to_string(corners) + " corners";
+    }
+
+private:
+    AssimpStream stream_;
+    LineBuffer buffer_;
+    std::string problem_;
+    bool wrote_line_ = false;
+};
+
+// Bytes on which Assimp's line and word splitting and ours (istream words, '\n' lines) differ.
+std::string HeaderByteProblem(const char* data, std::size_t end)
+{
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = data[i];
+        if (c == '\0' || c == '\v' || c == '\f' || (c == '\r' && (i + 1 >= end || data[i + 1] != '\n'))) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            return std::string("its header holds byte ") + code + ", which Assimp's reader and ours split differently";
+        }
+    }
+    return {};
+}
+
+// A name of the file as a reason quotes it: its first 40 bytes, printable, then "..." when it goes on.
+std::string Quoted(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < name.size() && i < 40; ++i) quoted += name[i] >= ' ' && name[i] <= '~' ? name[i] : '?';
+    return quoted + (name.size() > 40 ? "...\"" : "\"");
+}
+
+// Our header against Assimp's, with Assimp's empty "TextureFile" elements (texture comments) left out.
+std::string HeaderDifference(const PlyHeader& ours, const AssimpHeaderReader& assimp)
+{
+    if (ours.format != assimp.format) return "Assimp's reader reads another format";
+    std::vector<const AssimpElement*> elements;
+    for (const AssimpElement& element : assimp.elements) {
+        if (element.semantic != TEXTURE_FILE) elements.push_back(&element);
+    }
+    if (elements.size() != ours.elements.size()) {
+        return "Assimp's reader finds " + std::to_string(elements.size()) + " elements in its header, ours " +
+               std::to_string(ours.elements.size());
+    }
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        const AssimpElement& theirs = *elements[e];
+        const PlyElement& element = ours.elements[e];
+        const std::string which = "element " + Quoted(element.name);
+        if (theirs.semantic != IndexOf(ELEMENT_SEMANTICS, element.name) || theirs.count != element.count) {
+            return "Assimp's reader reads " + which + " with another name or count";
+        }
+        if (theirs.properties.size() != element.properties.size()) {
+            return "Assimp's reader finds " + std::to_string(theirs.properties.size()) + " properties of " + which +
+                   ", ours " + std::to_string(element.properties.size());
+        }
+        for (std::size_t p = 0; p < theirs.properties.size(); ++p) {
+            const AssimpProperty& property = theirs.properties[p];
+            const PlyProperty& mine = element.properties[p];
+            if (property.is_list != mine.is_list || property.type != mine.type ||
+                (mine.is_list && property.count_type != mine.count_type) ||
+                property.semantic != IndexOf(PROPERTY_SEMANTICS, mine.name)) {
+                return "Assimp's reader reads property " + Quoted(mine.name) + " of " + which + " otherwise";
+            }
+        }
+    }
+    return {};
+}
+
+// What PLYImporter does with the elements, whatever their bodies hold.
+std::string ElementProblem(const std::vector<AssimpElement>& elements)
+{
+    int vertex_elements = 0;
+    int face_elements = 0;
+    std::uint64_t materials = 0;
+    for (const AssimpElement& element : elements) {
+        const std::string which = "element \"" + AssimpHeaderReader::ElementName(element) + "\"";
+        // LoadVertex and LoadFace size the mesh's arrays for the first such element and write every
+        // later one's entries into them.
+        vertex_elements += element.semantic == VERTEX;
+        face_elements += element.semantic == FACE || element.semantic == TRISTRIPS;
+        if (vertex_elements > 1)
+            return "it declares a second vertex element, which Assimp's reader writes past its vertices";
+        if (face_elements > 1)
+            return "it declares a second face or tristrips element, which Assimp's reader writes past its faces";
+        if (element.semantic == MATERIAL) materials += element.count;
+        if (element.count > 0 && element.properties.empty()) return which + " has entries but no properties";
+        for (const AssimpProperty& property : element.properties) {
+            // Assimp converts a float length to an integer, ours reads its bytes as one.
+            if (property.is_list && IsFloat(property.count_type)) return which + " has a list with a float length";
+        }
+        if (element.semantic == FACE && LastList(element, IsTexcoord) >= 0 && LastList(element, IsVertexIndex) < 0) {
+            return "its faces have texture coordinates but no corners, which Assimp's reader reads anyway";
+        }
+    }
+    if (materials > MAX_PLY_MATERIALS) {
+        return "it declares " + std::to_string(materials) + " materials, more than " +
+               std::to_string(MAX_PLY_MATERIALS);
+    }
+    return {};
+}
+
+// Walks the binary body as PLY::DOM::ParseElementInstanceListsBinary does, for the faces' texture
+// coordinates; that every list fits is CheckPlyBody's, but a walk must not run past the file either.
+std::string CheckBinaryFaces(const char* data, std::size_t size, std::size_t start,
+                             const std::vector<AssimpElement>& elements, bool big_endian)
+{
+    std::size_t position = start;
+    for (const AssimpElement& element : elements) {
+        const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
+        const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
+        const std::string ends = "it ends inside element \"" + AssimpHeaderReader::ElementName(element) + "\"";
+        std::uint64_t row_size = 0;
+        bool has_list = false;
+        for (const AssimpProperty& property : element.properties) {
+            has_list = has_list || property.is_list;
+            row_size += PlyTypeSize(property.is_list ? property.count_type : property.type);
+        }
+        if (!has_list) {
+            if (row_size > 0 && element.count > (size - position) / row_size) return ends;
+            position += static_cast<std::size_t>(element.count * row_size);
+            continue;
+        }
+        for (std::uint32_t entry = 0; entry < element.count; ++entry) {
+            std::uint64_t corners = 0;
+            std::uint64_t texcoords = 0;
+            for (std::size_t p = 0; p < element.properties.size(); ++p) {
+                const AssimpProperty& property = element.properties[p];
+                const std::size_t head = PlyTypeSize(property.is_list ? property.count_type : property.type);
+                if (size - position < head) return ends;
+                if (!property.is_list) {
+                    position += head;
+                    continue;
+                }
+                std::uint64_t length = 0;
+                if (!ReadPlyCount(data + position, property.count_type, big_endian, length)) {
+                    return "element \"" + AssimpHeaderReader::ElementName(element) + "\" holds a negative list length";
+                }
+                position += head;
+                if (length > (size - position) / PlyTypeSize(property.type)) return ends;
+                position += static_cast<std::size_t>(length * PlyTypeSize(property.type));
+                if (static_cast<int>(p) == corner_list) corners = length;
+                if (static_cast<int>(p) == texcoord_list) texcoords = length;
+            }
+            std::string problem = AssimpHeaderReader::CheckFaceTexcoords(texcoord_list >= 0, corners, texcoords, entry);
+            if (!problem.empty()) return problem;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
+{
+    const char* data = file.Data();
+    const std::size_t size = file.Size();
+    if (data == nullptr || size == 0) return "it is empty";
+    // A body that does not back its counts is refused for that first, however Assimp would read it.
+    if (std::string problem = CheckPlyBody(file, ours); !problem.empty()) return problem;
+    if (std::string problem = HeaderByteProblem(data, ours.body_offset); !problem.empty()) return problem;
+
+    AssimpHeaderReader assimp(data, size);
+    if (std::string problem = assimp.Read(); !problem.empty()) return problem;
+    if (std::string problem = HeaderDifference(ours, assimp); !problem.empty()) return problem;
+    // Assimp's body starts after the end of its "end_header" line, past one more '\n' (that of a "\r\n";
+    // in a binary body it drops a first byte of 10 alike).
+    std::size_t body_start = assimp.body_start;
+    if (body_start < size && data[body_start] == '\n' &&
+        (ours.format != PlyFormat::Ascii || (body_start > 0 && data[body_start - 1] == '\r'))) {
+        ++body_start;
+    }
+    if (body_start != ours.body_offset) return "Assimp's reader starts the body elsewhere";
+    // Its binary body starts with the rest of the first block, which must not be empty.
+    if (ours.format != PlyFormat::Ascii && assimp.body_start >= ASSIMP_PLY_BLOCK_SIZE) return BEYOND_FIRST_BLOCK;
+    if (std::string problem = ElementProblem(assimp.elements); !problem.empty()) return problem;
+    if (ours.format == PlyFormat::Ascii) return assimp.CheckAsciiBody();
+    return CheckBinaryFaces(data, size, body_start, assimp.elements, ours.format == PlyFormat::BinaryBigEndian);
+}
+
+}  // namespace ai_utils

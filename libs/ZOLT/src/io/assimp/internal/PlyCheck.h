@@ -1,0 +1,29 @@
+#pragma once
+// The check that runs before Assimp reads a PLY file that our own reader does not take: the header is read
+// line by line as Assimp's reader reads it and refused where that reader would mishandle it. Used by
+// zolt::AssimpImporter.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ai_utils {
+
+class MappedFile;
+struct PlyHeader;
+
+// Assimp's PLY reader reads the file through a cache of this many bytes; the header must end in the first.
+constexpr std::size_t ASSIMP_PLY_BLOCK_SIZE = 1024 * 1024;
+
+// Most entries of "material" elements: Assimp builds a whole material (kilobytes) for each one.
+constexpr std::uint64_t MAX_PLY_MATERIALS = 1024;
+
+// The reason a PLY file whose header we read as `ours` must not reach Assimp, or empty when it may: the body
+// must back the header's counts (CheckPlyBody), Assimp's reader must find the same header (format,
+// elements, counts, properties, where the body starts), at most one vertex and one
+// face or tristrips element (it sizes its arrays for the first), faces whose texture coordinates name
+// corners they have, list lengths of integer types, and text bodies with each entry on a line of its own
+// holding exactly its values as Assimp reads them.
+std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours);
+
+}  // namespace ai_utils

@@ -1,0 +1,267 @@
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "Utils/tests/LogTestSupport.h"
+#include "ModelCheckTestSupport.h"
+
+// Assimp's PLY reader reads the header through its own line splitting into a buffer it keeps reading
+// past each line's end, sizes its vertex and face arrays for the first such element, reads texture
+// coordinates of faces through their corner lists and takes one text line per entry. These tests change
+// one thing in a sound file at a time and check that the faults this leads to in Assimp (writes past its
+// arrays, a header loop that never ends, a body read otherwise than ours bounds it) are refused before
+// Assimp runs, while the sound forms real files use still load.
+namespace {
+
+using utils::testing::ScopedLogCapture;
+using zolt_test::LoggedRefusal;
+
+const zolt_test::ScratchFolder scratch("zolt_ply_check");
+
+// The reason the PLY check gives for the file, with the header read first as the importer reads it.
+std::string Check(const std::string& path)
+{
+    const ai_utils::MappedFile file(path);
+    ai_utils::PlyHeader header;
+    const std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
+    return problem.empty() ? ai_utils::CheckPlyForAssimp(file, header) : problem;
+}
+
+
+// The text with its first `from` replaced by `to`.
+std::string Changed(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+const std::string VERTICES = "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n";
+const std::string QUAD = "element face 1\nproperty list uchar int vertex_indices\n";
+const std::string CORNERS = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+
+// A square of four corners in a text body.
+const std::string SQUARE =
+    "ply\nformat ascii 1.0\ncomment made by hand\n" + VERTICES + QUAD + "end_header\n" + CORNERS + "4 0 1 2 3\n";
+
+// Little- or big-endian bytes of 32-bit values.
+template <typename Value>
+std::string Bytes(std::initializer_list<Value> values, bool big_endian = false)
+{
+    std::string bytes;
+    for (const Value value : values) {
+        char raw[4];
+        std::memcpy(raw, &value, 4);
+        if (big_endian) std::swap(raw[0], raw[3]), std::swap(raw[1], raw[2]);
+        bytes.append(raw, 4);
+    }
+    return bytes;
+}
+
+// The square in a binary body: the quad keeps our own binary reader off it, so Assimp reads it.
+std::string BinarySquare(const std::string& order = "little", bool big_endian = false)
+{
+    return "ply\nformat binary_" + order + "_endian 1.0\n" + VERTICES + QUAD + "end_header\n" +
+           Bytes<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, big_endian) + '\x04' +
+           Bytes<std::int32_t>({0, 1, 2, 3}, big_endian);
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::string problem;
+};
+
+void ExpectRefusedBeforeAssimp(const Case& c)
+{
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch.Write(std::string(c.name) + ".ply", c.bytes);
+    EXPECT_EQ(Check(path), c.problem);
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    EXPECT_FALSE(importer.LoadFile(path));
+    EXPECT_TRUE(LoggedRefusal(capture, path, c.problem));
+}
+
+// Element lists Assimp's reader loads into arrays sized for another element.
+TEST(PlyCheckTest, RefusesElementsAssimpWritesPastItsArraysFor)
+{
+    const std::string second_vertices = "element vertex 6\nproperty float x\nproperty float y\nproperty float z\n";
+    const std::string six_corners = "0 0 0\n0 0 1\n0 1 1\n1 1 1\n1 0 1\n1 1 0\n";
+    const std::string binary_second_vertices = Changed(BinarySquare(), QUAD, second_vertices + QUAD);
+    const std::string binary_corners = Bytes<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    const std::string texcoords =
+        "element face 1\nproperty list uchar int vertex_indices\nproperty list uchar float texcoord\n";
+    const Case cases[] = {
+        {"second_vertex_element",
+         Changed(Changed(SQUARE, QUAD, second_vertices + QUAD), "4 0 1", six_corners + "4 0 1"),
+         "it declares a second vertex element, which Assimp's reader writes past its vertices"},
+        {"second_vertex_element_binary",
+         Changed(binary_second_vertices, binary_corners,
+                 binary_corners + Bytes<float>({0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0})),
+         "it declares a second vertex element, which Assimp's reader writes past its vertices"},
+        {"second_face_element",
+         Changed(SQUARE + "4 3 2 1 0\n3 0 1 2\n", "end_header",
+                 "element face 2\nproperty list uchar int vertex_indices\nend_header"),
+         "it declares a second face or tristrips element, which Assimp's reader writes past its faces"},
+        {"face_and_tristrips",
+         Changed(SQUARE + "4 0 1 2 3\n", "end_header",
+                 "element tristrips 1\nproperty list int int vertex_indices\nend_header"),
+         "it declares a second face or tristrips element, which Assimp's reader writes past its faces"},
+        // LoadFace reads two texture coordinates per corner from the face's corner list, when it has 6 to 8.
+        {"texcoords_without_corners",
+         Changed(Changed(SQUARE, QUAD, "element face 1\nproperty list uchar float texcoord\n"), "4 0 1 2 3",
+                 "6 0 0 1 0 1 1"),
+         "its faces have texture coordinates but no corners, which Assimp's reader reads anyway"},
+        {"texcoords_for_a_fourth_corner",
+         Changed(Changed(SQUARE, QUAD, texcoords), "4 0 1 2 3", "3 0 1 2 8 0 0 1 0 1 1 0 1"),
+         "face 0 has 8 texture coordinates but only 3 corners"},
+        {"texcoords_for_a_fourth_corner_binary",
+         Changed(Changed(BinarySquare(), QUAD, texcoords), '\x04' + Bytes<std::int32_t>({0, 1, 2, 3}),
+                 '\x03' + Bytes<std::int32_t>({0, 1, 2}) + '\x07' + Bytes<float>({0, 0, 1, 0, 1, 1, 0})),
+         "face 0 has 7 texture coordinates but only 3 corners"},
+        // Assimp converts a float length to an integer; ours reads its bytes as one.
+        {"float_list_length", Changed(SQUARE, "list uchar int", "list float int"),
+         "element \"face\" has a list with a float length"},
+    };
+    for (const Case& c : cases) ExpectRefusedBeforeAssimp(c);
+}
+
+// Headers whose end Assimp's line splitting would miss (its header loop then reads on for ever), and
+// headers it reads otherwise than ours, so that our body check would bound another body.
+TEST(PlyCheckTest, RefusesHeadersAssimpReadsOtherwise)
+{
+    std::string material_lines;
+    for (int i = 0; i < 1025; ++i) material_lines += "0.5\n";
+    const Case cases[] = {
+        {"form_feed_before_end", Changed(SQUARE, "end_header", "\fend_header"),
+         "its header holds byte 0x0c, which Assimp's reader and ours split differently"},
+        {"vertical_tab_after_end", Changed(SQUARE, "end_header\n", "end_header\v\n"),
+         "its header holds byte 0x0b, which Assimp's reader and ours split differently"},
+        {"zero_in_comment", Changed(SQUARE, "made by", std::string("made\0by", 7)),
+         "its header holds byte 0x00, which Assimp's reader and ours split differently"},
+        {"lone_carriage_return", Changed(SQUARE, "made by", "made\rby"),
+         "its header holds byte 0x0d, which Assimp's reader and ours split differently"},
+        {"format_not_second",
+         Changed(SQUARE, "format ascii 1.0\ncomment made by hand", "comment made by hand\nformat ascii 1.0"),
+         "Assimp's reader finds no format on the second line"},
+        {"format_after_two_spaces", Changed(SQUARE, "format ascii", "format  ascii"),
+         "Assimp's reader does not know its format"},
+        {"second_format_line",
+         Changed(Changed(SQUARE, "comment made by hand", "format ascii 1.0"), "format ascii",
+                 "format binary_little_endian"),
+         "Assimp's reader reads another format"},
+        // A comment line ends Assimp's property list of an element.
+        {"comment_between_properties", Changed(SQUARE, "property float y", "comment y next\nproperty float y"),
+         "Assimp's reader finds 1 properties of element \"vertex\", ours 3"},
+        // Assimp reads the count of an element it does not know from its name.
+        {"unknown_element_with_entries",
+         Changed(SQUARE + "7\n", "end_header", "element range_grid 1\nproperty uchar n\nend_header"),
+         "Assimp's reader reads element \"range_grid\" with another name or count"},
+        // After the comment Assimp reads on in what the longer line before left in its buffer.
+        {"end_header_left_behind_a_comment",
+         Changed(SQUARE, "end_header", "obj_info  end_header\ncomment c\nend_header"),
+         "Assimp's reader starts the body elsewhere"},
+        // Assimp drops a first body byte of 10 after the header.
+        {"binary_body_starting_with_a_newline_byte",
+         Changed(BinarySquare(), "end_header\n" + Bytes<float>({0}), "end_header\n" + Bytes<std::int32_t>({10})),
+         "Assimp's reader starts the body elsewhere"},
+        {"header_past_the_first_block",
+         Changed(SQUARE, "made by hand", std::string(ai_utils::ASSIMP_PLY_BLOCK_SIZE, 'x')),
+         "its header runs past the first block Assimp's reader reads"},
+        {"many_materials",
+         Changed(SQUARE, "end_header\n", "element material 1025\nproperty float diffuse_red\nend_header\n") +
+             material_lines,
+         "it declares 1025 materials, more than 1024"},
+    };
+    for (const Case& c : cases) ExpectRefusedBeforeAssimp(c);
+}
+
+// Assimp reads one line per entry of a text body, whatever the values on it; ours reads values.
+TEST(PlyCheckTest, RefusesTextEntriesNotOnALineOfTheirOwn)
+{
+    const Case cases[] = {
+        {"two_entries_on_a_line", Changed(SQUARE, "0 0 0\n1 0 0\n", "0 0 0 1 0 0\n"),
+         "entry 0 of element \"vertex\" holds more values than its properties"},
+        {"entry_over_two_lines", Changed(SQUARE, "1 0 0\n", "1 0\n0\n"),
+         "entry 1 of element \"vertex\" is not one line of values as Assimp's reader reads them"},
+        {"list_over_two_lines", Changed(SQUARE, "4 0 1 2 3", "4 0 1\n2 3"),
+         "entry 0 of element \"face\" holds a list shorter than its length"},
+        // Assimp skips one empty line, the second is an entry.
+        {"empty_line_as_entry", Changed(SQUARE, "1 0 0\n", "\n\n1 0 0\n"),
+         "entry 1 of element \"vertex\" is not one line of values as Assimp's reader reads them"},
+        {"value_assimp_cannot_read", Changed(SQUARE, "1 1 0", "1 1e 0"),
+         "entry 2 of element \"vertex\" is not one line of values as Assimp's reader reads them"},
+    };
+    for (const Case& c : cases) ExpectRefusedBeforeAssimp(c);
+}
+
+// Forms real files use, which Assimp reads soundly.
+TEST(PlyCheckTest, SoundFilesStillLoad)
+{
+    std::string crlf;
+    for (const char c : SQUARE) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string attributes =
+        "property float nx\nproperty float ny\nproperty float nz\nproperty uchar red\nproperty uchar green\n"
+        "property uchar blue\nproperty float s\nproperty float t\nproperty float quality\n";
+    std::string attributed = Changed(SQUARE, "property float z\n", "property float z\n" + attributes);
+    attributed = Changed(attributed, CORNERS,
+                         "0 0 0 0 0 1 255 0 0 0 0 1\n1 0 0 0 0 1 0 255 0 1 0 1\n1 1 0 0 0 1 0 0 255 1 1 1\n"
+                         "0 1 0 0 0 1 9 9 9 0 1 1\n");
+    const std::string texcoords =
+        "element face 2\nproperty list uchar int vertex_indices\nproperty list uchar float texcoord\n";
+    const std::string binary_texcoords =
+        Changed(Changed(BinarySquare(), QUAD, texcoords), '\x04' + Bytes<std::int32_t>({0, 1, 2, 3}),
+                '\x03' + Bytes<std::int32_t>({0, 1, 2}) + '\x06' + Bytes<float>({0, 0, 1, 0, 1, 1}) + '\x04' +
+                    Bytes<std::int32_t>({0, 1, 2, 3}) + '\x08' + Bytes<float>({0, 0, 1, 0, 1, 1, 0, 1}));
+    const Case cases[] = {
+        {"square", SQUARE, ""},
+        {"crlf", crlf, ""},
+        {"normals_colours_uvs", attributed, ""},
+        {"face_texcoords",
+         Changed(Changed(SQUARE, QUAD, texcoords), "4 0 1 2 3\n",
+                 "3 0 1 2 6 0 0 1 0 1 1\n4 0 1 2 3 8 0 0 1 0 1 1 0 1\n"),
+         ""},
+        {"comments_and_texture",
+         Changed(SQUARE, "element face", "comment TextureFile square.png\nobj_info scanner\nelement face"), ""},
+        {"spacing", Changed(Changed(SQUARE, "1 0 0\n", "  1\t0 0  \n"), "end_header", "end_header  "), ""},
+        {"one_empty_line_between_entries", Changed(SQUARE, "1 0 0\n", "\n1 0 0\n"), ""},
+        {"last_line_without_end", SQUARE.substr(0, SQUARE.size() - 1), ""},
+        // Assimp keeps the last triangle of a strip (and leaks the others): one after a restart here.
+        {"tristrips",
+         Changed(Changed(SQUARE, QUAD, "element tristrips 1\nproperty list int int vertex_indices\n"), "4 0 1 2 3",
+                 "5 3 -1 0 1 2"),
+         ""},
+        {"edges_and_a_material",
+         Changed(SQUARE + "0 1\n1 0.5\n", "end_header",
+                 "element edge 1\nproperty int vertex1\nproperty int vertex2\n"
+                 "element material 1\nproperty float diffuse_red\nproperty float specular_power\nend_header"),
+         ""},
+        {"points", "ply\nformat ascii 1.0\n" + VERTICES + "end_header\n" + CORNERS, ""},
+        {"binary", BinarySquare(), ""},
+        {"binary_big_endian", BinarySquare("big", true), ""},
+        {"binary_crlf_header", Changed(BinarySquare(), "end_header\n", "end_header\r\n"), ""},
+        {"binary_face_texcoords", binary_texcoords, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Write(std::string(c.name) + ".ply", c.bytes);
+        EXPECT_EQ(Check(path), "");
+        zolt::AssimpImporter importer;
+        EXPECT_TRUE(importer.LoadFile(path));
+        EXPECT_EQ(importer.GetMeshCount() + importer.GetPointCloudCount(), 1u);
+    }
+}
+
+}  // namespace
