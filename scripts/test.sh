@@ -3,7 +3,8 @@
 # process and every test program but the framework's window tests once more as a whole (CTest's
 # "<program>.whole" tests): the normal build under a virtual X display (GL tests render for real
 # through Mesa), the hosts built against the installed and the embedded tree, then the sanitizer build
-# (assertions on) of the libraries' tests, then a short fuzzing session of the block file reader.
+# (assertions on) of the libraries' tests, then short fuzzing sessions of the block file reader and of the
+# model imports.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -36,15 +37,30 @@ if grep -qx -e qor_tests -e nevo_draw_gl_tests -e daxo_gl_tests -e nevo_gl_tests
   ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" --timeout 900 -L gl
 fi
-# Fuzz smoke run: the block file reader under libFuzzer (clang, libraries instrumented for coverage),
-# from the seed corpus, for a bounded time; a crash, a leak or one allocation above 512 MB fails it.
+# Fuzz smoke runs: the block file reader and the imports of the model formats that have checks of ours in
+# front of Assimp, under libFuzzer (clang, libraries instrumented for coverage), each from its seed corpus
+# for a bounded time; a crash, a leak (but Assimp's own, see the suppressions), an input taking over 10 s
+# or one allocation above 512 MB fails it.
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON -DNEVO_BUILD_TESTS=OFF -DNEVO_BUILD_BENCHMARKS=OFF \
   -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
-cmake --build "$root/build-fuzz" -j "$jobs" --target zolt_block_file_fuzzer
-corpus="$(mktemp -d)"
-"$root/scripts/fuzz-seeds.sh" "$corpus"
-ASAN_OPTIONS=detect_leaks=1 "$root/build-fuzz/libs/ZOLT/zolt_block_file_fuzzer" -max_total_time=20 \
-  -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$corpus"
-rm -rf "$corpus"
+fuzzed_formats=(bvh ply dae)
+fuzz_targets=(zolt_block_file_fuzzer)
+for format in "${fuzzed_formats[@]}"; do fuzz_targets+=("zolt_${format}_import_fuzzer"); done
+cmake --build "$root/build-fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
+fuzz() {
+  local target=$1 format=$2 seconds=$3
+  shift 3
+  local corpus
+  corpus="$(mktemp -d)"
+  "$root/scripts/fuzz-seeds.sh" "$corpus" "$format"
+  LSAN_OPTIONS=suppressions="$root/libs/ZOLT/fuzz/assimp-leaks.supp" ASAN_OPTIONS=detect_leaks=1 \
+    "$root/build-fuzz/libs/ZOLT/$target" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$@" "$corpus"
+  rm -rf "$corpus"
+}
+fuzz zolt_block_file_fuzzer zolt 20
+for format in "${fuzzed_formats[@]}"; do
+  fuzz "zolt_${format}_import_fuzzer" "$format" 15 -max_len=16384
+done
 echo "All tests passed."
