@@ -116,6 +116,15 @@ std::string Nested(int depth)
     return Changed(Sound(), "</visual_scene>", nodes + "</visual_scene>");
 }
 
+// Sources s1 to s<count>, each inside the one before.
+std::string NestedSources(int count)
+{
+    std::string sources;
+    for (int i = 1; i <= count; ++i) sources += "<source id=\"s" + std::to_string(i) + "\">";
+    for (int i = 1; i <= count; ++i) sources += "</source>";
+    return sources;
+}
+
 struct Case {
     std::string name;
     std::string text;
@@ -230,6 +239,10 @@ std::vector<Case> HostileCases()
          "<node> \"n\" has a <skew> step, which Assimp aborts on"},
         {"node instancing itself", Changed(sound, "<instance_geometry url=\"#g\"/>", "<instance_node url=\"#n\"/>"),
          "<node> \"n\" is instanced inside itself"},
+        // Every source walks all below it again, the nested sources too: chains of them cost Assimp the
+        // square of the file's size.
+        {"sources nested in sources", Changed(sound, "<vertices id=\"v\">", NestedSources(9) + "<vertices id=\"v\">"),
+         "<source> \"s9\" lies inside 9 elements that Assimp reads through whole, more than 8"},
         // 8,000 levels overflow Assimp's recursive reading of nodes.
         {"8000 nested nodes", Nested(8000), "its elements nest deeper than 512 levels"},
     };

@@ -84,6 +84,54 @@ bool Deeper(Element root, std::size_t limit)
     return false;
 }
 
+// Elements whose reading in Assimp collects and walks everything below them (XmlNodeIterator in pre-order),
+// including more of these: each element is visited once for every one of them it lies inside.
+bool WalksEverythingBelow(Element element)
+{
+    static const char* const kNames[] = {"mesh",      "source",     "accessor",   "controller", "light",
+                                         "camera",    "profile_COMMON", "newparam", "technique", "ambient",
+                                         "diffuse",   "specular",   "emission",   "reflective", "transparent",
+                                         "bump",      "triangles",  "polylist",   "polygons",   "lines",
+                                         "linestrips", "trifans",   "tristrips"};
+    for (const char* name : kNames) {
+        if (Is(element, name)) return true;
+    }
+    return false;
+}
+
+// The element lying inside the most elements that Assimp walks whole, and how many, in one pass.
+Element MostWalkedElement(Element root, std::size_t& walks)
+{
+    walks = 0;
+    Element most;
+    std::vector<std::size_t> walker_depths;  // of the open ones, innermost last
+    std::size_t depth = 0;
+    Element node = root.first_child();
+    while (node) {
+        ++depth;
+        if (node.type() == pugi::node_element) {
+            while (!walker_depths.empty() && walker_depths.back() >= depth) walker_depths.pop_back();
+            if (walker_depths.size() > walks) {
+                walks = walker_depths.size();
+                most = node;
+            }
+            if (WalksEverythingBelow(node)) walker_depths.push_back(depth);
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        --depth;
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node == root) break;
+        node = node.next_sibling();
+    }
+    return most;
+}
+
 // What SkipSpacesAndLineEnd steps over; form feeds and vertical tabs are not among them.
 bool IsReaderSpace(char c)
 {
@@ -1147,6 +1195,14 @@ std::string CheckCollada(const MappedFile& file)
     if (!collada) return {};
     if (Deeper(document, MAX_COLLADA_NESTING)) {
         return "its elements nest deeper than " + std::to_string(MAX_COLLADA_NESTING) + " levels";
+    }
+    // Nested whole-subtree walks cost Assimp (and this check) the elements times the walks above each: real
+    // files have a few (a param in an accessor in a source in a mesh); chains of them are refused.
+    std::size_t walks = 0;
+    const Element most_walked = MostWalkedElement(document, walks);
+    if (walks > MAX_COLLADA_NESTED_WALKS) {
+        return Describe(most_walked) + " lies inside " + std::to_string(walks) +
+               " elements that Assimp reads through whole, more than " + std::to_string(MAX_COLLADA_NESTED_WALKS);
     }
     return ColladaChecker().Check(collada);
 }

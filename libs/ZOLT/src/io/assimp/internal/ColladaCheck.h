@@ -16,6 +16,12 @@ class MappedFile;
 // chain, has 70), so 512 leaves room for deep skeletons and keeps the recursion near 1 MB.
 constexpr std::size_t MAX_COLLADA_NESTING = 512;
 
+// Most elements an element may lie inside of those whose reading Assimp does by walking everything below
+// them (meshes, sources, accessors, primitives, controllers, effect parts...): each such walk visits it
+// again. Real files have three or four (a param in an accessor in a source in a mesh); chains of them
+// make the reading quadratic in the file's size.
+constexpr std::size_t MAX_COLLADA_NESTED_WALKS = 8;
+
 // Most scene nodes that <instance_node> may add beyond the nodes written in the file: each copy costs
 // Assimp an aiNode (over a kilobyte), and instances of instances multiply.
 constexpr std::uint64_t MAX_COLLADA_INSTANCED_NODES = 100000;
