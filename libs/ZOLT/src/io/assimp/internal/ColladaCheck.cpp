@@ -230,46 +230,48 @@ Number ReadReal(const char*& c, double& out)
     return Number::READ;
 }
 
-// The values of a float_array as ReadDataArray reads them, in `values` when it is given.
-std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
+// The entries of an array's text, trimmed as ReadDataArray trims it: `read` takes one from `c` on and gives
+// the reason it cannot; then spaces are skipped. `count` is the entries read.
+template <class Read>
+std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 {
     const char* text = array.text().as_string();
     const char* c = TrimmedStart(text);
     const char* end = TrimmedEnd(text);
     count = 0;
     while (c < end) {
-        const char* start = c;
-        double value = 0.0;
-        const Number read = ReadReal(c, value);
-        if (read == Number::NOT_A_NUMBER) {
-            return Describe(array) + " holds " + Quote(start) + ", which is not a number";
-        }
-        if (read == Number::MISREAD) {
-            return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
-        }
+        std::string problem = read(c);
+        if (!problem.empty()) return problem;
         ++count;
-        if (values != nullptr) values->push_back(value);
         SkipReaderSpace(c);
     }
     return {};
 }
 
+// The values of a float_array as ReadDataArray reads them, in `values` when it is given.
+std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
+{
+    return ReadEntries(array, count, [&](const char*& c) {
+        const char* start = c;
+        double value = 0.0;
+        const Number read = ReadReal(c, value);
+        if (read == Number::NOT_A_NUMBER) return Describe(array) + " holds " + Quote(start) + ", which is not a number";
+        if (read == Number::MISREAD) return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
+        if (values != nullptr) values->push_back(value);
+        return std::string();
+    });
+}
+
 // The names of a Name_array or IDREF_array as ReadDataArray splits them.
 std::string CountNames(Element array, std::size_t& count)
 {
-    const char* text = array.text().as_string();
-    const char* c = TrimmedStart(text);
-    const char* end = TrimmedEnd(text);
-    count = 0;
-    while (c < end) {
+    return ReadEntries(array, count, [&](const char*& c) {
         const char* start = c;
         while (*c != '\0' && !IsReaderSpace(*c) && *c != '\f') ++c;
-        ++count;
-        SkipReaderSpace(c);
         // A form feed ends a name but is never stepped over: Assimp reads empty names from there on.
         if (c == start) return Describe(array) + " separates its names with a form feed";
-    }
-    return {};
+        return std::string();
+    });
 }
 
 // How Assimp reads a list of whole numbers: <vcount> and <v> with strtoul10 (digits only, up to 32 bits),
