@@ -22,7 +22,7 @@ std::size_t HeadSize(const PlyProperty& property)
 }
 
 // Walks the binary body row by row; the reason it does not hold what the header declares, or empty.
-std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHeader& header)
+std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHeader& header, const PlyListRow& visit)
 {
     const bool big_endian = header.format == PlyFormat::BinaryBigEndian;
     std::size_t position = header.body_offset;
@@ -42,8 +42,11 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
             position += static_cast<std::size_t>(element.count * row_size);
             continue;
         }
+        const std::size_t element_index = static_cast<std::size_t>(&element - header.elements.data());
+        std::vector<std::uint64_t> lengths(element.properties.size(), 0);
         for (std::uint64_t row = 0; row < element.count; ++row) {
-            for (const PlyProperty& property : element.properties) {
+            for (std::size_t p = 0; p < element.properties.size(); ++p) {
+                const PlyProperty& property = element.properties[p];
                 const std::size_t head = HeadSize(property);
                 if (size - position < head) return "it ends inside element \"" + element.name + "\"";
                 if (!property.is_list) {
@@ -60,6 +63,11 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
                     return "it ends inside element \"" + element.name + "\"";
                 }
                 position += static_cast<std::size_t>(length * item_size);
+                lengths[p] = length;
+            }
+            if (visit) {
+                std::string problem = visit(element_index, row, lengths);
+                if (!problem.empty()) return problem;
             }
         }
     }
@@ -218,10 +226,10 @@ std::string AnimationProblem(const aiAnimation& animation)
 
 }  // namespace
 
-std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header)
+std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header, const PlyListRow& visit)
 {
     if (header.format == PlyFormat::Ascii) return CheckPlyAsciiBody(file.Data(), file.Size(), header);
-    return CheckPlyBinaryBody(file.Data(), file.Size(), header);
+    return CheckPlyBinaryBody(file.Data(), file.Size(), header, visit);
 }
 
 namespace {

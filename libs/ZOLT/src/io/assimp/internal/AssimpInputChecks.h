@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 struct aiScene;
 
@@ -18,10 +20,15 @@ struct PlyHeader;
 constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
 constexpr std::uint64_t MAX_POLYGON_WORK = std::uint64_t{1} << 30;
 
+// Called, in a binary body, after each row of an element with lists: the element's index in the header, the
+// row, and the lengths of the row's lists by property (0 for the other properties). A reason stops the walk.
+using PlyListRow =
+    std::function<std::string(std::size_t element, std::uint64_t row, const std::vector<std::uint64_t>& lengths)>;
+
 // The reason a PLY file with this parsed header must not reach Assimp, or empty when it may: every
 // element the header declares must be backed by the bytes that follow (a cut-off file is refused, not
-// read short).
-std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header);
+// read short). A binary body's rows with lists are also handed to `visit`, when given.
+std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header, const PlyListRow& visit = {});
 
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:
 // every array a count promises is present, every face, bone weight and node names vertices or meshes

@@ -691,53 +691,26 @@ std::string ElementProblem(const std::vector<AssimpElement>& elements)
     return {};
 }
 
-// Walks the binary body as PLY::DOM::ParseElementInstanceListsBinary does, for the faces' texture
-// coordinates; that every list fits is CheckPlyBody's, but a walk must not run past the file either.
-std::string CheckBinaryFaces(const char* data, std::size_t size, std::size_t start,
-                             const std::vector<AssimpElement>& elements, bool big_endian)
+// The faces' texture coordinates in a binary body, row by row through the body check's walk. Our elements
+// are Assimp's but for its empty "TextureFile" ones (the headers were compared before).
+std::string CheckBinaryFaces(const MappedFile& file, const PlyHeader& ours, const std::vector<AssimpElement>& elements)
 {
-    std::size_t position = start;
+    struct FaceLists {
+        int corners = -1;
+        int texcoords = -1;
+    };
+    std::vector<FaceLists> lists;  // by our element index
     for (const AssimpElement& element : elements) {
-        const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
-        const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
-        const std::string ends = "it ends inside element \"" + AssimpHeaderReader::ElementName(element) + "\"";
-        std::uint64_t row_size = 0;
-        bool has_list = false;
-        for (const AssimpProperty& property : element.properties) {
-            has_list = has_list || property.is_list;
-            row_size += PlyTypeSize(property.is_list ? property.count_type : property.type);
-        }
-        if (!has_list) {
-            if (row_size > 0 && element.count > (size - position) / row_size) return ends;
-            position += static_cast<std::size_t>(element.count * row_size);
-            continue;
-        }
-        for (std::uint32_t entry = 0; entry < element.count; ++entry) {
-            std::uint64_t corners = 0;
-            std::uint64_t texcoords = 0;
-            for (std::size_t p = 0; p < element.properties.size(); ++p) {
-                const AssimpProperty& property = element.properties[p];
-                const std::size_t head = PlyTypeSize(property.is_list ? property.count_type : property.type);
-                if (size - position < head) return ends;
-                if (!property.is_list) {
-                    position += head;
-                    continue;
-                }
-                std::uint64_t length = 0;
-                if (!ReadPlyCount(data + position, property.count_type, big_endian, length)) {
-                    return "element \"" + AssimpHeaderReader::ElementName(element) + "\" holds a negative list length";
-                }
-                position += head;
-                if (length > (size - position) / PlyTypeSize(property.type)) return ends;
-                position += static_cast<std::size_t>(length * PlyTypeSize(property.type));
-                if (static_cast<int>(p) == corner_list) corners = length;
-                if (static_cast<int>(p) == texcoord_list) texcoords = length;
-            }
-            std::string problem = AssimpHeaderReader::CheckFaceTexcoords(texcoord_list >= 0, corners, texcoords, entry);
-            if (!problem.empty()) return problem;
-        }
+        if (element.semantic == TEXTURE_FILE) continue;
+        const bool face = element.semantic == FACE;
+        lists.push_back({face ? LastList(element, IsVertexIndex) : -1, face ? LastList(element, IsTexcoord) : -1});
     }
-    return {};
+    return CheckPlyBody(file, ours, [&](std::size_t element, std::uint64_t row, const std::vector<std::uint64_t>& lengths) {
+        const FaceLists& face = lists[element];
+        if (face.texcoords < 0) return std::string();
+        const std::uint64_t corners = face.corners >= 0 ? lengths[static_cast<std::size_t>(face.corners)] : 0;
+        return AssimpHeaderReader::CheckFaceTexcoords(true, corners, lengths[static_cast<std::size_t>(face.texcoords)], row);
+    });
 }
 
 }  // namespace
@@ -766,7 +739,7 @@ std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
     if (ours.format != PlyFormat::Ascii && assimp.body_start >= ASSIMP_PLY_BLOCK_SIZE) return BEYOND_FIRST_BLOCK;
     if (std::string problem = ElementProblem(assimp.elements); !problem.empty()) return problem;
     if (ours.format == PlyFormat::Ascii) return assimp.CheckAsciiBody();
-    return CheckBinaryFaces(data, size, body_start, assimp.elements, ours.format == PlyFormat::BinaryBigEndian);
+    return CheckBinaryFaces(file, ours, assimp.elements);
 }
 
 }  // namespace ai_utils
