@@ -13,10 +13,22 @@
 #include <unistd.h>
 
 #include "Utils/Log.h"
+#include "Utils/internal/ReplacingFileLockHook.h"
 
 namespace utils {
 
 namespace {
+
+std::function<void(const std::string&)>& LockTakenHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void RunLockTakenHook(const std::string& path)
+{
+    if (LockTakenHook()) LockTakenHook()(path);
+}
 
 // Whether entry has the form of the temporary files, "<prefix><pid>-<counter>".
 bool IsTemporaryName(const std::string& entry, const std::string& prefix)
@@ -58,8 +70,14 @@ void RemoveIfStale(const std::string& path)
     if (descriptor < 0) return;
     struct stat opened {};
     struct stat named {};
-    if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && LockWholeFile(descriptor, F_RDLCK) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) || LockWholeFile(descriptor, F_RDLCK) != 0) {
+        ::close(descriptor);
+        return;
+    }
+    RunLockTakenHook(path);
+    // Since the open another saver may have removed this file and a writer taken its name: the lock says
+    // nothing about the file the path names now.
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
         ::unlink(path.c_str());
     }
     ::close(descriptor);
@@ -98,10 +116,16 @@ std::string FolderOf(const std::string& path)
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target))
+ReplacingFile::ReplacingFile(std::string target, LinkAtTarget link) : target_(std::move(target))
 {
-    static std::atomic<unsigned> counter{0};
     struct stat existing {};
+    if (link == LinkAtTarget::Replace) {
+        // Only a regular file at the path itself lends its permissions; whatever else is there is
+        // replaced by the rename, which never follows a link.
+        const bool regular = ::lstat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+        CreateTemporary(regular ? static_cast<int>(existing.st_mode & 07777) : -1);
+        return;
+    }
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
         temporary_ = target_;
@@ -115,6 +139,12 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target))
             std::free(resolved);
         }
     }
+    CreateTemporary(exists ? static_cast<int>(existing.st_mode & 07777) : -1);
+}
+
+void ReplacingFile::CreateTemporary(int permissions)
+{
+    static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(target_);
     const std::string name = target_.substr(folder.size());
     RemoveStaleTemporaries(folder, name);
@@ -132,12 +162,13 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target))
         // to): then another name is taken. A file system without locks leaves the file unlocked, and
         // other writers then keep it whatever becomes of this one.
         const int lockError = LockWholeFile(descriptor, F_WRLCK);
+        if (lockError == 0) RunLockTakenHook(candidate);
         struct stat created {};
         if (IsLockConflict(lockError) || ::fstat(descriptor, &created) != 0 || created.st_nlink == 0) {
             ::close(descriptor);
             continue;
         }
-        if (exists) ::fchmod(descriptor, existing.st_mode & 07777);
+        if (permissions >= 0) ::fchmod(descriptor, static_cast<mode_t>(permissions));
         descriptor_ = descriptor;
         temporary_ = candidate;
         error_.clear();
@@ -180,9 +211,9 @@ void ReplacingFile::Discard()
 }
 
 bool WriteReplacing(const std::string& path, const std::string& caller, const std::function<bool(std::ostream&)>& write,
-                    const std::string& failure_message)
+                    const std::string& failure_message, LinkAtTarget link)
 {
-    ReplacingFile file(path);
+    ReplacingFile file(path, link);
     auto fail = [&](const std::string& reason) {
         ulog::Fail(failure_message.empty() ? "Can not write file '" + path + "'. " + reason : failure_message, caller);
         return false;
@@ -210,5 +241,14 @@ bool IsNonRegularFile(const std::string& path)
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
+
+namespace internal {
+
+void SetLockTakenHook(std::function<void(const std::string& path)> hook)
+{
+    LockTakenHook() = std::move(hook);
+}
+
+}  // namespace internal
 
 }  // namespace utils

@@ -12,16 +12,29 @@
 
 namespace utils {
 
+// What a writer does with a symbolic link at its target's path.
+enum class LinkAtTarget {
+    // The file the link names is replaced and the link kept: what a user who links an exported file
+    // elsewhere expects.
+    Follow,
+    // The link itself is replaced by the new file and whatever it names is left as it was: for files in
+    // a folder that others may write in, where a link would let them steer the write to any file.
+    Replace,
+};
+
 class UTILS_EXPORT ReplacingFile {
 public:
     // Creates an empty temporary file in the target's folder (so the final rename stays on one file
-    // system), with the target's permissions when it exists. A symbolic link is followed, so the file it
-    // names is replaced and the link kept. A target that exists but is not a regular file (a device such
-    // as /dev/null, a FIFO) cannot be replaced: it is written directly. IsReady tells whether that worked.
+    // system), with the target's permissions when it is a regular file; a new file, or one that replaces
+    // a link, gets the default ones (0666 less the umask). With Follow, a symbolic link at the target's
+    // path is followed, and a target that exists but is not a regular file (a device such as /dev/null, a
+    // FIFO) cannot be replaced: it is written directly. With Replace, nothing at the path is opened: the
+    // new file takes the place of what is there (a link, a FIFO, a device), except a folder, which makes
+    // Commit fail. IsReady tells whether that worked.
     // The temporary file is locked until it is renamed or removed. Temporary files of this target that
     // killed writers left behind (".<name>.part-<pid>-<n>" whose lock can be taken, whatever the pid) are
     // removed first; one whose lock is held is being written, by this or another process or machine.
-    explicit ReplacingFile(std::string target);
+    explicit ReplacingFile(std::string target, LinkAtTarget link = LinkAtTarget::Follow);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
     ~ReplacingFile() { Discard(); }
@@ -39,6 +52,10 @@ public:
     void Discard();
 
 private:
+    // Creates and locks the temporary file beside target_, with permissions (as chmod takes them) or,
+    // when negative, the default ones.
+    void CreateTemporary(int permissions);
+
     std::string target_;
     std::string temporary_;
     std::string error_;
@@ -47,13 +64,14 @@ private:
     bool direct_ = false;
 };
 
-// Writes path through a ReplacingFile: write fills the stream and says whether it succeeded; any failure
-// (no temporary file, a stream error such as a full disk, the rename) is logged as "Can not write file
-// '<path>'. <reason>", or as failure_message when one is given, with the caller and gives false. A writer
-// that returns false has logged its own reason.
+// Writes path through a ReplacingFile that treats a link at path as link says: write fills the stream and
+// says whether it succeeded; any failure (no temporary file, a stream error such as a full disk, the
+// rename) is logged as "Can not write file '<path>'. <reason>", or as failure_message when one is given,
+// with the caller and gives false. A writer that returns false has logged its own reason.
 UTILS_EXPORT bool WriteReplacing(const std::string& path, const std::string& caller,
                                  const std::function<bool(std::ostream&)>& write,
-                                 const std::string& failure_message = {});
+                                 const std::string& failure_message = {},
+                                 LinkAtTarget link = LinkAtTarget::Follow);
 
 // What a reader may open: a FIFO or a device would block it or never end, a directory holds no data.
 UTILS_EXPORT bool IsRegularFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
@@ -154,18 +155,31 @@ std::function<void(const std::string&)>& SaveObserver()
     return observer;
 }
 
+// Something at path that a save leaves alone: a FIFO, a device, a folder. A link is not looked through, as
+// the save replaces it whatever it names.
+bool IsNeitherFileNorLink(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
+}
+
 }  // namespace
 
 bool SaveSettingsFile(const std::string& path, const std::string& caller, const std::function<void(std::ostream&)>& write)
 {
-    if (utils::IsNonRegularFile(path)) {
+    if (IsNeitherFileNorLink(path)) {
         ulog::Fail("Can not write file '" + path + "'. Something other than a regular file is in its place.", caller);
         return false;
     }
-    const bool written = utils::WriteReplacing(path, caller, [&write](std::ostream& stream) {
-        write(stream);
-        return true;
-    });
+    // Others who can write in the settings folder must not steer the write to a file elsewhere through a
+    // link in a settings file's place.
+    const bool written = utils::WriteReplacing(
+        path, caller,
+        [&write](std::ostream& stream) {
+            write(stream);
+            return true;
+        },
+        {}, utils::LinkAtTarget::Replace);
     ForgetListings();
     if (written && SaveObserver()) {
         SaveObserver()(path);

@@ -32,8 +32,10 @@ NEVO_EXPORT bool ListedSettingsFileExists(const std::string& path);
 NEVO_EXPORT void StartDiskTick();
 NEVO_EXPORT std::uint64_t CurrentDiskTick();
 
-// Writes path through a temporary file beside it; write fills the stream. A path taken by something that
-// is not a regular file is left alone. Every failure is logged with the caller and gives false.
+// Writes path through a temporary file beside it; write fills the stream. A symbolic link at path is
+// replaced by the new file and what it names is left as it was, so that whoever can write in the folder
+// cannot steer the write elsewhere. A path taken by something else that is not a regular file is left
+// alone. Every failure is logged with the caller and gives false.
 NEVO_EXPORT bool SaveSettingsFile(const std::string& path, const std::string& caller,
                                   const std::function<void(std::ostream&)>& write);
 

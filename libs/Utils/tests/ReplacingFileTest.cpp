@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include "Utils/ReplacingFile.h"
+#include "Utils/internal/ReplacingFileLockHook.h"
 
 namespace {
 
@@ -71,11 +75,15 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    static bool Save(const std::string& path, const std::string& content) {
-        return utils::WriteReplacing(path, "ReplacingFileTest", [&](std::ostream& out) {
-            out << content;
-            return true;
-        });
+    static bool Save(const std::string& path, const std::string& content,
+                     utils::LinkAtTarget link = utils::LinkAtTarget::Follow) {
+        return utils::WriteReplacing(
+            path, "ReplacingFileTest",
+            [&](std::ostream& out) {
+                out << content;
+                return true;
+            },
+            {}, link);
     }
 
     // The id of a process that has ended.
@@ -243,6 +251,236 @@ TEST_F(ReplacingFileTest, SyncsTheFolderAfterTheRename) {
                             (sync.device == folder.st_dev && sync.inode == folder.st_ino && sync.targetReplaced);
     }
     EXPECT_TRUE(syncedAfterRename) << Journal().folders.size() << " folder syncs";
+}
+
+// What stands at path, told so that a change of kind, bytes, permissions or link shows.
+std::string Describe(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "nothing";
+    std::ostringstream text;
+    if (S_ISLNK(info.st_mode)) {
+        text << "link to " << std::filesystem::read_symlink(path).string();
+    } else if (S_ISREG(info.st_mode)) {
+        text << "file " << std::oct << (info.st_mode & 07777) << ": " << ReadFile(path);
+    } else if (S_ISFIFO(info.st_mode)) {
+        text << "FIFO";
+    } else if (S_ISDIR(info.st_mode)) {
+        text << "folder of";
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+            text << " " << entry.path().filename().string() << " (" << Describe(entry.path().string()) << ")";
+        }
+    } else {
+        text << "something else";
+    }
+    return text.str();
+}
+
+// Every entry of folder by its name.
+std::map<std::string, std::string> DescribeFolder(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        entries[entry.path().filename().string()] = Describe(entry.path().string());
+    }
+    return entries;
+}
+
+// Readers on every FIFO in a folder, so that a writer that opens one goes on instead of waiting for ever;
+// what reached them tells whether it wrote into one.
+class FifoReaders {
+public:
+    explicit FifoReaders(const std::string& folder) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (!entry.is_fifo()) continue;
+            descriptors_.push_back(::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        }
+    }
+    FifoReaders(const FifoReaders&) = delete;
+    FifoReaders& operator=(const FifoReaders&) = delete;
+    ~FifoReaders() {
+        for (const int descriptor : descriptors_) ::close(descriptor);
+    }
+    std::string Received() const {
+        std::string received;
+        for (const int descriptor : descriptors_) {
+            char buffer[64];
+            for (ssize_t count; (count = ::read(descriptor, buffer, sizeof(buffer))) > 0;) {
+                received.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        return received;
+    }
+
+private:
+    std::vector<int> descriptors_;
+};
+
+// The umask a test sets for the files it makes, and the former one back afterwards.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : former_(::umask(mask)) {}
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+    ~ScopedUmask() { ::umask(former_); }
+
+private:
+    mode_t former_;
+};
+
+// With Replace, a link at the target's path gives way to the new file and what it names (a file, a FIFO,
+// a folder, another link, nothing) is neither written into nor asked for permissions: only a regular file
+// at the path itself lends them. With Follow, the file a link names is replaced and the link kept, and
+// what is not a regular file is written directly.
+TEST_F(ReplacingFileTest, LinkAtTheTargetIsFollowedOrReplacedAsAsked) {
+    using utils::LinkAtTarget;
+    using Entries = std::map<std::string, std::string>;
+    const auto file = [this](const char* name, const char* content, mode_t mode) {
+        std::ofstream(folder_ + name) << content;
+        std::filesystem::permissions(folder_ + name, static_cast<std::filesystem::perms>(mode));
+    };
+    const auto link = [this](const char* name, const char* to) { std::filesystem::create_symlink(to, folder_ + name); };
+    const auto fifo = [this](const char* name) { ASSERT_EQ(::mkfifo((folder_ + name).c_str(), 0600), 0); };
+    const auto box = [this, file](const char* name) {
+        std::filesystem::create_directory(folder_ + name);
+        file((std::string(name) + "/inside").c_str(), "kept", 0600);
+    };
+    const std::string newFile = "file 644: new";
+    const std::string victim = "file 600: precious";
+    const std::string folderOfKept = "folder of inside (file 600: kept)";
+    struct Case {
+        const char* what;
+        LinkAtTarget link;
+        std::function<void()> make;  // settings.bin and what it names
+        bool saved;
+        Entries after;
+        std::string fifoReceived;
+    };
+    const Case cases[] = {
+        {"link to a regular file", LinkAtTarget::Replace,
+         [&] {
+             file("victim", "precious", 0600);
+             link("settings.bin", "victim");
+         },
+         true, {{"settings.bin", newFile}, {"victim", victim}}, ""},
+        {"dangling link", LinkAtTarget::Replace, [&] { link("settings.bin", "missing"); }, true,
+         {{"settings.bin", newFile}}, ""},
+        {"link to a FIFO", LinkAtTarget::Replace,
+         [&] {
+             fifo("pipe");
+             link("settings.bin", "pipe");
+         },
+         true, {{"settings.bin", newFile}, {"pipe", "FIFO"}}, ""},
+        {"link to a folder", LinkAtTarget::Replace,
+         [&] {
+             box("box");
+             link("settings.bin", "box");
+         },
+         true, {{"settings.bin", newFile}, {"box", folderOfKept}}, ""},
+        {"link to a link", LinkAtTarget::Replace,
+         [&] {
+             file("victim", "precious", 0600);
+             link("hop", "victim");
+             link("settings.bin", "hop");
+         },
+         true, {{"settings.bin", newFile}, {"hop", "link to victim"}, {"victim", victim}}, ""},
+        {"regular file", LinkAtTarget::Replace, [&] { file("settings.bin", "former", 0600); }, true,
+         {{"settings.bin", "file 600: new"}}, ""},
+        {"FIFO", LinkAtTarget::Replace, [&] { fifo("settings.bin"); }, true, {{"settings.bin", newFile}}, ""},
+        {"folder", LinkAtTarget::Replace, [&] { box("settings.bin"); }, false, {{"settings.bin", folderOfKept}}, ""},
+
+        {"link to a regular file", LinkAtTarget::Follow,
+         [&] {
+             file("victim", "precious", 0600);
+             link("settings.bin", "victim");
+         },
+         true, {{"settings.bin", "link to victim"}, {"victim", "file 600: new"}}, ""},
+        {"link to a link", LinkAtTarget::Follow,
+         [&] {
+             file("victim", "precious", 0600);
+             link("hop", "victim");
+             link("settings.bin", "hop");
+         },
+         true, {{"settings.bin", "link to hop"}, {"hop", "link to victim"}, {"victim", "file 600: new"}}, ""},
+        {"link to a FIFO", LinkAtTarget::Follow,
+         [&] {
+             fifo("pipe");
+             link("settings.bin", "pipe");
+         },
+         true, {{"settings.bin", "link to pipe"}, {"pipe", "FIFO"}}, "new"},
+        {"link to a folder", LinkAtTarget::Follow,
+         [&] {
+             box("box");
+             link("settings.bin", "box");
+         },
+         false, {{"settings.bin", "link to box"}, {"box", folderOfKept}}, ""},
+    };
+    const ScopedUmask mask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.link == LinkAtTarget::Replace ? ", replaced" : ", followed"));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+        c.make();
+        const FifoReaders readers(folder_);
+
+        EXPECT_EQ(Save(folder_ + "settings.bin", "new", c.link), c.saved);
+
+        EXPECT_EQ(DescribeFolder(folder_), c.after);
+        EXPECT_EQ(readers.Received(), c.fifoReceived);
+    }
+}
+
+// Scoped stand-in for what other writers do right after ReplacingFile took a lock.
+class ScopedLockTakenHook {
+public:
+    explicit ScopedLockTakenHook(std::function<void(const std::string& path)> hook) {
+        utils::internal::SetLockTakenHook(std::move(hook));
+    }
+    ScopedLockTakenHook(const ScopedLockTakenHook&) = delete;
+    ScopedLockTakenHook& operator=(const ScopedLockTakenHook&) = delete;
+    ~ScopedLockTakenHook() { utils::internal::SetLockTakenHook({}); }
+};
+
+// Between the stale check's open of a temporary file and its lock, another save may have removed that
+// file and a writer created its own under the same name. The check's lock is then on the removed file and
+// says nothing of the new one, which must survive.
+TEST_F(ReplacingFileTest, StaleCheckLeavesANewFileThatTookTheLockedFilesName) {
+    const std::string stale = folder_ + ".settings.bin.part-" + std::to_string(EndedProcess()) + "-0";
+    std::ofstream(stale) << "partial";
+    std::unique_ptr<HeldLock> otherWriter;
+    const ScopedLockTakenHook hook([&](const std::string& path) {
+        if (path != stale || otherWriter) return;
+        std::filesystem::remove(stale);
+        std::ofstream(stale) << "being written";
+        otherWriter = std::make_unique<HeldLock>(stale, Locker::ThisProcess);
+    });
+
+    ASSERT_TRUE(Save(folder_ + "settings.bin", "saved"));
+
+    ASSERT_TRUE(otherWriter && otherWriter->Locked());
+    EXPECT_EQ(ReadFile(stale), "being written");
+    EXPECT_EQ(ReadFile(folder_ + "settings.bin"), "saved");
+}
+
+// Between a writer's creation of its temporary file and its lock, another save may judge the unlocked
+// file stale and remove it. The writer then takes another name: a file without a name would be filled in
+// vain, and one made again under its name would be unlocked.
+TEST_F(ReplacingFileTest, WriterWhoseNewFileWasRemovedBeforeItsLockTakesAnotherName) {
+    std::vector<std::string> locked;
+    const ScopedLockTakenHook hook([&](const std::string& path) {
+        locked.push_back(path);
+        if (locked.size() == 1) std::filesystem::remove(path);
+    });
+    const std::string target = folder_ + "view.bin";
+
+    utils::ReplacingFile writer(target);
+
+    ASSERT_TRUE(writer.IsReady()) << writer.Error();
+    EXPECT_TRUE(std::filesystem::exists(writer.TemporaryPath()));
+    EXPECT_FALSE(CanLock(writer.TemporaryPath()));
+    ASSERT_EQ(locked.size(), 2u);
+    EXPECT_EQ(writer.TemporaryPath(), locked[1]);
+    std::ofstream(writer.TemporaryPath(), std::ios::binary) << "mine";
+    ASSERT_TRUE(writer.Commit()) << writer.Error();
+    EXPECT_EQ(ReadFile(target), "mine");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 namespace {
 
-// Published FNV-1a 64 values: another hash (std::hash, a 32-bit one) gives other numbers.
+// Published FNV-1a 64 values: another hash (std::hash, a 32-bit one) gives other numbers. The names with
+// bytes of 0x80 and above (values from an independent implementation that reads bytes unsigned) catch a
+// hash that sign-extends them, as a plain char on most platforms would.
 TEST(StableFileNameTest, HashKeepsItsKnownValues) {
     struct Case {
         std::string_view text;
@@ -22,6 +24,9 @@ TEST(StableFileNameTest, HashKeepsItsKnownValues) {
         {"", 0xcbf29ce484222325ull, "cbf29ce484222325"},
         {"a", 0xaf63dc4c8601ec8cull, "af63dc4c8601ec8c"},
         {"foobar", 0x85944171f73967e8ull, "85944171f73967e8"},
+        {"\xc3\xa9", 0x0ac21707b7181e01ull, "0ac21707b7181e01"},  // "é" in UTF-8
+        {"\xe9", 0xaf64644c8602d3a4ull, "af64644c8602d3a4"},      // "é" in Latin-1
+        {"scan\xff.obj", 0xfa316a5b6f2b3776ull, "fa316a5b6f2b3776"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utils::StableHash64(c.text), c.hash) << c.text;
