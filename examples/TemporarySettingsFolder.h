@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <dirent.h>
@@ -87,6 +88,32 @@ inline void RemoveFolderAt(const std::string& path) {
     ::close(parent);
 }
 
+// Removes the folder name inside parent, open as folder, from a signal handler: async-signal-safe calls
+// only, no allocation. A run's folder holds files only (copies of settings, the look, the lock), so its
+// entries are unlinked as listed, without a walk below; an empty subfolder goes too. The listing is
+// read again until it is empty, as removing entries while reading it may skip some.
+inline void RemoveFlatFolderFromSignalHandler(int parent, int folder, const char* name) {
+    constexpr int PASSES = 4;
+    alignas(dirent64) char listing[4096];
+    for (int pass = 0; pass < PASSES && ::lseek(folder, 0, SEEK_SET) == 0; ++pass) {
+        bool found = false;
+        for (ssize_t size; (size = ::getdents64(folder, listing, sizeof listing)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+                at += entry->d_reclen;
+                const char* entryName = entry->d_name;
+                if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0'))) {
+                    continue;
+                }
+                found = true;
+                if (::unlinkat(folder, entryName, 0) != 0) ::unlinkat(folder, entryName, AT_REMOVEDIR);
+            }
+        }
+        if (!found) break;
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
 // Makes a temporary folder in temp and locks it; gives its path, with the open lock in lock, or an empty
 // path. The lock file gets its name only once it is locked: a folder whose lock can be opened by name
 // but taken is never one being set up.
@@ -116,7 +143,8 @@ inline std::string MakeLockedTemporaryFolder(const std::string& temp, int& lock)
 // user, named by the pattern, whose lock file is there and free. The lock is held until the folder is
 // gone, and it must still be the folder's own lock file once taken (not one a concurrent start has
 // just removed with its folder), so two starts never remove a folder that a third has just made.
-inline void RemoveLeftoverFolders(const std::string& temp) {
+// lock takes the lock as flock does; the tests stand in for it to act between the open and the lock.
+inline void RemoveLeftoverFolders(const std::string& temp, const std::function<int(int, int)>& lock = ::flock) {
     DIR* entries = ::opendir(temp.c_str());
     if (!entries) return;
     const int parent = ::dirfd(entries);
@@ -126,17 +154,17 @@ inline void RemoveLeftoverFolders(const std::string& temp) {
         const int folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0) continue;
         struct stat owner {};
-        const int lock = ::fstat(folder, &owner) == 0 && owner.st_uid == ::geteuid()
-                             ? ::openat(folder, RUN_LOCK, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                             : -1;
+        const int lockFile = ::fstat(folder, &owner) == 0 && owner.st_uid == ::geteuid()
+                                 ? ::openat(folder, RUN_LOCK, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                 : -1;
         struct stat held {}, named {};
-        if (lock >= 0 && ::fstat(lock, &held) == 0 && S_ISREG(held.st_mode) && ::flock(lock, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, RUN_LOCK, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino) {
+        if (lockFile >= 0 && ::fstat(lockFile, &held) == 0 && S_ISREG(held.st_mode) &&
+            lock(lockFile, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, RUN_LOCK, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             RemoveFolderContents(folder);
             ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
         }
-        if (lock >= 0) ::close(lock);
+        if (lockFile >= 0) ::close(lockFile);
         ::close(folder);
     }
     ::closedir(entries);

@@ -9,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,24 +65,32 @@ struct Options {
 };
 
 void PrintUsage() {
-    std::cout << "usage: viewer [FILE] [--frames N] [--screenshot PATH]\n"
+    std::cout << "usage: viewer [--frames N] [--screenshot PATH] [--] [FILE]\n"
                  "  FILE         a point cloud, scan, mesh or skeleton file (zolt, PLY, OBJ, STL, COLLADA, FBX, BVH)\n"
                  "               or an image (PNG, JPEG, BMP); without it a generated sample cloud is shown\n"
                  "  --frames N   draw N frames, then close\n"
-                 "  --screenshot PATH  with --frames: save the last frame as a PNG file\n";
+                 "  --screenshot PATH  with --frames: save the last frame as a PNG file\n"
+                 "  --           ends the options: what follows is the file, even when its name starts with '-'\n";
 }
 
 bool ParseArguments(int argc, char** argv, Options& options) {
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--frames" && i + 1 < argc) {
+        const bool option = !optionsEnded && !argument.empty() && argument[0] == '-';
+        if (option && argument == "--") {
+            optionsEnded = true;
+        } else if (option && argument == "--frames" && i + 1 < argc) {
             options.frames = std::max(1, std::atoi(argv[++i]));
-        } else if (argument == "--screenshot" && i + 1 < argc) {
+        } else if (option && argument == "--screenshot" && i + 1 < argc) {
             options.screenshot = argv[++i];
-        } else if (argument == "--help" || argument == "-h") {
+        } else if (option && (argument == "--help" || argument == "-h")) {
             return false;
-        } else if (!argument.empty() && argument[0] != '-' && options.file.empty()) {
+        } else if (!option && !argument.empty() && options.file.empty()) {
             options.file = argument;
+        } else if (!option && !argument.empty()) {
+            std::cerr << "Only one file is shown at a time: '" << argument << "' is a second one.\n";
+            return false;
         } else {
             std::cerr << "Unknown argument '" << argument << "'.\n";
             return false;
@@ -123,24 +134,81 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Set when the viewer is asked to end (SIGTERM, SIGINT, SIGHUP): the main loop then closes the window
-// as the user would, so that the settings are written and a temporary settings folder is removed.
+// Set when the viewer is asked to end (SIGTERM, SIGINT, SIGHUP) while its main loop runs: the loop then
+// closes the window as the user would, so that the settings are written and a temporary settings folder
+// is removed.
 volatile std::sig_atomic_t closeRequested = 0;
 
-extern "C" void RequestClose(int) { closeRequested = 1; }
+// Set once the main loop runs. Before, nothing looks at closeRequested, and a start-up step may wait for
+// good (a FIFO where a font or a skin file should be): a signal then ends the run at once, as it would
+// end a program without a handler.
+std::atomic<bool> mainLoopRuns{false};
+
+// The run's temporary settings folder, opened ahead for the signal handler, which may only make
+// async-signal-safe calls (no allocation, no path building). Armed once the folder is complete; the
+// short time before is covered by the next start, which removes folders whose lock is free.
+struct FolderRemovedOnSignal {
+    std::atomic<bool> armed{false};
+    int parent = -1;
+    int folder = -1;
+    char name[64] = {};
+};
+FolderRemovedOnSignal temporaryFolder;
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads the flags");
+
+extern "C" void OnEndingSignal(int signal) {
+    if (mainLoopRuns) {
+        closeRequested = 1;
+        return;
+    }
+    if (temporaryFolder.armed) {
+        viewer_settings::RemoveFlatFolderFromSignalHandler(temporaryFolder.parent, temporaryFolder.folder,
+                                                           temporaryFolder.name);
+    }
+    // SA_RESETHAND has put back the default action: raised again, the signal ends the process by itself,
+    // so the parent sees the run killed by it. It stays pending until unblocked here, as it is blocked
+    // while its handler runs.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
 
 // A signal that was ignored when the viewer started (nohup, a background job) stays ignored. A second
-// one of the same kind ends the viewer at once, in case closing hangs.
+// one of the same kind ends the viewer at once, in case closing hangs. Calls interrupted by the signal
+// are restarted: during start-up the handler does not return, and the main loop only needs the flag.
 void CloseOnSignals() {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction former {};
         if (sigaction(signal, nullptr, &former) == 0 && former.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
-        action.sa_handler = RequestClose;
+        action.sa_handler = OnEndingSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART | SA_RESETHAND;
         sigaction(signal, &action, nullptr);
     }
+}
+
+// Lets the signal handler remove the temporary settings folder at path, whose parent is opened here.
+void RemoveOnSignal(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1);
+    if (slash == std::string::npos || name.size() >= sizeof temporaryFolder.name) return;
+    temporaryFolder.parent = open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    temporaryFolder.folder =
+        temporaryFolder.parent < 0
+            ? -1
+            : openat(temporaryFolder.parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::memcpy(temporaryFolder.name, name.c_str(), name.size() + 1);
+    temporaryFolder.armed = temporaryFolder.folder >= 0;
+}
+
+void KeepOnSignal() {
+    temporaryFolder.armed = false;
+    if (temporaryFolder.folder >= 0) close(temporaryFolder.folder);
+    if (temporaryFolder.parent >= 0) close(temporaryFolder.parent);
+    temporaryFolder.folder = temporaryFolder.parent = -1;
 }
 
 // Valid UTF-8 for the caption, the look and the resources' names, which the look's reader and the GUI
@@ -313,10 +381,10 @@ std::string SettingsFolderFor(const std::string& file) {
 
 // Where this run keeps its settings and its look. Normally the file's own folder; when that cannot hold
 // them (not writable, something else in its place, a look path that is not a regular file, a full
-// disk), a temporary folder that starts from a copy of whatever settings could be read there, and that
-// is removed at exit: the file is shown all the same, but changes made in this run are not kept. The
-// temporary folder stays locked while the run lives; one that a killed run left is removed at the next
-// start.
+// disk, a folder that others control), a temporary folder that starts from a copy of whatever settings
+// could be read there, and that is removed at exit: the file is shown all the same, but changes made in
+// this run are not kept. The temporary folder stays locked while the run lives; one that a killed run
+// left is removed at the next start.
 class SettingsPlace {
 public:
     SettingsPlace() = default;
@@ -324,21 +392,17 @@ public:
     SettingsPlace& operator=(const SettingsPlace&) = delete;
     ~SettingsPlace() {
         if (temporary_.empty()) return;
+        KeepOnSignal();
         // Removed while still locked, so that no other start takes it for a leftover meanwhile.
         viewer_settings::RemoveFolderAt(temporary_);
         close(lock_);
     }
 
-    // Makes folder the place and writes the look into it; on failure says why in reason.
+    // Makes folder (below the working folder) the place and writes the look into it; on failure says why
+    // in reason.
     bool UseFolder(const std::string& folder, const std::string& caption, const std::vector<Shown>& plan,
                    std::string& reason) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        std::error_code unknown;
-        if (!std::filesystem::is_directory(folder, unknown)) {
-            reason = error ? error.message() : "it is not a folder";
-            return false;
-        }
+        if (!MakeOwnFolders(folder, reason)) return false;
         const std::string problem = WriteProblem(folder);
         if (!problem.empty()) {
             reason = "it cannot be written: " + problem;
@@ -365,6 +429,10 @@ public:
         return true;
     }
 
+    // Whether a temporary copy starts from the settings found in the folder UseFolder refused: not when
+    // others control it, as its settings would then steer this run (where screenshots go, for one).
+    bool CopiesRefusedSettings() const { return !othersControl_; }
+
     // Makes a temporary folder the place, with copies of the regular files found in from.
     bool UseTemporaryCopy(const std::string& from, const std::string& caption, const std::vector<Shown>& plan) {
         std::error_code error;
@@ -372,9 +440,11 @@ public:
         if (error) return false;
         temporary_ = viewer_settings::MakeLockedTemporaryFolder(temp, lock_);
         if (temporary_.empty()) return false;
+        RemoveOnSignal(temporary_);
         const std::string folder = temporary_ + "/";
-        for (std::filesystem::directory_iterator entry(from, error), end; !error && entry != end;
-             entry.increment(error)) {
+        std::filesystem::directory_iterator entry, end;
+        if (CopiesRefusedSettings()) entry = std::filesystem::directory_iterator(from, error);
+        for (; !error && entry != end; entry.increment(error)) {
             const std::string name = entry->path().filename().string();
             const bool settings = name != LOOK_FILE && name != viewer_settings::RUN_LOCK;
             if (!settings || !utils::IsRegularFile(entry->path().string())) continue;
@@ -387,11 +457,70 @@ public:
         return true;
     }
 
+    // For a run that shows nothing: removes the settings folder it made, and the folders above it that it
+    // made when they are empty (another file's settings may be beside it). Nothing is followed through a
+    // link, and a folder that was there before the run stays.
+    void RemoveWhatThisRunMade() {
+        for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+            if (*made == madePlace_) {
+                viewer_settings::RemoveFolderAt(*made);
+            } else {
+                rmdir(made->c_str());
+            }
+        }
+        made_.clear();
+        madePlace_.clear();
+    }
+
     const std::string& Folder() const { return folder_; }
     const std::string& Look() const { return look_; }
 
 private:
     static constexpr const char* LOOK_FILE = "viewer.look.json";
+
+    // Makes the folders of folder's path one at a time, each checked before anything is made in it.
+    // Whoever may write in one of them may replace what the viewer keeps below it, or put a link there
+    // that leads its writes elsewhere, so a folder that belongs to another user or that others may write
+    // in is refused, the place as well as each folder above it up to the working folder.
+    bool MakeOwnFolders(const std::string& folder, std::string& reason) {
+        const std::filesystem::path relative = std::filesystem::path(folder).lexically_normal();
+        std::string path;
+        for (auto part = relative.begin(); part != relative.end(); ++part) {
+            if (part->empty()) continue;
+            path += (path.empty() ? "" : "/") + part->string();
+            const bool last = std::next(part) == relative.end() || std::next(part)->empty();
+            const std::string which = last ? "it" : "'" + path + "/'";
+            struct stat info {};
+            if (stat(path.c_str(), &info) != 0) {
+                // 0755: never writable by others, whatever the umask; the check below would refuse it.
+                if (errno != ENOENT || mkdir(path.c_str(), 0755) != 0 || stat(path.c_str(), &info) != 0) {
+                    const int failure = errno;
+                    reason = failure == EEXIST ? which + " is a link to nothing"
+                                               : (last ? "" : which + ": ") + std::strerror(failure);
+                    return false;
+                }
+                made_.push_back(path);
+                if (last) madePlace_ = path;
+            }
+            if (!S_ISDIR(info.st_mode)) {
+                reason = which + " is not a folder";
+                return false;
+            }
+            const bool foreign = info.st_uid != geteuid();
+            if (foreign || OthersMayWrite(info)) {
+                othersControl_ = true;
+                reason = foreign ? which + " belongs to another user" : "others may write in " + which;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Many systems give each user a group of their own and a umask of 002: that group may then write in
+    // the user's folders, and it is the user alone. Only the write of another group is someone else's.
+    static bool OthersMayWrite(const struct stat& info) {
+        return (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && info.st_gid != getegid());
+    }
 
     // Why no new file can be made in folder (empty when one can), as every settings file is saved
     // through one beside it. The permission bits alone do not tell (a privileged user, a read-only
@@ -409,6 +538,9 @@ private:
     std::string look_;
     std::string temporary_;
     int lock_ = -1;
+    std::vector<std::string> made_;  // the folders this run made, outermost first
+    std::string madePlace_;           // the settings folder itself when this run made it
+    bool othersControl_ = false;
 };
 
 // A view's camera and clipping planes, kept across the resources' arrival: selecting the first
@@ -504,17 +636,16 @@ int main(int argc, char** argv) {
     } else if (!PlanFile(options.file, importer, plan)) {
         return 1;
     }
-    // Asked to end while the file was read: there is no window to close yet.
-    if (closeRequested) return 0;
-
     const std::string caption =
         "nevo viewer - " + (options.file.empty() ? std::string("sample") : ValidUtf8(options.file));
     const std::string folder = SettingsFolderFor(options.file);
     SettingsPlace settings;
     std::string reason;
     if (!settings.UseFolder(folder, caption, plan, reason)) {
+        const std::string from =
+            settings.CopiesRefusedSettings() ? "a temporary copy of them" : "the defaults in a temporary folder";
         ulog::Warn("The settings of this file cannot be kept in '" + folder + "' (" + reason +
-                       "); this run starts from a temporary copy of them, and changes are not kept.",
+                       "); this run starts from " + from + ", and changes are not kept.",
                    "viewer::SettingsPlace");
         if (!settings.UseTemporaryCopy(folder, caption, plan)) {
             std::cerr << "No temporary folder could be made for the settings either.\n";
@@ -526,6 +657,8 @@ int main(int argc, char** argv) {
     nevo::SetIntermediateDirectory(settings.Folder());
     if (!nevo::Initialize(settings.Look())) {
         std::cerr << "The viewer could not start (see the messages above).\n";
+        nevo::Terminate();
+        settings.RemoveWhatThisRunMade();
         return 1;
     }
 
@@ -541,9 +674,11 @@ int main(int argc, char** argv) {
     std::cout << "Uploaded in " << SecondsSince(start) << " s.\n";
     if (shown == 0) {
         nevo::Terminate();
+        settings.RemoveWhatThisRunMade();
         return 1;
     }
 
+    mainLoopRuns = true;
     if (options.frames < 0) {
         std::cout << "Left drag turns the view, Control and left drag rolls it, middle drag pans, right drag and the "
                      "wheel move closer; Tab chooses the view layout, S shows or hides the sidebar, F11 goes full "

@@ -1,10 +1,16 @@
 // The viewer's exit status for a file it cannot show, as a script running it sees it: 1 for a picture
-// as for a model file, whether the file is damaged or missing.
+// as for a model file, whether the file is damaged, missing or no file at all, and no settings folder
+// left behind by such a run. Its arguments as command-line tools take them: "--" ends the options.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -18,32 +24,114 @@ using namespace viewer_testing;
 struct Unreadable {
     const char* name;
     const char* file;
-    const char* content;  // nullptr: no such file
+    std::function<void(const fs::path&)> make;  // puts what stands at the file's path
 };
 
 void PrintTo(const Unreadable& c, std::ostream* out) { *out << c.name; }
 
+std::function<void(const fs::path&)> Holding(const char* bytes) {
+    return [bytes](const fs::path& path) { std::ofstream(path, std::ios::binary) << bytes; };
+}
+
+void Nothing(const fs::path&) {}
+
 class ViewerUnreadableFile : public ::testing::TestWithParam<Unreadable> {};
 
-TEST_P(ViewerUnreadableFile, ExitsWithOne) {
+TEST_P(ViewerUnreadableFile, ExitsWithOneAndLeavesNoSettings) {
     const Unreadable& c = GetParam();
     Folder folder("viewer-exit");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / c.file;
-    if (c.content) std::ofstream(file, std::ios::binary) << c.content;
+    c.make(file);
 
     const ViewerExit run = StartViewer(folder.Path(), file, "shot.png", "timeout 120");
     EXPECT_EQ(run.status, 1) << run.log;
     EXPECT_NE(run.log.find("Could not read"), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "nevo"))) << "a settings folder was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ViewerUnreadableFile,
-    ::testing::Values(Unreadable{"damaged_png", "picture.png", "\x89PNG\r\n\x1a\n but nothing of a picture"},
-                      Unreadable{"text_as_jpeg", "picture.jpg", "not a picture at all"},
-                      Unreadable{"missing_bmp", "picture.bmp", nullptr},
-                      Unreadable{"damaged_ply", "model.ply", "ply\nformat nonsense\nend_header\n"},
-                      Unreadable{"missing_obj", "model.obj", nullptr}),
+    ::testing::Values(
+        Unreadable{"damaged_png", "picture.png", Holding("\x89PNG\r\n\x1a\n but nothing of a picture")},
+        Unreadable{"text_as_jpeg", "picture.jpg", Holding("not a picture at all")},
+        Unreadable{"missing_bmp", "picture.bmp", Nothing},
+        // Nobody writes into the FIFO: a reader that opened it as a file would wait for good.
+        Unreadable{"fifo_as_png", "picture.png",
+                   [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        Unreadable{"link_to_an_endless_device", "picture.png",
+                   [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+        Unreadable{"damaged_ply", "model.ply", Holding("ply\nformat nonsense\nend_header\n")},
+        Unreadable{"missing_obj", "model.obj", Nothing}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
+
+// A run that shows nothing removes only the settings folder it made: another file's folder beside it
+// (another viewer may be using it) and a folder an earlier run of the file made stay as they were.
+TEST(ViewerUnreadableFile, SettingsFoldersThatWereThereStay) {
+    Folder folder("viewer-exit");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "picture.png";
+    std::ofstream(file) << "not a picture";
+    const fs::path own = SettingsFolder(folder.Path(), file);
+    const fs::path sibling = own.parent_path() / "other.obj-0123456789abcdef";
+    fs::create_directories(sibling);
+    std::ofstream(sibling / "options.bin") << "another file's settings";
+
+    const ViewerExit first = StartViewer(folder.Path(), file, "first.png", "timeout 120");
+    EXPECT_EQ(first.status, 1) << first.log;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(own))) << "this run's own settings folder was left";
+    EXPECT_EQ(ReadBytes(sibling / "options.bin"), "another file's settings");
+
+    fs::create_directories(own);
+    std::ofstream(own / "options.bin") << "an earlier run's settings";
+    const ViewerExit second = StartViewer(folder.Path(), file, "second.png", "timeout 120");
+    EXPECT_EQ(second.status, 1) << second.log;
+    EXPECT_EQ(ReadBytes(own / "options.bin"), "an earlier run's settings");
+    EXPECT_EQ(ReadBytes(sibling / "options.bin"), "another file's settings");
+}
+
+// A cube as an ASCII PLY file: eight corners, six square faces.
+const char* const CUBE_PLY =
+    "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
+    "element face 6\nproperty list uchar int vertex_indices\nend_header\n"
+    "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
+    "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 1 2 6 5\n4 2 3 7 6\n4 3 0 4 7\n";
+
+struct Arguments {
+    const char* name;
+    const char* arguments;  // after the viewer's path, as a shell reads them
+    int status;
+    const char* said;  // what the viewer's output holds
+};
+
+void PrintTo(const Arguments& c, std::ostream* out) { *out << c.name; }
+
+class ViewerArguments : public ::testing::TestWithParam<Arguments> {};
+
+TEST_P(ViewerArguments, EndOfOptionsMakesTheRestTheFile) {
+    const Arguments& c = GetParam();
+    Folder folder("viewer-arguments");
+    ASSERT_FALSE(folder.Path().empty());
+    std::ofstream(folder.Path() / "-frames.ply") << CUBE_PLY;
+    std::ofstream(folder.Path() / "cube.ply") << CUBE_PLY;
+
+    const std::string log = (folder.Path() / "viewer.log").string();
+    const std::string command = "cd '" + folder.Path().string() + "' && timeout 120 '" VIEWER_BINARY "' " +
+                                c.arguments + " > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string said = ReadBytes(log);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ViewerArguments,
+    ::testing::Values(
+        Arguments{"file_named_like_an_option", "--frames 3 -- -frames.ply", 0, "1 mesh(es)"},
+        Arguments{"same_file_without_the_end_of_options", "--frames 3 -frames.ply", 2,
+                  "Unknown argument '-frames.ply'"},
+        Arguments{"second_file_after_the_end_of_options", "--frames 3 -- -frames.ply cube.ply", 2, "a second one"},
+        Arguments{"option_after_the_end_of_options", "-- --frames", 1, "Could not read --frames"}),
+    [](const ::testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The viewer's settings per file, as a user meets them under the test display: two different files never
-// share settings (and so never a camera), and a file is shown even where its settings cannot be kept,
-// with one warning that says so, nothing left behind and the thing in the settings' place untouched.
-// The look the viewer writes for a file is read back whatever bytes the file's name holds and replaces
-// a link in its place; the temporary settings of a run are removed also when it is ended by a signal,
-// and those of a killed run at the next start.
+// share settings (and so never a camera), and a file is shown even where its settings cannot be kept
+// (or where others control the folder), with one warning that says so, nothing left behind and the
+// thing in the settings' place untouched. The look the viewer writes for a file is read back whatever
+// bytes the file's name holds and replaces a link in its place; the temporary settings of a run are
+// removed also when it is ended by a signal, even one that comes while its start waits for good, and
+// those of a killed run at the next start, never those of a run still going.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,12 +16,15 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <glm/glm.hpp>
@@ -71,6 +76,9 @@ ViewerRun RunViewer(const fs::path& folder, const fs::path& file, const std::str
 }
 
 constexpr double SHOWN = 0.03;
+
+// The user and group that own nothing.
+constexpr uid_t NOBODY = 65534;
 
 struct NamePair {
     const char* name;
@@ -147,14 +155,17 @@ TEST(ViewerSettingsFolderName, KeepsTheNameOfExistingFolders) {
               "scan_b.obj-c4ae7a82f375b8e3");
 }
 
-// What is at a path, described so that two moments can be compared: kind, and for a folder its entries
-// with their sizes.
+// What is at a path, described so that two moments can be compared: kind, for a file its size and a hash
+// of its bytes, and for a folder its entries so described.
 std::string Describe(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
     if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path, error).string();
     if (fs::is_fifo(status)) return "fifo";
-    if (fs::is_regular_file(status)) return "file of " + std::to_string(fs::file_size(path, error)) + " bytes";
+    if (fs::is_regular_file(status)) {
+        return "file of " + std::to_string(fs::file_size(path, error)) + " bytes #" +
+               std::to_string(std::hash<std::string>()(ReadBytes(path)));
+    }
     if (!fs::is_directory(status)) return "nothing";
     std::vector<std::string> entries;
     for (const auto& entry : fs::directory_iterator(path, error)) {
@@ -170,8 +181,10 @@ struct Obstacle {
     const char* name;
     // Puts the obstacle in place, given the file's settings folder (which a first run made).
     std::function<void(const fs::path&)> place;
+    const char* reason;  // what the warning gives as the reason
     // Root writes into a read-only folder; the viewer then runs without that privilege.
-    bool unprivileged;
+    bool unprivileged = false;
+    bool needsRoot = false;  // to give a folder away to another user or group
 };
 
 void PrintTo(const Obstacle& c, std::ostream* out) { *out << c.name; }
@@ -180,6 +193,7 @@ class ViewerSettingsNotKept : public ::testing::TestWithParam<Obstacle> {};
 
 TEST_P(ViewerSettingsNotKept, TheFileIsShownWithOneWarning) {
     const Obstacle& c = GetParam();
+    if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root gives a folder away";
     Folder folder("viewer-settings");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path file = folder.Path() / "cube.obj";
@@ -191,7 +205,9 @@ TEST_P(ViewerSettingsNotKept, TheFileIsShownWithOneWarning) {
     const fs::path settings = SettingsFolder(folder.Path(), file);
     ASSERT_TRUE(fs::is_directory(settings)) << settings;
     c.place(settings);
-    const std::string before = Describe(settings);
+    // Nothing is written anywhere below the working folder's "nevo", whichever folder is the obstacle.
+    const fs::path kept = folder.Path() / "nevo";
+    const std::string before = Describe(kept);
     // The temporary settings go to a folder of the test's own, to see that they are removed.
     const fs::path temporary = folder.Path() / "tmp";
     fs::create_directories(temporary);
@@ -205,10 +221,19 @@ TEST_P(ViewerSettingsNotKept, TheFileIsShownWithOneWarning) {
     const std::size_t first = run.log.find(warning);
     ASSERT_NE(first, std::string::npos) << run.log;
     EXPECT_EQ(run.log.find(warning, first + 1), std::string::npos) << "more than one warning\n" << run.log;
+    EXPECT_NE(run.log.find(c.reason), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Can not write"), std::string::npos) << run.log;
-    EXPECT_EQ(Describe(settings), before) << "the settings' place was changed";
+    EXPECT_EQ(Describe(kept), before) << "the settings' place was changed";
     EXPECT_TRUE(fs::is_empty(temporary)) << "the temporary settings were left behind: " << Describe(temporary);
 }
+
+// Makes the folder writable by others of a group the user is not in.
+void GiveToAnotherGroup(const fs::path& path) {
+    ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), NOBODY), 0);
+    fs::permissions(path, fs::perms::group_write, fs::perm_options::add);
+}
+
+void WritableByAll(const fs::path& path) { fs::permissions(path, fs::perms::others_write, fs::perm_options::add); }
 
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, ViewerSettingsNotKept,
@@ -218,27 +243,83 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec |
                                                    fs::perms::group_read | fs::perms::group_exec);
                  },
-                 true},
+                 "it cannot be written", true},
         Obstacle{"file_in_its_place",
                  [](const fs::path& settings) {
                      fs::remove_all(settings);
                      std::ofstream(settings) << "not a folder\n";
                  },
-                 false},
+                 "it is not a folder"},
         Obstacle{"dangling_link",
                  [](const fs::path& settings) {
                      fs::remove_all(settings);
                      fs::create_symlink(settings.parent_path() / "gone", settings);
                  },
-                 false},
+                 "it is a link to nothing"},
         Obstacle{"fifo_at_the_look_path",
                  [](const fs::path& settings) {
                      const fs::path look = settings / "viewer.look.json";
                      fs::remove(look);
                      ASSERT_EQ(mkfifo(look.c_str(), 0600), 0);
                  },
-                 false}),
+                 "is not a regular file"},
+        // Whoever may write in the settings folder or a folder above it may swap a settings file, or the
+        // folder itself, for a link to any file of the user.
+        Obstacle{"folder_writable_by_all", WritableByAll, "others may write in it"},
+        Obstacle{"nevo_folder_writable_by_all",
+                 [](const fs::path& settings) { WritableByAll(settings.parent_path().parent_path()); },
+                 "others may write in 'nevo/'"},
+        Obstacle{"viewer_folder_writable_by_another_group",
+                 [](const fs::path& settings) { GiveToAnotherGroup(settings.parent_path()); },
+                 "others may write in 'nevo/viewer/'", false, true},
+        Obstacle{"folder_of_another_user",
+                 [](const fs::path& settings) { ASSERT_EQ(chown(settings.c_str(), NOBODY, NOBODY), 0); },
+                 "it belongs to another user", false, true}),
     [](const ::testing::TestParamInfo<Obstacle>& info) { return std::string(info.param.name); });
+
+struct SoundPlace {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // given the file's settings folder, after a first run
+};
+
+void PrintTo(const SoundPlace& c, std::ostream* out) { *out << c.name; }
+
+class ViewerSettingsKept : public ::testing::TestWithParam<SoundPlace> {};
+
+// A folder of the user's own is used without a word, also when the user's own group may write in it.
+TEST_P(ViewerSettingsKept, TheFileKeepsItsSettingsInItsFolder) {
+    const SoundPlace& c = GetParam();
+    Folder folder("viewer-settings");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(0.0f)}, 1.0f);
+    const fs::path temporary = folder.Path() / "tmp";
+    fs::create_directories(temporary);
+    const std::string prefix = "TMPDIR='" + temporary.string() + "'";
+    const ViewerRun first = RunViewer(folder.Path(), file, "first.png", prefix);
+    ASSERT_EQ(first.status, 0) << first.log;
+    const fs::path settings = SettingsFolder(folder.Path(), file);
+    c.prepare(settings);
+    fs::remove(settings / "viewareas.bin");
+
+    const ViewerRun run = RunViewer(folder.Path(), file, "shot.png", prefix);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_GT(run.share, SHOWN) << run.log;
+    EXPECT_EQ((first.log + run.log).find("cannot be kept"), std::string::npos) << first.log << run.log;
+    EXPECT_TRUE(fs::is_regular_file(settings / "viewareas.bin")) << "the run kept no settings: " << Describe(settings);
+}
+
+void WritableByOwnGroup(const fs::path& settings) {
+    for (const fs::path& path : {settings, settings.parent_path(), settings.parent_path().parent_path()}) {
+        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), getegid()), 0);
+        fs::permissions(path, fs::perms::group_write, fs::perm_options::add);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ViewerSettingsKept,
+                         ::testing::Values(SoundPlace{"as_the_viewer_made_it", [](const fs::path&) {}},
+                                           SoundPlace{"writable_by_the_users_own_group", WritableByOwnGroup}),
+                         [](const ::testing::TestParamInfo<SoundPlace>& info) { return std::string(info.param.name); });
 
 constexpr const char* LOOK_FILE = "viewer.look.json";
 
@@ -355,6 +436,86 @@ INSTANTIATE_TEST_SUITE_P(Signals, ViewerEndedBySignal,
                              return std::string(info.param.name);
                          });
 
+// A copy of the viewer's assets whose first font is a FIFO that nobody writes: the skin's reader opens
+// it and waits for good. The other entries are links to the real ones.
+fs::path AssetsWithAFontThatBlocks(const fs::path& where) {
+    const fs::path real = fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    const fs::path copy = where / "assets";
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), copy / entry.path().filename());
+    }
+    fs::create_directories(copy / "resources");
+    for (const auto& entry : fs::directory_iterator(real / "resources")) {
+        fs::create_symlink(entry.path(), copy / "resources" / entry.path().filename());
+    }
+    const fs::path font = copy / "resources" / "InriaSans-Regular.ttf";
+    fs::remove(font);
+    if (mkfifo(font.c_str(), 0600) != 0) return {};
+    return copy;
+}
+
+// Whether the process waits in the open of a FIFO that has no writer (as far as the system tells).
+bool WaitsForAFifoWriter(pid_t pid) {
+    return ReadBytes("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner";
+}
+
+// A viewer that cannot finish its start (a FIFO where a font should be) ends at the first TERM, by that
+// signal as a program without a handler would, and removes its temporary settings: nothing else would
+// close it, and a TERM that only asked it to close would leave it waiting.
+TEST(ViewerBlockedAtStart, OneTerminateEndsItAndRemovesItsTemporarySettings) {
+    TemporarySettings place;
+    ASSERT_FALSE(place.folder.Path().empty());
+    const fs::path assets = AssetsWithAFontThatBlocks(place.folder.Path());
+    ASSERT_FALSE(assets.empty());
+    const std::string log = (place.folder.Path() / "viewer.log").string();
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0 || chdir(place.folder.Path().c_str()) != 0) _exit(127);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        setenv("TMPDIR", place.temp.c_str(), 1);
+        setenv("NEVO_ASSETS", (assets.string() + "/").c_str(), 1);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl(VIEWER_BINARY, VIEWER_BINARY, place.file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Blocked once its temporary folder is there and it waits in the font's open; where the system does
+    // not tell what a process waits in, the signal may come a little before the open, which must end
+    // the start as well.
+    const auto waited = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        bool reached = done();
+        for (; !reached && std::chrono::steady_clock::now() < end; reached = done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return reached;
+    };
+    const bool madeItsFolder =
+        waited([&place] { return place.TemporaryFolders().size() == 1; }, std::chrono::seconds(60));
+    const bool blocked = waited([pid] { return WaitsForAFifoWriter(pid); }, std::chrono::seconds(30));
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended =
+        waited([pid, &status] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(madeItsFolder) << ReadBytes(log);
+    ASSERT_TRUE(ended) << "one TERM did not end the viewer " << (blocked ? "waiting for the font" : "starting") << "\n"
+                       << ReadBytes(log);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status << "\n" << ReadBytes(log);
+    EXPECT_TRUE(fs::is_empty(place.temp)) << "left behind: " << Describe(place.temp);
+}
+
 // A folder with a lock file as a run makes it; the lock is free.
 void MakeRunFolder(const fs::path& path) {
     fs::create_directories(path);
@@ -412,6 +573,71 @@ TEST(ViewerTemporarySettings, AKilledRunsFolderIsRemovedAtTheNextStart) {
     EXPECT_EQ(Describe(place.temp), expected);
     EXPECT_EQ(Describe(outside), outsideBefore);
     close(lock);
+}
+
+// A second start, which removes the folders of killed runs from the same temporary folder, leaves the
+// folder of a run still going and its files: the run holds its lock. (The run itself may add settings
+// files meanwhile.)
+TEST(ViewerTemporarySettings, ARunningViewersFolderSurvivesASecondStart) {
+    TemporarySettings place;
+    ASSERT_FALSE(place.folder.Path().empty());
+    RunningViewer first(place.folder.Path(), place.file, place.folder.Path() / "first.log", place.temp);
+    ASSERT_TRUE(first.WaitUntilShown()) << first.Log();
+    const std::vector<fs::path> folders = place.TemporaryFolders();
+    ASSERT_EQ(folders.size(), 1u) << Describe(place.temp);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folders.front())) files.push_back(entry.path());
+    ASSERT_FALSE(files.empty());
+
+    const ViewerRun second =
+        RunViewer(place.folder.Path(), place.file, "second.png", "TMPDIR='" + place.temp.string() + "'");
+    EXPECT_EQ(second.status, 0) << second.log;
+    for (const fs::path& file : files) EXPECT_TRUE(fs::is_regular_file(file)) << file << " was removed";
+
+    first.Signal(SIGTERM);
+    EXPECT_TRUE(first.WaitForExit()) << first.Log();
+}
+
+// Stands in for flock while a start removes leftover folders: just before the lock is taken, another
+// start removes the folder and a new run makes it again under the same name, with a lock file of its
+// own that it holds. The lock then taken is that of a file no longer in the folder.
+class LockFileReplacedWhileLocking {
+public:
+    explicit LockFileReplacedWhileLocking(fs::path folder) : folder_(std::move(folder)) {}
+    LockFileReplacedWhileLocking(const LockFileReplacedWhileLocking&) = delete;
+    LockFileReplacedWhileLocking& operator=(const LockFileReplacedWhileLocking&) = delete;
+    ~LockFileReplacedWhileLocking() {
+        if (held_ >= 0) close(held_);
+    }
+
+    int operator()(int descriptor, int operation) {
+        if (held_ < 0) {
+            const fs::path fresh = folder_ / (std::string(viewer_settings::RUN_LOCK) + ".new");
+            held_ = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (held_ >= 0 && flock(held_, LOCK_EX | LOCK_NB) == 0) {
+                fs::rename(fresh, folder_ / viewer_settings::RUN_LOCK);
+            }
+        }
+        return flock(descriptor, operation);
+    }
+    bool Replaced() const { return held_ >= 0; }
+
+private:
+    fs::path folder_;
+    int held_ = -1;
+};
+
+TEST(ViewerTemporarySettings, AFolderWhoseLockFileWasReplacedWhileLockingIsKept) {
+    Folder temp("viewer-leftovers");
+    ASSERT_FALSE(temp.Path().empty());
+    const fs::path remade = temp.Path() / "nevo-viewer-Remade";
+    MakeRunFolder(remade);
+    LockFileReplacedWhileLocking otherRun(remade);
+
+    viewer_settings::RemoveLeftoverFolders(temp.Path().string(), std::ref(otherRun));
+    ASSERT_TRUE(otherRun.Replaced());
+    EXPECT_TRUE(fs::is_regular_file(remade / viewer_settings::RUN_LOCK)) << "the new run's folder was removed";
+    EXPECT_TRUE(fs::is_regular_file(remade / "options.bin"));
 }
 
 }  // namespace
