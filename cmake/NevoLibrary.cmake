@@ -12,18 +12,30 @@ set(NEVO_INSTALL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/nevo")
 set(NEVO_INSTALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
 # nevo_add_library(<target> SOURCES_DIR <dir> [EXCLUDE <regex>] [INTERNAL_HEADERS <regex>])
-# Builds a shared library from every .cpp below <dir> (tests/ and fuzz/ excluded), with hidden default
+# Builds a shared library from every .cpp below <dir> (but those in tests/ and fuzz/ folders below <dir>
+# and those whose path below <dir>, written "/sub/File.cpp", matches EXCLUDE), with hidden default
 # visibility and a generated <target>_export.h holding the <TARGET>_EXPORT macro. The library, its
 # headers (all but internal/, tests/, gl_tests/, fuzz/ and those matching INTERNAL_HEADERS) and its export header
 # are installed; the package files (CMake package "nevo" with nevo::<target>, pkg-config) follow the
 # dependencies the library declares with target_link_libraries.
 function(nevo_add_library target)
   cmake_parse_arguments(ARG "" "SOURCES_DIR;EXCLUDE;INTERNAL_HEADERS" "" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cpp" "${ARG_SOURCES_DIR}/*.h")
-  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
-  if(ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
-  endif()
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cpp" "${ARG_SOURCES_DIR}/*.h")
+  # Only the folders below <dir> count: the whole tree may well lie in a folder named tests or fuzz.
+  set(sources "")
+  foreach(source ${found})
+    file(RELATIVE_PATH below "${ARG_SOURCES_DIR}" "${source}")
+    set(below "/${below}")
+    if(below MATCHES "/(tests|fuzz)/")
+      continue()
+    endif()
+    if(ARG_EXCLUDE)
+      if(below MATCHES "${ARG_EXCLUDE}")
+        continue()
+      endif()
+    endif()
+    list(APPEND sources "${source}")
+  endforeach()
   add_library(${target} SHARED ${sources})
   add_library(nevo::${target} ALIAS ${target})
   generate_export_header(${target} EXPORT_FILE_NAME "${NEVO_EXPORT_DIR}/${target}_export.h")
@@ -46,6 +58,7 @@ function(nevo_add_library target)
   if(ARG_INTERNAL_HEADERS)
     set(internal_headers REGEX "${ARG_INTERNAL_HEADERS}" EXCLUDE)
   endif()
+  # A PATTERN matches the whole name of a file or folder below <dir>, never a folder above it.
   install(DIRECTORY "${ARG_SOURCES_DIR}/" DESTINATION "${NEVO_INSTALL_INCLUDE_DIR}/${header_dir}"
     FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.inl"
     PATTERN "internal" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "gl_tests" EXCLUDE PATTERN "fuzz" EXCLUDE
