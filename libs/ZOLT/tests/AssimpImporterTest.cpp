@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -445,6 +446,114 @@ std::string PngBytes(const zolt::Image& picture, const fs::path& scratch_path)
 }
 
 // An embedded picture kept in its file format (height 0, width the byte count), as Assimp hands it over.
+// A model whose one triangle takes the texture reference as its diffuse map, written in the two ways
+// Assimp treats overlong paths differently: an OBJ file's material library loses them whole, a COLLADA
+// image has them cut to the length Assimp keeps.
+std::string WriteTexturedModel(const fs::path& folder, const std::string& format, const std::string& reference)
+{
+    if (format == "obj") {
+        WriteText(folder / "model.mtl", "newmtl paint\nmap_Kd " + reference + "\n");
+        WriteText(folder / "model.obj", "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                                        "usemtl paint\nf 1/1 2/2 3/3\n");
+        return (folder / "model.obj").string();
+    }
+    WriteText(folder / "model.dae", R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_images><image id="picture"><init_from>)" + reference + R"(</init_from></image></library_images>
+  <library_effects><effect id="look"><profile_COMMON>
+    <newparam sid="surface"><surface type="2D"><init_from>picture</init_from></surface></newparam>
+    <newparam sid="sampler"><sampler2D><source>surface</source></sampler2D></newparam>
+    <technique sid="common"><lambert><diffuse><texture texture="sampler" texcoord="uv"/></diffuse></lambert></technique>
+  </profile_COMMON></effect></library_effects>
+  <library_materials><material id="paint"><instance_effect url="#look"/></material></library_materials>
+  <library_geometries><geometry id="triangle"><mesh>
+    <source id="corners"><float_array id="corner-values" count="9">0 0 0 1 0 0 0 1 0</float_array>
+      <technique_common><accessor source="#corner-values" count="3" stride="3">
+        <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+      </accessor></technique_common></source>
+    <vertices id="vertices"><input semantic="POSITION" source="#corners"/></vertices>
+    <triangles material="surface-paint" count="1">
+      <input semantic="VERTEX" source="#vertices" offset="0"/><p>0 1 2</p>
+    </triangles>
+  </mesh></geometry></library_geometries>
+  <library_visual_scenes><visual_scene id="scene"><node id="shape">
+    <instance_geometry url="#triangle"><bind_material><technique_common>
+      <instance_material symbol="surface-paint" target="#paint"/>
+    </technique_common></bind_material></instance_geometry>
+  </node></visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)");
+    return (folder / "model.dae").string();
+}
+
+// Texture references as model files give them: used when sound, otherwise refused with the warning a
+// user can act on, never opening some other file than the one the model names.
+TEST(AssimpImporterTest, TextureReferencesOfModelFilesAreUsedOrRefusedWithAWarning)
+{
+    const fs::path root = TempDir("texture_references");
+    // 1,100 bytes whose first 1,023 (what Assimp keeps) name an existing picture, so a cut path would
+    // quietly draw the wrong one.
+    const std::string folders = "d" + std::string(199, 'e') + "/" + std::string(200, 'e') + "/" +
+                                std::string(200, 'e') + "/" + std::string(200, 'e') + "/" + std::string(200, 'e') + "/";
+    const std::string cut = folders + "wood_texture_a.png";
+    ASSERT_EQ(cut.size(), 1023u);
+    const std::string overlong = cut + "." + std::string(76, 'x');
+    ASSERT_EQ(overlong.size(), 1100u);
+    const std::string longest = folders + "wood_texture_.png";
+    ASSERT_EQ(longest.size(), 1022u);
+    const std::string too_long = "Texture path '" + overlong.substr(0, 60) +
+                                 "...' named by the model is too long to be read whole (1023 bytes or more) and is "
+                                 "not used.";
+    const std::string missing = "' named by the model is missing or not a file and is not used.";
+    struct Case {
+        const char* name;
+        const char* format;
+        std::string reference;
+        std::string texture;  // below the model's folder; empty when refused
+        std::string warning;  // empty when there is none
+    };
+    const Case cases[] = {
+        {"sound uri", "obj", "file:wood%20grain.png", "wood grain.png", ""},
+        {"sound uri in collada", "dae", "file:wood%20grain.png", "wood grain.png", ""},
+        // The escape would end the path early: "x.png" exists, but the model names "x.png<NUL>.jpg".
+        {"nul escape", "obj", "file:x.png%00.jpg", "", "Texture file 'file:x.png%00.jpg" + missing},
+        {"escaped nul in a plain path", "obj", "x.png%00.jpg", "", "Texture file 'x.png%00.jpg" + missing},
+        {"overlong path", "obj", overlong, "", too_long},
+        {"overlong path after options", "obj", "-bm 0.5 -o 1 -1 0 -clamp on " + overlong, "", too_long},
+        {"overlong path in collada", "dae", overlong, "", too_long},
+        // A path of exactly the kept length cannot be told from a cut one; one byte less is used.
+        {"path as long as Assimp keeps", "obj", cut, "", too_long},
+        {"longest path used", "obj", longest, longest, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = root / test.name;
+        WriteText(folder / "wood grain.png", "png");
+        WriteText(folder / "x.png", "png");
+        WriteText(folder / cut, "png");
+        WriteText(folder / longest, "png");
+        const std::string model = WriteTexturedModel(folder, test.format, test.reference);
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadFile(model));
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.GetMesh(mesh, 0));
+        const std::string expected = test.texture.empty() ? "" : folder.string() + "/" + test.texture;
+        EXPECT_EQ(mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse), expected);
+        std::vector<std::string> warnings;
+        for (const auto& line : capture.Messages()) {
+            EXPECT_EQ(line.message.find('\0'), std::string::npos);
+            if (line.caller == "ai_utils::ImportMaterial") {
+                EXPECT_EQ(line.type, ulog::Type::Warning);
+                warnings.push_back(line.message);
+            }
+        }
+        EXPECT_EQ(warnings, test.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{test.warning});
+    }
+}
+
 aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_name)
 {
     auto* texture = new aiTexture();
@@ -482,7 +591,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
     const std::string missing =
         "Texture file 'missing.png' named by the model is missing or not a file and is not used.";
     struct Case {
-        const char* reference;
+        std::string reference;
         bool embedded;  // expected to carry the decoded picture
         std::string file;
         std::string warning;  // empty: nothing logged
@@ -499,6 +608,9 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
         {"maps", false, "", "Texture file 'maps' named by the model is missing or not a file and is not used."},
         {"/no/such/folder/abs.png", false, "",
          "Texture file '/no/such/folder/abs.png' named by the model is missing or not a file and is not used."},
+        // A NUL inside Assimp's string would otherwise end the path at "wood.png".
+        {std::string("wood.png\0.jpg", 13), false, "",
+         "Texture file 'wood.png\\x00.jpg' named by the model is missing or not a file and is not used."},
     };
     ai_utils::TextureSources textures(dir.string(), &scene);
     std::shared_ptr<const zolt::Image> first_embedded;
@@ -723,6 +835,44 @@ TEST(AssimpImporterTest, FacelessFilesLoadAsPointClouds)
         ASSERT_TRUE(importer.GetPointCloud(cloud, 0));
         EXPECT_EQ(cloud.GetSize(), points);
         EXPECT_EQ(cloud.GetPositions()[1], glm::vec3(1, 0, 0));
+    }
+}
+
+// What the import says about a part it leaves out is a warning when the rest of the file loads; a file
+// that does not load still gets errors.
+TEST(AssimpImporterTest, ComplaintsAboutPartsOfAFileThatLoadsAreWarnings)
+{
+    const fs::path dir = TempDir("complaints");
+    const std::string triangle = "solid triangle\n  facet normal 0 0 1\n    outer loop\n      vertex 1 1 0\n"
+                                 "      vertex -1 1 0\n      vertex 0 -1 0\n    endloop\n  endfacet\nendsolid\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+        utils::testing::LoggedMessage complaint;
+    };
+    // A binary file (80 bytes of header, the facet count, 50 bytes per facet) one facet short.
+    const std::string short_binary = std::string(80, ' ') + std::string("\x02\x00\x00\x00", 4) + std::string(50, '\0');
+    const std::string refused = (dir / "short_binary.stl").string();
+    const Case cases[] = {
+        // Assimp reads the empty solid as an object without vertices.
+        {"triangle_with_empty_solid.stl", triangle + "solid emptySolid\nendsolid\n", true,
+         {ulog::Type::Warning, "Object \"emptySolid\" has no vertex position data.", "ai_utils::ImportPoints"}},
+        {"short_binary.stl", short_binary, false,
+         {ulog::Type::Error, "File \"" + refused + "\" cannot be loaded.", "AssimpImporter::AiImport"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = (dir / test.name).string();
+        WriteText(path, test.text);
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        EXPECT_EQ(importer.LoadFile(path), test.loads);
+        EXPECT_NE(std::find(capture.Messages().begin(), capture.Messages().end(), test.complaint),
+                  capture.Messages().end());
+        const bool errors = std::any_of(capture.Messages().begin(), capture.Messages().end(),
+                                        [](const auto& line) { return line.type >= ulog::Type::Error; });
+        EXPECT_EQ(errors, !test.loads);
     }
 }
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <set>
 #include <utility>
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
@@ -24,6 +26,7 @@
 #include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
+#include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -77,6 +80,24 @@ void JoinAndSmooth(aiScene& scene)
         if (scene.mMeshes[i] != nullptr) joiner.SmoothAndJoin(*scene.mMeshes[i]);
     }
 }
+
+// Assimp's own file access, noting the files an import opens besides the model (an OBJ file's material
+// libraries). The set must outlive the Assimp importer that owns this object.
+class NotingIOSystem : public Assimp::DefaultIOSystem {
+public:
+    NotingIOSystem(std::string model, std::set<std::string>& opened) : model_(std::move(model)), opened_(opened) {}
+
+    Assimp::IOStream* Open(const char* file, const char* mode) override
+    {
+        Assimp::IOStream* stream = DefaultIOSystem::Open(file, mode);
+        if (stream != nullptr && file != model_) opened_.insert(file);
+        return stream;
+    }
+
+private:
+    std::string model_;
+    std::set<std::string>& opened_;
+};
 
 // Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
 // and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
@@ -156,14 +177,18 @@ bool AssimpImporter::LoadFile(const std::string& path)
 bool AssimpImporter::LoadScene(const aiScene& scene, const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
+    // What the conversion says about single parts of the file waits for the outcome.
+    ai_utils::HeldMessages held;
     try {
         ConvertScene(scene);
     } catch (const std::exception& error) {
         // Out of memory for a huge mesh, for instance: nothing half-converted stays behind.
+        held.Release(false);
         ulog::Fail("File \"" + path + "\" cannot be converted: " + error.what(), "AssimpImporter::AiImport");
         private_ = std::make_unique<Private>(path);
         return false;
     }
+    held.Release(true);
     private_->loaded = true;
     return true;
 }
@@ -173,7 +198,9 @@ bool AssimpImporter::IsLoaded() const { return private_->loaded; }
 bool AssimpImporter::AiImport(const std::string& path)
 {
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
+    std::set<std::string> opened_beside;
     Assimp::Importer importer;
+    importer.SetIOHandler(new NotingIOSystem(path, opened_beside));
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     // Without this Assimp makes up a mesh of bone shapes for a file that holds only a skeleton (BVH), which
     // would stand still beside the skeleton while it moves.
@@ -196,6 +223,10 @@ bool AssimpImporter::AiImport(const std::string& path)
             }
         }
         if (scene != nullptr) JoinAndSmooth(*scene);
+        // Assimp drops the paths it cannot hold from the materials it reads there, unseen by our conversion.
+        if (scene != nullptr && file_types::IsOfType(path, file_types::Type::OBJ)) {
+            for (const std::string& library : opened_beside) ai_utils::WarnOfOverlongTexturePaths(library);
+        }
     } catch (const std::exception&) {
         scene = nullptr;
     }
@@ -250,10 +281,10 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
     }
     for (const SceneMesh& entry : record.meshes) {
         if (entry.material_index >= material_count) {
-            ulog::Warn("Object \"" + entry.name + "\" names material " + std::to_string(entry.material_index) +
-                           ", but the file holds " + std::to_string(material_count) +
-                           " materials. A default material is used.",
-                       "AssimpImporter::AiImport");
+            ai_utils::ReportWarning("Object \"" + entry.name + "\" names material " +
+                                        std::to_string(entry.material_index) + ", but the file holds " +
+                                        std::to_string(material_count) + " materials. A default material is used.",
+                                    "AssimpImporter::AiImport");
         }
     }
 

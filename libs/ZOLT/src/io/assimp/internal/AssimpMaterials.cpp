@@ -6,19 +6,54 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <assimp/scene.h>
 #include <assimp/texture.h>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
+#include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/Image.h"
 
 namespace ai_utils {
 
 namespace {
+
+// Assimp keeps a texture path in an aiString of MAXLEN bytes with its closing NUL. A longer path is lost
+// whole in an OBJ material library and cut to this length in a COLLADA file, so a path that long may be
+// only the start of the one the file gives.
+constexpr std::size_t KEPT_PATH_LENGTH = MAXLEN - 1;
+
+// Control bytes of a file's text as "\xNN", so that a log line holds no NUL or terminal escape.
+std::string Printable(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            printable += "\\x";
+            printable += digits[byte >> 4];
+            printable += digits[byte & 0xf];
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
+// Names the path by its start, which is all a reader of the log needs to find it in the file.
+void WarnOfOverlongPath(std::string_view path)
+{
+    ReportWarning("Texture path '" + Printable(std::string(path.substr(0, 60))) +
+                      "...' named by the model is too long to be read whole (" + std::to_string(KEPT_PATH_LENGTH) +
+                      " bytes or more) and is not used.",
+                  "ai_utils::ImportMaterial");
+}
 
 int HexValue(char digit)
 {
@@ -80,6 +115,8 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
     std::string candidate;
     fs::file_status status(fs::file_type::not_found);
     for (std::string& form : forms) {
+        // The system reads a path only up to a NUL ("x.png%00.jpg" as "x.png"): a file the model does not name.
+        if (form.find('\0') != std::string::npos) continue;
         // Files written on Windows separate folders with '\\', which names no folder here; '/' works on both.
         std::replace(form.begin(), form.end(), '\\', '/');
         const std::string path = fs::path(form).is_absolute() ? form : directory + "/" + form;
@@ -94,18 +131,90 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
     // The picture is read by whoever draws it, never sent anywhere, so any file the user can read is fine
     // wherever it lies; only what would block the reader or holds no picture is refused here.
     if (!fs::exists(status) || fs::is_directory(status)) {
-        ulog::Warn("Texture file '" + file_texture_path +
-                       "' named by the model is missing or not a file and is not used.",
-                   "ai_utils::ImportMaterial");
+        ReportWarning("Texture file '" + Printable(file_texture_path) +
+                          "' named by the model is missing or not a file and is not used.",
+                      "ai_utils::ImportMaterial");
         return {};
     }
     if (!fs::is_regular_file(status)) {
-        ulog::Warn("Texture file '" + file_texture_path +
-                       "' named by the model is not a regular file (a pipe or a device) and is not used.",
-                   "ai_utils::ImportMaterial");
+        ReportWarning("Texture file '" + Printable(file_texture_path) +
+                          "' named by the model is not a regular file (a pipe or a device) and is not used.",
+                      "ai_utils::ImportMaterial");
         return {};
     }
     return candidate;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size() && StartsWithIgnoringCase(text, lower);
+}
+
+// The next word of the line from `position` on, which is moved past it; empty at the end of the line.
+std::string_view NextWord(std::string_view line, std::size_t& position)
+{
+    while (position < line.size() && IsBlank(line[position])) ++position;
+    const std::size_t start = position;
+    while (position < line.size() && !IsBlank(line[position])) ++position;
+    return line.substr(start, position - start);
+}
+
+// A number or a switch, the values that follow a texture option ("-bm 0.5", "-o -1 0 0", "-clamp on").
+bool IsOptionValue(std::string_view word)
+{
+    const std::size_t first = word.front() == '-' || word.front() == '+' ? 1 : 0;
+    if (first < word.size() && ((word[first] >= '0' && word[first] <= '9') || word[first] == '.')) return true;
+    return EqualsIgnoringCase(word, "on") || EqualsIgnoringCase(word, "off");
+}
+
+// The path of a texture statement whose keyword has been read: what follows the options, to the end of
+// the line.
+std::string_view TexturePathOf(std::string_view line, std::size_t position)
+{
+    bool after_option = false;
+    for (;;) {
+        const std::size_t before = position;
+        const std::string_view word = NextWord(line, position);
+        if (word.empty()) return {};
+        if (word.front() == '-' && !IsOptionValue(word)) {
+            after_option = true;
+        } else if (!after_option || !IsOptionValue(word)) {
+            position = before;
+            break;
+        }
+    }
+    while (position < line.size() && IsBlank(line[position])) ++position;
+    std::size_t end = line.size();
+    while (end > position && IsBlank(line[end - 1])) --end;
+    return line.substr(position, end - position);
+}
+
+}  // namespace
+
+void WarnOfOverlongTexturePaths(const std::string& material_library)
+{
+    // The statements of the textures a material takes, in any letter case as Assimp reads them.
+    static const std::string_view keywords[] = {"map_kd", "map_kn", "norm", "disp", "map_disp"};
+    const MappedFile file(material_library);
+    if (!file.IsOpen() || file.Data() == nullptr) return;
+    const std::string_view text(file.Data(), file.Size());
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t newline = text.find('\n', start);
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t position = 0;
+        const std::string_view keyword = NextWord(line, position);
+        const bool texture = std::any_of(std::begin(keywords), std::end(keywords),
+                                         [&](std::string_view known) { return EqualsIgnoringCase(keyword, known); });
+        if (!texture) continue;
+        const std::string_view path = TexturePathOf(line, position);
+        if (path.size() > KEPT_PATH_LENGTH) WarnOfOverlongPath(path);
+    }
 }
 
 namespace {
@@ -144,7 +253,9 @@ const TextureSources::Texture& TextureSources::Resolve(const std::string& refere
     if (known != resolved_.end()) return known->second;
     Texture texture;
     unsigned int index = 0;
-    if (const aiTexture* embedded = FindEmbedded(reference, index)) {
+    if (reference.size() >= KEPT_PATH_LENGTH) {
+        WarnOfOverlongPath(reference);
+    } else if (const aiTexture* embedded = FindEmbedded(reference, index)) {
         texture.embedded = Decode(*embedded, index);
     } else if (!reference.empty() && reference.front() != '*') {
         texture.file = ResolveTexturePath(directory_, reference);
@@ -157,8 +268,9 @@ const aiTexture* TextureSources::FindEmbedded(const std::string& reference, unsi
     const unsigned int count = scene_ != nullptr && scene_->mTextures != nullptr ? scene_->mNumTextures : 0;
     if (ParseEmbeddedIndex(reference, index)) {
         if (index < count && scene_->mTextures[index] != nullptr) return scene_->mTextures[index];
-        ulog::Warn("Texture '" + reference + "' names a picture that the file does not hold and is not used.",
-                   "ai_utils::ImportMaterial");
+        ReportWarning("Texture '" + Printable(reference) +
+                          "' names a picture that the file does not hold and is not used.",
+                      "ai_utils::ImportMaterial");
         return nullptr;
     }
     // Files that embed their pictures may name them by the file they were taken from.
@@ -178,8 +290,8 @@ std::shared_ptr<const zolt::Image> TextureSources::Decode(const aiTexture& textu
     std::shared_ptr<zolt::Image> picture;
     // A height of 0 marks a picture kept in its file format (PNG, JPEG, ...), mWidth bytes long.
     if (texture.mHeight != 0) {
-        ulog::Warn("Embedded texture '" + name + "' is stored as raw texels, which are not read; it is not used.",
-                   "ai_utils::ImportMaterial");
+        ReportWarning("Embedded texture '" + name + "' is stored as raw texels, which are not read; it is not used.",
+                      "ai_utils::ImportMaterial");
     } else {
         picture = std::make_shared<zolt::Image>();
         if (!picture->LoadFromMemory(reinterpret_cast<const std::uint8_t*>(texture.pcData), texture.mWidth, name)) {
@@ -201,7 +313,8 @@ void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::
         TextureSources::Texture texture;
         aiString path;
         if (material.GetTextureCount(type) > 0 && material.GetTexture(type, 0, &path) == AI_SUCCESS) {
-            texture = textures.Resolve(path.C_Str());
+            // All the bytes Assimp holds: a NUL in them must refuse the path, not end it early.
+            texture = textures.Resolve(std::string(path.data, std::min<std::size_t>(path.length, KEPT_PATH_LENGTH)));
         }
         model.SetTextureFile(slot, texture.file);
         model.SetEmbeddedTexture(slot, texture.embedded);

@@ -21,14 +21,20 @@ namespace ai_utils {
 
 // The file a texture path taken from a model names: relative paths (with '/' or Windows '\\' separators,
 // or as "file:" URIs) are taken from the model's directory, absolute ones as they stand, wherever the file
-// lies. A path that names no regular file (missing, a directory, a pipe, a device) gives the empty string
-// and a warning naming it; the picture itself is checked by whoever loads it.
+// lies. A path that names no regular file (missing, a directory, a pipe, a device, or one holding a NUL,
+// also as "%00") gives the empty string and a warning naming it; the picture itself is checked by whoever
+// loads it.
 std::string ResolveTexturePath(const std::string& directory, const std::string& texture_path);
+
+// Warns of each diffuse, normal-map or displacement texture path of an OBJ material library that is too
+// long for Assimp, which leaves such a path out of the material without a word.
+void WarnOfOverlongTexturePaths(const std::string& material_library);
 
 // Where the texture references of one model's materials lead: a picture embedded in the file ("*0" or
 // the embedded picture's file name) or a file the model names. Each reference is resolved once per
 // load, so a missing file is warned about once however many materials name it, and each embedded
-// picture is decoded once and shared by every material that uses it.
+// picture is decoded once and shared by every material that uses it. A reference as long as Assimp's
+// strings hold may have been cut and is not used.
 class TextureSources {
 public:
     struct Texture {

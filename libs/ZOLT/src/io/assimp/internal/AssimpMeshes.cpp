@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
+#include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 
 namespace ai_utils {
 
@@ -40,9 +40,9 @@ void CollectMeshNodes(const aiNode* root, unsigned int mesh_count, std::vector<M
         for (unsigned int i = 0; node->mMeshes != nullptr && i < node->mNumMeshes; ++i) {
             const unsigned int mesh_index = node->mMeshes[i];
             if (mesh_index >= mesh_count) {
-                ulog::Fail("Node " + Quoted(node->mName) + " names mesh " + std::to_string(mesh_index) +
-                               ", but the scene holds " + std::to_string(mesh_count) + " meshes.",
-                           "ai_utils::CollectMeshNodes");
+                ReportError("Node " + Quoted(node->mName) + " names mesh " + std::to_string(mesh_index) +
+                                ", but the scene holds " + std::to_string(mesh_count) + " meshes.",
+                            "ai_utils::CollectMeshNodes");
                 continue;
             }
             mesh_nodes.push_back({node, mesh_index, world});
@@ -69,7 +69,7 @@ bool HasSurfaceFaces(const aiMesh& mesh)
 void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::PointCloud& cloud)
 {
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0) {
-        ulog::Fail("Object " + Quoted(mesh.mName) + " has no vertex position data.", "ai_utils::ImportPoints");
+        ReportError("Object " + Quoted(mesh.mName) + " has no vertex position data.", "ai_utils::ImportPoints");
         return;
     }
     const std::uint32_t count = mesh.mNumVertices;
@@ -95,8 +95,8 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
     }
     if (mesh.mTextureCoords[0] == nullptr) return;
     if (mesh.GetNumUVChannels() > 1) {
-        ulog::Warn("Object " + Quoted(mesh.mName) + " has more then one uv channels - only first is imported.",
-                   "ai_utils::ImportPoints");
+        ReportWarning("Object " + Quoted(mesh.mName) + " has more then one uv channels - only first is imported.",
+                      "ai_utils::ImportPoints");
     }
     cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
     auto* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
@@ -108,7 +108,7 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
 void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
 {
     if (mesh.mFaces == nullptr || mesh.mNumFaces == 0) {
-        ulog::Fail("Object " + Quoted(mesh.mName) + " has no face indices.", "ai_utils::ImportMesh");
+        ReportError("Object " + Quoted(mesh.mName) + " has no face indices.", "ai_utils::ImportMesh");
         return;
     }
     std::vector<glm::uvec3>& faces = triangulation.GetFaces();
@@ -130,14 +130,14 @@ void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
     }
     faces.shrink_to_fit();
     if (degenerate > 0) {
-        ulog::Warn("Object " + Quoted(mesh.mName) + " has " + std::to_string(degenerate) +
-                       " degenerated faces. These faces have been removed.",
-                   "ai_utils::ImportMesh");
+        ReportWarning("Object " + Quoted(mesh.mName) + " has " + std::to_string(degenerate) +
+                          " degenerated faces. These faces have been removed.",
+                      "ai_utils::ImportMesh");
     }
     if (out_of_range > 0) {
-        ulog::Fail("Object " + Quoted(mesh.mName) + " has " + std::to_string(out_of_range) +
-                       " faces naming vertices it does not hold. These faces have been removed.",
-                   "ai_utils::ImportMesh");
+        ReportError("Object " + Quoted(mesh.mName) + " has " + std::to_string(out_of_range) +
+                        " faces naming vertices it does not hold. These faces have been removed.",
+                    "ai_utils::ImportMesh");
     }
 }
 

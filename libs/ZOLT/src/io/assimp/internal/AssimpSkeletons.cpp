@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/internal/ShortestArc.h"
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
+#include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 
 namespace ai_utils {
 
@@ -153,10 +153,10 @@ AiAction::AiAction(const aiAnimation& animation) : animation_(&animation)
     if (ticks > 0.0 && std::isfinite(static_cast<float>(ticks))) {
         ticks_per_second_ = ticks;
     } else {
-        ulog::Warn("Animation " + Quoted(animation.mName) + " has no usable ticks per second (" +
-                       std::to_string(ticks) + "); " + std::to_string(DEFAULT_TICKS_PER_SECOND) +
-                       " are assumed.",
-                   "ai_utils::AiAction::AiAction");
+        ReportWarning("Animation " + Quoted(animation.mName) + " has no usable ticks per second (" +
+                          std::to_string(ticks) + "); " + std::to_string(DEFAULT_TICKS_PER_SECOND) +
+                          " are assumed.",
+                      "ai_utils::AiAction::AiAction");
     }
     for (unsigned int i = 0; animation.mChannels != nullptr && i < animation.mNumChannels; ++i) {
         const aiNodeAnim* channel = animation.mChannels[i];
@@ -247,9 +247,9 @@ void ImportSkinWeights(const aiMesh& mesh, const zolt::Skeleton& skeleton, std::
         }
     }
     if (skipped > 0) {
-        ulog::Fail("Object " + Quoted(mesh.mName) + " has " + std::to_string(skipped) +
-                       " bone weights for vertices it does not hold. These weights have been ignored.",
-                   "ai_utils::ImportSkinWeights");
+        ReportError("Object " + Quoted(mesh.mName) + " has " + std::to_string(skipped) +
+                        " bone weights for vertices it does not hold. These weights have been ignored.",
+                    "ai_utils::ImportSkinWeights");
     }
 }
 
