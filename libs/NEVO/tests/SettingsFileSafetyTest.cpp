@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,53 @@ TEST_F(SettingsFileSafetyTest, FifoInPlaceOfAFileDoesNotBlock) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// Whoever can write in the settings folder may put a link in a settings file's place. Saving replaces the
+// link with the settings file and leaves what it names as it was, wherever that is: the save is not a way
+// to overwrite another file of the user's or to block on a FIFO.
+TEST_F(SettingsFileSafetyTest, SaveReplacesALinkInPlaceOfAFileAndKeepsWhatItNames) {
+    struct Named {
+        const char* what;
+        bool fifo;
+    };
+    const Named kinds[] = {{"regular file", false}, {"FIFO", true}};
+    test::FreshDirectory elsewhere;
+    const std::string victim = elsewhere.Path() + "victim";
+    for (const Saver& saver : SAVERS) {
+        for (const Named& named : kinds) {
+            SCOPED_TRACE(std::string(saver.file) + " linked to a " + named.what);
+            if (named.fifo) {
+                ASSERT_EQ(::mkfifo(victim.c_str(), 0600), 0);
+            } else {
+                test::WriteFileBytes(victim, "a file of the user's");
+            }
+            // A writer that went through the link finds a reader and goes on instead of blocking.
+            const int reader = named.fifo ? ::open(victim.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            std::filesystem::create_symlink(victim, Path(saver.file));
+
+            saver.save(Path(saver.file));
+
+            // Read only when replaced: through a link to the FIFO a read would wait for ever.
+            const bool replaced =
+                std::filesystem::is_regular_file(std::filesystem::symlink_status(Path(saver.file)));
+            EXPECT_TRUE(replaced);
+            if (replaced) {
+                EXPECT_FALSE(test::ReadFileBytes(Path(saver.file)).empty());
+            }
+            EXPECT_TRUE(OnlyFile(saver.file));
+            if (named.fifo) {
+                EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(victim)));
+                char received = 0;
+                EXPECT_LE(::read(reader, &received, 1), 0);
+                ::close(reader);
+            } else {
+                EXPECT_EQ(test::ReadFileBytes(victim), "a file of the user's");
+            }
+            std::filesystem::remove(Path(saver.file));
+            std::filesystem::remove(victim);
+        }
+    }
+}
+
 std::string LayoutFile(std::vector<ViewareaLook> looks) {
     std::ostringstream stream;
     const auto count = static_cast<std::uint64_t>(looks.size());
@@ -230,6 +279,8 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
         {"size of the window less 99999 pixels", [](ViewareaLook& v) { v.size.width = {1.0f, -99999.0f}; }, size,
          file + uselessSize + used},
         {"size of no pixels", [](ViewareaLook& v) { v.size.height = {0.0f, 0.0f}; }, size, file + uselessSize + used},
+        // Just past the 32 pixels that the largest window still gives.
+        {"size of 31 pixels", [](ViewareaLook& v) { v.size.height = {0.0f, 31.0f}; }, size, file + uselessSize + used},
         {"near 1e-38 with far 3e38",
          [](ViewareaLook& v) {
              v.nearDistance = 1e-38f;
@@ -237,6 +288,19 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
          },
          planes, file + unresolvedPlanes},
         {"near 1e-45", [](ViewareaLook& v) { v.nearDistance = 1e-45f; }, planes, file + unresolvedPlanes},
+        // Just past the 2^24 the depth buffer resolves, with a far plane beyond the options pop-up's 1e9.
+        {"planes 1e8 apart",
+         [](ViewareaLook& v) {
+             v.nearDistance = 1e10f;
+             v.farDistance = 1e18f;
+         },
+         planes, file + unresolvedPlanes},
+        {"planes a little more than 2^24 apart",
+         [](ViewareaLook& v) {
+             v.nearDistance = 1e10f;
+             v.farDistance = 1e10f * 16777216.0f * 1.0001f;
+         },
+         planes, file + unresolvedPlanes},
         // The depth terms multiply near by far.
         {"planes beyond 1e19",
          [](ViewareaLook& v) {
@@ -248,6 +312,12 @@ TEST_F(SettingsFileSafetyTest, DamagedViewFieldsTakeTheirDefaults) {
         {"eye 1e17 away", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(1e17f, 0.0f, 0.0f); }, pose,
          file + badPose + used},
         {"target 1e17 away", [](ViewareaLook& v) { v.camera.pose.target = glm::vec3(0.0f, 0.0f, -1e17f); }, pose,
+         file + badPose + used},
+        // Just past the 1e16 that framing's eye stays within; the distance counts, not each coordinate.
+        {"eye 2e16 away", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(2e16f, 0.0f, 0.0f); }, pose,
+         file + badPose + used},
+        {"eye 1.2e16 away, each coordinate 7e15",
+         [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(7e15f, 7e15f, 7e15f); }, pose,
          file + badPose + used},
         {"huge camera position", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(3e38f); }, pose,
          file + badPose + used},

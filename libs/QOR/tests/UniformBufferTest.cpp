@@ -125,12 +125,14 @@ TEST_F(UniformBufferTest, StorageTheDriverRefusesLeavesTheBufferAsItWas) {
         Call call;
         std::uint32_t capacityAfter;
         unsigned int elementsKept;  // of the four written before, still readable in place
+        // A growth or shrink allocates in a new buffer; a first resize and a reset allocate in their own.
+        bool makesABuffer;
     };
     const Case cases[] = {
-        {"a growth keeps the old buffer, capacity and elements", Call::Grow, 4, 4},
-        {"so does a shrink", Call::Shrink, 4, 4},
-        {"a first resize leaves no elements", Call::FirstResize, 0, 0},
-        {"a reset has given up the old storage and holds no elements", Call::Reset, 0, 0},
+        {"a growth keeps the old buffer, capacity and elements", Call::Grow, 4, 4, true},
+        {"so does a shrink", Call::Shrink, 4, 4, true},
+        {"a first resize leaves no elements", Call::FirstResize, 0, 0, false},
+        {"a reset has given up the old storage and holds no elements", Call::Reset, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,6 +152,7 @@ TEST_F(UniformBufferTest, StorageTheDriverRefusesLeavesTheBufferAsItWas) {
             case Call::FirstResize: buffer.Resize(3); break;
             case Call::Reset: buffer.Reset({MakeRecord(1.0f), MakeRecord(2.0f)}); break;
             }
+            EXPECT_EQ(refused.Made().empty(), !c.makesABuffer) << "buffers made: " << refused.Made().size();
             for (const GLuint made : refused.Made()) {
                 EXPECT_FALSE(glIsBuffer(made)) << "a buffer made for the failed allocation is deleted";
             }
