@@ -17,7 +17,8 @@ if(NEVO_BUILD_TESTS)
   set_tests_properties(ViewerShowsTheSampleAndSavesTheWindow PROPERTIES LABELS gl)
 endif()
 
-# The viewer run on generated files: framing in pixels and cameras kept between runs.
+# The viewer run on generated files: framing in pixels, cameras kept between runs and stored layouts
+# against the parts of the file opened (every .cpp of viewer_tests, ViewerLayoutTest.cpp among them).
 if(NEVO_BUILD_TESTS)
   find_package(glm REQUIRED)
   nevo_add_tests(viewer_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/viewer_tests" LIBS utils PkgConfig::VIEWER_STB glm::glm

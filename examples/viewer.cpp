@@ -263,7 +263,13 @@ struct Shown {
 
 // Reads the file (the importer needs no window) and plans one resource per object in it.
 bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer, std::vector<Shown>& plan) {
-    const std::string name = ValidUtf8(std::filesystem::path(path).filename().string());
+    // Named after the file the path resolves to, as its settings folder is: a link and the file it names
+    // share their stored views, which name the parts.
+    std::error_code unresolved;
+    std::filesystem::path resolved = std::filesystem::absolute(path, unresolved);
+    if (!unresolved) resolved = std::filesystem::weakly_canonical(resolved, unresolved);
+    const std::string name =
+        ValidUtf8((unresolved || resolved.filename().empty() ? std::filesystem::path(path) : resolved).filename().string());
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
         // Read once the window gives a context; an image that cannot be read shows nothing, as a mesh file.

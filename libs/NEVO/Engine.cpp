@@ -23,6 +23,7 @@
 #include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/SeparatorLines.h"
 #include "NEVO/internal/SettingsFile.h"
+#include "NEVO/internal/UsableView.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "QOR/ArrayObject.h"
@@ -126,6 +127,25 @@ GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewCo
         }
     };
     return targets;
+}
+
+// Whether the stored layout, shaped as the stored options shape it, leaves every view usable in the
+// window it is laid out in. Its damage checks judge each view against the largest window there is,
+// where a view of the whole window less 32 000 pixels still shows; in the user's window it shows
+// nothing, and the whole layout then gives way to the look's, with one warning.
+bool IsUsableInWindow(const std::vector<ViewareaLook>& stored, const GeneralOptions& options, const qor::Window& window) {
+    std::vector<ViewareaLook> shaped = stored;
+    options.ReshapeViewLooks(shaped);
+    glm::vec2 scaling = window.GetContentScaling();
+    if (!(scaling.x > 0.0f) || !(scaling.y > 0.0f)) {
+        scaling = glm::vec2(1.0f);
+    }
+    const std::string unusable = internal::UnusableViewIn(shaped, glm::vec2(window.GetResolution()) / scaling);
+    if (unusable.empty()) {
+        return true;
+    }
+    ulog::Warn("viewareas.bin: " + unusable + "; the look's view layout is used.", "nevo::Engine::Initialize");
+    return false;
 }
 
 }  // namespace
@@ -261,17 +281,26 @@ bool Engine::Initialize(const std::string& lookPath) {
     }
 
     d.viewControl = std::make_shared<ViewControl>(d.window, optionsEnabled);
-    std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout(&d.refusedCameras);
-    d.viewLayoutRestored = !storedViews.empty();
-    if (d.viewLayoutRestored) {
-        views = std::move(storedViews);
-    }
-
     GeneralOptions::Targets optionTargets = OptionTargets(d.viewControl);
     optionTargets.showLayoutChooser = [this] { ShowLayoutChooser(); };
     optionTargets.requestShaderReload = [this] { RequestShaderReload(); };
     d.generalOptions = std::make_unique<GeneralOptions>(std::move(optionTargets), generalLook);
     d.generalOptions->Load();
+
+    std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout(&d.refusedCameras);
+    if (!storedViews.empty() && !IsUsableInWindow(storedViews, *d.generalOptions, *d.window)) {
+        storedViews.clear();
+        d.refusedCameras.clear();
+    }
+    d.viewLayoutRestored = !storedViews.empty();
+    if (d.viewLayoutRestored) {
+        // A resource the stored view never met (a part the file gained since, or one named otherwise
+        // then) is shown as the look has it; the user's choices for the others stay.
+        for (std::size_t i = 0; i < storedViews.size() && i < views.size(); ++i) {
+            storedViews[i].AdoptUnmetResources(views[i]);
+        }
+        views = std::move(storedViews);
+    }
     d.generalOptions->ReshapeViewLooks(views);
     d.viewControl->ApplyViewLayout(views);
 

@@ -190,6 +190,17 @@ ViewareaLook Viewarea::GetLook() const {
             look.resourceLooks.push_back(resourceLook);
         }
     });
+    if (const ResourceRegistry* registry = internal::Registry()) {
+        for (const ResourceId& id : registry->GetResourceIds()) {
+            if (gadgetManager_->HasGadget(id)) continue;
+            ResourceLook hidden;
+            hidden.id = AsReadBack(id);
+            hidden.displayMode = ResourceLook::NO_ROLE;
+            hidden.guiEnabled = guiDisabled.count(id) == 0;
+            hidden.selectEnabled = selectionDisabled.count(id) == 0;
+            look.resourceLooks.push_back(std::move(hidden));
+        }
+    }
     return look;
 }
 

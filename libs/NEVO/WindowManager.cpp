@@ -8,6 +8,7 @@
 
 #include "NEVO/Nevo.h"
 #include "NEVO/WindowLook.h"
+#include "NEVO/internal/UsableView.h"
 #include "Utils/BinaryStream.h"
 #include "Utils/Log.h"
 
@@ -17,9 +18,9 @@ namespace {
 
 // The window asks the window system to keep at least this size.
 const glm::ivec2 MINIMUM_SIZE{600, 300};
-// A tiling window manager or a host's look may still undercut the minimum; a stored size below a quarter
-// of it is damage, not a window anyone used: a view there shows no model beside its sidebar button.
-const glm::ivec2 SMALLEST_WINDOW = MINIMUM_SIZE / 4;
+// A tiling window manager or a host's look may still undercut the minimum; a stored size that cannot hold
+// one usable view beside its sidebar is damage, not a window anyone used: it would show no model.
+const glm::ivec2 SMALLEST_WINDOW{internal::SmallestUsableView(true)};
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Start-up with a damaged "viewareas.bin" or "window.bin": the damaged values are refused with a
-// warning, and the window opens at its look's size with a view that shows the model as on a first start.
+// Start-up with a damaged "viewareas.bin" or "window.bin", or one that leaves no usable view in the
+// window: the damaged values are refused with a warning, and the window opens at its look's size with a view that shows the model as on a first start.
 // Each case runs in a process of its own.
 
 #include <cstdint>
@@ -47,6 +47,11 @@ const DamageCase CASES[] = {
     {"EyeFarBeyondFraming", [](ViewareaLook& v) { v.camera.pose.position = glm::vec3(1e17f, 0.0f, 0.0f); }, {},
      "nevo::ViewControl::LoadViewLayout"},
     {"OnePixelWindow", nullptr, {1, 1}, "nevo::WindowManager::Import"},
+    // Sound in the largest window a driver gives, below a usable view in this one.
+    {"WholeWindowLessAlmostAll", [](ViewareaLook& v) { v.size.width = {1.0f, -32736.0f}; }, {},
+     "nevo::Engine::Initialize"},
+    {"ViewOf32Pixels", [](ViewareaLook& v) { v.size = {{0.0f, 32.0f}, {0.0f, 32.0f}}; }, {}, "nevo::Engine::Initialize"},
+    {"WindowOf150By75", nullptr, {150, 75}, "nevo::WindowManager::Import"},
 };
 
 class DamagedViewStartUpTest : public testing::ModuleFrameTest, public ::testing::WithParamInterface<DamageCase> {

@@ -41,7 +41,7 @@ class ViewControlTest : public test::ViewFixture {};
 // The record of the default view, field by field as the layout file keeps it, up to the camera.
 std::string DefaultViewBeforeCamera(const std::vector<ResourceLook>& resources) {
     Bytes bytes;
-    bytes.Add(std::int32_t{2});                         // record version
+    bytes.Add(std::int32_t{3});                         // record version
     bytes.Floats({0.0f, 0.0f, 0.0f, 0.0f});              // position x, y: relative and pixels
     bytes.Floats({1.0f, 0.0f, 1.0f, 0.0f});              // size: the whole window
     bytes.Byte(1);                                       // axes
@@ -73,6 +73,16 @@ TEST_F(ViewControlTest, FirstFrameOfAFreshDirectoryStoresTheDefaultView) {
     const ResourceRegistry* registry = Engine::GetInstance()->GetResourceRegistry();
     const ResourceLook debugger = registry->GetGlobalResourceLook(GlobalResource::Debugger);
     if (registry->Get(debugger.id)) shown.push_back(debugger);
+    // Then every other resource of the registry, which the view met and does not show, without a role
+    // and with the switches its look gave it (the camera animator's is kept out of selection).
+    const ResourceLook animator = registry->GetGlobalResourceLook(GlobalResource::CameraAnimator);
+    for (const ResourceId& id : registry->GetResourceIds()) {
+        if (id == debugger.id) continue;
+        ResourceLook hidden = id == animator.id ? animator : ResourceLook();
+        hidden.id = id;
+        hidden.displayMode = ResourceLook::NO_ROLE;
+        shown.push_back(hidden);
+    }
 
     const std::string head = Bytes().Add(std::uint64_t{1}).str() + DefaultViewBeforeCamera(shown);
     // The camera record: version, target, eye, up, fixed-rotation flag and axis.
@@ -167,7 +177,7 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
     const std::string two = test::LayoutFileOf({ViewAt(0, 0, 0.5f, 1), ViewAt(0.5f, 0, 0.5f, 1)});
     std::vector<ViewareaLook> seventeen(17, ViewAt(0, 0, 1, 1));
     std::string wrongVersion = test::LayoutFileOf({ViewAt(0, 0, 1, 1)});
-    wrongVersion[8] = 3;
+    wrongVersion[8] = 4;
     // Inside the first record: its resource-look count, then the first look's id length.
     const std::size_t resourceCountAt = 8 + 4 + 32 + 1 + 4 + 4 + 1 + 1 + 4 + 4;
     ViewareaLook withResource = ViewAt(0, 0, 1, 1);
