@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -105,14 +106,12 @@ private:
 std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& own_read)
 {
     using file_types::Type;
-    const bool ply = file_types::IsOfType(path, Type::PLY);
-    const bool bvh = file_types::IsOfType(path, Type::BVH);
-    const bool collada = file_types::IsOfType(path, Type::DAE);
-    if (!ply && !bvh && !collada) return {};
+    const std::optional<Type> type = file_types::GetTypeFromPath(path);
+    if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
     const ai_utils::MappedFile file(path);
     if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    if (bvh) return ai_utils::CheckBvh(file);
-    if (collada) return ai_utils::CheckCollada(file);
+    if (type == Type::BVH) return ai_utils::CheckBvh(file);
+    if (type == Type::DAE) return ai_utils::CheckCollada(file);
     ai_utils::PlyHeader header;
     std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
     if (!problem.empty()) return problem;

@@ -65,10 +65,7 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
                 position += static_cast<std::size_t>(length * item_size);
                 lengths[p] = length;
             }
-            if (visit) {
-                std::string problem = visit(element_index, row, lengths);
-                if (!problem.empty()) return problem;
-            }
+            if (visit) visit(element_index, row, lengths);
         }
     }
     return {};

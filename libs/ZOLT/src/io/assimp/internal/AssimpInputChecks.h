@@ -21,9 +21,8 @@ constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
 constexpr std::uint64_t MAX_POLYGON_WORK = std::uint64_t{1} << 30;
 
 // Called, in a binary body, after each row of an element with lists: the element's index in the header, the
-// row, and the lengths of the row's lists by property (0 for the other properties). A reason stops the walk.
-using PlyListRow =
-    std::function<std::string(std::size_t element, std::uint64_t row, const std::vector<std::uint64_t>& lengths)>;
+// row, and the lengths of the row's lists by property (0 for the other properties).
+using PlyListRow = std::function<void(std::size_t element, std::uint64_t row, const std::vector<std::uint64_t>& lengths)>;
 
 // The reason a PLY file with this parsed header must not reach Assimp, or empty when it may: every
 // element the header declares must be backed by the bytes that follow (a cut-off file is refused, not

@@ -1,10 +1,9 @@
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <unordered_map>
@@ -13,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 
 // The rules follow Assimp 5.2.5's COLLADA reader (code/AssetLib/Collada/ColladaParser.cpp and
@@ -64,26 +64,6 @@ void ForEachBelow(Element root, Visit&& visit)
     }
 }
 
-bool Deeper(Element root, std::size_t limit)
-{
-    std::size_t depth = 1;
-    Element node = root.first_child();
-    while (node) {
-        if (node.first_child()) {
-            node = node.first_child();
-            if (++depth > limit) return true;
-            continue;
-        }
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-        }
-        if (node == root) return false;
-        node = node.next_sibling();
-    }
-    return false;
-}
-
 // Elements whose reading in Assimp collects and walks everything below them (XmlNodeIterator in pre-order),
 // including more of these: each element is visited once for every one of them it lies inside.
 bool WalksEverythingBelow(Element element)
@@ -99,21 +79,30 @@ bool WalksEverythingBelow(Element element)
     return false;
 }
 
-// The element lying inside the most elements that Assimp walks whole, and how many, in one pass.
-Element MostWalkedElement(Element root, std::size_t& walks)
+// How deep the nodes below a document nest, and the element lying inside the most elements that Assimp
+// walks whole, with how many: one pass, which ends once a node lies deeper than the limit.
+struct Nesting {
+    bool too_deep = false;
+    std::size_t walks = 0;
+    Element most_walked;
+};
+
+Nesting MeasureNesting(Element root, std::size_t depth_limit)
 {
-    walks = 0;
-    Element most;
+    Nesting nesting;
     std::vector<std::size_t> walker_depths;  // of the open ones, innermost last
     std::size_t depth = 0;
     Element node = root.first_child();
     while (node) {
-        ++depth;
+        if (++depth > depth_limit) {
+            nesting.too_deep = true;
+            return nesting;
+        }
         if (node.type() == pugi::node_element) {
             while (!walker_depths.empty() && walker_depths.back() >= depth) walker_depths.pop_back();
-            if (walker_depths.size() > walks) {
-                walks = walker_depths.size();
-                most = node;
+            if (walker_depths.size() > nesting.walks) {
+                nesting.walks = walker_depths.size();
+                nesting.most_walked = node;
             }
             if (WalksEverythingBelow(node)) walker_depths.push_back(depth);
         }
@@ -129,7 +118,7 @@ Element MostWalkedElement(Element root, std::size_t& walks)
         if (node == root) break;
         node = node.next_sibling();
     }
-    return most;
+    return nesting;
 }
 
 // What SkipSpacesAndLineEnd steps over; form feeds and vertical tabs are not among them.
@@ -184,14 +173,14 @@ Number ReadReal(const char*& c, double& out)
 {
     const bool negative = *c == '-';
     if (negative || *c == '+') ++c;
-    if (strncasecmp(c, "nan", 3) == 0) {
+    if (StartsWithIgnoringCase(c, "nan")) {
         c += 3;
         out = std::numeric_limits<double>::quiet_NaN();
         return Number::READ;
     }
-    if (strncasecmp(c, "inf", 3) == 0) {
+    if (StartsWithIgnoringCase(c, "inf")) {
         c += 3;
-        if (strncasecmp(c, "inity", 5) == 0) c += 5;
+        if (StartsWithIgnoringCase(c, "inity")) c += 5;
         out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return Number::READ;
     }
@@ -343,7 +332,6 @@ struct Accessor {
     std::uint64_t size = 0;        // values per item its params' types promise (float4x4: 16)
     std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
     std::string array;
-    Element element;
 };
 
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
@@ -371,7 +359,6 @@ struct VertexWeights {
     std::uint64_t weights = 0;  // sum of vcount: the pairs Assimp reads from <v>
     bool has_vcount = false;
     Element v;
-    std::string joint_source;  // the JOINT input of <vertex_weights>
     std::string weight_source;
 };
 
@@ -386,7 +373,7 @@ struct Controller {
 };
 
 struct Input {
-    int type = 0;  // 0: a semantic Assimp drops
+    bool kept = false;  // false for a semantic Assimp drops
     bool vertex = false;
     bool color = false;
     std::uint64_t offset = 0;
@@ -418,6 +405,10 @@ private:
     std::string CheckNodes(Element collada);
     const std::vector<double>* ArrayValues(const std::string& id);
     const SourceSummary* Summary(const std::string& id);
+    // Hands each definition of the source whose array the file holds to `visit` with that array; the first
+    // reason it gives ends the walk and is returned.
+    template <class Visit>
+    std::string ForEachDefinition(const std::string& source, Visit&& visit) const;
 
     bool format_1_4_ = false;
     bool format_1_5_ = true;
@@ -430,6 +421,19 @@ private:
     bool node_without_transform_ = false;
     double angle_subsamples_ = 0.0;
 };
+
+template <class Visit>
+std::string ColladaChecker::ForEachDefinition(const std::string& source, Visit&& visit) const
+{
+    const auto found = accessors_.find(source);
+    if (found == accessors_.end()) return {};
+    for (const Accessor& accessor : found->second) {
+        const auto array = arrays_.find(accessor.array);
+        if (array == arrays_.end()) continue;
+        if (std::string problem = visit(accessor, array->second); !problem.empty()) return problem;
+    }
+    return {};
+}
 
 std::string ColladaChecker::Check(Element collada)
 {
@@ -498,7 +502,6 @@ void ColladaChecker::ReadSource(Element source)
         const Element element = technique.child("accessor");
         Accessor accessor;
         if (!element || !LocalReference(element.attribute("source").as_string(), accessor.array)) return true;
-        accessor.element = element;
         accessor.count = static_cast<std::uint64_t>(static_cast<std::size_t>(element.attribute("count").as_int()));
         accessor.offset = element.attribute("offset").as_uint();
         if (element.attribute("stride")) accessor.stride = element.attribute("stride").as_uint();
@@ -581,17 +584,16 @@ std::string ColladaChecker::CheckMeshes(Element collada)
 
 Input ReadInput(Element element)
 {
-    static const char* const kTypes[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX",
-                                         "BINORMAL", "TEXBINORMAL", "TANGENT", "TEXTANGENT"};
+    static const char* const kKept[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX",
+                                        "BINORMAL", "TEXBINORMAL", "TANGENT", "TEXTANGENT"};
     Input input;
     const char* semantic = element.attribute("semantic").as_string();
-    for (int i = 0; i < 9; ++i) {
-        if (std::strcmp(semantic, kTypes[i]) == 0) input.type = i + 1;
-    }
+    input.kept = std::any_of(std::begin(kKept), std::end(kKept),
+                             [semantic](const char* kept) { return std::strcmp(semantic, kept) == 0; });
     input.vertex = std::strcmp(semantic, "VERTEX") == 0;
     input.color = std::strcmp(semantic, "COLOR") == 0;
     input.offset = element.attribute("offset").as_uint();
-    if (!LocalReference(element.attribute("source").as_string(), input.source)) input.type = 0;
+    if (!LocalReference(element.attribute("source").as_string(), input.source)) input.kept = false;
     return input;
 }
 
@@ -603,7 +605,7 @@ std::string ColladaChecker::CheckMesh(Element mesh, std::uint64_t& highest_posit
         if (Is(element, "vertices")) {
             for (Element input = element.child("input"); input; input = input.next_sibling("input")) {
                 const Input read = ReadInput(input);
-                if (read.type != 0) per_vertex.push_back(read);
+                if (read.kept) per_vertex.push_back(read);
             }
         } else if (Is(element, "triangles") || Is(element, "lines") || Is(element, "linestrips") ||
                    Is(element, "polygons") || Is(element, "polylist") || Is(element, "trifans") ||
@@ -679,7 +681,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vecto
     ForEachBelow(primitives, [&](Element element) {
         if (Is(element, "input")) {
             const Input input = ReadInput(element);
-            if (input.type != 0) per_index.push_back(input);
+            if (input.kept) per_index.push_back(input);
         } else if (Is(element, "vcount") && count > 0) {
             has_vcount = true;
             std::uint64_t entries = 0;
@@ -830,7 +832,6 @@ std::string ColladaChecker::ReadController(Element element, Controller& controll
                     const char* semantic = part.attribute("semantic").as_string();
                     std::string source;
                     if (!LocalReference(part.attribute("source").as_string(), source)) continue;
-                    if (std::strcmp(semantic, "JOINT") == 0) weights.joint_source = source;
                     if (std::strcmp(semantic, "WEIGHT") == 0) weights.weight_source = source;
                 } else if (Is(part, "vcount") && weights.count > 0) {
                     weights.has_vcount = true;
@@ -884,43 +885,33 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
                std::to_string(mesh->second);
     }
     std::uint64_t joints = kHuge;
-    if (const auto found = accessors_.find(controller.joint_source); found != accessors_.end()) {
-        for (const Accessor& accessor : found->second) {
-            const auto array = arrays_.find(accessor.array);
-            if (array == arrays_.end()) continue;
-            joints = std::min(joints, array->second.names);
-            if (!Fits(accessor, array->second.names, 1, array->second.names)) {
-                return "the joint names of " + Describe(controller.element) + " are read beyond their array";
-            }
-        }
+    std::string problem = ForEachDefinition(controller.joint_source, [&](const Accessor& accessor, const ArraySize& array) {
+        joints = std::min(joints, array.names);
+        if (Fits(accessor, array.names, 1, array.names)) return std::string();
+        return "the joint names of " + Describe(controller.element) + " are read beyond their array";
+    });
+    if (problem.empty() && joints != kHuge && joints > 0) {
+        problem = ForEachDefinition(controller.matrix_source, [&](const Accessor& accessor, const ArraySize& array) {
+            if (Fits(accessor, joints, 12, array.floats)) return std::string();
+            return "the bind matrices of " + Describe(controller.element) + " are fewer than its " +
+                   std::to_string(joints) + " joints";
+        });
     }
-    if (joints != kHuge && joints > 0) {
-        if (const auto found = accessors_.find(controller.matrix_source); found != accessors_.end()) {
-            for (const Accessor& accessor : found->second) {
-                const auto array = arrays_.find(accessor.array);
-                if (array != arrays_.end() && !Fits(accessor, joints, 12, array->second.floats)) {
-                    return "the bind matrices of " + Describe(controller.element) + " are fewer than its " +
-                           std::to_string(joints) + " joints";
-                }
-            }
-        }
-    }
+    if (!problem.empty()) return problem;
     // Weights by index: the fewest items any definition of the WEIGHT source holds.
     std::uint64_t weight_items = kHuge;
-    if (const auto found = accessors_.find(weights.weight_source); found != accessors_.end()) {
-        for (const Accessor& accessor : found->second) {
-            const auto array = arrays_.find(accessor.array);
-            if (array == arrays_.end() || array->second.floats == 0) continue;  // no values: every weight is 1
-            const std::uint64_t values = array->second.floats;
-            const std::uint64_t items =
-                values <= accessor.offset ? 0 : (accessor.stride == 0 ? kHuge : (values - accessor.offset - 1) / accessor.stride + 1);
-            weight_items = std::min(weight_items, items);
-        }
-    }
+    ForEachDefinition(weights.weight_source, [&](const Accessor& accessor, const ArraySize& array) {
+        if (array.floats == 0) return std::string();  // no values: every weight is 1
+        const std::uint64_t values = array.floats;
+        const std::uint64_t items =
+            values <= accessor.offset ? 0 : (accessor.stride == 0 ? kHuge : (values - accessor.offset - 1) / accessor.stride + 1);
+        weight_items = std::min(weight_items, items);
+        return std::string();
+    });
     if (!weights.v) return {};
     const std::uint64_t needed = 2 * weights.weights;
     std::uint64_t held = 0;
-    std::string problem = ReadWholeNumbers(weights.v, Counts(weights.v), [&](std::uint64_t position, std::uint64_t value) {
+    problem = ReadWholeNumbers(weights.v, Counts(weights.v), [&](std::uint64_t position, std::uint64_t value) {
         ++held;
         if (position >= needed) return std::string();
         if (position % 2 == 0 && joints != kHuge && value >= joints) {
@@ -1188,22 +1179,25 @@ std::string ColladaChecker::CheckNodes(Element collada)
 
 std::string CheckCollada(const MappedFile& file)
 {
-    // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full.
-    std::vector<char> text(file.Size() + 1, '\0');
-    if (file.Size() > 0) std::memcpy(text.data(), file.Data(), file.Size());
+    // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full (what load_string
+    // does, without a NUL-ended copy of the whole file first).
+    const void* nul = file.Size() > 0 ? std::memchr(file.Data(), '\0', file.Size()) : nullptr;
+    const std::size_t length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - file.Data())
+                                              : file.Size();
     pugi::xml_document document;
-    if (document.load_string(text.data(), pugi::parse_full).status != pugi::status_ok) return {};  // Assimp refuses it
+    if (document.load_buffer(file.Data(), length, pugi::parse_full, pugi::encoding_utf8).status != pugi::status_ok) {
+        return {};  // Assimp refuses it
+    }
     const Element collada = document.child("COLLADA");
     if (!collada) return {};
-    if (Deeper(document, MAX_COLLADA_NESTING)) {
+    const Nesting nesting = MeasureNesting(document, MAX_COLLADA_NESTING);
+    if (nesting.too_deep) {
         return "its elements nest deeper than " + std::to_string(MAX_COLLADA_NESTING) + " levels";
     }
     // Nested whole-subtree walks cost Assimp (and this check) the elements times the walks above each: real
     // files have a few (a param in an accessor in a source in a mesh); chains of them are refused.
-    std::size_t walks = 0;
-    const Element most_walked = MostWalkedElement(document, walks);
-    if (walks > MAX_COLLADA_NESTED_WALKS) {
-        return Describe(most_walked) + " lies inside " + std::to_string(walks) +
+    if (nesting.walks > MAX_COLLADA_NESTED_WALKS) {
+        return Describe(nesting.most_walked) + " lies inside " + std::to_string(nesting.walks) +
                " elements that Assimp reads through whole, more than " + std::to_string(MAX_COLLADA_NESTED_WALKS);
     }
     return ColladaChecker().Check(collada);

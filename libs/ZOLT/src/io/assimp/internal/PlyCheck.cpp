@@ -297,6 +297,25 @@ int LastList(const AssimpElement& element, bool (*semantic)(int))
     return found;
 }
 
+// The same for an element of our header, by the semantics Assimp gives its names.
+int LastList(const PlyElement& element, bool (*semantic)(int))
+{
+    int found = -1;
+    for (std::size_t i = 0; i < element.properties.size(); ++i) {
+        const PlyProperty& property = element.properties[i];
+        if (property.is_list && semantic(IndexOf(PROPERTY_SEMANTICS, property.name))) found = static_cast<int>(i);
+    }
+    return found;
+}
+
+// PLYImporter::LoadFace reads the corners of a face with 6 to 8 texture coordinates, two per corner.
+std::string CheckFaceTexcoords(std::uint64_t corners, std::uint64_t texcoords, std::uint64_t face)
+{
+    if (texcoords / 3 != 2 || corners > (texcoords - 1) / 2) return {};
+    return "face " + std::to_string(face) + " has " + std::to_string(texcoords) + " texture coordinates but only " +
+           std::to_string(corners) + " corners";
+}
+
 const char* NEVER_ENDS = "Assimp's reader would not find the end of its header";
 const char* BEYOND_FIRST_BLOCK = "its header runs past the first block Assimp's reader reads";
 
@@ -580,20 +599,9 @@ private:
             if (static_cast<int>(p) == texcoord_list) texcoords = value;
         }
         if (!IsLineEnd(buffer_.At(BlanksFrom(buffer_, at)))) return " holds more values than its properties";
-        return CheckFaceTexcoords(texcoord_list >= 0, corners, texcoords, entry);
+        return texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
     }
 
-public:
-    // PLYImporter::LoadFace reads the corners of a face with 6 to 8 texture coordinates, two per corner.
-    static std::string CheckFaceTexcoords(bool has_texcoords, std::uint64_t corners, std::uint64_t texcoords,
-                                          std::uint64_t face)
-    {
-        if (!has_texcoords || texcoords / 3 != 2 || corners > (texcoords - 1) / 2) return {};
-        return "face " + std::to_string(face) + " has " + std::to_string(texcoords) + " texture coordinates but only " +
-               std::to_string(corners) + " corners";
-    }
-
-private:
     AssimpStream stream_;
     LineBuffer buffer_;
     std::string problem_;
@@ -691,37 +699,28 @@ std::string ElementProblem(const std::vector<AssimpElement>& elements)
     return {};
 }
 
-// The faces' texture coordinates in a binary body, row by row through the body check's walk. Our elements
-// are Assimp's but for its empty "TextureFile" ones (the headers were compared before).
-std::string CheckBinaryFaces(const MappedFile& file, const PlyHeader& ours, const std::vector<AssimpElement>& elements)
-{
-    struct FaceLists {
-        int corners = -1;
-        int texcoords = -1;
-    };
-    std::vector<FaceLists> lists;  // by our element index
-    for (const AssimpElement& element : elements) {
-        if (element.semantic == TEXTURE_FILE) continue;
-        const bool face = element.semantic == FACE;
-        lists.push_back({face ? LastList(element, IsVertexIndex) : -1, face ? LastList(element, IsTexcoord) : -1});
-    }
-    return CheckPlyBody(file, ours, [&](std::size_t element, std::uint64_t row, const std::vector<std::uint64_t>& lengths) {
-        const FaceLists& face = lists[element];
-        if (face.texcoords < 0) return std::string();
-        const std::uint64_t corners = face.corners >= 0 ? lengths[static_cast<std::size_t>(face.corners)] : 0;
-        return AssimpHeaderReader::CheckFaceTexcoords(true, corners, lengths[static_cast<std::size_t>(face.texcoords)], row);
-    });
-}
-
 }  // namespace
 
 std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
 {
     const char* data = file.Data();
     const std::size_t size = file.Size();
-    if (data == nullptr || size == 0) return "it is empty";
-    // A body that does not back its counts is refused for that first, however Assimp would read it.
-    if (std::string problem = CheckPlyBody(file, ours); !problem.empty()) return problem;
+    // A body that does not back its counts is refused for that first, however Assimp would read it. The same
+    // walk notes the first face of a binary body whose texture coordinates Assimp would read past its
+    // corners, which counts once the header is known to be Assimp's too (then our lists are its lists).
+    std::vector<std::pair<int, int>> face_lists;  // corners and texture coordinates, by element
+    for (const PlyElement& element : ours.elements) {
+        const bool face = IndexOf(ELEMENT_SEMANTICS, element.name) == FACE;
+        face_lists.emplace_back(face ? LastList(element, IsVertexIndex) : -1, face ? LastList(element, IsTexcoord) : -1);
+    }
+    std::string face_problem;
+    const auto note_face = [&](std::size_t element, std::uint64_t row, const std::vector<std::uint64_t>& lengths) {
+        const auto [corners, texcoords] = face_lists[element];
+        if (texcoords < 0 || !face_problem.empty()) return;
+        face_problem = CheckFaceTexcoords(corners >= 0 ? lengths[static_cast<std::size_t>(corners)] : 0,
+                                          lengths[static_cast<std::size_t>(texcoords)], row);
+    };
+    if (std::string problem = CheckPlyBody(file, ours, note_face); !problem.empty()) return problem;
     if (std::string problem = HeaderByteProblem(data, ours.body_offset); !problem.empty()) return problem;
 
     AssimpHeaderReader assimp(data, size);
@@ -739,7 +738,7 @@ std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
     if (ours.format != PlyFormat::Ascii && assimp.body_start >= ASSIMP_PLY_BLOCK_SIZE) return BEYOND_FIRST_BLOCK;
     if (std::string problem = ElementProblem(assimp.elements); !problem.empty()) return problem;
     if (ours.format == PlyFormat::Ascii) return assimp.CheckAsciiBody();
-    return CheckBinaryFaces(file, ours, assimp.elements);
+    return face_problem;
 }
 
 }  // namespace ai_utils
