@@ -129,8 +129,8 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
     // Joints without channels take no bytes per frame, yet each gets a key in every frame.
     const std::string tiny = StillJoints(2, "2e7", 0);
     cases.push_back({"2e7", tiny, TooManyValues("2e7", 0, tiny)});
-    const std::string long_still = StillJoints(21, "1e6", 2000000);
-    cases.push_back({"1e6", long_still, TooManyJointFrames("1e6", 21, long_still)});
+    const std::string long_still = StillJoints(21, "2e6", 4000000);
+    cases.push_back({"2e6", long_still, TooManyJointFrames("2e6", 21, long_still)});
     cases.push_back({"1024", StillJoints(kJointsAtLimit, "1024", 2048), ""});
     const std::string beyond = StillJoints(kJointsAtLimit, "1025", 2050);
     cases.push_back({"1025", beyond, TooManyJointFrames("1025", kJointsAtLimit, beyond)});
@@ -209,6 +209,52 @@ TEST(BvhLimitsTest, SoundCountsLoadInEveryForm)
         SCOPED_TRACE(frames);
         EXPECT_EQ(duration("form" + std::to_string(index++) + ".bvh", frames), two_frames);
     }
+}
+
+// A long capture loads: 65 joints for 40,000 frames (5.5 minutes at 120 a second), here with channels on the
+// root only, so that the file stays small while Assimp makes its 2.6 million keys.
+TEST(BvhLimitsTest, LongCapturesLoad)
+{
+    std::string text = StillJoints(65, "40000", 0);
+    text.replace(text.find("CHANNELS 0"), 10, "CHANNELS 3 Xposition Yposition Zposition");
+    for (int frame = 0; frame < 40000; ++frame) text += std::to_string(frame % 7) + " 0 1\n";
+    EXPECT_EQ(Check("long.bvh", text), "");
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadFile(scratch.Write("long_capture.bvh", text)));
+    std::vector<zolt::SkeletonAction> actions;
+    ASSERT_TRUE(importer.GetAllSkeletonActions(actions));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_NEAR(actions[0].GetDuration(), 39999 * 0.1f, 1.0f);
+}
+
+// What Assimp spends on a skeleton whatever its frames: a node per joint and End Site, and without frames a
+// search of the whole tree for every joint. Both are bounded at the limits and one past them.
+TEST(BvhLimitsTest, SkeletonsAreBoundedByWhatAssimpSpendsOnThem)
+{
+    const int nodes_at_limit = static_cast<int>(ai_utils::MAX_BVH_NODES);
+    const std::string most_nodes = StillJoints(nodes_at_limit, "1", 2);
+    EXPECT_EQ(Check("most_nodes.bvh", most_nodes), "");
+    const std::string too_many_nodes = StillJoints(nodes_at_limit + 1, "1", 2);
+    EXPECT_EQ(Check("too_many_nodes.bvh", too_many_nodes),
+              "line " + std::to_string(4 * nodes_at_limit + 2) + ": it has more than the " +
+                  std::to_string(ai_utils::MAX_BVH_NODES) + " joints and End Sites a skeleton may have");
+
+    // Joints times nodes: the square of the joints here, which have no End Sites.
+    int searched = 1;
+    while (static_cast<std::uint64_t>(searched + 1) * (searched + 1) <= ai_utils::MAX_BVH_STILL_SEARCHES) ++searched;
+    for (const char* frames : {"0", "0.5", "-0.5"}) {
+        SCOPED_TRACE(frames);
+        EXPECT_EQ(Check("most_still.bvh", StillJoints(searched, frames, 0)), "");
+        const std::string beyond = StillJoints(searched + 1, frames, 0);
+        EXPECT_EQ(Check("too_still.bvh", beyond),
+                  AtFrameCount(beyond, "it declares no frames for its " + std::to_string(searched + 1) + " joints of " +
+                                           std::to_string(searched + 1) + " nodes, whose poses take more than " +
+                                           std::to_string(ai_utils::MAX_BVH_STILL_SEARCHES) + " steps to find"));
+    }
+    // End Sites are searched through too.
+    std::string with_end_sites = StillJoints(searched, "0", 0);
+    with_end_sites.replace(with_end_sites.find("CHANNELS 0\n}"), 12, "CHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}");
+    EXPECT_NE(Check("still_end_site.bvh", with_end_sites), "");
 }
 
 // The captures Debian ships as Assimp's sample files pass the check and load.

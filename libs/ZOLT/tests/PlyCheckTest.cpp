@@ -77,6 +77,20 @@ std::string BinarySquare(const std::string& order = "little", bool big_endian = 
            Bytes<std::int32_t>({0, 1, 2, 3}, big_endian);
 }
 
+// The binary square with comment lines that make its header `size` bytes long.
+std::string BinarySquareWithHeaderOf(std::size_t size)
+{
+    const std::string square = BinarySquare();
+    const std::size_t header = square.find("end_header\n") + 11;
+    std::string comments;
+    for (std::size_t missing = size - header; missing > 0;) {
+        const std::size_t line = missing > 2000 ? 1000 : missing;
+        comments += "comment " + std::string(line - 9, 'x') + "\n";
+        missing -= line;
+    }
+    return Changed(square, "element vertex", comments + "element vertex");
+}
+
 struct Case {
     const char* name;
     std::string bytes;
@@ -143,7 +157,7 @@ TEST(PlyCheckTest, RefusesElementsAssimpWritesPastItsArraysFor)
 TEST(PlyCheckTest, RefusesHeadersAssimpReadsOtherwise)
 {
     std::string material_lines;
-    for (int i = 0; i < 1025; ++i) material_lines += "0.5\n";
+    for (int i = 0; i < 1200; ++i) material_lines += "0.5\n";
     const Case cases[] = {
         {"form_feed_before_end", Changed(SQUARE, "end_header", "\fend_header"),
          "its header holds byte 0x0c, which Assimp's reader and ours split differently"},
@@ -151,8 +165,6 @@ TEST(PlyCheckTest, RefusesHeadersAssimpReadsOtherwise)
          "its header holds byte 0x0b, which Assimp's reader and ours split differently"},
         {"zero_in_comment", Changed(SQUARE, "made by", std::string("made\0by", 7)),
          "its header holds byte 0x00, which Assimp's reader and ours split differently"},
-        {"lone_carriage_return", Changed(SQUARE, "made by", "made\rby"),
-         "its header holds byte 0x0d, which Assimp's reader and ours split differently"},
         {"format_not_second",
          Changed(SQUARE, "format ascii 1.0\ncomment made by hand", "comment made by hand\nformat ascii 1.0"),
          "Assimp's reader finds no format on the second line"},
@@ -165,10 +177,16 @@ TEST(PlyCheckTest, RefusesHeadersAssimpReadsOtherwise)
         // A comment line ends Assimp's property list of an element.
         {"comment_between_properties", Changed(SQUARE, "property float y", "comment y next\nproperty float y"),
          "Assimp's reader finds 1 properties of element \"vertex\", ours 3"},
-        // Assimp reads the count of an element it does not know from its name.
-        {"unknown_element_with_entries",
-         Changed(SQUARE + "7\n", "end_header", "element range_grid 1\nproperty uchar n\nend_header"),
+        // Assimp reads the count of an element it does not know from its name: before the vertices it
+        // reads their entries from the element's lines.
+        {"unknown_element_before_the_vertices",
+         Changed(Changed(SQUARE, CORNERS, "7\n" + CORNERS), "element vertex",
+                 "element range_grid 1\nproperty uchar n\nelement vertex"),
          "Assimp's reader reads element \"range_grid\" with another name or count"},
+        {"unknown_element_between_vertices_and_faces",
+         Changed(Changed(SQUARE, "4 0 1 2 3", "7\n4 0 1 2 3"), "element face",
+                 "element camera 1\nproperty uchar n\nelement face"),
+         "Assimp's reader reads element \"camera\" with another name or count"},
         // After the comment Assimp reads on in what the longer line before left in its buffer.
         {"end_header_left_behind_a_comment",
          Changed(SQUARE, "end_header", "obj_info  end_header\ncomment c\nend_header"),
@@ -182,8 +200,18 @@ TEST(PlyCheckTest, RefusesHeadersAssimpReadsOtherwise)
          "its header runs past the first block Assimp's reader reads"},
         {"many_materials",
          Changed(SQUARE, "end_header\n", "element material 1025\nproperty float diffuse_red\nend_header\n") +
-             material_lines,
+             material_lines.substr(0, 1025 * 4),
          "it declares 1025 materials, more than 1024"},
+        // Assimp builds the materials of every material element.
+        {"many_materials_in_two_elements",
+         Changed(SQUARE, "end_header\n",
+                 "element material 600\nproperty float diffuse_red\nelement material 600\n"
+                 "property float diffuse_red\nend_header\n") +
+             material_lines.substr(0, 1200 * 4),
+         "it declares 1200 materials, more than 1024"},
+        // Assimp's binary body starts with the rest of the first block it read the header from.
+        {"binary_header_of_the_whole_first_block", BinarySquareWithHeaderOf(ai_utils::ASSIMP_PLY_BLOCK_SIZE),
+         "its header runs past the first block Assimp's reader reads"},
     };
     for (const Case& c : cases) ExpectRefusedBeforeAssimp(c);
 }
@@ -253,6 +281,8 @@ TEST(PlyCheckTest, SoundFilesStillLoad)
         {"binary_big_endian", BinarySquare("big", true), ""},
         {"binary_crlf_header", Changed(BinarySquare(), "end_header\n", "end_header\r\n"), ""},
         {"binary_face_texcoords", binary_texcoords, ""},
+        {"binary_header_one_byte_short_of_the_first_block",
+         BinarySquareWithHeaderOf(ai_utils::ASSIMP_PLY_BLOCK_SIZE - 1), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -71,7 +70,17 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
     return {};
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// Whitespace as isspace gives it in the C locale, by table: the text walk passes every byte.
+struct SpaceTable {
+    bool spaces[256] = {};
+    constexpr SpaceTable()
+    {
+        for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) spaces[c] = true;
+    }
+};
+constexpr SpaceTable SPACES;
+
+bool IsSpace(char c) { return SPACES.spaces[static_cast<unsigned char>(c)]; }
 
 // Whitespace-separated words of a text, one at a time.
 class WordReader {
@@ -108,17 +117,29 @@ bool ParseCount(std::string_view word, std::uint64_t& count)
     return true;
 }
 
-// Walks the text body value by value; the reason it does not hold what the header declares, or empty.
-std::string CheckPlyAsciiBody(const char* data, std::size_t size, const PlyHeader& header)
+}  // namespace
+
+std::string PlyTextCountProblem(const PlyElement& element, std::size_t remaining)
 {
-    WordReader values(data, size, header.body_offset);
+    // Every value takes at least one character and one separator.
+    const std::uint64_t values_per_row = element.properties.size();
+    if (element.count > 0 && (values_per_row == 0 || element.count > remaining / values_per_row / 2 + 1)) {
+        return "element \"" + element.name + "\" declares " + std::to_string(element.count) +
+               " entries, more than the file holds";
+    }
+    return {};
+}
+
+std::string CheckPlyTextElements(const MappedFile& file, const PlyHeader& header, std::size_t first,
+                                 std::size_t position)
+{
+    const std::size_t size = file.Size();
+    WordReader values(file.Data(), size, position);
     std::string_view text;
-    for (const PlyElement& element : header.elements) {
-        // Every value takes at least one character and one separator.
-        const std::uint64_t values_per_row = element.properties.size();
-        if (element.count > 0 && (values_per_row == 0 || element.count > (size - values.Position()) / values_per_row / 2 + 1)) {
-            return "element \"" + element.name + "\" declares " + std::to_string(element.count) +
-                   " entries, more than the file holds";
+    for (std::size_t e = first; e < header.elements.size(); ++e) {
+        const PlyElement& element = header.elements[e];
+        if (std::string problem = PlyTextCountProblem(element, size - values.Position()); !problem.empty()) {
+            return problem;
         }
         for (std::uint64_t row = 0; row < element.count; ++row) {
             for (const PlyProperty& property : element.properties) {
@@ -139,6 +160,8 @@ std::string CheckPlyAsciiBody(const char* data, std::size_t size, const PlyHeade
     }
     return {};
 }
+
+namespace {
 
 template <typename T>
 bool ArrayPresent(const T* array, unsigned int count)
@@ -225,7 +248,7 @@ std::string AnimationProblem(const aiAnimation& animation)
 
 std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header, const PlyListRow& visit)
 {
-    if (header.format == PlyFormat::Ascii) return CheckPlyAsciiBody(file.Data(), file.Size(), header);
+    if (header.format == PlyFormat::Ascii) return CheckPlyTextElements(file, header, 0, header.body_offset);
     return CheckPlyBinaryBody(file.Data(), file.Size(), header, visit);
 }
 

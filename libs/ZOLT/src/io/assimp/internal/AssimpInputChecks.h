@@ -13,6 +13,7 @@ struct aiScene;
 namespace ai_utils {
 
 class MappedFile;
+struct PlyElement;
 struct PlyHeader;
 
 // Most corners of one polygon, and most of the sum of the squared corner counts of all polygons with
@@ -28,6 +29,14 @@ using PlyListRow = std::function<void(std::size_t element, std::uint64_t row, co
 // element the header declares must be backed by the bytes that follow (a cut-off file is refused, not
 // read short). A binary body's rows with lists are also handed to `visit`, when given.
 std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header, const PlyListRow& visit = {});
+
+// For a text body: the reason the element cannot have its entries in the `remaining` bytes of the file, each
+// value taking at least two, or empty.
+std::string PlyTextCountProblem(const PlyElement& element, std::size_t remaining);
+
+// The text body's check of CheckPlyBody from element `first` on, its values starting at the file offset.
+std::string CheckPlyTextElements(const MappedFile& file, const PlyHeader& header, std::size_t first,
+                                 std::size_t position);
 
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:
 // every array a count promises is present, every face, bone weight and node names vertices or meshes

@@ -249,11 +249,16 @@ private:
 
     std::string Open(const OpenNode& node)
     {
+        if (nodes_ == MAX_BVH_NODES) {
+            return OnLine(words_.Line(), "it has more than the " + std::to_string(MAX_BVH_NODES) +
+                                             " joints and End Sites a skeleton may have");
+        }
         if (open_.size() >= MAX_BVH_NESTING) {
             return OnLine(words_.Line(), "its joints nest deeper than " + std::to_string(MAX_BVH_NESTING) + " levels");
         }
         if (!open_.empty()) open_.back().has_child = true;
         open_.push_back(node);
+        ++nodes_;
         return {};
     }
 
@@ -376,7 +381,13 @@ private:
             return OnLine(words_.Line(), "its frame count \"" + written + "\" is negative or not a number");
         }
         frames = TruncatedCount(value);
-        if (frames == 0) return {};
+        // Without frames Assimp gives each joint a key of its own pose, searching the whole tree for it.
+        if (frames == 0) {
+            if (joints_ <= MAX_BVH_STILL_SEARCHES / nodes_) return {};
+            return OnLine(words_.Line(), "it declares no frames for its " + std::to_string(joints_) + " joints of " +
+                                             std::to_string(nodes_) + " nodes, whose poses take more than " +
+                                             std::to_string(MAX_BVH_STILL_SEARCHES) + " steps to find");
+        }
         // Each value takes at least two bytes ("0 "), and a frame at least one value's room even when no joint
         // has channels; divided to stay in range.
         const std::uint64_t values_per_frame = std::max<std::uint64_t>(channels_, 1);
@@ -397,8 +408,9 @@ private:
     std::uint64_t file_size_;
     // Nodes whose closing brace is still to come, innermost last; at most MAX_BVH_NESTING.
     std::vector<OpenNode> open_;
-    // ROOT and JOINT nodes (End Sites get no key), and the channels of all of them.
+    // ROOT and JOINT nodes (End Sites get no key), all nodes, and the channels of all of them.
     std::uint64_t joints_ = 0;
+    std::uint64_t nodes_ = 0;
     std::uint64_t channels_ = 0;
 };
 

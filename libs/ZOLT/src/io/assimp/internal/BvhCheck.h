@@ -15,10 +15,21 @@ class MappedFile;
 constexpr std::size_t MAX_BVH_NESTING = 256;
 
 // Most joints times frames a BVH motion may have. Assimp makes a key for every joint in every frame, those
-// without channels too (which take no bytes of the file), and the skeleton import keeps each: a motion at
-// this limit costs under a second and about 100 MB beyond reading its values. Real captures stay below it
-// (31 joints for nine minutes at 120 frames a second).
-constexpr std::uint64_t MAX_BVH_JOINT_FRAMES = std::uint64_t{1} << 21;
+// without channels too (which take no bytes of the file), and the skeleton import keeps each. Joints with
+// channels are bounded by the file's size first (each value takes two bytes); this bounds what the file
+// does not hold: Assimp spends about 24 bytes and a quarter of a microsecond on each (twice the limit took
+// it 10 s and 800 MB on a loaded desktop). A long capture (65 joints for 5.5 minutes at 120 frames a
+// second: 2.6 million) stays far below it.
+constexpr std::uint64_t MAX_BVH_JOINT_FRAMES = std::uint64_t{1} << 24;
+
+// Most nodes (ROOT, JOINT and End Site) a BVH file may have: each costs Assimp a node with its name, each
+// joint a channel too, some kilobytes whatever the frames (200,000 joints with End Sites: 5 s and 700 MB).
+// Real skeletons have hundreds at most.
+constexpr std::uint64_t MAX_BVH_NODES = std::uint64_t{1} << 18;
+
+// Most joints times nodes (End Sites included) of a BVH file without frames: Assimp then searches the whole
+// tree for each joint's pose, up to 20 ns a step (16,384 joints: 2 s; 20,000 with End Sites: 16 s).
+constexpr std::uint64_t MAX_BVH_STILL_SEARCHES = std::uint64_t{1} << 28;
 
 // The reason a BVH file must not reach Assimp ("line N: ..."), or empty when it may. The hierarchy must
 // keep the order Assimp's reader handles: in each joint OFFSET and CHANNELS before the children (the reader
@@ -28,7 +39,8 @@ constexpr std::uint64_t MAX_BVH_JOINT_FRAMES = std::uint64_t{1} << 21;
 // machine-dependent count). The frames times the channel values of all joints (at least one) must fit the
 // file's size, each value taking at least two bytes of text ("0 "), since Assimp reserves room for every
 // declared value before reading one; the frames times the joints (ROOT and JOINT, with or without
-// channels) must stay within MAX_BVH_JOINT_FRAMES; and every declared value must follow.
+// channels) must stay within MAX_BVH_JOINT_FRAMES, and without frames the joints times the nodes within
+// MAX_BVH_STILL_SEARCHES; at most MAX_BVH_NODES nodes; and every declared value must follow.
 std::string CheckBvh(const MappedFile& file);
 
 }  // namespace ai_utils

@@ -1,6 +1,7 @@
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -23,6 +24,27 @@ namespace {
 bool IsLineEnd(char c)
 {
     return c == '\r' || c == '\n' || c == '\0' || c == '\f';
+}
+
+// IsLineEnd by table, for the scans that pass every byte of a text body.
+struct LineEndTable {
+    bool ends[256] = {};
+    constexpr LineEndTable()
+    {
+        for (const unsigned char c : {'\r', '\n', '\0', '\f'}) ends[c] = true;
+    }
+};
+constexpr LineEndTable LINE_ENDS;
+
+// Whether any of the eight bytes is below 14 (a line end or another control byte).
+bool HasByteBelow14(const unsigned char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    // The classic test for a byte below n: (word - n * ones) & ~word & highs.
+    return ((word - 14 * ones) & ~word & highs) != 0;
 }
 bool IsBlank(char c)
 {
@@ -47,6 +69,15 @@ public:
         return '\0';
     }
     void Set(std::size_t i, char c) { store_[begin_ + i] = c; }
+    // Writes the bytes from `i` on, first doubling the size as often as one byte at a time would have.
+    void Write(std::size_t i, const char* bytes, std::size_t count)
+    {
+        if (count == 0) return;
+        std::size_t size = size_;
+        while (size <= i + count) size *= 2;
+        if (size != size_) Resize(size);
+        std::memcpy(store_.data() + begin_ + i, bytes, count);
+    }
     void Erase(std::size_t count) { begin_ += count, size_ -= count; }
     // As std::vector::resize: bytes added are zeros.
     void Resize(std::size_t size)
@@ -66,6 +97,7 @@ public:
         size_ = size;
     }
     bool Overrun() const { return overrun_; }
+    const char* Data() const { return store_.data() + begin_; }
 
 private:
     std::vector<char> store_;
@@ -88,6 +120,7 @@ public:
     bool NextLine(LineBuffer& buffer)
     {
         written_ = 0;
+        line_start_ = block_start_ + pos_;
         buffer.Resize(cache_size_);
         if ((pos_ == cache_size_ || file_pos_ == 0) && !ReadNextBlock()) return false;
         if (IsLineEnd(Cache(pos_))) {
@@ -96,15 +129,24 @@ public:
             if (broken_) return false;
             if (pos_ == cache_size_ && !ReadNextBlock()) return false;
         }
+        // The line's bytes, copied a run per block: Assimp's cache takes the next block where a line
+        // crosses into it.
         std::size_t i = 0;
-        while (!IsLineEnd(Cache(pos_))) {
-            buffer.Set(i, Cache(pos_));
-            ++pos_;
-            written_ = ++i;
-            if (i == buffer.Size()) buffer.Resize(2 * buffer.Size());
-            if (pos_ >= cache_size_ && !ReadNextBlock()) return false;
+        while (true) {
+            const unsigned char* block = reinterpret_cast<const unsigned char*>(data_ + block_start_);
+            std::size_t end = pos_;
+            while (end < cache_size_ && !LINE_ENDS.ends[block[end]]) {
+                // Every line end is below 14: text bytes are passed eight at a time.
+                while (end + 8 <= cache_size_ && !HasByteBelow14(block + end)) end += 8;
+                while (end < cache_size_ && block[end] >= 14) ++end;
+                if (end < cache_size_ && !LINE_ENDS.ends[block[end]]) ++end;
+            }
+            buffer.Write(i, data_ + block_start_ + pos_, end - pos_);
+            written_ = i += end - pos_;
+            pos_ = end;
+            if (end < cache_size_) break;
+            if (!ReadNextBlock()) return false;
         }
-        if (broken_) return false;
         buffer.Set(i, '\n');
         ++pos_;
         return true;
@@ -116,6 +158,8 @@ public:
     bool InFirstBlock() const { return block_start_ == 0; }
     // The file offset of the cache position: where the next line or the binary body starts.
     std::size_t Position() const { return block_start_ + pos_; }
+    // The file offset where the last NextLine began to look for its line.
+    std::size_t LineStart() const { return line_start_; }
 
 private:
     bool ReadNextBlock()
@@ -141,6 +185,7 @@ private:
     std::size_t file_pos_ = 0;
     std::size_t pos_ = 0;
     std::size_t written_ = 0;
+    std::size_t line_start_ = 0;
     bool broken_ = false;
 };
 
@@ -316,6 +361,141 @@ std::string CheckFaceTexcoords(std::uint64_t corners, std::uint64_t texcoords, s
            std::to_string(corners) + " corners";
 }
 
+const char* const NOT_A_LINE_OF_VALUES = " is not one line of values as Assimp's reader reads them";
+const char* const SHORT_LIST = " holds a list shorter than its length";
+
+// The values of a text body's line as PLY::PropertyInstance::ParseValue reads them, through `Line`, which
+// gives the byte at an index of Assimp's line buffer. Every scan stops at the line's end.
+template <typename Line>
+class ValueScanner {
+public:
+    explicit ValueScanner(Line line) : line_(line) {}
+
+    // PLY::ElementInstance::ParseInstance on the line: it must hold exactly the entry's values as Assimp
+    // reads them, so that Assimp never reads on into what earlier lines left behind. `corner_list` and
+    // `texcoord_list` are the face lists LoadFace reads (-1 for none). A problem starting with a blank goes
+    // after the entry's name.
+    std::string CheckEntry(const AssimpElement& element, std::uint32_t entry, int corner_list, int texcoord_list) const
+    {
+        std::size_t at = 0;
+        std::uint32_t corners = 0;
+        std::uint32_t texcoords = 0;
+        for (std::size_t p = 0; p < element.properties.size(); ++p) {
+            const AssimpProperty& property = element.properties[p];
+            std::uint32_t value = 0;
+            if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
+                return NOT_A_LINE_OF_VALUES;
+            }
+            if (!property.is_list) continue;
+            for (std::uint32_t item = 0; item < value; ++item) {
+                std::uint32_t ignored = 0;
+                if (!ReadValue(at, property.type, ignored)) return SHORT_LIST;
+            }
+            if (static_cast<int>(p) == corner_list) corners = value;
+            if (static_cast<int>(p) == texcoord_list) texcoords = value;
+        }
+        if (!IsLineEnd(line_[Blanks(at)])) return " holds more values than its properties";
+        return texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
+    }
+
+private:
+    std::size_t Blanks(std::size_t at) const
+    {
+        while (IsBlank(line_[at])) ++at;
+        return at;
+    }
+
+    // Reads one value at `at`, which must end at a blank or the line's end.
+    bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
+    {
+        at = Blanks(at);
+        if (IsLineEnd(line_[at])) return false;
+        const std::size_t length = ValueLength(at, type, value);
+        if (length == 0) return false;
+        at += length;
+        return IsBlank(line_[at]) || IsLineEnd(line_[at]);
+    }
+
+    // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
+    // 0 where it reads none or throws; `value` as ConvertTo<unsigned int> gives it for integers.
+    std::size_t ValueLength(std::size_t at, PlyType type, std::uint32_t& value) const
+    {
+        const std::size_t start = at;
+        value = 0;
+        if (IsFloat(type)) return RealLength(at);
+        const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+        const char sign = line_[at];
+        if (is_signed && (sign == '-' || sign == '+')) ++at;
+        const std::size_t digits = at;
+        for (char c = line_[at]; IsDigit(c); c = line_[++at]) value = value * 10u + static_cast<std::uint32_t>(c - '0');
+        if (at == digits) return 0;
+        if (is_signed && sign == '-') value = 0u - value;
+        return at - start;
+    }
+
+    // Digits strtoul10_64 reads without overflowing (it throws on none and stops short on overflow).
+    std::size_t DigitsFrom(std::size_t at) const
+    {
+        std::size_t end = at;
+        while (IsDigit(line_[end])) ++end;
+        return end - at > 19 ? 0 : end - at;
+    }
+
+    bool WordAt(std::size_t from, const char* word) const
+    {
+        for (std::size_t i = 0; word[i] != '\0'; ++i) {
+            if ((line_[from + i] | 0x20) != word[i]) return false;
+        }
+        return true;
+    }
+
+    std::size_t RealLength(std::size_t at) const
+    {
+        const std::size_t start = at;
+        if (line_[at] == '-' || line_[at] == '+') ++at;
+        const char first = line_[at];
+        const bool decimal_point = first == '.' || first == ',';
+        if (!IsDigit(first)) {
+            if (WordAt(at, "nan")) return at + 3 - start;
+            if (WordAt(at, "inf")) return at + (WordAt(at + 3, "inity") ? 8 : 3) - start;
+            if (!(decimal_point && IsDigit(line_[at + 1]))) return 0;
+        } else {
+            const std::size_t digits = DigitsFrom(at);
+            if (digits == 0) return 0;
+            at += digits;
+        }
+        if ((line_[at] == '.' || line_[at] == ',') && IsDigit(line_[at + 1])) {
+            ++at;
+            while (IsDigit(line_[at])) ++at;
+        } else if (line_[at] == '.') {
+            ++at;
+        }
+        if (line_[at] == 'e' || line_[at] == 'E') {
+            ++at;
+            if (line_[at] == '-' || line_[at] == '+') ++at;
+            const std::size_t digits = DigitsFrom(at);
+            if (digits == 0) return 0;
+            at += digits;
+        }
+        return at - start;
+    }
+
+    Line line_;
+};
+
+// A line of Assimp's buffer that ends in the '\n' its reader wrote: no scan of a value passes that byte.
+struct EndedLine {
+    const char* bytes;
+    char operator[](std::size_t i) const { return bytes[i]; }
+};
+
+// The buffer as it is, for the last line of a file without a line end, after which Assimp reads what
+// earlier lines left.
+struct WholeBuffer {
+    const LineBuffer* buffer;
+    char operator[](std::size_t i) const { return buffer->At(i); }
+};
+
 const char* NEVER_ENDS = "Assimp's reader would not find the end of its header";
 const char* BEYOND_FIRST_BLOCK = "its header runs past the first block Assimp's reader reads";
 
@@ -355,19 +535,41 @@ public:
         return {};
     }
 
-    // Walks the text body as PLY::DOM::ParseElementInstanceLists does: one line per entry.
-    std::string CheckAsciiBody()
+    // Walks the text body as PLY::DOM::ParseElementInstanceLists does, one line per entry, in the one
+    // pass over it: the entries of the elements Assimp reads must each be a line of their values, and
+    // those after the last it reads (with a header as ours, `ours`) must be in the file.
+    std::string CheckAsciiBody(const MappedFile& file, const PlyHeader& ours)
     {
         NextLine(false);
+        std::size_t next_ours = 0;
         for (const AssimpElement& element : elements) {
+            if (element.semantic == TEXTURE_FILE) continue;
+            const PlyElement& mine = ours.elements[next_ours++];
+            // From here on Assimp reads nothing (HeaderDifference).
+            if (element.count != mine.count) {
+                --next_ours;
+                break;
+            }
+            if (std::string problem = PlyTextCountProblem(mine, file.Size() - stream_.LineStart()); !problem.empty()) {
+                return problem;
+            }
             const bool skipped = element.semantic < 0 || element.properties.empty();
+            const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
+            const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
             for (std::uint32_t entry = 0; entry < element.count; ++entry) {
                 const auto which = [&] {
                     return "entry " + std::to_string(entry) + " of element \"" + ElementName(element) + "\"";
                 };
                 if (stream_.Broken()) return "Assimp's reader reads past the file before " + which();
-                if (!wrote_line_) return "it ends before " + which();
-                if (std::string problem = CheckEntryLine(element, entry); !problem.empty()) {
+                if (!wrote_line_) return "it ends inside element \"" + mine.name + "\"";
+                std::string problem =
+                    ended_line_ ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(element, entry, corner_list, texcoord_list)
+                                : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(element, entry, corner_list, texcoord_list);
+                if (!problem.empty()) {
+                    // A last line cut short is a file that ends early.
+                    if ((problem == NOT_A_LINE_OF_VALUES || problem == SHORT_LIST) && RestIsBlank(file)) {
+                        return "it ends inside element \"" + mine.name + "\"";
+                    }
                     return problem[0] == ' ' ? which() + problem : problem;
                 }
                 if (skipped) {
@@ -379,7 +581,7 @@ public:
         }
         if (stream_.Broken()) return "Assimp's reader reads past the file after its last entry";
         if (buffer_.Overrun()) return "Assimp's reader reads past its line buffer in the body";
-        return {};
+        return CheckPlyTextElements(file, ours, next_ours, stream_.LineStart());
     }
 
     PlyFormat format = PlyFormat::Ascii;
@@ -398,6 +600,7 @@ private:
     bool NextLine(bool in_header = true)
     {
         const bool read = stream_.NextLine(buffer_);
+        ended_line_ = read;
         // At the end of the file Assimp parses what the buffer holds: a last line without its end, or
         // the previous line once more.
         wrote_line_ = read || stream_.Written() > 0;
@@ -503,117 +706,29 @@ private:
         return true;
     }
 
-    // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
-    // 0 where it reads none or throws; `value` as ConvertTo<unsigned int> gives it for integers.
-    std::size_t ValueLength(std::size_t at, PlyType type, std::uint32_t& value) const
+    // Whether the file holds nothing but whitespace after the last line read.
+    bool RestIsBlank(const MappedFile& file) const
     {
-        const std::size_t start = at;
-        value = 0;
-        if (IsFloat(type)) return RealLength(at);
-        const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
-        const char sign = buffer_.At(at);
-        if (is_signed && (sign == '-' || sign == '+')) ++at;
-        const std::size_t digits = at;
-        for (; IsDigit(buffer_.At(at)); ++at) value = value * 10u + static_cast<std::uint32_t>(buffer_.At(at) - '0');
-        if (at == digits) return 0;
-        if (is_signed && sign == '-') value = 0u - value;
-        return at - start;
-    }
-
-    // Digits strtoul10_64 reads without overflowing (it throws on none and stops short on overflow).
-    std::size_t DigitsFrom(std::size_t at) const
-    {
-        std::size_t end = at;
-        while (IsDigit(buffer_.At(end))) ++end;
-        return end - at > 19 ? 0 : end - at;
-    }
-
-    std::size_t RealLength(std::size_t at) const
-    {
-        const std::size_t start = at;
-        if (buffer_.At(at) == '-' || buffer_.At(at) == '+') ++at;
-        auto word_at = [&](std::size_t from, const char* word) {
-            for (std::size_t i = 0; word[i] != '\0'; ++i) {
-                if ((buffer_.At(from + i) | 0x20) != word[i]) return false;
-            }
-            return true;
-        };
-        if (word_at(at, "nan")) return at + 3 - start;
-        if (word_at(at, "inf")) return at + (word_at(at + 3, "inity") ? 8 : 3) - start;
-        const bool decimal_point = buffer_.At(at) == '.' || buffer_.At(at) == ',';
-        if (!IsDigit(buffer_.At(at)) && !(decimal_point && IsDigit(buffer_.At(at + 1)))) return 0;
-        if (!decimal_point) {
-            const std::size_t digits = DigitsFrom(at);
-            if (digits == 0) return 0;
-            at += digits;
+        for (std::size_t i = stream_.Position(); i < file.Size(); ++i) {
+            if (!std::isspace(static_cast<unsigned char>(file.Data()[i]))) return false;
         }
-        if ((buffer_.At(at) == '.' || buffer_.At(at) == ',') && IsDigit(buffer_.At(at + 1))) {
-            ++at;
-            while (IsDigit(buffer_.At(at))) ++at;
-        } else if (buffer_.At(at) == '.') {
-            ++at;
-        }
-        if (buffer_.At(at) == 'e' || buffer_.At(at) == 'E') {
-            ++at;
-            if (buffer_.At(at) == '-' || buffer_.At(at) == '+') ++at;
-            const std::size_t digits = DigitsFrom(at);
-            if (digits == 0) return 0;
-            at += digits;
-        }
-        return at - start;
-    }
-
-    // Reads one value of the entry's line at `at`, which must end at a blank or the line's end.
-    bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
-    {
-        at = BlanksFrom(buffer_, at);
-        if (IsLineEnd(buffer_.At(at))) return false;
-        const std::size_t length = ValueLength(at, type, value);
-        if (length == 0) return false;
-        at += length;
-        return IsBlank(buffer_.At(at)) || IsLineEnd(buffer_.At(at));
-    }
-
-    // PLY::ElementInstance::ParseInstance on the line in the buffer: it must hold exactly the entry's values
-    // as Assimp reads them, so that Assimp never reads on into what earlier lines left behind.
-    // A problem starting with a blank goes after the entry's name.
-    std::string CheckEntryLine(const AssimpElement& element, std::uint32_t entry) const
-    {
-        std::size_t at = 0;
-        std::uint32_t corners = 0;
-        std::uint32_t texcoords = 0;
-        const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
-        const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
-        for (std::size_t p = 0; p < element.properties.size(); ++p) {
-            const AssimpProperty& property = element.properties[p];
-            std::uint32_t value = 0;
-            if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
-                return " is not one line of values as Assimp's reader reads them";
-            }
-            if (!property.is_list) continue;
-            for (std::uint32_t item = 0; item < value; ++item) {
-                std::uint32_t ignored = 0;
-                if (!ReadValue(at, property.type, ignored)) return " holds a list shorter than its length";
-            }
-            if (static_cast<int>(p) == corner_list) corners = value;
-            if (static_cast<int>(p) == texcoord_list) texcoords = value;
-        }
-        if (!IsLineEnd(buffer_.At(BlanksFrom(buffer_, at)))) return " holds more values than its properties";
-        return texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
+        return true;
     }
 
     AssimpStream stream_;
     LineBuffer buffer_;
     std::string problem_;
     bool wrote_line_ = false;
+    // Whether the line in the buffer ends in the '\n' Assimp's reader writes after a line.
+    bool ended_line_ = false;
 };
 
-// Bytes on which Assimp's line and word splitting and ours (istream words, '\n' lines) differ.
+// Bytes on which Assimp's line and word splitting and ours (istream words in lines ending at '\n' or '\r') differ.
 std::string HeaderByteProblem(const char* data, std::size_t end)
 {
     for (std::size_t i = 0; i < end; ++i) {
         const char c = data[i];
-        if (c == '\0' || c == '\v' || c == '\f' || (c == '\r' && (i + 1 >= end || data[i + 1] != '\n'))) {
+        if (c == '\0' || c == '\v' || c == '\f') {
             char code[8];
             std::snprintf(code, sizeof code, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
             return std::string("its header holds byte ") + code + ", which Assimp's reader and ours split differently";
@@ -647,6 +762,13 @@ std::string HeaderDifference(const PlyHeader& ours, const AssimpHeaderReader& as
         const PlyElement& element = ours.elements[e];
         const std::string which = "element " + Quoted(element.name);
         if (theirs.semantic != IndexOf(ELEMENT_SEMANTICS, element.name) || theirs.count != element.count) {
+            // Assimp counts an element it does not know as empty (it reads the count from the name). After
+            // the last element it reads, such as the "camera" and "range_grid" that point-cloud tools
+            // write after the vertices, that leaves nothing of the file read otherwise.
+            if (std::all_of(elements.begin() + static_cast<std::ptrdiff_t>(e), elements.end(),
+                            [](const AssimpElement* rest) { return rest->semantic < 0 && rest->count == 0; })) {
+                return {};
+            }
             return "Assimp's reader reads " + which + " with another name or count";
         }
         if (theirs.properties.size() != element.properties.size()) {
@@ -705,8 +827,8 @@ std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
 {
     const char* data = file.Data();
     const std::size_t size = file.Size();
-    // A body that does not back its counts is refused for that first, however Assimp would read it. The same
-    // walk notes the first face of a binary body whose texture coordinates Assimp would read past its
+    // A binary body that does not back its counts is refused for that first, however Assimp would read it.
+    // The same walk notes the first face of a binary body whose texture coordinates Assimp would read past its
     // corners, which counts once the header is known to be Assimp's too (then our lists are its lists).
     std::vector<std::pair<int, int>> face_lists;  // corners and texture coordinates, by element
     for (const PlyElement& element : ours.elements) {
@@ -720,7 +842,10 @@ std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
         face_problem = CheckFaceTexcoords(corners >= 0 ? lengths[static_cast<std::size_t>(corners)] : 0,
                                           lengths[static_cast<std::size_t>(texcoords)], row);
     };
-    if (std::string problem = CheckPlyBody(file, ours, note_face); !problem.empty()) return problem;
+    // A text body is walked once, after the header, as Assimp reads it.
+    if (ours.format != PlyFormat::Ascii) {
+        if (std::string problem = CheckPlyBody(file, ours, note_face); !problem.empty()) return problem;
+    }
     if (std::string problem = HeaderByteProblem(data, ours.body_offset); !problem.empty()) return problem;
 
     AssimpHeaderReader assimp(data, size);
@@ -737,7 +862,7 @@ std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
     // Its binary body starts with the rest of the first block, which must not be empty.
     if (ours.format != PlyFormat::Ascii && assimp.body_start >= ASSIMP_PLY_BLOCK_SIZE) return BEYOND_FIRST_BLOCK;
     if (std::string problem = ElementProblem(assimp.elements); !problem.empty()) return problem;
-    if (ours.format == PlyFormat::Ascii) return assimp.CheckAsciiBody();
+    if (ours.format == PlyFormat::Ascii) return assimp.CheckAsciiBody(file, ours);
     return face_problem;
 }
 

@@ -20,7 +20,8 @@ constexpr std::uint64_t MAX_PLY_MATERIALS = 1024;
 
 // The reason a PLY file whose header we read as `ours` must not reach Assimp, or empty when it may: the body
 // must back the header's counts (CheckPlyBody), Assimp's reader must find the same header (format,
-// elements, counts, properties, where the body starts), at most one vertex and one
+// elements, counts, properties, where the body starts) but for elements after the last it reads, which it
+// counts as empty where it does not know their names, at most one vertex and one
 // face or tristrips element (it sizes its arrays for the first), faces whose texture coordinates name
 // corners they have, list lengths of integer types, and text bodies with each entry on a line of its own
 // holding exactly its values as Assimp reads them.

@@ -1,6 +1,5 @@
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
-#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -63,11 +62,11 @@ std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header
     bool magic_seen = false;
     bool format_seen = false;
     while (position < size) {
-        const void* newline = std::memchr(data + position, '\n', size - position);
-        const std::size_t end = newline == nullptr ? size : static_cast<std::size_t>(
-                                                                static_cast<const char*>(newline) - data);
+        // Lines end in "\n", "\r\n" or a lone "\r", as Assimp's reader splits them.
+        std::size_t end = position;
+        while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
         std::istringstream line(std::string(data + position, end - position));
-        position = end + 1;
+        position = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
         std::string keyword;
         line >> keyword;
         if (!magic_seen) {
