@@ -216,10 +216,26 @@ TEST(PlyCheckTest, RefusesHeadersAssimpReadsOtherwise)
     for (const Case& c : cases) ExpectRefusedBeforeAssimp(c);
 }
 
+// A text body of 100,000 points: its lines cross the blocks Assimp's reader reads the file in.
+std::string ManyPoints()
+{
+    std::string body;
+    for (int i = 0; i < 100000; ++i) body += std::to_string(i) + ".5 -" + std::to_string(i % 97) + " 1e-3\n";
+    return "ply\nformat ascii 1.0\nelement vertex 100000\nproperty float x\nproperty float y\nproperty float z\n"
+           "end_header\n" +
+           body;
+}
+
 // Assimp reads one line per entry of a text body, whatever the values on it; ours reads values.
 TEST(PlyCheckTest, RefusesTextEntriesNotOnALineOfTheirOwn)
 {
+    const std::string many_points = ManyPoints();
+    ASSERT_GT(many_points.size(), ai_utils::ASSIMP_PLY_BLOCK_SIZE);
     const Case cases[] = {
+        {"two_entries_on_a_line_after_the_first_block", Changed(many_points, "99998.5 -88 1e-3\n", "99998.5 -88 1e-3 "),
+         "entry 99998 of element \"vertex\" holds more values than its properties"},
+        {"value_assimp_cannot_read_after_the_first_block", Changed(many_points, "90000.5", "90000.5e"),
+         "entry 90000 of element \"vertex\" is not one line of values as Assimp's reader reads them"},
         {"two_entries_on_a_line", Changed(SQUARE, "0 0 0\n1 0 0\n", "0 0 0 1 0 0\n"),
          "entry 0 of element \"vertex\" holds more values than its properties"},
         {"entry_over_two_lines", Changed(SQUARE, "1 0 0\n", "1 0\n0\n"),
@@ -277,6 +293,7 @@ TEST(PlyCheckTest, SoundFilesStillLoad)
                  "element material 1\nproperty float diffuse_red\nproperty float specular_power\nend_header"),
          ""},
         {"points", "ply\nformat ascii 1.0\n" + VERTICES + "end_header\n" + CORNERS, ""},
+        {"many_points", ManyPoints(), ""},
         {"binary", BinarySquare(), ""},
         {"binary_big_endian", BinarySquare("big", true), ""},
         {"binary_crlf_header", Changed(BinarySquare(), "end_header\n", "end_header\r\n"), ""},

@@ -52,7 +52,7 @@ bool IsBlank(char c)
 }
 bool IsDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // The std::vector<char> Assimp parses header and text body lines in. Erasing the front moves an offset
@@ -153,6 +153,30 @@ public:
     }
 
     bool Broken() const { return broken_; }
+
+    // The file offset of the next line when NextLine would copy it from the current block without first
+    // passing a line end; npos otherwise.
+    std::size_t PlainLineStart() const
+    {
+        if (broken_ || file_pos_ == 0 || pos_ >= cache_size_ || IsLineEnd(data_[block_start_ + pos_])) {
+            return std::string::npos;
+        }
+        return block_start_ + pos_;
+    }
+
+    // NextLine for a line of `length` bytes from PlainLineStart, known to hold no line end, when the line
+    // end after it is in the current block; false, with nothing done, when it is not.
+    bool TakeLine(LineBuffer& buffer, std::size_t length)
+    {
+        if (pos_ + length >= cache_size_) return false;
+        line_start_ = block_start_ + pos_;
+        buffer.Resize(cache_size_);
+        buffer.Write(0, data_ + line_start_, length);
+        buffer.Set(length, '\n');
+        written_ = length;
+        pos_ += length + 1;
+        return true;
+    }
     // Bytes the last NextLine wrote into the buffer, even when it returned false.
     std::size_t Written() const { return written_; }
     bool InFirstBlock() const { return block_start_ == 0; }
@@ -374,8 +398,9 @@ public:
     // PLY::ElementInstance::ParseInstance on the line: it must hold exactly the entry's values as Assimp
     // reads them, so that Assimp never reads on into what earlier lines left behind. `corner_list` and
     // `texcoord_list` are the face lists LoadFace reads (-1 for none). A problem starting with a blank goes
-    // after the entry's name.
-    std::string CheckEntry(const AssimpElement& element, std::uint32_t entry, int corner_list, int texcoord_list) const
+    // after the entry's name. `length`, when given, gets the bytes before the line's end.
+    std::string CheckEntry(const AssimpElement& element, std::uint32_t entry, int corner_list, int texcoord_list,
+                           std::size_t* length = nullptr) const
     {
         std::size_t at = 0;
         std::uint32_t corners = 0;
@@ -394,7 +419,9 @@ public:
             if (static_cast<int>(p) == corner_list) corners = value;
             if (static_cast<int>(p) == texcoord_list) texcoords = value;
         }
-        if (!IsLineEnd(line_[Blanks(at)])) return " holds more values than its properties";
+        at = Blanks(at);
+        if (!IsLineEnd(line_[at])) return " holds more values than its properties";
+        if (length != nullptr) *length = at;
         return texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
     }
 
@@ -405,8 +432,9 @@ private:
         return at;
     }
 
-    // Reads one value at `at`, which must end at a blank or the line's end.
-    bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
+    // Reads one value at `at`, which must end at a blank or the line's end. Inlined: a text body holds
+    // millions of values.
+    [[gnu::always_inline]] bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
     {
         at = Blanks(at);
         if (IsLineEnd(line_[at])) return false;
@@ -540,7 +568,9 @@ public:
     // those after the last it reads (with a header as ours, `ours`) must be in the file.
     std::string CheckAsciiBody(const MappedFile& file, const PlyHeader& ours)
     {
-        NextLine(false);
+        // Lines before the file's last line end may be read in place: every scan of them stops there.
+        std::size_t last_line_end = file.Size();
+        while (last_line_end > 0 && !IsLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
         std::size_t next_ours = 0;
         for (const AssimpElement& element : elements) {
             if (element.semantic == TEXTURE_FILE) continue;
@@ -550,21 +580,35 @@ public:
                 --next_ours;
                 break;
             }
-            if (std::string problem = PlyTextCountProblem(mine, file.Size() - stream_.LineStart()); !problem.empty()) {
+            if (std::string problem = PlyTextCountProblem(mine, file.Size() - stream_.Position()); !problem.empty()) {
                 return problem;
             }
             const bool skipped = element.semantic < 0 || element.properties.empty();
             const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
             const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
             for (std::uint32_t entry = 0; entry < element.count; ++entry) {
+                // Assimp reads the entry's line; a sound line that ends in the current block of its cache is
+                // checked in the file and then copied as Assimp copies it.
+                const std::size_t start = skipped ? std::string::npos : stream_.PlainLineStart();
+                if (start < last_line_end) {
+                    std::size_t length = 0;
+                    const std::string problem = ValueScanner<EndedLine>({file.Data() + start})
+                                                    .CheckEntry(element, entry, corner_list, texcoord_list, &length);
+                    if (problem.empty() && stream_.TakeLine(buffer_, length)) {
+                        wrote_line_ = ended_line_ = true;
+                        continue;
+                    }
+                }
+                NextLine(false);
                 const auto which = [&] {
                     return "entry " + std::to_string(entry) + " of element \"" + ElementName(element) + "\"";
                 };
                 if (stream_.Broken()) return "Assimp's reader reads past the file before " + which();
                 if (!wrote_line_) return "it ends inside element \"" + mine.name + "\"";
                 std::string problem =
-                    ended_line_ ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(element, entry, corner_list, texcoord_list)
-                                : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(element, entry, corner_list, texcoord_list);
+                    ended_line_
+                        ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(element, entry, corner_list, texcoord_list)
+                        : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(element, entry, corner_list, texcoord_list);
                 if (!problem.empty()) {
                     // A last line cut short is a file that ends early.
                     if ((problem == NOT_A_LINE_OF_VALUES || problem == SHORT_LIST) && RestIsBlank(file)) {
@@ -576,9 +620,10 @@ public:
                     SkipComments(buffer_);
                     SkipLine(buffer_);
                 }
-                NextLine(false);
             }
         }
+        // And the line after the last entry.
+        NextLine(false);
         if (stream_.Broken()) return "Assimp's reader reads past the file after its last entry";
         if (buffer_.Overrun()) return "Assimp's reader reads past its line buffer in the body";
         return CheckPlyTextElements(file, ours, next_ours, stream_.LineStart());
