@@ -254,8 +254,12 @@ TEST(PlyCheckTest, RefusesTextEntriesNotOnALineOfTheirOwn)
 // Forms real files use, which Assimp reads soundly.
 TEST(PlyCheckTest, SoundFilesStillLoad)
 {
-    std::string crlf;
-    for (const char c : SQUARE) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const auto crlf_of = [](const std::string& text) {
+        std::string crlf;
+        for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return crlf;
+    };
+    const std::string crlf = crlf_of(SQUARE);
     const std::string attributes =
         "property float nx\nproperty float ny\nproperty float nz\nproperty uchar red\nproperty uchar green\n"
         "property uchar blue\nproperty float s\nproperty float t\nproperty float quality\n";
@@ -294,6 +298,7 @@ TEST(PlyCheckTest, SoundFilesStillLoad)
          ""},
         {"points", "ply\nformat ascii 1.0\n" + VERTICES + "end_header\n" + CORNERS, ""},
         {"many_points", ManyPoints(), ""},
+        {"many_points_crlf", crlf_of(ManyPoints()), ""},
         {"binary", BinarySquare(), ""},
         {"binary_big_endian", BinarySquare("big", true), ""},
         {"binary_crlf_header", Changed(BinarySquare(), "end_header\n", "end_header\r\n"), ""},

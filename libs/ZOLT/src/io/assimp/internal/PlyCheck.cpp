@@ -154,27 +154,29 @@ public:
 
     bool Broken() const { return broken_; }
 
-    // The file offset of the next line when NextLine would copy it from the current block without first
-    // passing a line end; npos otherwise.
+    // The file offset of the next line when NextLine would copy it from the current block, passing at
+    // most the '\n' of a "\r\n" first, and the line is not empty; npos otherwise.
     std::size_t PlainLineStart() const
     {
-        if (broken_ || file_pos_ == 0 || pos_ >= cache_size_ || IsLineEnd(data_[block_start_ + pos_])) {
-            return std::string::npos;
-        }
-        return block_start_ + pos_;
+        if (broken_ || file_pos_ == 0) return std::string::npos;
+        std::size_t start = pos_;
+        if (start < cache_size_ && data_[block_start_ + start] == '\n') ++start;
+        if (start >= cache_size_ || IsLineEnd(data_[block_start_ + start])) return std::string::npos;
+        return block_start_ + start;
     }
 
-    // NextLine for a line of `length` bytes from PlainLineStart, known to hold no line end, when the line
-    // end after it is in the current block; false, with nothing done, when it is not.
-    bool TakeLine(LineBuffer& buffer, std::size_t length)
+    // NextLine for a line of `length` bytes from PlainLineStart at `start`, known to hold no line end, when
+    // the line end after it is in the current block; false, with nothing done, when it is not.
+    bool TakeLine(LineBuffer& buffer, std::size_t start, std::size_t length)
     {
-        if (pos_ + length >= cache_size_) return false;
+        const std::size_t end = start - block_start_ + length;
+        if (end >= cache_size_) return false;
         line_start_ = block_start_ + pos_;
         buffer.Resize(cache_size_);
-        buffer.Write(0, data_ + line_start_, length);
+        buffer.Write(0, data_ + start, length);
         buffer.Set(length, '\n');
         written_ = length;
-        pos_ += length + 1;
+        pos_ = end + 1;
         return true;
     }
     // Bytes the last NextLine wrote into the buffer, even when it returned false.
@@ -594,7 +596,7 @@ public:
                     std::size_t length = 0;
                     const std::string problem = ValueScanner<EndedLine>({file.Data() + start})
                                                     .CheckEntry(element, entry, corner_list, texcoord_list, &length);
-                    if (problem.empty() && stream_.TakeLine(buffer_, length)) {
+                    if (problem.empty() && stream_.TakeLine(buffer_, start, length)) {
                         wrote_line_ = ended_line_ = true;
                         continue;
                     }
