@@ -298,7 +298,7 @@ std::vector<Case> HostileCases()
         // 8,000 levels overflow Assimp's recursive reading of nodes.
         {"8000 nested nodes", Nested(8000), "its elements nest deeper than 512 levels"},
         // Read as an int, -1 is the largest size_t: the accessor's end wraps past zero.
-        {"accessor count -1", Changed(sound, "count=\"3\" stride=\"3\"", "count=\"-1\" stride=\"3\""),
+        {"accessor count -1", Changed(sound, "count=\"3\" stride=\"3\"", "count=\"-1\" stride=\"1\""),
          "the accessor of <source> \"pos\" reaches beyond the 9 values of its array"},
         // A visual scene without a name is called "Scene", and an instance finds it by that name through
         // the tree; "#" finds the first node without an id. Either recurses without end.
