@@ -407,7 +407,7 @@ TEST(ColladaCheckTest, BoundsWorkOfProducts)
         // Every node is looked up through the tree once per animation; nodes without id are never found.
         {"25,000 nodes with an animation", BesideUnnamedNodes(25000),
          "its instances, bones and animations make Assimp search its node tree (25002 nodes) and match channels "
-         "625050013 times, more than 600000000"},
+         "625050014 times, more than 600000000"},
         {"20,000 nodes with an animation", BesideUnnamedNodes(20000), ""},
         // Copies beyond the first: 700 x 30,000 corners (the scene node binds none).
         {"a mesh bound to 700 materials", BoundToMaterials(10000, 700),

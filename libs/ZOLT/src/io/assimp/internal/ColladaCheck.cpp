@@ -1309,8 +1309,23 @@ std::string ColladaChecker::CheckEffects(Element collada)
 std::string ColladaChecker::CheckSceneWork()
 {
     if (root_ == std::numeric_limits<std::size_t>::max()) return {};
-    std::unordered_map<std::string, bool> made;
-    std::unordered_map<std::string, bool> first_copies;
+    // Meshes by number: geometry or controller url, submesh and material.
+    struct MeshKey {
+        std::uint64_t url, submesh, material;
+        bool operator==(const MeshKey& other) const
+        {
+            return url == other.url && submesh == other.submesh && material == other.material;
+        }
+    };
+    struct MeshKeyHash {
+        std::size_t operator()(const MeshKey& key) const
+        {
+            return std::hash<std::uint64_t>()(key.url * 0x9E3779B97F4A7C15ull ^ key.submesh * 0xC2B2AE3D27D4EB4Full ^ key.material);
+        }
+    };
+    std::unordered_map<std::string, std::uint64_t> numbers;
+    const auto number = [&](const std::string& name) { return numbers.emplace(name, numbers.size()).first->second; };
+    std::unordered_map<MeshKey, bool, MeshKeyHash> made;
     std::uint64_t copied = 0;
     std::uint64_t meshes = 0;
     for (std::size_t node = 0; node < scene_nodes_.size(); ++node) {
@@ -1318,12 +1333,12 @@ std::string ColladaChecker::CheckSceneWork()
         for (Element instance : scene_nodes_[node].geometry) {
             std::string url;
             if (!LocalReference(instance.attribute("url").as_string(), url)) continue;
-            std::map<std::string, std::string> materials;
+            std::map<std::string, std::uint64_t> materials;
             for (Element bind = instance.child("bind_material"); bind; bind = bind.next_sibling("bind_material")) {
                 const Element technique = bind.child("technique_common");
                 for (Element material = technique.child("instance_material"); material; material = material.next_sibling("instance_material")) {
                     const char* target = material.attribute("target").as_string();
-                    materials[material.attribute("symbol").as_string()] = target[0] == '#' ? target + 1 : target;
+                    materials[material.attribute("symbol").as_string()] = number(target[0] == '#' ? target + 1 : target);
                 }
             }
             std::string mesh = url;
@@ -1335,16 +1350,20 @@ std::string ColladaChecker::CheckSceneWork()
             }
             const auto submeshes = submeshes_.find(mesh);
             if (submeshes == submeshes_.end()) continue;
+            // BuildMeshesForNode looks every submesh up once per copy of the node.
+            AddWork(search_work_, copies_[node], submeshes->second.size());
+            if (search_work_ > MAX_COLLADA_SEARCH_WORK) break;
+            const std::uint64_t url_number = number(url);
+            const std::uint64_t unbound = materials.empty() ? number("") : materials.begin()->second;
             for (std::size_t index = 0; index < submeshes->second.size(); ++index) {
                 const Submesh& submesh = submeshes->second[index];
                 if (submesh.corners == 0) continue;
                 const auto bound = materials.find(submesh.material);
-                const std::string material = bound != materials.end() ? bound->second
-                                                                      : (materials.empty() ? std::string() : materials.begin()->second);
-                const std::string key = url + '\n' + std::to_string(index);
-                if (!made.emplace(key + '\n' + material, true).second) continue;
+                const std::uint64_t material = bound != materials.end() ? bound->second : unbound;
+                if (!made.emplace(MeshKey{url_number, index, material}, true).second) continue;
                 ++meshes;
-                if (!first_copies.emplace(key, true).second) copied = std::min(copied + submesh.corners, kHuge);
+                // The first mesh of a submesh is the file's own; every further one is a copy.
+                if (!made.emplace(MeshKey{url_number, index, kHuge}, true).second) copied = std::min(copied + submesh.corners, kHuge);
                 // Each bone is looked up through the tree by name and then by sid.
                 AddWork(search_work_, 2 * joints, root_nodes_);
             }
