@@ -1,3 +1,6 @@
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
@@ -488,6 +491,31 @@ TEST(ColladaCheckTest, SampleFilesPass)
         EXPECT_EQ(ai_utils::CheckCollada(file), "");
     }
     EXPECT_GT(seen, 0);
+}
+
+// Assimp's own COLLADA writer, given the sample models it reads, writes files the check passes, but for
+// those Assimp cannot read back itself.
+TEST(ColladaCheckTest, AssimpExportsOfTheSamplesPass)
+{
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models)) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    int exported = 0;
+    for (const char* folder : {"Collada", "OBJ", "X"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(models / folder)) {
+            if (!entry.is_regular_file() || entry.file_size() > 1000000) continue;
+            Assimp::Importer importer;
+            const aiScene* scene = importer.ReadFile(entry.path().string(), 0);
+            if (scene == nullptr) continue;
+            const std::string path = (scratch.Folder() / ("export_" + entry.path().filename().string() + ".dae")).string();
+            if (Assimp::Exporter().Export(scene, "collada", path) != AI_SUCCESS) continue;
+            SCOPED_TRACE(entry.path().string());
+            ++exported;
+            const ai_utils::MappedFile file(path);
+            const std::string problem = ai_utils::CheckCollada(file);
+            if (!problem.empty()) EXPECT_EQ(Assimp::Importer().ReadFile(path, 0), nullptr) << problem;
+        }
+    }
+    EXPECT_GT(exported, 20);
 }
 
 }  // namespace

@@ -25,9 +25,15 @@ namespace {
 using Element = pugi::xml_node;
 constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
 
+// Most elements differ from a name in its first letter, which spares the call.
+bool IsNamed(const char* own, const char* name)
+{
+    return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
+
 bool Is(Element element, const char* name)
 {
-    return std::strcmp(element.name(), name) == 0;
+    return IsNamed(element.name(), name);
 }
 
 // `<name id="...">` for messages, the id only when there is one.
@@ -74,10 +80,8 @@ bool WalksEverythingBelow(Element element)
                                          "diffuse",   "specular",   "emission",   "reflective", "transparent",
                                          "bump",      "triangles",  "polylist",   "polygons",   "lines",
                                          "linestrips", "trifans",   "tristrips"};
-    for (const char* name : kNames) {
-        if (Is(element, name)) return true;
-    }
-    return false;
+    const char* own = element.name();
+    return std::any_of(std::begin(kNames), std::end(kNames), [own](const char* name) { return IsNamed(own, name); });
 }
 
 // How deep the nodes below a document nest, and the element lying inside the most elements that Assimp
@@ -713,7 +717,7 @@ std::string ColladaChecker::CheckGeometry(Element geometry, GeometryReading& rea
                 }
             } else if (Is(element, "source")) {
                 // ReadAccessor replaces the accessor that per-vertex inputs already point to, without its data.
-                if (reading.resolved.count(element.attribute("id").as_string()) > 0) {
+                if (!reading.resolved.empty() && reading.resolved.count(element.attribute("id").as_string()) > 0) {
                     reading.redefined = element.attribute("id").as_string();
                 }
             } else if (Is(element, "triangles") || Is(element, "lines") || Is(element, "linestrips") ||
