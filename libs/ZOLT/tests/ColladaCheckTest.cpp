@@ -399,6 +399,15 @@ std::string BoundToMaterials(int triangles, int copies)
     return Changed(text, "</visual_scene>", nodes + "</visual_scene>");
 }
 
+// A clip library with `count` <instance_animation> elements right below it: Assimp stores a clip for each,
+// holding all read before it.
+std::string Clips(int count)
+{
+    std::string clips = "<library_animation_clips>";
+    for (int i = 0; i < count; ++i) clips += "<instance_animation url=\"#a\"/>";
+    return Sound(clips + "</library_animation_clips>\n");
+}
+
 // Work that grows with the product of two counts is bounded; files a little below each bound pass.
 TEST(ColladaCheckTest, BoundsWorkOfProducts)
 {
@@ -416,6 +425,11 @@ TEST(ColladaCheckTest, BoundsWorkOfProducts)
         {"a mesh bound to 700 materials", BoundToMaterials(10000, 700),
          "its material bindings make Assimp copy meshes of 21000000 corners in all, more than 20000000"},
         {"a mesh bound to 600 materials", BoundToMaterials(10000, 600), ""},
+        // 40,000 clips of 20,000 urls on average (over 25 GB in Assimp).
+        {"40,000 clips", Clips(40000),
+         "its instances, bones and animations make Assimp search its node tree (2 nodes) and match channels 800020001 "
+         "times, more than 600000000"},
+        {"20,000 clips", Clips(20000), ""},
     };
     for (const Case& bounded : cases) {
         SCOPED_TRACE(bounded.name);

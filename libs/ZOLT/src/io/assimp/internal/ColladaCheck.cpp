@@ -1384,18 +1384,33 @@ std::string ColladaChecker::CheckSceneWork()
         CombineAnimations(0);
         AddAnimationsWork(0);
     }
-    // Clips take the channels of the animations they name, uncombined; each clip repeats the ones before.
+    // Clips take the channels of the animations they name, uncombined; each clip repeats the ones before. Their
+    // keys are counted as if all were on every node found, which keeps this walk linear.
+    std::unordered_map<std::size_t, std::pair<std::uint64_t, std::uint64_t>> named;  // channels and keys by animation
     for (const ClipLibrary& library : clip_libraries_) {
-        std::vector<ChannelRecord> channels;
+        std::uint64_t channels = 0;
+        std::uint64_t keys = 0;
         std::size_t taken = 0;
         for (std::size_t urls : library.clips) {
             for (; taken < urls; ++taken) {
                 const auto animation = animation_ids_.find(library.urls[taken]);
-                if (animation != animation_ids_.end()) CollectChannels(animation->second, channels);
+                if (animation == animation_ids_.end()) continue;
+                const auto [counts, fresh] = named.emplace(animation->second, std::make_pair(0, 0));
+                if (fresh) {
+                    std::vector<ChannelRecord> collected;
+                    CollectChannels(animation->second, collected);
+                    counts->second.first = collected.size();
+                    for (const ChannelRecord& channel : collected) counts->second.second = std::min(counts->second.second + channel.keys, kHuge);
+                }
+                channels = std::min(channels + counts->second.first, kHuge);
+                keys = std::min(keys + counts->second.second, kHuge);
             }
-            AddWork(search_work_, 1, urls + channels.size());
-            if (!channels.empty()) AddAnimationWork(channels);
-            if (search_work_ > MAX_COLLADA_SEARCH_WORK || key_work_ > MAX_COLLADA_KEY_WORK) break;
+            AddWork(search_work_, 1, urls + channels);
+            if (channels > 0) {
+                AddWork(search_work_, 1, node_lookups_);
+                AddWork(search_work_, kChannelMatchCost * found_nodes_, channels);
+                AddWork(key_work_, found_nodes_, std::min(keys, std::uint64_t{1} << 31) * keys);
+            }
         }
     }
     if (search_work_ > MAX_COLLADA_SEARCH_WORK) {
