@@ -399,6 +399,38 @@ std::string BoundToMaterials(int triangles, int copies)
     return Changed(text, "</visual_scene>", nodes + "</visual_scene>");
 }
 
+// The triangle in two lists, "a" and "b", instanced by two nodes: the scene's binds a to m1 and b to m2,
+// the second a to `a` and b to `b`.
+std::string TwoMaterialInstances(const std::string& a, const std::string& b)
+{
+    const auto bound = [](const std::string& first, const std::string& second) {
+        return "<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material symbol=\"a\" target=\"#" + first +
+               "\"/><instance_material symbol=\"b\" target=\"#" + second + "\"/></technique_common></bind_material></instance_geometry>";
+    };
+    std::string text = Changed(Sound(), "<triangles count=\"1\">", "<triangles count=\"1\" material=\"a\">");
+    text = Changed(text, "</triangles>\n", "</triangles>\n<triangles count=\"1\" material=\"b\"><input semantic=\"VERTEX\" "
+                                          "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles>\n");
+    text = Changed(text, "<instance_geometry url=\"#g\"/>", bound("m1", "m2"));
+    return Changed(text, "</visual_scene>", "<node id=\"n2\"><matrix>" + kMatrix + "</matrix>" + bound(a, b) + "</node></visual_scene>");
+}
+
+// Assimp makes a mesh per submesh and material, and reuses one made before; but it finds where a new one's
+// faces start by counting only those it made for this instance.
+TEST(ColladaCheckTest, RefusesMaterialBindingsThatShiftSubmeshes)
+{
+    const Case cases[] = {
+        {"first submesh reused, second new", TwoMaterialInstances("m1", "m3"),
+         "<node> \"n2\" binds materials to \"g\" so that Assimp reads one of its submeshes from the faces of another"},
+        {"both new", TwoMaterialInstances("m3", "m4"), ""},
+        {"both reused", TwoMaterialInstances("m1", "m2"), ""},
+        {"first new, second reused", TwoMaterialInstances("m3", "m2"), ""},
+    };
+    for (const Case& binding : cases) {
+        SCOPED_TRACE(binding.name);
+        EXPECT_EQ(Check("bindings.dae", binding.text), binding.problem);
+    }
+}
+
 // A clip library with `count` <instance_animation> elements right below it: Assimp stores a clip for each,
 // holding all read before it.
 std::string Clips(int count)

@@ -508,6 +508,7 @@ private:
     std::vector<SceneNode> scene_nodes_;
     std::size_t root_ = std::numeric_limits<std::size_t>::max();
     std::vector<std::uint64_t> copies_;      // of each node in the expanded scene
+    std::vector<std::size_t> built_;         // the nodes in the order their meshes are first built
     std::vector<std::uint64_t> root_order_;  // pre-order position below the root, from 1
     std::uint64_t root_nodes_ = 0;
     std::unordered_map<std::string, std::size_t> first_in_root_;  // by name and id
@@ -1332,8 +1333,7 @@ std::string ColladaChecker::CheckSceneWork()
     std::unordered_map<MeshKey, bool, MeshKeyHash> made;
     std::uint64_t copied = 0;
     std::uint64_t meshes = 0;
-    for (std::size_t node = 0; node < scene_nodes_.size(); ++node) {
-        if (copies_[node] == 0) continue;
+    for (std::size_t node : built_) {
         for (Element instance : scene_nodes_[node].geometry) {
             std::string url;
             if (!LocalReference(instance.attribute("url").as_string(), url)) continue;
@@ -1359,12 +1359,22 @@ std::string ColladaChecker::CheckSceneWork()
             if (search_work_ > MAX_COLLADA_SEARCH_WORK) break;
             const std::uint64_t url_number = number(url);
             const std::uint64_t unbound = materials.empty() ? number("") : materials.begin()->second;
+            bool reused = false;
             for (std::size_t index = 0; index < submeshes->second.size(); ++index) {
                 const Submesh& submesh = submeshes->second[index];
                 if (submesh.corners == 0) continue;
                 const auto bound = materials.find(submesh.material);
                 const std::uint64_t material = bound != materials.end() ? bound->second : unbound;
-                if (!made.emplace(MeshKey{url_number, index, material}, true).second) continue;
+                if (!made.emplace(MeshKey{url_number, index, material}, true).second) {
+                    reused = true;
+                    continue;
+                }
+                // BuildMeshesForNode moves on through the submeshes' faces only past those it makes: after a
+                // submesh it reuses, the next one it makes is copied from the faces of earlier ones.
+                if (reused) {
+                    return Describe(scene_nodes_[node].element) + " binds materials to \"" + url.substr(0, 64) +
+                           "\" so that Assimp reads one of its submeshes from the faces of another";
+                }
                 ++meshes;
                 // The first mesh of a submesh is the file's own; every further one is a copy.
                 if (!made.emplace(MeshKey{url_number, index, kHuge}, true).second) copied = std::min(copied + submesh.corners, kHuge);
@@ -1635,7 +1645,7 @@ std::string ColladaChecker::CheckNodes(Element collada)
     }
 
     // Copies and depth of each node's expanded tree, worked out children first with an explicit stack;
-    // the nodes in the order they are finished.
+    // the nodes in the order they are finished, which is the order BuildHierarchy first builds their meshes.
     constexpr std::uint8_t kOpen = 1;
     constexpr std::uint8_t kDone = 2;
     std::vector<std::uint8_t> state(scene_nodes_.size(), 0);
@@ -1648,9 +1658,10 @@ std::string ColladaChecker::CheckNodes(Element collada)
         const std::size_t node = stack.back();
         if (state[node] == 0) {
             state[node] = kOpen;
-            for (std::size_t part : parts[node]) {
-                if (state[part] == kOpen) return Describe(scene_nodes_[part].element) + " is instanced inside itself";
-                if (state[part] == 0) stack.push_back(part);
+            // Pushed last to first, so that parts are finished in the order BuildHierarchy builds them.
+            for (auto part = parts[node].rbegin(); part != parts[node].rend(); ++part) {
+                if (state[*part] == kOpen) return Describe(scene_nodes_[*part].element) + " is instanced inside itself";
+                if (state[*part] == 0) stack.push_back(*part);
             }
             continue;
         }
@@ -1676,6 +1687,7 @@ std::string ColladaChecker::CheckNodes(Element collada)
         }
     }
 
+    built_ = finished;
     // How often each node is copied into the scene: parents before their parts.
     copies_.assign(scene_nodes_.size(), 0);
     copies_[root_] = 1;
