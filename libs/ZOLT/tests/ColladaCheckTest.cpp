@@ -1,3 +1,6 @@
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
@@ -131,6 +134,58 @@ struct Case {
     std::string problem;
 };
 
+// Library nodes c0 to c<count - 1>, each instancing the next `fan` times, the last the triangle; the scene's
+// node instances c0.
+std::string InstancedChain(int count, int fan = 1)
+{
+    std::string nodes = "<library_nodes>";
+    for (int i = 0; i < count; ++i) {
+        nodes += "<node id=\"c" + std::to_string(i) + "\">";
+        for (int j = 0; j < fan; ++j) {
+            nodes += i + 1 < count ? "<instance_node url=\"#c" + std::to_string(i + 1) + "\"/>" : "<instance_geometry url=\"#g\"/>";
+            if (i + 1 == count) break;
+        }
+        nodes += "</node>";
+    }
+    return Sound(nodes + "</library_nodes>\n", "<instance_node url=\"#c0\"/>");
+}
+
+// An effect whose diffuse colour is the texture `texture`, after the given <newparam> elements, bound to
+// the triangle's node.
+std::string Textured(const std::string& texture, const std::string& params = "")
+{
+    return Sound("<library_effects><effect id=\"e\"><profile_COMMON>" + params +
+                 "<technique sid=\"c\"><phong><diffuse><texture texture=\"" + texture +
+                 "\" texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect></library_effects>\n"
+                 "<library_materials><material id=\"m\"><instance_effect url=\"#e\"/></material></library_materials>\n");
+}
+
+std::string Surface(const std::string& sid, const std::string& image)
+{
+    return "<newparam sid=\"" + sid + "\"><surface type=\"2D\"><init_from>" + image + "</init_from></surface></newparam>";
+}
+
+// Rotation channels of two keys each, on nodes r0 to r<count - 1>, turning by `degrees` from time 0 to 1.
+std::string Turns(int count, const std::string& degrees)
+{
+    std::string animations = "<library_animations>";
+    std::string nodes;
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        animations += "<animation id=\"a" + n + "\"><source id=\"t" + n + "\"><float_array id=\"ta" + n +
+                      "\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#ta" + n +
+                      "\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>"
+                      "<source id=\"o" + n + "\"><float_array id=\"oa" + n + "\" count=\"2\">0 " + degrees +
+                      "</float_array><technique_common><accessor source=\"#oa" + n +
+                      "\" count=\"2\"><param name=\"ANGLE\" type=\"float\"/></accessor></technique_common></source>"
+                      "<sampler id=\"sa" + n + "\"><input semantic=\"INPUT\" source=\"#t" + n +
+                      "\"/><input semantic=\"OUTPUT\" source=\"#o" + n + "\"/></sampler><channel source=\"#sa" + n +
+                      "\" target=\"r" + n + "/r.ANGLE\"/></animation>";
+        nodes += "<node id=\"r" + n + "\"><rotate sid=\"r\">0 0 1 0</rotate></node>";
+    }
+    return Changed(Sound(animations + "</library_animations>\n"), "</visual_scene>", nodes + "</visual_scene>");
+}
+
 std::vector<Case> HostileCases()
 {
     const std::string sound = Sound();
@@ -245,6 +300,49 @@ std::vector<Case> HostileCases()
          "<source> \"s9\" lies inside 9 elements that Assimp reads through whole, more than 8"},
         // 8,000 levels overflow Assimp's recursive reading of nodes.
         {"8000 nested nodes", Nested(8000), "its elements nest deeper than 512 levels"},
+        // Read as an int, -1 is the largest size_t: the accessor's end wraps past zero.
+        {"accessor count -1", Changed(sound, "count=\"3\" stride=\"3\"", "count=\"-1\" stride=\"1\""),
+         "the accessor of <source> \"pos\" reaches beyond the 9 values of its array"},
+        // A visual scene without a name is called "Scene", and an instance finds it by that name through
+        // the tree; "#" finds the first node without an id. Either recurses without end.
+        {"instance of the scene's default name", Changed(sound, "<instance_geometry url=\"#g\"/>", "<instance_node url=\"#Scene\"/>"),
+         "<visual_scene> \"s\" is instanced inside itself"},
+        {"instance of the empty name",
+         Changed(sound, "</visual_scene>", "<node name=\"a\"><matrix>" + kMatrix + "</matrix><instance_node url=\"#\"/></node></visual_scene>"),
+         "<node> is instanced inside itself"},
+        // 2^30 copies of the triangle's node (3.9 GB in Assimp).
+        {"instances doubling 30 times", InstancedChain(31, 2),
+         "<node> \"c14\" expands through <instance_node> to more than 100033 nodes"},
+        {"instances 1025 deep", InstancedChain(1025), "<node> \"c0\" nests nodes through <instance_node> deeper than 1024 levels"},
+        // The second list reads "pos" through an accessor that the new definition left without data (SIGSEGV).
+        {"source defined between lists",
+         Changed(sound, "</triangles>\n", "</triangles>\n<source id=\"pos\"><float_array id=\"pb\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
+                                         "<technique_common><accessor source=\"#pb\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+                                         "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>" +
+                                             triangles + "<p>0 1 2</p></triangles>\n"),
+         "<source> \"pos\" is defined again after a primitive list read it, before <triangles>"},
+        // Positions per index in the first list only: the second submesh is copied from past the positions.
+        {"positions in one list only",
+         Changed(Changed(sound, "<input semantic=\"POSITION\" source=\"#pos\"/>", ""), "</triangles>\n",
+                 "</triangles>\n" + triangles + "<input semantic=\"POSITION\" source=\"#pos\" offset=\"0\"/><p>0 1 2</p></triangles>\n"),
+         "<triangles> of <geometry> \"g\" gives its corners no positions while another list of the mesh does"},
+        {"positions twice per corner",
+         Changed(sound, "offset=\"0\"/><p>", "offset=\"0\"/><input semantic=\"POSITION\" source=\"#pos\" offset=\"0\"/><p>"),
+         "<triangles> gives each corner 2 positions, which Assimp reads one after the other"},
+        // Assimp counts a strip's triangles as its vertices less two.
+        {"tristrip of one vertex",
+         Changed(sound, triangles + "<p>0 1 2</p></triangles>",
+                 "<tristrips count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0</p></tristrips>"),
+         "<p> of <tristrips> holds 1 vertices, so Assimp reads its strip as endless"},
+        // The name with ".jpg" added does not fit Assimp's string, which is left empty (assertion).
+        {"unknown texture of 1020 bytes", Textured(std::string(1020, 't')),
+         "<effect> \"e\" names a texture of 1020 bytes that no image defines, which Assimp aborts on"},
+        {"newparam loop", Textured("a", Surface("a", "b") + Surface("b", "a")),
+         "<effect> \"e\" refers to texture \"a\" through a loop of <newparam> references"},
+        // Each jump adds 100,000 keys (one per 90 degrees); two of them are more than Assimp may make.
+        {"angle keys in several channels", Turns(750, "9000000"),
+         "a rotation channel of <animation> \"a1\" turns by 9e+06 degrees between two keys, more in-between keys than "
+         "Assimp can make"},
     };
 }
 
@@ -257,6 +355,119 @@ TEST(ColladaCheckTest, RefusesWhatAssimpMishandles)
     }
 }
 
+
+// The node's translation keyed `keys` times along X.
+std::string Keyed(int keys)
+{
+    std::string times;
+    for (int i = 0; i < keys; ++i) times += std::to_string(i) + " ";
+    std::string text = Changed(Animated(), "count=\"2\">0 1</float_array>", "count=\"" + std::to_string(keys) + "\">" + times + "</float_array>");
+    text = Changed(text, "count=\"32\">" + kMatrix + " " + kMatrix, "count=\"" + std::to_string(keys) + "\">" + times);
+    text = Changed(text, "count=\"2\"><param name=\"TIME\"", "count=\"" + std::to_string(keys) + "\"><param name=\"TIME\"");
+    text = Changed(text, "count=\"2\" stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/>",
+                   "count=\"" + std::to_string(keys) + "\"><param name=\"X\" type=\"float\"/>");
+    text = Changed(text, "target=\"n/m\"", "target=\"n/t.X\"");
+    return Changed(text, "<matrix sid=\"m\">", "<translate sid=\"t\">0 0 0</translate><matrix sid=\"m\">");
+}
+
+// The animated node beside `count` nodes without ids, each of which the animation looks up through the
+// whole tree.
+std::string BesideUnnamedNodes(int count)
+{
+    std::string nodes;
+    for (int i = 0; i < count; ++i) nodes += "<node/>";
+    return Changed(Animated(), "</visual_scene>", nodes + "</visual_scene>");
+}
+
+// A mesh of `triangles` triangles instanced by `copies` nodes, each binding it to another material.
+std::string BoundToMaterials(int triangles, int copies)
+{
+    std::string indices;
+    for (int i = 0; i < triangles; ++i) indices += "0 1 2 ";
+    std::string materials = "<library_effects><effect id=\"e\"><profile_COMMON><technique sid=\"c\"><phong/></technique>"
+                            "</profile_COMMON></effect></library_effects><library_materials>";
+    std::string nodes;
+    for (int i = 0; i < copies; ++i) {
+        const std::string n = std::to_string(i);
+        materials += "<material id=\"m" + n + "\"><instance_effect url=\"#e\"/></material>";
+        nodes += "<node id=\"c" + n + "\"><instance_geometry url=\"#g\"><bind_material><technique_common><instance_material "
+                 "symbol=\"s\" target=\"#m" + n + "\"/></technique_common></bind_material></instance_geometry></node>";
+    }
+    std::string text = Sound(materials + "</library_materials>\n");
+    text = Changed(text, "<triangles count=\"1\">", "<triangles count=\"" + std::to_string(triangles) + "\" material=\"s\">");
+    text = Changed(text, "<p>0 1 2</p>", "<p>" + indices + "</p>");
+    return Changed(text, "</visual_scene>", nodes + "</visual_scene>");
+}
+
+// The triangle in two lists, "a" and "b", instanced by two nodes: the scene's binds a to m1 and b to m2,
+// the second a to `a` and b to `b`.
+std::string TwoMaterialInstances(const std::string& a, const std::string& b)
+{
+    const auto bound = [](const std::string& first, const std::string& second) {
+        return "<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material symbol=\"a\" target=\"#" + first +
+               "\"/><instance_material symbol=\"b\" target=\"#" + second + "\"/></technique_common></bind_material></instance_geometry>";
+    };
+    std::string text = Changed(Sound(), "<triangles count=\"1\">", "<triangles count=\"1\" material=\"a\">");
+    text = Changed(text, "</triangles>\n", "</triangles>\n<triangles count=\"1\" material=\"b\"><input semantic=\"VERTEX\" "
+                                          "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles>\n");
+    text = Changed(text, "<instance_geometry url=\"#g\"/>", bound("m1", "m2"));
+    return Changed(text, "</visual_scene>", "<node id=\"n2\"><matrix>" + kMatrix + "</matrix>" + bound(a, b) + "</node></visual_scene>");
+}
+
+// Assimp makes a mesh per submesh and material, and reuses one made before; but it finds where a new one's
+// faces start by counting only those it made for this instance.
+TEST(ColladaCheckTest, RefusesMaterialBindingsThatShiftSubmeshes)
+{
+    const Case cases[] = {
+        {"first submesh reused, second new", TwoMaterialInstances("m1", "m3"),
+         "<node> \"n2\" binds materials to \"g\" so that Assimp reads one of its submeshes from the faces of another"},
+        {"both new", TwoMaterialInstances("m3", "m4"), ""},
+        {"both reused", TwoMaterialInstances("m1", "m2"), ""},
+        {"first new, second reused", TwoMaterialInstances("m3", "m2"), ""},
+    };
+    for (const Case& binding : cases) {
+        SCOPED_TRACE(binding.name);
+        EXPECT_EQ(Check("bindings.dae", binding.text), binding.problem);
+    }
+}
+
+// A clip library with `count` <instance_animation> elements right below it: Assimp stores a clip for each,
+// holding all read before it.
+std::string Clips(int count)
+{
+    std::string clips = "<library_animation_clips>";
+    for (int i = 0; i < count; ++i) clips += "<instance_animation url=\"#a\"/>";
+    return Sound(clips + "</library_animation_clips>\n");
+}
+
+// Work that grows with the product of two counts is bounded; files a little below each bound pass.
+TEST(ColladaCheckTest, BoundsWorkOfProducts)
+{
+    const Case cases[] = {
+        // One channel's keys squared: 80,000 keys are 6.4 x 10^9 reads (over 10 s in Assimp).
+        {"80,000 keys", Keyed(80000),
+         "its animation keys make Assimp scan 6400000000 keys (all of a node's keys once per key time), more than 6000000000"},
+        {"60,000 keys", Keyed(60000), ""},
+        // Every node is looked up through the tree once per animation; nodes without id are never found.
+        {"25,000 nodes with an animation", BesideUnnamedNodes(25000),
+         "its instances, bones and animations make Assimp search its node tree (25002 nodes) and match channels "
+         "625050014 times, more than 600000000"},
+        {"20,000 nodes with an animation", BesideUnnamedNodes(20000), ""},
+        // Copies beyond the first: 700 x 30,000 corners (the scene node binds none).
+        {"a mesh bound to 700 materials", BoundToMaterials(10000, 700),
+         "its material bindings make Assimp copy meshes of 21000000 corners in all, more than 20000000"},
+        {"a mesh bound to 600 materials", BoundToMaterials(10000, 600), ""},
+        // 40,000 clips of 20,000 urls on average (over 25 GB in Assimp).
+        {"40,000 clips", Clips(40000),
+         "its instances, bones and animations make Assimp search its node tree (2 nodes) and match channels 800020001 "
+         "times, more than 600000000"},
+        {"20,000 clips", Clips(20000), ""},
+    };
+    for (const Case& bounded : cases) {
+        SCOPED_TRACE(bounded.name);
+        EXPECT_EQ(Check("bounded.dae", bounded.text), bounded.problem);
+    }
+}
 
 // Through the importer the file is refused before Assimp runs: the process survives to see the log.
 TEST(ColladaCheckTest, ImporterRefusesBeforeAssimp)
@@ -282,6 +493,15 @@ TEST(ColladaCheckTest, SoundFilesPassAndLoad)
         {"animated", Animated(), ""},
         {"turning twice between keys", Turning(), ""},
         {"deep but within the limit", Nested(400), ""},
+        {"600 nodes instanced in a chain", InstancedChain(600), ""},
+        {"texture of an image named at length", Changed(Textured(std::string(1100, 't')), "<library_effects>",
+                                                        "<library_images><image id=\"" + std::string(1100, 't') +
+                                                            "\"><init_from>t.png</init_from></image></library_images><library_effects>"), ""},
+        {"unknown texture of 1019 bytes", Textured(std::string(1019, 't')), ""},
+        // A loop no texture reaches is never followed.
+        {"texture through newparam", Textured("smp", Surface("s", "img") + "<newparam sid=\"smp\"><sampler2D><source>s</source>"
+                                                                           "</sampler2D></newparam>" + Surface("j", "j")), ""},
+        {"one turn of 9,000,000 degrees", Turns(1, "9000000"), ""},
     };
     for (const Case& sound : cases) {
         SCOPED_TRACE(sound.name);
@@ -317,6 +537,31 @@ TEST(ColladaCheckTest, SampleFilesPass)
         EXPECT_EQ(ai_utils::CheckCollada(file), "");
     }
     EXPECT_GT(seen, 0);
+}
+
+// Assimp's own COLLADA writer, given the sample models it reads, writes files the check passes, but for
+// those Assimp cannot read back itself.
+TEST(ColladaCheckTest, AssimpExportsOfTheSamplesPass)
+{
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models)) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    int exported = 0;
+    for (const char* folder : {"Collada", "OBJ", "X"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(models / folder)) {
+            if (!entry.is_regular_file() || entry.file_size() > 1000000) continue;
+            Assimp::Importer importer;
+            const aiScene* scene = importer.ReadFile(entry.path().string(), 0);
+            if (scene == nullptr) continue;
+            const std::string path = (scratch.Folder() / ("export_" + entry.path().filename().string() + ".dae")).string();
+            if (Assimp::Exporter().Export(scene, "collada", path) != AI_SUCCESS) continue;
+            SCOPED_TRACE(entry.path().string());
+            ++exported;
+            const ai_utils::MappedFile file(path);
+            const std::string problem = ai_utils::CheckCollada(file);
+            if (!problem.empty()) EXPECT_EQ(Assimp::Importer().ReadFile(path, 0), nullptr) << problem;
+        }
+    }
+    EXPECT_GT(exported, 20);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -24,9 +25,15 @@ namespace {
 using Element = pugi::xml_node;
 constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
 
+// Most elements differ from a name in its first letter, which spares the call.
+bool IsNamed(const char* own, const char* name)
+{
+    return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
+
 bool Is(Element element, const char* name)
 {
-    return std::strcmp(element.name(), name) == 0;
+    return IsNamed(element.name(), name);
 }
 
 // `<name id="...">` for messages, the id only when there is one.
@@ -73,10 +80,8 @@ bool WalksEverythingBelow(Element element)
                                          "diffuse",   "specular",   "emission",   "reflective", "transparent",
                                          "bump",      "triangles",  "polylist",   "polygons",   "lines",
                                          "linestrips", "trifans",   "tristrips"};
-    for (const char* name : kNames) {
-        if (Is(element, name)) return true;
-    }
-    return false;
+    const char* own = element.name();
+    return std::any_of(std::begin(kNames), std::end(kNames), [own](const char* name) { return IsNamed(own, name); });
 }
 
 // How deep the nodes below a document nest, and the element lying inside the most elements that Assimp
@@ -168,19 +173,29 @@ bool ReadWhole(const char*& c, std::uint64_t& value)
     return true;
 }
 
+// Whether the NUL-ended text at `c` starts with `lower` (given in lower case), whatever the case of its
+// letters. Compares no further than the word: the text's length is never measured.
+bool StartsWithWord(const char* c, const char* lower)
+{
+    for (; *lower != '\0'; ++c, ++lower) {
+        if (LowerAscii(*c) != *lower) return false;
+    }
+    return true;
+}
+
 // One number as fast_atoreal_move reads it (',' too starts a fraction); the value in double precision.
 Number ReadReal(const char*& c, double& out)
 {
     const bool negative = *c == '-';
     if (negative || *c == '+') ++c;
-    if (StartsWithIgnoringCase(c, "nan")) {
+    if (StartsWithWord(c, "nan")) {
         c += 3;
         out = std::numeric_limits<double>::quiet_NaN();
         return Number::READ;
     }
-    if (StartsWithIgnoringCase(c, "inf")) {
+    if (StartsWithWord(c, "inf")) {
         c += 3;
-        if (StartsWithIgnoringCase(c, "inity")) c += 5;
+        if (StartsWithWord(c, "inity")) c += 5;
         out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return Number::READ;
     }
@@ -201,7 +216,9 @@ Number ReadReal(const char*& c, double& out)
             digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
             ++used;
         }
-        value += static_cast<double>(digits) / std::pow(10.0, used);
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        value += static_cast<double>(digits) / kPowersOfTen[used];
     } else if (*c == '.') {
         ++c;
     }
@@ -337,6 +354,7 @@ struct Accessor {
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
 struct SourceSummary {
     std::uint64_t fewest_items = kHuge;
+    std::uint64_t most_items = 0;
     std::uint64_t widest_item = 0;  // the accessor size in values
     std::uint64_t fewest_floats = kHuge;
     std::uint64_t most_floats = 0;
@@ -376,8 +394,66 @@ struct Input {
     bool kept = false;  // false for a semantic Assimp drops
     bool vertex = false;
     bool color = false;
+    bool position = false;
     std::uint64_t offset = 0;
     std::string source;
+};
+
+// A node as ReadSceneNode stores it.
+struct SceneNode {
+    Element element;
+    std::string id;
+    std::string sid;
+    std::string name;
+    bool scene = false;  // a visual scene
+    bool transformed = false;
+    std::vector<std::size_t> children;
+    std::vector<std::string> instances;  // names the <instance_node> elements give
+    std::vector<Element> geometry;       // <instance_geometry> and <instance_controller>
+};
+
+struct ChannelRecord {
+    std::string target;
+    std::uint64_t keys = 0;  // the most any definition of its time source gives
+};
+
+struct AnimationRecord {
+    std::vector<ChannelRecord> channels;
+    std::vector<std::size_t> parts;
+};
+
+// The <instance_animation> urls right below a clip library, and the clips read: how many urls each holds.
+struct ClipLibrary {
+    std::vector<std::string> urls;
+    std::vector<std::size_t> clips;
+};
+
+// Adds a times b to the total, saturating.
+void AddWork(std::uint64_t& total, std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t product = (b != 0 && a > kHuge / b) ? kHuge : a * b;
+    total = std::min(total + std::min(product, kHuge), kHuge);
+}
+
+// Matching one channel against one node costs Assimp about as much as visiting this many nodes in a search.
+constexpr std::uint64_t kChannelMatchCost = 5;
+
+// A primitives element as a submesh of Assimp's mesh: the corners its faces have, and its material symbol.
+struct Submesh {
+    std::uint64_t corners = 0;
+    std::string material;
+};
+
+// What reading one geometry's meshes leaves behind (ReadMesh keeps its per-vertex inputs, and what they
+// resolved, across all the geometry's primitive lists).
+struct GeometryReading {
+    std::vector<Input> per_vertex;
+    std::unordered_map<std::string, bool> resolved;  // sources per-vertex inputs have resolved
+    std::string redefined;                           // one of them defined again since
+    Element with_positions;                          // a list whose corners have positions
+    Element without_positions;                       // a list with corners but none
+    std::uint64_t highest_position = 0;
+    std::vector<Submesh> submeshes;
 };
 
 class ColladaChecker {
@@ -391,14 +467,22 @@ private:
     std::string CheckAccessors();
     std::string CheckImage(Element image);
     std::string CheckMeshes(Element collada);
-    std::string CheckMesh(Element mesh, std::uint64_t& highest_position);
-    std::string CheckPrimitives(Element primitives, const std::vector<Input>& per_vertex,
-                                std::uint64_t& highest_position);
+    std::string CheckGeometry(Element geometry, GeometryReading& reading);
+    std::string CheckPrimitives(Element primitives, GeometryReading& reading);
     std::string CheckInputData(const Input& input, Element where, std::uint64_t& items);
     std::string CheckControllers(Element collada);
     std::string ReadController(Element element, Controller& controller);
     std::string CheckSkin(const Controller& controller);
     std::string CheckAnimations(Element collada);
+    std::string ReadAnimation(Element animation, std::size_t parent);
+    void CombineAnimations(std::size_t parent);
+    void AddAnimationWork(const std::vector<ChannelRecord>& channels);
+    void AddAnimationsWork(std::size_t animation);
+    void CollectChannels(std::size_t animation, std::vector<ChannelRecord>& channels) const;
+    std::string CheckEffects(Element collada);
+    std::string CheckSceneWork();
+    std::size_t AddSceneNode(Element element, bool scene);
+    void ReadSceneNodes(Element element, std::size_t index);
     std::string CheckChannel(Element animation, const std::string& target, const std::string& times,
                              const std::string& values);
     std::string CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles);
@@ -418,7 +502,26 @@ private:
     std::unordered_map<std::string, std::vector<Accessor>> accessors_;
     std::unordered_map<std::string, SourceSummary> summaries_;
     std::unordered_map<std::string, std::uint64_t> highest_position_;  // by geometry id
+    std::unordered_map<std::string, std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
+    std::unordered_map<std::string, std::pair<std::string, std::uint64_t>> controller_meshes_;  // mesh id, joints
+    // The scene as BuildHierarchy expands it from the root.
+    std::vector<SceneNode> scene_nodes_;
+    std::size_t root_ = std::numeric_limits<std::size_t>::max();
+    std::vector<std::uint64_t> copies_;      // of each node in the expanded scene
+    std::vector<std::size_t> built_;         // the nodes in the order their meshes are first built
+    std::vector<std::uint64_t> root_order_;  // pre-order position below the root, from 1
+    std::uint64_t root_nodes_ = 0;
+    std::unordered_map<std::string, std::size_t> first_in_root_;  // by name and id
+    std::uint64_t node_lookups_ = 0;  // nodes FindNode visits when CreateAnimation looks up every scene node
+    std::uint64_t found_nodes_ = 0;   // scene nodes it finds
+    std::unordered_map<std::string, std::uint64_t> found_copies_;  // scene nodes found, by the id found
     bool node_without_transform_ = false;
+    std::vector<std::string> transformless_scenes_;
+    std::vector<AnimationRecord> animations_;  // [0] holds the library's
+    std::unordered_map<std::string, std::size_t> animation_ids_;
+    std::vector<ClipLibrary> clip_libraries_;
+    std::uint64_t search_work_ = 0;
+    std::uint64_t key_work_ = 0;
     double angle_subsamples_ = 0.0;
 };
 
@@ -448,6 +551,8 @@ std::string ColladaChecker::Check(Element collada)
     if (problem.empty()) problem = CheckMeshes(collada);
     if (problem.empty()) problem = CheckControllers(collada);
     if (problem.empty()) problem = CheckAnimations(collada);
+    if (problem.empty()) problem = CheckEffects(collada);
+    if (problem.empty()) problem = CheckSceneWork();
     return problem;
 }
 
@@ -572,11 +677,14 @@ std::string ColladaChecker::CheckMeshes(Element collada)
     for (Element library = collada.child("library_geometries"); library;
          library = library.next_sibling("library_geometries")) {
         for (Element geometry = library.child("geometry"); geometry; geometry = geometry.next_sibling("geometry")) {
-            std::uint64_t& highest = highest_position_[geometry.attribute("id").as_string()];
-            for (Element mesh = geometry.child("mesh"); mesh; mesh = mesh.next_sibling("mesh")) {
-                std::string problem = CheckMesh(mesh, highest);
-                if (!problem.empty()) return problem;
-            }
+            const std::string id = geometry.attribute("id").as_string();
+            GeometryReading reading;
+            std::string problem = CheckGeometry(geometry, reading);
+            if (!problem.empty()) return problem;
+            std::uint64_t& highest = highest_position_[id];
+            highest = std::max(highest, reading.highest_position);
+            // Assimp reads only the first geometry of an id.
+            submeshes_.emplace(id, std::move(reading.submeshes));
         }
     }
     return {};
@@ -592,29 +700,43 @@ Input ReadInput(Element element)
                              [semantic](const char* kept) { return std::strcmp(semantic, kept) == 0; });
     input.vertex = std::strcmp(semantic, "VERTEX") == 0;
     input.color = std::strcmp(semantic, "COLOR") == 0;
+    input.position = std::strcmp(semantic, "POSITION") == 0;
     input.offset = element.attribute("offset").as_uint();
     if (!LocalReference(element.attribute("source").as_string(), input.source)) input.kept = false;
     return input;
 }
 
-std::string ColladaChecker::CheckMesh(Element mesh, std::uint64_t& highest_position)
+std::string ColladaChecker::CheckGeometry(Element geometry, GeometryReading& reading)
 {
-    std::vector<Input> per_vertex;
     std::string problem;
-    ForEachBelow(mesh, [&](Element element) {
-        if (Is(element, "vertices")) {
-            for (Element input = element.child("input"); input; input = input.next_sibling("input")) {
-                const Input read = ReadInput(input);
-                if (read.kept) per_vertex.push_back(read);
+    for (Element mesh = geometry.child("mesh"); mesh && problem.empty(); mesh = mesh.next_sibling("mesh")) {
+        ForEachBelow(mesh, [&](Element element) {
+            if (Is(element, "vertices")) {
+                for (Element input = element.child("input"); input; input = input.next_sibling("input")) {
+                    const Input read = ReadInput(input);
+                    if (read.kept) reading.per_vertex.push_back(read);
+                }
+            } else if (Is(element, "source")) {
+                // ReadAccessor replaces the accessor that per-vertex inputs already point to, without its data.
+                if (!reading.resolved.empty() && reading.resolved.count(element.attribute("id").as_string()) > 0) {
+                    reading.redefined = element.attribute("id").as_string();
+                }
+            } else if (Is(element, "triangles") || Is(element, "lines") || Is(element, "linestrips") ||
+                       Is(element, "polygons") || Is(element, "polylist") || Is(element, "trifans") ||
+                       Is(element, "tristrips")) {
+                problem = CheckPrimitives(element, reading);
             }
-        } else if (Is(element, "triangles") || Is(element, "lines") || Is(element, "linestrips") ||
-                   Is(element, "polygons") || Is(element, "polylist") || Is(element, "trifans") ||
-                   Is(element, "tristrips")) {
-            problem = CheckPrimitives(element, per_vertex, highest_position);
-        }
-        return problem.empty();
-    });
-    return problem;
+            return problem.empty();
+        });
+    }
+    if (!problem.empty()) return problem;
+    // CreateMesh copies each submesh's positions from where the corners before it end: one position per
+    // corner, in every list, or none in any.
+    if (reading.with_positions && reading.without_positions) {
+        return Describe(reading.without_positions) + " of " + Describe(geometry) +
+               " gives its corners no positions while another list of the mesh does";
+    }
+    return {};
 }
 
 const SourceSummary* ColladaChecker::Summary(const std::string& id)
@@ -626,6 +748,7 @@ const SourceSummary* ColladaChecker::Summary(const std::string& id)
     SourceSummary& summary = summaries_[id];
     for (const Accessor& accessor : found->second) {
         summary.fewest_items = std::min(summary.fewest_items, accessor.count);
+        summary.most_items = std::max(summary.most_items, std::min(accessor.count, kHuge));
         summary.widest_item = std::max(summary.widest_item, accessor.size);
         const auto array = arrays_.find(accessor.array);
         if (array == arrays_.end()) continue;
@@ -656,9 +779,12 @@ std::string ColladaChecker::CheckInputData(const Input& input, Element where, st
 }
 
 // ReadIndexData and ReadPrimitives, for one primitives element.
-std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vector<Input>& per_vertex,
-                                            std::uint64_t& highest_position)
+std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading& reading)
 {
+    const std::vector<Input>& per_vertex = reading.per_vertex;
+    std::uint64_t& highest_position = reading.highest_position;
+    Submesh submesh;
+    submesh.material = primitives.attribute("material").as_string();
     const std::uint64_t count = primitives.attribute("count").as_uint();
     const bool polylist = Is(primitives, "polylist");
     const bool polygons = Is(primitives, "polygons");
@@ -695,7 +821,21 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vecto
             }
         } else if (Is(element, "p")) {
             ++lists;
-            if (count == 0) return true;  // Assimp reads no indices then
+            if (!reading.redefined.empty() && count > 0) {
+                problem = "<source> \"" + reading.redefined.substr(0, 64) + "\" is defined again after a primitive list read it, before " +
+                          Describe(primitives);
+                return false;
+            }
+            for (const Input& input : per_vertex) {
+                if (!input.vertex) reading.resolved[input.source] = true;
+            }
+            if (count == 0) {
+                // Assimp reads no indices then, and strips of no vertices count their triangles from -2.
+                if (Is(primitives, "tristrips") || Is(primitives, "linestrips")) {
+                    problem = Describe(primitives) + " has no count, so Assimp reads its strips as endless";
+                }
+                return problem.empty();
+            }
             std::uint64_t offsets = 1;
             std::uint64_t vertex_offset = kHuge;
             for (const Input& input : per_index) {
@@ -734,6 +874,30 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vecto
                 return std::string();
             });
             if (!problem.empty()) return false;
+            // The corners this list gives its faces, and the positions each corner gets.
+            const std::uint64_t vertices = held / offsets;
+            std::uint64_t made = vertices;
+            if (Is(primitives, "tristrips") || Is(primitives, "linestrips")) {
+                // Assimp counts a strip's primitives as its vertices less 2 (less 1 for lines).
+                const std::uint64_t fewer = Is(primitives, "tristrips") ? 2 : 1;
+                if (vertices < fewer) {
+                    problem = "<p> of " + Describe(primitives) + " holds " + std::to_string(vertices) +
+                              " vertices, so Assimp reads its strip as endless";
+                    return false;
+                }
+                made = (vertices - fewer) * (fewer + 1);
+            }
+            submesh.corners += made;
+            std::uint64_t positions = 0;
+            for (const std::vector<Input>* inputs : {&per_vertex, static_cast<const std::vector<Input>*>(&per_index)}) {
+                for (const Input& input : *inputs) positions += input.position ? 1 : 0;
+            }
+            if (made > 0 && positions > 1) {
+                problem = Describe(primitives) + " gives each corner " + std::to_string(positions) +
+                          " positions, which Assimp reads one after the other";
+                return false;
+            }
+            if (made > 0) (positions == 1 ? reading.with_positions : reading.without_positions) = primitives;
             std::uint64_t corners = 0;
             if (polylist) corners = vcount_sum;
             if (Is(primitives, "triangles")) corners = 3 * count;
@@ -758,6 +922,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, const std::vecto
         return Describe(primitives) + " declares " + std::to_string(count) + " primitives but its <p> lists hold " +
                std::to_string(read);
     }
+    reading.submeshes.push_back(std::move(submesh));
     return {};
 }
 
@@ -792,6 +957,12 @@ std::string ColladaChecker::CheckControllers(Element collada)
     for (const Controller& controller : controllers) {
         std::string problem = CheckSkin(controller);
         if (!problem.empty()) return problem;
+        std::uint64_t joints = 0;
+        ForEachDefinition(controller.joint_source, [&](const Accessor&, const ArraySize& array) {
+            joints = std::max(joints, array.names);
+            return std::string();
+        });
+        controller_meshes_[controller.id] = {controller.mesh_id, controller.morph ? 0 : joints};
     }
     return {};
 }
@@ -929,49 +1100,337 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     return {};
 }
 
-// ReadAnimationLibrary and ReadAnimation (nested animations), then CreateAnimation for each channel.
+// ReadAnimationLibrary and ReadAnimation (nested animations), then CreateAnimation for each channel. An
+// animation with nested animations or with samplers becomes one of its parent's, as Assimp builds them.
 std::string ColladaChecker::CheckAnimations(Element collada)
 {
-    std::vector<Element> pending;
+    animations_.assign(1, AnimationRecord());
     for (Element library = collada.child("library_animations"); library;
          library = library.next_sibling("library_animations")) {
         for (Element animation = library.child("animation"); animation; animation = animation.next_sibling("animation")) {
-            pending.push_back(animation);
-        }
-    }
-    while (!pending.empty()) {
-        const Element animation = pending.back();
-        pending.pop_back();
-        struct Sampler {
-            std::string times, values, target;
-        };
-        std::vector<Sampler> samplers;
-        std::unordered_map<std::string, std::size_t> sampler_index;
-        for (Element child = animation.first_child(); child; child = child.next_sibling()) {
-            if (Is(child, "animation")) {
-                pending.push_back(child);
-            } else if (Is(child, "sampler") && child.attribute("id")) {
-                const auto [entry, fresh] = sampler_index.emplace(child.attribute("id").as_string(), samplers.size());
-                if (fresh) samplers.emplace_back();
-                Sampler& sampler = samplers[entry->second];
-                for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
-                    std::string source;
-                    if (!LocalReference(input.attribute("source").as_string(), source)) continue;
-                    const char* semantic = input.attribute("semantic").as_string();
-                    if (std::strcmp(semantic, "INPUT") == 0) sampler.times = source;
-                    if (std::strcmp(semantic, "OUTPUT") == 0) sampler.values = source;
-                }
-            } else if (Is(child, "channel")) {
-                std::string source = child.attribute("source").as_string();
-                if (!source.empty() && source[0] == '#') source = source.substr(1);
-                const auto entry = sampler_index.find(source);
-                if (entry != sampler_index.end()) samplers[entry->second].target = child.attribute("target").as_string();
-            }
-        }
-        for (const Sampler& sampler : samplers) {
-            std::string problem = CheckChannel(animation, sampler.target, sampler.times, sampler.values);
+            std::string problem = ReadAnimation(animation, 0);
             if (!problem.empty()) return problem;
         }
+    }
+    // ReadAnimationClipLibrary reads the <instance_animation> elements right below the library, and stores a
+    // clip of all read so far for every element from the first of them on.
+    for (Element library = collada.child("library_animation_clips"); library;
+         library = library.next_sibling("library_animation_clips")) {
+        ClipLibrary clips;
+        for (Element child = library.first_child(); child; child = child.next_sibling()) {
+            if (Is(child, "instance_animation")) {
+                std::string url;
+                if (child.attribute("url") && !LocalReference(child.attribute("url").as_string(), url)) return {};
+                clips.urls.push_back(url);
+            }
+            if (!clips.urls.empty()) clips.clips.push_back(clips.urls.size());
+        }
+        if (!clips.clips.empty()) clip_libraries_.push_back(std::move(clips));
+    }
+    return {};
+}
+
+std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
+{
+    std::size_t self = std::numeric_limits<std::size_t>::max();
+    const auto join = [&] {
+        if (self != std::numeric_limits<std::size_t>::max()) return;
+        self = animations_.size();
+        animations_.emplace_back();
+        animations_[parent].parts.push_back(self);
+    };
+    struct Sampler {
+        std::string times, values, target;
+    };
+    std::vector<Sampler> samplers;
+    std::unordered_map<std::string, std::size_t> sampler_index;
+    for (Element child = animation.first_child(); child; child = child.next_sibling()) {
+        if (Is(child, "animation")) {
+            join();
+            std::string problem = ReadAnimation(child, self);
+            if (!problem.empty()) return problem;
+        } else if (Is(child, "sampler") && child.attribute("id")) {
+            const auto [entry, fresh] = sampler_index.emplace(child.attribute("id").as_string(), samplers.size());
+            if (fresh) samplers.emplace_back();
+            Sampler& sampler = samplers[entry->second];
+            for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
+                std::string source;
+                if (!LocalReference(input.attribute("source").as_string(), source)) continue;
+                const char* semantic = input.attribute("semantic").as_string();
+                if (std::strcmp(semantic, "INPUT") == 0) sampler.times = source;
+                if (std::strcmp(semantic, "OUTPUT") == 0) sampler.values = source;
+            }
+        } else if (Is(child, "channel")) {
+            std::string source = child.attribute("source").as_string();
+            if (!source.empty() && source[0] == '#') source = source.substr(1);
+            const auto entry = sampler_index.find(source);
+            if (entry != sampler_index.end()) samplers[entry->second].target = child.attribute("target").as_string();
+        }
+    }
+    for (const Sampler& sampler : samplers) {
+        std::string problem = CheckChannel(animation, sampler.target, sampler.times, sampler.values);
+        if (!problem.empty()) return problem;
+    }
+    if (samplers.empty()) return {};
+    join();
+    for (const Sampler& sampler : samplers) {
+        const SourceSummary* times = Summary(sampler.times);
+        animations_[self].channels.push_back({sampler.target, times != nullptr ? times->most_items : 0});
+    }
+    if (animation.attribute("id")) animation_ids_[animation.attribute("id").as_string()] = self;
+    return {};
+}
+
+// CombineSingleChannelAnimations: parts that each have one channel, all on different targets, become
+// channels of their parent.
+void ColladaChecker::CombineAnimations(std::size_t parent)
+{
+    std::unordered_map<std::string, bool> targets;
+    bool different = true;
+    for (std::size_t part : animations_[parent].parts) {
+        CombineAnimations(part);
+        const std::vector<ChannelRecord>& channels = animations_[part].channels;
+        if (!different || channels.size() != 1 || !targets.emplace(channels.front().target, true).second) different = false;
+    }
+    if (!different) return;
+    for (std::size_t part : animations_[parent].parts) animations_[parent].channels.push_back(animations_[part].channels.front());
+    animations_[parent].parts.clear();
+}
+
+// CreateAnimation, once per animation with channels: every node of the scene is looked up through the tree
+// and matched against every channel, and for every key time of a node each of its channels is scanned from
+// its first key (the key counts of a node's channels, summed and squared, for every copy of the node).
+void ColladaChecker::AddAnimationWork(const std::vector<ChannelRecord>& channels)
+{
+    AddWork(search_work_, 1, node_lookups_);
+    AddWork(search_work_, kChannelMatchCost * found_nodes_, channels.size());
+    std::unordered_map<std::string, std::uint64_t> keys_by_node;
+    std::uint64_t keys_anywhere = 0;  // of channels without a transform step, which match nodes by part of their id
+    for (const ChannelRecord& channel : channels) {
+        const std::size_t slash = channel.target.find('/');
+        std::uint64_t& keys = slash == std::string::npos ? keys_anywhere : keys_by_node[channel.target.substr(0, slash)];
+        keys = std::min(keys + channel.keys, kHuge);
+    }
+    for (const auto& [id, keys] : keys_by_node) {
+        const auto found = found_copies_.find(id);
+        if (found != found_copies_.end()) AddWork(key_work_, found->second, std::min(keys, std::uint64_t{1} << 31) * keys);
+    }
+    AddWork(key_work_, found_nodes_, std::min(keys_anywhere, std::uint64_t{1} << 31) * keys_anywhere);
+}
+
+void ColladaChecker::AddAnimationsWork(std::size_t animation)
+{
+    for (std::size_t part : animations_[animation].parts) AddAnimationsWork(part);
+    if (!animations_[animation].channels.empty()) AddAnimationWork(animations_[animation].channels);
+}
+
+// The channels of an animation and all below it (CollectChannelsRecursively).
+void ColladaChecker::CollectChannels(std::size_t animation, std::vector<ChannelRecord>& channels) const
+{
+    const AnimationRecord& record = animations_[animation];
+    channels.insert(channels.end(), record.channels.begin(), record.channels.end());
+    for (std::size_t part : record.parts) CollectChannels(part, channels);
+}
+
+// ResolveEffects, as FindFilenameForEffectTexture: a texture's name leads through the effect's <newparam>
+// references (by sid) to an image id. A loop of references never ends, and a name no image has is stored
+// with ".jpg" added, where a name of 1,020 bytes or more leaves Assimp an empty path it aborts on.
+std::string ColladaChecker::CheckEffects(Element collada)
+{
+    std::unordered_map<std::string, bool> images;
+    std::unordered_map<std::string, Element> effects;
+    std::unordered_map<std::string, bool> used;
+    for (Element part = collada.first_child(); part; part = part.next_sibling()) {
+        if (Is(part, "library_images")) {
+            for (Element image = part.child("image"); image; image = image.next_sibling("image")) {
+                if (image.attribute("id")) images[image.attribute("id").as_string()] = true;
+            }
+        } else if (Is(part, "library_effects")) {
+            for (Element effect = part.child("effect"); effect; effect = effect.next_sibling("effect")) {
+                effects[effect.attribute("id").as_string()] = effect;
+            }
+        } else if (Is(part, "library_materials")) {
+            for (Element material = part.first_child(); material; material = material.next_sibling()) {
+                for (Element instance = material.child("instance_effect"); instance; instance = instance.next_sibling("instance_effect")) {
+                    std::string url;
+                    if (LocalReference(instance.attribute("url").as_string(), url)) used[url] = true;
+                }
+            }
+        }
+    }
+    static const char* const kColours[] = {"emission", "ambient", "diffuse", "specular", "reflective", "transparent", "bump"};
+    for (const auto& [id, effect] : effects) {
+        if (used.count(id) == 0) continue;
+        std::unordered_map<std::string, std::string> params;
+        std::vector<const char*> textures;
+        for (Element profile = effect.child("profile_COMMON"); profile; profile = profile.next_sibling("profile_COMMON")) {
+            ForEachBelow(profile, [&](Element element) {
+                if (Is(element, "newparam")) {
+                    std::string& reference = params[element.attribute("sid").as_string()];
+                    reference.clear();
+                    ForEachBelow(element, [&](Element part) {
+                        if (Is(part, "surface") && part.child("init_from")) reference = part.child("init_from").text().as_string();
+                        if (Is(part, "sampler2D")) {
+                            reference.clear();
+                            if (format_1_5_) LocalReference(part.attribute("url").as_string(), reference);
+                        }
+                        if (Is(part, "source")) reference = part.child_value();
+                        return true;
+                    });
+                } else if (format_1_4_ && Is(element, "image")) {
+                    images[element.attribute("id").as_string()] = true;
+                } else if (std::any_of(std::begin(kColours), std::end(kColours), [&](const char* name) { return Is(element, name); })) {
+                    ForEachBelow(element, [&](Element part) {
+                        if (Is(part, "texture") && part.attribute("texture")) textures.push_back(part.attribute("texture").as_string());
+                        return true;
+                    });
+                }
+                return true;
+            });
+        }
+        for (const char* texture : textures) {
+            if (*texture == '\0') continue;  // Assimp adds no texture for an empty name
+            std::string name = texture;
+            std::size_t steps = 0;
+            for (auto param = params.find(name); param != params.end(); param = params.find(name)) {
+                if (++steps > params.size()) {
+                    return "<effect> \"" + id.substr(0, 64) + "\" refers to texture \"" + std::string(texture).substr(0, 64) +
+                           "\" through a loop of <newparam> references";
+                }
+                name = param->second;
+            }
+            if (images.count(name) == 0 && name.size() + 4 >= 1024) {
+                return "<effect> \"" + id.substr(0, 64) + "\" names a texture of " + std::to_string(name.size()) +
+                       " bytes that no image defines, which Assimp aborts on";
+            }
+        }
+    }
+    return {};
+}
+
+// Work that grows with the product of two counts: meshes copied once per material they are bound to (a copy
+// of a submesh for every new mesh, submesh and material), the lookups of instances, bones and animated
+// nodes through the node tree, and the scans of animation keys.
+std::string ColladaChecker::CheckSceneWork()
+{
+    if (root_ == std::numeric_limits<std::size_t>::max()) return {};
+    // Meshes by number: geometry or controller url, submesh and material.
+    struct MeshKey {
+        std::uint64_t url, submesh, material;
+        bool operator==(const MeshKey& other) const
+        {
+            return url == other.url && submesh == other.submesh && material == other.material;
+        }
+    };
+    struct MeshKeyHash {
+        std::size_t operator()(const MeshKey& key) const
+        {
+            return std::hash<std::uint64_t>()(key.url * 0x9E3779B97F4A7C15ull ^ key.submesh * 0xC2B2AE3D27D4EB4Full ^ key.material);
+        }
+    };
+    std::unordered_map<std::string, std::uint64_t> numbers;
+    const auto number = [&](const std::string& name) { return numbers.emplace(name, numbers.size()).first->second; };
+    std::unordered_map<MeshKey, bool, MeshKeyHash> made;
+    std::uint64_t copied = 0;
+    std::uint64_t meshes = 0;
+    for (std::size_t node : built_) {
+        for (Element instance : scene_nodes_[node].geometry) {
+            std::string url;
+            if (!LocalReference(instance.attribute("url").as_string(), url)) continue;
+            std::map<std::string, std::uint64_t> materials;
+            for (Element bind = instance.child("bind_material"); bind; bind = bind.next_sibling("bind_material")) {
+                const Element technique = bind.child("technique_common");
+                for (Element material = technique.child("instance_material"); material; material = material.next_sibling("instance_material")) {
+                    const char* target = material.attribute("target").as_string();
+                    materials[material.attribute("symbol").as_string()] = number(target[0] == '#' ? target + 1 : target);
+                }
+            }
+            std::string mesh = url;
+            std::uint64_t joints = 0;
+            const auto controller = controller_meshes_.find(url);
+            if (submeshes_.count(url) == 0 && controller != controller_meshes_.end()) {
+                mesh = controller->second.first;
+                joints = controller->second.second;
+            }
+            const auto submeshes = submeshes_.find(mesh);
+            if (submeshes == submeshes_.end()) continue;
+            // BuildMeshesForNode looks every submesh up once per copy of the node.
+            AddWork(search_work_, copies_[node], submeshes->second.size());
+            if (search_work_ > MAX_COLLADA_SEARCH_WORK) break;
+            const std::uint64_t url_number = number(url);
+            const std::uint64_t unbound = materials.empty() ? number("") : materials.begin()->second;
+            bool reused = false;
+            for (std::size_t index = 0; index < submeshes->second.size(); ++index) {
+                const Submesh& submesh = submeshes->second[index];
+                if (submesh.corners == 0) continue;
+                const auto bound = materials.find(submesh.material);
+                const std::uint64_t material = bound != materials.end() ? bound->second : unbound;
+                if (!made.emplace(MeshKey{url_number, index, material}, true).second) {
+                    reused = true;
+                    continue;
+                }
+                // BuildMeshesForNode moves on through the submeshes' faces only past those it makes: after a
+                // submesh it reuses, the next one it makes is copied from the faces of earlier ones.
+                if (reused) {
+                    return Describe(scene_nodes_[node].element) + " binds materials to \"" + url.substr(0, 64) +
+                           "\" so that Assimp reads one of its submeshes from the faces of another";
+                }
+                ++meshes;
+                // The first mesh of a submesh is the file's own; every further one is a copy.
+                if (!made.emplace(MeshKey{url_number, index, kHuge}, true).second) copied = std::min(copied + submesh.corners, kHuge);
+                // Each bone is looked up through the tree by name and then by sid.
+                AddWork(search_work_, 2 * joints, root_nodes_);
+            }
+        }
+    }
+    if (copied > MAX_COLLADA_COPIED_CORNERS) {
+        return "its material bindings make Assimp copy meshes of " + std::to_string(copied) + " corners in all, more than " +
+               std::to_string(MAX_COLLADA_COPIED_CORNERS);
+    }
+    // CreateMesh goes through every controller for every mesh it makes.
+    AddWork(search_work_, meshes, controller_meshes_.size());
+
+    if (clip_libraries_.empty()) {
+        CombineAnimations(0);
+        AddAnimationsWork(0);
+    }
+    // Clips take the channels of the animations they name, uncombined; each clip repeats the ones before. Their
+    // keys are counted as if all were on every node found, which keeps this walk linear.
+    std::unordered_map<std::size_t, std::pair<std::uint64_t, std::uint64_t>> named;  // channels and keys by animation
+    for (const ClipLibrary& library : clip_libraries_) {
+        std::uint64_t channels = 0;
+        std::uint64_t keys = 0;
+        std::size_t taken = 0;
+        for (std::size_t urls : library.clips) {
+            for (; taken < urls; ++taken) {
+                const auto animation = animation_ids_.find(library.urls[taken]);
+                if (animation == animation_ids_.end()) continue;
+                const auto [counts, fresh] = named.emplace(animation->second, std::make_pair(0, 0));
+                if (fresh) {
+                    std::vector<ChannelRecord> collected;
+                    CollectChannels(animation->second, collected);
+                    counts->second.first = collected.size();
+                    for (const ChannelRecord& channel : collected) counts->second.second = std::min(counts->second.second + channel.keys, kHuge);
+                }
+                channels = std::min(channels + counts->second.first, kHuge);
+                keys = std::min(keys + counts->second.second, kHuge);
+            }
+            AddWork(search_work_, 1, urls + channels);
+            if (channels > 0) {
+                AddWork(search_work_, 1, node_lookups_);
+                AddWork(search_work_, kChannelMatchCost * found_nodes_, channels);
+                AddWork(key_work_, found_nodes_, std::min(keys, std::uint64_t{1} << 31) * keys);
+            }
+        }
+    }
+    if (search_work_ > MAX_COLLADA_SEARCH_WORK) {
+        return "its instances, bones and animations make Assimp search its node tree (" + std::to_string(root_nodes_) +
+               " nodes) and match channels " + std::to_string(search_work_) + " times, more than " +
+               std::to_string(MAX_COLLADA_SEARCH_WORK);
+    }
+    if (key_work_ > MAX_COLLADA_KEY_WORK) {
+        return "its animation keys make Assimp scan " + std::to_string(key_work_) +
+               " keys (all of a node's keys once per key time), more than " + std::to_string(MAX_COLLADA_KEY_WORK);
     }
     return {};
 }
@@ -994,7 +1453,9 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     if (slash == std::string::npos) {
         // Assimp writes these into the first transform step of every node whose id the target contains,
         // whether the node has one or not.
-        if (node_without_transform_) {
+        bool bare = node_without_transform_ || transformless_scenes_.size() > 64;
+        for (const std::string& id : transformless_scenes_) bare = bare || target.find(id) != std::string::npos;
+        if (bare) {
             return where + " targets \"" + target.substr(0, 64) + "\" without a transform step, and a node has none";
         }
         // The morph weights are read by the index of every key time.
@@ -1083,93 +1544,170 @@ std::string ColladaChecker::CheckAngleKeys(Element animation, const Accessor& ti
     return {};
 }
 
-// BuildHierarchy copies every node an <instance_node> names (by id, else by name) below the instancing
-// node, recursively: a node that instances itself recurses without end, and instances of instances
-// multiply.
+// ReadSceneLibrary, ReadSceneNode and ReadScene: the nodes Assimp builds, in document order, with the library
+// of instanceable nodes (visual scenes and the top nodes of <library_nodes>, by id, the last of an id winning)
+// and the root: the visual scene <scene> instances.
+std::size_t ColladaChecker::AddSceneNode(Element element, bool scene)
+{
+    SceneNode node;
+    node.element = element;
+    node.id = element.attribute("id").as_string();
+    node.sid = element.attribute("sid").as_string();
+    // A visual scene without a name is called "Scene", which instances may name.
+    node.name = scene && !element.attribute("name") ? "Scene" : element.attribute("name").as_string();
+    node.scene = scene;
+    scene_nodes_.push_back(std::move(node));
+    return scene_nodes_.size() - 1;
+}
+
+void ColladaChecker::ReadSceneNodes(Element element, std::size_t index)
+{
+    for (Element child = element.first_child(); child; child = child.next_sibling()) {
+        if (Is(child, "node")) {
+            const std::size_t node = AddSceneNode(child, false);
+            scene_nodes_[index].children.push_back(node);
+            ReadSceneNodes(child, node);
+            continue;
+        }
+        SceneNode& node = scene_nodes_[index];
+        for (const char* step : {"lookat", "matrix", "rotate", "scale", "skew", "translate"}) {
+            if (Is(child, step)) node.transformed = true;
+        }
+        if (Is(child, "instance_node")) {
+            // An url without '#' is skipped; "#" alone names the empty id or name.
+            const char* url = child.attribute("url").as_string();
+            if (url[0] == '#') node.instances.emplace_back(url + 1);
+        } else if (Is(child, "instance_geometry") || Is(child, "instance_controller")) {
+            node.geometry.push_back(child);
+        }
+    }
+}
+
+// BuildHierarchy copies every node an <instance_node> names below the instancing node, recursively: a node
+// that reaches itself recurses without end, and instances of instances multiply. Each instance is looked up
+// in the library, else by name or id through the whole tree below the root (FindNode), once per copy.
 std::string ColladaChecker::CheckNodes(Element collada)
 {
-    std::vector<Element> nodes;
-    std::unordered_map<const void*, std::size_t> index_of;
-    std::unordered_map<std::string, std::vector<std::size_t>> named;
-    bool instances = false;
-    ForEachBelow(collada, [&](Element element) {
-        if (!Is(element, "node") && !Is(element, "visual_scene")) return true;
-        index_of[element.internal_object()] = nodes.size();
-        for (const char* key : {"id", "name"}) {
-            if (element.attribute(key)) named[element.attribute(key).as_string()].push_back(nodes.size());
-        }
-        if (element.child("instance_node")) instances = true;
-        bool transformed = false;
-        for (const char* step : {"lookat", "matrix", "rotate", "scale", "skew", "translate"}) {
-            if (element.child(step)) transformed = true;
-        }
-        if (Is(element, "node") && !transformed) node_without_transform_ = true;
-        nodes.push_back(element);
-        return true;
-    });
-    if (!instances) return {};
-
-    // Copies and depth of each node's expanded tree, worked out children first with an explicit stack.
-    constexpr std::uint8_t kOpen = 1;
-    constexpr std::uint8_t kDone = 2;
-    std::vector<std::uint8_t> state(nodes.size(), 0);
-    std::vector<std::uint64_t> copies(nodes.size(), 0);
-    std::vector<std::uint64_t> depth(nodes.size(), 0);
-    const auto for_each_part = [&](std::size_t node, auto&& take) {
-        for (Element child = nodes[node].first_child(); child; child = child.next_sibling()) {
-            if (Is(child, "node")) {
-                if (!take(index_of[child.internal_object()])) return;
-            } else if (Is(child, "instance_node")) {
-                std::string id;
-                if (!LocalReference(child.attribute("url").as_string(), id)) continue;
-                const auto found = named.find(id);
-                if (found == named.end()) continue;
-                for (std::size_t target : found->second) {
-                    if (!take(target)) return;
-                }
+    std::unordered_map<std::string, std::size_t> library;
+    bool rooted = false;
+    for (Element part = collada.first_child(); part; part = part.next_sibling()) {
+        if (Is(part, "library_visual_scenes")) {
+            for (Element scene = part.child("visual_scene"); scene; scene = scene.next_sibling("visual_scene")) {
+                const std::size_t index = AddSceneNode(scene, true);
+                library[scene_nodes_[index].id] = index;
+                ReadSceneNodes(scene, index);
+            }
+        } else if (Is(part, "library_nodes")) {
+            for (Element node = part.child("node"); node; node = node.next_sibling("node")) {
+                const std::size_t index = AddSceneNode(node, false);
+                library[scene_nodes_[index].id] = index;
+                ReadSceneNodes(node, index);
+            }
+        } else if (Is(part, "scene")) {
+            for (Element instance = part.child("instance_visual_scene"); instance;
+                 instance = instance.next_sibling("instance_visual_scene")) {
+                const char* url = instance.attribute("url").as_string();
+                const auto found = url[0] == '#' ? library.find(url + 1) : library.end();
+                if (rooted || found == library.end()) return {};  // Assimp throws
+                root_ = found->second;
+                rooted = true;
             }
         }
-    };
-    const std::uint64_t limit = nodes.size() + MAX_COLLADA_INSTANCED_NODES;
-    for (std::size_t root = 0; root < nodes.size(); ++root) {
-        if (state[root] == kDone) continue;
-        std::vector<std::size_t> stack = {root};
-        while (!stack.empty()) {
-            const std::size_t node = stack.back();
-            if (state[node] == 0) {
-                state[node] = kOpen;
-                std::string problem;
-                for_each_part(node, [&](std::size_t part) {
-                    if (state[part] == kOpen) {
-                        problem = Describe(nodes[part]) + " is instanced inside itself";
-                        return false;
-                    }
-                    if (state[part] == 0) stack.push_back(part);
-                    return true;
-                });
-                if (!problem.empty()) return problem;
+    }
+    if (!rooted) return {};  // Assimp finds no scene
+
+    // FindNode: the first node below the root, in pre-order, whose name or id matches, and how far it looked.
+    root_order_.assign(scene_nodes_.size(), 0);
+    std::vector<std::size_t> stack = {root_};
+    while (!stack.empty()) {
+        const std::size_t node = stack.back();
+        stack.pop_back();
+        root_order_[node] = ++root_nodes_;
+        first_in_root_.emplace(scene_nodes_[node].name, node);
+        first_in_root_.emplace(scene_nodes_[node].id, node);
+        const std::vector<std::size_t>& children = scene_nodes_[node].children;
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    std::vector<std::vector<std::size_t>> parts(scene_nodes_.size());
+    std::vector<std::uint64_t> lookups(scene_nodes_.size(), 0);  // nodes FindNode visits for one copy
+    for (std::size_t node = 0; node < scene_nodes_.size(); ++node) {
+        parts[node] = scene_nodes_[node].children;
+        for (const std::string& name : scene_nodes_[node].instances) {
+            const auto listed = library.find(name);
+            if (listed != library.end()) {
+                parts[node].push_back(listed->second);
                 continue;
             }
-            stack.pop_back();
-            if (state[node] == kDone) continue;
-            std::uint64_t total = 1;
-            std::uint64_t deepest = 0;
-            for_each_part(node, [&](std::size_t part) {
-                total = std::min(total + copies[part], kHuge);
-                deepest = std::max(deepest, depth[part]);
-                return true;
-            });
-            copies[node] = total;
-            depth[node] = deepest + 1;
-            state[node] = kDone;
-            if (total > limit) {
-                return Describe(nodes[node]) + " expands through <instance_node> to more than " + std::to_string(limit) +
-                       " nodes";
+            const auto found = first_in_root_.find(name);
+            lookups[node] += found != first_in_root_.end() ? root_order_[found->second] : root_nodes_;
+            if (found != first_in_root_.end()) parts[node].push_back(found->second);
+        }
+    }
+
+    // Copies and depth of each node's expanded tree, worked out children first with an explicit stack;
+    // the nodes in the order they are finished, which is the order BuildHierarchy first builds their meshes.
+    constexpr std::uint8_t kOpen = 1;
+    constexpr std::uint8_t kDone = 2;
+    std::vector<std::uint8_t> state(scene_nodes_.size(), 0);
+    std::vector<std::uint64_t> copies(scene_nodes_.size(), 0);
+    std::vector<std::uint64_t> depth(scene_nodes_.size(), 0);
+    std::vector<std::size_t> finished;
+    const std::uint64_t limit = scene_nodes_.size() + MAX_COLLADA_INSTANCED_NODES;
+    stack = {root_};
+    while (!stack.empty()) {
+        const std::size_t node = stack.back();
+        if (state[node] == 0) {
+            state[node] = kOpen;
+            // Pushed last to first, so that parts are finished in the order BuildHierarchy builds them.
+            for (auto part = parts[node].rbegin(); part != parts[node].rend(); ++part) {
+                if (state[*part] == kOpen) return Describe(scene_nodes_[*part].element) + " is instanced inside itself";
+                if (state[*part] == 0) stack.push_back(*part);
             }
-            if (depth[node] > MAX_COLLADA_NESTING) {
-                return Describe(nodes[node]) + " nests nodes through <instance_node> deeper than " +
-                       std::to_string(MAX_COLLADA_NESTING) + " levels";
-            }
+            continue;
+        }
+        stack.pop_back();
+        if (state[node] == kDone) continue;
+        std::uint64_t total = 1;
+        std::uint64_t deepest = 0;
+        for (std::size_t part : parts[node]) {
+            total = std::min(total + copies[part], kHuge);
+            deepest = std::max(deepest, depth[part]);
+        }
+        copies[node] = total;
+        depth[node] = deepest + 1;
+        state[node] = kDone;
+        finished.push_back(node);
+        if (total > limit) {
+            return Describe(scene_nodes_[node].element) + " expands through <instance_node> to more than " +
+                   std::to_string(limit) + " nodes";
+        }
+        if (depth[node] > MAX_COLLADA_NODE_DEPTH) {
+            return Describe(scene_nodes_[node].element) + " nests nodes through <instance_node> deeper than " +
+                   std::to_string(MAX_COLLADA_NODE_DEPTH) + " levels";
+        }
+    }
+
+    built_ = finished;
+    // How often each node is copied into the scene: parents before their parts.
+    copies_.assign(scene_nodes_.size(), 0);
+    copies_[root_] = 1;
+    for (auto node = finished.rbegin(); node != finished.rend(); ++node) {
+        for (std::size_t part : parts[*node]) copies_[part] = std::min(copies_[part] + copies_[*node], kHuge);
+    }
+    for (std::size_t node : finished) {
+        AddWork(search_work_, copies_[node], lookups[node]);
+        // CreateAnimation looks every scene node up by the name Assimp gave it: id, else sid, else a
+        // generated one that matches nothing.
+        const SceneNode& self = scene_nodes_[node];
+        if (!self.transformed && self.scene) transformless_scenes_.push_back(self.id);
+        if (!self.transformed && !self.scene) node_without_transform_ = true;
+        const std::string& name = !self.id.empty() ? self.id : self.sid;
+        const auto found = name.empty() ? first_in_root_.end() : first_in_root_.find(name);
+        AddWork(node_lookups_, copies_[node], found != first_in_root_.end() ? root_order_[found->second] : root_nodes_);
+        if (found != first_in_root_.end()) {
+            found_nodes_ = std::min(found_nodes_ + copies_[node], kHuge);
+            std::uint64_t& by_id = found_copies_[scene_nodes_[found->second].id];
+            by_id = std::min(by_id + copies_[node], kHuge);
         }
     }
     return {};
