@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,6 +20,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/internal/PropertyWidths.h"
 
 // Layout, in the byte order of the machine (worker and host are one build on one machine):
 //   "ZOLTREC" u8 version, then items, each a u8 tag and its body, up to the end tag.
@@ -246,17 +246,6 @@ TransformValues ReadTransform(RecordReader& in)
     return values;
 }
 
-// The layouts the clouds' users take for granted: GetNormals() and the renderers read these keys as their
-// types, whatever the buffer holds.
-std::optional<zolt::DataType> TypeOfKnownKey(const std::string& key)
-{
-    if (key == zolt::PointCloud::POSITIONS || key == zolt::PointCloud::NORMALS) return zolt::DataType::Vec3;
-    if (key == zolt::PointCloud::COLORS) return zolt::DataType::Color3f;
-    if (key == zolt::PointCloud::INTENSITIES) return zolt::DataType::Float;
-    if (key == zolt::PointCloud::UVS) return zolt::DataType::Vec2;
-    return std::nullopt;
-}
-
 void WriteCloud(const zolt::PointCloud& cloud, RecordWriter& out)
 {
     const auto& properties = cloud.GetProperties();
@@ -282,11 +271,11 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
     for (std::uint8_t i = 0; i < property_count; ++i) {
         std::string key = in.Text();
         const auto type = in.Value<std::uint8_t>();
-        const std::optional<zolt::DataType> known = TypeOfKnownKey(key);
         // The import makes typed properties only: a raw one could claim any width.
         const bool typed = type >= static_cast<std::uint8_t>(zolt::DataType::Float) &&
                            type <= static_cast<std::uint8_t>(zolt::DataType::Vec4);
-        if (!typed || (known && *known != static_cast<zolt::DataType>(type))) {
+        const std::uint64_t required = zolt::io::internal::RequiredElementSize(key);
+        if (!typed || (required != 0 && zolt::GetDataTypeSize(static_cast<zolt::DataType>(type)) != required)) {
             Refuse("gives point property " + Quoted(key) + " layout " + std::to_string(type) + ", which it cannot have");
         }
         if ((i == 0) != (key == zolt::PointCloud::POSITIONS)) Refuse("holds a point cloud that does not start with its positions");
