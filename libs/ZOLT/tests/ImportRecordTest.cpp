@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "SampleModelsTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 
@@ -31,35 +32,9 @@ namespace fs = std::filesystem;
 
 using ai_utils::ImportedParts;
 
-fs::path FindModels()
-{
-    for (const char* candidate : {"/usr/share/assimp/models", "/usr/share/assimp-testmodels/models",
-                                  "/usr/share/assimp-testmodels"}) {
-        if (fs::is_directory(candidate)) return candidate;
-    }
-    return {};
-}
+fs::path FindModels() { return zolt::testing::FindSampleModels(); }
 
-std::vector<fs::path> SampleFiles(const fs::path& models)
-{
-    static const std::vector<std::string> folders = {"PLY", "OBJ", "Collada", "STL", "FBX", "BVH"};
-    static const std::vector<std::string> extensions = {".ply", ".obj", ".dae", ".stl", ".fbx", ".bvh"};
-    std::vector<fs::path> files;
-    for (const std::string& folder : folders) {
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(models / folder, error)) {
-            std::string extension = entry.path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (entry.is_regular_file() &&
-                std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<fs::path> SampleFiles(const fs::path& models) { return zolt::testing::SampleModelFiles(models, false); }
 
 std::string Write(const ImportedParts& parts)
 {
