@@ -23,9 +23,12 @@ if(NEVO_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${target} PRIVATE zolt)
   endforeach()
-  # The import record reader, fed any bytes; it also writes its seeds from in-process imports.
+  # The import record reader, fed any bytes; it also writes its seeds from in-process imports, so it
+  # compiles the internal import bridge in.
+  file(GLOB zolt_record_fuzzer_bridge CONFIGURE_DEPENDS
+    "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp")
   add_executable(zolt_import_record_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ImportRecordFuzzer.cpp"
-    ${zolt_assimp_bridge_sources})
+    ${zolt_record_fuzzer_bridge})
   target_compile_options(zolt_import_record_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_options(zolt_import_record_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_libraries(zolt_import_record_fuzzer PRIVATE zolt ${zolt_assimp_target} pugixml::pugixml)
