@@ -3,10 +3,12 @@
 # block files (an empty file, point clouds with and without extra properties and a space, a scan, a mesh),
 # built byte by byte from the documented layout. For a model import target ("bvh", "ply", "dae"): the
 # sample models of the assimp-testmodels package, made small enough for the fuzzer to mutate ("obj",
-# "stl" and "fbx" serve the targets that look for Assimp's own faults).
-# Usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx]
+# "stl" and "fbx" serve the targets that look for Assimp's own faults). For the import record target
+# ("record", given the built fuzzer): the records of those sample models' in-process imports, which the
+# fuzzer writes itself, the BVH captures cut as for the BVH target.
+# Usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx|record <record fuzzer>]
 set -euo pipefail
-out="${1:?usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx]}"
+out="${1:?usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx|record <record fuzzer>]}"
 format="${2:-zolt}"
 mkdir -p "$out"
 models=/usr/share/assimp/models
@@ -37,6 +39,16 @@ case "$format" in
       tr -s ' \t\r\n' ' ' < "$f" | sed 's/> </></g' > "$stripped"
       [ "$(wc -c < "$stripped")" -le "$max_model_seed" ] || rm "$stripped"
     done
+    exit 0 ;;
+  record)
+    fuzzer="${3:?usage: fuzz-seeds.sh <output folder> record <record fuzzer>}"
+    captures="$(mktemp -d)"
+    trap 'rm -rf "$captures"' EXIT
+    bash "$0" "$captures" bvh
+    # The other samples where they lie, beside the textures and material libraries they name.
+    mapfile -t inputs < <(find "$models"/PLY "$models"/OBJ "$models"/STL "$models"/Collada "$models"/FBX -type f \
+      \( -iname '*.ply' -o -iname '*.obj' -o -iname '*.stl' -o -iname '*.dae' -o -iname '*.fbx' \) -size -1024k | sort)
+    "$fuzzer" -write_seeds="$out" "${inputs[@]}" "$captures"/*.bvh
     exit 0 ;;
   *) echo "fuzz-seeds.sh: unknown format $format" >&2; exit 2 ;;
 esac

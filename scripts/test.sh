@@ -3,8 +3,8 @@
 # process and every test program but the framework's window tests once more as a whole (CTest's
 # "<program>.whole" tests): the normal build under a virtual X display (GL tests render for real
 # through Mesa), the hosts built against the installed and the embedded tree, then the sanitizer build
-# (assertions on) of the libraries' tests, then short fuzzing sessions of the block file reader and of the
-# model imports.
+# (assertions on) of the libraries' tests, then short fuzzing sessions of the block file reader, of the
+# model imports and of the import record reader.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -45,15 +45,17 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUI
   -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON -DNEVO_BUILD_TESTS=OFF -DNEVO_BUILD_BENCHMARKS=OFF \
   -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
 fuzzed_formats=(bvh ply dae)
-fuzz_targets=(zolt_block_file_fuzzer)
+fuzz_targets=(zolt_block_file_fuzzer zolt_import_record_fuzzer)
 for format in "${fuzzed_formats[@]}"; do fuzz_targets+=("zolt_${format}_import_fuzzer"); done
 cmake --build "$root/build-fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
 fuzz() {
   local target=$1 format=$2 seconds=$3
   shift 3
-  local corpus
+  local corpus seeder=()
   corpus="$(mktemp -d)"
-  "$root/scripts/fuzz-seeds.sh" "$corpus" "$format"
+  # The record target writes its own seeds.
+  if [ "$format" = record ]; then seeder=("$root/build-fuzz/libs/ZOLT/$target"); fi
+  "$root/scripts/fuzz-seeds.sh" "$corpus" "$format" "${seeder[@]}"
   LSAN_OPTIONS=suppressions="$root/libs/ZOLT/fuzz/assimp-leaks.supp" ASAN_OPTIONS=detect_leaks=1 \
     "$root/build-fuzz/libs/ZOLT/$target" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$@" "$corpus"
@@ -63,4 +65,6 @@ fuzz zolt_block_file_fuzzer zolt 20
 for format in "${fuzzed_formats[@]}"; do
   fuzz "zolt_${format}_import_fuzzer" "$format" 15 -max_len=16384
 done
+# What the import worker sends its host: the reader of its answers.
+fuzz zolt_import_record_fuzzer record 15 -max_len=65536
 echo "All tests passed."

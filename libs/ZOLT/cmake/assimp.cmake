@@ -27,6 +27,7 @@ function(zolt_add_assimp_bridge_to_tests)
       "${zolt_assimp_bridge_dir}/internal/BinaryPlyReader.cpp"
       "${zolt_assimp_bridge_dir}/internal/BvhCheck.cpp"
       "${zolt_assimp_bridge_dir}/internal/ColladaCheck.cpp"
+      "${zolt_assimp_bridge_dir}/internal/ImportRecord.cpp"
       "${zolt_assimp_bridge_dir}/internal/MappedFile.cpp"
       "${zolt_assimp_bridge_dir}/internal/PlyCheck.cpp"
       "${zolt_assimp_bridge_dir}/internal/PlyHeader.cpp")

@@ -2,7 +2,7 @@
 # CXX=clang++ -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON). The libraries it calls are instrumented for coverage
 # too, so the fuzzer sees the reader's branches, not only its own. scripts/fuzz-seeds.sh writes the seed
 # corpora; scripts/test.sh runs a short bounded session of each target that has checks of ours in front of
-# Assimp (BVH, PLY, COLLADA). The others serve to find Assimp's own faults.
+# Assimp (BVH, PLY, COLLADA) and of the import record reader. The others serve to find Assimp's own faults.
 option(NEVO_FUZZ "Build the fuzz targets and instrument the libraries for them (clang only)" OFF)
 if(NEVO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -23,4 +23,13 @@ if(NEVO_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${target} PRIVATE zolt)
   endforeach()
+  # The import record reader, fed any bytes; it also writes its seeds from in-process imports, so it
+  # compiles the internal import bridge in.
+  file(GLOB zolt_record_fuzzer_bridge CONFIGURE_DEPENDS
+    "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp")
+  add_executable(zolt_import_record_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ImportRecordFuzzer.cpp"
+    ${zolt_record_fuzzer_bridge})
+  target_compile_options(zolt_import_record_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_options(zolt_import_record_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(zolt_import_record_fuzzer PRIVATE zolt ${zolt_assimp_target} pugixml::pugixml)
 endif()

@@ -16,19 +16,25 @@
 
 namespace zolt_fuzz {
 
-// Writes the input to "/tmp/<prefix>_<process id>.<extension>", the same file for every input of the
-// process (removed when the process exits), and returns its path. The first call also silences the log.
-inline const std::string& WriteInput(const std::uint8_t* data, std::size_t size, const std::string& prefix,
-                                     const std::string& extension)
+// Drops every message logged from now on.
+inline void SilenceLog()
 {
     class SilentHandler : public ulog::LogHandler {
     public:
         void AddMessage(ulog::Type, ulog::Category, const std::string&, const std::string&) override {}
     };
+    ulog::InstallHandler(std::make_shared<SilentHandler>());
+}
+
+// Writes the input to "/tmp/<prefix>_<process id>.<extension>", the same file for every input of the
+// process (removed when the process exits), and returns its path. The first call also silences the log.
+inline const std::string& WriteInput(const std::uint8_t* data, std::size_t size, const std::string& prefix,
+                                     const std::string& extension)
+{
     static const std::string path = "/tmp/" + prefix + "_" + std::to_string(getpid()) + "." + extension;
     // Registered once the path stands, so that the removal runs before the path is destroyed.
     static const bool prepared = [] {
-        ulog::InstallHandler(std::make_shared<SilentHandler>());
+        SilenceLog();
         return std::atexit([] { std::remove(path.c_str()); }) == 0;
     }();
     (void)prepared;

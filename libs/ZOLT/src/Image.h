@@ -12,6 +12,10 @@
 #include "ZOLT/src/Color.h"
 #include "zolt_export.h"
 
+namespace ai_utils {
+class RecordPictures;
+}
+
 namespace zolt {
 
 class ZOLT_EXPORT Image {
@@ -58,6 +62,10 @@ public:
     bool SaveToFile(const std::string& path) const;
 
 private:
+    // The import record carries pictures the import worker decoded to its host, which rebuilds them as
+    // they were.
+    friend class ai_utils::RecordPictures;
+
     // Decodes through an stb reader (FileReader, MemoryReader); `what` names the source in failures.
     // `byte_count` bounds the pixels the header may claim (0: no bound, as for files).
     template <typename Reader>

@@ -14,6 +14,7 @@
 #include <assimp/scene.h>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "SampleModelsTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
@@ -26,35 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FindModels()
-{
-    for (const char* candidate : {"/usr/share/assimp/models", "/usr/share/assimp-testmodels/models",
-                                  "/usr/share/assimp-testmodels"}) {
-        if (fs::is_directory(candidate)) return candidate;
-    }
-    return {};
-}
+fs::path FindModels() { return zolt::testing::FindSampleModels(); }
 
-std::vector<fs::path> SampleFiles(const fs::path& models)
-{
-    static const std::vector<std::string> folders = {"PLY", "OBJ", "Collada", "STL", "FBX", "BVH", "invalid"};
-    static const std::vector<std::string> extensions = {".ply", ".obj", ".dae", ".stl", ".fbx", ".bvh"};
-    std::vector<fs::path> files;
-    for (const std::string& folder : folders) {
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(models / folder, error)) {
-            if (!entry.is_regular_file()) continue;
-            std::string extension = entry.path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<fs::path> SampleFiles(const fs::path& models) { return zolt::testing::SampleModelFiles(models, true); }
 
 // Vertices of every mesh the node tree uses, counted once per use.
 std::uint64_t CountUsedVertices(const aiScene& scene, const aiNode* node)

@@ -510,7 +510,16 @@ TEST_F(BlockFileTest, HostileBodiesAreRefused) {
         {"element size against type", cloud_file(Bytes().U32(1).U64(1).Str("n").U32(2).U64(4).F32(1).U8(0)),
          "Corrupted data. Property 'n' has element size 4 that does not match its data type."},
         {"positions as raw bytes", cloud_file(Bytes().U32(1).U64(1).Str("positions").U32(0).U64(4).F32(1).U8(0)),
-         "Corrupted data. Property 'positions' must hold three floats per point."},
+         "Corrupted data. Property 'positions' must hold 12 bytes per point."},
+        // Typed getters read these keys as their types: a narrower buffer would be read past its end.
+        {"normals as one float", cloud_file(positions(1, 2).Str("normals").U32(1).U64(4).F32(1).F32(2).F32(3).F32(4)
+                                                .U8(0)),
+         "Corrupted data. Property 'normals' must hold 12 bytes per point."},
+        {"colors as raw pairs", cloud_file(positions(1, 2).Str("colors").U32(0).U64(2).F32(1).F32(2).F32(3).U8(0)),
+         "Corrupted data. Property 'colors' must hold 12 bytes per point."},
+        {"uvs as three floats", cloud_file(positions(1, 2).Str("uvs").U32(2).U64(12).F32(1).F32(2).F32(3).F32(4)
+                                               .F32(5).F32(6).U8(0)),
+         "Corrupted data. Property 'uvs' must hold 8 bytes per point."},
         {"key twice", cloud_file(positions(1, 3).Str("k").U32(1).U64(4).Str("k").U32(0).U64(8)
                                      .F32(1).F32(2).F32(3).F32(4).F32(5).F32(6).U8(0)),
          "Corrupted data. Property 'k' is stored twice with different layouts."},

@@ -8,6 +8,7 @@
 #include "Utils/SpaceDefinition.h"
 #include "ZOLT/src/io/DataBlockManager.h"
 #include "ZOLT/src/io/internal/BlockBodyReader.h"
+#include "ZOLT/src/io/internal/PropertyWidths.h"
 #include "ZOLT/src/io/internal/StreamBounds.h"
 
 namespace zolt::io {
@@ -97,8 +98,10 @@ bool PointCloudDataBlock::ImportInternal(std::istream& stream, bool into_scan, s
             return reader.Refuse("Corrupted data. Property '" + header.key + "' has element size " +
                                  std::to_string(header.element_size) + " that does not match its data type.");
         }
-        if (header.key == PointCloud::POSITIONS && header.element_size != sizeof(glm::vec3)) {
-            return reader.Refuse("Corrupted data. Property 'positions' must hold three floats per point.");
+        const std::uint64_t required = internal::RequiredElementSize(header.key);
+        if (required != 0 && header.element_size != required) {
+            return reader.Refuse("Corrupted data. Property '" + header.key + "' must hold " + std::to_string(required) +
+                                 " bytes per point.");
         }
         const std::uint64_t remaining = internal::RemainingBytes(stream);
         if (!internal::Fits(count, header.element_size, remaining) ||

@@ -28,6 +28,7 @@
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -41,19 +42,6 @@ namespace {
 // Smooth normals and vertex joining follow in our own code (JoinAndSmooth): Assimp's steps search space
 // around every vertex and cost many times the reading itself on large scans.
 constexpr unsigned int POST_PROCESSING = aiProcess_Triangulate | aiProcess_OptimizeMeshes;
-
-struct SceneMesh {
-    std::string name;
-    std::uint32_t material_index = 0;
-    Mesh mesh;
-};
-
-struct ScenePointCloud {
-    std::string name;
-    // Kept as the file gives it; point clouds have no material.
-    std::uint32_t material_index = 0;
-    PointCloud cloud;
-};
 
 std::string InvalidIndexMessage(const std::string& what, std::size_t count, std::size_t index)
 {
@@ -127,11 +115,7 @@ struct AssimpImporter::Private {
     // Extension text and directory of the last path.
     std::string extension;
     std::string directory;
-    std::vector<MaterialModel> materials;
-    std::vector<SceneMesh> meshes;
-    std::vector<ScenePointCloud> point_clouds;
-    std::vector<Skeleton> skeletons;
-    std::vector<SkeletonAction> actions;
+    ai_utils::ImportedParts parts;
 
     // The skeletons of the scene, and per skeleton the bone frames its import turned.
     std::vector<ai_utils::BoneTurns> ImportSkeletons(const aiScene& scene);
@@ -194,6 +178,15 @@ bool AssimpImporter::LoadScene(const aiScene& scene, const std::string& path)
 
 bool AssimpImporter::IsLoaded() const { return private_->loaded; }
 
+const ai_utils::ImportedParts& AssimpImporter::GetImportedParts() const { return private_->parts; }
+
+void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::string& path)
+{
+    private_ = std::make_unique<Private>(path);
+    private_->parts = std::move(parts);
+    private_->loaded = true;
+}
+
 bool AssimpImporter::AiImport(const std::string& path)
 {
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
@@ -243,6 +236,7 @@ bool AssimpImporter::AiImport(const std::string& path)
 void AssimpImporter::ConvertScene(const aiScene& scene)
 {
     Private& record = *private_;
+    ai_utils::ImportedParts& parts = record.parts;
     if (file_types::IsOfType(record.extension, file_types::Type::FBX)) record.import_scale = 0.01f;
     const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(record.import_scale));
 
@@ -251,34 +245,34 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
     const auto surfaces = std::count_if(mesh_nodes.begin(), mesh_nodes.end(), [&](const ai_utils::MeshNode& node) {
         return scene.mMeshes[node.mesh_index] != nullptr && ai_utils::HasSurfaceFaces(*scene.mMeshes[node.mesh_index]);
     });
-    record.meshes.reserve(static_cast<std::size_t>(surfaces));
-    record.point_clouds.reserve(mesh_nodes.size() - static_cast<std::size_t>(surfaces));
+    parts.meshes.reserve(static_cast<std::size_t>(surfaces));
+    parts.point_clouds.reserve(mesh_nodes.size() - static_cast<std::size_t>(surfaces));
     for (const ai_utils::MeshNode& mesh_node : mesh_nodes) {
         const aiMesh* ai_mesh = scene.mMeshes[mesh_node.mesh_index];
         if (ai_mesh == nullptr) continue;
         const glm::mat4 transformation = scaling * mesh_node.world;
         if (ai_utils::HasSurfaceFaces(*ai_mesh)) {
-            SceneMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
+            ai_utils::ImportedMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
             entry.mesh.points = std::make_shared<PointCloud>();
             ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
             entry.mesh.triangulation = std::make_shared<Triangulation>();
             ai_utils::ImportMesh(*ai_mesh, *entry.mesh.triangulation);
-            record.meshes.push_back(std::move(entry));
+            parts.meshes.push_back(std::move(entry));
         } else {
-            record.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});
-            ai_utils::ImportPoints(*ai_mesh, transformation, record.point_clouds.back().cloud);
+            parts.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});
+            ai_utils::ImportPoints(*ai_mesh, transformation, parts.point_clouds.back().cloud);
         }
     }
 
     const unsigned int material_count = scene.mMaterials != nullptr ? scene.mNumMaterials : 0;
-    record.materials.resize(material_count);
+    parts.materials.resize(material_count);
     ai_utils::TextureSources textures(record.directory, &scene);
     for (unsigned int i = 0; i < material_count; ++i) {
         if (scene.mMaterials[i] != nullptr) {
-            ai_utils::ImportMaterial(*scene.mMaterials[i], textures, record.materials[i]);
+            ai_utils::ImportMaterial(*scene.mMaterials[i], textures, parts.materials[i]);
         }
     }
-    for (const SceneMesh& entry : record.meshes) {
+    for (const ai_utils::ImportedMesh& entry : parts.meshes) {
         if (entry.material_index >= material_count) {
             ai_utils::ReportWarning("Object \"" + entry.name + "\" names material " +
                                         std::to_string(entry.material_index) + ", but the file holds " +
@@ -313,16 +307,16 @@ std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const 
     const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(import_scale));
     const std::unordered_set<std::string> unturnable = ai_utils::UnevenlyScaledNodes(scene);
     std::vector<ai_utils::BoneTurns> turns(skeleton_nodes.size());
-    skeletons.reserve(skeleton_nodes.size());
+    parts.skeletons.reserve(skeleton_nodes.size());
     for (const auto& [node, world] : skeleton_nodes) {
-        skeletons.emplace_back();
-        Skeleton& skeleton = skeletons.back();
+        parts.skeletons.emplace_back();
+        Skeleton& skeleton = parts.skeletons.back();
         skeleton.SetName(node->mName.C_Str());
         skeleton.root_transform_.Set(scaling * world);
         for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
             if (node->mChildren[i] != nullptr) {
                 ai_utils::AddBones(*node->mChildren[i], true, 0.0f, unturnable, skeleton,
-                                   turns[skeletons.size() - 1]);
+                                   turns[parts.skeletons.size() - 1]);
             }
         }
         skeleton.ApplyCurrentPoseAsBindpose();
@@ -335,30 +329,30 @@ void AssimpImporter::Private::ImportAnimations(const aiScene& scene, const std::
     for (unsigned int i = 0; scene.mAnimations != nullptr && i < scene.mNumAnimations; ++i) {
         if (scene.mAnimations[i] == nullptr) continue;
         const ai_utils::AiAction ai_action(*scene.mAnimations[i]);
-        for (std::size_t s = 0; s < skeletons.size(); ++s) {
-            const Skeleton& skeleton = skeletons[s];
+        for (std::size_t s = 0; s < parts.skeletons.size(); ++s) {
+            const Skeleton& skeleton = parts.skeletons[s];
             if (!ai_action.AppliesTo(skeleton.GetName())) continue;
             SkeletonAction action;
             ai_action.FillSkeletonAction(skeleton, import_scale, action, turns[s]);
-            if (!action.IsEmpty()) actions.push_back(std::move(action));
+            if (!action.IsEmpty()) parts.actions.push_back(std::move(action));
         }
     }
 }
 
-std::size_t AssimpImporter::GetMeshCount() const { return private_->meshes.size(); }
+std::size_t AssimpImporter::GetMeshCount() const { return private_->parts.meshes.size(); }
 
 bool AssimpImporter::GetMesh(Mesh& mesh, std::size_t index) const
 {
     const Private& record = *private_;
-    if (index >= record.meshes.size()) {
-        ulog::Fail(InvalidIndexMessage("mesh", record.meshes.size(), index), "zolt::AssimpImporter::GetMesh");
+    if (index >= record.parts.meshes.size()) {
+        ulog::Fail(InvalidIndexMessage("mesh", record.parts.meshes.size(), index), "zolt::AssimpImporter::GetMesh");
         return false;
     }
-    const SceneMesh& entry = record.meshes[index];
+    const ai_utils::ImportedMesh& entry = record.parts.meshes[index];
     mesh = entry.mesh;
     // A material index the file does not back (reported at load) gets the default material.
-    mesh.material = entry.material_index < record.materials.size()
-                        ? std::make_shared<MaterialModel>(record.materials[entry.material_index])
+    mesh.material = entry.material_index < record.parts.materials.size()
+                        ? std::make_shared<MaterialModel>(record.parts.materials[entry.material_index])
                         : std::make_shared<MaterialModel>();
     return true;
 }
@@ -366,53 +360,54 @@ bool AssimpImporter::GetMesh(Mesh& mesh, std::size_t index) const
 bool AssimpImporter::GetMeshPoints(PointCloud& cloud, std::size_t index) const
 {
     const Private& record = *private_;
-    if (index >= record.meshes.size()) {
-        ulog::Fail(InvalidIndexMessage("mesh", record.meshes.size(), index), "zolt::AssimpImporter::GetMeshPoints");
+    if (index >= record.parts.meshes.size()) {
+        ulog::Fail(InvalidIndexMessage("mesh", record.parts.meshes.size(), index),
+                   "zolt::AssimpImporter::GetMeshPoints");
         return false;
     }
-    const auto& points = record.meshes[index].mesh.points;
+    const auto& points = record.parts.meshes[index].mesh.points;
     cloud = points != nullptr ? *points : PointCloud();
     return true;
 }
 
-std::vector<std::string> AssimpImporter::GetMeshNames() const { return NamesOf(private_->meshes); }
+std::vector<std::string> AssimpImporter::GetMeshNames() const { return NamesOf(private_->parts.meshes); }
 
-std::size_t AssimpImporter::GetPointCloudCount() const { return private_->point_clouds.size(); }
+std::size_t AssimpImporter::GetPointCloudCount() const { return private_->parts.point_clouds.size(); }
 
 bool AssimpImporter::GetPointCloud(PointCloud& cloud, std::size_t index) const
 {
     const Private& record = *private_;
-    if (index >= record.point_clouds.size()) {
-        ulog::Fail(InvalidIndexMessage("point cloud", record.point_clouds.size(), index),
+    if (index >= record.parts.point_clouds.size()) {
+        ulog::Fail(InvalidIndexMessage("point cloud", record.parts.point_clouds.size(), index),
                    "zolt::AssimpImporter::GetPointCloud");
         return false;
     }
-    cloud = record.point_clouds[index].cloud;
+    cloud = record.parts.point_clouds[index].cloud;
     return true;
 }
 
-std::vector<std::string> AssimpImporter::GetPointCloudNames() const { return NamesOf(private_->point_clouds); }
+std::vector<std::string> AssimpImporter::GetPointCloudNames() const { return NamesOf(private_->parts.point_clouds); }
 
-std::size_t AssimpImporter::GetSkeletonCount() const { return private_->skeletons.size(); }
+std::size_t AssimpImporter::GetSkeletonCount() const { return private_->parts.skeletons.size(); }
 
 std::vector<std::string> AssimpImporter::GetSkeletonNames() const
 {
     std::vector<std::string> names;
-    names.reserve(private_->skeletons.size());
-    for (const Skeleton& skeleton : private_->skeletons) names.push_back(skeleton.GetName());
+    names.reserve(private_->parts.skeletons.size());
+    for (const Skeleton& skeleton : private_->parts.skeletons) names.push_back(skeleton.GetName());
     return names;
 }
 
 bool AssimpImporter::GetSkeleton(Skeleton& skeleton, std::size_t index) const
 {
-    if (index >= private_->skeletons.size()) return false;
-    skeleton = private_->skeletons[index];
+    if (index >= private_->parts.skeletons.size()) return false;
+    skeleton = private_->parts.skeletons[index];
     return true;
 }
 
 bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skeleton) const
 {
-    for (const Skeleton& stored : private_->skeletons) {
+    for (const Skeleton& stored : private_->parts.skeletons) {
         if (stored.GetName() == name) {
             skeleton = stored;
             return true;
@@ -423,14 +418,14 @@ bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skelet
 
 bool AssimpImporter::GetAllSkeletonActions(std::vector<SkeletonAction>& out) const
 {
-    out = private_->actions;
+    out = private_->parts.actions;
     return !out.empty();
 }
 
 bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std::vector<SkeletonAction>& out) const
 {
-    out.reserve(out.size() + private_->actions.size());
-    for (const SkeletonAction& action : private_->actions) {
+    out.reserve(out.size() + private_->parts.actions.size());
+    for (const SkeletonAction& action : private_->parts.actions) {
         if (action.skeleton_name == skeleton_name) out.push_back(action);
     }
     out.shrink_to_fit();
@@ -440,7 +435,7 @@ bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std
 bool AssimpImporter::GetSkeletonActionByName(const std::string& skeleton_name, const std::string& action_name,
                                              SkeletonAction& action) const
 {
-    for (const SkeletonAction& stored : private_->actions) {
+    for (const SkeletonAction& stored : private_->parts.actions) {
         if (stored.skeleton_name == skeleton_name && stored.name == action_name) {
             action = stored;
             return true;

@@ -11,6 +11,7 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
+#include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 
 struct aiScene;
 
@@ -32,6 +33,12 @@ public:
     // texture directory and the file type). The scene is only read during the call.
     bool LoadScene(const aiScene& scene, const std::string& path);
     bool IsLoaded() const;
+
+    // What the last load made (empty parts when it failed).
+    const ai_utils::ImportedParts& GetImportedParts() const;
+    // Takes parts made elsewhere (by the import worker) as if the path had been loaded: the importer
+    // is loaded afterwards and hands them out.
+    void SetImportedParts(ai_utils::ImportedParts parts, const std::string& path);
 
     std::size_t GetMeshCount() const;
     // The mesh shares its points and triangulation with the stored mesh and gets its own material copy.

@@ -1,0 +1,228 @@
+// Import record throughput against the physical limit measured in the same run: the parts of a
+// 1M-triangle mesh (500k vertices with normals and uvs) and of a 60-bone capture of 20,000 frames are
+// written and read back in memory and through a pipe (a writer thread, as the import worker is), beside
+// copying the same bytes through the same pipe. Counters give the record's size and the bytes per second.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+
+namespace {
+
+class SilentHandler : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type, ulog::Category, const std::string&, const std::string&) override {}
+};
+
+ai_utils::ImportedParts MeshParts()
+{
+    ai_utils::ImportedParts parts;
+    ai_utils::ImportedMesh mesh;
+    mesh.name = "grid";
+    mesh.mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    zolt::PointCloud& points = *mesh.mesh.points;
+    constexpr std::uint32_t side = 708;  // 708^2 vertices, 2 * 707^2 ~ 1M triangles
+    points.Resize(side * side);
+    points.AddNormals();
+    points.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
+    auto* uvs = points.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+    for (std::uint32_t i = 0; i < points.GetSize(); ++i) {
+        const glm::vec2 uv(static_cast<float>(i % side) / side, static_cast<float>(i / side) / side);
+        points.GetPositions()[i] = glm::vec3(uv, 0.0f);
+        points.GetNormals()[i] = glm::vec3(0.0f, 0.0f, 1.0f);
+        uvs[i] = uv;
+    }
+    auto& faces = mesh.mesh.triangulation->GetFaces();
+    for (std::uint32_t y = 0; y + 1 < side; ++y) {
+        for (std::uint32_t x = 0; x + 1 < side; ++x) {
+            const std::uint32_t i = y * side + x;
+            faces.emplace_back(i, i + 1, i + side);
+            faces.emplace_back(i + 1, i + side + 1, i + side);
+        }
+    }
+    parts.materials.emplace_back();
+    parts.meshes.push_back(std::move(mesh));
+    return parts;
+}
+
+ai_utils::ImportedParts CaptureParts()
+{
+    ai_utils::ImportedParts parts;
+    parts.skeletons.emplace_back();
+    zolt::Skeleton& skeleton = parts.skeletons.back();
+    skeleton.SetName("capture");
+    zolt::SkeletonAction action;
+    action.name = "take";
+    action.skeleton_name = "capture";
+    action.frame_rate = 120.0f;
+    for (int bone = 0; bone < 60; ++bone) {
+        const std::string name = "joint" + std::to_string(bone);
+        if (bone == 0) {
+            skeleton.AddBoneToRoot(name, zolt::BoneTransform());
+        } else {
+            skeleton.AddBone(name, "joint" + std::to_string(bone - 1), zolt::BoneTransform());
+        }
+        auto& rotation = action.bone_channels[name].rotation.keyframes;
+        for (int frame = 0; frame < 20000; ++frame) {
+            rotation.push_back({glm::quat(1.0f, 0.0f, 0.0f, 0.0f), static_cast<float>(frame) / 120.0f});
+        }
+    }
+    parts.actions.push_back(std::move(action));
+    return parts;
+}
+
+const ai_utils::ImportedParts& Parts(int which)
+{
+    static const ai_utils::ImportedParts mesh = MeshParts();
+    static const ai_utils::ImportedParts capture = CaptureParts();
+    return which == 0 ? mesh : capture;
+}
+
+const std::string& Record(int which)
+{
+    static std::string records[2];
+    std::string& record = records[which];
+    if (record.empty()) {
+        ai_utils::WriteImportRecord(Parts(which), [&record](const void* data, std::size_t size) {
+            record.append(static_cast<const char*>(data), size);
+            return true;
+        });
+    }
+    return record;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+class PipeSource : public ai_utils::RecordSource {
+public:
+    explicit PipeSource(int fd) : fd_(fd) {}
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t got = read(fd_, data, size);
+            if (got < 0 && errno == EINTR) continue;
+            return got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void SetBytes(benchmark::State& state, int which)
+{
+    const auto bytes = static_cast<double>(Record(which).size());
+    state.counters["record_MB"] = bytes / 1e6;
+    state.counters["bytes_per_second"] =
+        benchmark::Counter(bytes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_WriteToMemory(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    std::string record;
+    record.reserve(Record(which).size());
+    for (auto _ : state) {
+        record.clear();
+        ai_utils::WriteImportRecord(Parts(which), [&record](const void* data, std::size_t size) {
+            record.append(static_cast<const char*>(data), size);
+            return true;
+        });
+        benchmark::DoNotOptimize(record.data());
+    }
+    SetBytes(state, which);
+}
+
+void BM_ReadFromMemory(benchmark::State& state)
+{
+    ulog::InstallHandler(std::make_shared<SilentHandler>());
+    const int which = static_cast<int>(state.range(0));
+    const std::string& record = Record(which);
+    for (auto _ : state) {
+        ai_utils::ImportedParts parts;
+        if (!ai_utils::ReadImportRecord(record.data(), record.size(), parts).empty()) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(parts.meshes.data());
+    }
+    SetBytes(state, which);
+}
+
+// The worker's path without the spawning: parts written into a pipe by one thread, read into parts by another.
+void BM_ThroughPipe(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    Record(which);
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) state.SkipWithError("no pipe");
+        std::thread writer([&] {
+            ai_utils::WriteImportRecord(Parts(which), [&](const void* data, std::size_t size) {
+                return WriteAll(fds[1], data, size);
+            });
+            close(fds[1]);
+        });
+        PipeSource source(fds[0]);
+        ai_utils::ImportedParts parts;
+        if (!ai_utils::ReadImportRecord(source, parts).empty()) state.SkipWithError("refused");
+        writer.join();
+        close(fds[0]);
+        benchmark::DoNotOptimize(parts.meshes.data());
+    }
+    SetBytes(state, which);
+}
+
+// The floor: the record's bytes copied through a pipe into a buffer of their size.
+void BM_PipeCopyFloor(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const std::string& record = Record(which);
+    std::string target(record.size(), '\0');
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) state.SkipWithError("no pipe");
+        std::thread writer([&] {
+            WriteAll(fds[1], record.data(), record.size());
+            close(fds[1]);
+        });
+        PipeSource source(fds[0]);
+        std::size_t got = 0;
+        while (got < target.size()) {
+            const std::size_t n = source.Read(&target[got], target.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+        writer.join();
+        close(fds[0]);
+        benchmark::DoNotOptimize(target.data());
+    }
+    SetBytes(state, which);
+}
+
+}  // namespace
+
+// Argument 0: the 1M-triangle mesh; 1: the 60-joint capture of 20,000 frames.
+BENCHMARK(BM_WriteToMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFromMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThroughPipe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PipeCopyFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

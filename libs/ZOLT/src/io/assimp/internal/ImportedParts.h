@@ -1,0 +1,40 @@
+#pragma once
+// Everything one import of a model file makes: materials, named meshes and point clouds, skeletons and
+// actions. Held by zolt::AssimpImporter; the import worker sends it to its host as an import record.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ZOLT/src/MaterialModel.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonAction.h"
+
+namespace ai_utils {
+
+struct ImportedMesh {
+    std::string name;
+    // Into ImportedParts::materials; one the file does not back gives the default material.
+    std::uint32_t material_index = 0;
+    // Points and triangulation set; the material comes from material_index when the mesh is handed out.
+    zolt::Mesh mesh;
+};
+
+struct ImportedPointCloud {
+    std::string name;
+    // Kept as the file gives it; point clouds have no material.
+    std::uint32_t material_index = 0;
+    zolt::PointCloud cloud;
+};
+
+struct ImportedParts {
+    std::vector<zolt::MaterialModel> materials;
+    std::vector<ImportedMesh> meshes;
+    std::vector<ImportedPointCloud> point_clouds;
+    std::vector<zolt::Skeleton> skeletons;
+    std::vector<zolt::SkeletonAction> actions;
+};
+
+}  // namespace ai_utils

@@ -1,0 +1,611 @@
+#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Utils/tests/LogTestSupport.h"
+#include "SampleModelsTestSupport.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+
+// The import record round trip over the sample models of Debian's assimp-testmodels package, and the
+// reader's refusal of records that lie.
+namespace {
+
+namespace fs = std::filesystem;
+
+using ai_utils::ImportedParts;
+
+fs::path FindModels() { return zolt::testing::FindSampleModels(); }
+
+std::vector<fs::path> SampleFiles(const fs::path& models) { return zolt::testing::SampleModelFiles(models, false); }
+
+std::string Write(const ImportedParts& parts)
+{
+    std::string bytes;
+    EXPECT_TRUE(ai_utils::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+        return true;
+    }));
+    return bytes;
+}
+
+template <typename T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every value bit for bit (NaN included), capacities too.
+void ExpectSameCloud(const zolt::PointCloud& a, const zolt::PointCloud& b)
+{
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    EXPECT_EQ(a.GetCapacity(), b.GetCapacity());
+    EXPECT_EQ(a.HasSpace(), b.HasSpace());
+    ASSERT_EQ(a.GetProperties().size(), b.GetProperties().size());
+    for (std::size_t i = 0; i < a.GetProperties().size(); ++i) {
+        const zolt::PointCloudProperty& pa = a.GetProperties()[i];
+        const zolt::PointCloudProperty& pb = b.GetProperties()[i];
+        EXPECT_EQ(pa.key, pb.key);
+        EXPECT_EQ(pa.data_type, pb.data_type);
+        ASSERT_EQ(pa.element_size, pb.element_size);
+        const std::size_t bytes = std::size_t{a.GetSize()} * pa.element_size;
+        if (bytes > 0) {
+            EXPECT_EQ(std::memcmp(pa.data, pb.data, bytes), 0) << pa.key;
+        }
+    }
+}
+
+void ExpectSameTransform(const zolt::Transform& a, const zolt::Transform& b)
+{
+    EXPECT_TRUE(SameBits(a.GetPosition(), b.GetPosition()));
+    EXPECT_TRUE(SameBits(a.GetRotation(), b.GetRotation()));
+    EXPECT_TRUE(SameBits(a.GetScaling(), b.GetScaling()));
+    EXPECT_TRUE(SameBits(a.GetMat4(), b.GetMat4()));
+}
+
+void ExpectSameBones(const zolt::Skeleton& a, const zolt::Skeleton& b)
+{
+    ExpectSameTransform(a.root_transform_, b.root_transform_);
+    ASSERT_EQ(a.GetBoneCount(), b.GetBoneCount());
+    const auto roots_a = a.GetRootBones();
+    const auto roots_b = b.GetRootBones();
+    ASSERT_EQ(roots_a.size(), roots_b.size());
+    for (std::size_t i = 0; i < roots_a.size(); ++i) EXPECT_EQ(roots_a[i]->GetId(), roots_b[i]->GetId());
+    for (std::uint32_t id = 0; id < a.GetBoneCount(); ++id) {
+        const zolt::Bone& x = *a.GetBone(id);
+        const zolt::Bone& y = *b.GetBone(id);
+        SCOPED_TRACE(x.GetName());
+        EXPECT_EQ(x.GetName(), y.GetName());
+        EXPECT_EQ(x.GetParent() != nullptr ? x.GetParent()->GetId() : -1u,
+                  y.GetParent() != nullptr ? y.GetParent()->GetId() : -1u);
+        std::vector<std::uint32_t> children_x, children_y;
+        for (const zolt::Bone* child : x.GetChildren()) children_x.push_back(child->GetId());
+        for (const zolt::Bone* child : y.GetChildren()) children_y.push_back(child->GetId());
+        EXPECT_EQ(children_x, children_y);
+        ExpectSameTransform(x.GetTransform(), y.GetTransform());
+        EXPECT_TRUE(SameBits(x.GetLength(), y.GetLength()));
+        EXPECT_TRUE(SameBits(x.GetGlobalTransformHead(), y.GetGlobalTransformHead()));
+        EXPECT_TRUE(SameBits(x.GetGlobalTransformTail(), y.GetGlobalTransformTail()));
+        for (auto property : {zolt::Bone::HeadRadius, zolt::Bone::TailRadius}) {
+            EXPECT_EQ(x.HasProperty(property), y.HasProperty(property));
+            EXPECT_TRUE(SameBits(x.GetProperty(property), y.GetProperty(property)));
+        }
+    }
+}
+
+template <typename Value>
+void ExpectSameTrack(const zolt::Interpolator<Value>& a, const zolt::Interpolator<Value>& b)
+{
+    ASSERT_EQ(a.keyframes.size(), b.keyframes.size());
+    for (std::size_t i = 0; i < a.keyframes.size(); ++i) {
+        EXPECT_TRUE(SameBits(a.keyframes[i].time, b.keyframes[i].time));
+        EXPECT_TRUE(SameBits(a.keyframes[i].value, b.keyframes[i].value));
+    }
+}
+
+void ExpectSamePicture(const std::shared_ptr<const zolt::Image>& a, const std::shared_ptr<const zolt::Image>& b)
+{
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (a == nullptr) return;
+    ASSERT_EQ(a->GetWidth(), b->GetWidth());
+    ASSERT_EQ(a->GetHeight(), b->GetHeight());
+    EXPECT_EQ(a->GetChannelCount(), b->GetChannelCount());
+    for (int y = 0; y < a->GetHeight(); ++y) {
+        for (int x = 0; x < a->GetWidth(); ++x) ASSERT_EQ(a->GetPixel(x, y), b->GetPixel(x, y)) << x << ", " << y;
+    }
+}
+
+void ExpectSameParts(const ImportedParts& a, const ImportedParts& b)
+{
+    ASSERT_EQ(a.materials.size(), b.materials.size());
+    // Pictures shared between materials stay shared.
+    std::map<const zolt::Image*, const zolt::Image*> picture_of;
+    for (std::size_t i = 0; i < a.materials.size(); ++i) {
+        SCOPED_TRACE("material " + std::to_string(i));
+        for (auto slot : {zolt::MaterialColors::Ambient, zolt::MaterialColors::Diffuse, zolt::MaterialColors::Specular}) {
+            EXPECT_EQ(a.materials[i].GetMaterialColor(slot), b.materials[i].GetMaterialColor(slot));
+        }
+        EXPECT_EQ(a.materials[i].GetMaterialShininess(), b.materials[i].GetMaterialShininess());
+        for (auto slot : {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
+                          zolt::MaterialTextures::DisplacementMap}) {
+            EXPECT_EQ(a.materials[i].GetTextureFile(slot), b.materials[i].GetTextureFile(slot));
+            const auto pa = a.materials[i].GetEmbeddedTexture(slot);
+            const auto pb = b.materials[i].GetEmbeddedTexture(slot);
+            ExpectSamePicture(pa, pb);
+            if (pa != nullptr) {
+                const auto known = picture_of.emplace(pa.get(), pb.get()).first;
+                EXPECT_EQ(known->second, pb.get());
+            }
+        }
+    }
+    ASSERT_EQ(a.meshes.size(), b.meshes.size());
+    for (std::size_t i = 0; i < a.meshes.size(); ++i) {
+        SCOPED_TRACE("mesh " + a.meshes[i].name);
+        EXPECT_EQ(a.meshes[i].name, b.meshes[i].name);
+        EXPECT_EQ(a.meshes[i].material_index, b.meshes[i].material_index);
+        ASSERT_NE(b.meshes[i].mesh.points, nullptr);
+        ASSERT_NE(b.meshes[i].mesh.triangulation, nullptr);
+        ExpectSameCloud(*a.meshes[i].mesh.points, *b.meshes[i].mesh.points);
+        const auto& faces_a = a.meshes[i].mesh.triangulation->GetFaces();
+        const auto& faces_b = b.meshes[i].mesh.triangulation->GetFaces();
+        EXPECT_EQ(faces_a, faces_b);
+        EXPECT_EQ(faces_a.capacity(), faces_b.capacity());
+    }
+    ASSERT_EQ(a.point_clouds.size(), b.point_clouds.size());
+    for (std::size_t i = 0; i < a.point_clouds.size(); ++i) {
+        EXPECT_EQ(a.point_clouds[i].name, b.point_clouds[i].name);
+        EXPECT_EQ(a.point_clouds[i].material_index, b.point_clouds[i].material_index);
+        ExpectSameCloud(a.point_clouds[i].cloud, b.point_clouds[i].cloud);
+    }
+    ASSERT_EQ(a.skeletons.size(), b.skeletons.size());
+    for (std::size_t i = 0; i < a.skeletons.size(); ++i) {
+        SCOPED_TRACE("skeleton " + a.skeletons[i].GetName());
+        EXPECT_EQ(a.skeletons[i].GetName(), b.skeletons[i].GetName());
+        ExpectSameBones(a.skeletons[i], b.skeletons[i]);
+        // The bind pose as well.
+        zolt::Skeleton bind_a = a.skeletons[i];
+        zolt::Skeleton bind_b = b.skeletons[i];
+        bind_a.ApplyBindpose();
+        bind_b.ApplyBindpose();
+        ExpectSameBones(bind_a, bind_b);
+    }
+    ASSERT_EQ(a.actions.size(), b.actions.size());
+    for (std::size_t i = 0; i < a.actions.size(); ++i) {
+        const zolt::SkeletonAction& x = a.actions[i];
+        const zolt::SkeletonAction& y = b.actions[i];
+        SCOPED_TRACE("action " + x.name);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.skeleton_name, y.skeleton_name);
+        EXPECT_TRUE(SameBits(x.frame_rate, y.frame_rate));
+        ExpectSameTrack(x.root_rotation, y.root_rotation);
+        ExpectSameTrack(x.root_position, y.root_position);
+        ASSERT_EQ(x.bone_channels.size(), y.bone_channels.size());
+        for (auto cx = x.bone_channels.begin(), cy = y.bone_channels.begin(); cx != x.bone_channels.end(); ++cx, ++cy) {
+            EXPECT_EQ(cx->first, cy->first);
+            ExpectSameTrack(cx->second.rotation, cy->second.rotation);
+            ExpectSameTrack(cx->second.position, cy->second.position);
+            ExpectSameTrack(cx->second.scale, cy->second.scale);
+            ExpectSameTrack(cx->second.length, cy->second.length);
+        }
+    }
+}
+
+// What the sample models hold between them, so that the round trip is known to cover every kind of part.
+struct Seen {
+    bool meshes = false, clouds = false, normals = false, uvs = false, colors = false, texture_files = false,
+         pictures = false, skeletons = false, actions = false;
+};
+
+void Note(const ImportedParts& parts, Seen& seen)
+{
+    const auto note_cloud = [&seen](const zolt::PointCloud& cloud) {
+        seen.normals |= cloud.HasNormals() && cloud.GetSize() > 0;
+        seen.uvs |= cloud.HasProperty(zolt::PointCloud::UVS) && cloud.GetSize() > 0;
+        seen.colors |= cloud.HasColors() && cloud.GetSize() > 0;
+    };
+    for (const auto& mesh : parts.meshes) {
+        seen.meshes |= mesh.mesh.triangulation->GetFaceCount() > 0;
+        note_cloud(*mesh.mesh.points);
+    }
+    for (const auto& cloud : parts.point_clouds) {
+        seen.clouds |= cloud.cloud.GetSize() > 0;
+        note_cloud(cloud.cloud);
+    }
+    for (const auto& material : parts.materials) {
+        seen.texture_files |= !material.GetTextureFile(zolt::MaterialTextures::Diffuse).empty();
+        seen.pictures |= material.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
+    }
+    for (const auto& skeleton : parts.skeletons) seen.skeletons |= skeleton.GetBoneCount() > 1;
+    seen.actions |= !parts.actions.empty();
+}
+
+// A source that hands out a few bytes per call, as a pipe does.
+class TricklingSource : public ai_utils::RecordSource {
+public:
+    TricklingSource(const std::string& bytes, std::size_t step) : bytes_(bytes), step_(step) {}
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        const std::size_t taken = std::min({size, step_, bytes_.size() - position_});
+        std::memcpy(data, bytes_.data() + position_, taken);
+        position_ += taken;
+        return taken;
+    }
+
+private:
+    const std::string& bytes_;
+    std::size_t step_;
+    std::size_t position_ = 0;
+};
+
+TEST(ImportRecordTest, SampleModelsComeBackExactly)
+{
+    const fs::path models = FindModels();
+    if (models.empty()) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    Seen seen;
+    std::size_t loaded = 0;
+    for (const fs::path& file : SampleFiles(models)) {
+        SCOPED_TRACE(file.string());
+        utils::testing::ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        if (!importer.LoadFile(file.string())) continue;
+        ++loaded;
+        const ImportedParts& original = importer.GetImportedParts();
+        Note(original, seen);
+        const std::string record = Write(original);
+        ImportedParts copy;
+        ASSERT_EQ(ai_utils::ReadImportRecord(record.data(), record.size(), copy), "");
+        ExpectSameParts(original, copy);
+        // Read as a pipe gives it, a few bytes at a time.
+        TricklingSource trickle(record, 7);
+        ImportedParts piped;
+        ASSERT_EQ(ai_utils::ReadImportRecord(trickle, piped), "");
+        ExpectSameParts(original, piped);
+
+        // The importer hands out the parts it was given as if it had read the file.
+        zolt::AssimpImporter host;
+        host.SetImportedParts(std::move(copy), file.string());
+        EXPECT_TRUE(host.IsLoaded());
+        EXPECT_EQ(host.GetMeshNames(), importer.GetMeshNames());
+        EXPECT_EQ(host.GetPointCloudNames(), importer.GetPointCloudNames());
+        EXPECT_EQ(host.GetSkeletonNames(), importer.GetSkeletonNames());
+        for (std::size_t i = 0; i < host.GetMeshCount(); ++i) {
+            zolt::Mesh a, b;
+            ASSERT_TRUE(importer.GetMesh(a, i));
+            ASSERT_TRUE(host.GetMesh(b, i));
+            EXPECT_EQ(a.material->GetTextureFile(zolt::MaterialTextures::Diffuse),
+                      b.material->GetTextureFile(zolt::MaterialTextures::Diffuse));
+        }
+    }
+    EXPECT_GE(loaded, 40u);
+    EXPECT_TRUE(seen.meshes && seen.clouds && seen.normals && seen.uvs && seen.colors && seen.texture_files &&
+                seen.pictures && seen.skeletons && seen.actions);
+}
+
+// Records built byte by byte from the layout, so that each case shows which value lies.
+class Bytes {
+public:
+    template <typename T>
+    Bytes& Put(const T& value)
+    {
+        data_.append(reinterpret_cast<const char*>(&value), sizeof(T));
+        return *this;
+    }
+    Bytes& U8(std::uint8_t value) { return Put(value); }
+    Bytes& U16(std::uint16_t value) { return Put(value); }
+    Bytes& U32(std::uint32_t value) { return Put(value); }
+    Bytes& U64(std::uint64_t value) { return Put(value); }
+    Bytes& F32(float value) { return Put(value); }
+    Bytes& Floats(std::initializer_list<float> values)
+    {
+        for (float value : values) F32(value);
+        return *this;
+    }
+    Bytes& Text(const std::string& text)
+    {
+        U32(static_cast<std::uint32_t>(text.size()));
+        data_ += text;
+        return *this;
+    }
+    Bytes& Raw(const std::string& bytes)
+    {
+        data_ += bytes;
+        return *this;
+    }
+    const std::string& Get() const { return data_; }
+
+private:
+    std::string data_;
+};
+
+enum Tag : std::uint8_t { End = 0, Picture = 1, Material = 2, Mesh = 3, Cloud = 4, Skeleton = 5, Action = 6 };
+constexpr std::uint32_t NO_INDEX = 0xFFFFFFFFu;
+constexpr std::uint8_t VEC3 = 2, VEC2 = 3, COLOR3F = 4, FLOAT = 1;
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+Bytes Header() { return Bytes().Raw("ZOLTREC").U8(1); }
+
+// A cloud of three points with positions and normals (the given values for the first normal's x).
+Bytes& ThreePoints(Bytes& b, float normal_x = 0.0f)
+{
+    b.U32(3).U8(2).Text("positions").U8(VEC3).Text("normals").U8(VEC3);
+    b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    return b.Floats({normal_x, 0, 1, 0, 0, 1, 0, 0, 1});
+}
+
+Bytes MeshRecord(std::uint64_t faces, std::vector<std::uint32_t> indices)
+{
+    Bytes b = Header();
+    b.U8(Mesh).Text("m").U32(0);
+    ThreePoints(b).U64(faces);
+    for (std::uint32_t index : indices) b.U32(index);
+    return b.U8(End);
+}
+
+Bytes MaterialRecord(const std::string& file, std::uint32_t picture)
+{
+    Bytes b = Header();
+    b.U8(Picture).U16(1).U16(1).U8(4).U32(0xFF0000FFu);
+    b.U8(Material).U32(0x01020304u).U32(0x05060708u).U32(0x090A0B0Cu).U32(60);
+    b.Text(file).U32(picture).Text("").U32(NO_INDEX).Text("").U32(NO_INDEX);
+    return b.U8(End);
+}
+
+// A root transform as an identity matrix gives it.
+Bytes& IdentityRoot(Bytes& b)
+{
+    b.Floats({0, 0, 0}).Floats({0, 0, 0, 1}).Floats({1, 1, 1});
+    return b.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+}
+
+// Radii, when the bits ask for them, of 0.5.
+Bytes& BoneEntry(Bytes& b, const std::string& name, std::uint32_t parent, std::uint8_t radii = 0)
+{
+    b.Text(name).U32(parent).Floats({0, 1, 0}).Floats({0, 0, 0, 1}).Floats({1, 1, 1}).F32(1.0f).U8(radii);
+    if ((radii & 1) != 0) b.F32(0.5f);
+    if ((radii & 2) != 0) b.F32(0.5f);
+    return b;
+}
+
+Bytes SkeletonRecord(std::uint32_t second_parent, const std::string& second_name = "b", std::uint8_t radii = 0)
+{
+    Bytes b = Header();
+    b.U8(Skeleton).Text("s");
+    IdentityRoot(b).U32(2);
+    BoneEntry(b, "a", NO_INDEX);
+    BoneEntry(b, second_name, second_parent, radii);
+    return b.U8(End);
+}
+
+// An action with one bone channel whose position keys are at the given times.
+Bytes ActionRecord(float frame_rate, std::vector<float> times, const std::string& second_channel = "")
+{
+    Bytes b = Header();
+    b.U8(Action).Text("walk").Text("s").F32(frame_rate);
+    b.U64(0).U64(0);  // root tracks
+    b.U32(second_channel.empty() ? 1 : 2).Text("a");
+    b.U64(0).U64(times.size());
+    for (float time : times) b.Floats({0, 0, 0}).F32(time);
+    b.U64(0).U64(0);
+    if (!second_channel.empty()) b.Text(second_channel).U64(0).U64(0).U64(0).U64(0);
+    return b.U8(End);
+}
+
+std::string Read(const std::string& record, ImportedParts& parts)
+{
+    return ai_utils::ReadImportRecord(record.data(), record.size(), parts);
+}
+
+TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
+{
+    const Bytes cases[] = {MeshRecord(1, {0, 1, 2}), MaterialRecord("", 0), SkeletonRecord(0, "b", 3),
+                           ActionRecord(30.0f, {0.0f, 1.0f, 1.0f, INFINITY})};
+    for (const Bytes& record : cases) {
+        ImportedParts parts;
+        EXPECT_EQ(Read(record.Get(), parts), "");
+    }
+    ImportedParts parts;
+    ASSERT_EQ(Read(SkeletonRecord(0, "b", 3).Get(), parts), "");
+    const zolt::Bone* bone = parts.skeletons.at(0).GetBone("b");
+    ASSERT_NE(bone, nullptr);
+    EXPECT_EQ(bone->GetParent()->GetName(), "a");
+    EXPECT_TRUE(bone->HasProperty(zolt::Bone::HeadRadius));
+    ASSERT_EQ(Read(MaterialRecord("", 0).Get(), parts), "");
+    const auto picture = parts.materials.at(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetPixel(0, 0), zolt::Color4b(0xFF, 0, 0, 0xFF));
+    EXPECT_EQ(parts.materials[0].GetMaterialColor(zolt::MaterialColors::Ambient), zolt::Color4b(4, 3, 2, 1));
+}
+
+TEST(ImportRecordTest, RecordCutAnywhereIsRefused)
+{
+    const Bytes records[] = {MeshRecord(1, {0, 1, 2}), MaterialRecord("", 0), SkeletonRecord(0, "b", 3),
+                             ActionRecord(30.0f, {0.0f, 1.0f})};
+    for (const Bytes& record : records) {
+        const std::string& bytes = record.Get();
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            ImportedParts parts;
+            const std::string problem = ai_utils::ReadImportRecord(bytes.data(), size, parts);
+            ASSERT_EQ(problem, "the model reader's answer is cut short") << "at " << size;
+            EXPECT_TRUE(parts.meshes.empty() && parts.materials.empty() && parts.skeletons.empty() &&
+                        parts.actions.empty());
+        }
+    }
+}
+
+TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
+{
+    const std::string fifo = (fs::path(::testing::TempDir()) / "import_record_fifo").string();
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string record;
+        const char* problem;  // empty: the record reads
+    };
+    Bytes unknown_layout = Header();
+    unknown_layout.U8(Cloud).Text("c").U32(0).U32(1).U8(1).Text("positions").U8(FLOAT).U8(End);
+    Bytes raw_property = Header();
+    raw_property.U8(Cloud).Text("c").U32(0).U32(0).U8(2).Text("positions").U8(VEC3).Text("x").U8(0).U8(End);
+    Bytes normals_as_floats = Header();
+    normals_as_floats.U8(Cloud).Text("c").U32(0).U32(0).U8(2).Text("positions").U8(VEC3).Text("normals").U8(FLOAT);
+    Bytes colors_as_uvs = Header();
+    colors_as_uvs.U8(Cloud).Text("c").U32(0).U32(0).U8(2).Text("positions").U8(VEC3).Text("colors").U8(VEC2);
+    Bytes uvs_first = Header();
+    uvs_first.U8(Cloud).Text("c").U32(0).U32(0).U8(1).Text("uvs").U8(VEC2).U8(End);
+    Bytes twice = Header();
+    twice.U8(Cloud).Text("c").U32(0).U32(0).U8(3).Text("positions").U8(VEC3).Text("colors").U8(COLOR3F);
+    twice.Text("colors").U8(COLOR3F).U8(End);
+    Bytes no_properties = Header();
+    no_properties.U8(Cloud).Text("c").U32(0).U32(0).U8(0).U8(End);
+    Bytes nan_normal = Header();
+    nan_normal.U8(Cloud).Text("c").U32(0);
+    ThreePoints(nan_normal, NaN).U8(End);
+    Bytes infinite_normal = Header();
+    infinite_normal.U8(Cloud).Text("c").U32(0);
+    ThreePoints(infinite_normal, INFINITY).U8(End);
+    Bytes nan_position = Header();
+    nan_position.U8(Cloud).Text("c").U32(7).U32(1).U8(1).Text("positions").U8(VEC3).Floats({NaN, 0, 0}).U8(End);
+    Bytes long_name = Header();
+    long_name.U8(Mesh).U32(0xFFFFFFFFu);
+    Bytes empty_picture = Header();
+    empty_picture.U8(Picture).U16(0).U16(5).U8(4).U8(End);
+    Bytes huge_picture = Header();
+    huge_picture.U8(Picture).U16(65535).U16(65535).U8(4).U8(End);
+    Bytes five_channels = Header();
+    five_channels.U8(Picture).U16(1).U16(1).U8(5).U32(0).U8(End);
+    Bytes many_faces = Header();
+    many_faces.U8(Mesh).Text("m").U32(0);
+    ThreePoints(many_faces).U64(std::uint64_t{1} << 40);
+    const Case cases[] = {
+        {"sound mesh", MeshRecord(1, {0, 1, 2}).Get(), ""},
+        {"material index past the materials is kept, as the import keeps it", MeshRecord(0, {}).Get(), ""},
+        {"NaN position kept, as a file may give it", nan_position.Get(), ""},
+        {"wrong magic", Bytes().Raw("ZOLTRED").U8(1).U8(End).Get(), "is not an import record"},
+        {"other version", Bytes().Raw("ZOLTREC").U8(2).U8(End).Get(), "is an import record of version 2, not 1"},
+        {"unknown tag", Header().U8(9).Get(), "holds a part of unknown kind 9"},
+        {"bytes after the end", Header().U8(End).U8(0).Get(), "has 1 bytes after its end"},
+        {"vertex index past the vertices", MeshRecord(1, {0, 1, 3}).Get(),
+         "names a vertex past the 3 vertices of mesh \"m\""},
+        {"face repeating a vertex", MeshRecord(1, {0, 2, 0}).Get(), "holds a face repeating a vertex in mesh \"m\""},
+        {"face count beyond a mesh", many_faces.Get(), "gives mesh \"m\" more faces than a mesh holds"},
+        {"face count lying high", MeshRecord(2, {0, 1, 2}).Get(), "is cut short"},
+        {"positions as floats", unknown_layout.Get(), "gives point property \"positions\" layout 1, which it cannot have"},
+        {"raw property", raw_property.Get(), "gives point property \"x\" layout 0, which it cannot have"},
+        {"normals as floats", normals_as_floats.Get(), "gives point property \"normals\" layout 1, which it cannot have"},
+        {"colors as uvs", colors_as_uvs.Get(), "gives point property \"colors\" layout 3, which it cannot have"},
+        {"cloud without positions first", uvs_first.Get(), "holds a point cloud that does not start with its positions"},
+        {"property twice", twice.Get(), "gives point property \"colors\" twice"},
+        {"no properties", no_properties.Get(), "gives a point cloud 0 properties"},
+        {"NaN normal", nan_normal.Get(), "holds a normal that is not a finite vector"},
+        {"infinite normal", infinite_normal.Get(), "holds a normal that is not a finite vector"},
+        {"name longer than any", long_name.Get(), "holds a name of 4294967295 bytes"},
+        {"picture without pixels", empty_picture.Get(), "holds a picture of 0 x 5 pixels and 4 channels"},
+        {"picture past the decoder's limit", huge_picture.Get(), "holds a picture of 65535 x 65535 pixels and 4 channels"},
+        {"picture of five channels", five_channels.Get(), "holds a picture of 1 x 1 pixels and 5 channels"},
+        {"material naming a missing picture", MaterialRecord("", 1).Get(), "holds a material naming picture 1 of 1"},
+        {"texture name with NUL", MaterialRecord(std::string("a.png\0.jpg", 10), NO_INDEX).Get(),
+         "holds a texture file name with a NUL character"},
+        {"texture naming a FIFO is dropped", MaterialRecord(fifo, NO_INDEX).Get(), ""},
+        {"parent after its child", SkeletonRecord(1).Get(), "gives bone \"b\" parent 1, which does not come before it"},
+        {"parent far past the bones", SkeletonRecord(7).Get(), "gives bone \"b\" parent 7, which does not come before it"},
+        {"bone named twice", SkeletonRecord(0, "a").Get(), "names bone \"a\" twice in skeleton \"s\""},
+        {"unknown bone property", SkeletonRecord(0, "b", 4).Get(), "gives bone \"b\" unknown properties"},
+        {"keys out of order", ActionRecord(30.0f, {0.0f, 2.0f, 1.0f}).Get(), "holds animation keys out of time order"},
+        {"key at NaN", ActionRecord(30.0f, {0.0f, NaN}).Get(), "holds animation keys out of time order"},
+        {"first key at NaN", ActionRecord(30.0f, {NaN}).Get(), "holds animation keys out of time order"},
+        {"no frame rate", ActionRecord(0.0f, {}).Get(), "holds an animation without a usable frame rate"},
+        {"NaN frame rate", ActionRecord(NaN, {}).Get(), "holds an animation without a usable frame rate"},
+        {"infinite frame rate", ActionRecord(INFINITY, {}).Get(), "holds an animation without a usable frame rate"},
+        {"channel twice", ActionRecord(30.0f, {}, "a").Get(), "gives bone \"a\" two channels in one animation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        utils::testing::ScopedLogCapture capture;
+        ImportedParts parts;
+        const std::string problem = Read(c.record, parts);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_EQ(problem, std::string("the model reader's answer ") + c.problem);
+            EXPECT_TRUE(parts.meshes.empty() && parts.point_clouds.empty() && parts.materials.empty() &&
+                        parts.skeletons.empty() && parts.actions.empty());
+        }
+    }
+    // The FIFO is named by no material, and said so.
+    utils::testing::ScopedLogCapture capture;
+    ImportedParts parts;
+    ASSERT_EQ(Read(MaterialRecord(fifo, NO_INDEX).Get(), parts), "");
+    EXPECT_EQ(parts.materials.at(0).GetTextureFile(zolt::MaterialTextures::Diffuse), "");
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].type, ulog::Type::Warning);
+    std::remove(fifo.c_str());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IMPORT_RECORD_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMPORT_RECORD_UNDER_ASAN 1
+#endif
+#endif
+
+#ifndef IMPORT_RECORD_UNDER_ASAN
+// Reads each record with an address space that ends 64 MB past what the process uses; the number of
+// records not refused as cut short.
+int FailuresWithinLittleMemory(const std::vector<std::string>& records)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{used + (64u << 20), used + (64u << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return -1;
+    int failures = 0;
+    for (const std::string& record : records) {
+        ImportedParts parts;
+        if (Read(record, parts) != "the model reader's answer is cut short") ++failures;
+    }
+    return failures;
+}
+#endif
+
+// Counts claiming far more than the bytes that follow: the reader stops when the bytes do, having taken
+// memory only for what arrived. Run in a child whose address space ends 64 MB past what it uses, where a
+// reader that believed any of these counts would fail to allocate or die.
+TEST(ImportRecordDeathTest, CountsBeyondTheBytesTakeNoMemory)
+{
+#ifdef IMPORT_RECORD_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reserves address space beyond any limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string points = Header().U8(Cloud).Text("c").U32(0).U32(0xFFFFFFFFu).U8(3).Text("positions").U8(VEC3)
+                                   .Text("normals").U8(VEC3).Text("colors").U8(COLOR3F).Floats({1, 2, 3}).Get();
+    const std::string faces = Header().U8(Mesh).Text("m").U32(0).U32(3).U8(1).Text("positions").U8(VEC3)
+                                  .Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).U64(0x55555555u).U32(0).Get();
+    const std::string keys = Header().U8(Action).Text("a").Text("s").F32(1.0f).U64(std::uint64_t{1} << 40).Get();
+    const std::string pixels = Header().U8(Picture).U16(8192).U16(8192).U8(4).U32(0).Get();
+    const std::string text = Header().U8(Mesh).U32(1u << 20).Raw("abc").Get();
+    const std::string bones = Header().U8(Skeleton).Text("s").Floats({0, 0, 0, 0, 0, 0, 1, 1, 1, 1})
+                                  .Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}).U32(0xFFFFFFFFu).Get();
+    const std::vector<std::string> records = {points, faces, keys, pixels, text, bones};
+    EXPECT_EXIT(std::exit(FailuresWithinLittleMemory(records)), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+}  // namespace
