@@ -24,7 +24,8 @@ if(NEVO_BUILD_TESTS)
   nevo_add_tests(viewer_tests DIR "${CMAKE_CURRENT_SOURCE_DIR}/viewer_tests" LIBS utils PkgConfig::VIEWER_STB glm::glm
     LABELS gl)
   if(TARGET viewer_tests)
-    target_compile_definitions(viewer_tests PRIVATE VIEWER_BINARY="$<TARGET_FILE:viewer>")
+    target_compile_definitions(viewer_tests PRIVATE VIEWER_BINARY="$<TARGET_FILE:viewer>"
+                                                    VIEWER_ASSET_DIR="${PROJECT_SOURCE_DIR}/assets")
     add_dependencies(viewer_tests viewer)
   endif()
 endif()

@@ -439,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ViewerEndedBySignal,
 // A copy of the viewer's assets whose first font is a FIFO that nobody writes: the skin's reader opens
 // it and waits for good. The other entries are links to the real ones.
 fs::path AssetsWithAFontThatBlocks(const fs::path& where) {
-    const fs::path real = fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    // Not from __FILE__: a compiler cache may hand the compiler a path relative to the build folder.
+    const fs::path real = VIEWER_ASSET_DIR;
     const fs::path copy = where / "assets";
     fs::create_directories(copy);
     for (const auto& entry : fs::directory_iterator(real)) {

@@ -20,6 +20,7 @@
 #include "NEVO/WindowManager.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/FrameClock.h"
+#include "NEVO/internal/MetResources.h"
 #include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/SeparatorLines.h"
 #include "NEVO/internal/SettingsFile.h"
@@ -287,22 +288,26 @@ bool Engine::Initialize(const std::string& lookPath) {
     d.generalOptions = std::make_unique<GeneralOptions>(std::move(optionTargets), generalLook);
     d.generalOptions->Load();
 
-    std::vector<ViewareaLook> storedViews = d.viewControl->LoadViewLayout(&d.refusedCameras);
-    if (!storedViews.empty() && !IsUsableInWindow(storedViews, *d.generalOptions, *d.window)) {
-        storedViews.clear();
-        d.refusedCameras.clear();
+    ViewControl::StoredLayout stored = ViewControl::LoadStoredLayout();
+    if (!stored.views.empty() && !IsUsableInWindow(stored.views, *d.generalOptions, *d.window)) {
+        stored = ViewControl::StoredLayout();
     }
-    d.viewLayoutRestored = !storedViews.empty();
+    d.refusedCameras = std::move(stored.refusedCameras);
+    d.viewLayoutRestored = !stored.views.empty();
     if (d.viewLayoutRestored) {
         // A resource the stored view never met (a part the file gained since, or one named otherwise
         // then) is shown as the look has it; the user's choices for the others stay.
-        for (std::size_t i = 0; i < storedViews.size() && i < views.size(); ++i) {
-            storedViews[i].AdoptUnmetResources(views[i]);
+        for (std::size_t i = 0; i < stored.views.size(); ++i) {
+            internal::AdoptUnmetResources(stored.views[i], stored.hidden[i], i < views.size() ? &views[i] : nullptr);
         }
-        views = std::move(storedViews);
+        views = std::move(stored.views);
     }
     d.generalOptions->ReshapeViewLooks(views);
     d.viewControl->ApplyViewLayout(views);
+    if (stored.earlierForm) {
+        // Written again in the current form, with what the views met beside it.
+        d.viewControl->MarkLayoutChanged();
+    }
 
     BuildSeparatorLines(views);
     OnWindowResize(static_cast<int>(d.window->GetWidth()), static_cast<int>(d.window->GetHeight()));

@@ -20,6 +20,7 @@
 #include "NEVO/gui/GuiViewareaOptions.h"
 #include "NEVO/internal/EngineLink.h"
 #include "NEVO/internal/LayoutText.h"
+#include "NEVO/internal/MetResources.h"
 #include "NEVO/internal/PendingSaves.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/internal/SettingsFile.h"
@@ -48,6 +49,10 @@ Engine& OwningEngine() {
 // Through the engine link: the stored layout is also read while no engine runs.
 std::string LayoutPath() {
     return internal::IntermediateDirectory() + LAYOUT_FILE;
+}
+
+std::string MetResourcesPath() {
+    return internal::IntermediateDirectory() + internal::MET_RESOURCES_FILE;
 }
 
 // The smallest record a view can take in the layout file: one without resource looks.
@@ -236,17 +241,23 @@ void ViewControl::AddLights() {
 }
 
 std::vector<ViewareaLook> ViewControl::LoadViewLayout(std::vector<bool>* refusedCameras) {
+    StoredLayout stored = LoadStoredLayout();
     if (refusedCameras) {
-        refusedCameras->clear();
+        *refusedCameras = std::move(stored.refusedCameras);
     }
+    return std::move(stored.views);
+}
+
+ViewControl::StoredLayout ViewControl::LoadStoredLayout() {
     const char* caller = "nevo::ViewControl::LoadViewLayout";
+    StoredLayout stored;
     std::ifstream file;
     if (!internal::OpenSettingsFile(LayoutPath(), file, caller)) {
-        return {};
+        return stored;
     }
     std::uint64_t count = 0;
     if (!internal::ReadField(file, count)) {
-        return {};
+        return stored;
     }
     // The count comes from outside: it must fit the bytes that follow before anything is allocated.
     const std::uint64_t remaining = RemainingBytes(file);
@@ -254,22 +265,38 @@ std::vector<ViewareaLook> ViewControl::LoadViewLayout(std::vector<bool>* refused
         ulog::Fail("\"" + LayoutPath() + "\" claims " + std::to_string(count) + " views in " +
                        std::to_string(remaining) + " bytes; the stored view layout is ignored.",
                    caller);
-        return {};
+        return stored;
     }
     std::vector<ViewareaLook> looks(static_cast<std::size_t>(count));
+    std::vector<internal::HiddenResources> hidden(looks.size());
+    bool earlierForm = false;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        if (!internal::ReadStoredViewRecord(file, looks[i], hidden[i], earlierForm)) {
+            return stored;
+        }
+    }
+    // A layout in the earlier form lists what its views met itself; one in the current form has it beside.
+    if (!earlierForm) {
+        const std::string metPath = MetResourcesPath();
+        std::ifstream metFile;
+        if (internal::OpenSettingsFile(metPath, metFile, caller)) {
+            if (auto met = internal::ReadMetResources(metFile, looks, metPath)) {
+                std::move(met->begin(), met->end(), hidden.begin());
+            }
+        }
+    }
     std::vector<bool> refused(looks.size(), false);
     for (std::size_t i = 0; i < looks.size(); ++i) {
-        if (!looks[i].Import(file)) {
-            return {};
-        }
         refused[i] = ResetDamagedFields(looks[i], i);
     }
     CapViewCount(looks, caller);
-    if (refusedCameras) {
-        refused.resize(looks.size());
-        *refusedCameras = std::move(refused);
-    }
-    return looks;
+    refused.resize(looks.size());
+    hidden.resize(looks.size());
+    stored.views = std::move(looks);
+    stored.refusedCameras = std::move(refused);
+    stored.hidden = std::move(hidden);
+    stored.earlierForm = earlierForm;
+    return stored;
 }
 
 void ViewControl::ApplyViewLayout(const std::vector<ViewareaLook>& requested) {
@@ -362,12 +389,21 @@ void ViewControl::SaveViewLayout() {
         return;
     }
     std::vector<ViewareaLook> looks = GetViewLayout();
-    internal::SaveSettingsFile(LayoutPath(), "nevo::ViewControl::SaveViewLayout", [&looks](std::ostream& file) {
+    std::vector<std::vector<ResourceLook>> unshown;
+    for (const auto& viewarea : viewareas_) {
+        unshown.push_back(viewarea->GetUnshownResources());
+    }
+    const char* caller = "nevo::ViewControl::SaveViewLayout";
+    internal::SaveSettingsFile(LayoutPath(), caller, [&looks](std::ostream& file) {
         internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
         for (ViewareaLook& look : looks) {
             look.Export(file);
         }
     });
+    // Beside the layout, tied to it by the views' resource looks: a layout written without it (a failed
+    // write, another program) finds it no longer matching.
+    internal::SaveSettingsFile(MetResourcesPath(), caller,
+                               [&](std::ostream& file) { internal::WriteMetResources(file, looks, unshown); });
     layoutChanged_ = false;
 }
 

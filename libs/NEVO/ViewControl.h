@@ -57,10 +57,22 @@ public:
     // refusedCameras, when given, gets one flag per returned view: whether its camera or clipping planes
     // were refused.
     static std::vector<ViewareaLook> LoadViewLayout(std::vector<bool>* refusedCameras = nullptr);
+    // The stored layout as LoadViewLayout reads it, with what its views met ("viewareas.met.bin").
+    struct StoredLayout {
+        std::vector<ViewareaLook> views;
+        std::vector<bool> refusedCameras;
+        // Per view, the resources it met and does not show; none where not known: the met file was
+        // missing, damaged or of another layout.
+        std::vector<std::optional<std::vector<ResourceLook>>> hidden;
+        // A record was in the earlier build's form: the layout is to be written again.
+        bool earlierForm = false;
+    };
+    static StoredLayout LoadStoredLayout();
     // Kept views only move; new views are made from their looks; views beyond the list are removed.
     void ApplyViewLayout(const std::vector<ViewareaLook>& looks);
     std::vector<ViewareaLook> GetViewLayout() const;
-    // Writes "viewareas.bin" now when the layout changed since the last write.
+    // Writes "viewareas.bin", and beside it what the views met, now when the layout changed since the
+    // last write.
     void SaveViewLayout();
     // The layout is written once it has rested (the engine's pending saves), at the end of a drag or at exit.
     void MarkLayoutChanged();

@@ -190,18 +190,27 @@ ViewareaLook Viewarea::GetLook() const {
             look.resourceLooks.push_back(resourceLook);
         }
     });
-    if (const ResourceRegistry* registry = internal::Registry()) {
-        for (const ResourceId& id : registry->GetResourceIds()) {
-            if (gadgetManager_->HasGadget(id)) continue;
-            ResourceLook hidden;
-            hidden.id = AsReadBack(id);
-            hidden.displayMode = ResourceLook::NO_ROLE;
-            hidden.guiEnabled = guiDisabled.count(id) == 0;
-            hidden.selectEnabled = selectionDisabled.count(id) == 0;
-            look.resourceLooks.push_back(std::move(hidden));
-        }
-    }
     return look;
+}
+
+std::vector<ResourceLook> Viewarea::GetUnshownResources() const {
+    std::vector<ResourceLook> unshown;
+    const ResourceRegistry* registry = internal::Registry();
+    if (!registry) {
+        return unshown;
+    }
+    const std::set<ResourceId>& guiDisabled = sidebar_->GetGuiDisabled();
+    const std::set<ResourceId>& selectionDisabled = sidebar_->GetSelectionDisabled();
+    for (const ResourceId& id : registry->GetResourceIds()) {
+        if (gadgetManager_->HasGadget(id)) continue;
+        ResourceLook hidden;
+        hidden.id = AsReadBack(id);
+        hidden.displayMode = ResourceLook::NO_ROLE;
+        hidden.guiEnabled = guiDisabled.count(id) == 0;
+        hidden.selectEnabled = selectionDisabled.count(id) == 0;
+        unshown.push_back(std::move(hidden));
+    }
+    return unshown;
 }
 
 void Viewarea::SetPosition(const CompositePosition& position) {

@@ -50,10 +50,12 @@ public:
     // Once, right after creation: subscribes to the resource notifications and applies every setting.
     void ApplyLook(ViewareaLook look);
     // Every shown resource is listed: the active one to be selected again, the others permanent; one that
-    // is both is listed twice, permanent first. Every other resource of the registry follows without a
-    // role, in the registry's order: the view has met it and does not show it (the user hid it, or its
-    // look gave it no role), which the next start tells from a resource the view has never met.
+    // is both is listed twice, permanent first.
     ViewareaLook GetLook() const;
+    // Every other resource of the registry, in the registry's order, without a role and with its panel
+    // and selection switches: the view has met it and does not show it (the user hid it, or its look gave
+    // it no role), which the next start tells from a resource the view has never met.
+    std::vector<ResourceLook> GetUnshownResources() const;
     void SetPosition(const CompositePosition& position);
     void SetSize(const CompositeSize& size);
 

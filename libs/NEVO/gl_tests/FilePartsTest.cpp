@@ -89,12 +89,12 @@ protected:
     void TearDown() override { Terminate(); }
 
     // One view that shows every part permanently and, as a file viewer does, selects the first at
-    // start; the sidebar shows when asked.
-    void Start(bool sidebar) {
+    // start; the sidebar shows when asked, and the part withoutPanel (if any) gets no settings panel.
+    void Start(bool sidebar, int withoutPanel = -1) {
         std::string units;
-        for (const char* part : PARTS) {
-            units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"MeshResource:" + part +
-                     "\", \"permanent\": true}";
+        for (int i = 0; i < 3; ++i) {
+            units += std::string(units.empty() ? "" : ", ") + "{\"id\": \"MeshResource:" + PARTS[i] +
+                     "\", \"permanent\": true" + (i == withoutPanel ? ", \"gui-enabled\": false}" : "}");
         }
         units += std::string(", {\"id\": \"MeshResource:") + PARTS[0] + "\", \"auto-select\": true}";
         const std::string path = state.Path() + "look.json";
@@ -279,6 +279,26 @@ TEST_F(FilePartsTest, PickingEachPartInTheInspectorHidesNoneAlsoAfterARestart) {
         ASSERT_NO_FATAL_FAILURE(PickInInspector(pick));
         ExpectEveryPartShown();
     }
+}
+
+// A part hidden in a run keeps its look's panel switch off in the next: what the view met is stored
+// with its switches, and the look's entry for a part the view met does not apply again.
+TEST_F(FilePartsTest, AHiddenPartKeepsItsPanelSwitchOffAcrossARestart) {
+    const bool firstRun = RunFirst([this] {
+        ASSERT_NO_FATAL_FAILURE(Start(true, 1));
+        AddParts();
+        ASSERT_EQ(view->GetSidebar()->GetGuiDisabled().count(Part(1)), 1u);
+        // As the sidebar does when the user picks another part in the place of one it does not pin.
+        view->GetGadgetManager()->Remove(Part(1));
+        ExpectHues({Hue::Red, Hue::None, Hue::Blue});
+    });
+    ASSERT_TRUE(firstRun) << "the first run failed";
+
+    ASSERT_NO_FATAL_FAILURE(Start(true, 1));
+    AddParts();
+    ExpectHues({Hue::Red, Hue::None, Hue::Blue});
+    EXPECT_FALSE(view->GetGadgetManager()->HasGadget(Part(1)));
+    EXPECT_EQ(view->GetSidebar()->GetGuiDisabled().count(Part(1)), 1u) << "the panel switch came back on";
 }
 
 }  // namespace

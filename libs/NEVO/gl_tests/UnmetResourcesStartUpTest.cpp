@@ -1,7 +1,8 @@
 // Start-up with a stored view layout and a look that names resources the stored view never met (a file
 // that gained parts, or one opened under another name): those take the look's role, while the user's
-// choices for the resources the stored view knows stay. A layout stored by an earlier version, which
-// named the shown resources only, keeps every choice it holds. Each case runs in a process of its own.
+// choices for the resources the stored view met stay. What the view met comes from "viewareas.met.bin"
+// when it belongs to the layout, or from a layout the earlier build wrote in version 3; without either,
+// a view keeps every choice it holds. Each case runs in a process of its own.
 
 #include <cstdint>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "NEVO/Sidebar.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
+#include "NEVO/internal/MetResources.h"
 #include "NEVO/modules/MeshResource.h"
 
 namespace nevo::modules {
@@ -33,10 +35,11 @@ ResourceLook Role(const std::string& name, std::uint8_t mode) {
     return look;
 }
 
+enum class Met { Beside, Missing, OfAnotherLayout, InEarlierRecord };
+
 struct StoredCase {
     const char* name;
-    // A version 3 record names the hidden resource "b" without a role; version 2 leaves it out.
-    bool namesHiddenResources;
+    Met met;
     std::set<std::string> shown;
 };
 
@@ -45,8 +48,10 @@ void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
 // The earlier run showed a and c from its look, hid b, pinned p and picked d (neither in its look). The
 // look now also names n, shown and picked as the viewer's look picks its first part.
 const StoredCase CASES[] = {
-    {"CurrentLayoutShowsTheNewResource", true, {"a", "c", "p", "d", "n"}},
-    {"EarlierVersionKeepsItsChoices", false, {"a", "c", "p", "d"}},
+    {"MetFileShowsTheNewResource", Met::Beside, {"a", "c", "p", "d", "n"}},
+    {"WithoutMetFileKeepsItsChoices", Met::Missing, {"a", "c", "p", "d"}},
+    {"MetFileOfAnotherLayoutIsNotTaken", Met::OfAnotherLayout, {"a", "c", "p", "d"}},
+    {"EarlierVersionThreeRecordShowsTheNewResource", Met::InEarlierRecord, {"a", "c", "p", "d", "n"}},
 };
 
 class UnmetResourcesStartUpTest : public testing::ModuleFrameTest, public ::testing::WithParamInterface<StoredCase> {
@@ -58,13 +63,23 @@ protected:
         view.camera.pose.position = STORED_EYE;
         view.resourceLooks = {Role("a", ResourceLook::PERMANENT), Role("c", ResourceLook::PERMANENT),
                               Role("p", ResourceLook::PERMANENT), Role("d", ResourceLook::AUTO_SELECT)};
-        if (c.namesHiddenResources) view.resourceLooks.push_back(Role("b", ResourceLook::NO_ROLE));
-        view.namesHiddenResources = c.namesHiddenResources;
+        std::vector<std::vector<ResourceLook>> hidden = {{Role("b", ResourceLook::NO_ROLE)}};
+        std::vector<ViewareaLook> metLayout = {view};
+        if (c.met == Met::OfAnotherLayout) metLayout[0].resourceLooks.pop_back();
+        if (c.met == Met::InEarlierRecord) view.resourceLooks.push_back(hidden[0][0]);
         std::ostringstream layout;
         const std::uint64_t count = 1;
         layout.write(reinterpret_cast<const char*>(&count), sizeof(count));
         view.Export(layout);
-        test::WriteFileBytes(state.Path() + "viewareas.bin", layout.str());
+        std::string bytes = layout.str();
+        // The earlier build's record: version 2's bytes under version 3.
+        if (c.met == Met::InEarlierRecord) bytes[8] = 3;
+        test::WriteFileBytes(state.Path() + "viewareas.bin", bytes);
+        if (c.met == Met::Beside || c.met == Met::OfAnotherLayout) {
+            std::ostringstream met;
+            internal::WriteMetResources(met, metLayout, hidden);
+            test::WriteFileBytes(state.Path() + "viewareas.met.bin", met.str());
+        }
     }
     void StartWithLook() {
         std::string units;
@@ -100,20 +115,23 @@ TEST_P(UnmetResourcesStartUpTest, UnmetResourcesTakeTheLooksRoleAndKnownOnesKeep
     EXPECT_TRUE(Engine::GetInstance()->IsViewCameraRestored(0));
     EXPECT_EQ(view->GetCamera()->GetPose().position, STORED_EYE);
 
-    // Written back, the layout names the hidden b without a role, in either case: the next start keeps it
-    // hidden and knows every other resource.
+    // Written back, the layout is version 2 and names the shown resources; beside it every hidden one is
+    // named, in every case: the next start keeps them hidden and knows every other resource.
     view->MarkLayoutChanged();
     Engine::GetInstance()->GetViewControl()->SaveViewLayout();
-    const std::vector<ViewareaLook> saved = ViewControl::LoadViewLayout();
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(saved[0].namesHiddenResources);
+    EXPECT_EQ(test::ReadFileBytes(state.Path() + "viewareas.bin").at(8), 2);
+    const ViewControl::StoredLayout saved = ViewControl::LoadStoredLayout();
+    ASSERT_EQ(saved.views.size(), 1u);
+    EXPECT_FALSE(saved.earlierForm);
+    ASSERT_TRUE(saved.hidden[0].has_value());
     std::set<std::string> named, hidden;
-    for (const ResourceLook& look : saved[0].resourceLooks) {
-        if (look.id.type != "MeshResource") continue;
-        named.insert(look.id.name);
-        if (look.displayMode == ResourceLook::NO_ROLE) hidden.insert(look.id.name);
+    for (const ResourceLook& look : saved.views[0].resourceLooks) {
+        if (look.id.type == "MeshResource") named.insert(look.id.name);
     }
-    EXPECT_EQ(named, (std::set<std::string>{"a", "b", "c", "d", "p", "n"}));
+    for (const ResourceLook& look : *saved.hidden[0]) {
+        if (look.id.type == "MeshResource") hidden.insert(look.id.name);
+    }
+    EXPECT_EQ(named, c.shown);
     std::set<std::string> expectedHidden;
     for (const char* name : {"a", "b", "c", "d", "p", "n"}) {
         if (c.shown.count(name) == 0) expectedHidden.insert(name);

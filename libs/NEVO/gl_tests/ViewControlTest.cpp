@@ -38,10 +38,20 @@ glm::vec3 Vec3At(const std::string& bytes, std::size_t offset) {
 
 class ViewControlTest : public test::ViewFixture {};
 
+// A count and resource look records, as the view records and the met file list them.
+Bytes& AddResourceLooks(Bytes& bytes, const std::vector<ResourceLook>& resources) {
+    bytes.Add(static_cast<std::uint64_t>(resources.size()));
+    for (const ResourceLook& look : resources) {
+        bytes.Add(std::int32_t{0}).Text(look.id.ToString()).Byte(look.displayMode);
+        bytes.Byte(look.guiEnabled ? 1 : 0).Byte(look.selectEnabled ? 1 : 0);
+    }
+    return bytes;
+}
+
 // The record of the default view, field by field as the layout file keeps it, up to the camera.
 std::string DefaultViewBeforeCamera(const std::vector<ResourceLook>& resources) {
     Bytes bytes;
-    bytes.Add(std::int32_t{3});                         // record version
+    bytes.Add(std::int32_t{2});                         // record version
     bytes.Floats({0.0f, 0.0f, 0.0f, 0.0f});              // position x, y: relative and pixels
     bytes.Floats({1.0f, 0.0f, 1.0f, 0.0f});              // size: the whole window
     bytes.Byte(1);                                       // axes
@@ -49,12 +59,7 @@ std::string DefaultViewBeforeCamera(const std::vector<ResourceLook>& resources) 
     bytes.Add(1.0f);                                     // grid units
     bytes.Byte(1).Byte(1);                               // sidebar enabled and visible
     bytes.Add(0.001f).Add(20.0f);                        // near and far
-    bytes.Add(static_cast<std::uint64_t>(resources.size()));
-    for (const ResourceLook& look : resources) {
-        bytes.Add(std::int32_t{0}).Text(look.id.ToString()).Byte(look.displayMode);
-        bytes.Byte(look.guiEnabled ? 1 : 0).Byte(look.selectEnabled ? 1 : 0);
-    }
-    return bytes.str();
+    return AddResourceLooks(bytes, resources).str();
 }
 
 TEST_F(ViewControlTest, FirstFrameOfAFreshDirectoryStoresTheDefaultView) {
@@ -73,16 +78,24 @@ TEST_F(ViewControlTest, FirstFrameOfAFreshDirectoryStoresTheDefaultView) {
     const ResourceRegistry* registry = Engine::GetInstance()->GetResourceRegistry();
     const ResourceLook debugger = registry->GetGlobalResourceLook(GlobalResource::Debugger);
     if (registry->Get(debugger.id)) shown.push_back(debugger);
-    // Then every other resource of the registry, which the view met and does not show, without a role
-    // and with the switches its look gave it (the camera animator's is kept out of selection).
+    // Every other resource of the registry, which the view met and does not show, goes beside the layout
+    // without a role and with the switches its look gave it (the camera animator's is kept out of
+    // selection): the met file's version, its view count, then the view's shown and hidden resources.
+    std::vector<ResourceLook> hidden;
     const ResourceLook animator = registry->GetGlobalResourceLook(GlobalResource::CameraAnimator);
     for (const ResourceId& id : registry->GetResourceIds()) {
         if (id == debugger.id) continue;
-        ResourceLook hidden = id == animator.id ? animator : ResourceLook();
-        hidden.id = id;
-        hidden.displayMode = ResourceLook::NO_ROLE;
-        shown.push_back(hidden);
+        ResourceLook unshown = id == animator.id ? animator : ResourceLook();
+        unshown.id = id;
+        unshown.displayMode = ResourceLook::NO_ROLE;
+        hidden.push_back(unshown);
     }
+    ASSERT_FALSE(hidden.empty());
+    Bytes met;
+    met.Add(std::int32_t{1}).Add(std::uint64_t{1});
+    AddResourceLooks(met, shown);
+    AddResourceLooks(met, hidden);
+    EXPECT_EQ(test::ReadFileBytes(state.Path() + "viewareas.met.bin"), met.str());
 
     const std::string head = Bytes().Add(std::uint64_t{1}).str() + DefaultViewBeforeCamera(shown);
     // The camera record: version, target, eye, up, fixed-rotation flag and axis.
@@ -178,6 +191,8 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
     std::vector<ViewareaLook> seventeen(17, ViewAt(0, 0, 1, 1));
     std::string wrongVersion = test::LayoutFileOf({ViewAt(0, 0, 1, 1)});
     wrongVersion[8] = 4;
+    std::string earlierVersion = test::LayoutFileOf({ViewAt(0, 0, 1, 1)});
+    earlierVersion[8] = 3;
     // Inside the first record: its resource-look count, then the first look's id length.
     const std::size_t resourceCountAt = 8 + 4 + 32 + 1 + 4 + 4 + 1 + 1 + 4 + 4;
     ViewareaLook withResource = ViewAt(0, 0, 1, 1);
@@ -201,6 +216,7 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
         {"count only", Bytes().Add(std::uint64_t{2}).str(), 0, true},
         {"count cut short", two.substr(0, 5), 0, false},
         {"record of another version", wrongVersion, 0, false},
+        {"record of the earlier build's version 3", earlierVersion, 1, false},
         {"one view with its resource look", test::LayoutFileOf({withResource}), 1, false},
         {"resource-look count beyond the bytes", hugeResourceCount, 0, false},
         {"id length beyond the bytes", hugeName, 0, false},
@@ -213,6 +229,20 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
         EXPECT_EQ(viewControl->LoadViewLayout().size(), c.views);
         EXPECT_EQ(recorders.log->HasFromCaller("nevo::ViewControl::LoadViewLayout"), c.warned);
     }
+}
+
+// The render system draws 16 views: a stored layout of more is cut to 16 first and only then judged in
+// the window, each view by its part inside it. Of 20 whole-window views at x = i/20 the last four show
+// under 64 pixels of the 640-pixel window, the first 16 at least 160.
+TEST_F(ViewControlTest, StoredLayoutOfTwentyViewsIsCutToSixteenBeforeItIsJudged) {
+    std::vector<ViewareaLook> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back(ViewAt(static_cast<float>(i) / 20.0f, 0.0f, 1.0f, 1.0f));
+    ASSERT_NO_FATAL_FAILURE(StartWithViews(twenty));
+    EXPECT_TRUE(Engine::GetInstance()->IsViewLayoutRestored());
+    ASSERT_EQ(viewControl->GetViewareaCount(), ViewControl::MAX_VIEWS);
+    EXPECT_FLOAT_EQ(View(15)->GetLook().position.x.relative, 0.75f);
+    EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Initialize")) << "the layout was judged uncut";
+    EXPECT_TRUE(recorders.log->HasFromCaller("nevo::ViewControl::LoadViewLayout"));
 }
 
 TEST_F(ViewControlTest, ApplyingLayoutsKeepsMovesCreatesAndRemovesViews) {

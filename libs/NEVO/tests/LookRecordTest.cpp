@@ -1,6 +1,5 @@
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +122,7 @@ TEST(LookRecords, ViewareaLookLayoutAndRoundTrip)
     EXPECT_EQ(bytes.size(), 4u + 32 + 1 + 4 + 4 + 1 + 1 + 4 + 4 + 8 + resourceBytes + 53);
 
     Bytes head;
-    head.Add(std::int32_t(3)).Floats({0.5f, 10.0f, 0.0f, -2.0f, 0.5f, 0.0f, 1.0f, -10.0f}).Byte(0);
+    head.Add(std::int32_t(2)).Floats({0.5f, 10.0f, 0.0f, -2.0f, 0.5f, 0.0f, 1.0f, -10.0f}).Byte(0);
     head.Add(std::int32_t(2)).Floats({2.5f}).Byte(1).Byte(0).Floats({0.05f, 300.0f}).Add(std::uint64_t(3));
     EXPECT_EQ(bytes.substr(0, head.size()), head.str());
 
@@ -142,109 +141,24 @@ TEST(LookRecords, DamagedViewareaLooksFail)
     std::string hugeCount = good;
     const std::uint64_t count = 0xffffffffffffffffull;
     hugeCount.replace(4 + 32 + 1 + 4 + 4 + 1 + 1 + 4 + 4, 8, reinterpret_cast<const char*>(&count), 8);
-    std::string laterVersion = good;
-    laterVersion[0] = 4;
-    std::string earlierVersion = good;
-    earlierVersion[0] = 1;
+    const auto withVersion = [&good](char version) {
+        std::string bytes = good;
+        bytes[0] = version;
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::string bytes;
     };
-    const Case cases[] = {{"a later version", laterVersion},
-                          {"an earlier version", earlierVersion},
+    const Case cases[] = {{"version 3, which an earlier build wrote", withVersion(3)},
+                          {"a later version", withVersion(4)},
+                          {"an earlier version", withVersion(1)},
                           {"count beyond the stream", hugeCount},
                           {"camera look cut", good.substr(0, good.size() - 1)},
                           {"fixed fields cut", good.substr(0, 20)}};
     for (const Case& c : cases) {
         ViewareaLook view;
         EXPECT_FALSE(Read(c.bytes, view)) << c.what;
-    }
-}
-
-ResourceLook Role(const char* name, std::uint8_t mode, bool selectEnabled = true)
-{
-    ResourceLook look;
-    look.id = ResourceId(name, "MeshResource");
-    look.displayMode = mode;
-    look.selectEnabled = selectEnabled;
-    return look;
-}
-
-std::vector<std::string> Roles(const ViewareaLook& view)
-{
-    std::vector<std::string> roles;
-    for (const ResourceLook& look : view.resourceLooks) {
-        roles.push_back(look.id.name + " " + std::to_string(look.displayMode) + (look.selectEnabled ? "" : " unselectable"));
-    }
-    return roles;
-}
-
-// A version 2 record names the shown resources only; version 3 names every resource the view met. The
-// bytes are the same: a version 2 record reads as one that does not name its hidden resources, and is
-// written back as version 2.
-TEST(LookRecords, VersionTwoRecordsReadAsNamingShownResourcesOnly)
-{
-    ViewareaLook view = SampleView(2);
-    std::string bytes = Write(view);
-    ASSERT_EQ(bytes[0], 3);
-    bytes[0] = 2;
-    ViewareaLook old;
-    ASSERT_TRUE(Read(bytes, old));
-    EXPECT_FALSE(old.namesHiddenResources);
-    EXPECT_EQ(Write(old), bytes);
-    EXPECT_EQ(Roles(old), Roles(view));
-
-    bytes[0] = 3;
-    ViewareaLook current;
-    ASSERT_TRUE(Read(bytes, current));
-    EXPECT_TRUE(current.namesHiddenResources);
-}
-
-// The stored record against the look of a file that has gained parts: the record's choices for what it
-// met stay (a hidden part, a pinned one, its pick), what it never met takes the look's role.
-TEST(LookRecords, UnmetResourcesTakeTheirLooksRole)
-{
-    constexpr std::uint8_t NONE = ResourceLook::NO_ROLE, PICK = ResourceLook::AUTO_SELECT,
-                           PIN = ResourceLook::PERMANENT;
-    ViewareaLook look;
-    look.resourceLooks = {Role("a", PIN), Role("hidden", PIN), Role("pinned", PIN), Role("new", PIN),
-                          Role("unselectable", PIN, false), Role("new", PICK)};
-    struct Case {
-        const char* what;
-        std::vector<ResourceLook> stored;
-        bool namesHidden;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"the record's pick is kept, the look's pick of a new part only adds its switches",
-         {Role("a", PIN), Role("a", PICK), Role("hidden", NONE), Role("pinned", PIN)},
-         true,
-         {"a 2", "a 1", "hidden 0", "pinned 2", "new 2", "unselectable 2 unselectable", "new 0"}},
-        {"a record that picks nothing takes the look's pick of a new part",
-         {Role("a", PIN), Role("hidden", NONE), Role("pinned", PIN)},
-         true,
-         {"a 2", "hidden 0", "pinned 2", "new 2", "unselectable 2 unselectable", "new 1"}},
-        {"a record of a file whose parts were all renamed shows the look's",
-         {Role("gone", PIN), Role("gone", PICK)},
-         true,
-         {"gone 2", "gone 1", "a 2", "hidden 2", "pinned 2", "new 2", "unselectable 2 unselectable", "new 0"}},
-        {"a version 2 record may have hidden what it does not name: it is kept as it is",
-         {Role("a", PIN), Role("pinned", PIN)},
-         false,
-         {"a 2", "pinned 2"}},
-        {"a version 2 record that names none of the look's parts (named otherwise then) shows the look's",
-         {Role("built-in", PIN), Role("l.ply mesh 0", PIN), Role("l.ply mesh 0", PICK)},
-         false,
-         {"built-in 2", "l.ply mesh 0 2", "l.ply mesh 0 1", "a 2", "hidden 2", "pinned 2", "new 2",
-          "unselectable 2 unselectable", "new 0"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ViewareaLook stored;
-        stored.resourceLooks = c.stored;
-        stored.namesHiddenResources = c.namesHidden;
-        stored.AdoptUnmetResources(look);
-        EXPECT_EQ(Roles(stored), c.expected);
     }
 }
 

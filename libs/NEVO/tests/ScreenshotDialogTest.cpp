@@ -293,5 +293,46 @@ TEST_F(ScreenshotDialogTest, DialogWithoutOneOfItsControlsIsLoggedAndWritesNothi
     EXPECT_EQ(Manager().GetSettings().directory, "./screenshots/");
 }
 
+// "screenshot_settings.local.bin" against its documented layout: version 3, the name behind a 32-bit
+// length, the background, the directory behind a 32-bit length, width, height, the time-stamp and
+// overwrite flags. Each state is written by hand, read by a new manager and saved back byte for byte.
+TEST_F(ScreenshotDialogTest, SettingsFileOfEachStateIsTheDocumentedBytes)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        std::int32_t background;
+        std::string directory;
+        std::uint32_t width, height;
+        bool useTimestamp, overwrite;
+    };
+    const Case cases[] = {
+        {"defaults", "Screenshot", 0, "./screenshots/", 1920, 1080, true, false},
+        {"named, white, overwritten", "front view", 1, "/tmp/shots/", 800, 600, false, true},
+        {"transparent, one-letter name, tallest side", "x", 2, "./", 1, 16384, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes;
+        bytes.Add(std::int32_t{3}).Add(static_cast<std::uint32_t>(c.name.size()));
+        std::string expected = bytes.str() + c.name;
+        expected += Bytes().Add(c.background).Add(static_cast<std::uint32_t>(c.directory.size())).str() + c.directory;
+        expected += Bytes().Add(c.width).Add(c.height).Byte(c.useTimestamp).Byte(c.overwrite).str();
+        test::WriteFileBytes(SettingsPath(), expected);
+
+        manager_.reset();
+        const ScreenshotSettings& read = Manager().GetSettings();
+        EXPECT_EQ(read.name, c.name);
+        EXPECT_EQ(read.background, c.background);
+        EXPECT_EQ(read.directory, c.directory);
+        EXPECT_EQ(read.size, glm::uvec2(c.width, c.height));
+        EXPECT_EQ(read.useTimestamp, c.useTimestamp);
+        EXPECT_EQ(read.overwriteAllowed, c.overwrite);
+        std::filesystem::remove(SettingsPath());
+        Manager().SaveSettings();
+        EXPECT_EQ(test::ReadFileBytes(SettingsPath()), expected);
+    }
+}
+
 }  // namespace
 }  // namespace nevo::testing
