@@ -19,8 +19,7 @@ namespace {
 enum ColorSource : std::int32_t { MATERIAL = 0, NORMALS = 1, COLORS = 2, DATA_MAPPING = 3 };
 
 constexpr float NORMAL_LENGTH = 0.005f;
-// The colour (0, 245, 255) with each channel divided by 255, as the state file stores it.
-const zolt::Color3f NORMAL_COLOR{0.0f, 245.0f / 255.0f, 1.0f};
+const zolt::Color3f NORMAL_COLOR{zolt::Color3b{0, 245, 255}};
 
 std::shared_ptr<draw::PointCloudStyle> MakeDefaultStyle()
 {

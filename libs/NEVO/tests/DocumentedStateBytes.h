@@ -14,6 +14,9 @@ namespace nevo::testing {
 
 using Floats3 = std::array<float, 3>;
 
+// A byte colour channel as a float colour holds it: the byte times the float nearest to 1/255.
+constexpr float ByteChannel(std::uint8_t channel) { return static_cast<float>(channel) * (1.0f / 255.0f); }
+
 // The style base level: version 1, visible, translation, rotation x y z w, scale.
 struct StyleBase {
     bool visible = true;
@@ -33,7 +36,7 @@ struct StyleBase {
 // The 28-byte material: colour, specular, shininess, then metallic and lighting, each flag the first byte
 // of a four-byte group.
 struct MaterialBytes {
-    Floats3 colour{179.0f / 255.0f, 179.0f / 255.0f, 179.0f / 255.0f};
+    Floats3 colour{ByteChannel(179), ByteChannel(179), ByteChannel(179)};
     float specular = 0.5f;
     float shininess = 60.0f;
     bool metallic = false;
@@ -121,13 +124,13 @@ inline GeometryStateBytes DistinctGeometryState()
 // and the lighting off over the style's defaults.
 struct PointCloudStateBytes {
     StyleBase base;
-    MaterialBytes material{{179.0f / 255.0f, 179.0f / 255.0f, 179.0f / 255.0f}, 0.5f, 60.0f, false, false};
+    MaterialBytes material{{ByteChannel(179), ByteChannel(179), ByteChannel(179)}, 0.5f, 60.0f, false, false};
     bool cullBackFacing = false;
     float pointSize = 1.0f;
     std::uint32_t styleColourSource = 0;
     bool showNormals = false;
     float normalLength = 0.005f;
-    Floats3 normalColour{0.0f, 245.0f / 255.0f, 1.0f};
+    Floats3 normalColour{0.0f, ByteChannel(245), 1.0f};
     std::int32_t colourSource = 0;
     std::int32_t colouringOption = 0;
     std::int32_t dataOption = 0;
