@@ -394,7 +394,7 @@ void ViewControl::SaveViewLayout() {
         unshown.push_back(viewarea->GetUnshownResources());
     }
     const char* caller = "nevo::ViewControl::SaveViewLayout";
-    internal::SaveSettingsFile(LayoutPath(), caller, [&looks](std::ostream& file) {
+    const bool written = internal::SaveSettingsFile(LayoutPath(), caller, [&looks](std::ostream& file) {
         internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
         for (ViewareaLook& look : looks) {
             look.Export(file);
@@ -404,7 +404,8 @@ void ViewControl::SaveViewLayout() {
     // write, another program) finds it no longer matching.
     internal::SaveSettingsFile(MetResourcesPath(), caller,
                                [&](std::ostream& file) { internal::WriteMetResources(file, looks, unshown); });
-    layoutChanged_ = false;
+    // A layout that could not be written stays marked, so the next save (at the latest at exit) tries again.
+    layoutChanged_ = !written;
 }
 
 void ViewControl::MarkLayoutChanged() {

@@ -186,6 +186,28 @@ TEST_F(StoredFilesWindowTest, ViewLayoutAndWhatItsViewsMet)
     }
 }
 
+// A layout that could not be written is not forgotten: the next save writes it without a new change.
+TEST_F(StoredFilesWindowTest, ViewLayoutThatCouldNotBeWrittenIsWrittenByTheNextSave)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:a"}, 1, true));
+    modules::AddMesh("a", testing::MakeCube());
+    ViewControl* control = Engine::GetInstance()->GetViewControl();
+    const std::string layoutPath = state.Path() + "viewareas.bin";
+    std::filesystem::remove(layoutPath);
+    std::filesystem::create_directory(layoutPath);
+
+    View()->SetPosition({{0.25f, 0.0f}, {0.0f, 0.0f}});
+    View()->MarkLayoutChanged();
+    control->SaveViewLayout();
+    ASSERT_TRUE(std::filesystem::is_directory(layoutPath));
+
+    std::filesystem::remove(layoutPath);
+    control->SaveViewLayout();
+    const ViewControl::StoredLayout read = ViewControl::LoadStoredLayout();
+    ASSERT_EQ(read.views.size(), 1u);
+    EXPECT_EQ(read.views[0].position.x.relative, 0.25f);
+}
+
 // "MeshResourceState<view>.bin": the geometry gadget's layout.
 TEST_F(StoredFilesWindowTest, MeshGadgetStateFile)
 {
