@@ -26,14 +26,13 @@
 #include <benchmark/benchmark.h>
 #include <glbinding/gl/gl.h>
 
+#include "HiddenRenderTarget.h"
+
 #include "NEVO/modules/SkeletonResource.h"
-#include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/SkeletonRenderer.h"
 #include "NEVO_DRAW/src/SkeletonStyle.h"
 #include "NEVO_DRAW/src/internal/SkeletonMatrices.h"
-#include "QOR/FrameBuffer.h"
-#include "QOR/Window.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/SkeletonActionSampler.h"
@@ -42,7 +41,7 @@
 namespace {
 
 constexpr int FRAMES = 4;
-constexpr glm::uvec2 SIZE(1280, 720);
+constexpr glm::uvec2 SIZE(1280, 720);  // that of the hidden target
 
 void OverBoneCounts(benchmark::internal::Benchmark* family)
 {
@@ -242,46 +241,7 @@ void BM_RendererMatrices(benchmark::State& state)
 BENCHMARK(BM_RendererMatrices)->Apply(OverBoneCounts);
 
 // One hidden window and render system for all runs; null without a display.
-struct Display {
-    Display()
-    {
-        qor::Window::InitParameters parameters;
-        parameters.resolution = SIZE;
-        parameters.hidden = true;
-        parameters.samples = 0;
-        parameters.swapInterval = 0;
-        window = std::make_unique<qor::Window>(parameters);
-        renderSystem = std::make_unique<nevo::draw::RenderSystem>(SIZE, nevo::draw::RenderSystem::Mode::Visualization);
-        renderSystem->SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "shaders/");
-        qor::FrameBuffer::Settings target;
-        target.width = SIZE.x;
-        target.height = SIZE.y;
-        target.depthKind = qor::FrameBuffer::NoDepth;
-        target.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
-        output = qor::FrameBuffer::Create(target);
-    }
-    ~Display()
-    {
-        output.reset();
-        renderSystem.reset();
-    }
-
-    std::unique_ptr<qor::Window> window;
-    std::unique_ptr<nevo::draw::RenderSystem> renderSystem;
-    std::shared_ptr<qor::FrameBuffer> output;
-};
-
-Display* SharedDisplay()
-{
-    static std::unique_ptr<Display> display = [] {
-        try {
-            return std::make_unique<Display>();
-        } catch (const std::exception&) {
-            return std::unique_ptr<Display>();
-        }
-    }();
-    return display.get();
-}
+HiddenRenderTarget* SharedDisplay() { return SharedOrNull<HiddenRenderTarget>(); }
 
 // Posing the renderer's copy and uploading its matrices, as every played frame does.
 void BM_RendererSetPose(benchmark::State& state)
@@ -309,7 +269,7 @@ void BM_RenderFrame(benchmark::State& state)
 {
     const Capture& capture = Imported(static_cast<int>(state.range(0)));
     if (!Usable(state, capture)) return;
-    Display* display = SharedDisplay();
+    HiddenRenderTarget* display = SharedDisplay();
     if (display == nullptr) {
         state.SkipWithError("no display");
         return;
