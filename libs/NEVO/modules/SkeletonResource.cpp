@@ -18,12 +18,12 @@ namespace nevo::modules {
 namespace {
 
 // Poses sampled evenly over an action for its box: enough to follow a walk and the arcs that rotations
-// sweep between keys, few enough for a long capture. An action with no more keys than this is also
-// sampled at its key times, where its extremes often lie.
+// sweep between keys, few enough for a long capture. An action with no more keys than there are samples
+// is also sampled at its key times, where its extremes often lie.
 constexpr std::size_t ACTION_BOX_SAMPLES = 256;
 // Each sample poses every bone, so the samples are bounded by the bone poses they take in all: the full
-// count up to 4,096 bones, far beyond real skeletons, fewer above (never fewer than the least count), so
-// that a stress file of 200,000 bones opens in about the time of a few frames.
+// count up to 4,096 bones, far beyond real skeletons, fewer above but never fewer than the least count,
+// so that the box of a stress file of 200,000 bones takes a couple of seconds, not minutes.
 constexpr std::size_t ACTION_BOX_BONE_POSES = ACTION_BOX_SAMPLES * 4096;
 constexpr std::size_t LEAST_ACTION_BOX_SAMPLES = 16;
 
