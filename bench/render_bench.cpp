@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <glbinding/gl/gl.h>
 
+#include "HiddenRenderTarget.h"
+
 #include "NEVO_DRAW/src/RenderSystem.h"
 #include "NEVO_DRAW/src/GeometryStyle.h"
 #include "NEVO_DRAW/src/MeshRenderer.h"
@@ -74,48 +76,17 @@ private:
 };
 
 // One window, render system and cloud for all runs.
-struct Fixture {
-    Fixture() {
-        qor::Window::InitParameters parameters;
-        parameters.resolution = SIZE;
-        parameters.hidden = true;
-        parameters.samples = 0;
-        parameters.swapInterval = 0;
-        window = std::make_unique<qor::Window>(parameters);
-        renderSystem = std::make_unique<nevo::draw::RenderSystem>(SIZE, nevo::draw::RenderSystem::Mode::Visualization);
-        renderSystem->SetShaderBuildDirectory(std::string(NEVO_ASSET_DIR) + "shaders/");
+struct Fixture : HiddenRenderTarget {
+    Fixture() : HiddenRenderTarget(SIZE) {
         auto scene = std::make_shared<nevo::draw::Scene>(0, 0, static_cast<int>(SIZE.x), static_cast<int>(SIZE.y));
         scene->GetCamera()->SetPositionAndLookAt({2.5f, -3.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
         scene->groundGrid = nevo::draw::GROUND_GRID_XY;
         scene->AddInstance(std::make_shared<PointsRenderer>(1000000), std::make_shared<PointsStyle>(), 0);
         renderSystem->AddScene(scene);
-        qor::FrameBuffer::Settings target;
-        target.width = SIZE.x;
-        target.height = SIZE.y;
-        target.depthKind = qor::FrameBuffer::NoDepth;
-        target.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
-        output = qor::FrameBuffer::Create(target);
     }
-    ~Fixture() {
-        output.reset();
-        renderSystem.reset();
-    }
-
-    std::unique_ptr<qor::Window> window;
-    std::unique_ptr<nevo::draw::RenderSystem> renderSystem;
-    std::shared_ptr<qor::FrameBuffer> output;
 };
 
-Fixture* SharedFixture() {
-    static std::unique_ptr<Fixture> fixture = [] {
-        try {
-            return std::make_unique<Fixture>();
-        } catch (const std::exception&) {
-            return std::unique_ptr<Fixture>();
-        }
-    }();
-    return fixture.get();
-}
+Fixture* SharedFixture() { return SharedOrNull<Fixture>(); }
 
 void BM_RenderMillionPoints(benchmark::State& state) {
     Fixture* fixture = SharedFixture();

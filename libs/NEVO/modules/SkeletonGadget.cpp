@@ -29,8 +29,9 @@ SkeletonGadget::SkeletonGadget(const SkeletonResource* resource)
 {
     // A skeleton that comes with an action plays it from the first frame unless the view stored
     // another choice.
-    if (resource->GetAction()) {
+    if (const zolt::SkeletonAction* action = resource->GetAction()) {
         posingOption_ = ACTION_AUTO;
+        actionSampler_ = std::make_unique<zolt::SkeletonActionSampler>(*action, resource->GetSkeleton());
     }
 }
 
@@ -150,13 +151,12 @@ void SkeletonGadget::OnPosingChanged()
 
 void SkeletonGadget::ApplyAction()
 {
-    const zolt::SkeletonAction* action = skeletonResource_->GetAction();
-    if (!action) {
+    if (!actionSampler_) {
         return;
     }
-    zolt::SkeletonPose pose = skeletonResource_->GetRestPose();
-    action->AdjustPoseToTime(animationTime_, skeletonResource_->GetSkeleton(), &pose);
-    renderer_->SetPose(pose);
+    // The sampled pose starts from the resource's skeleton, which holds the rest pose.
+    actionSampler_->AdjustPoseToTime(animationTime_, &actionPose_);
+    renderer_->SetPose(actionPose_);
 }
 
 }  // namespace nevo::modules

@@ -11,6 +11,8 @@
 
 #include "GEOM/Geometry.h"
 #include "NEVO/Gadget.h"
+#include "ZOLT/src/SkeletonActionSampler.h"
+#include "ZOLT/src/SkeletonPose.h"
 
 namespace nevo::draw {
 class SkeletonRenderer;
@@ -58,6 +60,10 @@ private:
     const SkeletonResource* skeletonResource_;
     std::shared_ptr<draw::SkeletonRenderer> renderer_;
     std::shared_ptr<draw::SkeletonStyle> style_;
+    // The resource's action matched to its skeleton once, and the last pose it gave, kept so that a played
+    // action neither matches names nor allocates a pose every frame; null without an action.
+    std::unique_ptr<zolt::SkeletonActionSampler> actionSampler_;
+    zolt::SkeletonPose actionPose_;
 };
 
 }  // namespace nevo::modules

@@ -1,5 +1,6 @@
 #include "NEVO/modules/SkeletonResource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <set>
@@ -10,17 +11,29 @@
 #include "NEVO/modules/internal/SkeletonPlayback.h"
 #include "Utils/GlmFinite.h"
 #include "Utils/Log.h"
+#include "ZOLT/src/SkeletonActionSampler.h"
 
 namespace nevo::modules {
 
 namespace {
 
 // Poses sampled evenly over an action for its box: enough to follow a walk and the arcs that rotations
-// sweep between keys, few enough for a long capture. An action with no more keys than this is also
-// sampled at its key times, where its extremes often lie.
+// sweep between keys, few enough for a long capture. An action with no more keys than there are samples
+// is also sampled at its key times, where its extremes often lie.
 constexpr std::size_t ACTION_BOX_SAMPLES = 256;
+// Each sample poses every bone, so the samples are bounded by the bone poses they take in all: the full
+// count up to 4,096 bones, far beyond real skeletons, fewer above but never fewer than the least count,
+// so that the box of a stress file of 200,000 bones takes a couple of seconds, not minutes.
+constexpr std::size_t ACTION_BOX_BONE_POSES = ACTION_BOX_SAMPLES * 4096;
+constexpr std::size_t LEAST_ACTION_BOX_SAMPLES = 16;
 
-std::set<float> BoxSampleTimes(const zolt::SkeletonAction& action)
+std::size_t BoxSampleCount(std::size_t bones)
+{
+    const std::size_t affordable = ACTION_BOX_BONE_POSES / std::max<std::size_t>(bones, 1);
+    return std::clamp(affordable, LEAST_ACTION_BOX_SAMPLES, ACTION_BOX_SAMPLES);
+}
+
+std::set<float> BoxSampleTimes(const zolt::SkeletonAction& action, std::size_t samples)
 {
     std::set<float> keys;
     const auto addKeys = [&keys](const auto& track) {
@@ -31,16 +44,16 @@ std::set<float> BoxSampleTimes(const zolt::SkeletonAction& action)
     addKeys(action.root_position);
     addKeys(action.root_rotation);
     for (const auto& [name, tracks] : action.bone_channels) {
-        if (keys.size() > ACTION_BOX_SAMPLES) break;
+        if (keys.size() > samples) break;
         addKeys(tracks.position);
         addKeys(tracks.rotation);
         addKeys(tracks.scale);
         addKeys(tracks.length);
     }
-    std::set<float> times = keys.size() <= ACTION_BOX_SAMPLES ? keys : std::set<float>();
+    std::set<float> times = keys.size() <= samples ? keys : std::set<float>();
     const float duration = action.GetDuration();
-    for (std::size_t i = 0; i < ACTION_BOX_SAMPLES; ++i) {
-        times.insert(duration * static_cast<float>(i) / static_cast<float>(ACTION_BOX_SAMPLES - 1));
+    for (std::size_t i = 0; i < samples; ++i) {
+        times.insert(duration * static_cast<float>(i) / static_cast<float>(samples - 1));
     }
     return times;
 }
@@ -51,9 +64,10 @@ geom::TAabb<3, float> ActionBox(const zolt::Skeleton& skeleton, const zolt::Skel
 {
     geom::TAabb<3, float> box;
     zolt::Skeleton posed = skeleton;
-    for (const float time : BoxSampleTimes(action)) {
-        zolt::SkeletonPose pose;
-        action.AdjustPoseToTime(time, skeleton, &pose);
+    zolt::SkeletonPose pose;
+    const zolt::SkeletonActionSampler sampler(action, skeleton);
+    for (const float time : BoxSampleTimes(action, BoxSampleCount(skeleton.GetBoneCount()))) {
+        sampler.AdjustPoseToTime(time, &pose);
         posed.ApplyPose(pose, false);
         const geom::TAabb<3, float> sample = zolt::GetAabb3(posed);
         if (glm_ext::IsFinite(sample.min) && glm_ext::IsFinite(sample.max)) {

@@ -1,4 +1,5 @@
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -84,6 +85,29 @@ TEST(SkeletonResource, ActionBoxFollowsTheArcsBetweenKeys)
     EXPECT_NEAR(resource.GetActionBoundingBox().max.y, 2.0f, 0.01f);
     const SkeletonResource still("still", TwoBones());
     EXPECT_GT(still.GetActionBoundingBox().min.x, still.GetActionBoundingBox().max.x) << "no action, no box";
+}
+
+// A skeleton far larger than real ones is sampled fewer times, and still over its keys and the arcs
+// between them: 20,000 short bones beside the two swing with them without reaching past them.
+TEST(SkeletonResource, ActionBoxOfAStressSizedSkeletonHoldsItsKeysAndArcs)
+{
+    zolt::Skeleton skeleton = TwoBones();
+    for (int i = 0; i < 20000; ++i) {
+        skeleton.AddBoneToRoot("short" + std::to_string(i), glm::vec3(1.0f + 0.1f * static_cast<float>(i % 5), 0.5f, 0.0f));
+    }
+    zolt::SkeletonAction swing;
+    swing.name = "swing";
+    swing.root_position.AddKeyframe(0.0f, glm::vec3(1.0f, 0.0f, 0.0f));
+    swing.root_rotation.AddKeyframe(0.0f, glm::angleAxis(glm::radians(-80.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    swing.root_rotation.AddKeyframe(1.0f, glm::angleAxis(glm::radians(80.0f), glm::vec3(0.0f, 0.0f, 1.0f)));
+    const SkeletonResource resource("crowd", skeleton, swing);
+    const geom::TAabb<3, float>& box = resource.GetActionBoundingBox();
+    // The spine's tail at both keys, where the swing ends, and upright half way.
+    const float reach = 2.0f * std::sin(glm::radians(80.0f));
+    EXPECT_NEAR(box.min.x, 1.0f - reach, 1e-4f);
+    EXPECT_NEAR(box.max.x, 1.0f + reach, 1e-4f);
+    EXPECT_NEAR(box.max.y, 2.0f, 0.01f);
+    EXPECT_NEAR(box.max.z, 3.0f, 1e-4f);
 }
 
 TEST(SkeletonResource, AddSkeletonKeepsOnlyActionsThatCanLoop)

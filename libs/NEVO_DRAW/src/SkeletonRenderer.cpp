@@ -32,7 +32,8 @@ glm::vec3 MaterialColor(const shader::Material& material)
 
 }  // namespace
 
-SkeletonRenderer::SkeletonRenderer(const zolt::Skeleton& source) : boneCount(source.GetBoneCount())
+SkeletonRenderer::SkeletonRenderer(const zolt::Skeleton& source)
+    : boneCount(source.GetBoneCount()), matrices(std::make_unique<internal::SkeletonMatrices>())
 {
     skeleton = source;
     ResetTransfromBuffers();
@@ -58,17 +59,17 @@ bool SkeletonRenderer::IsCompatibileWithStyle(const Style* style)
 
 void SkeletonRenderer::ResetTransfromBuffers()
 {
-    const internal::SkeletonMatrices matrices = internal::ComputeSkeletonMatrices(skeleton);
-    internal::UploadInstanceMatrices(boneTransforms, matrices.bones);
-    internal::UploadInstanceMatrices(basisTransforms, matrices.bases);
-    internal::UploadInstanceMatrices(jointTransforms, matrices.joints);
-    internal::UploadInstanceMatrices(linkTransforms, matrices.links);
-    linkCount = static_cast<std::uint32_t>(matrices.links.size());
-    jointPoints = qor::ArrayObject::Create(static_cast<std::uint32_t>(matrices.jointPoints.size()));
+    internal::ComputeSkeletonMatrices(skeleton, *matrices);
+    internal::UploadInstanceMatrices(boneTransforms, matrices->bones);
+    internal::UploadInstanceMatrices(basisTransforms, matrices->bases);
+    internal::UploadInstanceMatrices(jointTransforms, matrices->joints);
+    internal::UploadInstanceMatrices(linkTransforms, matrices->links);
+    linkCount = static_cast<std::uint32_t>(matrices->links.size());
+    jointPoints = qor::ArrayObject::Create(static_cast<std::uint32_t>(matrices->jointPoints.size()));
     jointPoints->SetDrawMode(qor::DrawMode::Points);
-    if (!matrices.jointPoints.empty()) {
+    if (!matrices->jointPoints.empty()) {
         jointPoints->Bind();
-        jointPoints->AddBufferBinding3f(internal::POSITION_ATTRIBUTE, matrices.jointPoints.data());
+        jointPoints->AddBufferBinding3f(internal::POSITION_ATTRIBUTE, matrices->jointPoints.data());
         jointPoints->Unbind();
     }
 }

@@ -18,6 +18,10 @@
 
 namespace nevo::draw {
 
+namespace internal {
+struct SkeletonMatrices;
+}  // namespace internal
+
 class NEVO_DRAW_EXPORT SkeletonRenderer : public ElementRenderer {
 public:
     // Copies the skeleton and builds every GPU object (context current).
@@ -38,6 +42,8 @@ private:
 
     std::uint32_t boneCount;
     zolt::Skeleton skeleton;
+    // What the last pose gave, kept so that the lists are refilled rather than allocated every frame.
+    std::unique_ptr<internal::SkeletonMatrices> matrices;
     qor::UniformBuffer<glm::mat4> jointTransforms;
     qor::UniformBuffer<glm::mat4> boneTransforms;
     qor::UniformBuffer<glm::mat4> basisTransforms;

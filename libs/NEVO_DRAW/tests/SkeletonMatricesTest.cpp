@@ -116,11 +116,19 @@ TEST(SkeletonMatricesTest, BonesAwayFromTheirJointAreLinkedToIt)
          [](zolt::Skeleton& s) { s.AddBoneToRoot("long", BoneAt(glm::vec3(0.0f, 1e-5f, 0.0f), 100.0f)); },
          {}},
     };
+    // Lists refilled case after case, as a posed renderer keeps them, hold what fresh lists get.
+    internal::SkeletonMatrices refilled;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zolt::Skeleton skeleton;
         c.build(skeleton);
         const auto m = internal::ComputeSkeletonMatrices(skeleton);
+        internal::ComputeSkeletonMatrices(skeleton, refilled);
+        EXPECT_EQ(refilled.bones, m.bones);
+        EXPECT_EQ(refilled.bases, m.bases);
+        EXPECT_EQ(refilled.joints, m.joints);
+        EXPECT_EQ(refilled.jointPoints, m.jointPoints);
+        EXPECT_EQ(refilled.links, m.links);
         ASSERT_EQ(m.links.size(), c.links.size());
         for (std::size_t i = 0; i < c.links.size(); ++i) {
             SCOPED_TRACE(i);

@@ -107,12 +107,20 @@ std::vector<std::string> Skeleton::GetAllBoneCaptions() const
 SkeletonPose Skeleton::GetCurrentPose() const
 {
     SkeletonPose pose;
-    pose.root_transform.CopyValuesFrom(root_transform_);
-    pose.bone_transforms.reserve(bones_.size());
-    for (const auto& bone : bones_) {
-        pose.bone_transforms.push_back(bone->transform_);
-    }
+    FillCurrentPose(pose);
     return pose;
+}
+
+void Skeleton::FillCurrentPose(SkeletonPose& pose) const
+{
+    // The values only: whatever callback the pose's root had goes, as when a fresh pose is assigned.
+    Transform root;
+    root.CopyValuesFrom(root_transform_);
+    pose.root_transform = root;
+    pose.bone_transforms.resize(bones_.size());
+    for (std::size_t id = 0; id < bones_.size(); ++id) {
+        pose.bone_transforms[id] = bones_[id]->transform_;
+    }
 }
 
 SkeletonPose Skeleton::GetCurrentPose(const std::vector<std::string>& bone_names) const
@@ -354,12 +362,50 @@ void Skeleton::MakeCloneOf(const Skeleton& other)
     root_transform_.CopyValuesFrom(other.root_transform_);
     bind_root_transform_.CopyValuesFrom(other.bind_root_transform_);
     Clear();
-    for (const auto& bone : other.bones_) {
-        CreateBoneClone(bone.get());
+    if (!CloneInIdOrder(other)) {
+        for (const auto& bone : other.bones_) {
+            CreateBoneClone(bone.get());
+        }
     }
     for (const auto& [name, property] : other.properties_) {
         properties_[name] = property->Clone();
     }
+}
+
+bool Skeleton::CloneInIdOrder(const Skeleton& other)
+{
+    for (const auto& bone : other.bones_) {
+        if (bone->parent_ != nullptr && !(bone->parent_->id_ < bone->id_)) {
+            return false;
+        }
+    }
+    // Cloned in id order each bone finds its parent's clone at the parent's id, and the names come
+    // already sorted, so that neither needs a search: what CreateBoneClone gives for each bone in turn.
+    bones_.reserve(other.bones_.size());
+    for (const auto& source : other.bones_) {
+        auto bone = std::unique_ptr<Bone>(new Bone(bone_count_, source->name_));
+        bone->skeleton_ = this;
+        if (source->parent_ != nullptr) {
+            bone->parent_ = bones_[source->parent_->id_].get();
+        }
+        bone->transform_ = source->transform_;
+        bone->bindpose_transform_ = source->bindpose_transform_;
+        bone->properties_ = source->properties_;
+        bones_.push_back(std::move(bone));
+        ++bone_count_;
+    }
+    for (const auto& bone : bones_) {
+        if (bone->parent_ == nullptr) {
+            root_bones_.push_back(bone.get());
+        } else {
+            bone->parent_->children_.push_back(bone.get());
+        }
+        bone->UpdateTransformCache();
+    }
+    for (const auto& [name, bone] : other.bone_for_name_) {
+        bone_for_name_.emplace_hint(bone_for_name_.end(), name, bones_[bone->id_].get());
+    }
+    return true;
 }
 
 void Skeleton::OnTransformChange()

@@ -115,6 +115,18 @@ protected:
 private:
     // Bones read the root bones for their neighbours.
     friend class Bone;
+    // Actions sample into a pose they keep and match their channels to the bones by name.
+    friend class SkeletonActionSampler;
+
+    // GetCurrentPose into a pose whose storage is kept, so that a pose taken every frame allocates nothing.
+    void FillCurrentPose(SkeletonPose& pose) const;
+    // Calls found(bone, value) for every entry of a map ordered by name whose name is a bone's, in the
+    // map's order: one walk along both name orders instead of a search per name.
+    template <typename Names, typename Found>
+    void ForBonesNamed(const Names& names, Found found) const;
+    // A clone of a skeleton whose every parent has a lower id than its children, as building one by names
+    // always gives, in time linear in its bones; false without a change for any other skeleton.
+    bool CloneInIdOrder(const Skeleton& other);
 
     std::string name_;
     Transform bind_root_transform_;
@@ -126,6 +138,24 @@ private:
     // Reached by the root transform's callback only while this skeleton lives.
     std::shared_ptr<Skeleton*> self_;
 };
+
+template <typename Names, typename Found>
+void Skeleton::ForBonesNamed(const Names& names, Found found) const
+{
+    auto bone = bone_for_name_.begin();
+    for (const auto& entry : names) {
+        const std::string& name = entry.first;
+        while (bone != bone_for_name_.end() && bone->first < name) {
+            ++bone;
+        }
+        if (bone == bone_for_name_.end()) {
+            return;
+        }
+        if (bone->first == name) {
+            found(*bone->second, entry.second);
+        }
+    }
+}
 
 // Segment i runs from the head to the tail of bone i.
 ZOLT_EXPORT std::vector<geom::LineSegment3> ToLineSegments(const Skeleton& skeleton);

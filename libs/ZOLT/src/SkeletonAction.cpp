@@ -1,13 +1,11 @@
 #include "ZOLT/src/SkeletonAction.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/Bone.h"
 #include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/SkeletonActionSampler.h"
 
 namespace zolt {
 namespace {
@@ -20,34 +18,6 @@ float LastKeyTime(const Interpolator<T>& track) {
 // Keeps the later time; a NaN time never wins.
 void KeepLater(float& duration, float time) {
     if (time > duration) duration = time;
-}
-
-// The channels whose bone the skeleton has, with that bone's id, in ascending name order.
-using ResolvedChannels = std::vector<std::pair<std::uint32_t, const SkeletonAction::BoneChannels*>>;
-
-ResolvedChannels ResolveChannels(const SkeletonAction& action, const Skeleton& skeleton) {
-    ResolvedChannels resolved;
-    for (const auto& [bone_name, channels] : action.bone_channels) {
-        if (const Bone* bone = skeleton.GetBone(bone_name)) resolved.emplace_back(bone->GetId(), &channels);
-    }
-    return resolved;
-}
-
-// Samples every track that has keys into a pose that holds the skeleton's current transforms.
-void ApplyTracks(const SkeletonAction& action, const ResolvedChannels& channels, float time, SkeletonPose* pose) {
-    for (const auto& [id, tracks] : channels) {
-        BoneTransform& transform = pose->bone_transforms[id];
-        if (!tracks->rotation.keyframes.empty()) transform.SetRotation(tracks->rotation.GetValueAtTime(time));
-        if (!tracks->position.keyframes.empty()) transform.SetPosition(tracks->position.GetValueAtTime(time));
-        if (!tracks->length.keyframes.empty()) transform.SetLength(tracks->length.GetValueAtTime(time));
-        if (!tracks->scale.keyframes.empty()) transform.SetScaling(tracks->scale.GetValueAtTime(time));
-    }
-    if (!action.root_position.keyframes.empty()) {
-        pose->root_transform.SetPosition(action.root_position.GetValueAtTime(time));
-    }
-    if (!action.root_rotation.keyframes.empty()) {
-        pose->root_transform.SetRotation(action.root_rotation.GetValueAtTime(time));
-    }
 }
 
 }  // namespace
@@ -71,9 +41,7 @@ bool SkeletonAction::IsEmpty() const {
 }
 
 void SkeletonAction::AdjustPoseToTime(float time, const Skeleton& skeleton, SkeletonPose* pose) const {
-    assert(pose && "pose != nullptr");
-    *pose = skeleton.GetCurrentPose();
-    ApplyTracks(*this, ResolveChannels(*this, skeleton), time, pose);
+    SkeletonActionSampler(*this, skeleton).AdjustPoseToTime(time, pose);
 }
 
 std::vector<SkeletonPose> SkeletonAction::BakePoseAnimation(const Skeleton& skeleton) const {
@@ -104,15 +72,11 @@ std::vector<SkeletonPose> SkeletonAction::BakePoseAnimation(const Skeleton& skel
         frames = 1.0;
     }
 
-    // Every frame starts from the skeleton's current pose, so it is taken once and copied per frame.
-    const SkeletonPose current = skeleton.GetCurrentPose();
-    const ResolvedChannels channels = ResolveChannels(*this, skeleton);
+    const SkeletonActionSampler sampler(*this, skeleton);
     const auto count = static_cast<std::uint32_t>(frames);
-    std::vector<SkeletonPose> poses;
-    poses.reserve(count);
+    std::vector<SkeletonPose> poses(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        poses.push_back(current);
-        ApplyTracks(*this, channels, static_cast<float>(i) * step, &poses.back());
+        sampler.AdjustPoseToTime(static_cast<float>(i) * step, &poses[i]);
     }
     return poses;
 }

@@ -9,6 +9,7 @@
 #include "PoseCompare.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
+#include "ZOLT/src/SkeletonActionSampler.h"
 
 namespace {
 
@@ -126,6 +127,36 @@ TEST(SkeletonActionTest, SamplesEveryTrackThatHasKeys) {
         expected.root_transform.SetRotation(glm::angleAxis(1.0f, z));
         ExpectSamePose(pose, expected, "time " + std::to_string(c.time));
     }
+}
+
+// A played action is matched to the bones once and sampled into the same pose frame after frame: names
+// of missing bones before, between and after the skeleton's own are passed over, and what the pose held
+// before (more bones, a root with a callback of its own) leaves nothing behind.
+TEST(SkeletonActionTest, SamplerMatchesOnceAndRefillsItsPose) {
+    const zolt::Skeleton skeleton = MakeSkeleton();
+    SkeletonAction action = MovingHand(2.0f, 1.0f);
+    for (const char* missing : {"a", "b", "zz"}) {
+        action.bone_channels[missing].position.AddKeyframe(0.0f, glm::vec3(9.0f));
+    }
+    action.bone_channels["arm"].length.AddKeyframe(0.0f, 4.0f);
+    const zolt::SkeletonActionSampler sampler(action, skeleton);
+
+    int callbacks = 0;
+    SkeletonPose pose;
+    pose.root_transform = zolt::Transform([&callbacks] { ++callbacks; });
+    pose.bone_transforms.resize(5);
+    for (const float time : {1.5f, 0.5f, 2.0f}) {
+        sampler.AdjustPoseToTime(time, &pose);
+        SkeletonPose expected = skeleton.GetCurrentPose();
+        expected.bone_transforms[0].SetLength(4.0f);
+        expected.bone_transforms[1].SetPosition(glm::vec3(time, 0.0f, 0.0f));
+        ExpectSamePose(pose, expected, "time " + std::to_string(time));
+        SkeletonPose fresh;
+        action.AdjustPoseToTime(time, skeleton, &fresh);
+        ExpectSamePose(fresh, expected, "fresh pose at " + std::to_string(time));
+    }
+    pose.root_transform.SetPosition(glm::vec3(1.0f));
+    EXPECT_EQ(callbacks, 0) << "the pose's root keeps no callback";
 }
 
 TEST(SkeletonActionTest, BakesOnePosePerFrameThroughTheDuration) {

@@ -196,6 +196,8 @@ TEST(SkeletonTest, CopiesAreDeepAndIndependent)
             if (mine->GetParent() != nullptr) {
                 EXPECT_EQ(mine->GetParent(), clone->GetBone(theirs->GetParent()->GetName()));
             }
+            EXPECT_EQ(Names(mine->GetChildren()), Names(theirs->GetChildren()));
+            EXPECT_EQ(clone->GetBone(theirs->GetName()), mine);
         }
         ASSERT_TRUE(clone->HasProperty("weight"));
         EXPECT_NE(clone->GetProperty("weight"), source->GetProperty("weight"));

@@ -10,12 +10,21 @@ void UploadInstanceMatrices(qor::UniformBuffer<glm::mat4>& buffer, const std::ve
 {
     const std::size_t blocks = std::max<std::size_t>(1, (matrices.size() + INSTANCE_BLOCK_MATRICES - 1) / INSTANCE_BLOCK_MATRICES);
     const std::size_t padded = blocks * INSTANCE_BLOCK_MATRICES;
-    if (matrices.size() == padded) {
+    const std::vector<glm::mat4> padding(padded - matrices.size(), glm::mat4(1.0f));
+    // A buffer of the right size takes the values in place: no new storage, no copy of the matrices to pad.
+    if (buffer.GetCapacity() == padded) {
+        buffer.SetData(matrices, 0);
+        buffer.SetData(padding, static_cast<unsigned int>(matrices.size()));
+        return;
+    }
+    if (padding.empty()) {
         buffer.Reset(matrices);
         return;
     }
-    std::vector<glm::mat4> filled(matrices);
-    filled.resize(padded, glm::mat4(1.0f));
+    std::vector<glm::mat4> filled;
+    filled.reserve(padded);
+    filled.insert(filled.end(), matrices.begin(), matrices.end());
+    filled.insert(filled.end(), padding.begin(), padding.end());
     buffer.Reset(filled);
 }
 

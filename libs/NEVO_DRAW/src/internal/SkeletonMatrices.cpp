@@ -1,6 +1,7 @@
 #include "NEVO_DRAW/src/internal/SkeletonMatrices.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -43,15 +44,23 @@ glm::mat4 LinkMatrix(const glm::vec3& from, const glm::vec3& to, const glm::mat4
 
 SkeletonMatrices ComputeSkeletonMatrices(const zolt::Skeleton& skeleton)
 {
-    const std::size_t count = skeleton.GetBoneCount();
     SkeletonMatrices result;
+    ComputeSkeletonMatrices(skeleton, result);
+    return result;
+}
+
+void ComputeSkeletonMatrices(const zolt::Skeleton& skeleton, SkeletonMatrices& result)
+{
+    const std::size_t count = skeleton.GetBoneCount();
     result.joints.assign(2 * count, glm::mat4(1.0f));
     result.bones.assign(count, glm::mat4(1.0f));
     result.bases.assign(count, glm::mat4(1.0f));
     result.jointPoints.assign(2 * count, glm::vec3(0.0f));
+    result.links.clear();
     const glm::mat4 identity(1.0f);
-    for (const zolt::Bone* bone : skeleton.GetAllBones()) {
-        const std::size_t id = bone->GetId();
+    for (std::uint32_t index = 0; index < count; ++index) {
+        const zolt::Bone* bone = skeleton.GetBone(index);
+        const std::size_t id = bone != nullptr ? bone->GetId() : count;
         if (id >= count) {
             continue;
         }
@@ -73,7 +82,6 @@ SkeletonMatrices ComputeSkeletonMatrices(const zolt::Skeleton& skeleton)
             result.links.push_back(LinkMatrix(joint, h, head));
         }
     }
-    return result;
 }
 
 }  // namespace nevo::draw::internal

@@ -29,5 +29,7 @@ struct SkeletonMatrices {
 
 // Bones whose id lies outside the bone count are skipped rather than written past the lists.
 NEVO_DRAW_EXPORT SkeletonMatrices ComputeSkeletonMatrices(const zolt::Skeleton& skeleton);
+// The same into lists that keep their storage, so that a skeleton posed every frame allocates nothing.
+NEVO_DRAW_EXPORT void ComputeSkeletonMatrices(const zolt::Skeleton& skeleton, SkeletonMatrices& result);
 
 }  // namespace nevo::draw::internal
