@@ -9,20 +9,22 @@
 // the import at most 1.3x Assimp.
 // The files are written once per run into a temporary folder, each when first needed, so that a filter
 // runs parts quickly: --benchmark_filter='dae_(1|4)MB', --benchmark_filter='^(Assimp|Check)/ply'.
-// By default the stages run in this process on a heap that keeps what it once took, so a row measures
-// the work and not the page faults its allocations meet (which hang on what ran before it);
-// --fresh_process runs every stage in a new process instead, as the first file a viewer opens.
+// Times are the CPU time of the thread that runs a stage (each runs on one), which other work on a shared
+// machine leaves nearly as it is. By default the stages run in this process on a heap that keeps what it
+// once took, so a row measures the work and not the page faults its allocations meet (which hang on what
+// ran before it); --fresh_process runs every stage in a new process instead, as the first file a viewer
+// opens. Use --benchmark_repetitions=3 on a busy machine: the targets take the least of the repetitions.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -489,17 +491,26 @@ std::string ImportStage(const std::string& path)
 
 enum class Stage { Assimp, Check, Import };
 
+// CPU seconds of the calling thread. The stages run on one thread, and on a machine shared with other
+// work their wall time grows with that work while their CPU time stays what an idle machine shows.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // The stage on the file, timed; the reason it failed, or empty.
 std::string TimeStage(Stage stage, Format format, const std::string& path, double& seconds)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     std::string problem;
     switch (stage) {
     case Stage::Assimp: problem = AssimpStage(path); break;
     case Stage::Check: problem = CheckStage(format, path); break;
     case Stage::Import: problem = ImportStage(path); break;
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds = ThreadSeconds() - start;
     return problem;
 }
 
@@ -558,7 +569,8 @@ std::string RunStage(Stage stage, const Model& model, const std::string& path, d
 
 struct Figures {
     double megabytes = 0.0;
-    // Mean seconds per stage; negative when the stage did not run.
+    // Mean seconds per stage, the least of the repetitions (--benchmark_repetitions); negative when the
+    // stage did not run. Other work on the machine only ever adds.
     double seconds[3] = {-1.0, -1.0, -1.0};
 };
 
@@ -594,7 +606,8 @@ void RunModel(benchmark::State& state, const Model* model, Stage stage)
     }
     if (state.error_occurred() || state.iterations() == 0) return;
     const double mean = total / static_cast<double>(state.iterations());
-    figures.seconds[static_cast<int>(stage)] = mean;
+    double& least = figures.seconds[static_cast<int>(stage)];
+    least = least < 0.0 ? mean : std::min(least, mean);
     state.counters["MB"] = figures.megabytes;
     if (stage == Stage::Assimp) return;
     const double assimp = AssimpSeconds(*model, path);
