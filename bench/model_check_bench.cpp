@@ -207,7 +207,8 @@ void AppendColladaGeometry(std::string& out, const ColladaPart& part)
 
 void AppendColladaNode(std::string& out, const ColladaPart& part)
 {
-    out += "      <node id=\"" + part.name + "\" name=\"" + part.name + "\" type=\"NODE\">\n        <matrix sid=\"transform\">1 0 0 ";
+    out += "      <node id=\"" + part.name + "\" name=\"" + part.name +
+           "\" type=\"NODE\">\n        <matrix sid=\"transform\">1 0 0 ";
     Append(out, part.x, 4);
     out += " 0 1 0 ";
     Append(out, part.y, 4);
@@ -246,7 +247,8 @@ std::string ColladaMesh(std::uint64_t triangles) { return ColladaText({{"Surface
 std::string ColladaMeshOfSize(double bytes)
 {
     constexpr std::uint64_t probe = 100000;
-    std::uint64_t triangles = static_cast<std::uint64_t>(bytes / static_cast<double>(ColladaMesh(probe).size()) * probe);
+    const double probe_bytes = static_cast<double>(ColladaMesh(probe).size());
+    std::uint64_t triangles = static_cast<std::uint64_t>(bytes / probe_bytes * probe);
     std::string text = ColladaMesh(triangles);
     triangles = static_cast<std::uint64_t>(static_cast<double>(triangles) * bytes / static_cast<double>(text.size()));
     return ColladaMesh(triangles);
@@ -325,23 +327,28 @@ struct Joint {
     double length;
 };
 
+// 60 joints: a spine, a head with its parts, arms with five three-joint fingers, and legs.
 std::vector<Joint> Body()
 {
     std::vector<Joint> joints = {{"Hips", -1, 0.0}};
-    const auto add = [&](const std::string& name, int parent, double length) {
-        joints.push_back({name, parent, length});
-        return static_cast<int>(joints.size()) - 1;
-    };
-    int spine = 0;
-    for (const char* name : {"Spine", "Spine1", "Spine2", "Spine3"}) spine = add(name, spine, 10.0);
-    const int head = add("Head", add("Neck1", add("Neck", spine, 8.0), 4.0), 6.0);
-    for (const char* name : {"Jaw", "LeftEye", "RightEye", "HeadTop"}) add(name, head, 5.0);
-    for (const std::string side : {"Left", "Right"}) {
-        const int hand = add(side + "Hand", add(side + "ForeArm", add(side + "Arm", add(side + "Shoulder", spine, 6.0), 12.0), 25.0), 22.0);
-        for (const std::string finger : {"Thumb", "Index", "Middle", "Ring", "Pinky"}) {
-            add(side + "Hand" + finger + "3", add(side + "Hand" + finger + "2", add(side + "Hand" + finger + "1", hand, 4.0), 3.0), 2.0);
+    // A chain of joints below `parent`, each `length` below the one before; the last one's index.
+    const auto chain = [&](int parent, const std::vector<std::string>& names, double length) {
+        for (const std::string& name : names) {
+            joints.push_back({name, parent, length});
+            parent = static_cast<int>(joints.size()) - 1;
         }
-        add(side + "Toe", add(side + "ToeBase", add(side + "Foot", add(side + "Leg", add(side + "UpLeg", 0, 9.0), 40.0), 40.0), 8.0), 4.0);
+        return parent;
+    };
+    const int chest = chain(0, {"Spine", "Spine1", "Spine2", "Spine3"}, 10.0);
+    const int head = chain(chest, {"Neck", "Neck1", "Head"}, 6.0);
+    for (const char* name : {"Jaw", "LeftEye", "RightEye", "HeadTop"}) chain(head, {name}, 5.0);
+    for (const std::string side : {"Left", "Right"}) {
+        const int hand = chain(chest, {side + "Shoulder", side + "Arm", side + "ForeArm", side + "Hand"}, 20.0);
+        for (const std::string finger : {"Thumb", "Index", "Middle", "Ring", "Pinky"}) {
+            const std::string name = side + "Hand" + finger;
+            chain(hand, {name + "1", name + "2", name + "3"}, 3.0);
+        }
+        chain(0, {side + "UpLeg", side + "Leg", side + "Foot", side + "ToeBase", side + "Toe"}, 30.0);
     }
     return joints;
 }
@@ -349,7 +356,8 @@ std::vector<Joint> Body()
 void AppendBvhJoint(std::string& out, const std::vector<Joint>& joints, int index, const std::string& indent)
 {
     const Joint& joint = joints[static_cast<std::size_t>(index)];
-    out += indent + (joint.parent < 0 ? "ROOT " : "JOINT ") + joint.name + "\n" + indent + "{\n" + indent + "\tOFFSET 0.00 ";
+    out += indent + (joint.parent < 0 ? "ROOT " : "JOINT ") + joint.name + "\n";
+    out += indent + "{\n" + indent + "\tOFFSET 0.00 ";
     Append(out, joint.length, 2);
     out += " 0.00\n" + indent +
            (joint.parent < 0 ? "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
@@ -361,7 +369,9 @@ void AppendBvhJoint(std::string& out, const std::vector<Joint>& joints, int inde
             leaf = false;
         }
     }
-    if (leaf) out += indent + "\tEnd Site\n" + indent + "\t{\n" + indent + "\t\tOFFSET 0.00 2.00 0.00\n" + indent + "\t}\n";
+    if (leaf) {
+        out += indent + "\tEnd Site\n" + indent + "\t{\n" + indent + "\t\tOFFSET 0.00 2.00 0.00\n" + indent + "\t}\n";
+    }
     out += indent + "}\n";
 }
 
@@ -519,7 +529,8 @@ std::string TimeStage(Stage stage, Format format, const std::string& path, doubl
 int RunStageAlone(const char* stage, const char* format, const char* path)
 {
     double seconds = 0.0;
-    const std::string problem = TimeStage(static_cast<Stage>(std::atoi(stage)), static_cast<Format>(std::atoi(format)), path, seconds);
+    const std::string problem =
+        TimeStage(static_cast<Stage>(std::atoi(stage)), static_cast<Format>(std::atoi(format)), path, seconds);
     if (problem.empty()) {
         std::printf("%.9f\n", seconds);
     } else {
@@ -532,7 +543,8 @@ std::string TimeStageInFreshProcess(Stage stage, Format format, const std::strin
 {
     const std::string stage_text = std::to_string(static_cast<int>(stage));
     const std::string format_text = std::to_string(static_cast<int>(format));
-    const char* arguments[] = {"/proc/self/exe", "--stage", stage_text.c_str(), format_text.c_str(), path.c_str(), nullptr};
+    const char* arguments[] = {"/proc/self/exe",    "--stage",    stage_text.c_str(),
+                               format_text.c_str(), path.c_str(), nullptr};
     int out[2];
     if (pipe(out) != 0) return "no pipe for the stage's process";
     posix_spawn_file_actions_t actions;
@@ -540,12 +552,15 @@ std::string TimeStageInFreshProcess(Stage stage, Format format, const std::strin
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t child = 0;
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    const int failed =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char* const*>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string said;
     char buffer[4096];
-    for (ssize_t got; !failed && (got = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; !failed && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
     close(out[0]);
     int status = 0;
     if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
