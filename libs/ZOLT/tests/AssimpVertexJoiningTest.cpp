@@ -275,6 +275,42 @@ TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)
     EXPECT_EQ(mesh.mBones[1]->mWeights, nullptr);
 }
 
+// Vertices 3 and 4 repeat the positions of vertices 0 and 1. A morph target moves vertex 3 away from
+// where it moves vertex 0, so the two stay apart; vertex 4 it moves within the tolerance of vertex 1, so
+// 4 joins 1, in the mesh and in the target alike.
+TEST(AssimpVertexJoiningTest, MorphTargetsKeepApartTheVerticesTheyMoveApart)
+{
+    aiMesh mesh;
+    mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    mesh.mNumVertices = 6;
+    mesh.mVertices = new aiVector3D[6]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh.mNumFaces = 2;
+    mesh.mFaces = new aiFace[2];
+    const unsigned int corners[2][3] = {{0, 1, 2}, {3, 5, 4}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        mesh.mFaces[f].mNumIndices = 3;
+        mesh.mFaces[f].mIndices = new unsigned int[3]{corners[f][0], corners[f][1], corners[f][2]};
+    }
+    mesh.mNumAnimMeshes = 1;
+    mesh.mAnimMeshes = new aiAnimMesh*[1]{new aiAnimMesh()};
+    aiAnimMesh& target = *mesh.mAnimMeshes[0];
+    target.mNumVertices = 6;
+    target.mVertices =
+        new aiVector3D[6]{{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 0, 2.000001f}, {1, 1, 2}};
+
+    ai_utils::JoinIdenticalVertices(mesh);
+
+    ASSERT_EQ(mesh.mNumVertices, 5u);
+    ASSERT_EQ(target.mNumVertices, 5u);
+    const unsigned int expected[2][3] = {{0, 1, 2}, {3, 4, 1}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
+    }
+    const aiVector3D kept[5] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 1, 2}};
+    for (unsigned int v = 0; v < 5; ++v) EXPECT_EQ(target.mVertices[v], kept[v]) << "target vertex " << v;
+    EXPECT_EQ(mesh.mVertices[3], aiVector3D(0, 0, 0));
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <assimp/mesh.h>
@@ -58,30 +59,6 @@ void KeepElements(Element* elements, const std::vector<unsigned int>& kept)
 // Attributes closer than this (Euclidean distance of the whole vector or colour) count as equal, so the
 // rounding noise of text formats does not keep apart what a file meant to be one vertex.
 constexpr float ATTRIBUTE_TOLERANCE = 1e-5f;
-
-template <typename Element>
-bool ElementsMatch(const Element* elements, unsigned int a, unsigned int b)
-{
-    if (elements == nullptr) return true;
-    const float* first = reinterpret_cast<const float*>(elements + a);
-    const float* second = reinterpret_cast<const float*>(elements + b);
-    float square_distance = 0.0f;
-    for (std::size_t i = 0; i < sizeof(Element) / sizeof(float); ++i) {
-        square_distance += (first[i] - second[i]) * (first[i] - second[i]);
-    }
-    return !(square_distance > ATTRIBUTE_TOLERANCE * ATTRIBUTE_TOLERANCE);
-}
-
-// Vertices a and b (at one position) match when every attribute but the position does, and so does
-// every morph target, its positions included.
-bool VerticesMatch(const aiMesh& mesh, const std::vector<const aiAnimMesh*>& targets, unsigned int a, unsigned int b)
-{
-    bool match = true;
-    const auto compare = [&](const auto* elements) { match = match && ElementsMatch(elements, a, b); };
-    ForEachAttribute(mesh, compare, false);
-    for (const aiAnimMesh* target : targets) ForEachAttribute(*target, compare, true);
-    return match;
-}
 
 // Weights of the vertices that stay, renumbered; those of vertices joined into another are dropped.
 void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, const std::vector<unsigned int>& kept)
@@ -248,6 +225,20 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
     return true;
 }
 
+bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
+{
+    for (const ComparedArray& array : compared_) {
+        const float* first = array.values + std::size_t(a) * array.width;
+        const float* second = array.values + std::size_t(b) * array.width;
+        float square_distance = 0.0f;
+        for (std::size_t i = 0; i < array.width; ++i) {
+            square_distance += (first[i] - second[i]) * (first[i] - second[i]);
+        }
+        if (square_distance > ATTRIBUTE_TOLERANCE * ATTRIBUTE_TOLERANCE) return false;
+    }
+    return true;
+}
+
 void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
@@ -257,10 +248,20 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         ClearNegativeZeros(mesh.mVertices, vertex_count);
         NumberPositions(mesh);
     }
-    targets_.clear();
+    // Vertices at one position match when every attribute but the position does, and so does every
+    // morph target, its positions included. Only the arrays the mesh has are compared.
+    compared_.clear();
+    const auto compare = [&](const auto* elements) {
+        using Element = std::remove_cv_t<std::remove_pointer_t<decltype(elements)>>;
+        static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
+        if (elements != nullptr) {
+            compared_.push_back({reinterpret_cast<const float*>(elements), sizeof(Element) / sizeof(float)});
+        }
+    };
+    ForEachAttribute(static_cast<const aiMesh&>(mesh), compare, false);
     for (unsigned int a = 0; mesh.mAnimMeshes != nullptr && a < mesh.mNumAnimMeshes; ++a) {
         const aiAnimMesh* target = mesh.mAnimMeshes[a];
-        if (target != nullptr && target->mNumVertices == vertex_count) targets_.push_back(target);
+        if (target != nullptr && target->mNumVertices == vertex_count) ForEachAttribute(*target, compare, true);
     }
 
     // The kept vertices of every position, chained in the order they were kept.
@@ -275,7 +276,7 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         if (!used_[v]) continue;
         const unsigned int position = position_of_[v];
         unsigned int match = first_kept_at_[position];
-        while (match != NO_VERTEX && !VerticesMatch(mesh, targets_, kept_[match], v)) match = next_kept_[match];
+        while (match != NO_VERTEX && !VerticesMatch(kept_[match], v)) match = next_kept_[match];
         if (match == NO_VERTEX) {
             match = static_cast<unsigned int>(kept_.size());
             kept_.push_back(v);

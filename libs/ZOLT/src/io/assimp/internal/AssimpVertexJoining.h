@@ -54,6 +54,14 @@ private:
     void NumberPositions(const aiMesh& mesh);
     void NumberPositionsByTable(const aiMesh& mesh);
     void NumberPositionsByScan(const aiMesh& mesh);
+    // Whether vertices a and b agree within the tolerance in every array of compared_.
+    bool VerticesMatch(unsigned int a, unsigned int b) const;
+
+    // An attribute array of the mesh or of a morph target, as floats, `width` of them per vertex.
+    struct ComparedArray {
+        const float* values;
+        std::size_t width;
+    };
 
     unsigned int small_mesh_vertices_;
     std::vector<bool> used_;
@@ -63,7 +71,7 @@ private:
     std::vector<unsigned int> first_vertex_;
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
-    std::vector<const aiAnimMesh*> targets_;
+    std::vector<ComparedArray> compared_;
     std::vector<unsigned int> first_kept_at_;
     std::vector<unsigned int> last_kept_at_;
     std::vector<unsigned int> next_kept_;
