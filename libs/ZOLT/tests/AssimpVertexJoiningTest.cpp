@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -442,6 +443,47 @@ TEST(AssimpVertexJoiningTest, SmallMeshesJoinAsThroughTheHashTable)
         ai_utils::VertexJoiner by_table(0);
         RunSteps(by_table, Steps::Apart, *reference);
         for (const Steps steps : {Steps::Apart, Steps::Together}) {
+            const auto ours = Build(source);
+            ai_utils::VertexJoiner joiner;
+            RunSteps(joiner, steps, *ours);
+            ExpectIdentical(*ours, *reference);
+        }
+    }
+}
+
+// An indexed grid of side x side positions whose vertices and faces are all listed twice: the second
+// listing finds every position again once the table has grown.
+SmallMesh GridListedTwice(const char* name, unsigned int side)
+{
+    SmallMesh grid{name, {}, {}, {}, {}};
+    const unsigned int count = side * side;
+    for (unsigned int copy = 0; copy < 2; ++copy) {
+        for (unsigned int v = 0; v < count; ++v) {
+            grid.positions.push_back({float(v % side), float(v / side), 0.1f * float(v % 3)});
+        }
+        for (unsigned int y = 0; y + 1 < side; ++y) {
+            for (unsigned int x = 0; x + 1 < side; ++x) {
+                const unsigned int corner = copy * count + y * side + x;
+                grid.faces.push_back({corner, corner + 1, corner + side + 1});
+                grid.faces.push_back({corner, corner + side + 1, corner + side});
+            }
+        }
+    }
+    return grid;
+}
+
+// The hash table grows while it numbers the positions of large meshes; it numbers them as a scan of the
+// positions found before does, whether a mesh repeats its positions early or late.
+TEST(AssimpVertexJoiningTest, LargeMeshesJoinAsByScanning)
+{
+    const SmallMesh meshes[] = {GridListedTwice("grid of 3,600 positions listed twice", 60),
+                                Fan("fan of 12,000 vertices", 4000)};
+    for (const SmallMesh& source : meshes) {
+        SCOPED_TRACE(source.name);
+        for (const Steps steps : {Steps::Apart, Steps::Together}) {
+            const auto reference = Build(source);
+            ai_utils::VertexJoiner by_scan(std::numeric_limits<unsigned int>::max());
+            RunSteps(by_scan, steps, *reference);
             const auto ours = Build(source);
             ai_utils::VertexJoiner joiner;
             RunSteps(joiner, steps, *ours);

@@ -23,9 +23,8 @@ void ClearNegativeZeros(Element* elements, unsigned int count)
     static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
     float* values = reinterpret_cast<float*>(elements);
     const std::size_t value_count = std::size_t(count) * (sizeof(Element) / sizeof(float));
-    for (std::size_t i = 0; i < value_count; ++i) {
-        if (values[i] == 0.0f) values[i] = 0.0f;
-    }
+    // A select on every value rather than a store on some, so that the loop runs vectorised.
+    for (std::size_t i = 0; i < value_count; ++i) values[i] = values[i] == 0.0f ? 0.0f : values[i];
 }
 
 // Every per-vertex attribute array of a mesh or morph target, handed to `visit` one by one.
@@ -137,33 +136,48 @@ void VertexJoiner::NumberPositions(const aiMesh& mesh)
     }
 }
 
-// One pass through an open-addressing table of first vertices, at most half full.
+// One pass through an open-addressing table of first vertices, kept at most half full. The table grows
+// with the positions found instead of being sized for the vertices at once: a file with a vertex per
+// corner holds several times fewer positions than vertices, and a table larger than the caches costs a
+// miss for every vertex.
 void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
 {
     const aiVector3D* positions = mesh.mVertices;
-    const unsigned int vertex_count = mesh.mNumVertices;
-    unsigned int table_bits = 1;
-    while ((std::size_t{1} << table_bits) < 2 * std::size_t(vertex_count)) ++table_bits;
-    const std::size_t mask = (std::size_t{1} << table_bits) - 1;
-    first_vertex_.assign(mask + 1, NO_VERTEX);
-    for (unsigned int v = 0; v < vertex_count; ++v) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, &positions[v], sizeof bits);
+    // Room for a quarter of the vertices to start with; an indexed file then grows it twice.
+    unsigned int table_bits = 10;
+    while ((std::size_t{1} << table_bits) < std::size_t(mesh.mNumVertices) / 2) ++table_bits;
+    first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+    firsts_.clear();
+    // The slot of the position with these bits: its own, or the empty one where it belongs.
+    const auto find = [&](const std::uint32_t (&bits)[3]) {
+        const std::size_t mask = first_vertex_.size() - 1;
         std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
-        while (true) {
-            const unsigned int first = first_vertex_[slot];
-            if (first == NO_VERTEX) {
-                first_vertex_[slot] = v;
-                position_of_[v] = static_cast<unsigned int>(position_count_++);
-                break;
-            }
-            if (std::memcmp(&positions[first], bits, sizeof bits) == 0) {
-                position_of_[v] = position_of_[first];
-                break;
-            }
+        while (first_vertex_[slot] != NO_VERTEX &&
+               std::memcmp(&positions[first_vertex_[slot]], bits, sizeof bits) != 0) {
             slot = (slot + 1) & mask;
         }
+        return slot;
+    };
+    for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
+        std::uint32_t bits[3];
+        std::memcpy(bits, &positions[v], sizeof bits);
+        const std::size_t slot = find(bits);
+        if (first_vertex_[slot] != NO_VERTEX) {
+            position_of_[v] = position_of_[first_vertex_[slot]];
+            continue;
+        }
+        first_vertex_[slot] = v;
+        position_of_[v] = static_cast<unsigned int>(firsts_.size());
+        firsts_.push_back(v);
+        if (2 * firsts_.size() <= first_vertex_.size()) continue;
+        ++table_bits;
+        first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+        for (const unsigned int first : firsts_) {
+            std::memcpy(bits, &positions[first], sizeof bits);
+            first_vertex_[find(bits)] = first;
+        }
     }
+    position_count_ = firsts_.size();
 }
 
 void VertexJoiner::NumberPositionsByScan(const aiMesh& mesh)

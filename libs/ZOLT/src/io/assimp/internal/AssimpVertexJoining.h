@@ -69,6 +69,8 @@ private:
     std::size_t position_count_ = 0;
     // The open-addressing table, or for small meshes the first vertex of every position number.
     std::vector<unsigned int> first_vertex_;
+    // With the table, the first vertex of every position number.
+    std::vector<unsigned int> firsts_;
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
