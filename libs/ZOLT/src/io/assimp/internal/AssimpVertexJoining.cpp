@@ -158,16 +158,27 @@ void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
         }
         return slot;
     };
+    // The positions met lately, by hash. A file with a vertex per corner names each position again a row
+    // or two of triangles later; this small table answers those from the cache where the large one misses.
+    std::size_t recent_slots = 64;
+    while (recent_slots < 16384 && recent_slots < mesh.mNumVertices / 16) recent_slots *= 2;
+    recent_.assign(recent_slots, RecentPosition{{0, 0, 0}, NO_VERTEX});
     for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
         std::uint32_t bits[3];
         std::memcpy(bits, &positions[v], sizeof bits);
+        RecentPosition& recent = recent_[(HashPosition(bits) >> 20) & (recent_slots - 1)];
+        if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+            position_of_[v] = recent.number;
+            continue;
+        }
+        std::memcpy(recent.bits, bits, sizeof bits);
         const std::size_t slot = find(bits);
         if (first_vertex_[slot] != NO_VERTEX) {
-            position_of_[v] = position_of_[first_vertex_[slot]];
+            position_of_[v] = recent.number = position_of_[first_vertex_[slot]];
             continue;
         }
         first_vertex_[slot] = v;
-        position_of_[v] = static_cast<unsigned int>(firsts_.size());
+        position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
         firsts_.push_back(v);
         if (2 * firsts_.size() <= first_vertex_.size()) continue;
         ++table_bits;

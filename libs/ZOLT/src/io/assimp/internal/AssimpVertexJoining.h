@@ -4,6 +4,7 @@
 // Assimp's own steps, which search space around every vertex.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <assimp/vector3.h>
@@ -71,6 +72,12 @@ private:
     std::vector<unsigned int> first_vertex_;
     // With the table, the first vertex of every position number.
     std::vector<unsigned int> firsts_;
+    // A position met lately, by its bits, and its number (the largest unsigned value in an empty slot).
+    struct RecentPosition {
+        std::uint32_t bits[3];
+        unsigned int number;
+    };
+    std::vector<RecentPosition> recent_;
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
