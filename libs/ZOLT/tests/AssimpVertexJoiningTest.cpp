@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +276,42 @@ TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)
     EXPECT_EQ(mesh.mBones[1]->mWeights, nullptr);
 }
 
+// Vertices 3 and 4 repeat the positions of vertices 0 and 1. A morph target moves vertex 3 away from
+// where it moves vertex 0, so the two stay apart; vertex 4 it moves within the tolerance of vertex 1, so
+// 4 joins 1, in the mesh and in the target alike.
+TEST(AssimpVertexJoiningTest, MorphTargetsKeepApartTheVerticesTheyMoveApart)
+{
+    aiMesh mesh;
+    mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    mesh.mNumVertices = 6;
+    mesh.mVertices = new aiVector3D[6]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    mesh.mNumFaces = 2;
+    mesh.mFaces = new aiFace[2];
+    const unsigned int corners[2][3] = {{0, 1, 2}, {3, 5, 4}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        mesh.mFaces[f].mNumIndices = 3;
+        mesh.mFaces[f].mIndices = new unsigned int[3]{corners[f][0], corners[f][1], corners[f][2]};
+    }
+    mesh.mNumAnimMeshes = 1;
+    mesh.mAnimMeshes = new aiAnimMesh*[1]{new aiAnimMesh()};
+    aiAnimMesh& target = *mesh.mAnimMeshes[0];
+    target.mNumVertices = 6;
+    target.mVertices =
+        new aiVector3D[6]{{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 0, 2.000001f}, {1, 1, 2}};
+
+    ai_utils::JoinIdenticalVertices(mesh);
+
+    ASSERT_EQ(mesh.mNumVertices, 5u);
+    ASSERT_EQ(target.mNumVertices, 5u);
+    const unsigned int expected[2][3] = {{0, 1, 2}, {3, 4, 1}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
+    }
+    const aiVector3D kept[5] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 1, 2}};
+    for (unsigned int v = 0; v < 5; ++v) EXPECT_EQ(target.mVertices[v], kept[v]) << "target vertex " << v;
+    EXPECT_EQ(mesh.mVertices[3], aiVector3D(0, 0, 0));
+}
+
 }  // namespace
 
 namespace {
@@ -406,6 +443,47 @@ TEST(AssimpVertexJoiningTest, SmallMeshesJoinAsThroughTheHashTable)
         ai_utils::VertexJoiner by_table(0);
         RunSteps(by_table, Steps::Apart, *reference);
         for (const Steps steps : {Steps::Apart, Steps::Together}) {
+            const auto ours = Build(source);
+            ai_utils::VertexJoiner joiner;
+            RunSteps(joiner, steps, *ours);
+            ExpectIdentical(*ours, *reference);
+        }
+    }
+}
+
+// An indexed grid of side x side positions whose vertices and faces are all listed twice: the second
+// listing finds every position again once the table has grown.
+SmallMesh GridListedTwice(const char* name, unsigned int side)
+{
+    SmallMesh grid{name, {}, {}, {}, {}};
+    const unsigned int count = side * side;
+    for (unsigned int copy = 0; copy < 2; ++copy) {
+        for (unsigned int v = 0; v < count; ++v) {
+            grid.positions.push_back({float(v % side), float(v / side), 0.1f * float(v % 3)});
+        }
+        for (unsigned int y = 0; y + 1 < side; ++y) {
+            for (unsigned int x = 0; x + 1 < side; ++x) {
+                const unsigned int corner = copy * count + y * side + x;
+                grid.faces.push_back({corner, corner + 1, corner + side + 1});
+                grid.faces.push_back({corner, corner + side + 1, corner + side});
+            }
+        }
+    }
+    return grid;
+}
+
+// The hash table grows while it numbers the positions of large meshes; it numbers them as a scan of the
+// positions found before does, whether a mesh repeats its positions early or late.
+TEST(AssimpVertexJoiningTest, LargeMeshesJoinAsByScanning)
+{
+    const SmallMesh meshes[] = {GridListedTwice("grid of 3,600 positions listed twice", 60),
+                                Fan("fan of 12,000 vertices", 4000)};
+    for (const SmallMesh& source : meshes) {
+        SCOPED_TRACE(source.name);
+        for (const Steps steps : {Steps::Apart, Steps::Together}) {
+            const auto reference = Build(source);
+            ai_utils::VertexJoiner by_scan(std::numeric_limits<unsigned int>::max());
+            RunSteps(by_scan, steps, *reference);
             const auto ours = Build(source);
             ai_utils::VertexJoiner joiner;
             RunSteps(joiner, steps, *ours);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <assimp/mesh.h>
@@ -22,9 +23,8 @@ void ClearNegativeZeros(Element* elements, unsigned int count)
     static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
     float* values = reinterpret_cast<float*>(elements);
     const std::size_t value_count = std::size_t(count) * (sizeof(Element) / sizeof(float));
-    for (std::size_t i = 0; i < value_count; ++i) {
-        if (values[i] == 0.0f) values[i] = 0.0f;
-    }
+    // A select on every value rather than a store on some, so that the loop runs vectorised.
+    for (std::size_t i = 0; i < value_count; ++i) values[i] = values[i] == 0.0f ? 0.0f : values[i];
 }
 
 // Every per-vertex attribute array of a mesh or morph target, handed to `visit` one by one.
@@ -58,30 +58,6 @@ void KeepElements(Element* elements, const std::vector<unsigned int>& kept)
 // Attributes closer than this (Euclidean distance of the whole vector or colour) count as equal, so the
 // rounding noise of text formats does not keep apart what a file meant to be one vertex.
 constexpr float ATTRIBUTE_TOLERANCE = 1e-5f;
-
-template <typename Element>
-bool ElementsMatch(const Element* elements, unsigned int a, unsigned int b)
-{
-    if (elements == nullptr) return true;
-    const float* first = reinterpret_cast<const float*>(elements + a);
-    const float* second = reinterpret_cast<const float*>(elements + b);
-    float square_distance = 0.0f;
-    for (std::size_t i = 0; i < sizeof(Element) / sizeof(float); ++i) {
-        square_distance += (first[i] - second[i]) * (first[i] - second[i]);
-    }
-    return !(square_distance > ATTRIBUTE_TOLERANCE * ATTRIBUTE_TOLERANCE);
-}
-
-// Vertices a and b (at one position) match when every attribute but the position does, and so does
-// every morph target, its positions included.
-bool VerticesMatch(const aiMesh& mesh, const std::vector<const aiAnimMesh*>& targets, unsigned int a, unsigned int b)
-{
-    bool match = true;
-    const auto compare = [&](const auto* elements) { match = match && ElementsMatch(elements, a, b); };
-    ForEachAttribute(mesh, compare, false);
-    for (const aiAnimMesh* target : targets) ForEachAttribute(*target, compare, true);
-    return match;
-}
 
 // Weights of the vertices that stay, renumbered; those of vertices joined into another are dropped.
 void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, const std::vector<unsigned int>& kept)
@@ -160,33 +136,59 @@ void VertexJoiner::NumberPositions(const aiMesh& mesh)
     }
 }
 
-// One pass through an open-addressing table of first vertices, at most half full.
+// One pass through an open-addressing table of first vertices, kept at most half full. The table grows
+// with the positions found instead of being sized for the vertices at once: a file with a vertex per
+// corner holds several times fewer positions than vertices, and a table larger than the caches costs a
+// miss for every vertex.
 void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
 {
     const aiVector3D* positions = mesh.mVertices;
-    const unsigned int vertex_count = mesh.mNumVertices;
-    unsigned int table_bits = 1;
-    while ((std::size_t{1} << table_bits) < 2 * std::size_t(vertex_count)) ++table_bits;
-    const std::size_t mask = (std::size_t{1} << table_bits) - 1;
-    first_vertex_.assign(mask + 1, NO_VERTEX);
-    for (unsigned int v = 0; v < vertex_count; ++v) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, &positions[v], sizeof bits);
+    // Room for a quarter of the vertices to start with; an indexed file then grows it twice.
+    unsigned int table_bits = 10;
+    while ((std::size_t{1} << table_bits) < std::size_t(mesh.mNumVertices) / 2) ++table_bits;
+    first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+    firsts_.clear();
+    // The slot of the position with these bits: its own, or the empty one where it belongs.
+    const auto find = [&](const std::uint32_t (&bits)[3]) {
+        const std::size_t mask = first_vertex_.size() - 1;
         std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
-        while (true) {
-            const unsigned int first = first_vertex_[slot];
-            if (first == NO_VERTEX) {
-                first_vertex_[slot] = v;
-                position_of_[v] = static_cast<unsigned int>(position_count_++);
-                break;
-            }
-            if (std::memcmp(&positions[first], bits, sizeof bits) == 0) {
-                position_of_[v] = position_of_[first];
-                break;
-            }
+        while (first_vertex_[slot] != NO_VERTEX &&
+               std::memcmp(&positions[first_vertex_[slot]], bits, sizeof bits) != 0) {
             slot = (slot + 1) & mask;
         }
+        return slot;
+    };
+    // The positions met lately, by hash. A file with a vertex per corner names each position again a row
+    // or two of triangles later; this small table answers those from the cache where the large one misses.
+    std::size_t recent_slots = 64;
+    while (recent_slots < 16384 && recent_slots < mesh.mNumVertices / 16) recent_slots *= 2;
+    recent_.assign(recent_slots, RecentPosition{{0, 0, 0}, NO_VERTEX});
+    for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
+        std::uint32_t bits[3];
+        std::memcpy(bits, &positions[v], sizeof bits);
+        RecentPosition& recent = recent_[(HashPosition(bits) >> 20) & (recent_slots - 1)];
+        if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+            position_of_[v] = recent.number;
+            continue;
+        }
+        std::memcpy(recent.bits, bits, sizeof bits);
+        const std::size_t slot = find(bits);
+        if (first_vertex_[slot] != NO_VERTEX) {
+            position_of_[v] = recent.number = position_of_[first_vertex_[slot]];
+            continue;
+        }
+        first_vertex_[slot] = v;
+        position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
+        firsts_.push_back(v);
+        if (2 * firsts_.size() <= first_vertex_.size()) continue;
+        ++table_bits;
+        first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+        for (const unsigned int first : firsts_) {
+            std::memcpy(bits, &positions[first], sizeof bits);
+            first_vertex_[find(bits)] = first;
+        }
     }
+    position_count_ = firsts_.size();
 }
 
 void VertexJoiner::NumberPositionsByScan(const aiMesh& mesh)
@@ -248,6 +250,20 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
     return true;
 }
 
+bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
+{
+    for (const ComparedArray& array : compared_) {
+        const float* first = array.values + std::size_t(a) * array.width;
+        const float* second = array.values + std::size_t(b) * array.width;
+        float square_distance = 0.0f;
+        for (std::size_t i = 0; i < array.width; ++i) {
+            square_distance += (first[i] - second[i]) * (first[i] - second[i]);
+        }
+        if (square_distance > ATTRIBUTE_TOLERANCE * ATTRIBUTE_TOLERANCE) return false;
+    }
+    return true;
+}
+
 void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
@@ -257,10 +273,20 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         ClearNegativeZeros(mesh.mVertices, vertex_count);
         NumberPositions(mesh);
     }
-    targets_.clear();
+    // Vertices at one position match when every attribute but the position does, and so does every
+    // morph target, its positions included. Only the arrays the mesh has are compared.
+    compared_.clear();
+    const auto compare = [&](const auto* elements) {
+        using Element = std::remove_cv_t<std::remove_pointer_t<decltype(elements)>>;
+        static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
+        if (elements != nullptr) {
+            compared_.push_back({reinterpret_cast<const float*>(elements), sizeof(Element) / sizeof(float)});
+        }
+    };
+    ForEachAttribute(static_cast<const aiMesh&>(mesh), compare, false);
     for (unsigned int a = 0; mesh.mAnimMeshes != nullptr && a < mesh.mNumAnimMeshes; ++a) {
         const aiAnimMesh* target = mesh.mAnimMeshes[a];
-        if (target != nullptr && target->mNumVertices == vertex_count) targets_.push_back(target);
+        if (target != nullptr && target->mNumVertices == vertex_count) ForEachAttribute(*target, compare, true);
     }
 
     // The kept vertices of every position, chained in the order they were kept.
@@ -275,7 +301,7 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         if (!used_[v]) continue;
         const unsigned int position = position_of_[v];
         unsigned int match = first_kept_at_[position];
-        while (match != NO_VERTEX && !VerticesMatch(mesh, targets_, kept_[match], v)) match = next_kept_[match];
+        while (match != NO_VERTEX && !VerticesMatch(kept_[match], v)) match = next_kept_[match];
         if (match == NO_VERTEX) {
             match = static_cast<unsigned int>(kept_.size());
             kept_.push_back(v);

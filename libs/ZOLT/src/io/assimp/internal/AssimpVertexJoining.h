@@ -4,6 +4,7 @@
 // Assimp's own steps, which search space around every vertex.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <assimp/vector3.h>
@@ -54,6 +55,14 @@ private:
     void NumberPositions(const aiMesh& mesh);
     void NumberPositionsByTable(const aiMesh& mesh);
     void NumberPositionsByScan(const aiMesh& mesh);
+    // Whether vertices a and b agree within the tolerance in every array of compared_.
+    bool VerticesMatch(unsigned int a, unsigned int b) const;
+
+    // An attribute array of the mesh or of a morph target, as floats, `width` of them per vertex.
+    struct ComparedArray {
+        const float* values;
+        std::size_t width;
+    };
 
     unsigned int small_mesh_vertices_;
     std::vector<bool> used_;
@@ -61,9 +70,17 @@ private:
     std::size_t position_count_ = 0;
     // The open-addressing table, or for small meshes the first vertex of every position number.
     std::vector<unsigned int> first_vertex_;
+    // With the table, the first vertex of every position number.
+    std::vector<unsigned int> firsts_;
+    // A position met lately, by its bits, and its number (the largest unsigned value in an empty slot).
+    struct RecentPosition {
+        std::uint32_t bits[3];
+        unsigned int number;
+    };
+    std::vector<RecentPosition> recent_;
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
-    std::vector<const aiAnimMesh*> targets_;
+    std::vector<ComparedArray> compared_;
     std::vector<unsigned int> first_kept_at_;
     std::vector<unsigned int> last_kept_at_;
     std::vector<unsigned int> next_kept_;

@@ -1,0 +1,709 @@
+// The checks that run before Assimp reads a COLLADA, PLY or BVH file, against Assimp's own reading and
+// against the whole import, file by file in one run. Per file three rows:
+//   Assimp/<file>  Assimp's ReadFile with the importer's properties and steps (read, then post-process);
+//   Check/<file>   the check alone on the mapped file, called as the importer calls it;
+//   Import/<file>  zolt::Importer::LoadFile, check and conversion included.
+// The check and import rows carry their time over Assimp's ("x_assimp"; measured once more when the Assimp
+// row is filtered out), the COLLADA size series its check's cost per MB ("check_ms_per_MB"). The run ends
+// with the targets: each check at most 0.3x Assimp, the check's cost per MB within 1.5x from 1 to 40 MB,
+// the import at most 1.3x Assimp.
+// The files are written once per run into a temporary folder, each when first needed, so that a filter
+// runs parts quickly: --benchmark_filter='dae_(1|4)MB', --benchmark_filter='^(Assimp|Check)/ply'.
+// Times are the CPU time of the thread that runs a stage (each runs on one), which other work on a shared
+// machine leaves nearly as it is. By default the stages run in this process on a heap that keeps what it
+// once took, so a row measures the work and not the page faults its allocations meet (which hang on what
+// ran before it); --fresh_process runs every stage in a new process instead, as the first file a viewer
+// opens. Use --benchmark_repetitions=3 on a busy machine: the targets take the least of the repetitions.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include "ZOLT/src/io/Importer.h"
+#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
+#include "ZOLT/src/io/assimp/internal/BvhCheck.h"
+#include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
+#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+
+namespace {
+
+constexpr double MB = 1024.0 * 1024.0;
+
+// Targets the figures are held to.
+constexpr double MAX_CHECK_SHARE = 0.3;
+constexpr double MAX_PER_MB_SPREAD = 1.5;
+constexpr double MAX_IMPORT_SHARE = 1.3;
+
+// ---- Text ----
+
+void Append(std::string& out, double value, int decimals)
+{
+    char text[48];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    out.append(text, end);
+}
+
+void Append(std::string& out, std::uint64_t value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// ---- Surfaces ----
+
+// A rolling height field sampled on a grid of cells, two triangles each: a smooth scanned surface.
+struct Grid {
+    std::uint64_t columns = 1;
+    std::uint64_t rows = 1;
+    double spacing = 0.1;
+
+    std::uint64_t Vertices() const { return (columns + 1) * (rows + 1); }
+    std::uint64_t Triangles() const { return 2 * columns * rows; }
+};
+
+// The grid of `triangles` triangles (rounded to an even count), as square as a divisor near the square root
+// of the cells allows.
+Grid GridOf(std::uint64_t triangles)
+{
+    const std::uint64_t cells = std::max<std::uint64_t>(1, triangles / 2);
+    const auto root = static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
+    for (std::uint64_t columns = root; columns <= 2 * root; ++columns) {
+        if (cells % columns == 0) return {columns, cells / columns};
+    }
+    return {root, cells / root};
+}
+
+double Height(double x, double y) { return 2.0 * std::sin(0.3 * x) * std::cos(0.2 * y); }
+
+void AppendPosition(std::string& out, double x, double y, const char* separator)
+{
+    Append(out, x, 4);
+    out += ' ';
+    Append(out, y, 4);
+    out += ' ';
+    Append(out, Height(x, y), 4);
+    out += separator;
+}
+
+void AppendNormal(std::string& out, double x, double y, const char* separator)
+{
+    const double dx = 0.6 * std::cos(0.3 * x) * std::cos(0.2 * y);
+    const double dy = -0.4 * std::sin(0.3 * x) * std::sin(0.2 * y);
+    const double length = std::sqrt(dx * dx + dy * dy + 1.0);
+    Append(out, -dx / length, 5);
+    out += ' ';
+    Append(out, -dy / length, 5);
+    out += ' ';
+    Append(out, 1.0 / length, 5);
+    out += separator;
+}
+
+template <class Visit>
+void ForEachVertex(const Grid& grid, Visit&& visit)
+{
+    for (std::uint64_t j = 0; j <= grid.rows; ++j) {
+        for (std::uint64_t i = 0; i <= grid.columns; ++i) {
+            visit(static_cast<double>(i) * grid.spacing, static_cast<double>(j) * grid.spacing);
+        }
+    }
+}
+
+template <class Visit>
+void ForEachTriangle(const Grid& grid, Visit&& visit)
+{
+    const std::uint64_t row = grid.columns + 1;
+    for (std::uint64_t j = 0; j < grid.rows; ++j) {
+        for (std::uint64_t i = 0; i < grid.columns; ++i) {
+            const std::uint64_t corner = j * row + i;
+            visit(corner, corner + 1, corner + row + 1);
+            visit(corner, corner + row + 1, corner + row);
+        }
+    }
+}
+
+// ---- COLLADA, laid out as Blender and Assimp's exporter write it ----
+
+struct ColladaPart {
+    std::string name;
+    Grid grid;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+void AppendColladaSource(std::string& out, const std::string& id, const Grid& grid, bool normals)
+{
+    const std::uint64_t count = grid.Vertices();
+    out += "        <source id=\"" + id + "\">\n          <float_array id=\"" + id + "-array\" count=\"";
+    Append(out, 3 * count);
+    out += "\">";
+    ForEachVertex(grid, [&](double x, double y) {
+        if (normals) {
+            AppendNormal(out, x, y, " ");
+        } else {
+            AppendPosition(out, x, y, " ");
+        }
+    });
+    out.back() = '<';
+    out += "/float_array>\n          <technique_common>\n            <accessor source=\"#" + id + "-array\" count=\"";
+    Append(out, count);
+    out += "\" stride=\"3\">\n              <param name=\"X\" type=\"float\"/>\n"
+           "              <param name=\"Y\" type=\"float\"/>\n              <param name=\"Z\" type=\"float\"/>\n"
+           "            </accessor>\n          </technique_common>\n        </source>\n";
+}
+
+void AppendColladaGeometry(std::string& out, const ColladaPart& part)
+{
+    const std::string mesh = part.name + "-mesh";
+    out += "    <geometry id=\"" + mesh + "\" name=\"" + part.name + "\">\n      <mesh>\n";
+    AppendColladaSource(out, mesh + "-positions", part.grid, false);
+    AppendColladaSource(out, mesh + "-normals", part.grid, true);
+    out += "        <vertices id=\"" + mesh + "-vertices\">\n          <input semantic=\"POSITION\" source=\"#" + mesh +
+           "-positions\"/>\n        </vertices>\n        <triangles material=\"Material-material\" count=\"";
+    Append(out, part.grid.Triangles());
+    out += "\">\n          <input semantic=\"VERTEX\" source=\"#" + mesh +
+           "-vertices\" offset=\"0\"/>\n          <input semantic=\"NORMAL\" source=\"#" + mesh +
+           "-normals\" offset=\"0\"/>\n          <p>";
+    ForEachTriangle(part.grid, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        for (const std::uint64_t index : {a, b, c}) {
+            Append(out, index);
+            out += ' ';
+        }
+    });
+    out.back() = '<';
+    out += "/p>\n        </triangles>\n      </mesh>\n    </geometry>\n";
+}
+
+void AppendColladaNode(std::string& out, const ColladaPart& part)
+{
+    out += "      <node id=\"" + part.name + "\" name=\"" + part.name +
+           "\" type=\"NODE\">\n        <matrix sid=\"transform\">1 0 0 ";
+    Append(out, part.x, 4);
+    out += " 0 1 0 ";
+    Append(out, part.y, 4);
+    out += " 0 0 1 0 0 0 0 1</matrix>\n        <instance_geometry url=\"#" + part.name + "-mesh\" name=\"" + part.name +
+           "\">\n          <bind_material>\n            <technique_common>\n"
+           "              <instance_material symbol=\"Material-material\" target=\"#Material-material\"/>\n"
+           "            </technique_common>\n          </bind_material>\n        </instance_geometry>\n      </node>\n";
+}
+
+std::string ColladaText(const std::vector<ColladaPart>& parts)
+{
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+        "  <asset>\n    <contributor>\n      <authoring_tool>model_check_bench</authoring_tool>\n    </contributor>\n"
+        "    <created>2026-01-01T00:00:00</created>\n    <modified>2026-01-01T00:00:00</modified>\n"
+        "    <unit name=\"meter\" meter=\"1\"/>\n    <up_axis>Z_UP</up_axis>\n  </asset>\n"
+        "  <library_effects>\n    <effect id=\"Material-effect\">\n      <profile_COMMON>\n"
+        "        <technique sid=\"common\">\n          <phong>\n"
+        "            <diffuse>\n              <color sid=\"diffuse\">0.8 0.8 0.8 1</color>\n            </diffuse>\n"
+        "          </phong>\n        </technique>\n      </profile_COMMON>\n    </effect>\n  </library_effects>\n"
+        "  <library_materials>\n    <material id=\"Material-material\" name=\"Material\">\n"
+        "      <instance_effect url=\"#Material-effect\"/>\n    </material>\n  </library_materials>\n"
+        "  <library_geometries>\n";
+    for (const ColladaPart& part : parts) AppendColladaGeometry(out, part);
+    out += "  </library_geometries>\n  <library_visual_scenes>\n    <visual_scene id=\"Scene\" name=\"Scene\">\n";
+    for (const ColladaPart& part : parts) AppendColladaNode(out, part);
+    out += "    </visual_scene>\n  </library_visual_scenes>\n"
+           "  <scene>\n    <instance_visual_scene url=\"#Scene\"/>\n  </scene>\n</COLLADA>\n";
+    return out;
+}
+
+std::string ColladaMesh(std::uint64_t triangles) { return ColladaText({{"Surface", GridOf(triangles)}}); }
+
+// The single-mesh file closest to `bytes`: sized from a smaller one, then corrected once.
+std::string ColladaMeshOfSize(double bytes)
+{
+    constexpr std::uint64_t probe = 100000;
+    const double probe_bytes = static_cast<double>(ColladaMesh(probe).size());
+    std::uint64_t triangles = static_cast<std::uint64_t>(bytes / probe_bytes * probe);
+    std::string text = ColladaMesh(triangles);
+    triangles = static_cast<std::uint64_t>(static_cast<double>(triangles) * bytes / static_cast<double>(text.size()));
+    return ColladaMesh(triangles);
+}
+
+std::string ColladaParts(int count, std::uint64_t triangles_each)
+{
+    std::vector<ColladaPart> parts;
+    const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Part_%04d", i);
+        parts.push_back({name, GridOf(triangles_each), 1.5 * (i % side), 1.5 * (i / side)});
+    }
+    return ColladaText(parts);
+}
+
+// ---- PLY, as scanners and mesh tools write it in text ----
+
+std::string PlyMesh(std::uint64_t triangles)
+{
+    const Grid grid = GridOf(triangles);
+    std::string out = "ply\nformat ascii 1.0\ncomment written by model_check_bench\nelement vertex ";
+    Append(out, grid.Vertices());
+    out += "\nproperty float x\nproperty float y\nproperty float z\n"
+           "property float nx\nproperty float ny\nproperty float nz\nelement face ";
+    Append(out, grid.Triangles());
+    out += "\nproperty list uchar int vertex_indices\nend_header\n";
+    ForEachVertex(grid, [&](double x, double y) {
+        AppendPosition(out, x, y, " ");
+        AppendNormal(out, x, y, "\n");
+    });
+    ForEachTriangle(grid, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        out += "3 ";
+        Append(out, a);
+        out += ' ';
+        Append(out, b);
+        out += ' ';
+        Append(out, c);
+        out += '\n';
+    });
+    return out;
+}
+
+// Points of a scan with a little noise and a colour by height.
+std::string PlyCloud(std::uint64_t columns, std::uint64_t rows)
+{
+    std::string out = "ply\nformat ascii 1.0\ncomment written by model_check_bench\nelement vertex ";
+    Append(out, columns * rows);
+    out += "\nproperty float x\nproperty float y\nproperty float z\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n";
+    std::uint64_t noise = 88172645463325252ull;
+    for (std::uint64_t j = 0; j < rows; ++j) {
+        for (std::uint64_t i = 0; i < columns; ++i) {
+            noise ^= noise << 13;
+            noise ^= noise >> 7;
+            noise ^= noise << 17;
+            const double x = 0.05 * static_cast<double>(i) + static_cast<double>(noise % 1000) * 1e-5;
+            const double y = 0.05 * static_cast<double>(j) + static_cast<double>((noise >> 10) % 1000) * 1e-5;
+            AppendPosition(out, x, y, " ");
+            const auto shade = static_cast<std::uint64_t>(std::lround(60.0 * (Height(x, y) + 2.0)));
+            Append(out, shade);
+            out += ' ';
+            Append(out, 255 - shade);
+            out += " 128\n";
+        }
+    }
+    return out;
+}
+
+// ---- BVH, a motion capture of a full body with fingers ----
+
+struct Joint {
+    std::string name;
+    int parent;
+    double length;
+};
+
+// 60 joints: a spine, a head with its parts, arms with five three-joint fingers, and legs.
+std::vector<Joint> Body()
+{
+    std::vector<Joint> joints = {{"Hips", -1, 0.0}};
+    // A chain of joints below `parent`, each `length` below the one before; the last one's index.
+    const auto chain = [&](int parent, const std::vector<std::string>& names, double length) {
+        for (const std::string& name : names) {
+            joints.push_back({name, parent, length});
+            parent = static_cast<int>(joints.size()) - 1;
+        }
+        return parent;
+    };
+    const int chest = chain(0, {"Spine", "Spine1", "Spine2", "Spine3"}, 10.0);
+    const int head = chain(chest, {"Neck", "Neck1", "Head"}, 6.0);
+    for (const char* name : {"Jaw", "LeftEye", "RightEye", "HeadTop"}) chain(head, {name}, 5.0);
+    for (const std::string side : {"Left", "Right"}) {
+        const int hand = chain(chest, {side + "Shoulder", side + "Arm", side + "ForeArm", side + "Hand"}, 20.0);
+        for (const std::string finger : {"Thumb", "Index", "Middle", "Ring", "Pinky"}) {
+            const std::string name = side + "Hand" + finger;
+            chain(hand, {name + "1", name + "2", name + "3"}, 3.0);
+        }
+        chain(0, {side + "UpLeg", side + "Leg", side + "Foot", side + "ToeBase", side + "Toe"}, 30.0);
+    }
+    return joints;
+}
+
+void AppendBvhJoint(std::string& out, const std::vector<Joint>& joints, int index, const std::string& indent)
+{
+    const Joint& joint = joints[static_cast<std::size_t>(index)];
+    out += indent + (joint.parent < 0 ? "ROOT " : "JOINT ") + joint.name + "\n";
+    out += indent + "{\n" + indent + "\tOFFSET 0.00 ";
+    Append(out, joint.length, 2);
+    out += " 0.00\n" + indent +
+           (joint.parent < 0 ? "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                             : "\tCHANNELS 3 Zrotation Xrotation Yrotation\n");
+    bool leaf = true;
+    for (std::size_t child = 0; child < joints.size(); ++child) {
+        if (joints[child].parent == index) {
+            AppendBvhJoint(out, joints, static_cast<int>(child), indent + "\t");
+            leaf = false;
+        }
+    }
+    if (leaf) {
+        out += indent + "\tEnd Site\n" + indent + "\t{\n" + indent + "\t\tOFFSET 0.00 2.00 0.00\n" + indent + "\t}\n";
+    }
+    out += indent + "}\n";
+}
+
+std::string Bvh(std::uint64_t frames)
+{
+    const std::vector<Joint> joints = Body();
+    std::string out = "HIERARCHY\n";
+    AppendBvhJoint(out, joints, 0, "");
+    out += "MOTION\nFrames: ";
+    Append(out, frames);
+    out += "\nFrame Time: 0.008333\n";
+    for (std::uint64_t frame = 0; frame < frames; ++frame) {
+        const double t = static_cast<double>(frame) * 0.008333;
+        for (std::size_t j = 0; j < joints.size(); ++j) {
+            if (j == 0) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    Append(out, 20.0 * std::sin(0.5 * t + axis) + (axis == 1 ? 90.0 : 0.0), 4);
+                    out += ' ';
+                }
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                Append(out, 30.0 * std::sin((1.0 + static_cast<double>(j % 7)) * t + axis), 4);
+                out += ' ';
+            }
+        }
+        out.back() = '\n';
+    }
+    return out;
+}
+
+// ---- The files ----
+
+enum class Format { COLLADA, PLY, BVH };
+
+struct Model {
+    const char* name;
+    const char* extension;
+    Format format;
+    // Member of the COLLADA size series, whose cost per MB is compared.
+    bool series;
+    int iterations;
+    std::string (*text)();
+};
+
+const Model MODELS[] = {
+    {"dae_mesh_1M", "dae", Format::COLLADA, false, 1, [] { return ColladaMesh(1000000); }},
+    {"dae_nodes_2000", "dae", Format::COLLADA, false, 1, [] { return ColladaParts(2000, 128); }},
+    {"ply_mesh_1M", "ply", Format::PLY, false, 1, [] { return PlyMesh(1000000); }},
+    {"ply_cloud_2M", "ply", Format::PLY, false, 1, [] { return PlyCloud(1600, 1250); }},
+    {"bvh_60x20000", "bvh", Format::BVH, false, 1, [] { return Bvh(20000); }},
+    {"dae_1MB", "dae", Format::COLLADA, true, 5, [] { return ColladaMeshOfSize(1 * MB); }},
+    {"dae_4MB", "dae", Format::COLLADA, true, 3, [] { return ColladaMeshOfSize(4 * MB); }},
+    {"dae_16MB", "dae", Format::COLLADA, true, 1, [] { return ColladaMeshOfSize(16 * MB); }},
+    {"dae_40MB", "dae", Format::COLLADA, true, 1, [] { return ColladaMeshOfSize(40 * MB); }},
+};
+
+const std::filesystem::path& Folder()
+{
+    struct Owned {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("zolt_model_check_bench_" + std::to_string(getpid()));
+        Owned() { std::filesystem::create_directories(path); }
+        ~Owned() { std::filesystem::remove_all(path); }
+    };
+    static const Owned folder;
+    return folder.path;
+}
+
+std::string AssimpStage(const std::string& path);
+
+// Set by --fresh_process: every stage runs in a process of its own, as a viewer's first file does.
+bool fresh_process = false;
+
+// The model's file, written when first asked for. In one process it is read once by Assimp as well,
+// so that no row pays for bringing the heap in.
+const std::string& PathOf(const Model& model)
+{
+    static std::map<const Model*, std::string> written;
+    auto found = written.find(&model);
+    if (found == written.end()) {
+        const std::string path = (Folder() / (std::string(model.name) + "." + model.extension)).string();
+        WriteFile(path, model.text());
+        if (!fresh_process) AssimpStage(path);
+        found = written.emplace(&model, path).first;
+    }
+    return found->second;
+}
+
+// ---- The three stages; each gives the reason it failed, or empty ----
+
+// As AssimpImporter's ReadOwnOrCheck calls the checks: one mapping, the PLY header parsed once, and the
+// binary reader tried first (it declines text files at once).
+std::string CheckStage(Format format, const std::string& path)
+{
+    const ai_utils::MappedFile file(path);
+    if (!file.IsOpen()) return "the file does not open";
+    if (format == Format::BVH) return ai_utils::CheckBvh(file);
+    if (format == Format::COLLADA) return ai_utils::CheckCollada(file);
+    ai_utils::PlyHeader header;
+    std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
+    if (!problem.empty()) return problem;
+    if (ai_utils::ReadBinaryPly(file, header) != nullptr) return {};
+    return ai_utils::CheckPlyForAssimp(file, header);
+}
+
+// As AssimpImporter::AiImport asks Assimp: the same properties, a plain read, then the same steps.
+std::string AssimpStage(const std::string& path)
+{
+    Assimp::Importer importer;
+    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    if (importer.ReadFile(path, 0) == nullptr) return std::string("Assimp: ") + importer.GetErrorString();
+    if (importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_OptimizeMeshes) == nullptr) {
+        return std::string("Assimp's steps: ") + importer.GetErrorString();
+    }
+    benchmark::DoNotOptimize(importer.GetScene());
+    return {};
+}
+
+std::string ImportStage(const std::string& path)
+{
+    zolt::Importer importer;
+    if (!importer.LoadFile(path)) return "the import fails (see the log)";
+    benchmark::DoNotOptimize(importer.GetMeshCount());
+    return {};
+}
+
+enum class Stage { Assimp, Check, Import };
+
+// CPU seconds of the calling thread. The stages run on one thread, and on a machine shared with other
+// work their wall time grows with that work while their CPU time stays what an idle machine shows.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The stage on the file, timed; the reason it failed, or empty.
+std::string TimeStage(Stage stage, Format format, const std::string& path, double& seconds)
+{
+    const double start = ThreadSeconds();
+    std::string problem;
+    switch (stage) {
+    case Stage::Assimp: problem = AssimpStage(path); break;
+    case Stage::Check: problem = CheckStage(format, path); break;
+    case Stage::Import: problem = ImportStage(path); break;
+    }
+    seconds = ThreadSeconds() - start;
+    return problem;
+}
+
+// The program itself, started as `--stage <stage> <format> <path>`, runs the stage once and writes its
+// seconds, or "error: " and the reason, to its output.
+int RunStageAlone(const char* stage, const char* format, const char* path)
+{
+    double seconds = 0.0;
+    const std::string problem =
+        TimeStage(static_cast<Stage>(std::atoi(stage)), static_cast<Format>(std::atoi(format)), path, seconds);
+    if (problem.empty()) {
+        std::printf("%.9f\n", seconds);
+    } else {
+        std::printf("error: %s\n", problem.c_str());
+    }
+    return 0;
+}
+
+std::string TimeStageInFreshProcess(Stage stage, Format format, const std::string& path, double& seconds)
+{
+    const std::string stage_text = std::to_string(static_cast<int>(stage));
+    const std::string format_text = std::to_string(static_cast<int>(format));
+    const char* arguments[] = {"/proc/self/exe",    "--stage",    stage_text.c_str(),
+                               format_text.c_str(), path.c_str(), nullptr};
+    int out[2];
+    if (pipe(out) != 0) return "no pipe for the stage's process";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; !failed && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    int status = 0;
+    if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "the stage's process failed";
+    }
+    // The line the stage wrote last; the import's log may come before it.
+    const std::size_t last = said.find_last_of('\n', said.size() >= 2 ? said.size() - 2 : 0);
+    const std::string line = said.substr(last == std::string::npos ? 0 : last + 1);
+    if (line.rfind("error: ", 0) == 0) return line.substr(7, line.size() - 8);
+    seconds = std::atof(line.c_str());
+    return {};
+}
+
+std::string RunStage(Stage stage, const Model& model, const std::string& path, double& seconds)
+{
+    if (fresh_process) return TimeStageInFreshProcess(stage, model.format, path, seconds);
+    return TimeStage(stage, model.format, path, seconds);
+}
+
+// ---- Figures of the run ----
+
+struct Figures {
+    double megabytes = 0.0;
+    // Mean seconds per stage, the least of the repetitions (--benchmark_repetitions); negative when the
+    // stage did not run. Other work on the machine only ever adds.
+    double seconds[3] = {-1.0, -1.0, -1.0};
+};
+
+std::map<const Model*, Figures>& Measured()
+{
+    static std::map<const Model*, Figures> figures;
+    return figures;
+}
+
+// Assimp's time for the model in this run, measured once here when its own row did not run.
+double AssimpSeconds(const Model& model, const std::string& path)
+{
+    double& seconds = Measured()[&model].seconds[static_cast<int>(Stage::Assimp)];
+    if (seconds < 0.0 && !RunStage(Stage::Assimp, model, path, seconds).empty()) seconds = 0.0;
+    return seconds;
+}
+
+void RunModel(benchmark::State& state, const Model* model, Stage stage)
+{
+    const std::string& path = PathOf(*model);
+    Figures& figures = Measured()[model];
+    figures.megabytes = static_cast<double>(std::filesystem::file_size(path)) / MB;
+    double total = 0.0;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        const std::string problem = RunStage(stage, *model, path, seconds);
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    if (state.error_occurred() || state.iterations() == 0) return;
+    const double mean = total / static_cast<double>(state.iterations());
+    double& least = figures.seconds[static_cast<int>(stage)];
+    least = least < 0.0 ? mean : std::min(least, mean);
+    state.counters["MB"] = figures.megabytes;
+    if (stage == Stage::Assimp) return;
+    const double assimp = AssimpSeconds(*model, path);
+    if (assimp > 0.0) state.counters["x_assimp"] = mean / assimp;
+    if (stage == Stage::Check && model->series) state.counters["check_ms_per_MB"] = 1000.0 * mean / figures.megabytes;
+}
+
+void RegisterModels()
+{
+    for (const Model& model : MODELS) {
+        for (const auto& [stage, label] : {std::pair{Stage::Assimp, "Assimp/"}, std::pair{Stage::Check, "Check/"},
+                                           std::pair{Stage::Import, "Import/"}}) {
+            benchmark::RegisterBenchmark((label + std::string(model.name)).c_str(), RunModel, &model, stage)
+                ->UseManualTime()
+                ->Iterations(model.iterations)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// The targets, from what this run measured.
+void ReportTargets()
+{
+    std::printf("\nTargets (MISS marks a miss):\n");
+    double least_per_mb = 0.0, most_per_mb = 0.0;
+    for (const Model& model : MODELS) {
+        const auto found = Measured().find(&model);
+        if (found == Measured().end()) continue;
+        const Figures& figures = found->second;
+        const double assimp = figures.seconds[static_cast<int>(Stage::Assimp)];
+        const double check = figures.seconds[static_cast<int>(Stage::Check)];
+        const double import = figures.seconds[static_cast<int>(Stage::Import)];
+        if (assimp <= 0.0) continue;
+        std::printf("  %-15s %7.1f MB  Assimp %9.1f ms", model.name, figures.megabytes, 1000.0 * assimp);
+        if (check >= 0.0) {
+            std::printf("  check %9.1f ms = %5.2fx %-4s", 1000.0 * check, check / assimp,
+                        check / assimp <= MAX_CHECK_SHARE ? "" : "MISS");
+        }
+        if (import >= 0.0) {
+            std::printf("  import %9.1f ms = %5.2fx %s", 1000.0 * import, import / assimp,
+                        import / assimp <= MAX_IMPORT_SHARE ? "" : "MISS");
+        }
+        std::printf("\n");
+        if (model.series && check >= 0.0) {
+            const double per_mb = 1000.0 * check / figures.megabytes;
+            least_per_mb = least_per_mb == 0.0 ? per_mb : std::min(least_per_mb, per_mb);
+            most_per_mb = std::max(most_per_mb, per_mb);
+        }
+    }
+    if (least_per_mb > 0.0) {
+        std::printf("  COLLADA check per MB: %.2f to %.2f ms, spread %.2fx %s\n", least_per_mb, most_per_mb,
+                    most_per_mb / least_per_mb, most_per_mb / least_per_mb <= MAX_PER_MB_SPREAD ? "" : "MISS");
+    }
+    std::printf("  limits: check <= %.1fx Assimp, import <= %.1fx Assimp, per-MB spread <= %.1fx\n", MAX_CHECK_SHARE,
+                MAX_IMPORT_SHARE, MAX_PER_MB_SPREAD);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--stage") == 0) return RunStageAlone(argv[2], argv[3], argv[4]);
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fresh_process") == 0) {
+            fresh_process = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!fresh_process) {
+        // Freed memory stays with the process: the readers' large buffers would otherwise be mapped
+        // afresh on every run, and what a row measures would hang on what ran before it.
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    }
+    RegisterModels();
+    benchmark::RunSpecifiedBenchmarks();
+    ReportTargets();
+    benchmark::Shutdown();
+    return 0;
+}
