@@ -362,32 +362,26 @@ void Skeleton::MakeCloneOf(const Skeleton& other)
     root_transform_.CopyValuesFrom(other.root_transform_);
     bind_root_transform_.CopyValuesFrom(other.bind_root_transform_);
     Clear();
-    if (!CloneInIdOrder(other)) {
-        for (const auto& bone : other.bones_) {
-            CreateBoneClone(bone.get());
-        }
-    }
+    CloneBones(other);
     for (const auto& [name, property] : other.properties_) {
         properties_[name] = property->Clone();
     }
 }
 
-bool Skeleton::CloneInIdOrder(const Skeleton& other)
+void Skeleton::CloneBones(const Skeleton& other)
 {
+    // Each bone finds its parent's clone at the parent's id, and the names come already sorted, so that
+    // neither needs a search: what CreateBoneClone gives for each bone in id order. Renumbering after
+    // another skeleton may put a child before its parent; such a bone is kept too, with its caches
+    // refreshed from the roots down instead of in id order.
+    bool parents_first = true;
     for (const auto& bone : other.bones_) {
-        if (bone->parent_ != nullptr && !(bone->parent_->id_ < bone->id_)) {
-            return false;
-        }
+        parents_first = parents_first && (bone->parent_ == nullptr || bone->parent_->id_ < bone->id_);
     }
-    // Cloned in id order each bone finds its parent's clone at the parent's id, and the names come
-    // already sorted, so that neither needs a search: what CreateBoneClone gives for each bone in turn.
     bones_.reserve(other.bones_.size());
     for (const auto& source : other.bones_) {
         auto bone = std::unique_ptr<Bone>(new Bone(bone_count_, source->name_));
         bone->skeleton_ = this;
-        if (source->parent_ != nullptr) {
-            bone->parent_ = bones_[source->parent_->id_].get();
-        }
         bone->transform_ = source->transform_;
         bone->bindpose_transform_ = source->bindpose_transform_;
         bone->properties_ = source->properties_;
@@ -395,17 +389,19 @@ bool Skeleton::CloneInIdOrder(const Skeleton& other)
         ++bone_count_;
     }
     for (const auto& bone : bones_) {
+        const Bone* source_parent = other.bones_[bone->id_]->parent_;
+        if (source_parent != nullptr) bone->parent_ = bones_[source_parent->id_].get();
         if (bone->parent_ == nullptr) {
             root_bones_.push_back(bone.get());
         } else {
             bone->parent_->children_.push_back(bone.get());
         }
-        bone->UpdateTransformCache();
+        if (parents_first) bone->UpdateTransformCache();
     }
+    if (!parents_first) OnTransformChange();
     for (const auto& [name, bone] : other.bone_for_name_) {
         bone_for_name_.emplace_hint(bone_for_name_.end(), name, bones_[bone->id_].get());
     }
-    return true;
 }
 
 void Skeleton::OnTransformChange()

@@ -124,9 +124,9 @@ private:
     // map's order: one walk along both name orders instead of a search per name.
     template <typename Names, typename Found>
     void ForBonesNamed(const Names& names, Found found) const;
-    // A clone of a skeleton whose every parent has a lower id than its children, as building one by names
-    // always gives, in time linear in its bones; false without a change for any other skeleton.
-    bool CloneInIdOrder(const Skeleton& other);
+    // The bones of another skeleton with their ids, parents, children and transforms, in time linear in
+    // its bones, whatever order its ids put parents and children in.
+    void CloneBones(const Skeleton& other);
 
     std::string name_;
     Transform bind_root_transform_;

@@ -258,6 +258,35 @@ TEST(SkeletonTest, SortBySkeletonRenumbersByName)
     }
 }
 
+// Renumbering after a skeleton of another shape may give a child a lower id than its parent; a copy
+// still holds every bone, under its parent, where the original has it.
+TEST(SkeletonTest, CopyAfterRenumberingByAnotherShapeKeepsEveryBone)
+{
+    zolt::Skeleton chain;  // a -> b -> c
+    chain.AddBoneToRoot("a", glm::vec3(0, 1, 0));
+    chain.AddBone("b", "a", glm::vec3(1, 1, 0));
+    chain.AddBone("c", "b", glm::vec3(1, 2, 0));
+    zolt::Skeleton fork;  // a -> c -> b
+    fork.AddBoneToRoot("a", glm::vec3(0, 1, 0));
+    fork.AddBone("c", "a", glm::vec3(0, 2, 0));
+    fork.AddBone("b", "c", glm::vec3(0, 3, 0));
+    chain.SortBySkeleton(fork);
+    ASSERT_EQ(chain.GetAllBoneCaptions(), (std::vector<std::string>{"a", "c", "b"}));
+
+    const zolt::Skeleton copy = chain;
+    ASSERT_EQ(copy.GetAllBoneCaptions(), chain.GetAllBoneCaptions());
+    for (const zolt::Bone* bone : chain.GetAllBones()) {
+        const zolt::Bone* copied = copy.GetBone(bone->GetName());
+        ASSERT_NE(copied, nullptr) << bone->GetName();
+        EXPECT_EQ(copied->GetId(), bone->GetId());
+        EXPECT_EQ(copied->GetParent() == nullptr ? "" : copied->GetParent()->GetName(),
+                  bone->GetParent() == nullptr ? "" : bone->GetParent()->GetName());
+        ExpectVecNear(copied->GetHead(), bone->GetHead());
+        ExpectVecNear(copied->GetTail(), bone->GetTail());
+    }
+    EXPECT_EQ(Names(copy.GetRootBones()), (std::vector<std::string>{"a"}));
+}
+
 TEST(SkeletonTest, SortBySkeletonRefusesMismatchedReference)
 {
     zolt::Skeleton skeleton;
