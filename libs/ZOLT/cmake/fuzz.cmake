@@ -21,6 +21,7 @@ if(NEVO_FUZZ)
     target_compile_definitions(${target} PRIVATE ZOLT_FUZZ_EXTENSION="${extension}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${target} PRIVATE zolt)
+    # The import runs in this process, through the worker's own path, so that coverage guides the fuzzer.
+    zolt_add_assimp_bridge(${target})
   endforeach()
 endif()
