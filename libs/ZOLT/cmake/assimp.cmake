@@ -1,14 +1,15 @@
 # PLY, OBJ, COLLADA, STL, FBX and BVH are read and written through Assimp, linked privately: no Assimp
-# type appears in an exported header.
-find_package(assimp CONFIG QUIET)
+# type appears in an exported header. The targets are global: programs elsewhere in the tree (the
+# benchmarks) compile the import bridge too.
+find_package(assimp CONFIG QUIET GLOBAL)
 if(TARGET assimp::assimp)
   set(zolt_assimp_target assimp::assimp)
 else()
-  pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
+  pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET GLOBAL assimp)
   set(zolt_assimp_target PkgConfig::ASSIMP)
 endif()
 # COLLADA files are parsed once more before Assimp reads them, by the XML parser Assimp itself uses.
-find_package(pugixml CONFIG REQUIRED)
+find_package(pugixml CONFIG REQUIRED GLOBAL)
 target_link_libraries(zolt PRIVATE ${zolt_assimp_target} pugixml::pugixml)
 
 set(zolt_assimp_bridge_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/assimp")
@@ -22,10 +23,16 @@ target_compile_definitions(zolt PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_
 # sources themselves: the tests (which feed it hand-built Assimp scenes), the worker and the fuzz targets.
 file(GLOB zolt_assimp_bridge_sources CONFIGURE_DEPENDS
   "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp")
+# The function is called from other folders too, so what it needs is kept where every folder sees it.
+set_property(GLOBAL PROPERTY ZOLT_ASSIMP_BRIDGE
+  "${zolt_worker_from_library}|${zolt_assimp_target}|${zolt_assimp_bridge_sources}")
 function(zolt_add_assimp_bridge target)
-  target_sources(${target} PRIVATE ${zolt_assimp_bridge_sources})
-  target_compile_definitions(${target} PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_from_library}")
-  target_link_libraries(${target} PRIVATE zolt ${zolt_assimp_target} pugixml::pugixml)
+  get_property(bridge GLOBAL PROPERTY ZOLT_ASSIMP_BRIDGE)
+  string(REPLACE "|" ";" bridge "${bridge}")
+  list(POP_FRONT bridge worker_from_library assimp_target)
+  target_sources(${target} PRIVATE ${bridge})
+  target_compile_definitions(${target} PRIVATE ZOLT_WORKER_FROM_LIBRARY="${worker_from_library}")
+  target_link_libraries(${target} PRIVATE zolt ${assimp_target} pugixml::pugixml)
 endfunction()
 
 # The test target exists only once this directory has been processed.

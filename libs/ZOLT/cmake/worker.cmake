@@ -5,7 +5,7 @@
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../worker")
 file(RELATIVE_PATH zolt_library_from_worker "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/nevo" "/prefix/${CMAKE_INSTALL_LIBDIR}")
-get_filename_component(zolt_worker_build_dir "${CMAKE_CURRENT_BINARY_DIR}/${zolt_worker_from_library}" DIRECTORY)
+get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}" DIRECTORY)
 
 # zolt_add_worker_program(<target> <source>): a worker program (the worker, or a test stand-in for it).
 function(zolt_add_worker_program target source)
@@ -13,7 +13,9 @@ function(zolt_add_worker_program target source)
     "${zolt_worker_dir}/WorkerSession.cpp")
   zolt_add_assimp_bridge(${target})
   target_link_libraries(${target} PRIVATE PkgConfig::SECCOMP)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${zolt_worker_build_dir}")
+  # Wherever the host's build puts the library.
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:zolt>/${zolt_worker_from_library_dir}")
 endfunction()
 
 zolt_add_worker_program(zolt_import_worker "${zolt_worker_dir}/ImportWorker.cpp")

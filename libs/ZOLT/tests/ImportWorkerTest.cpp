@@ -158,26 +158,33 @@ TEST(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
     ExpectHostGoesOn(folder);
 }
 
+// A worker process of the parent, waited for up to ten seconds; 0 when none shows. Its state is in state.
+pid_t FindWorker(pid_t parent, char* state = nullptr)
+{
+    for (int tries = 0; tries < 10000; ++tries) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string pid, name, status, parent_pid;
+            if (!(stat >> pid >> name >> status >> parent_pid) || parent_pid != std::to_string(parent)) continue;
+            if (name.find("zolt_import") == std::string::npos) continue;
+            if (state != nullptr) *state = status[0];
+            return std::stoi(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
 TEST(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
 {
     const zolt_test::ScratchFolder folder("import_worker_killed");
     const std::string path = folder.Write("killed.obj", "wait-to-be-killed");
     const WorkerSetup setup(StandIn(), 60);
-    // The worker is the one child of this process; it is killed as soon as it shows.
     std::atomic<bool> killed{false};
     std::thread killer([&] {
-        for (int tries = 0; tries < 20000 && !killed; ++tries) {
-            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-                std::ifstream stat(entry.path() / "stat");
-                std::string pid, name, state, parent;
-                if (!(stat >> pid >> name >> state >> parent) || parent != std::to_string(::getpid())) continue;
-                if (name.find("zolt_import") != std::string::npos) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    ::kill(std::stoi(pid), SIGKILL);
-                    killed = true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (const pid_t worker = FindWorker(::getpid())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            killed = ::kill(worker, SIGKILL) == 0;
         }
     });
     zolt::AssimpImporter importer;
@@ -189,6 +196,33 @@ TEST(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
         {ulog::Type::Error, Failure(path, "the model reader was killed (SIGKILL)"), "AssimpImporter::AiImport"}};
     EXPECT_EQ(Errors(capture), expected);
     EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
+{
+    const zolt_test::ScratchFolder folder("import_worker_orphan");
+    const std::string path = folder.Write("block.obj", "block");
+    const pid_t host = ::fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        const WorkerSetup setup(StandIn(), 60);
+        zolt::AssimpImporter importer;
+        importer.LoadFile(path);
+        ::_exit(0);
+    }
+    const pid_t worker = FindWorker(host);
+    ::kill(host, SIGKILL);
+    ::waitpid(host, nullptr, 0);
+    ASSERT_NE(worker, 0);
+    // Gone, or a zombie waiting for whoever adopted it: in either case it no longer runs.
+    bool ended = false;
+    for (int tries = 0; tries < 1000 && !ended; ++tries) {
+        std::ifstream stat("/proc/" + std::to_string(worker) + "/stat");
+        std::string pid, name, state;
+        ended = !(stat >> pid >> name >> state) || state == "Z";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended);
 }
 
 TEST(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
