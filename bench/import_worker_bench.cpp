@@ -9,6 +9,9 @@
 // with the square of their size, and at 10^6 a run would take minutes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +22,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,7 +183,7 @@ bool Import(bool in_worker, const std::string& path)
 }
 
 // This program once more, importing the file once in a fresh process: its own peak resident size and its
-// largest child's (the worker), in MB.
+// worker's, in MB.
 std::pair<double, double> PeakMemory(bool in_worker, const std::string& path)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -212,14 +215,41 @@ void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
     }
 }
 
+// The peak resident size of a process, in MB, from its VmHWM line; 0 when it cannot be read (the
+// process ended). The kernel's maximum resident size of a process (getrusage) is no use here: it keeps the
+// peak of the process that started it across exec.
+double PeakOf(const std::string& process)
+{
+    std::ifstream status("/proc/" + process + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
 int Measure(const std::string& mode, const std::string& path, const std::string& report)
 {
+    // The worker's peak as it grows, read until it ends: the last reading comes just before its end.
+    std::atomic<bool> done{false};
+    double worker_peak = 0.0;
+    std::thread watcher([&] {
+        const std::string self = std::to_string(getpid());
+        while (!done) {
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::ifstream stat(entry.path() / "stat");
+                std::string pid, name, state, parent;
+                if (stat >> pid >> name >> state >> parent && parent == self) {
+                    worker_peak = std::max(worker_peak, PeakOf(pid));
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     const bool loaded = Import(mode == "worker", path);
-    rusage own{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &own);
-    getrusage(RUSAGE_CHILDREN, &children);
-    std::ofstream(report) << own.ru_maxrss / 1024.0 << ' ' << children.ru_maxrss / 1024.0 << '\n';
+    done = true;
+    watcher.join();
+    std::ofstream(report) << PeakOf("self") << ' ' << worker_peak << '\n';
     return loaded ? 0 : 1;
 }
 

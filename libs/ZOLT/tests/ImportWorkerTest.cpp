@@ -23,14 +23,6 @@
 #include "ZOLT/src/io/assimp/internal/WorkerImport.h"
 #include "ScratchFolderTestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLT_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLT_TEST_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using utils::testing::LoggedMessage;
@@ -44,7 +36,7 @@ const std::string CUBE_OBJ =
 class WorkerSetup {
 public:
     explicit WorkerSetup(const std::string& program, std::uint32_t seconds = 60,
-                         std::uint64_t memory = std::uint64_t(512) << 20)
+                         std::uint64_t memory = std::uint64_t(256) << 20)
         : limits_(ai_utils::CurrentWorkerLimits())
     {
         ai_utils::WorkerProgramOverride() = program;
@@ -124,9 +116,9 @@ const StandInCase STAND_IN_CASES[] = {
     {"after-answer", "the model reader's answer has bytes after its end"},
     {"cut-record", "the model reader's answer is cut short"},
     {"lying-record", "the model reader's answer is cut short"},
-#ifndef ZOLT_TEST_SANITIZED
+#ifndef ZOLT_ADDRESS_SANITIZER
     // Sanitizer builds run without the address-space limit.
-    {"memory", "the model reader needed more than 512 MB of memory"},
+    {"memory", "the model reader needed more than 256 MB of memory"},
 #endif
 };
 

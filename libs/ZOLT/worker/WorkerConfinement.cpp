@@ -12,14 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLT_WORKER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLT_WORKER_SANITIZED 1
-#endif
-#endif
-
 namespace zolt_worker {
 
 namespace {
@@ -64,7 +56,7 @@ std::string LoadFilter()
     allow_if(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // abort() signals the process itself.
     allow_if(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
-#ifdef ZOLT_WORKER_SANITIZED
+#ifdef ZOLT_ADDRESS_SANITIZER
     // The sanitizer runtime: its leak check at exit stops the process's threads from a helper thread
     // that traces them, and its reports read the process's maps.
     for (int call : {SCMP_SYS(clone), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl),
@@ -89,7 +81,7 @@ std::string Confine(pid_t host, const ai_utils::WorkerLimits& limits)
 
     const rlim_t seconds = limits.seconds;
     if (!SetLimit(RLIMIT_CPU, seconds, seconds + 1)) return Failed("the time limit cannot be set", errno);
-#ifndef ZOLT_WORKER_SANITIZED
+#ifndef ZOLT_ADDRESS_SANITIZER
     if (!SetLimit(RLIMIT_AS, limits.memory_bytes, limits.memory_bytes)) {
         return Failed("the memory limit cannot be set", errno);
     }

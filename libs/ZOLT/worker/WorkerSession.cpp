@@ -12,15 +12,7 @@
 #include "Utils/Progress.h"
 #include "ZOLT/worker/WorkerConfinement.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLT_WORKER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLT_WORKER_SANITIZED 1
-#endif
-#endif
-
-#ifdef ZOLT_WORKER_SANITIZED
+#ifdef ZOLT_ADDRESS_SANITIZER
 // A worker that crashes dies by its signal, and one the sanitizer stops aborts, so that the host can say
 // what happened; the host's own sanitizer options come on top of these.
 extern "C" const char* __asan_default_options()

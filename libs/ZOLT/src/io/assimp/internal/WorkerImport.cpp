@@ -140,6 +140,12 @@ public:
                 pid_ = -1;
                 return true;
             }
+            if (ended < 0 && errno == ECHILD) {
+                // A host that ignores SIGCHLD has its children reaped unseen: how it ended is not known.
+                pid_ = -1;
+                status_ = 0;
+                return true;
+            }
             if (ended < 0 && errno != EINTR) return false;
             ::usleep(1000);
         }

@@ -8,6 +8,16 @@
 
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 
+// Builds under AddressSanitizer: its shadow memory rules out an address-space limit, and its runtime needs
+// more of the system than the worker otherwise may use.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace ai_utils {
 
 // What the worker may use. The defaults lie far beyond what a model file of a few hundred MB needs.
