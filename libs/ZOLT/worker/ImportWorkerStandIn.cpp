@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     ai_utils::PipeSink& sink = session.Sink();
 
     if (mode == "crash") {
-        volatile int* nowhere = nullptr;
+        // An address no mapping covers (and not null, which the undefined-behaviour sanitizer catches first).
+        volatile int* nowhere = reinterpret_cast<int*>(64);
         *nowhere = 1;
     } else if (mode == "abort") {
         std::abort();

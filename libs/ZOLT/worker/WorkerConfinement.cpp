@@ -57,14 +57,13 @@ std::string LoadFilter()
     // abort() signals the process itself.
     allow_if(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
 #ifdef ZOLT_ADDRESS_SANITIZER
-    // The sanitizer runtime: its leak check at exit stops the process's threads from a helper thread
-    // that traces them, and its reports read the process's maps.
-    for (int call : {SCMP_SYS(clone), SCMP_SYS(ptrace), SCMP_SYS(wait4), SCMP_SYS(prctl),
-                     SCMP_SYS(sched_getaffinity), SCMP_SYS(getdents64), SCMP_SYS(sigaltstack),
-                     SCMP_SYS(sched_yield), SCMP_SYS(getppid), SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep),
-                     SCMP_SYS(kill)}) {
+    // The sanitizer runtime: it tests whether memory is readable by writing it to a pipe of its own, and
+    // its reports look at the process and its signal handling. (Its leak check is off in the worker.)
+    for (int call : {SCMP_SYS(pipe), SCMP_SYS(pipe2), SCMP_SYS(prctl), SCMP_SYS(sigaltstack), SCMP_SYS(sched_yield),
+                     SCMP_SYS(getppid), SCMP_SYS(kill), SCMP_SYS(rt_sigaction), SCMP_SYS(getdents64)}) {
         allow(call);
     }
+    allow_if(SCMP_SYS(write), SCMP_A0(SCMP_CMP_GT, STDERR_FILENO));
 #endif
     if (result == 0) result = ::seccomp_load(filter);
     ::seccomp_release(filter);

@@ -13,11 +13,17 @@
 #include "ZOLT/worker/WorkerConfinement.h"
 
 #ifdef ZOLT_ADDRESS_SANITIZER
-// A worker that crashes dies by its signal, and one the sanitizer stops aborts, so that the host can say
-// what happened; the host's own sanitizer options come on top of these.
-extern "C" const char* __asan_default_options()
+// A worker that crashes dies by its signal, and one the sanitizers stop aborts, so that the host can say
+// what happened; their reports stay unsymbolized, as the symbolizer is a program the worker may not start.
+// The host's own sanitizer options come on top of these.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
 {
-    return "abort_on_error=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    return "abort_on_error=1:symbolize=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+           "handle_abort=0";
+}
+extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options()
+{
+    return "abort_on_error=1:symbolize=0";
 }
 #endif
 

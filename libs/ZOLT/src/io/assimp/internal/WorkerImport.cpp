@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/WorkerImport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -28,12 +29,23 @@ namespace {
 #endif
 
 // Options of the sanitizer runtimes are all a worker takes from the host's environment.
-bool PassedToWorker(const char* variable)
+std::vector<std::string> WorkerEnvironment()
 {
-    for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="}) {
-        if (std::strncmp(variable, prefix, std::strlen(prefix)) == 0) return true;
+    std::vector<std::string> environment;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="}) {
+            if (std::strncmp(*variable, prefix, std::strlen(prefix)) == 0) environment.emplace_back(*variable);
+        }
     }
-    return false;
+#ifdef ZOLT_ADDRESS_SANITIZER
+    // The leak check at exit stops the process's threads by tracing them, which the confinement rules out;
+    // the imports are leak-checked in-process by the tests and the fuzz targets.
+    auto options = std::find_if(environment.begin(), environment.end(),
+                                [](const std::string& variable) { return variable.rfind("ASAN_OPTIONS=", 0) == 0; });
+    if (options == environment.end()) options = environment.insert(environment.end(), "ASAN_OPTIONS=");
+    *options += ":detect_leaks=0";
+#endif
+    return environment;
 }
 
 std::string InWords(std::uint64_t value, std::uint64_t unit, const char* name)
@@ -100,10 +112,9 @@ public:
         std::vector<char*> argv;
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
+        const std::vector<std::string> environment = WorkerEnvironment();
         std::vector<char*> envp;
-        for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
-            if (PassedToWorker(*variable)) envp.push_back(*variable);
-        }
+        for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
         envp.push_back(nullptr);
 
         const int started = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
