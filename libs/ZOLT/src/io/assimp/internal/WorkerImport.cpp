@@ -31,7 +31,9 @@ namespace {
 // Options of the sanitizer runtimes are all a worker takes from the host's environment.
 std::vector<std::string> WorkerEnvironment()
 {
-    std::vector<std::string> environment;
+    // A fresh process touches every page of the model's memory for the first time; large pages, where
+    // the system offers them on request, spare it most of those faults.
+    std::vector<std::string> environment = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"};
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
         for (const char* prefix : {"ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="}) {
             if (std::strncmp(*variable, prefix, std::strlen(prefix)) == 0) environment.emplace_back(*variable);
