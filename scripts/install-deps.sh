@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libeigen3-dev libcereal-dev libstb-dev libjansson-dev
   libassimp-dev assimp-testmodels libpugixml-dev libnanoflann-dev libpcl-dev libfreetype-dev
   libglfw3-dev libxrandr-dev libglbinding-dev libgl1-mesa-dri xvfb xauth locales clang libclang-rt-14-dev
-  libcegui-mk2-dev libglew-dev libopen3d-dev
+  libcegui-mk2-dev libglew-dev libopen3d-dev libseccomp-dev
 )
 # npm fetches the skin's font; a Node.js installation may bring its own npm instead of Debian's.
 command -v npm > /dev/null 2>&1 || packages+=(npm)

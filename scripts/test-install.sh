@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that hosts outside the tree can use the family: installs a built tree into a folder below it,
 # then builds and runs a small host against the installed copy through find_package(nevo) and through
-# pkg-config, and one that adds the source tree with add_subdirectory. Last, a copy of the tree placed in
+# pkg-config, and one that adds the source tree with add_subdirectory; each host also imports a model file
+# through the model reader worker the library finds beside itself. Last, a copy of the tree placed in
 # a folder named "tests" builds and installs its first library, as the build leaves out the tests/ folders
 # of the libraries only.
 # Usage: scripts/test-install.sh [build dir, default build]
@@ -24,6 +25,9 @@ lib_dir="$(dirname "$pc_dir")"
 private='openmp|eigen|boost|pcl'
 ! grep -Eiq "$private" "$package_dir"/nevo*.cmake || fail "the CMake package passes on a private dependency"
 [ -z "$(find "$prefix/include" -path '*/internal/*')" ] || fail "internal headers were installed"
+# The hosts below import a model file, which the library's model reader worker reads.
+[ -n "$(find "$prefix" -path '*/libexec/nevo/zolt_import_worker' -type f -perm -u+x)" ] ||
+  fail "the model reader worker is not installed"
 
 cmake -S "$host" -B "$work/package" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
 cmake --build "$work/package" -j "$jobs" > /dev/null

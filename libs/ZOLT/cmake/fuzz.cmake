@@ -21,7 +21,8 @@ if(NEVO_FUZZ)
     target_compile_definitions(${target} PRIVATE ZOLT_FUZZ_EXTENSION="${extension}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${target} PRIVATE zolt)
+    # The import runs in this process, through the worker's own path, so that coverage guides the fuzzer.
+    zolt_add_assimp_bridge(${target})
   endforeach()
   # The import record reader, fed any bytes; it also writes its seeds from in-process imports, so it
   # compiles the internal import bridge in.

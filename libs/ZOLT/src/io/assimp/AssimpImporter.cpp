@@ -32,6 +32,7 @@
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
 
 namespace zolt {
 
@@ -107,6 +108,18 @@ std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& ow
     return own_read != nullptr ? std::string() : ai_utils::CheckPlyForAssimp(file, header);
 }
 
+// A plain binary PLY file as our own reader gives it; null for every other file.
+ai_utils::BinaryPlyScene ReadOwnBinaryPly(const std::string& path)
+{
+    if (file_types::GetTypeFromPath(path) != file_types::Type::PLY) return nullptr;
+    try {
+        return ai_utils::ReadBinaryPly(path);
+    } catch (const std::exception&) {
+        // Out of memory, say: the worker reads it then, and says what happened.
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 struct AssimpImporter::Private {
@@ -142,7 +155,7 @@ AssimpImporter::AssimpImporter(const std::string& path) : AssimpImporter()
 
 AssimpImporter::~AssimpImporter() = default;
 
-bool AssimpImporter::LoadFile(const std::string& path)
+bool AssimpImporter::StartLoad(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
     if (!file_types::IsRegularFile(path)) return false;
@@ -153,8 +166,32 @@ bool AssimpImporter::LoadFile(const std::string& path)
         ulog::Fail("File extension " + extension + " is not supported", "AssimpImporter::LoadFile");
         return false;
     }
+    return true;
+}
+
+bool AssimpImporter::LoadFile(const std::string& path)
+{
+    if (!StartLoad(path)) return false;
+    // Our own reader is safe to run here; whatever Assimp reads is read in the worker.
+    ai_utils::BinaryPlyScene own_read = ReadOwnBinaryPly(path);
+    if (own_read == nullptr) return ImportInWorker(path);
+    private_->loaded = AiImport(path, std::move(own_read));
+    return private_->loaded;
+}
+
+bool AssimpImporter::LoadFileInProcess(const std::string& path)
+{
+    if (!StartLoad(path)) return false;
     private_->loaded = AiImport(path);
     return private_->loaded;
+}
+
+bool AssimpImporter::ImportInWorker(const std::string& path)
+{
+    ai_utils::ImportedParts parts;
+    if (!ai_utils::ImportInWorker(path, parts)) return false;
+    SetImportedParts(std::move(parts), path);
+    return true;
 }
 
 bool AssimpImporter::LoadScene(const aiScene& scene, const std::string& path)
@@ -187,7 +224,7 @@ void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::
     private_->loaded = true;
 }
 
-bool AssimpImporter::AiImport(const std::string& path)
+bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read)
 {
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
@@ -199,12 +236,11 @@ bool AssimpImporter::AiImport(const std::string& path)
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     // Plain binary PLY files come from our own reader; the rest is read and processed by Assimp, then
     // taken over from it so that our own steps may change it.
-    ai_utils::BinaryPlyScene own_read;
     std::unique_ptr<aiScene> processed;
     aiScene* scene = nullptr;
     std::string problem;
     try {
-        problem = ReadOwnOrCheck(path, own_read);
+        if (own_read == nullptr) problem = ReadOwnOrCheck(path, own_read);
         if (own_read != nullptr) {
             scene = own_read.get();
         } else if (problem.empty() && importer.ReadFile(path, 0) != nullptr) {

@@ -12,6 +12,7 @@
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
+#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
 
 struct aiScene;
 
@@ -26,9 +27,13 @@ public:
     AssimpImporter& operator=(const AssimpImporter&) = delete;
     virtual ~AssimpImporter();
 
-    // Forgets the previous load, then reads and converts the whole file; the Assimp scene is released
-    // before returning. False for a missing file, an unsupported extension or a file Assimp refuses.
+    // Forgets the previous load, then reads and converts the whole file: plain binary PLY files with our
+    // own reader, every other file in the confined worker process (zolt_import_worker). False for a missing
+    // file, an unsupported extension, a file the checks or Assimp refuse, or a worker that fails.
     bool LoadFile(const std::string& path);
+    // The same with the checks, Assimp and the conversion in this process: what the worker and the fuzz
+    // targets run. The Assimp scene is released before returning.
+    bool LoadFileInProcess(const std::string& path);
     // Converts a scene that is already in memory as if it had been read from the path (which gives the
     // texture directory and the file type). The scene is only read during the call.
     bool LoadScene(const aiScene& scene, const std::string& path);
@@ -66,8 +71,12 @@ public:
 private:
     struct Private;
 
-    // Reads the file with Assimp and converts its scene.
-    bool AiImport(const std::string& path);
+    // A fresh record for the path; false when the path is no regular file or has no extension Assimp reads.
+    bool StartLoad(const std::string& path);
+    // Reads the file with our own reader (own_read, when given) or with Assimp, and converts its scene.
+    bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr);
+    // Takes the import record of the worker that read the file.
+    bool ImportInWorker(const std::string& path);
     // Meshes, point clouds, materials, skeletons and actions of the scene.
     void ConvertScene(const aiScene& scene);
 

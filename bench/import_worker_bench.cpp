@@ -1,0 +1,277 @@
+// Importing model files through the confined model reader worker against importing them in this process
+// (the worker's own path, zolt::AssimpImporter::LoadFileInProcess), side by side: a 1M-triangle OBJ, a
+// 1M-triangle ASCII PLY, a 2M-point ASCII PLY cloud, a BVH of 60 joints x 20,000 frames, a COLLADA mesh
+// and a 12-triangle OBJ. Times are wall-clock (the worker's work is not this process's processor time).
+// Each case also reports the peak memory of one import in a fresh process: in-process, and host plus
+// worker (each its own peak resident size), as counters in MB.
+//
+// The COLLADA mesh has 100,000 triangles, not 10^6: the COLLADA check's walk of its sources still grows
+// with the square of their size, and at 10^6 a run would take minutes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Path(const std::string& name)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("zolt_import_worker_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+// A grid of side x side vertices with two triangles per cell: 2 (side - 1)^2 triangles.
+template <typename Vertex, typename Face>
+void Grid(int side, Vertex vertex, Face face)
+{
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) vertex(x * 0.01, y * 0.01, std::sin(x * 0.05) * std::cos(y * 0.05));
+    }
+    for (int y = 0; y + 1 < side; ++y) {
+        for (int x = 0; x + 1 < side; ++x) {
+            const int i = y * side + x;
+            face(i, i + 1, i + side + 1);
+            face(i, i + side + 1, i + side);
+        }
+    }
+}
+
+constexpr int MESH_SIDE = 708;        // 998,978 triangles
+constexpr int COLLADA_SIDE = 225;     // 100,352 triangles
+constexpr int CLOUD_POINTS = 2000000;
+
+std::string WriteObj(int side, const std::string& name)
+{
+    const std::string path = Path(name);
+    std::ofstream out(path);
+    out << "o grid\n";
+    Grid(side, [&](double x, double y, double z) { out << "v " << x << ' ' << y << ' ' << z << '\n'; },
+         [&](int a, int b, int c) { out << "f " << a + 1 << ' ' << b + 1 << ' ' << c + 1 << '\n'; });
+    return path;
+}
+
+std::string WritePlyMesh()
+{
+    const std::string path = Path("mesh.ply");
+    std::ofstream out(path);
+    const long long faces = 2LL * (MESH_SIDE - 1) * (MESH_SIDE - 1);
+    out << "ply\nformat ascii 1.0\nelement vertex " << MESH_SIDE * MESH_SIDE
+        << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << faces
+        << "\nproperty list uchar int vertex_indices\nend_header\n";
+    Grid(MESH_SIDE, [&](double x, double y, double z) { out << x << ' ' << y << ' ' << z << '\n'; },
+         [&](int a, int b, int c) { out << "3 " << a << ' ' << b << ' ' << c << '\n'; });
+    return path;
+}
+
+std::string WritePlyCloud()
+{
+    const std::string path = Path("cloud.ply");
+    std::ofstream out(path);
+    out << "ply\nformat ascii 1.0\nelement vertex " << CLOUD_POINTS
+        << "\nproperty float x\nproperty float y\nproperty float z\nend_header\n";
+    for (int i = 0; i < CLOUD_POINTS; ++i) out << (i % 2000) * 0.01 << ' ' << (i / 2000) * 0.01 << ' ' << (i % 7) * 0.1 << '\n';
+    return path;
+}
+
+std::string WriteCollada()
+{
+    const std::string path = Path("mesh.dae");
+    std::ostringstream positions;
+    std::ostringstream indices;
+    int vertices = 0;
+    int triangles = 0;
+    Grid(COLLADA_SIDE,
+         [&](double x, double y, double z) {
+             positions << x << ' ' << y << ' ' << z << ' ';
+             ++vertices;
+         },
+         [&](int a, int b, int c) {
+             indices << a << ' ' << b << ' ' << c << ' ';
+             ++triangles;
+         });
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<asset><unit name=\"meter\" meter=\"1\"/><up_axis>Z_UP</up_axis></asset>\n"
+           "<library_geometries><geometry id=\"grid\" name=\"grid\"><mesh>\n"
+           "<source id=\"grid-positions\"><float_array id=\"grid-positions-array\" count=\""
+        << vertices * 3 << "\">" << positions.str()
+        << "</float_array><technique_common><accessor source=\"#grid-positions-array\" count=\"" << vertices
+        << "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+           "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<vertices id=\"grid-vertices\"><input semantic=\"POSITION\" source=\"#grid-positions\"/></vertices>\n"
+           "<triangles count=\""
+        << triangles << "\"><input semantic=\"VERTEX\" source=\"#grid-vertices\" offset=\"0\"/><p>" << indices.str()
+        << "</p></triangles>\n</mesh></geometry></library_geometries>\n"
+           "<library_visual_scenes><visual_scene id=\"scene\"><node id=\"grid-node\" name=\"grid\">"
+           "<instance_geometry url=\"#grid\"/></node></visual_scene></library_visual_scenes>\n"
+           "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
+    return path;
+}
+
+std::string WriteBvh()
+{
+    const std::string path = Path("motion.bvh");
+    std::ofstream out(path);
+    constexpr int JOINTS = 60;
+    constexpr int FRAMES = 20000;
+    out << "HIERARCHY\nROOT j0\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+           "Yrotation\n";
+    for (int j = 1; j < JOINTS; ++j) {
+        out << "JOINT j" << j << "\n{\n  OFFSET 0 1 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n";
+    }
+    out << "End Site\n{\n  OFFSET 0 1 0\n}\n";
+    for (int j = 0; j < JOINTS; ++j) out << "}\n";
+    out << "MOTION\nFrames: " << FRAMES << "\nFrame Time: 0.0083333\n";
+    for (int f = 0; f < FRAMES; ++f) {
+        out << "0 " << f * 0.001 << " 0";
+        for (int j = 0; j < JOINTS; ++j) out << ' ' << (f % 90) << ' ' << (j % 10) << " 0";
+        out << '\n';
+    }
+    return path;
+}
+
+struct Case {
+    const char* name;
+    std::function<std::string()> write;
+};
+
+const Case CASES[] = {
+    {"obj_1M_triangles", [] { return WriteObj(MESH_SIDE, "mesh.obj"); }},
+    {"ply_ascii_1M_triangles", WritePlyMesh},
+    {"ply_ascii_2M_points", WritePlyCloud},
+    {"bvh_60_joints_20000_frames", WriteBvh},
+    {"dae_100k_triangles", WriteCollada},
+    {"obj_12_triangles", [] { return WriteObj(3, "small.obj"); }},
+};
+
+// Each file once per run, written when first asked for.
+const std::string& FileOf(const Case& model)
+{
+    static std::map<std::string, std::string> files;
+    auto found = files.find(model.name);
+    if (found == files.end()) found = files.emplace(model.name, model.write()).first;
+    return found->second;
+}
+
+bool Import(bool in_worker, const std::string& path)
+{
+    zolt::AssimpImporter importer;
+    return in_worker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
+}
+
+// This program once more, importing the file once in a fresh process: its own peak resident size and its
+// worker's, in MB.
+std::pair<double, double> PeakMemory(bool in_worker, const std::string& path)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string mode = in_worker ? "worker" : "in-process";
+    const std::string report = Path("peak.txt");
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--measure"), const_cast<char*>(mode.c_str()),
+                    const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return {0.0, 0.0};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double own = 0.0;
+    double child = 0.0;
+    std::ifstream(report) >> own >> child;
+    return {own, child};
+}
+
+void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
+{
+    const std::string& path = FileOf(model);
+    for (auto _ : state) {
+        if (!Import(in_worker, path)) state.SkipWithError("the import failed");
+    }
+    const auto [own, child] = PeakMemory(in_worker, path);
+    state.counters["peak_MB"] = own + child;
+    if (in_worker) {
+        state.counters["host_peak_MB"] = own;
+        state.counters["worker_peak_MB"] = child;
+    }
+}
+
+// The peak resident size of a process, in MB, from its VmHWM line; 0 when it cannot be read (the
+// process ended). The kernel's maximum resident size of a process (getrusage) is no use here: it keeps the
+// peak of the process that started it across exec.
+double PeakOf(const std::string& process)
+{
+    std::ifstream status("/proc/" + process + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+int Measure(const std::string& mode, const std::string& path, const std::string& report)
+{
+    // The worker's peak as it grows, read until it ends: the last reading comes just before its end.
+    std::atomic<bool> done{false};
+    double worker_peak = 0.0;
+    std::thread watcher([&] {
+        const std::string self = std::to_string(getpid());
+        while (!done) {
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::ifstream stat(entry.path() / "stat");
+                std::string pid, name, state, parent;
+                if (stat >> pid >> name >> state >> parent && parent == self) {
+                    worker_peak = std::max(worker_peak, PeakOf(pid));
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool loaded = Import(mode == "worker", path);
+    done = true;
+    watcher.join();
+    std::ofstream(report) << PeakOf("self") << ' ' << worker_peak << '\n';
+    return loaded ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The imports log nothing of interest here.
+    ulog::InstallHandler(std::make_shared<ulog::IgnorantHandler>(ulog::Type::Critical));
+    if (argc == 5 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], argv[3], argv[4]);
+    for (const Case& model : CASES) {
+        for (const bool in_worker : {false, true}) {
+            const std::string name = std::string(model.name) + (in_worker ? "/worker" : "/in_process");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Import, model, in_worker)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(std::filesystem::path(Path("x")).parent_path());
+    return 0;
+}

@@ -1,0 +1,34 @@
+# The model reader worker: every file Assimp reads is read in a process of its own, confined with seccomp
+# (libseccomp) and resource limits, so that a file that breaks the reader cannot break the host. It lies
+# at the same path relative to libzolt in the build tree and in an installed tree
+# (<libexecdir>/nevo/zolt_import_worker), where the library finds it.
+pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../worker")
+file(RELATIVE_PATH zolt_library_from_worker "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/nevo" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}" DIRECTORY)
+
+# zolt_add_worker_program(<target> <source>): a worker program (the worker, or a test stand-in for it).
+function(zolt_add_worker_program target source)
+  add_executable(${target} "${source}" "${zolt_worker_dir}/WorkerConfinement.cpp"
+    "${zolt_worker_dir}/WorkerSession.cpp")
+  zolt_add_assimp_bridge(${target})
+  target_link_libraries(${target} PRIVATE PkgConfig::SECCOMP)
+  # Wherever the host's build puts the library.
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:zolt>/${zolt_worker_from_library_dir}")
+endfunction()
+
+zolt_add_worker_program(zolt_import_worker "${zolt_worker_dir}/ImportWorker.cpp")
+set_target_properties(zolt_import_worker PROPERTIES INSTALL_RPATH "$ORIGIN/${zolt_library_from_worker}")
+install(TARGETS zolt_import_worker RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/nevo")
+
+# Whatever links zolt gets the worker built too, an embedding host's targets included. The worker itself
+# is left out, as it links zolt.
+add_library(zolt_import_worker_built INTERFACE)
+add_dependencies(zolt_import_worker_built zolt_import_worker)
+target_link_libraries(zolt INTERFACE
+  "$<BUILD_INTERFACE:$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,zolt_import_worker>>:zolt_import_worker_built>>")
+
+if(NEVO_BUILD_TESTS)
+  zolt_add_worker_program(zolt_import_worker_standin "${zolt_worker_dir}/ImportWorkerStandIn.cpp")
+endif()

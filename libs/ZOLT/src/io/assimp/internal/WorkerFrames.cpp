@@ -1,0 +1,238 @@
+#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace ai_utils {
+
+namespace {
+
+// Large enough that a mesh's arrays cross the pipe in few system calls.
+constexpr std::size_t BUFFER_SIZE = 1 << 20;
+
+template <typename Value>
+void Put(std::vector<char>& body, Value value)
+{
+    const char* bytes = reinterpret_cast<const char*>(&value);
+    body.insert(body.end(), bytes, bytes + sizeof(Value));
+}
+
+void PutText(std::vector<char>& body, const std::string& text, std::size_t limit)
+{
+    // A longer text is cut rather than lost: the host refuses frames past the limit.
+    const std::size_t size = text.size() < limit ? text.size() : limit;
+    Put(body, static_cast<std::uint32_t>(size));
+    body.insert(body.end(), text.data(), text.data() + size);
+}
+
+void WriteFrame(PipeSink& sink, FrameKind kind, const std::vector<char>& body)
+{
+    const auto byte = static_cast<std::uint8_t>(kind);
+    const auto size = static_cast<std::uint32_t>(body.size());
+    sink.Write(&byte, 1);
+    sink.Write(&size, sizeof size);
+    sink.Write(body.data(), body.size());
+}
+
+// Takes values from a frame body that has been read whole.
+class BodyReader {
+public:
+    explicit BodyReader(const std::vector<char>& body) : body_(body) {}
+
+    template <typename Value>
+    bool Take(Value& value)
+    {
+        if (body_.size() - offset_ < sizeof(Value)) return false;
+        std::memcpy(&value, body_.data() + offset_, sizeof(Value));
+        offset_ += sizeof(Value);
+        return true;
+    }
+
+    bool TakeText(std::string& text, std::size_t limit)
+    {
+        std::uint32_t size = 0;
+        if (!Take(size) || size > limit || body_.size() - offset_ < size) return false;
+        text.assign(body_.data() + offset_, size);
+        offset_ += size;
+        return true;
+    }
+
+    bool AtEnd() const { return offset_ == body_.size(); }
+
+private:
+    const std::vector<char>& body_;
+    std::size_t offset_ = 0;
+};
+
+constexpr std::size_t MAX_LOG_BODY = 1 + 3 * sizeof(std::uint32_t) + 2 * MAX_LOG_LABEL + MAX_LOG_MESSAGE;
+
+}  // namespace
+
+bool PipeSink::Write(const void* data, std::size_t size)
+{
+    if (failed_) return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (buffer_.size() + size <= BUFFER_SIZE) {
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+        return true;
+    }
+    if (!Flush()) return false;
+    if (size <= BUFFER_SIZE) {
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+        return true;
+    }
+    // Large blocks go straight to the pipe, without a copy.
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return !(failed_ = true);
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool PipeSink::Flush()
+{
+    std::size_t offset = 0;
+    while (!failed_ && offset < buffer_.size()) {
+        const ssize_t written = ::write(fd_, buffer_.data() + offset, buffer_.size() - offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failed_ = true;
+        else offset += static_cast<std::size_t>(written);
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+bool PipeSource::Fill()
+{
+    if (ended_ || timed_out_) return false;
+    if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out_ = true;
+            return false;
+        }
+        pollfd waiting{fd_, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, left.count() > 60000 ? 60000 : static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        return true;
+    }
+    ended_ = true;
+    return false;
+}
+
+std::size_t PipeSource::Read(void* data, std::size_t size)
+{
+    if (size == 0 || (begin_ == end_ && !Fill())) return 0;
+    const std::size_t part = end_ - begin_ < size ? end_ - begin_ : size;
+    std::memcpy(data, buffer_.data() + begin_, part);
+    begin_ += part;
+    return part;
+}
+
+bool PipeSource::ReadAll(void* data, std::size_t size)
+{
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        if (begin_ == end_ && !Fill()) return false;
+        const std::size_t part = end_ - begin_ < size ? end_ - begin_ : size;
+        std::memcpy(bytes, buffer_.data() + begin_, part);
+        begin_ += part;
+        bytes += part;
+        size -= part;
+    }
+    return true;
+}
+
+bool PipeSource::AtEnd()
+{
+    if (begin_ != end_) return false;
+    return !Fill() && ended_;
+}
+
+void WriteLogFrame(PipeSink& sink, ulog::Type type, const ulog::Category& category, const std::string& message,
+                   const std::string& caller)
+{
+    std::vector<char> body;
+    body.reserve(1 + 3 * sizeof(std::uint32_t) + category.Get().size() + message.size() + caller.size());
+    Put(body, static_cast<std::uint8_t>(type));
+    PutText(body, category.Get(), MAX_LOG_LABEL);
+    PutText(body, caller, MAX_LOG_LABEL);
+    PutText(body, message, MAX_LOG_MESSAGE);
+    WriteFrame(sink, FrameKind::Log, body);
+    // The host sees each line when it is written, so that a worker that dies next loses none.
+    sink.Flush();
+}
+
+void WriteProgressFrame(PipeSink& sink, float progress)
+{
+    std::vector<char> body;
+    Put(body, progress);
+    WriteFrame(sink, FrameKind::Progress, body);
+    sink.Flush();
+}
+
+void WriteAnswerFrame(PipeSink& sink, bool loaded)
+{
+    const auto byte = static_cast<std::uint8_t>(loaded ? FrameKind::Loaded : FrameKind::Refused);
+    sink.Write(&byte, 1);
+}
+
+bool ReadFrame(PipeSource& source, Frame& frame, std::string& problem)
+{
+    std::uint8_t kind = 0;
+    if (!source.ReadAll(&kind, 1)) {
+        problem = "no answer";
+        return false;
+    }
+    frame.kind = static_cast<FrameKind>(kind);
+    if (frame.kind == FrameKind::Loaded || frame.kind == FrameKind::Refused) return true;
+    if (frame.kind != FrameKind::Log && frame.kind != FrameKind::Progress) {
+        problem = "the model reader's answer holds a frame of unknown kind " + std::to_string(kind);
+        return false;
+    }
+    std::uint32_t size = 0;
+    std::vector<char> body;
+    const std::size_t limit = frame.kind == FrameKind::Log ? MAX_LOG_BODY : sizeof(float);
+    if (!source.ReadAll(&size, sizeof size) || size > limit) {
+        problem = "the model reader's answer holds a frame of a wrong length";
+        return false;
+    }
+    body.resize(size);
+    if (!source.ReadAll(body.data(), size)) {
+        problem = "the model reader's answer is cut short";
+        return false;
+    }
+    BodyReader reader(body);
+    bool read = true;
+    if (frame.kind == FrameKind::Progress) {
+        read = reader.Take(frame.progress) && std::isfinite(frame.progress);
+    } else {
+        std::uint8_t type = 0;
+        read = reader.Take(type) && type <= static_cast<std::uint8_t>(ulog::Type::Critical) &&
+               reader.TakeText(frame.category, MAX_LOG_LABEL) && reader.TakeText(frame.caller, MAX_LOG_LABEL) &&
+               reader.TakeText(frame.message, MAX_LOG_MESSAGE);
+        frame.type = static_cast<ulog::Type>(type);
+    }
+    if (!read || !reader.AtEnd()) {
+        problem = "the model reader's answer holds a frame that does not read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ai_utils

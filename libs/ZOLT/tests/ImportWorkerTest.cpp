@@ -1,0 +1,325 @@
+// The model reader worker: every way it can fail ends the import with one logged error naming the file,
+// what it logged before reaches the host's log, nothing of it is used or left running, and the host goes
+// on. Real files where Assimp fails on them, a test stand-in for the rest.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
+#include "ScratchFolderTestSupport.h"
+
+namespace {
+
+using utils::testing::LoggedMessage;
+using utils::testing::ScopedLogCapture;
+
+const std::string CUBE_OBJ =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+    "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\nf 2 3 7\nf 2 7 6\nf 3 4 8\nf 3 8 7\nf 4 1 5\nf 4 5 8\n";
+
+// Sets the worker program and its limits for one test, and restores them.
+class WorkerSetup {
+public:
+    explicit WorkerSetup(const std::string& program, std::uint32_t seconds = 60,
+                         std::uint64_t memory = std::uint64_t(256) << 20)
+        : limits_(ai_utils::CurrentWorkerLimits())
+    {
+        ai_utils::WorkerProgramOverride() = program;
+        ai_utils::CurrentWorkerLimits().seconds = seconds;
+        ai_utils::CurrentWorkerLimits().memory_bytes = memory;
+    }
+    ~WorkerSetup()
+    {
+        ai_utils::WorkerProgramOverride().clear();
+        ai_utils::CurrentWorkerLimits() = limits_;
+    }
+
+private:
+    ai_utils::WorkerLimits limits_;
+};
+
+std::string StandIn()
+{
+    const std::filesystem::path worker = ai_utils::InstalledWorkerProgram();
+    return (worker.parent_path() / "zolt_import_worker_standin").string();
+}
+
+std::vector<LoggedMessage> Errors(const ScopedLogCapture& capture)
+{
+    std::vector<LoggedMessage> errors;
+    for (const LoggedMessage& line : capture.Messages()) {
+        if (line.type >= ulog::Type::Error) errors.push_back(line);
+    }
+    return errors;
+}
+
+std::string Failure(const std::string& path, const std::string& what)
+{
+    return "File \"" + path + "\" cannot be loaded: " + what + ".";
+}
+
+// No worker is left running or unreaped: this process has no child at all.
+bool NoChildLeft()
+{
+    errno = 0;
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// The host goes on: a model the worker reads loads.
+void ExpectHostGoesOn(const zolt_test::ScratchFolder& folder)
+{
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_TRUE(importer.LoadFile(folder.Write("cube.obj", CUBE_OBJ)));
+    EXPECT_TRUE(Errors(capture).empty());
+    zolt::Mesh mesh;
+    ASSERT_EQ(importer.GetMeshCount(), 1u);
+    ASSERT_TRUE(importer.GetMesh(mesh, 0));
+    EXPECT_EQ(mesh.points->GetSize(), 8u);
+    EXPECT_EQ(mesh.triangulation->GetFaceCount(), 12u);
+}
+
+struct StandInCase {
+    const char* mode;
+    const char* what;
+    // The worker's time limit: short where the case runs into it, ample elsewhere.
+    std::uint32_t seconds = 60;
+};
+
+const StandInCase STAND_IN_CASES[] = {
+    {"crash", "the model reader stopped on SIGSEGV"},
+    {"abort", "the model reader stopped on SIGABRT"},
+    {"loop", "the model reader took more than 2 seconds", 2},
+    {"block", "the model reader took more than 2 seconds", 2},
+    {"socket", "the model reader stopped on SIGSYS: it tried what reading a model never needs"},
+    {"write-file", "the model reader stopped on SIGSYS: it tried what reading a model never needs"},
+    {"exec", "the model reader stopped on SIGSYS: it tried what reading a model never needs"},
+    {"silent", "the model reader ended without an answer"},
+    {"unknown-frame", "the model reader's answer holds a frame of unknown kind 99"},
+    {"long-frame", "the model reader's answer holds a frame of a wrong length"},
+    {"cut-frame", "the model reader's answer is cut short"},
+    {"after-answer", "the model reader's answer has bytes after its end"},
+    {"cut-record", "the model reader's answer is cut short"},
+    {"lying-record", "the model reader's answer is cut short"},
+#ifndef ZOLT_ADDRESS_SANITIZER
+    // Sanitizer builds run without the address-space limit.
+    {"memory", "the model reader needed more than 256 MB of memory"},
+#endif
+};
+
+TEST(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
+{
+    const zolt_test::ScratchFolder folder("import_worker_failures");
+    for (const StandInCase& failure : STAND_IN_CASES) {
+        SCOPED_TRACE(failure.mode);
+        const std::string path = folder.Write(std::string(failure.mode) + ".obj", failure.mode);
+        {
+            const WorkerSetup setup(StandIn(), failure.seconds);
+            zolt::AssimpImporter importer;
+            ScopedLogCapture capture;
+            EXPECT_FALSE(importer.LoadFile(path));
+            EXPECT_FALSE(importer.IsLoaded());
+            EXPECT_EQ(importer.GetMeshCount(), 0u);
+            const std::vector<LoggedMessage> expected = {
+                {ulog::Type::Error, Failure(path, failure.what), "AssimpImporter::AiImport"}};
+            EXPECT_EQ(Errors(capture), expected);
+            // What the worker logged before it failed reached the log, before the error.
+            ASSERT_FALSE(capture.Messages().empty());
+            EXPECT_EQ(capture.Messages().front(),
+                      (LoggedMessage{ulog::Type::Warning, "The stand-in behaves as \"" + std::string(failure.mode) + "\".",
+                                     "zolt_import_worker_standin"}));
+            EXPECT_TRUE(NoChildLeft());
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".written"));
+    }
+    ExpectHostGoesOn(folder);
+}
+
+// A worker process of the parent, waited for up to ten seconds; 0 when none shows. Its state is in state.
+pid_t FindWorker(pid_t parent, char* state = nullptr)
+{
+    for (int tries = 0; tries < 10000; ++tries) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string pid, name, status, parent_pid;
+            if (!(stat >> pid >> name >> status >> parent_pid) || parent_pid != std::to_string(parent)) continue;
+            if (name.find("zolt_import") == std::string::npos) continue;
+            if (state != nullptr) *state = status[0];
+            return std::stoi(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+TEST(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
+{
+    const zolt_test::ScratchFolder folder("import_worker_killed");
+    const std::string path = folder.Write("killed.obj", "wait-to-be-killed");
+    const WorkerSetup setup(StandIn(), 60);
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        if (const pid_t worker = FindWorker(::getpid())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            killed = ::kill(worker, SIGKILL) == 0;
+        }
+    });
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_FALSE(importer.LoadFile(path));
+    killer.join();
+    ASSERT_TRUE(killed);
+    const std::vector<LoggedMessage> expected = {
+        {ulog::Type::Error, Failure(path, "the model reader was killed (SIGKILL)"), "AssimpImporter::AiImport"}};
+    EXPECT_EQ(Errors(capture), expected);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
+{
+    const zolt_test::ScratchFolder folder("import_worker_orphan");
+    const std::string path = folder.Write("block.obj", "block");
+    const pid_t host = ::fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+        const WorkerSetup setup(StandIn(), 60);
+        zolt::AssimpImporter importer;
+        importer.LoadFile(path);
+        ::_exit(0);
+    }
+    const pid_t worker = FindWorker(host);
+    ::kill(host, SIGKILL);
+    ::waitpid(host, nullptr, 0);
+    ASSERT_NE(worker, 0);
+    // Gone, or a zombie waiting for whoever adopted it: in either case it no longer runs.
+    bool ended = false;
+    for (int tries = 0; tries < 1000 && !ended; ++tries) {
+        std::ifstream stat("/proc/" + std::to_string(worker) + "/stat");
+        std::string pid, name, state;
+        ended = !(stat >> pid >> name >> state) || state == "Z";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended);
+}
+
+TEST(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
+{
+    const zolt_test::ScratchFolder folder("import_worker_refusal");
+    const std::string path = folder.Write("refuse.obj", "refuse");
+    const WorkerSetup setup(StandIn());
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_FALSE(importer.LoadFile(path));
+    const std::vector<LoggedMessage> expected = {
+        {ulog::Type::Warning, "The stand-in behaves as \"refuse\".", "zolt_import_worker_standin"},
+        {ulog::Type::Error, "The stand-in refuses the file.", "zolt_import_worker_standin"}};
+    EXPECT_EQ(capture.Messages(), expected);
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(ImportWorkerTest, AMissingWorkerIsOneError)
+{
+    const zolt_test::ScratchFolder folder("import_worker_missing");
+    const std::string path = folder.Write("cube.obj", CUBE_OBJ);
+    const std::string program = (folder.Folder() / "no_worker_here").string();
+    const WorkerSetup setup(program);
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_FALSE(importer.LoadFile(path));
+    const std::vector<LoggedMessage> expected = {
+        {ulog::Type::Error,
+         Failure(path, "the model reader " + program + " cannot be started: No such file or directory"),
+         "AssimpImporter::AiImport"}};
+    EXPECT_EQ(Errors(capture), expected);
+}
+
+// Binary FBX files Assimp's tokenizer fails on: a property length that wraps the read position around
+// (the tokenizer's assertion aborts), and scopes nested deeper than its recursion has stack for.
+std::string WrappingPropertyFbx()
+{
+    std::string file = std::string("Kaydara FBX Binary  ") + '\0' + '\x1a' + '\0';
+    const auto put = [&](auto value) { file.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(std::uint32_t(7500));  // 64-bit block words
+    const std::size_t scope_start = file.size();
+    const std::string name = std::string(1, '\x01') + "A";
+    const std::string properties = std::string(32, 'C');
+    put(std::uint64_t(scope_start + 3 * 8 + name.size() + properties.size()));  // end of the scope
+    put(std::uint64_t(1));                                                      // one property
+    put(~std::uint64_t(15));  // their length: minus 16, which wraps the end of the properties back
+    return file + name + properties;
+}
+
+std::string DeeplyNestedFbx(std::size_t depth)
+{
+    std::string file = std::string("Kaydara FBX Binary  ") + '\0' + '\x1a' + '\0';
+    const auto put = [&](std::uint32_t value) { file.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(7400);  // 32-bit block words: a scope head is 3 words and a name, its end 13 zero bytes
+    const std::size_t head = 3 * 4 + 2;
+    const std::size_t sentinel = 13;
+    const std::size_t innermost_end = file.size() + depth * head;
+    for (std::size_t level = 0; level < depth; ++level) {
+        put(static_cast<std::uint32_t>(innermost_end + (depth - 1 - level) * sentinel));
+        put(0);
+        put(0);
+        file += "\x01" "A";
+    }
+    return file + std::string((depth - 1) * sentinel + sentinel, '\0');
+}
+
+TEST(ImportWorkerTest, RealFilesThatBreakAssimpAreOneErrorEach)
+{
+    const zolt_test::ScratchFolder folder("import_worker_real");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* what;
+    } files[] = {
+        {"wrapping.fbx", WrappingPropertyFbx(), "the model reader stopped on SIGABRT"},
+        {"nested.fbx", DeeplyNestedFbx(100000), "the model reader stopped on SIGSEGV"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = folder.Write(file.name, file.bytes);
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        EXPECT_FALSE(importer.LoadFile(path));
+        const std::vector<LoggedMessage> expected = {
+            {ulog::Type::Error, Failure(path, file.what), "AssimpImporter::AiImport"}};
+        EXPECT_EQ(Errors(capture), expected);
+        EXPECT_TRUE(NoChildLeft());
+    }
+    ExpectHostGoesOn(folder);
+}
+
+TEST(ImportWorkerTest, FailuresAreSaidInAUsersWords)
+{
+    ai_utils::WorkerLimits limits;
+    limits.seconds = 600;
+    limits.memory_bytes = std::uint64_t(16) << 30;
+    const auto signaled = [](int signal) { return signal; };
+    const auto exited = [](int code) { return code << 8; };
+    EXPECT_EQ(ai_utils::DescribeWorkerEnd(signaled(SIGXCPU), false, limits), "the model reader took more than 10 minutes");
+    EXPECT_EQ(ai_utils::DescribeWorkerEnd(exited(0), true, limits), "the model reader took more than 10 minutes");
+    EXPECT_EQ(ai_utils::DescribeWorkerEnd(exited(ai_utils::WORKER_OUT_OF_MEMORY), false, limits),
+              "the model reader needed more than 16 GB of memory");
+    EXPECT_EQ(ai_utils::DescribeWorkerEnd(signaled(SIGBUS), false, limits), "the model reader stopped on SIGBUS");
+    EXPECT_EQ(ai_utils::DescribeWorkerEnd(exited(2), false, limits),
+              "the model reader ended without an answer (exit status 2)");
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The model reader worker: confines itself, imports one model file with our checks, Assimp and our
+// conversion, exactly as an import in the host would, and sends what the import logs, its progress and
+// the import record to the host. Started by zolt::AssimpImporter for every file Assimp reads, so that
+// whatever a file does to the reader, the host goes on.
+
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/worker/WorkerSession.h"
+
+int main(int argc, char** argv)
+{
+    zolt_worker::Session session;
+    if (!session.Start(argc, argv)) return 2;
+    zolt::AssimpImporter importer;
+    const bool loaded = importer.LoadFileInProcess(session.Path());
+    session.Answer(loaded, [&](ai_utils::PipeSink& sink) {
+        ai_utils::WriteImportRecord(importer.GetImportedParts(),
+                                    [&](const void* data, std::size_t size) { return sink.Write(data, size); });
+    });
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "ZOLT/worker/WorkerSession.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <unistd.h>
+
+#include "Utils/Log.h"
+#include "Utils/Progress.h"
+#include "ZOLT/worker/WorkerConfinement.h"
+
+#ifdef ZOLT_ADDRESS_SANITIZER
+// A worker that crashes dies by its signal, and one the sanitizers stop aborts, so that the host can say
+// what happened; their reports stay unsymbolized, as the symbolizer is a program the worker may not start.
+// The host's own sanitizer options come on top of these.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "abort_on_error=1:symbolize=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+           "handle_abort=0";
+}
+extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options()
+{
+    return "abort_on_error=1:symbolize=0";
+}
+#endif
+
+namespace zolt_worker {
+
+namespace {
+
+// Each entry crosses at once, so that a worker that dies next has lost none.
+class FrameLogHandler : public ulog::LogHandler {
+public:
+    explicit FrameLogHandler(ai_utils::PipeSink& sink) : sink_(sink) {}
+
+    void AddMessage(ulog::Type type, ulog::Category category, const std::string& message,
+                    const std::string& caller) override
+    {
+        ai_utils::WriteLogFrame(sink_, type, category, message, caller);
+    }
+
+private:
+    ai_utils::PipeSink& sink_;
+};
+
+// Only digits, and no more than the type holds.
+bool ParseNumber(const char* text, unsigned long long& value)
+{
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoull(text, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+// Under the memory limit an allocation fails: the host is told by the exit status, as nothing can be
+// built to say it.
+void OutOfMemory() { ::_exit(ai_utils::WORKER_OUT_OF_MEMORY); }
+
+}  // namespace
+
+bool Session::Start(int argc, char** argv)
+{
+    unsigned long long host = 0;
+    unsigned long long memory = 0;
+    unsigned long long seconds = 0;
+    unsigned long long files = 0;
+    if (argc != ai_utils::WORKER_ARGUMENTS || !ParseNumber(argv[1], host) || !ParseNumber(argv[2], memory) ||
+        !ParseNumber(argv[3], seconds) || !ParseNumber(argv[4], files) || seconds == 0 || seconds > 0xFFFFFFFFu ||
+        files == 0 || files > 0xFFFFFFFFu) {
+        std::fputs("zolt_import_worker is started by the zolt library to read one model file.\n", stderr);
+        return false;
+    }
+    path_ = argv[5];
+    ulog::InstallHandler(std::make_shared<FrameLogHandler>(sink_));
+    ai_utils::WorkerLimits limits;
+    limits.memory_bytes = memory;
+    limits.seconds = static_cast<std::uint32_t>(seconds);
+    limits.open_files = static_cast<std::uint32_t>(files);
+    const std::string problem = Confine(static_cast<pid_t>(host), limits);
+    if (!problem.empty()) {
+        ulog::Fail("The model reader cannot be confined: " + problem + ".", "zolt_import_worker");
+        return false;
+    }
+    std::set_new_handler(OutOfMemory);
+    // The import's own progress, as it moves; this process's reporting is its alone.
+    uprogress::Reset(true);
+    uprogress::Subscribe([this] { ai_utils::WriteProgressFrame(sink_, uprogress::Get()); }, "zolt_import_worker");
+    return true;
+}
+
+}  // namespace zolt_worker
