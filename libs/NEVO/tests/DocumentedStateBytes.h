@@ -67,6 +67,18 @@ inline Bytes StateHead(const StyleBase& base, std::uint32_t styleVersion)
     return bytes;
 }
 
+// The fields the geometry and point-cloud styles (version 2) begin with, after the state head.
+inline Bytes PointStyleHead(const StyleBase& base, const MaterialBytes& material, bool cullBackFacing, float pointSize,
+                            std::uint32_t colourSource, bool showNormals, float normalLength,
+                            const Floats3& normalColour)
+{
+    Bytes bytes = StateHead(base, 2);
+    material.AddTo(bytes);
+    bytes.Byte(cullBackFacing).Add(pointSize).Add(colourSource).Byte(showNormals).Add(normalLength);
+    AddFloats(bytes, normalColour);
+    return bytes;
+}
+
 // Geometry and mesh gadgets: the geometry style (version 2), own version 1, the matcap index.
 struct GeometryStateBytes {
     StyleBase base;
@@ -86,10 +98,8 @@ struct GeometryStateBytes {
 
     std::string str() const
     {
-        Bytes bytes = StateHead(base, 2);
-        material.AddTo(bytes);
-        bytes.Byte(cullBackFacing).Add(pointSize).Add(colourSource).Byte(showNormals).Add(normalsLength);
-        AddFloats(bytes, normalsColour);
+        Bytes bytes = PointStyleHead(base, material, cullBackFacing, pointSize, colourSource, showNormals,
+                                     normalsLength, normalsColour);
         bytes.Add(normalSource);
         AddFloats(bytes, wireColour);
         bytes.Add(wireThickness).Add(drawingMode).Byte(useMatcap);
@@ -139,10 +149,8 @@ struct PointCloudStateBytes {
 
     std::string str() const
     {
-        Bytes bytes = StateHead(base, 2);
-        material.AddTo(bytes);
-        bytes.Byte(cullBackFacing).Add(pointSize).Add(styleColourSource).Byte(showNormals).Add(normalLength);
-        AddFloats(bytes, normalColour);
+        Bytes bytes = PointStyleHead(base, material, cullBackFacing, pointSize, styleColourSource, showNormals,
+                                     normalLength, normalColour);
         bytes.Add(std::uint32_t{0}).Add(colourSource).Add(colouringOption).Add(dataOption).Add(correction).Add(colourMap);
         return bytes.str();
     }
