@@ -188,16 +188,19 @@ Number ReadReal(const char*& c, double& out)
 {
     const bool negative = *c == '-';
     if (negative || *c == '+') ++c;
-    if (StartsWithWord(c, "nan")) {
-        c += 3;
-        out = std::numeric_limits<double>::quiet_NaN();
-        return Number::READ;
-    }
-    if (StartsWithWord(c, "inf")) {
-        c += 3;
-        if (StartsWithWord(c, "inity")) c += 5;
-        out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return Number::READ;
+    // Nearly every number starts with a digit, and then it is neither "nan" nor "inf".
+    if (!IsDigit(*c)) {
+        if (StartsWithWord(c, "nan")) {
+            c += 3;
+            out = std::numeric_limits<double>::quiet_NaN();
+            return Number::READ;
+        }
+        if (StartsWithWord(c, "inf")) {
+            c += 3;
+            if (StartsWithWord(c, "inity")) c += 5;
+            out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return Number::READ;
+        }
     }
     const auto starts_fraction = [](const char* p) { return (*p == '.' || *p == ',') && IsDigit(p[1]); };
     if (!IsDigit(*c) && !starts_fraction(c)) return Number::NOT_A_NUMBER;
@@ -850,24 +853,30 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
                 problem = Describe(primitives) + " has no <vcount> before its <p>";
                 return false;
             }
-            // The items each offset may name: the fewest of the inputs at that offset.
-            std::unordered_map<std::uint64_t, std::uint64_t> limits;
-            limits[vertex_offset] = vertex_items;
+            // The items each offset may name: the fewest of the inputs at that offset, sorted by offset (a
+            // few entries, searched once per index).
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> limits{{vertex_offset, vertex_items}};
             for (const Input& input : per_index) {
                 if (input.vertex) continue;
                 std::uint64_t items = kHuge;
                 problem = CheckInputData(input, primitives, items);
                 if (!problem.empty()) return false;
-                auto [limit, fresh] = limits.emplace(input.offset, items);
-                if (!fresh) limit->second = std::min(limit->second, items);
+                limits.emplace_back(input.offset, items);
             }
+            std::sort(limits.begin(), limits.end());
+            // Of equal offsets the first sorted has the fewest items.
+            limits.erase(std::unique(limits.begin(), limits.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         limits.end());
             std::uint64_t held = 0;
-            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t position, std::uint64_t index) {
+            std::uint64_t offset = 0;  // the position's offset, counted round instead of divided out
+            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t, std::uint64_t index) {
                 ++held;
-                const std::uint64_t offset = position % offsets;
-                if (offset == vertex_offset) highest_position = std::max(highest_position, index);
-                const auto limit = limits.find(offset);
-                if (limit != limits.end() && index >= limit->second) {
+                const std::uint64_t at = offset;
+                if (++offset == offsets) offset = 0;
+                if (at == vertex_offset) highest_position = std::max(highest_position, index);
+                const auto limit = std::lower_bound(limits.begin(), limits.end(), std::make_pair(at, std::uint64_t{0}));
+                if (limit != limits.end() && limit->first == at && index >= limit->second) {
                     return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) + " of a source with " +
                            std::to_string(limit->second);
                 }
