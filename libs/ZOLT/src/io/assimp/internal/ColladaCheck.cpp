@@ -239,6 +239,33 @@ Number ReadReal(const char*& c, double& out)
     return Number::READ;
 }
 
+// Steps `c` over a number of the common form (a sign, 1 to 19 digits, a fraction, an exponent of 1 to 19
+// digits) exactly as ReadReal would, without working out its value; false, leaving `c`, for any other
+// (nan, inf, a leading fraction, digits that may overflow, text that is no number): ReadReal judges those.
+bool SkipPlainReal(const char*& c)
+{
+    const char* p = c;
+    if (*p == '-' || *p == '+') ++p;
+    const char* digits = p;
+    while (IsDigit(*p)) ++p;
+    if (p == digits || p - digits > 19) return false;
+    if ((*p == '.' || *p == ',') && IsDigit(p[1])) {
+        for (++p; IsDigit(*p); ++p) {
+        }
+    } else if (*p == '.') {
+        ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '-' || *p == '+') ++p;
+        digits = p;
+        while (IsDigit(*p)) ++p;
+        if (p == digits || p - digits > 19) return false;
+    }
+    c = p;
+    return true;
+}
+
 // The entries of an array's text, trimmed as ReadDataArray trims it: `read` takes one from `c` on and gives
 // the reason it cannot; then spaces are skipped. `count` is the entries read.
 template <class Read>
@@ -261,6 +288,7 @@ std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
 {
     return ReadEntries(array, count, [&](const char*& c) {
+        if (values == nullptr && SkipPlainReal(c)) return std::string();
         const char* start = c;
         double value = 0.0;
         const Number read = ReadReal(c, value);
