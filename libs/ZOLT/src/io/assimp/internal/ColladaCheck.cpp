@@ -346,8 +346,11 @@ std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take
         }
         const bool negative = *c == '-';
         if (negative || *c == '+') ++c;
+        // Up to 19 digits cannot overflow; more are beyond every limit.
+        const char* digits = c;
         std::uint64_t value = 0;
-        for (; IsDigit(*c); ++c) value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(*c - '0'), kHuge);
+        for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (c - digits > 19) value = kHuge;
         if (value > form.most) {
             return form.where + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
         }
@@ -897,16 +900,24 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
                          limits.end());
             std::uint64_t held = 0;
-            std::uint64_t offset = 0;  // the position's offset, counted round instead of divided out
+            // The position's offset, counted round instead of divided out, and the next limit at or after it
+            // (every limit's offset is below `offsets`).
+            std::uint64_t offset = 0;
+            std::size_t next_limit = 0;
             problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t, std::uint64_t index) {
                 ++held;
                 const std::uint64_t at = offset;
-                if (++offset == offsets) offset = 0;
                 if (at == vertex_offset) highest_position = std::max(highest_position, index);
-                const auto limit = std::lower_bound(limits.begin(), limits.end(), std::make_pair(at, std::uint64_t{0}));
-                if (limit != limits.end() && limit->first == at && index >= limit->second) {
-                    return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) + " of a source with " +
-                           std::to_string(limit->second);
+                if (next_limit < limits.size() && limits[next_limit].first == at) {
+                    const std::uint64_t items = limits[next_limit++].second;
+                    if (index >= items) {
+                        return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) +
+                               " of a source with " + std::to_string(items);
+                    }
+                }
+                if (++offset == offsets) {
+                    offset = 0;
+                    next_limit = 0;
                 }
                 return std::string();
             });
