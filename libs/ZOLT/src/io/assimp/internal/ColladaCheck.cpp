@@ -1766,12 +1766,17 @@ std::string ColladaChecker::CheckNodes(Element collada)
 std::string CheckCollada(const MappedFile& file)
 {
     // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full (what load_string
-    // does, without a NUL-ended copy of the whole file first).
+    // does; pugixml needs no NUL after them).
     const void* nul = file.Size() > 0 ? std::memchr(file.Data(), '\0', file.Size()) : nullptr;
     const std::size_t length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - file.Data())
                                               : file.Size();
+    // Parsed in place on a copy of our own in huge pages: pugixml's copy of a large file meets a page fault
+    // per 4 KiB, which cost several times the parse. The document's texts lie in that copy, which outlives it.
+    const WritableCopy copy(file, length);
+    if (length > 0 && copy.Data() == nullptr) return "it does not fit in memory";
     pugi::xml_document document;
-    if (document.load_buffer(file.Data(), length, pugi::parse_full, pugi::encoding_utf8).status != pugi::status_ok) {
+    if (document.load_buffer_inplace(copy.Data(), length, pugi::parse_full, pugi::encoding_utf8).status !=
+        pugi::status_ok) {
         return {};  // Assimp refuses it
     }
     const Element collada = document.child("COLLADA");

@@ -26,4 +26,23 @@ private:
     std::size_t size_ = 0;
 };
 
+// A private, writable copy of the first `size` bytes of a mapped file, for parsers that work in place. Its
+// memory is asked for in huge pages: a fresh copy of a large file then meets a few page faults instead of
+// one per 4 KiB page (which cost more than the parse that follows); small pages serve where none are free.
+class WritableCopy {
+public:
+    WritableCopy(const MappedFile& file, std::size_t size);
+    WritableCopy(const WritableCopy&) = delete;
+    WritableCopy& operator=(const WritableCopy&) = delete;
+    ~WritableCopy();
+
+    // Null when `size` is 0 or no memory is to be had.
+    char* Data() const { return data_; }
+
+private:
+    void* mapping_ = nullptr;
+    std::size_t mapped_ = 0;
+    char* data_ = nullptr;
+};
+
 }  // namespace ai_utils
