@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace ai_utils {
 
@@ -40,8 +41,14 @@ MappedFile::~MappedFile()
 WritableCopy::WritableCopy(const MappedFile& file, std::size_t size)
 {
     if (size == 0 || size > file.Size()) return;
-    // Huge pages must start on their own alignment: map one more to find that start inside the mapping.
     constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    if (size < 2 * HUGE_PAGE) {
+        heap_.reset(new (std::nothrow) char[size]);
+        data_ = heap_.get();
+        if (data_ != nullptr) std::memcpy(data_, file.Data(), size);
+        return;
+    }
+    // Huge pages must start on their own alignment: map one more to find that start inside the mapping.
     const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     mapped_ = rounded + HUGE_PAGE;
     mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
