@@ -42,7 +42,7 @@ WritableCopy::WritableCopy(const MappedFile& file, std::size_t size)
 {
     if (size == 0 || size > file.Size()) return;
     constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-    if (size < 2 * HUGE_PAGE) {
+    if (size < HUGE_PAGE) {
         heap_.reset(new (std::nothrow) char[size]);
         data_ = heap_.get();
         if (data_ != nullptr) std::memcpy(data_, file.Data(), size);
