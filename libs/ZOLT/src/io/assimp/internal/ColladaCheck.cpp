@@ -188,16 +188,19 @@ Number ReadReal(const char*& c, double& out)
 {
     const bool negative = *c == '-';
     if (negative || *c == '+') ++c;
-    if (StartsWithWord(c, "nan")) {
-        c += 3;
-        out = std::numeric_limits<double>::quiet_NaN();
-        return Number::READ;
-    }
-    if (StartsWithWord(c, "inf")) {
-        c += 3;
-        if (StartsWithWord(c, "inity")) c += 5;
-        out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return Number::READ;
+    // Nearly every number starts with a digit, and then it is neither "nan" nor "inf".
+    if (!IsDigit(*c)) {
+        if (StartsWithWord(c, "nan")) {
+            c += 3;
+            out = std::numeric_limits<double>::quiet_NaN();
+            return Number::READ;
+        }
+        if (StartsWithWord(c, "inf")) {
+            c += 3;
+            if (StartsWithWord(c, "inity")) c += 5;
+            out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return Number::READ;
+        }
     }
     const auto starts_fraction = [](const char* p) { return (*p == '.' || *p == ',') && IsDigit(p[1]); };
     if (!IsDigit(*c) && !starts_fraction(c)) return Number::NOT_A_NUMBER;
@@ -236,6 +239,33 @@ Number ReadReal(const char*& c, double& out)
     return Number::READ;
 }
 
+// Steps `c` over a number of the common form (a sign, 1 to 19 digits, a fraction, an exponent of 1 to 19
+// digits) exactly as ReadReal would, without working out its value; false, leaving `c`, for any other
+// (nan, inf, a leading fraction, digits that may overflow, text that is no number): ReadReal judges those.
+bool SkipPlainReal(const char*& c)
+{
+    const char* p = c;
+    if (*p == '-' || *p == '+') ++p;
+    const char* digits = p;
+    while (IsDigit(*p)) ++p;
+    if (p == digits || p - digits > 19) return false;
+    if ((*p == '.' || *p == ',') && IsDigit(p[1])) {
+        for (++p; IsDigit(*p); ++p) {
+        }
+    } else if (*p == '.') {
+        ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '-' || *p == '+') ++p;
+        digits = p;
+        while (IsDigit(*p)) ++p;
+        if (p == digits || p - digits > 19) return false;
+    }
+    c = p;
+    return true;
+}
+
 // The entries of an array's text, trimmed as ReadDataArray trims it: `read` takes one from `c` on and gives
 // the reason it cannot; then spaces are skipped. `count` is the entries read.
 template <class Read>
@@ -258,6 +288,7 @@ std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
 {
     return ReadEntries(array, count, [&](const char*& c) {
+        if (values == nullptr && SkipPlainReal(c)) return std::string();
         const char* start = c;
         double value = 0.0;
         const Number read = ReadReal(c, value);
@@ -315,8 +346,11 @@ std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take
         }
         const bool negative = *c == '-';
         if (negative || *c == '+') ++c;
+        // Up to 19 digits cannot overflow; more are beyond every limit.
+        const char* digits = c;
         std::uint64_t value = 0;
-        for (; IsDigit(*c); ++c) value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(*c - '0'), kHuge);
+        for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (c - digits > 19) value = kHuge;
         if (value > form.most) {
             return form.where + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
         }
@@ -850,26 +884,40 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
                 problem = Describe(primitives) + " has no <vcount> before its <p>";
                 return false;
             }
-            // The items each offset may name: the fewest of the inputs at that offset.
-            std::unordered_map<std::uint64_t, std::uint64_t> limits;
-            limits[vertex_offset] = vertex_items;
+            // The items each offset may name: the fewest of the inputs at that offset, sorted by offset (a
+            // few entries, searched once per index).
+            std::vector<std::pair<std::uint64_t, std::uint64_t>> limits{{vertex_offset, vertex_items}};
             for (const Input& input : per_index) {
                 if (input.vertex) continue;
                 std::uint64_t items = kHuge;
                 problem = CheckInputData(input, primitives, items);
                 if (!problem.empty()) return false;
-                auto [limit, fresh] = limits.emplace(input.offset, items);
-                if (!fresh) limit->second = std::min(limit->second, items);
+                limits.emplace_back(input.offset, items);
             }
+            std::sort(limits.begin(), limits.end());
+            // Of equal offsets the first sorted has the fewest items.
+            limits.erase(std::unique(limits.begin(), limits.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         limits.end());
             std::uint64_t held = 0;
-            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t position, std::uint64_t index) {
+            // The position's offset, counted round instead of divided out, and the next limit at or after it
+            // (every limit's offset is below `offsets`).
+            std::uint64_t offset = 0;
+            std::size_t next_limit = 0;
+            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t, std::uint64_t index) {
                 ++held;
-                const std::uint64_t offset = position % offsets;
-                if (offset == vertex_offset) highest_position = std::max(highest_position, index);
-                const auto limit = limits.find(offset);
-                if (limit != limits.end() && index >= limit->second) {
-                    return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) + " of a source with " +
-                           std::to_string(limit->second);
+                const std::uint64_t at = offset;
+                if (at == vertex_offset) highest_position = std::max(highest_position, index);
+                if (next_limit < limits.size() && limits[next_limit].first == at) {
+                    const std::uint64_t items = limits[next_limit++].second;
+                    if (index >= items) {
+                        return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) +
+                               " of a source with " + std::to_string(items);
+                    }
+                }
+                if (++offset == offsets) {
+                    offset = 0;
+                    next_limit = 0;
                 }
                 return std::string();
             });
@@ -1718,12 +1766,17 @@ std::string ColladaChecker::CheckNodes(Element collada)
 std::string CheckCollada(const MappedFile& file)
 {
     // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full (what load_string
-    // does, without a NUL-ended copy of the whole file first).
+    // does; pugixml needs no NUL after them).
     const void* nul = file.Size() > 0 ? std::memchr(file.Data(), '\0', file.Size()) : nullptr;
     const std::size_t length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - file.Data())
                                               : file.Size();
+    // Parsed in place on a copy of our own in huge pages: pugixml's copy of a large file meets a page fault
+    // per 4 KiB, which cost several times the parse. The document's texts lie in that copy, which outlives it.
+    const WritableCopy copy(file, length);
+    if (length > 0 && copy.Data() == nullptr) return "it does not fit in memory";
     pugi::xml_document document;
-    if (document.load_buffer(file.Data(), length, pugi::parse_full, pugi::encoding_utf8).status != pugi::status_ok) {
+    if (document.load_buffer_inplace(copy.Data(), length, pugi::parse_full, pugi::encoding_utf8).status !=
+        pugi::status_ok) {
         return {};  // Assimp refuses it
     }
     const Element collada = document.child("COLLADA");

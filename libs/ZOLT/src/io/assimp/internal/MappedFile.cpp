@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
+#include <new>
+
 namespace ai_utils {
 
 MappedFile::MappedFile(const std::string& path)
@@ -32,6 +36,35 @@ MappedFile::MappedFile(const std::string& path)
 MappedFile::~MappedFile()
 {
     if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+}
+
+WritableCopy::WritableCopy(const MappedFile& file, std::size_t size)
+{
+    if (size == 0 || size > file.Size()) return;
+    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    if (size < HUGE_PAGE) {
+        heap_.reset(new (std::nothrow) char[size]);
+        data_ = heap_.get();
+        if (data_ != nullptr) std::memcpy(data_, file.Data(), size);
+        return;
+    }
+    // Huge pages must start on their own alignment: map one more to find that start inside the mapping.
+    const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    mapped_ = rounded + HUGE_PAGE;
+    mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping_ == MAP_FAILED) {
+        mapping_ = nullptr;
+        return;
+    }
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapping_);
+    data_ = reinterpret_cast<char*>((start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
+    ::madvise(data_, rounded, MADV_HUGEPAGE);  // a hint: without it the copy is only slower
+    std::memcpy(data_, file.Data(), size);
+}
+
+WritableCopy::~WritableCopy()
+{
+    if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
 }
 
 }  // namespace ai_utils
