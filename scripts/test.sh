@@ -31,7 +31,8 @@ for t in utils_tests geom_tests zolt_tests qor_tests nevo_draw_tests nevo_draw_g
 done
 cmake --build "$root/build-asan" -j "$jobs" --target "${build_targets[@]}"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-OMP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" \
+OMP_NUM_THREADS=4 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/libs/ZOLT/fuzz/assimp-leaks.supp" \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" \
   --timeout 900 -L 'utils|geom|zolt|nevo_draw|daxo|nevo' -LE gl
 if grep -qx -e qor_tests -e nevo_draw_gl_tests -e daxo_gl_tests -e nevo_gl_tests <<<"$existing"; then
   ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

@@ -31,4 +31,12 @@ target_link_libraries(zolt INTERFACE
 
 if(NEVO_BUILD_TESTS)
   zolt_add_worker_program(zolt_import_worker_standin "${zolt_worker_dir}/ImportWorkerStandIn.cpp")
+  # The worker tests start the stand-in, so building the tests builds it; the test target exists only once
+  # this directory has been processed.
+  function(zolt_tests_start_the_standin)
+    if(TARGET zolt_tests)
+      add_dependencies(zolt_tests zolt_import_worker_standin)
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL zolt_tests_start_the_standin)
 endif()
