@@ -1,12 +1,9 @@
 // Importing model files through the confined model reader worker against importing them in this process
 // (the worker's own path, zolt::AssimpImporter::LoadFileInProcess), side by side: a 1M-triangle OBJ, a
-// 1M-triangle ASCII PLY, a 2M-point ASCII PLY cloud, a BVH of 60 joints x 20,000 frames, a COLLADA mesh
-// and a 12-triangle OBJ. Times are wall-clock (the worker's work is not this process's processor time).
-// Each case also reports the peak memory of one import in a fresh process: in-process, and host plus
-// worker (each its own peak resident size), as counters in MB.
-//
-// The COLLADA mesh has 100,000 triangles, not 10^6: the COLLADA check's walk of its sources still grows
-// with the square of their size, and at 10^6 a run would take minutes.
+// 1M-triangle ASCII PLY, a 2M-point ASCII PLY cloud, a BVH of 60 joints x 20,000 frames, a 1M-triangle
+// COLLADA mesh and a 12-triangle OBJ. Times are wall-clock (the worker's work is not this process's
+// processor time). Each case also reports the peak memory of one import in a fresh process: in-process,
+// and host plus worker (each its own peak resident size), as counters in MB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,7 +56,6 @@ void Grid(int side, Vertex vertex, Face face)
 }
 
 constexpr int MESH_SIDE = 708;        // 998,978 triangles
-constexpr int COLLADA_SIDE = 225;     // 100,352 triangles
 constexpr int CLOUD_POINTS = 2000000;
 
 std::string WriteObj(int side, const std::string& name)
@@ -102,7 +98,7 @@ std::string WriteCollada()
     std::ostringstream indices;
     int vertices = 0;
     int triangles = 0;
-    Grid(COLLADA_SIDE,
+    Grid(MESH_SIDE,
          [&](double x, double y, double z) {
              positions << x << ' ' << y << ' ' << z << ' ';
              ++vertices;
@@ -163,7 +159,7 @@ const Case CASES[] = {
     {"ply_ascii_1M_triangles", WritePlyMesh},
     {"ply_ascii_2M_points", WritePlyCloud},
     {"bvh_60_joints_20000_frames", WriteBvh},
-    {"dae_100k_triangles", WriteCollada},
+    {"dae_1M_triangles", WriteCollada},
     {"obj_12_triangles", [] { return WriteObj(3, "small.obj"); }},
 };
 
