@@ -44,12 +44,7 @@
 #include <assimp/scene.h>
 
 #include "ZOLT/src/io/Importer.h"
-#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
-#include "ZOLT/src/io/assimp/internal/BvhCheck.h"
-#include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
-#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
-#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 namespace {
 
@@ -404,12 +399,9 @@ std::string Bvh(std::uint64_t frames)
 
 // ---- The files ----
 
-enum class Format { COLLADA, PLY, BVH };
-
 struct Model {
     const char* name;
     const char* extension;
-    Format format;
     // Member of the COLLADA size series, whose cost per MB is compared.
     bool series;
     int iterations;
@@ -417,15 +409,15 @@ struct Model {
 };
 
 const Model MODELS[] = {
-    {"dae_mesh_1M", "dae", Format::COLLADA, false, 1, [] { return ColladaMesh(1000000); }},
-    {"dae_nodes_2000", "dae", Format::COLLADA, false, 1, [] { return ColladaParts(2000, 128); }},
-    {"ply_mesh_1M", "ply", Format::PLY, false, 1, [] { return PlyMesh(1000000); }},
-    {"ply_cloud_2M", "ply", Format::PLY, false, 1, [] { return PlyCloud(1600, 1250); }},
-    {"bvh_60x20000", "bvh", Format::BVH, false, 1, [] { return Bvh(20000); }},
-    {"dae_1MB", "dae", Format::COLLADA, true, 5, [] { return ColladaMeshOfSize(1 * MB); }},
-    {"dae_4MB", "dae", Format::COLLADA, true, 3, [] { return ColladaMeshOfSize(4 * MB); }},
-    {"dae_16MB", "dae", Format::COLLADA, true, 1, [] { return ColladaMeshOfSize(16 * MB); }},
-    {"dae_40MB", "dae", Format::COLLADA, true, 1, [] { return ColladaMeshOfSize(40 * MB); }},
+    {"dae_mesh_1M", "dae", false, 1, [] { return ColladaMesh(1000000); }},
+    {"dae_nodes_2000", "dae", false, 1, [] { return ColladaParts(2000, 128); }},
+    {"ply_mesh_1M", "ply", false, 1, [] { return PlyMesh(1000000); }},
+    {"ply_cloud_2M", "ply", false, 1, [] { return PlyCloud(1600, 1250); }},
+    {"bvh_60x20000", "bvh", false, 1, [] { return Bvh(20000); }},
+    {"dae_1MB", "dae", true, 5, [] { return ColladaMeshOfSize(1 * MB); }},
+    {"dae_4MB", "dae", true, 3, [] { return ColladaMeshOfSize(4 * MB); }},
+    {"dae_16MB", "dae", true, 1, [] { return ColladaMeshOfSize(16 * MB); }},
+    {"dae_40MB", "dae", true, 1, [] { return ColladaMeshOfSize(40 * MB); }},
 };
 
 const std::filesystem::path& Folder()
@@ -462,19 +454,12 @@ const std::string& PathOf(const Model& model)
 
 // ---- The three stages; each gives the reason it failed, or empty ----
 
-// As AssimpImporter's ReadOwnOrCheck calls the checks: one mapping, the PLY header parsed once, and the
-// binary reader tried first (it declines text files at once).
-std::string CheckStage(Format format, const std::string& path)
+// The checks as the importer runs them: one mapping, the PLY header parsed once, and the binary reader
+// tried first (it declines text files at once).
+std::string CheckStage(const std::string& path)
 {
-    const ai_utils::MappedFile file(path);
-    if (!file.IsOpen()) return "the file does not open";
-    if (format == Format::BVH) return ai_utils::CheckBvh(file);
-    if (format == Format::COLLADA) return ai_utils::CheckCollada(file);
-    ai_utils::PlyHeader header;
-    std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
-    if (!problem.empty()) return problem;
-    if (ai_utils::ReadBinaryPly(file, header) != nullptr) return {};
-    return ai_utils::CheckPlyForAssimp(file, header);
+    ai_utils::BinaryPlyScene own_read;
+    return ai_utils::ReadOwnOrCheck(path, own_read);
 }
 
 // As AssimpImporter::AiImport asks Assimp: the same properties, a plain read, then the same steps.
@@ -511,26 +496,25 @@ double ThreadSeconds()
 }
 
 // The stage on the file, timed; the reason it failed, or empty.
-std::string TimeStage(Stage stage, Format format, const std::string& path, double& seconds)
+std::string TimeStage(Stage stage, const std::string& path, double& seconds)
 {
     const double start = ThreadSeconds();
     std::string problem;
     switch (stage) {
     case Stage::Assimp: problem = AssimpStage(path); break;
-    case Stage::Check: problem = CheckStage(format, path); break;
+    case Stage::Check: problem = CheckStage(path); break;
     case Stage::Import: problem = ImportStage(path); break;
     }
     seconds = ThreadSeconds() - start;
     return problem;
 }
 
-// The program itself, started as `--stage <stage> <format> <path>`, runs the stage once and writes its
+// The program itself, started as `--stage <stage> <path>`, runs the stage once and writes its
 // seconds, or "error: " and the reason, to its output.
-int RunStageAlone(const char* stage, const char* format, const char* path)
+int RunStageAlone(const char* stage, const char* path)
 {
     double seconds = 0.0;
-    const std::string problem =
-        TimeStage(static_cast<Stage>(std::atoi(stage)), static_cast<Format>(std::atoi(format)), path, seconds);
+    const std::string problem = TimeStage(static_cast<Stage>(std::atoi(stage)), path, seconds);
     if (problem.empty()) {
         std::printf("%.9f\n", seconds);
     } else {
@@ -539,12 +523,10 @@ int RunStageAlone(const char* stage, const char* format, const char* path)
     return 0;
 }
 
-std::string TimeStageInFreshProcess(Stage stage, Format format, const std::string& path, double& seconds)
+std::string TimeStageInFreshProcess(Stage stage, const std::string& path, double& seconds)
 {
     const std::string stage_text = std::to_string(static_cast<int>(stage));
-    const std::string format_text = std::to_string(static_cast<int>(format));
-    const char* arguments[] = {"/proc/self/exe",    "--stage",    stage_text.c_str(),
-                               format_text.c_str(), path.c_str(), nullptr};
+    const char* arguments[] = {"/proc/self/exe", "--stage", stage_text.c_str(), path.c_str(), nullptr};
     int out[2];
     if (pipe(out) != 0) return "no pipe for the stage's process";
     posix_spawn_file_actions_t actions;
@@ -574,10 +556,10 @@ std::string TimeStageInFreshProcess(Stage stage, Format format, const std::strin
     return {};
 }
 
-std::string RunStage(Stage stage, const Model& model, const std::string& path, double& seconds)
+std::string RunStage(Stage stage, const std::string& path, double& seconds)
 {
-    if (fresh_process) return TimeStageInFreshProcess(stage, model.format, path, seconds);
-    return TimeStage(stage, model.format, path, seconds);
+    if (fresh_process) return TimeStageInFreshProcess(stage, path, seconds);
+    return TimeStage(stage, path, seconds);
 }
 
 // ---- Figures of the run ----
@@ -599,7 +581,7 @@ std::map<const Model*, Figures>& Measured()
 double AssimpSeconds(const Model& model, const std::string& path)
 {
     double& seconds = Measured()[&model].seconds[static_cast<int>(Stage::Assimp)];
-    if (seconds < 0.0 && !RunStage(Stage::Assimp, model, path, seconds).empty()) seconds = 0.0;
+    if (seconds < 0.0 && !RunStage(Stage::Assimp, path, seconds).empty()) seconds = 0.0;
     return seconds;
 }
 
@@ -611,7 +593,7 @@ void RunModel(benchmark::State& state, const Model* model, Stage stage)
     double total = 0.0;
     for (auto _ : state) {
         double seconds = 0.0;
-        const std::string problem = RunStage(stage, *model, path, seconds);
+        const std::string problem = RunStage(stage, path, seconds);
         if (!problem.empty()) {
             state.SkipWithError(problem.c_str());
             break;
@@ -684,7 +666,7 @@ void ReportTargets()
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--stage") == 0) return RunStageAlone(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "--stage") == 0) return RunStageAlone(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fresh_process") == 0) {

@@ -24,6 +24,13 @@ bool SetLimit(int resource, rlim_t soft, rlim_t hard)
     return ::setrlimit(resource, &limit) == 0;
 }
 
+// A condition on one argument of a call, every field set (libseccomp's SCMP_A* macros leave the second
+// datum to the compiler, which warns).
+scmp_arg_cmp Argument(unsigned int index, scmp_compare compare, scmp_datum_t value, scmp_datum_t masked = 0)
+{
+    return scmp_arg_cmp{index, compare, value, masked};
+}
+
 // The filter: what the checks, Assimp and the conversion call while they read a model (found by tracing
 // the readers on the sample models) and what the C library does when the process dies. Files open for
 // reading only, memory never becomes executable, and output goes to the pipe and the error output only.
@@ -47,15 +54,15 @@ std::string LoadFilter()
     }
     // Output: the pipe to the host and the error output.
     for (int call : {SCMP_SYS(write), SCMP_SYS(writev)}) {
-        allow_if(call, SCMP_A0(SCMP_CMP_EQ, STDOUT_FILENO));
-        allow_if(call, SCMP_A0(SCMP_CMP_EQ, STDERR_FILENO));
+        allow_if(call, Argument(0, SCMP_CMP_EQ, STDOUT_FILENO));
+        allow_if(call, Argument(0, SCMP_CMP_EQ, STDERR_FILENO));
     }
     const scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
-    allow_if(SCMP_SYS(openat), SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0));
-    allow_if(SCMP_SYS(mmap), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-    allow_if(SCMP_SYS(mprotect), SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    allow_if(SCMP_SYS(openat), Argument(2, SCMP_CMP_MASKED_EQ, writing, 0));
+    allow_if(SCMP_SYS(mmap), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+    allow_if(SCMP_SYS(mprotect), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // abort() signals the process itself.
-    allow_if(SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
+    allow_if(SCMP_SYS(tgkill), Argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
 #ifdef ZOLT_ADDRESS_SANITIZER
     // The sanitizer runtime: it tests whether memory is readable by writing it to a pipe of its own, and
     // its reports look at the process and its signal handling. (Its leak check is off in the worker.)
@@ -63,7 +70,7 @@ std::string LoadFilter()
                      SCMP_SYS(getppid), SCMP_SYS(kill), SCMP_SYS(rt_sigaction), SCMP_SYS(getdents64)}) {
         allow(call);
     }
-    allow_if(SCMP_SYS(write), SCMP_A0(SCMP_CMP_GT, STDERR_FILENO));
+    allow_if(SCMP_SYS(write), Argument(0, SCMP_CMP_GT, STDERR_FILENO));
 #endif
     if (result == 0) result = ::seccomp_load(filter);
     ::seccomp_release(filter);

@@ -89,25 +89,6 @@ private:
     std::set<std::string>& opened_;
 };
 
-// Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
-// and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
-// on the same mapping. The reason the file must not reach Assimp, or empty when it may.
-std::string ReadOwnOrCheck(const std::string& path, ai_utils::BinaryPlyScene& own_read)
-{
-    using file_types::Type;
-    const std::optional<Type> type = file_types::GetTypeFromPath(path);
-    if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
-    const ai_utils::MappedFile file(path);
-    if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    if (type == Type::BVH) return ai_utils::CheckBvh(file);
-    if (type == Type::DAE) return ai_utils::CheckCollada(file);
-    ai_utils::PlyHeader header;
-    std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
-    if (!problem.empty()) return problem;
-    own_read = ai_utils::ReadBinaryPly(file, header);
-    return own_read != nullptr ? std::string() : ai_utils::CheckPlyForAssimp(file, header);
-}
-
 // A plain binary PLY file as our own reader gives it; null for every other file.
 ai_utils::BinaryPlyScene ReadOwnBinaryPly(const std::string& path)
 {
@@ -240,7 +221,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     aiScene* scene = nullptr;
     std::string problem;
     try {
-        if (own_read == nullptr) problem = ReadOwnOrCheck(path, own_read);
+        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, own_read);
         if (own_read != nullptr) {
             scene = own_read.get();
         } else if (problem.empty() && importer.ReadFile(path, 0) != nullptr) {

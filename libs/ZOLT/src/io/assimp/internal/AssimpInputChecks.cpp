@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include <assimp/scene.h>
 
+#include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/internal/BvhCheck.h"
+#include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
+
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace ai_utils {
@@ -301,6 +307,22 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene)
         if (!problem.empty()) return problem;
     }
     return NodeProblem(scene.mRootNode, scene.mNumMeshes);
+}
+
+std::string ReadOwnOrCheck(const std::string& path, BinaryPlyScene& own_read)
+{
+    using file_types::Type;
+    const std::optional<Type> type = file_types::GetTypeFromPath(path);
+    if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
+    const MappedFile file(path);
+    if (!file.IsOpen()) return "it cannot be opened as a regular file";
+    if (type == Type::BVH) return CheckBvh(file);
+    if (type == Type::DAE) return CheckCollada(file);
+    PlyHeader header;
+    std::string problem = ParsePlyHeader(file.Data(), file.Size(), header);
+    if (!problem.empty()) return problem;
+    own_read = ReadBinaryPly(file, header);
+    return own_read != nullptr ? std::string() : CheckPlyForAssimp(file, header);
 }
 
 }  // namespace ai_utils

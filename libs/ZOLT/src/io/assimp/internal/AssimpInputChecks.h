@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
+
 struct aiScene;
 
 namespace ai_utils {
@@ -43,5 +45,10 @@ std::string CheckPlyTextElements(const MappedFile& file, const PlyHeader& header
 // that exist, and no polygon has more corners than triangulation can take in time (MAX_POLYGON_CORNERS,
 // MAX_POLYGON_WORK). Meshes without faces (point clouds) and empty meshes are sound.
 std::string CheckSceneBeforeProcessing(const aiScene& scene);
+
+// Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
+// and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
+// on the same mapping. The reason the file must not reach Assimp, or empty when it may.
+std::string ReadOwnOrCheck(const std::string& path, BinaryPlyScene& own_read);
 
 }  // namespace ai_utils
