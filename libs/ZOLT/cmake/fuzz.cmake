@@ -15,22 +15,17 @@ if(NEVO_FUZZ)
   target_compile_options(zolt_block_file_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_options(zolt_block_file_fuzzer PRIVATE -fsanitize=fuzzer)
   target_link_libraries(zolt_block_file_fuzzer PRIVATE zolt)
-  foreach(extension bvh ply dae obj stl fbx)
-    set(target zolt_${extension}_import_fuzzer)
-    add_executable(${target} "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ModelImportFuzzer.cpp")
-    target_compile_definitions(${target} PRIVATE ZOLT_FUZZ_EXTENSION="${extension}")
+  # A fuzz target that imports in this process, through the worker's own path, so that coverage guides
+  # the fuzzer; the import record fuzzer also writes its seeds from such imports.
+  function(zolt_add_import_fuzzer target source)
+    add_executable(${target} "${source}")
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    # The import runs in this process, through the worker's own path, so that coverage guides the fuzzer.
     zolt_add_assimp_bridge(${target})
+  endfunction()
+  foreach(extension bvh ply dae obj stl fbx)
+    zolt_add_import_fuzzer(zolt_${extension}_import_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ModelImportFuzzer.cpp")
+    target_compile_definitions(zolt_${extension}_import_fuzzer PRIVATE ZOLT_FUZZ_EXTENSION="${extension}")
   endforeach()
-  # The import record reader, fed any bytes; it also writes its seeds from in-process imports, so it
-  # compiles the internal import bridge in.
-  file(GLOB zolt_record_fuzzer_bridge CONFIGURE_DEPENDS
-    "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp")
-  add_executable(zolt_import_record_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ImportRecordFuzzer.cpp"
-    ${zolt_record_fuzzer_bridge})
-  target_compile_options(zolt_import_record_fuzzer PRIVATE -fsanitize=fuzzer)
-  target_link_options(zolt_import_record_fuzzer PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(zolt_import_record_fuzzer PRIVATE zolt ${zolt_assimp_target} pugixml::pugixml)
+  zolt_add_import_fuzzer(zolt_import_record_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ImportRecordFuzzer.cpp")
 endif()
