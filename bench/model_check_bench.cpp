@@ -9,8 +9,8 @@
 // the import at most 1.3x Assimp.
 // The files are written once per run into a temporary folder, each when first needed, so that a filter
 // runs parts quickly: --benchmark_filter='dae_(1|4)MB', --benchmark_filter='^(Assimp|Check)/ply'.
-// Times are the CPU time of the thread that runs a stage (each runs on one), which other work on a shared
-// machine leaves nearly as it is. By default the stages run in this process on a heap that keeps what it
+// Times are the CPU time of the thread that runs a stage (each runs on one) and of the model reader worker
+// it starts, which other work on a shared machine leaves nearly as it is. By default the stages run in this process on a heap that keeps what it
 // once took, so a row measures the work and not the page faults its allocations meet (which hang on what
 // ran before it); --fresh_process runs every stage in a new process instead, as the first file a viewer
 // opens. Use --benchmark_repetitions=3 on a busy machine: the targets take the least of the repetitions.
@@ -19,6 +19,7 @@
 
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -486,13 +487,20 @@ std::string ImportStage(const std::string& path)
 
 enum class Stage { Assimp, Check, Import };
 
-// CPU seconds of the calling thread. The stages run on one thread, and on a machine shared with other
-// work their wall time grows with that work while their CPU time stays what an idle machine shows.
+// CPU seconds of the calling thread and of the child processes it has waited for: the stages run on one
+// thread, the import's reading in the model reader worker. On a machine shared with other work their wall
+// time grows with that work while their CPU time stays what an idle machine shows.
 double ThreadSeconds()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + 1e-6 * static_cast<double>(time.tv_usec);
+    };
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) + seconds(children.ru_utime) +
+           seconds(children.ru_stime);
 }
 
 // The stage on the file, timed; the reason it failed, or empty.
