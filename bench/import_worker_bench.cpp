@@ -4,6 +4,10 @@
 // COLLADA mesh and a 12-triangle OBJ. Times are wall-clock (the worker's work is not this process's
 // processor time). Each case also reports the peak memory of one import in a fresh process: in-process,
 // and host plus worker (each its own peak resident size), as counters in MB.
+// Two rows per way: "repeated" imports the file again and again in this process, a tenth of a second
+// apart as a user opens one file after another (the worker started ahead of each import has started by
+// then; the in-process import finds the memory the last one freed); "first" is the one import of a
+// fresh process, as a viewer's first file (the worker starts with the import, and every page is new).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -202,6 +206,9 @@ void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
     const std::string& path = FileOf(model);
     for (auto _ : state) {
         if (!Import(in_worker, path)) state.SkipWithError("the import failed");
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        state.ResumeTiming();
     }
     const auto [own, child] = PeakMemory(in_worker, path);
     state.counters["peak_MB"] = own + child;
@@ -209,6 +216,42 @@ void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
         state.counters["host_peak_MB"] = own;
         state.counters["worker_peak_MB"] = child;
     }
+}
+
+// This program once more, importing the file once in a fresh process: the import's wall time in seconds.
+double FirstImportSeconds(bool in_worker, const std::string& path)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string mode = in_worker ? "worker" : "in-process";
+    const std::string report = Path("time.txt");
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--time"), const_cast<char*>(mode.c_str()),
+                    const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1.0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double seconds = -1.0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) std::ifstream(report) >> seconds;
+    return seconds;
+}
+
+void BM_FirstImport(benchmark::State& state, const Case& model, bool in_worker)
+{
+    const std::string& path = FileOf(model);
+    for (auto _ : state) {
+        const double seconds = FirstImportSeconds(in_worker, path);
+        if (seconds < 0.0) state.SkipWithError("the import failed");
+        state.SetIterationTime(seconds);
+    }
+}
+
+int Time(const std::string& mode, const std::string& path, const std::string& report)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded = Import(mode == "worker", path);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::ofstream(report) << seconds.count() << '\n';
+    return loaded ? 0 : 1;
 }
 
 // The peak resident size of a process, in MB, from its VmHWM line; 0 when it cannot be read (the
@@ -256,13 +299,17 @@ int main(int argc, char** argv)
     // The imports log nothing of interest here.
     ulog::InstallHandler(std::make_shared<ulog::IgnorantHandler>(ulog::Type::Critical));
     if (argc == 5 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--time") == 0) return Time(argv[2], argv[3], argv[4]);
     for (const Case& model : CASES) {
         for (const bool in_worker : {false, true}) {
-            const std::string name = std::string(model.name) + (in_worker ? "/worker" : "/in_process");
-            benchmark::RegisterBenchmark(name.c_str(), BM_Import, model, in_worker)
+            const std::string way = in_worker ? "/worker" : "/in_process";
+            benchmark::RegisterBenchmark((std::string(model.name) + way + "/repeated").c_str(), BM_Import, model, in_worker)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MeasureProcessCPUTime();
+            benchmark::RegisterBenchmark((std::string(model.name) + way + "/first").c_str(), BM_FirstImport, model, in_worker)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
         }
     }
     benchmark::Initialize(&argc, argv);

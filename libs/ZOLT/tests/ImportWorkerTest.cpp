@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -73,13 +74,6 @@ std::string Failure(const std::string& path, const std::string& what)
     return "File \"" + path + "\" cannot be loaded: " + what + ".";
 }
 
-// No worker is left running or unreaped: this process has no child at all.
-bool NoChildLeft()
-{
-    errno = 0;
-    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
-}
-
 // The host goes on: a model the worker reads loads.
 void ExpectHostGoesOn(const zolt_test::ScratchFolder& folder)
 {
@@ -122,7 +116,59 @@ const StandInCase STAND_IN_CASES[] = {
 #endif
 };
 
-TEST(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
+// The children of a process, zombies included.
+std::set<pid_t> ChildrenOf(pid_t parent)
+{
+    std::set<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state, parent_pid;
+        if (stat >> pid >> name >> state >> parent_pid && parent_pid == std::to_string(parent) &&
+            pid.find_first_not_of("0123456789") == std::string::npos) {
+            children.insert(std::stoi(pid));
+        }
+    }
+    return children;
+}
+
+// Test programs compile the import code in beside the library's copy, whose imports (through
+// zolt::Importer in other tests) leave a worker waiting for their next import: the children this process
+// had when a test began are not the test's.
+class ImportWorkerTest : public ::testing::Test {
+protected:
+    // No worker is left running or unreaped: once the one started ahead of the next import is ended, this
+    // process has no child the test started.
+    bool NoChildLeft() const
+    {
+        ai_utils::StopSpareWorker();
+        for (const pid_t child : ChildrenOf(::getpid())) {
+            if (before_.count(child) == 0) return false;
+        }
+        return true;
+    }
+
+    // A worker process of the parent the test started, waited for up to ten seconds; 0 when none shows.
+    pid_t FindWorker(pid_t parent) const
+    {
+        for (int tries = 0; tries < 10000; ++tries) {
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::ifstream stat(entry.path() / "stat");
+                std::string pid, name, status, parent_pid;
+                if (!(stat >> pid >> name >> status >> parent_pid) || parent_pid != std::to_string(parent)) continue;
+                if (name.find("zolt_import") == std::string::npos || status == "Z") continue;
+                if (before_.count(std::stoi(pid)) != 0) continue;
+                return std::stoi(pid);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
+
+private:
+    const std::set<pid_t> before_ = ChildrenOf(::getpid());
+};
+
+TEST_F(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
 {
     const zolt_test::ScratchFolder folder("import_worker_failures");
     for (const StandInCase& failure : STAND_IN_CASES) {
@@ -150,28 +196,13 @@ TEST(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
     ExpectHostGoesOn(folder);
 }
 
-// A worker process of the parent, waited for up to ten seconds; 0 when none shows. Its state is in state.
-pid_t FindWorker(pid_t parent, char* state = nullptr)
-{
-    for (int tries = 0; tries < 10000; ++tries) {
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string pid, name, status, parent_pid;
-            if (!(stat >> pid >> name >> status >> parent_pid) || parent_pid != std::to_string(parent)) continue;
-            if (name.find("zolt_import") == std::string::npos) continue;
-            if (state != nullptr) *state = status[0];
-            return std::stoi(pid);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return 0;
-}
-
-TEST(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
+TEST_F(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
 {
     const zolt_test::ScratchFolder folder("import_worker_killed");
     const std::string path = folder.Write("killed.obj", "wait-to-be-killed");
     const WorkerSetup setup(StandIn(), 60);
+    // The only worker then is the one reading the file.
+    ai_utils::StopSpareWorker();
     std::atomic<bool> killed{false};
     std::thread killer([&] {
         if (const pid_t worker = FindWorker(::getpid())) {
@@ -190,7 +221,7 @@ TEST(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
     EXPECT_TRUE(NoChildLeft());
 }
 
-TEST(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
+TEST_F(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
 {
     const zolt_test::ScratchFolder folder("import_worker_orphan");
     const std::string path = folder.Write("block.obj", "block");
@@ -217,7 +248,71 @@ TEST(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
     EXPECT_TRUE(ended);
 }
 
-TEST(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
+// Whether a process runs (not gone, not a zombie).
+bool Runs(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string pid, name, state;
+    return stat >> pid >> name >> state && state != "Z" && state != "X";
+}
+
+// The worker started ahead of the next import: that import takes it, and a spare that ended meanwhile, one
+// started by a thread that has ended, or one of the parent of a forked process is never handed a file.
+TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
+{
+    const zolt_test::ScratchFolder folder("import_worker_spare");
+    ai_utils::StopSpareWorker();
+    {
+        // The file is read by the spare itself, which this test then kills.
+        const WorkerSetup setup(StandIn(), 60);
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        EXPECT_FALSE(importer.LoadFile(folder.Write("refuse.obj", "refuse")));
+        const pid_t spare = FindWorker(::getpid());
+        ASSERT_NE(spare, 0);
+        std::thread killer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(spare, SIGKILL);
+        });
+        const std::string path = folder.Write("killed.obj", "wait-to-be-killed");
+        EXPECT_FALSE(importer.LoadFile(path));
+        killer.join();
+        EXPECT_EQ(Errors(capture).back().message, Failure(path, "the model reader was killed (SIGKILL)"));
+    }
+    // Other limits or another program: the spare is not taken.
+    ExpectHostGoesOn(folder);
+    const pid_t next = FindWorker(::getpid());
+    ASSERT_NE(next, 0);
+
+    // Killed from outside while it waited.
+    ASSERT_EQ(::kill(next, SIGKILL), 0);
+    while (Runs(next)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ExpectHostGoesOn(folder);
+
+    // Started by a thread that ended, with which it died.
+    std::thread([&] { ExpectHostGoesOn(folder); }).join();
+    ExpectHostGoesOn(folder);
+
+    // A forked process starts its own, and leaves its parent's running.
+    const pid_t parents = FindWorker(::getpid());
+    ASSERT_NE(parents, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        zolt::AssimpImporter importer;
+        const bool loaded = importer.LoadFile(folder.Write("child.obj", CUBE_OBJ)) && importer.GetMeshCount() == 1;
+        ::_exit(loaded ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(Runs(parents));
+    ExpectHostGoesOn(folder);
+    EXPECT_FALSE(Runs(parents));
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
 {
     const zolt_test::ScratchFolder folder("import_worker_refusal");
     const std::string path = folder.Write("refuse.obj", "refuse");
@@ -232,7 +327,7 @@ TEST(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
     EXPECT_TRUE(NoChildLeft());
 }
 
-TEST(ImportWorkerTest, AMissingWorkerIsOneError)
+TEST_F(ImportWorkerTest, AMissingWorkerIsOneError)
 {
     const zolt_test::ScratchFolder folder("import_worker_missing");
     const std::string path = folder.Write("cube.obj", CUBE_OBJ);
@@ -281,7 +376,7 @@ std::string DeeplyNestedFbx(std::size_t depth)
     return file + std::string((depth - 1) * sentinel + sentinel, '\0');
 }
 
-TEST(ImportWorkerTest, RealFilesThatBreakAssimpAreOneErrorEach)
+TEST_F(ImportWorkerTest, RealFilesThatBreakAssimpAreOneErrorEach)
 {
     const zolt_test::ScratchFolder folder("import_worker_real");
     const struct {
@@ -306,7 +401,7 @@ TEST(ImportWorkerTest, RealFilesThatBreakAssimpAreOneErrorEach)
     ExpectHostGoesOn(folder);
 }
 
-TEST(ImportWorkerTest, FailuresAreSaidInAUsersWords)
+TEST_F(ImportWorkerTest, FailuresAreSaidInAUsersWords)
 {
     ai_utils::WorkerLimits limits;
     limits.seconds = 600;

@@ -60,6 +60,21 @@ bool ParseNumber(const char* text, unsigned long long& value)
 // built to say it.
 void OutOfMemory() { ::_exit(ai_utils::WORKER_OUT_OF_MEMORY); }
 
+// The model's path, all the host writes to standard input before it closes its end. A worker may be
+// started ahead of the file it will read: it then waits here, already confined.
+bool ReadPath(std::string& path)
+{
+    char chunk[4096];
+    while (path.size() <= ai_utils::MAX_WORKER_PATH) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return !path.empty() && path.find('\0') == std::string::npos;
+        path.append(chunk, static_cast<std::size_t>(got));
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Session::Start(int argc, char** argv)
@@ -74,7 +89,6 @@ bool Session::Start(int argc, char** argv)
         std::fputs("zolt_import_worker is started by the zolt library to read one model file.\n", stderr);
         return false;
     }
-    path_ = argv[5];
     ulog::InstallHandler(std::make_shared<FrameLogHandler>(sink_));
     ai_utils::WorkerLimits limits;
     limits.memory_bytes = memory;
@@ -86,6 +100,7 @@ bool Session::Start(int argc, char** argv)
         return false;
     }
     std::set_new_handler(OutOfMemory);
+    if (!ReadPath(path_)) return false;
     // The import's own progress, as it moves; this process's reporting is its alone.
     uprogress::Reset(true);
     uprogress::Subscribe([this] { ai_utils::WriteProgressFrame(sink_, uprogress::Get()); }, "zolt_import_worker");

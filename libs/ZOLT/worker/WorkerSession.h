@@ -1,6 +1,6 @@
 #pragma once
 // What every model reader worker process does around its import: reads its command line, confines
-// itself, and from then on sends its log entries and progress to the host as frames on standard output.
+// itself, waits for the model's path, and from then on sends its log entries and progress to the host as frames on standard output.
 // Used by zolt_import_worker and its test stand-in.
 
 #include <string>
@@ -15,8 +15,8 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // False when the command line is not the host's or the process cannot be confined; it must then end
-    // without reading the file (what failed is written to the error output, or logged to the host).
+    // False when the command line is not the host's, the process cannot be confined or no path came; it
+    // must then end without reading the file (what failed is written to the error output, or logged to the host).
     bool Start(int argc, char** argv);
 
     const std::string& Path() const { return path_; }

@@ -3,6 +3,7 @@
 // host side of zolt::AssimpImporter for every file Assimp reads. Whatever the file does to the reader,
 // the host gets a loaded record, a refusal, or one logged error.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,9 +30,11 @@ struct WorkerLimits {
     std::uint32_t open_files = 64;
 };
 
-// The worker's command line: its program, the host's process id, the limits (memory bytes, seconds, open
-// files) and the model's path.
-constexpr int WORKER_ARGUMENTS = 6;
+// The worker's command line: its program, the host's process id and the limits (memory bytes, seconds,
+// open files). The model's path follows on its standard input, which the host then closes.
+constexpr int WORKER_ARGUMENTS = 5;
+// Far beyond any path the system opens.
+constexpr std::size_t MAX_WORKER_PATH = 1 << 20;
 // The worker's exit status when an allocation failed under the memory limit.
 constexpr int WORKER_OUT_OF_MEMORY = 3;
 
@@ -47,7 +50,12 @@ std::string InstalledWorkerProgram();
 // they come. When it answers that the file loaded, its import record is read into parts. True when the
 // record was taken; false when the worker refused the file (it logged why) or failed, which is logged
 // here as one error: the parts are then empty, whatever the worker sent.
+// A worker is started for the next import of the calling thread once this one ends: ready by then, it
+// spares that import its start.
 bool ImportInWorker(const std::string& path, ImportedParts& parts);
+// Ends the worker started ahead of the next import, if any. Internal hook: tests that look for child
+// processes call it first.
+void StopSpareWorker();
 
 // The words for how a worker ended, given its wait status and whether the host stopped it for time.
 std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits);
