@@ -3,7 +3,8 @@
 // 1M-triangle ASCII PLY, a 2M-point ASCII PLY cloud, a BVH of 60 joints x 20,000 frames, a 1M-triangle
 // COLLADA mesh and a 12-triangle OBJ. Times are wall-clock (the worker's work is not this process's
 // processor time). Each case also reports the peak memory of one import in a fresh process: in-process,
-// and host plus worker (each its own peak resident size), as counters in MB.
+// and host plus worker (the sum of each one's peak resident size, and the largest sum of their resident
+// sizes at one moment, read every millisecond), as counters in MB.
 // Two rows per way: "repeated" imports the file again and again in this process, a tenth of a second
 // apart as a user opens one file after another (the worker started ahead of each import has started by
 // then; the in-process import finds the memory the last one freed); "first" is the one import of a
@@ -182,9 +183,14 @@ bool Import(bool in_worker, const std::string& path)
     return in_worker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
 }
 
-// This program once more, importing the file once in a fresh process: its own peak resident size and its
-// worker's, in MB.
-std::pair<double, double> PeakMemory(bool in_worker, const std::string& path)
+struct Peaks {
+    double own = 0.0;       // this process's peak resident size
+    double worker = 0.0;    // its worker's
+    double together = 0.0;  // the largest sum of the two resident sizes at one moment
+};
+
+// This program once more, importing the file once in a fresh process: its peaks, in MB.
+Peaks PeakMemory(bool in_worker, const std::string& path)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string mode = in_worker ? "worker" : "in-process";
@@ -192,13 +198,12 @@ std::pair<double, double> PeakMemory(bool in_worker, const std::string& path)
     char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--measure"), const_cast<char*>(mode.c_str()),
                     const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return {0.0, 0.0};
+    Peaks peaks;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return peaks;
     int status = 0;
     waitpid(pid, &status, 0);
-    double own = 0.0;
-    double child = 0.0;
-    std::ifstream(report) >> own >> child;
-    return {own, child};
+    std::ifstream(report) >> peaks.own >> peaks.worker >> peaks.together;
+    return peaks;
 }
 
 void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
@@ -210,11 +215,12 @@ void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         state.ResumeTiming();
     }
-    const auto [own, child] = PeakMemory(in_worker, path);
-    state.counters["peak_MB"] = own + child;
+    const Peaks peaks = PeakMemory(in_worker, path);
+    state.counters["peak_MB"] = peaks.own + peaks.worker;
     if (in_worker) {
-        state.counters["host_peak_MB"] = own;
-        state.counters["worker_peak_MB"] = child;
+        state.counters["host_peak_MB"] = peaks.own;
+        state.counters["worker_peak_MB"] = peaks.worker;
+        state.counters["together_peak_MB"] = peaks.together;
     }
 }
 
@@ -254,41 +260,46 @@ int Time(const std::string& mode, const std::string& path, const std::string& re
     return loaded ? 0 : 1;
 }
 
-// The peak resident size of a process, in MB, from its VmHWM line; 0 when it cannot be read (the
-// process ended). The kernel's maximum resident size of a process (getrusage) is no use here: it keeps the
-// peak of the process that started it across exec.
-double PeakOf(const std::string& process)
+// A size of a process from its status, in MB: "VmHWM:" its peak resident size, "VmRSS:" its resident size
+// now; 0 when it cannot be read (the process ended). The kernel's maximum resident size of a process
+// (getrusage) is no use here: it keeps the peak of the process that started it across exec.
+double SizeOf(const std::string& process, const std::string& field)
 {
     std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     }
     return 0.0;
 }
 
 int Measure(const std::string& mode, const std::string& path, const std::string& report)
 {
-    // The worker's peak as it grows, read until it ends: the last reading comes just before its end.
+    // The worker's peak as it grows, read until it ends: the last reading comes just before its end. The
+    // sizes of this process and its workers are added up at each reading.
     std::atomic<bool> done{false};
     double worker_peak = 0.0;
+    double together = 0.0;
     std::thread watcher([&] {
         const std::string self = std::to_string(getpid());
         while (!done) {
+            double now = SizeOf("self", "VmRSS:");
             for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
                 std::ifstream stat(entry.path() / "stat");
                 std::string pid, name, state, parent;
                 if (stat >> pid >> name >> state >> parent && parent == self) {
-                    worker_peak = std::max(worker_peak, PeakOf(pid));
+                    worker_peak = std::max(worker_peak, SizeOf(pid, "VmHWM:"));
+                    now += SizeOf(pid, "VmRSS:");
                 }
             }
+            together = std::max(together, now);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     const bool loaded = Import(mode == "worker", path);
     done = true;
     watcher.join();
-    std::ofstream(report) << PeakOf("self") << ' ' << worker_peak << '\n';
+    std::ofstream(report) << SizeOf("self", "VmHWM:") << ' ' << worker_peak << ' ' << together << '\n';
     return loaded ? 0 : 1;
 }
 

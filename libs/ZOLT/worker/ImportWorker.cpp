@@ -3,6 +3,8 @@
 // the import record to the host. Started by zolt::AssimpImporter for every file Assimp reads, so that
 // whatever a file does to the reader, the host goes on.
 
+#include <malloc.h>
+
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/worker/WorkerSession.h"
 
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
     if (!session.Start(argc, argv)) return 2;
     zolt::AssimpImporter importer;
     const bool loaded = importer.LoadFileInProcess(session.Path());
+    // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
+    // the two processes together hold little more than one import does.
+    ::malloc_trim(0);
     session.Answer(loaded, [&](ai_utils::PipeSink& sink) {
         ai_utils::WriteImportRecord(importer.GetImportedParts(),
                                     [&](const void* data, std::size_t size) { return sink.Write(data, size); });
