@@ -189,20 +189,29 @@ struct Peaks {
     double together = 0.0;  // the largest sum of the two resident sizes at one moment
 };
 
-// This program once more, importing the file once in a fresh process: its peaks, in MB.
-Peaks PeakMemory(bool in_worker, const std::string& path)
+// This program once more, importing the file once in a fresh process ("--measure" or "--time"), which
+// writes what it found to report; true when it imported the file.
+bool RunFresh(const char* what, bool in_worker, const std::string& path, const std::string& report)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string mode = in_worker ? "worker" : "in-process";
-    const std::string report = Path("peak.txt");
-    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--measure"), const_cast<char*>(mode.c_str()),
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(what), const_cast<char*>(mode.c_str()),
                     const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
     pid_t pid = 0;
-    Peaks peaks;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return peaks;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
-    std::ifstream(report) >> peaks.own >> peaks.worker >> peaks.together;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The peaks of one import in a fresh process, in MB.
+Peaks PeakMemory(bool in_worker, const std::string& path)
+{
+    const std::string report = Path("peak.txt");
+    Peaks peaks;
+    if (RunFresh("--measure", in_worker, path, report)) {
+        std::ifstream(report) >> peaks.own >> peaks.worker >> peaks.together;
+    }
     return peaks;
 }
 
@@ -224,20 +233,12 @@ void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
     }
 }
 
-// This program once more, importing the file once in a fresh process: the import's wall time in seconds.
+// The wall time of one import in a fresh process, in seconds; negative when it failed.
 double FirstImportSeconds(bool in_worker, const std::string& path)
 {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string mode = in_worker ? "worker" : "in-process";
     const std::string report = Path("time.txt");
-    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("--time"), const_cast<char*>(mode.c_str()),
-                    const_cast<char*>(path.c_str()), const_cast<char*>(report.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1.0;
-    int status = 0;
-    waitpid(pid, &status, 0);
     double seconds = -1.0;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) std::ifstream(report) >> seconds;
+    if (RunFresh("--time", in_worker, path, report)) std::ifstream(report) >> seconds;
     return seconds;
 }
 
