@@ -146,7 +146,7 @@ void AddBones(const aiNode& node, bool is_root, float parent_length, const std::
     }
 }
 
-AiAction::AiAction(const aiAnimation& animation) : animation_(&animation)
+AiAction::AiAction(const aiAnimation& animation)
 {
     const double ticks = animation.mTicksPerSecond;
     // Times are divided by the rate and the rate becomes the action's float frame rate: both must stay finite.

@@ -74,7 +74,6 @@ public:
 private:
     std::string name_;
     std::string skeleton_name_;
-    const aiAnimation* animation_ = nullptr;
     double ticks_per_second_ = DEFAULT_TICKS_PER_SECOND;
     // The first channel of each node name.
     std::unordered_map<std::string, const aiNodeAnim*> channels_;
