@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,15 +24,23 @@ namespace ai_utils {
 namespace {
 
 using Element = pugi::xml_node;
+// Names, ids and references: views of the document's own text, which outlives the check.
+using Text = std::string_view;
 constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
 
-// Most elements differ from a name in its first letter, which spares the call.
-bool IsNamed(const char* own, const char* name)
+// Whether an element's name is `name`, a literal: compared inline up to its terminating NUL, which stops at
+// the first letter that differs and never reads past the end of the shorter name.
+template <std::size_t N>
+bool IsNamed(const char* own, const char (&name)[N])
 {
-    return own[0] == name[0] && std::strcmp(own, name) == 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (own[i] != name[i]) return false;
+    }
+    return true;
 }
 
-bool Is(Element element, const char* name)
+template <std::size_t N>
+bool Is(Element element, const char (&name)[N])
 {
     return IsNamed(element.name(), name);
 }
@@ -43,6 +52,12 @@ std::string Describe(Element element)
     const char* id = element.attribute("id").as_string();
     if (*id != '\0') text += " \"" + std::string(id).substr(0, 64) + "\"";
     return text;
+}
+
+// An id or reference, shortened, for messages.
+std::string Shown(Text text)
+{
+    return std::string(text.substr(0, 64));
 }
 
 // The first word at `text`, shortened, for messages.
@@ -73,15 +88,39 @@ void ForEachBelow(Element root, Visit&& visit)
 
 // Elements whose reading in Assimp collects and walks everything below them (XmlNodeIterator in pre-order),
 // including more of these: each element is visited once for every one of them it lies inside.
-bool WalksEverythingBelow(Element element)
+bool WalksEverythingBelow(const char* name)
 {
-    static const char* const kNames[] = {"mesh",      "source",     "accessor",   "controller", "light",
-                                         "camera",    "profile_COMMON", "newparam", "technique", "ambient",
-                                         "diffuse",   "specular",   "emission",   "reflective", "transparent",
-                                         "bump",      "triangles",  "polylist",   "polygons",   "lines",
-                                         "linestrips", "trifans",   "tristrips"};
-    const char* own = element.name();
-    return std::any_of(std::begin(kNames), std::end(kNames), [own](const char* name) { return IsNamed(own, name); });
+    switch (name[0]) {
+    case 'a': return IsNamed(name, "accessor") || IsNamed(name, "ambient");
+    case 'b': return IsNamed(name, "bump");
+    case 'c': return IsNamed(name, "controller") || IsNamed(name, "camera");
+    case 'd': return IsNamed(name, "diffuse");
+    case 'e': return IsNamed(name, "emission");
+    case 'l': return IsNamed(name, "light") || IsNamed(name, "lines") || IsNamed(name, "linestrips");
+    case 'm': return IsNamed(name, "mesh");
+    case 'n': return IsNamed(name, "newparam");
+    case 'p': return IsNamed(name, "profile_COMMON") || IsNamed(name, "polylist") || IsNamed(name, "polygons");
+    case 'r': return IsNamed(name, "reflective");
+    case 's': return IsNamed(name, "source") || IsNamed(name, "specular");
+    case 't':
+        return IsNamed(name, "technique") || IsNamed(name, "transparent") || IsNamed(name, "triangles") ||
+               IsNamed(name, "trifans") || IsNamed(name, "tristrips");
+    default: return false;
+    }
+}
+
+// The steps that place a node.
+bool IsTransformStep(const char* name)
+{
+    return IsNamed(name, "matrix") || IsNamed(name, "translate") || IsNamed(name, "rotate") || IsNamed(name, "scale") ||
+           IsNamed(name, "lookat") || IsNamed(name, "skew");
+}
+
+// The colours of an effect's technique that may hold a texture.
+bool IsColour(const char* name)
+{
+    return IsNamed(name, "emission") || IsNamed(name, "ambient") || IsNamed(name, "diffuse") || IsNamed(name, "specular") ||
+           IsNamed(name, "reflective") || IsNamed(name, "transparent") || IsNamed(name, "bump");
 }
 
 // How deep the nodes below a document nest, and the element lying inside the most elements that Assimp
@@ -109,7 +148,7 @@ Nesting MeasureNesting(Element root, std::size_t depth_limit)
                 nesting.walks = walker_depths.size();
                 nesting.most_walked = node;
             }
-            if (WalksEverythingBelow(node)) walker_depths.push_back(depth);
+            if (WalksEverythingBelow(node.name())) walker_depths.push_back(depth);
         }
         if (node.first_child()) {
             node = node.first_child();
@@ -142,18 +181,23 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The end of `text` once trimmed as ai_trim trims it (std::isspace in the C locale).
-const char* TrimmedEnd(const char* text)
+// What ai_trim trims (std::isspace in the C locale): space, tab, line feed, vertical tab, form feed, return.
+bool IsTrimSpace(char c)
 {
-    const char* end = text + std::strlen(text);
-    while (end > text && std::strchr(" \t\n\v\f\r", end[-1]) != nullptr) --end;
-    return end;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 const char* TrimmedStart(const char* text)
 {
-    while (*text != '\0' && std::strchr(" \t\n\v\f\r", *text) != nullptr) ++text;
+    while (IsTrimSpace(*text)) ++text;
     return text;
+}
+
+// Whether only what ai_trim trims lies from `c` to the end of the text: where the entries of an array end.
+bool AtTrimmedEnd(const char* c)
+{
+    while (IsTrimSpace(*c)) ++c;
+    return *c == '\0';
 }
 
 enum class Number { READ, NOT_A_NUMBER, MISREAD };
@@ -271,11 +315,9 @@ bool SkipPlainReal(const char*& c)
 template <class Read>
 std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 {
-    const char* text = array.text().as_string();
-    const char* c = TrimmedStart(text);
-    const char* end = TrimmedEnd(text);
+    const char* c = TrimmedStart(array.text().as_string());
     count = 0;
-    while (c < end) {
+    while (!AtTrimmedEnd(c)) {
         std::string problem = read(c);
         if (!problem.empty()) return problem;
         ++count;
@@ -287,16 +329,26 @@ std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 // The values of a float_array as ReadDataArray reads them, in `values` when it is given.
 std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
 {
-    return ReadEntries(array, count, [&](const char*& c) {
-        if (values == nullptr && SkipPlainReal(c)) return std::string();
+    const char* c = TrimmedStart(array.text().as_string());
+    count = 0;
+    while (true) {
+        // Nearly every entry is a number of the common form followed by spaces; only others are read whole.
+        if (values == nullptr) {
+            while (SkipPlainReal(c)) {
+                ++count;
+                SkipReaderSpace(c);
+            }
+        }
+        if (AtTrimmedEnd(c)) return {};
         const char* start = c;
         double value = 0.0;
         const Number read = ReadReal(c, value);
         if (read == Number::NOT_A_NUMBER) return Describe(array) + " holds " + Quote(start) + ", which is not a number";
         if (read == Number::MISREAD) return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
         if (values != nullptr) values->push_back(value);
-        return std::string();
-    });
+        ++count;
+        SkipReaderSpace(c);
+    }
 }
 
 // The names of a Name_array or IDREF_array as ReadDataArray splits them.
@@ -314,35 +366,40 @@ std::string CountNames(Element array, std::size_t& count)
 // How Assimp reads a list of whole numbers: <vcount> and <v> with strtoul10 (digits only, up to 32 bits),
 // the indices of a <p> with strtol10 (a sign, negative ones becoming 0, up to 31 bits).
 struct WholeNumbers {
+    Element list;
     bool signs = false;
     std::uint64_t most = 0;
-    // The list as messages name it, and what its entries are called.
-    std::string where;
-    const char* entry = "";
 };
 
 WholeNumbers Counts(Element list)
 {
-    return {false, std::numeric_limits<std::uint32_t>::max(), Describe(list), "a whole number"};
+    return {list, false, std::numeric_limits<std::uint32_t>::max()};
 }
 
 WholeNumbers Indices(Element list)
 {
-    return {true, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()),
-            "<p> in " + Describe(list.parent()), "a number"};
+    return {list, true, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())};
 }
 
-// The numbers of the list, each handed to `take` with its position. Any other character makes Assimp read
-// a run of zeros, or stops its reading loop for good while the index list grows.
-template <class Take>
-std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take)
+// The list as messages name it.
+std::string Where(const WholeNumbers& form)
 {
-    const char* c = list.text().as_string();
+    return form.signs ? "<p> in " + Describe(form.list.parent()) : Describe(form.list);
+}
+
+// The numbers of the list, each handed to `take` with its position; false, with the reason in `problem`,
+// where a number is not read right or `take` returns false (having set `problem` itself). Any other
+// character makes Assimp read a run of zeros, or stops its reading loop for good while the index list grows.
+template <class Take>
+bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& take)
+{
+    const char* c = form.list.text().as_string();
     SkipReaderSpace(c);
     std::uint64_t position = 0;
     while (*c != '\0') {
         if (!IsDigit(*c) && !(form.signs && (*c == '-' || *c == '+'))) {
-            return form.where + " holds " + Quote(c) + ", which is not " + form.entry;
+            problem = Where(form) + " holds " + Quote(c) + ", which is not " + (form.signs ? "a number" : "a whole number");
+            return false;
         }
         const bool negative = *c == '-';
         if (negative || *c == '+') ++c;
@@ -352,17 +409,17 @@ std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take
         for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
         if (c - digits > 19) value = kHuge;
         if (value > form.most) {
-            return form.where + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
+            problem = Where(form) + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
+            return false;
         }
-        std::string problem = take(position++, negative ? 0 : value);
-        if (!problem.empty()) return problem;
+        if (!take(position++, negative ? 0 : value)) return false;
         SkipReaderSpace(c);
     }
-    return {};
+    return true;
 }
 
 // The text after a leading '#', or nothing for any other reference (Assimp throws on those).
-bool LocalReference(const char* url, std::string& id)
+bool LocalReference(const char* url, Text& id)
 {
     if (url[0] != '#') return false;
     id = url + 1;
@@ -382,7 +439,7 @@ struct Accessor {
     std::uint64_t stride = 1;
     std::uint64_t size = 0;        // values per item its params' types promise (float4x4: 16)
     std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
-    std::string array;
+    Text array;
 };
 
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
@@ -392,7 +449,7 @@ struct SourceSummary {
     std::uint64_t widest_item = 0;  // the accessor size in values
     std::uint64_t fewest_floats = kHuge;
     std::uint64_t most_floats = 0;
-    std::string names;  // an array of names some definition reads, if any
+    Text names;  // an array of names some definition reads, if any
 };
 
 // Whether items [0, items) of the accessor, `width` values each, lie inside `values`.
@@ -411,16 +468,16 @@ struct VertexWeights {
     std::uint64_t weights = 0;  // sum of vcount: the pairs Assimp reads from <v>
     bool has_vcount = false;
     Element v;
-    std::string weight_source;
+    Text weight_source;
 };
 
 struct Controller {
     Element element;
-    std::string id;
-    std::string mesh_id;
+    Text id;
+    Text mesh_id;
     bool morph = false;
-    std::string joint_source;
-    std::string matrix_source;
+    Text joint_source;
+    Text matrix_source;
     VertexWeights weights;
 };
 
@@ -430,24 +487,24 @@ struct Input {
     bool color = false;
     bool position = false;
     std::uint64_t offset = 0;
-    std::string source;
+    Text source;
 };
 
 // A node as ReadSceneNode stores it.
 struct SceneNode {
     Element element;
-    std::string id;
-    std::string sid;
-    std::string name;
+    Text id;
+    Text sid;
+    Text name;
     bool scene = false;  // a visual scene
     bool transformed = false;
     std::vector<std::size_t> children;
-    std::vector<std::string> instances;  // names the <instance_node> elements give
+    std::vector<Text> instances;  // names the <instance_node> elements give
     std::vector<Element> geometry;       // <instance_geometry> and <instance_controller>
 };
 
 struct ChannelRecord {
-    std::string target;
+    Text target;
     std::uint64_t keys = 0;  // the most any definition of its time source gives
 };
 
@@ -458,7 +515,7 @@ struct AnimationRecord {
 
 // The <instance_animation> urls right below a clip library, and the clips read: how many urls each holds.
 struct ClipLibrary {
-    std::vector<std::string> urls;
+    std::vector<Text> urls;
     std::vector<std::size_t> clips;
 };
 
@@ -475,15 +532,15 @@ constexpr std::uint64_t kChannelMatchCost = 5;
 // A primitives element as a submesh of Assimp's mesh: the corners its faces have, and its material symbol.
 struct Submesh {
     std::uint64_t corners = 0;
-    std::string material;
+    Text material;
 };
 
 // What reading one geometry's meshes leaves behind (ReadMesh keeps its per-vertex inputs, and what they
 // resolved, across all the geometry's primitive lists).
 struct GeometryReading {
     std::vector<Input> per_vertex;
-    std::unordered_map<std::string, bool> resolved;  // sources per-vertex inputs have resolved
-    std::string redefined;                           // one of them defined again since
+    std::unordered_map<Text, bool> resolved;        // sources per-vertex inputs have resolved
+    Text redefined;                           // one of them defined again since
     Element with_positions;                          // a list whose corners have positions
     Element without_positions;                       // a list with corners but none
     std::uint64_t highest_position = 0;
@@ -517,27 +574,26 @@ private:
     std::string CheckSceneWork();
     std::size_t AddSceneNode(Element element, bool scene);
     void ReadSceneNodes(Element element, std::size_t index);
-    std::string CheckChannel(Element animation, const std::string& target, const std::string& times,
-                             const std::string& values);
+    std::string CheckChannel(Element animation, Text target, Text times, Text values);
     std::string CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles);
     std::string CheckNodes(Element collada);
-    const std::vector<double>* ArrayValues(const std::string& id);
-    const SourceSummary* Summary(const std::string& id);
+    const std::vector<double>* ArrayValues(Text id);
+    const SourceSummary* Summary(Text id);
     // Hands each definition of the source whose array the file holds to `visit` with that array; the first
     // reason it gives ends the walk and is returned.
     template <class Visit>
-    std::string ForEachDefinition(const std::string& source, Visit&& visit) const;
+    std::string ForEachDefinition(Text source, Visit&& visit) const;
 
     bool format_1_4_ = false;
     bool format_1_5_ = true;
-    std::unordered_map<std::string, ArraySize> arrays_;
-    std::unordered_map<std::string, Element> last_array_;
-    std::unordered_map<std::string, std::vector<double>> parsed_arrays_;
-    std::unordered_map<std::string, std::vector<Accessor>> accessors_;
-    std::unordered_map<std::string, SourceSummary> summaries_;
-    std::unordered_map<std::string, std::uint64_t> highest_position_;  // by geometry id
-    std::unordered_map<std::string, std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
-    std::unordered_map<std::string, std::pair<std::string, std::uint64_t>> controller_meshes_;  // mesh id, joints
+    std::unordered_map<Text, ArraySize> arrays_;
+    std::unordered_map<Text, Element> last_array_;
+    std::unordered_map<Text, std::vector<double>> parsed_arrays_;
+    std::unordered_map<Text, std::vector<Accessor>> accessors_;
+    std::unordered_map<Text, SourceSummary> summaries_;
+    std::unordered_map<Text, std::uint64_t> highest_position_;  // by geometry id
+    std::unordered_map<Text, std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
+    std::unordered_map<Text, std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
     std::vector<SceneNode> scene_nodes_;
     std::size_t root_ = std::numeric_limits<std::size_t>::max();
@@ -545,14 +601,14 @@ private:
     std::vector<std::size_t> built_;         // the nodes in the order their meshes are first built
     std::vector<std::uint64_t> root_order_;  // pre-order position below the root, from 1
     std::uint64_t root_nodes_ = 0;
-    std::unordered_map<std::string, std::size_t> first_in_root_;  // by name and id
+    std::unordered_map<Text, std::size_t> first_in_root_;  // by name and id
     std::uint64_t node_lookups_ = 0;  // nodes FindNode visits when CreateAnimation looks up every scene node
     std::uint64_t found_nodes_ = 0;   // scene nodes it finds
-    std::unordered_map<std::string, std::uint64_t> found_copies_;  // scene nodes found, by the id found
+    std::unordered_map<Text, std::uint64_t> found_copies_;  // scene nodes found, by the id found
     bool node_without_transform_ = false;
-    std::vector<std::string> transformless_scenes_;
+    std::vector<Text> transformless_scenes_;
     std::vector<AnimationRecord> animations_;  // [0] holds the library's
-    std::unordered_map<std::string, std::size_t> animation_ids_;
+    std::unordered_map<Text, std::size_t> animation_ids_;
     std::vector<ClipLibrary> clip_libraries_;
     std::uint64_t search_work_ = 0;
     std::uint64_t key_work_ = 0;
@@ -560,7 +616,7 @@ private:
 };
 
 template <class Visit>
-std::string ColladaChecker::ForEachDefinition(const std::string& source, Visit&& visit) const
+std::string ColladaChecker::ForEachDefinition(Text source, Visit&& visit) const
 {
     const auto found = accessors_.find(source);
     if (found == accessors_.end()) return {};
@@ -623,7 +679,7 @@ std::string ColladaChecker::CheckArray(Element array)
         return Describe(array) + " declares " + std::to_string(count.as_uint()) + " values but holds " +
                std::to_string(held);
     }
-    const std::string id = array.attribute("id").as_string();
+    const Text id = array.attribute("id").as_string();
     ArraySize& size = arrays_[id];
     size.floats = std::min<std::uint64_t>(size.floats, names ? 0 : held);
     size.names = std::min<std::uint64_t>(size.names, names ? held : 0);
@@ -635,7 +691,7 @@ std::string ColladaChecker::CheckArray(Element array)
 // under the source's id.
 void ColladaChecker::ReadSource(Element source)
 {
-    const std::string id = source.attribute("id").as_string();
+    const Text id = source.attribute("id").as_string();
     ForEachBelow(source, [&](Element technique) {
         if (!Is(technique, "technique_common")) return true;
         const Element element = technique.child("accessor");
@@ -647,7 +703,7 @@ void ColladaChecker::ReadSource(Element source)
         std::uint64_t params = 0;
         ForEachBelow(element, [&](Element param) {
             if (!Is(param, "param")) return true;
-            const std::string name = param.attribute("name").as_string();
+            const Text name = param.attribute("name").as_string();
             if (param.attribute("name") && name.size() == 1 && std::strchr("XYZRGBASTPUV", name[0]) != nullptr) {
                 accessor.sub_offset = std::max(accessor.sub_offset, params);
             }
@@ -671,7 +727,7 @@ std::string ColladaChecker::CheckAccessors()
             const std::uint64_t values = std::max(array->second.floats, array->second.names);
             const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
             if (!Fits(accessor, accessor.count, width, values)) {
-                return "the accessor of <source> \"" + id.substr(0, 64) + "\" reaches beyond the " +
+                return "the accessor of <source> \"" + Shown(id) + "\" reaches beyond the " +
                        std::to_string(values) + " values of its array";
             }
         }
@@ -711,7 +767,7 @@ std::string ColladaChecker::CheckMeshes(Element collada)
     for (Element library = collada.child("library_geometries"); library;
          library = library.next_sibling("library_geometries")) {
         for (Element geometry = library.child("geometry"); geometry; geometry = geometry.next_sibling("geometry")) {
-            const std::string id = geometry.attribute("id").as_string();
+            const Text id = geometry.attribute("id").as_string();
             GeometryReading reading;
             std::string problem = CheckGeometry(geometry, reading);
             if (!problem.empty()) return problem;
@@ -773,7 +829,7 @@ std::string ColladaChecker::CheckGeometry(Element geometry, GeometryReading& rea
     return {};
 }
 
-const SourceSummary* ColladaChecker::Summary(const std::string& id)
+const SourceSummary* ColladaChecker::Summary(Text id)
 {
     const auto cached = summaries_.find(id);
     if (cached != summaries_.end()) return &cached->second;
@@ -802,7 +858,7 @@ std::string ColladaChecker::CheckInputData(const Input& input, Element where, st
     if (summary == nullptr) return {};
     items = summary->fewest_items;
     if (!summary->names.empty()) {
-        return "an <input> of " + Describe(where) + " reads the names of \"" + summary->names.substr(0, 64) +
+        return "an <input> of " + Describe(where) + " reads the names of \"" + Shown(summary->names) +
                "\" as numbers";
     }
     if (input.color && summary->widest_item > 4) {
@@ -845,9 +901,9 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
         } else if (Is(element, "vcount") && count > 0) {
             has_vcount = true;
             std::uint64_t entries = 0;
-            problem = ReadWholeNumbers(element, Counts(element), [&](std::uint64_t, std::uint64_t value) {
+            ReadWholeNumbers(Counts(element), problem, [&](std::uint64_t, std::uint64_t value) {
                 if (entries++ < count) vcount_sum += value;
-                return std::string();
+                return true;
             });
             if (problem.empty() && entries != count) {
                 problem = "<vcount> of " + Describe(primitives) + " holds " + std::to_string(entries) +
@@ -856,7 +912,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
         } else if (Is(element, "p")) {
             ++lists;
             if (!reading.redefined.empty() && count > 0) {
-                problem = "<source> \"" + reading.redefined.substr(0, 64) + "\" is defined again after a primitive list read it, before " +
+                problem = "<source> \"" + Shown(reading.redefined) + "\" is defined again after a primitive list read it, before " +
                           Describe(primitives);
                 return false;
             }
@@ -904,24 +960,25 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
             // (every limit's offset is below `offsets`).
             std::uint64_t offset = 0;
             std::size_t next_limit = 0;
-            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t, std::uint64_t index) {
+            const bool read = ReadWholeNumbers(Indices(element), problem, [&](std::uint64_t, std::uint64_t index) {
                 ++held;
                 const std::uint64_t at = offset;
                 if (at == vertex_offset) highest_position = std::max(highest_position, index);
                 if (next_limit < limits.size() && limits[next_limit].first == at) {
                     const std::uint64_t items = limits[next_limit++].second;
                     if (index >= items) {
-                        return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) +
-                               " of a source with " + std::to_string(items);
+                        problem = "<p> of " + Describe(primitives) + " names item " + std::to_string(index) +
+                                  " of a source with " + std::to_string(items);
+                        return false;
                     }
                 }
                 if (++offset == offsets) {
                     offset = 0;
                     next_limit = 0;
                 }
-                return std::string();
+                return true;
             });
-            if (!problem.empty()) return false;
+            if (!read) return false;
             // The corners this list gives its faces, and the positions each corner gets.
             const std::uint64_t vertices = held / offsets;
             std::uint64_t made = vertices;
@@ -976,7 +1033,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
 
 std::string ColladaChecker::CheckControllers(Element collada)
 {
-    std::unordered_map<std::string, std::size_t> by_id;
+    std::unordered_map<Text, std::size_t> by_id;
     std::vector<Controller> controllers;
     for (Element library = collada.child("library_controllers"); library;
          library = library.next_sibling("library_controllers")) {
@@ -1027,12 +1084,12 @@ std::string ColladaChecker::ReadController(Element element, Controller& controll
             controller.morph = true;
             controller.mesh_id = child.attribute("source").as_string();
         } else if (Is(child, "skin")) {
-            const std::string source = child.attribute("source").as_string();
+            const Text source = child.attribute("source").as_string();
             if (!source.empty()) controller.mesh_id = source.substr(1);
         } else if (Is(child, "joints")) {
             for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
                 const char* semantic = input.attribute("semantic").as_string();
-                std::string source;
+                Text source;
                 if (!LocalReference(input.attribute("source").as_string(), source)) continue;
                 if (std::strcmp(semantic, "JOINT") == 0) controller.joint_source = source;
                 if (std::strcmp(semantic, "INV_BIND_MATRIX") == 0) controller.matrix_source = source;
@@ -1049,16 +1106,16 @@ std::string ColladaChecker::ReadController(Element element, Controller& controll
             for (Element part = child.first_child(); part && problem.empty(); part = part.next_sibling()) {
                 if (Is(part, "input")) {
                     const char* semantic = part.attribute("semantic").as_string();
-                    std::string source;
+                    Text source;
                     if (!LocalReference(part.attribute("source").as_string(), source)) continue;
                     if (std::strcmp(semantic, "WEIGHT") == 0) weights.weight_source = source;
                 } else if (Is(part, "vcount") && weights.count > 0) {
                     weights.has_vcount = true;
                     weights.vcount_entries = 0;
                     weights.weights = 0;
-                    problem = ReadWholeNumbers(part, Counts(part), [&](std::uint64_t, std::uint64_t value) {
+                    ReadWholeNumbers(Counts(part), problem, [&](std::uint64_t, std::uint64_t value) {
                         if (weights.vcount_entries++ < static_cast<std::uint64_t>(weights.count)) weights.weights += value;
-                        return std::string();
+                        return true;
                     });
                 } else if (Is(part, "v") && weights.count > 0) {
                     if (!weights.has_vcount) {
@@ -1130,18 +1187,20 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     if (!weights.v) return {};
     const std::uint64_t needed = 2 * weights.weights;
     std::uint64_t held = 0;
-    problem = ReadWholeNumbers(weights.v, Counts(weights.v), [&](std::uint64_t position, std::uint64_t value) {
+    const bool read = ReadWholeNumbers(Counts(weights.v), problem, [&](std::uint64_t position, std::uint64_t value) {
         ++held;
-        if (position >= needed) return std::string();
+        if (position >= needed) return true;
         if (position % 2 == 0 && joints != kHuge && value >= joints) {
-            return where + " names joint " + std::to_string(value) + " of " + std::to_string(joints);
+            problem = where + " names joint " + std::to_string(value) + " of " + std::to_string(joints);
+            return false;
         }
         if (position % 2 == 1 && value >= weight_items) {
-            return where + " names weight " + std::to_string(value) + " of " + std::to_string(weight_items);
+            problem = where + " names weight " + std::to_string(value) + " of " + std::to_string(weight_items);
+            return false;
         }
-        return std::string();
+        return true;
     });
-    if (!problem.empty()) return problem;
+    if (!read) return problem;
     if (held < needed) {
         return where + " has " + std::to_string(held) + " values in <v> where its <vcount> needs " + std::to_string(needed);
     }
@@ -1167,7 +1226,7 @@ std::string ColladaChecker::CheckAnimations(Element collada)
         ClipLibrary clips;
         for (Element child = library.first_child(); child; child = child.next_sibling()) {
             if (Is(child, "instance_animation")) {
-                std::string url;
+                Text url;
                 if (child.attribute("url") && !LocalReference(child.attribute("url").as_string(), url)) return {};
                 clips.urls.push_back(url);
             }
@@ -1188,10 +1247,10 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
         animations_[parent].parts.push_back(self);
     };
     struct Sampler {
-        std::string times, values, target;
+        Text times, values, target;
     };
     std::vector<Sampler> samplers;
-    std::unordered_map<std::string, std::size_t> sampler_index;
+    std::unordered_map<Text, std::size_t> sampler_index;
     for (Element child = animation.first_child(); child; child = child.next_sibling()) {
         if (Is(child, "animation")) {
             join();
@@ -1202,14 +1261,14 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
             if (fresh) samplers.emplace_back();
             Sampler& sampler = samplers[entry->second];
             for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
-                std::string source;
+                Text source;
                 if (!LocalReference(input.attribute("source").as_string(), source)) continue;
                 const char* semantic = input.attribute("semantic").as_string();
                 if (std::strcmp(semantic, "INPUT") == 0) sampler.times = source;
                 if (std::strcmp(semantic, "OUTPUT") == 0) sampler.values = source;
             }
         } else if (Is(child, "channel")) {
-            std::string source = child.attribute("source").as_string();
+            Text source = child.attribute("source").as_string();
             if (!source.empty() && source[0] == '#') source = source.substr(1);
             const auto entry = sampler_index.find(source);
             if (entry != sampler_index.end()) samplers[entry->second].target = child.attribute("target").as_string();
@@ -1233,7 +1292,7 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
 // channels of their parent.
 void ColladaChecker::CombineAnimations(std::size_t parent)
 {
-    std::unordered_map<std::string, bool> targets;
+    std::unordered_map<Text, bool> targets;
     bool different = true;
     for (std::size_t part : animations_[parent].parts) {
         CombineAnimations(part);
@@ -1252,7 +1311,7 @@ void ColladaChecker::AddAnimationWork(const std::vector<ChannelRecord>& channels
 {
     AddWork(search_work_, 1, node_lookups_);
     AddWork(search_work_, kChannelMatchCost * found_nodes_, channels.size());
-    std::unordered_map<std::string, std::uint64_t> keys_by_node;
+    std::unordered_map<Text, std::uint64_t> keys_by_node;
     std::uint64_t keys_anywhere = 0;  // of channels without a transform step, which match nodes by part of their id
     for (const ChannelRecord& channel : channels) {
         const std::size_t slash = channel.target.find('/');
@@ -1285,9 +1344,9 @@ void ColladaChecker::CollectChannels(std::size_t animation, std::vector<ChannelR
 // with ".jpg" added, where a name of 1,020 bytes or more leaves Assimp an empty path it aborts on.
 std::string ColladaChecker::CheckEffects(Element collada)
 {
-    std::unordered_map<std::string, bool> images;
-    std::unordered_map<std::string, Element> effects;
-    std::unordered_map<std::string, bool> used;
+    std::unordered_map<Text, bool> images;
+    std::unordered_map<Text, Element> effects;
+    std::unordered_map<Text, bool> used;
     for (Element part = collada.first_child(); part; part = part.next_sibling()) {
         if (Is(part, "library_images")) {
             for (Element image = part.child("image"); image; image = image.next_sibling("image")) {
@@ -1300,26 +1359,25 @@ std::string ColladaChecker::CheckEffects(Element collada)
         } else if (Is(part, "library_materials")) {
             for (Element material = part.first_child(); material; material = material.next_sibling()) {
                 for (Element instance = material.child("instance_effect"); instance; instance = instance.next_sibling("instance_effect")) {
-                    std::string url;
+                    Text url;
                     if (LocalReference(instance.attribute("url").as_string(), url)) used[url] = true;
                 }
             }
         }
     }
-    static const char* const kColours[] = {"emission", "ambient", "diffuse", "specular", "reflective", "transparent", "bump"};
     for (const auto& [id, effect] : effects) {
         if (used.count(id) == 0) continue;
-        std::unordered_map<std::string, std::string> params;
+        std::unordered_map<Text, Text> params;
         std::vector<const char*> textures;
         for (Element profile = effect.child("profile_COMMON"); profile; profile = profile.next_sibling("profile_COMMON")) {
             ForEachBelow(profile, [&](Element element) {
                 if (Is(element, "newparam")) {
-                    std::string& reference = params[element.attribute("sid").as_string()];
-                    reference.clear();
+                    Text& reference = params[element.attribute("sid").as_string()];
+                    reference = Text();
                     ForEachBelow(element, [&](Element part) {
                         if (Is(part, "surface") && part.child("init_from")) reference = part.child("init_from").text().as_string();
                         if (Is(part, "sampler2D")) {
-                            reference.clear();
+                            reference = Text();
                             if (format_1_5_) LocalReference(part.attribute("url").as_string(), reference);
                         }
                         if (Is(part, "source")) reference = part.child_value();
@@ -1327,7 +1385,7 @@ std::string ColladaChecker::CheckEffects(Element collada)
                     });
                 } else if (format_1_4_ && Is(element, "image")) {
                     images[element.attribute("id").as_string()] = true;
-                } else if (std::any_of(std::begin(kColours), std::end(kColours), [&](const char* name) { return Is(element, name); })) {
+                } else if (IsColour(element.name())) {
                     ForEachBelow(element, [&](Element part) {
                         if (Is(part, "texture") && part.attribute("texture")) textures.push_back(part.attribute("texture").as_string());
                         return true;
@@ -1338,17 +1396,17 @@ std::string ColladaChecker::CheckEffects(Element collada)
         }
         for (const char* texture : textures) {
             if (*texture == '\0') continue;  // Assimp adds no texture for an empty name
-            std::string name = texture;
+            Text name = texture;
             std::size_t steps = 0;
             for (auto param = params.find(name); param != params.end(); param = params.find(name)) {
                 if (++steps > params.size()) {
-                    return "<effect> \"" + id.substr(0, 64) + "\" refers to texture \"" + std::string(texture).substr(0, 64) +
+                    return "<effect> \"" + Shown(id) + "\" refers to texture \"" + std::string(texture).substr(0, 64) +
                            "\" through a loop of <newparam> references";
                 }
                 name = param->second;
             }
             if (images.count(name) == 0 && name.size() + 4 >= 1024) {
-                return "<effect> \"" + id.substr(0, 64) + "\" names a texture of " + std::to_string(name.size()) +
+                return "<effect> \"" + Shown(id) + "\" names a texture of " + std::to_string(name.size()) +
                        " bytes that no image defines, which Assimp aborts on";
             }
         }
@@ -1376,16 +1434,16 @@ std::string ColladaChecker::CheckSceneWork()
             return std::hash<std::uint64_t>()(key.url * 0x9E3779B97F4A7C15ull ^ key.submesh * 0xC2B2AE3D27D4EB4Full ^ key.material);
         }
     };
-    std::unordered_map<std::string, std::uint64_t> numbers;
-    const auto number = [&](const std::string& name) { return numbers.emplace(name, numbers.size()).first->second; };
+    std::unordered_map<Text, std::uint64_t> numbers;
+    const auto number = [&](Text name) { return numbers.emplace(name, numbers.size()).first->second; };
     std::unordered_map<MeshKey, bool, MeshKeyHash> made;
     std::uint64_t copied = 0;
     std::uint64_t meshes = 0;
     for (std::size_t node : built_) {
         for (Element instance : scene_nodes_[node].geometry) {
-            std::string url;
+            Text url;
             if (!LocalReference(instance.attribute("url").as_string(), url)) continue;
-            std::map<std::string, std::uint64_t> materials;
+            std::map<Text, std::uint64_t> materials;
             for (Element bind = instance.child("bind_material"); bind; bind = bind.next_sibling("bind_material")) {
                 const Element technique = bind.child("technique_common");
                 for (Element material = technique.child("instance_material"); material; material = material.next_sibling("instance_material")) {
@@ -1393,7 +1451,7 @@ std::string ColladaChecker::CheckSceneWork()
                     materials[material.attribute("symbol").as_string()] = number(target[0] == '#' ? target + 1 : target);
                 }
             }
-            std::string mesh = url;
+            Text mesh = url;
             std::uint64_t joints = 0;
             const auto controller = controller_meshes_.find(url);
             if (submeshes_.count(url) == 0 && controller != controller_meshes_.end()) {
@@ -1420,7 +1478,7 @@ std::string ColladaChecker::CheckSceneWork()
                 // BuildMeshesForNode moves on through the submeshes' faces only past those it makes: after a
                 // submesh it reuses, the next one it makes is copied from the faces of earlier ones.
                 if (reused) {
-                    return Describe(scene_nodes_[node].element) + " binds materials to \"" + url.substr(0, 64) +
+                    return Describe(scene_nodes_[node].element) + " binds materials to \"" + Shown(url) +
                            "\" so that Assimp reads one of its submeshes from the faces of another";
                 }
                 ++meshes;
@@ -1485,15 +1543,14 @@ std::string ColladaChecker::CheckSceneWork()
 
 // CreateAnimation copies each key's values into the targeted transform step: `size` values into a
 // buffer of 16 and then into the step's 16 from the targeted element on.
-std::string ColladaChecker::CheckChannel(Element animation, const std::string& target, const std::string& times,
-                                         const std::string& values)
+std::string ColladaChecker::CheckChannel(Element animation, Text target, Text times, Text values)
 {
     const std::string where = "a channel of " + Describe(animation);
     const SourceSummary* value_summary = Summary(values);
     const SourceSummary* time_summary = Summary(times);
     for (const SourceSummary* summary : {value_summary, time_summary}) {
         if (summary != nullptr && !summary->names.empty()) {
-            return where + " reads the names of \"" + summary->names.substr(0, 64) + "\" as numbers";
+            return where + " reads the names of \"" + Shown(summary->names) + "\" as numbers";
         }
     }
     const std::uint64_t size = value_summary != nullptr ? value_summary->widest_item : 0;
@@ -1502,9 +1559,9 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
         // Assimp writes these into the first transform step of every node whose id the target contains,
         // whether the node has one or not.
         bool bare = node_without_transform_ || transformless_scenes_.size() > 64;
-        for (const std::string& id : transformless_scenes_) bare = bare || target.find(id) != std::string::npos;
+        for (const Text id : transformless_scenes_) bare = bare || target.find(id) != std::string::npos;
         if (bare) {
-            return where + " targets \"" + target.substr(0, 64) + "\" without a transform step, and a node has none";
+            return where + " targets \"" + Shown(target) + "\" without a transform step, and a node has none";
         }
         // The morph weights are read by the index of every key time.
         if (target.find("morph-weights") != std::string::npos && value_summary != nullptr && time_summary != nullptr &&
@@ -1516,12 +1573,12 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     }
     if (target.find('/', slash + 1) != std::string::npos) return {};  // Assimp ignores the channel
     std::size_t element = 0;
-    std::string step;
+    Text step;
     const std::size_t dot = target.find('.');
     if (dot != std::string::npos) {
         if (target.find('.', dot + 1) != std::string::npos) return {};
         step = target.substr(slash + 1, dot - slash - 1);
-        const std::string part = target.substr(dot + 1);
+        const Text part = target.substr(dot + 1);
         if (part == "ANGLE") element = 3;
         if (part == "Y") element = 1;
         if (part == "Z") element = 2;
@@ -1531,7 +1588,7 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     const std::size_t bracket = target.find('(');
     if (bracket != std::string::npos) {
         step = target.substr(slash + 1, bracket - slash - 1);
-        const std::string part = target.substr(bracket);
+        const Text part = target.substr(bracket);
         if (part.size() == 6 && part[0] == '(' && part[2] == ')' && part[3] == '(' && part[5] == ')' &&
             part[1] >= '0' && part[1] <= '3' && part[4] >= '0' && part[4] <= '3') {
             element = static_cast<std::size_t>(part[1] - '0') + 4 * static_cast<std::size_t>(part[4] - '0');
@@ -1539,7 +1596,7 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     }
     // A step Assimp does not find but whose name holds "morph-weights" is applied at index SIZE_MAX.
     if (step.find("morph-weights") != std::string::npos) {
-        return where + " targets \"" + target.substr(0, 64) + "\", which Assimp applies to no transform step";
+        return where + " targets \"" + Shown(target) + "\", which Assimp applies to no transform step";
     }
     if (size > 16 || element + size > 16) {
         return where + " writes " + std::to_string(size) + " values from element " + std::to_string(element) +
@@ -1551,7 +1608,7 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     return {};
 }
 
-const std::vector<double>* ColladaChecker::ArrayValues(const std::string& id)
+const std::vector<double>* ColladaChecker::ArrayValues(Text id)
 {
     const auto cached = parsed_arrays_.find(id);
     if (cached != parsed_arrays_.end()) return &cached->second;
@@ -1611,21 +1668,20 @@ std::size_t ColladaChecker::AddSceneNode(Element element, bool scene)
 void ColladaChecker::ReadSceneNodes(Element element, std::size_t index)
 {
     for (Element child = element.first_child(); child; child = child.next_sibling()) {
-        if (Is(child, "node")) {
+        const char* name = child.name();
+        if (IsNamed(name, "node")) {
             const std::size_t node = AddSceneNode(child, false);
             scene_nodes_[index].children.push_back(node);
             ReadSceneNodes(child, node);
             continue;
         }
         SceneNode& node = scene_nodes_[index];
-        for (const char* step : {"lookat", "matrix", "rotate", "scale", "skew", "translate"}) {
-            if (Is(child, step)) node.transformed = true;
-        }
-        if (Is(child, "instance_node")) {
+        if (IsTransformStep(name)) node.transformed = true;
+        if (IsNamed(name, "instance_node")) {
             // An url without '#' is skipped; "#" alone names the empty id or name.
             const char* url = child.attribute("url").as_string();
             if (url[0] == '#') node.instances.emplace_back(url + 1);
-        } else if (Is(child, "instance_geometry") || Is(child, "instance_controller")) {
+        } else if (IsNamed(name, "instance_geometry") || IsNamed(name, "instance_controller")) {
             node.geometry.push_back(child);
         }
     }
@@ -1636,7 +1692,7 @@ void ColladaChecker::ReadSceneNodes(Element element, std::size_t index)
 // in the library, else by name or id through the whole tree below the root (FindNode), once per copy.
 std::string ColladaChecker::CheckNodes(Element collada)
 {
-    std::unordered_map<std::string, std::size_t> library;
+    std::unordered_map<Text, std::size_t> library;
     bool rooted = false;
     for (Element part = collada.first_child(); part; part = part.next_sibling()) {
         if (Is(part, "library_visual_scenes")) {
@@ -1680,7 +1736,7 @@ std::string ColladaChecker::CheckNodes(Element collada)
     std::vector<std::uint64_t> lookups(scene_nodes_.size(), 0);  // nodes FindNode visits for one copy
     for (std::size_t node = 0; node < scene_nodes_.size(); ++node) {
         parts[node] = scene_nodes_[node].children;
-        for (const std::string& name : scene_nodes_[node].instances) {
+        for (const Text name : scene_nodes_[node].instances) {
             const auto listed = library.find(name);
             if (listed != library.end()) {
                 parts[node].push_back(listed->second);
@@ -1749,7 +1805,7 @@ std::string ColladaChecker::CheckNodes(Element collada)
         const SceneNode& self = scene_nodes_[node];
         if (!self.transformed && self.scene) transformless_scenes_.push_back(self.id);
         if (!self.transformed && !self.scene) node_without_transform_ = true;
-        const std::string& name = !self.id.empty() ? self.id : self.sid;
+        const Text name = !self.id.empty() ? self.id : self.sid;
         const auto found = name.empty() ? first_in_root_.end() : first_in_root_.find(name);
         AddWork(node_lookups_, copies_[node], found != first_in_root_.end() ? root_order_[found->second] : root_nodes_);
         if (found != first_in_root_.end()) {
