@@ -23,10 +23,135 @@
 namespace ai_utils {
 namespace {
 
-using Element = pugi::xml_node;
+// The document's nodes in document order, each with its name and the nodes below it, as pugixml links them:
+// read from the parser once, so that the check's walks and lookups by name make no call into its library.
+constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
+
+// Whether two names are the same: names are short, so an inline loop beats a call.
+bool SameName(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b) {
+        if (*a == '\0') return true;
+    }
+    return false;
+}
+
+struct TreeNode {
+    pugi::xml_node node;
+    const char* name;
+    std::uint32_t parent;
+    std::uint32_t next_sibling;
+    std::uint32_t end;         // one past the last node below it
+    std::uint32_t attributes;  // the first of its attributes; they end where the next node's begin
+    pugi::xml_node_type type;
+};
+
+struct TreeAttribute {
+    const char* name;
+    const char* value;
+    pugi::xml_attribute attribute;
+};
+
+struct Tree {
+    std::vector<TreeNode> nodes;
+    std::vector<TreeAttribute> attributes;
+};
+
+// An attribute of that tree, with the part of pugixml's xml_attribute that the check uses, which it answers
+// alike (a missing attribute is empty and reads as 0).
+class Attribute {
+public:
+    Attribute() = default;
+    explicit Attribute(const TreeAttribute* own) : own_(own) {}
+
+    explicit operator bool() const { return own_ != nullptr; }
+    const char* as_string() const { return own_ != nullptr ? own_->value : ""; }
+    int as_int() const { return own_ != nullptr ? own_->attribute.as_int() : 0; }
+    unsigned int as_uint() const { return own_ != nullptr ? own_->attribute.as_uint() : 0; }
+
+private:
+    const TreeAttribute* own_ = nullptr;
+};
+
+// A node of that tree, with the part of pugixml's xml_node that the check uses, which it answers alike
+// (a null node has no name, attributes, text or relatives).
+class Element {
+public:
+    Element() = default;
+    Element(const Tree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
+
+    explicit operator bool() const { return tree_ != nullptr; }
+    bool operator!() const { return tree_ == nullptr; }
+    bool operator==(Element other) const { return tree_ == other.tree_ && index_ == other.index_; }
+    bool operator!=(Element other) const { return !(*this == other); }
+
+    const char* name() const { return tree_ != nullptr ? Own().name : ""; }
+    pugi::xml_node_type type() const { return tree_ != nullptr ? Own().type : pugi::node_null; }
+    pugi::xml_text text() const { return Node().text(); }
+    const char* child_value() const { return Node().child_value(); }
+
+    Attribute attribute(const char* name) const
+    {
+        if (tree_ == nullptr) return Attribute();
+        const std::vector<TreeAttribute>& attributes = tree_->attributes;
+        const std::uint32_t end = index_ + 1 < tree_->nodes.size() ? tree_->nodes[index_ + 1].attributes
+                                                                  : static_cast<std::uint32_t>(attributes.size());
+        for (std::uint32_t index = Own().attributes; index < end; ++index) {
+            if (SameName(attributes[index].name, name)) return Attribute(&attributes[index]);
+        }
+        return Attribute();
+    }
+
+    Element parent() const { return At(tree_ != nullptr ? Own().parent : kNoNode); }
+    Element first_child() const { return At(tree_ != nullptr && Own().end > index_ + 1 ? index_ + 1 : kNoNode); }
+    Element next_sibling() const { return At(tree_ != nullptr ? Own().next_sibling : kNoNode); }
+
+    // The first child, or the next sibling, of the name.
+    Element child(const char* name) const
+    {
+        return Named(tree_ != nullptr && Own().end > index_ + 1 ? index_ + 1 : kNoNode, name);
+    }
+    Element next_sibling(const char* name) const { return Named(tree_ != nullptr ? Own().next_sibling : kNoNode, name); }
+
+    // The nodes below this one lie at [Index() + 1, End()).
+    std::uint32_t Index() const { return index_; }
+    std::uint32_t End() const { return tree_ != nullptr ? Own().end : 0; }
+    Element At(std::uint32_t index) const { return index != kNoNode ? Element(tree_, index) : Element(); }
+
+private:
+    const TreeNode& Own() const { return tree_->nodes[index_]; }
+    pugi::xml_node Node() const { return tree_ != nullptr ? Own().node : pugi::xml_node(); }
+    Element Named(std::uint32_t index, const char* name) const
+    {
+        for (; index != kNoNode; index = tree_->nodes[index].next_sibling) {
+            if (SameName(tree_->nodes[index].name, name)) return Element(tree_, index);
+        }
+        return {};
+    }
+
+    const Tree* tree_ = nullptr;
+    std::uint32_t index_ = 0;
+};
+
 // Names, ids and references: views of the document's own text, which outlives the check.
 using Text = std::string_view;
 constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
+
+// Equality of ids without a call to memcmp: ids are short.
+struct SameText {
+    bool operator()(Text a, Text b) const
+    {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+};
+
+// Tables by id. (Where a table is walked, its order is that of std::unordered_map with std::hash.)
+template <class Value>
+using ById = std::unordered_map<Text, Value, std::hash<Text>, SameText>;
 
 // Whether an element's name is `name`, a literal: compared inline up to its terminating NUL, which stops at
 // the first letter that differs and never reads past the end of the shorter name.
@@ -68,21 +193,15 @@ std::string Quote(const char* text)
     return "\"" + word + "\"";
 }
 
-// Visits the elements below `root` in document order, as Assimp's pre-order XmlNodeIterator lists them,
-// without recursion; stops when `visit` returns false.
+// Visits the elements below `root` in document order, as Assimp's pre-order XmlNodeIterator lists them;
+// stops when `visit` returns false.
 template <class Visit>
 void ForEachBelow(Element root, Visit&& visit)
 {
-    Element node = root.first_child();
-    while (node) {
+    const std::uint32_t end = root.End();
+    for (std::uint32_t index = root.Index() + 1; index < end; ++index) {
+        const Element node = root.At(index);
         if (node.type() == pugi::node_element && !visit(node)) return;
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != root && !node.next_sibling()) node = node.parent();
-        if (node == root) return;
-        node = node.next_sibling();
     }
 }
 
@@ -123,45 +242,81 @@ bool IsColour(const char* name)
            IsNamed(name, "reflective") || IsNamed(name, "transparent") || IsNamed(name, "bump");
 }
 
-// How deep the nodes below a document nest, and the element lying inside the most elements that Assimp
-// walks whole, with how many: one pass, which ends once a node lies deeper than the limit.
+// How deep the document's nodes nest, and the element lying inside the most elements that Assimp walks
+// whole, with how many.
 struct Nesting {
     bool too_deep = false;
+    bool too_large = false;  // more nodes or attributes than the tree's indices count
     std::size_t walks = 0;
-    Element most_walked;
+    std::uint32_t most_walked = kNoNode;
 };
 
-Nesting MeasureNesting(Element root, std::size_t depth_limit)
+// Reads the document into `tree` and measures its nesting on the way: one pass, which ends once a node lies
+// deeper than the limit.
+Nesting ReadTree(const pugi::xml_document& document, std::size_t depth_limit, Tree& tree)
 {
     Nesting nesting;
+    std::vector<TreeNode>& nodes = tree.nodes;
+    std::vector<TreeAttribute>& attributes = tree.attributes;
+    nodes.push_back({document, "", kNoNode, kNoNode, 0, 0, pugi::node_document});
+    // The nodes the walk is below, innermost last, each with the last of its children read so far; their
+    // count is the depth of the next node.
+    struct Open {
+        std::uint32_t index;
+        std::uint32_t last_child;
+    };
+    std::vector<Open> open = {{0, kNoNode}};
     std::vector<std::size_t> walker_depths;  // of the open ones, innermost last
-    std::size_t depth = 0;
-    Element node = root.first_child();
+    pugi::xml_node node = document.first_child();
     while (node) {
-        if (++depth > depth_limit) {
+        const std::size_t depth = open.size();
+        if (depth > depth_limit) {
             nesting.too_deep = true;
             return nesting;
         }
-        if (node.type() == pugi::node_element) {
+        if (nodes.size() >= kNoNode) {
+            nesting.too_large = true;
+            return nesting;
+        }
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        Open& parent = open.back();
+        if (parent.last_child != kNoNode) nodes[parent.last_child].next_sibling = index;
+        parent.last_child = index;
+        const char* name = node.name();
+        const pugi::xml_node_type type = node.type();
+        nodes.push_back({node, name, parent.index, kNoNode, index + 1, static_cast<std::uint32_t>(attributes.size()), type});
+        if (type == pugi::node_element || type == pugi::node_declaration) {
+            for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+                if (attributes.size() >= kNoNode) {
+                    nesting.too_large = true;
+                    return nesting;
+                }
+                attributes.push_back({attribute.name(), attribute.value(), attribute});
+            }
+        }
+        if (type == pugi::node_element) {
             while (!walker_depths.empty() && walker_depths.back() >= depth) walker_depths.pop_back();
             if (walker_depths.size() > nesting.walks) {
                 nesting.walks = walker_depths.size();
-                nesting.most_walked = node;
+                nesting.most_walked = index;
             }
-            if (WalksEverythingBelow(node.name())) walker_depths.push_back(depth);
+            if (WalksEverythingBelow(name)) walker_depths.push_back(depth);
         }
-        if (node.first_child()) {
-            node = node.first_child();
+        if (const pugi::xml_node child = node.first_child()) {
+            open.push_back({index, kNoNode});
+            node = child;
             continue;
         }
-        --depth;
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
+        pugi::xml_node next = node.next_sibling();
+        while (!next && open.size() > 1) {
+            const std::uint32_t closed = open.back().index;
+            open.pop_back();
+            nodes[closed].end = static_cast<std::uint32_t>(nodes.size());
+            next = nodes[closed].node.next_sibling();
         }
-        if (node == root) break;
-        node = node.next_sibling();
+        node = next;
     }
+    nodes[0].end = static_cast<std::uint32_t>(nodes.size());
     return nesting;
 }
 
@@ -539,7 +694,7 @@ struct Submesh {
 // resolved, across all the geometry's primitive lists).
 struct GeometryReading {
     std::vector<Input> per_vertex;
-    std::unordered_map<Text, bool> resolved;        // sources per-vertex inputs have resolved
+    ById<bool> resolved;        // sources per-vertex inputs have resolved
     Text redefined;                           // one of them defined again since
     Element with_positions;                          // a list whose corners have positions
     Element without_positions;                       // a list with corners but none
@@ -586,14 +741,14 @@ private:
 
     bool format_1_4_ = false;
     bool format_1_5_ = true;
-    std::unordered_map<Text, ArraySize> arrays_;
-    std::unordered_map<Text, Element> last_array_;
-    std::unordered_map<Text, std::vector<double>> parsed_arrays_;
-    std::unordered_map<Text, std::vector<Accessor>> accessors_;
-    std::unordered_map<Text, SourceSummary> summaries_;
-    std::unordered_map<Text, std::uint64_t> highest_position_;  // by geometry id
-    std::unordered_map<Text, std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
-    std::unordered_map<Text, std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
+    ById<ArraySize> arrays_;
+    ById<Element> last_array_;
+    ById<std::vector<double>> parsed_arrays_;
+    ById<std::vector<Accessor>> accessors_;
+    ById<SourceSummary> summaries_;
+    ById<std::uint64_t> highest_position_;  // by geometry id
+    ById<std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
+    ById<std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
     std::vector<SceneNode> scene_nodes_;
     std::size_t root_ = std::numeric_limits<std::size_t>::max();
@@ -601,14 +756,14 @@ private:
     std::vector<std::size_t> built_;         // the nodes in the order their meshes are first built
     std::vector<std::uint64_t> root_order_;  // pre-order position below the root, from 1
     std::uint64_t root_nodes_ = 0;
-    std::unordered_map<Text, std::size_t> first_in_root_;  // by name and id
+    ById<std::size_t> first_in_root_;  // by name and id
     std::uint64_t node_lookups_ = 0;  // nodes FindNode visits when CreateAnimation looks up every scene node
     std::uint64_t found_nodes_ = 0;   // scene nodes it finds
-    std::unordered_map<Text, std::uint64_t> found_copies_;  // scene nodes found, by the id found
+    ById<std::uint64_t> found_copies_;  // scene nodes found, by the id found
     bool node_without_transform_ = false;
     std::vector<Text> transformless_scenes_;
     std::vector<AnimationRecord> animations_;  // [0] holds the library's
-    std::unordered_map<Text, std::size_t> animation_ids_;
+    ById<std::size_t> animation_ids_;
     std::vector<ClipLibrary> clip_libraries_;
     std::uint64_t search_work_ = 0;
     std::uint64_t key_work_ = 0;
@@ -673,7 +828,7 @@ std::string ColladaChecker::CheckArray(Element array)
     std::size_t held = 0;
     std::string problem = names ? CountNames(array, held) : ReadReals(array, held, nullptr);
     if (!problem.empty()) return problem;
-    const pugi::xml_attribute count = array.attribute("count");
+    const Attribute count = array.attribute("count");
     if (!count && held > 0) return Describe(array) + " has no count";
     if (count && count.as_uint() != held) {
         return Describe(array) + " declares " + std::to_string(count.as_uint()) + " values but holds " +
@@ -699,15 +854,16 @@ void ColladaChecker::ReadSource(Element source)
         if (!element || !LocalReference(element.attribute("source").as_string(), accessor.array)) return true;
         accessor.count = static_cast<std::uint64_t>(static_cast<std::size_t>(element.attribute("count").as_int()));
         accessor.offset = element.attribute("offset").as_uint();
-        if (element.attribute("stride")) accessor.stride = element.attribute("stride").as_uint();
+        if (const Attribute stride = element.attribute("stride")) accessor.stride = stride.as_uint();
         std::uint64_t params = 0;
         ForEachBelow(element, [&](Element param) {
             if (!Is(param, "param")) return true;
-            const Text name = param.attribute("name").as_string();
-            if (param.attribute("name") && name.size() == 1 && std::strchr("XYZRGBASTPUV", name[0]) != nullptr) {
+            const Attribute name_attribute = param.attribute("name");
+            const Text name = name_attribute.as_string();
+            if (name_attribute && name.size() == 1 && std::strchr("XYZRGBASTPUV", name[0]) != nullptr) {
                 accessor.sub_offset = std::max(accessor.sub_offset, params);
             }
-            if (param.attribute("type")) accessor.size += std::strcmp(param.attribute("type").as_string(), "float4x4") == 0 ? 16 : 1;
+            if (const Attribute type = param.attribute("type")) accessor.size += IsNamed(type.as_string(), "float4x4") ? 16 : 1;
             ++params;
             return true;
         });
@@ -782,15 +938,14 @@ std::string ColladaChecker::CheckMeshes(Element collada)
 
 Input ReadInput(Element element)
 {
-    static const char* const kKept[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX",
-                                        "BINORMAL", "TEXBINORMAL", "TANGENT", "TEXTANGENT"};
     Input input;
     const char* semantic = element.attribute("semantic").as_string();
-    input.kept = std::any_of(std::begin(kKept), std::end(kKept),
-                             [semantic](const char* kept) { return std::strcmp(semantic, kept) == 0; });
-    input.vertex = std::strcmp(semantic, "VERTEX") == 0;
-    input.color = std::strcmp(semantic, "COLOR") == 0;
-    input.position = std::strcmp(semantic, "POSITION") == 0;
+    input.vertex = IsNamed(semantic, "VERTEX");
+    input.color = IsNamed(semantic, "COLOR");
+    input.position = IsNamed(semantic, "POSITION");
+    input.kept = input.vertex || input.color || input.position || IsNamed(semantic, "TEXCOORD") ||
+                 IsNamed(semantic, "NORMAL") || IsNamed(semantic, "BINORMAL") || IsNamed(semantic, "TEXBINORMAL") ||
+                 IsNamed(semantic, "TANGENT") || IsNamed(semantic, "TEXTANGENT");
     input.offset = element.attribute("offset").as_uint();
     if (!LocalReference(element.attribute("source").as_string(), input.source)) input.kept = false;
     return input;
@@ -866,6 +1021,55 @@ std::string ColladaChecker::CheckInputData(const Input& input, Element where, st
                " values per colour, more than the four Assimp holds";
     }
     return {};
+}
+
+// The indices of a <p>, each below the items of its offset's inputs (`limits`: offset and items, sorted by
+// offset, one entry per offset, each below `offsets`): their count in `held`, and `highest` raised to the
+// highest at the VERTEX offset.
+std::string ReadIndexList(Element list, Element primitives, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& limits,
+                          std::uint64_t offsets, std::uint64_t vertex_offset, std::uint64_t& held, std::uint64_t& highest)
+{
+    std::string problem;
+    const auto beyond = [&](std::uint64_t index, std::uint64_t items) {
+        problem = "<p> of " + Describe(primitives) + " names item " + std::to_string(index) + " of a source with " +
+                  std::to_string(items);
+        return false;
+    };
+    std::uint64_t count = 0;
+    std::uint64_t top = highest;
+    std::uint64_t at = 0;  // the index's offset, counted round instead of divided out
+    constexpr std::uint64_t kTable = 64;
+    if (offsets <= kTable) {
+        // Real files have a few offsets: their limits in a table, looked up once per index.
+        std::uint64_t limit_at[kTable];
+        std::fill(limit_at, limit_at + offsets, kHuge);
+        for (const auto& [offset, items] : limits) limit_at[offset] = items;
+        ReadWholeNumbers(Indices(list), problem, [&](std::uint64_t, std::uint64_t index) {
+            ++count;
+            if (index >= limit_at[at]) return beyond(index, limit_at[at]);
+            if (at == vertex_offset) top = std::max(top, index);
+            if (++at == offsets) at = 0;
+            return true;
+        });
+    } else {
+        std::size_t next_limit = 0;  // the next limit at or after the offset
+        ReadWholeNumbers(Indices(list), problem, [&](std::uint64_t, std::uint64_t index) {
+            ++count;
+            if (at == vertex_offset) top = std::max(top, index);
+            if (next_limit < limits.size() && limits[next_limit].first == at) {
+                const std::uint64_t items = limits[next_limit++].second;
+                if (index >= items) return beyond(index, items);
+            }
+            if (++at == offsets) {
+                at = 0;
+                next_limit = 0;
+            }
+            return true;
+        });
+    }
+    held = count;
+    highest = top;
+    return problem;
 }
 
 // ReadIndexData and ReadPrimitives, for one primitives element.
@@ -956,29 +1160,8 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
                          limits.end());
             std::uint64_t held = 0;
-            // The position's offset, counted round instead of divided out, and the next limit at or after it
-            // (every limit's offset is below `offsets`).
-            std::uint64_t offset = 0;
-            std::size_t next_limit = 0;
-            const bool read = ReadWholeNumbers(Indices(element), problem, [&](std::uint64_t, std::uint64_t index) {
-                ++held;
-                const std::uint64_t at = offset;
-                if (at == vertex_offset) highest_position = std::max(highest_position, index);
-                if (next_limit < limits.size() && limits[next_limit].first == at) {
-                    const std::uint64_t items = limits[next_limit++].second;
-                    if (index >= items) {
-                        problem = "<p> of " + Describe(primitives) + " names item " + std::to_string(index) +
-                                  " of a source with " + std::to_string(items);
-                        return false;
-                    }
-                }
-                if (++offset == offsets) {
-                    offset = 0;
-                    next_limit = 0;
-                }
-                return true;
-            });
-            if (!read) return false;
+            problem = ReadIndexList(element, primitives, limits, offsets, vertex_offset, held, highest_position);
+            if (!problem.empty()) return false;
             // The corners this list gives its faces, and the positions each corner gets.
             const std::uint64_t vertices = held / offsets;
             std::uint64_t made = vertices;
@@ -1033,7 +1216,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
 
 std::string ColladaChecker::CheckControllers(Element collada)
 {
-    std::unordered_map<Text, std::size_t> by_id;
+    ById<std::size_t> by_id;
     std::vector<Controller> controllers;
     for (Element library = collada.child("library_controllers"); library;
          library = library.next_sibling("library_controllers")) {
@@ -1250,7 +1433,7 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
         Text times, values, target;
     };
     std::vector<Sampler> samplers;
-    std::unordered_map<Text, std::size_t> sampler_index;
+    ById<std::size_t> sampler_index;
     for (Element child = animation.first_child(); child; child = child.next_sibling()) {
         if (Is(child, "animation")) {
             join();
@@ -1292,7 +1475,7 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
 // channels of their parent.
 void ColladaChecker::CombineAnimations(std::size_t parent)
 {
-    std::unordered_map<Text, bool> targets;
+    ById<bool> targets;
     bool different = true;
     for (std::size_t part : animations_[parent].parts) {
         CombineAnimations(part);
@@ -1311,7 +1494,7 @@ void ColladaChecker::AddAnimationWork(const std::vector<ChannelRecord>& channels
 {
     AddWork(search_work_, 1, node_lookups_);
     AddWork(search_work_, kChannelMatchCost * found_nodes_, channels.size());
-    std::unordered_map<Text, std::uint64_t> keys_by_node;
+    ById<std::uint64_t> keys_by_node;
     std::uint64_t keys_anywhere = 0;  // of channels without a transform step, which match nodes by part of their id
     for (const ChannelRecord& channel : channels) {
         const std::size_t slash = channel.target.find('/');
@@ -1344,9 +1527,9 @@ void ColladaChecker::CollectChannels(std::size_t animation, std::vector<ChannelR
 // with ".jpg" added, where a name of 1,020 bytes or more leaves Assimp an empty path it aborts on.
 std::string ColladaChecker::CheckEffects(Element collada)
 {
-    std::unordered_map<Text, bool> images;
-    std::unordered_map<Text, Element> effects;
-    std::unordered_map<Text, bool> used;
+    ById<bool> images;
+    ById<Element> effects;
+    ById<bool> used;
     for (Element part = collada.first_child(); part; part = part.next_sibling()) {
         if (Is(part, "library_images")) {
             for (Element image = part.child("image"); image; image = image.next_sibling("image")) {
@@ -1367,7 +1550,7 @@ std::string ColladaChecker::CheckEffects(Element collada)
     }
     for (const auto& [id, effect] : effects) {
         if (used.count(id) == 0) continue;
-        std::unordered_map<Text, Text> params;
+        ById<Text> params;
         std::vector<const char*> textures;
         for (Element profile = effect.child("profile_COMMON"); profile; profile = profile.next_sibling("profile_COMMON")) {
             ForEachBelow(profile, [&](Element element) {
@@ -1434,7 +1617,7 @@ std::string ColladaChecker::CheckSceneWork()
             return std::hash<std::uint64_t>()(key.url * 0x9E3779B97F4A7C15ull ^ key.submesh * 0xC2B2AE3D27D4EB4Full ^ key.material);
         }
     };
-    std::unordered_map<Text, std::uint64_t> numbers;
+    ById<std::uint64_t> numbers;
     const auto number = [&](Text name) { return numbers.emplace(name, numbers.size()).first->second; };
     std::unordered_map<MeshKey, bool, MeshKeyHash> made;
     std::uint64_t copied = 0;
@@ -1692,7 +1875,7 @@ void ColladaChecker::ReadSceneNodes(Element element, std::size_t index)
 // in the library, else by name or id through the whole tree below the root (FindNode), once per copy.
 std::string ColladaChecker::CheckNodes(Element collada)
 {
-    std::unordered_map<Text, std::size_t> library;
+    ById<std::size_t> library;
     bool rooted = false;
     for (Element part = collada.first_child(); part; part = part.next_sibling()) {
         if (Is(part, "library_visual_scenes")) {
@@ -1835,18 +2018,21 @@ std::string CheckCollada(const MappedFile& file)
         pugi::status_ok) {
         return {};  // Assimp refuses it
     }
-    const Element collada = document.child("COLLADA");
-    if (!collada) return {};
-    const Nesting nesting = MeasureNesting(document, MAX_COLLADA_NESTING);
+    if (!document.child("COLLADA")) return {};
+    Tree tree;
+    const Nesting nesting = ReadTree(document, MAX_COLLADA_NESTING, tree);
     if (nesting.too_deep) {
         return "its elements nest deeper than " + std::to_string(MAX_COLLADA_NESTING) + " levels";
     }
+    if (nesting.too_large) return "it does not fit in memory";
+    const Element root(&tree, 0);
     // Nested whole-subtree walks cost Assimp (and this check) the elements times the walks above each: real
     // files have a few (a param in an accessor in a source in a mesh); chains of them are refused.
     if (nesting.walks > MAX_COLLADA_NESTED_WALKS) {
-        return Describe(nesting.most_walked) + " lies inside " + std::to_string(nesting.walks) +
+        return Describe(root.At(nesting.most_walked)) + " lies inside " + std::to_string(nesting.walks) +
                " elements that Assimp reads through whole, more than " + std::to_string(MAX_COLLADA_NESTED_WALKS);
     }
+    const Element collada = root.child("COLLADA");
     return ColladaChecker().Check(collada);
 }
 
