@@ -336,6 +336,47 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Whole numbers are read eight bytes at a time, which spares a branch per digit. The texts lie in the document's
+// copy of the file, which is padded (WritableCopy::PADDING): a load that starts at a digit stays inside it.
+constexpr bool kWordDigits = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// The eight bytes at `c` less '0' each: each of a run of digits from the first on becomes its value.
+std::uint64_t DigitWord(const char* c)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, c, sizeof word);
+    return word - 0x3030303030303030;
+}
+
+// How many of the eight bytes of a DigitWord are digits before the first that is not. A byte below '0'
+// borrows from the bytes after it and a byte above '9' may carry into them, which changes none before it.
+unsigned LeadingDigits(std::uint64_t digits)
+{
+    const std::uint64_t others = (digits | (digits + 0x7676767676767676)) & 0x8080808080808080;
+    return others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+}
+
+// The value of the digits at `c` (wrapping beyond 19 of them), and `c` moved past them.
+inline std::uint64_t ReadDigits(const char*& c)
+{
+    std::uint64_t value = 0;
+    if constexpr (kWordDigits) {
+        if (IsDigit(*c)) {
+            std::uint64_t digits = DigitWord(c);
+            const unsigned run = LeadingDigits(digits);
+            // The run's digits moved to the top bytes, below them zeros, then summed in pairs, fours and eights.
+            digits <<= 8 * (8 - run);
+            digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+            digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+            value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+            c += run;
+            if (run < 8) return value;
+        }
+    }
+    for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+    return value;
+}
+
 // What ai_trim trims (std::isspace in the C locale): space, tab, line feed, vertical tab, form feed, return.
 bool IsTrimSpace(char c)
 {
@@ -560,8 +601,7 @@ bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& tak
         if (negative || *c == '+') ++c;
         // Up to 19 digits cannot overflow; more are beyond every limit.
         const char* digits = c;
-        std::uint64_t value = 0;
-        for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        std::uint64_t value = ReadDigits(c);
         if (c - digits > 19) value = kHuge;
         if (value > form.most) {
             problem = Where(form) + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
@@ -585,6 +625,7 @@ bool LocalReference(const char* url, Text& id)
 struct ArraySize {
     std::uint64_t floats = kHuge;  // fewest numbers any definition gives (0 for names)
     std::uint64_t names = kHuge;   // fewest names any definition gives (0 for numbers)
+    bool defined = false;          // false where only accessors name it
 };
 
 // An accessor as ReadAccessor stores it.
@@ -595,6 +636,7 @@ struct Accessor {
     std::uint64_t size = 0;        // values per item its params' types promise (float4x4: 16)
     std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
     Text array;
+    const ArraySize* data = nullptr;  // the array's entry, which stays where it is while more are added
 };
 
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
@@ -702,6 +744,13 @@ struct GeometryReading {
     std::vector<Submesh> submeshes;
 };
 
+// What Assimp keeps of the geometries of an id: the highest position index any of them uses, and the
+// submeshes of the first.
+struct GeometryRecord {
+    std::uint64_t highest_position = 0;
+    std::vector<Submesh> submeshes;
+};
+
 class ColladaChecker {
 public:
     std::string Check(Element collada);
@@ -745,9 +794,9 @@ private:
     ById<Element> last_array_;
     ById<std::vector<double>> parsed_arrays_;
     ById<std::vector<Accessor>> accessors_;
+    std::vector<Accessor> all_accessors_;  // in the order they were read
     ById<SourceSummary> summaries_;
-    ById<std::uint64_t> highest_position_;  // by geometry id
-    ById<std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
+    ById<GeometryRecord> geometries_;
     ById<std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
     std::vector<SceneNode> scene_nodes_;
@@ -776,9 +825,8 @@ std::string ColladaChecker::ForEachDefinition(Text source, Visit&& visit) const
     const auto found = accessors_.find(source);
     if (found == accessors_.end()) return {};
     for (const Accessor& accessor : found->second) {
-        const auto array = arrays_.find(accessor.array);
-        if (array == arrays_.end()) continue;
-        if (std::string problem = visit(accessor, array->second); !problem.empty()) return problem;
+        if (!accessor.data->defined) continue;
+        if (std::string problem = visit(accessor, *accessor.data); !problem.empty()) return problem;
     }
     return {};
 }
@@ -838,6 +886,7 @@ std::string ColladaChecker::CheckArray(Element array)
     ArraySize& size = arrays_[id];
     size.floats = std::min<std::uint64_t>(size.floats, names ? 0 : held);
     size.names = std::min<std::uint64_t>(size.names, names ? held : 0);
+    size.defined = true;
     last_array_[id] = array;
     return {};
 }
@@ -867,7 +916,9 @@ void ColladaChecker::ReadSource(Element source)
             ++params;
             return true;
         });
+        accessor.data = &arrays_[accessor.array];
         accessors_[id].push_back(accessor);
+        all_accessors_.push_back(accessor);
         return true;
     });
 }
@@ -876,15 +927,19 @@ void ColladaChecker::ReadSource(Element source)
 // every item below the count, the animation reader its size in values (ReadFloat asserts).
 std::string ColladaChecker::CheckAccessors()
 {
+    const auto values = [](const Accessor& accessor) { return std::max(accessor.data->floats, accessor.data->names); };
+    const auto fits = [&](const Accessor& accessor) {
+        if (!accessor.data->defined) return true;  // Assimp gives up on a missing array itself
+        const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
+        return Fits(accessor, accessor.count, width, values(accessor));
+    };
+    // All in the order they were read; where one does not fit, the first in the table's order is named.
+    if (std::all_of(all_accessors_.begin(), all_accessors_.end(), fits)) return {};
     for (const auto& [id, definitions] : accessors_) {
         for (const Accessor& accessor : definitions) {
-            const auto array = arrays_.find(accessor.array);
-            if (array == arrays_.end()) continue;  // Assimp gives up on a missing array itself
-            const std::uint64_t values = std::max(array->second.floats, array->second.names);
-            const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
-            if (!Fits(accessor, accessor.count, width, values)) {
+            if (!fits(accessor)) {
                 return "the accessor of <source> \"" + Shown(id) + "\" reaches beyond the " +
-                       std::to_string(values) + " values of its array";
+                       std::to_string(values(accessor)) + " values of its array";
             }
         }
     }
@@ -927,10 +982,10 @@ std::string ColladaChecker::CheckMeshes(Element collada)
             GeometryReading reading;
             std::string problem = CheckGeometry(geometry, reading);
             if (!problem.empty()) return problem;
-            std::uint64_t& highest = highest_position_[id];
-            highest = std::max(highest, reading.highest_position);
+            const auto [record, first] = geometries_.try_emplace(id);
+            record->second.highest_position = std::max(record->second.highest_position, reading.highest_position);
             // Assimp reads only the first geometry of an id.
-            submeshes_.emplace(id, std::move(reading.submeshes));
+            if (first) record->second.submeshes = std::move(reading.submeshes);
         }
     }
     return {};
@@ -995,11 +1050,10 @@ const SourceSummary* ColladaChecker::Summary(Text id)
         summary.fewest_items = std::min(summary.fewest_items, accessor.count);
         summary.most_items = std::max(summary.most_items, std::min(accessor.count, kHuge));
         summary.widest_item = std::max(summary.widest_item, accessor.size);
-        const auto array = arrays_.find(accessor.array);
-        if (array == arrays_.end()) continue;
-        summary.fewest_floats = std::min(summary.fewest_floats, array->second.floats);
-        summary.most_floats = std::max(summary.most_floats, array->second.floats);
-        if (array->second.floats == 0 && accessor.count > 0) summary.names = accessor.array;
+        if (!accessor.data->defined) continue;
+        summary.fewest_floats = std::min(summary.fewest_floats, accessor.data->floats);
+        summary.most_floats = std::max(summary.most_floats, accessor.data->floats);
+        if (accessor.data->floats == 0 && accessor.count > 0) summary.names = accessor.array;
     }
     return &summary;
 }
@@ -1337,11 +1391,11 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     if (controller.morph || !weights.element) return {};
     const std::string where = "<vertex_weights> of " + Describe(controller.element);
     // Without a count (or with one below 1) there are no weight lists at all, and any position is beyond.
-    const auto mesh = highest_position_.find(controller.mesh_id);
-    if (mesh != highest_position_.end() &&
-        (weights.count <= 0 || mesh->second >= static_cast<std::uint64_t>(weights.count))) {
+    const auto mesh = geometries_.find(controller.mesh_id);
+    if (mesh != geometries_.end() &&
+        (weights.count <= 0 || mesh->second.highest_position >= static_cast<std::uint64_t>(weights.count))) {
         return where + " has " + std::to_string(std::max<std::int64_t>(weights.count, 0)) + " vertices but its mesh uses position " +
-               std::to_string(mesh->second);
+               std::to_string(mesh->second.highest_position);
     }
     std::uint64_t joints = kHuge;
     std::string problem = ForEachDefinition(controller.joint_source, [&](const Accessor& accessor, const ArraySize& array) {
@@ -1637,20 +1691,21 @@ std::string ColladaChecker::CheckSceneWork()
             Text mesh = url;
             std::uint64_t joints = 0;
             const auto controller = controller_meshes_.find(url);
-            if (submeshes_.count(url) == 0 && controller != controller_meshes_.end()) {
+            if (geometries_.count(url) == 0 && controller != controller_meshes_.end()) {
                 mesh = controller->second.first;
                 joints = controller->second.second;
             }
-            const auto submeshes = submeshes_.find(mesh);
-            if (submeshes == submeshes_.end()) continue;
+            const auto geometry = geometries_.find(mesh);
+            if (geometry == geometries_.end()) continue;
+            const std::vector<Submesh>& submeshes = geometry->second.submeshes;
             // BuildMeshesForNode looks every submesh up once per copy of the node.
-            AddWork(search_work_, copies_[node], submeshes->second.size());
+            AddWork(search_work_, copies_[node], submeshes.size());
             if (search_work_ > MAX_COLLADA_SEARCH_WORK) break;
             const std::uint64_t url_number = number(url);
             const std::uint64_t unbound = materials.empty() ? number("") : materials.begin()->second;
             bool reused = false;
-            for (std::size_t index = 0; index < submeshes->second.size(); ++index) {
-                const Submesh& submesh = submeshes->second[index];
+            for (std::size_t index = 0; index < submeshes.size(); ++index) {
+                const Submesh& submesh = submeshes[index];
                 if (submesh.corners == 0) continue;
                 const auto bound = materials.find(submesh.material);
                 const std::uint64_t material = bound != materials.end() ? bound->second : unbound;
@@ -2005,14 +2060,12 @@ std::string ColladaChecker::CheckNodes(Element collada)
 std::string CheckCollada(const MappedFile& file)
 {
     // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full (what load_string
-    // does; pugixml needs no NUL after them).
-    const void* nul = file.Size() > 0 ? std::memchr(file.Data(), '\0', file.Size()) : nullptr;
-    const std::size_t length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - file.Data())
-                                              : file.Size();
-    // Parsed in place on a copy of our own in huge pages: pugixml's copy of a large file meets a page fault
-    // per 4 KiB, which cost several times the parse. The document's texts lie in that copy, which outlives it.
-    const WritableCopy copy(file, length);
-    if (length > 0 && copy.Data() == nullptr) return "it does not fit in memory";
+    // does; pugixml needs no NUL after them). Parsed in place on a copy of our own in huge pages: pugixml's
+    // copy of a large file meets a page fault per 4 KiB, which cost several times the parse. The document's
+    // texts lie in that copy, which outlives it.
+    const WritableCopy copy(file);
+    if (copy.Data() == nullptr && file.Size() > 0 && file.Data()[0] != '\0') return "it does not fit in memory";
+    const std::size_t length = copy.Size();
     pugi::xml_document document;
     if (document.load_buffer_inplace(copy.Data(), length, pugi::parse_full, pugi::encoding_utf8).status !=
         pugi::status_ok) {
