@@ -66,10 +66,32 @@ public:
 
     explicit operator bool() const { return own_ != nullptr; }
     const char* as_string() const { return own_ != nullptr ? own_->value : ""; }
-    int as_int() const { return own_ != nullptr ? own_->attribute.as_int() : 0; }
-    unsigned int as_uint() const { return own_ != nullptr ? own_->attribute.as_uint() : 0; }
+    int as_int() const
+    {
+        unsigned int value = 0;
+        if (own_ == nullptr || Plain(value)) return static_cast<int>(value);
+        return own_->attribute.as_int();
+    }
+    unsigned int as_uint() const
+    {
+        unsigned int value = 0;
+        if (own_ == nullptr || Plain(value)) return value;
+        return own_->attribute.as_uint();
+    }
 
 private:
+    // A value of nothing but one to nine digits, as nearly all are, which every reading gives as it stands;
+    // pugixml reads the others.
+    bool Plain(unsigned int& value) const
+    {
+        const char* text = own_->value;
+        std::size_t digits = 0;
+        for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+            value = value * 10 + static_cast<unsigned int>(text[digits] - '0');
+        }
+        return digits > 0 && text[digits] == '\0';
+    }
+
     const TreeAttribute* own_ = nullptr;
 };
 
@@ -253,11 +275,16 @@ struct Nesting {
 
 // Reads the document into `tree` and measures its nesting on the way: one pass, which ends once a node lies
 // deeper than the limit.
-Nesting ReadTree(const pugi::xml_document& document, std::size_t depth_limit, Tree& tree)
+Nesting ReadTree(const pugi::xml_document& document, std::size_t length, std::size_t depth_limit, Tree& tree)
 {
     Nesting nesting;
     std::vector<TreeNode>& nodes = tree.nodes;
     std::vector<TreeAttribute>& attributes = tree.attributes;
+    // Room for what files of many small parts hold (a node and an attribute per 150 bytes or so), so that the
+    // tables are seldom moved while they grow; what is not used is never touched.
+    const std::size_t expected = std::min<std::size_t>(length / 128, std::size_t{1} << 22);
+    nodes.reserve(expected);
+    attributes.reserve(expected);
     nodes.push_back({document, "", kNoNode, kNoNode, 0, 0, pugi::node_document});
     // The nodes the walk is below, innermost last, each with the last of its children read so far; their
     // count is the depth of the next node.
@@ -2073,7 +2100,7 @@ std::string CheckCollada(const MappedFile& file)
     }
     if (!document.child("COLLADA")) return {};
     Tree tree;
-    const Nesting nesting = ReadTree(document, MAX_COLLADA_NESTING, tree);
+    const Nesting nesting = ReadTree(document, length, MAX_COLLADA_NESTING, tree);
     if (nesting.too_deep) {
         return "its elements nest deeper than " + std::to_string(MAX_COLLADA_NESTING) + " levels";
     }
