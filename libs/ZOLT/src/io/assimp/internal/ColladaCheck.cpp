@@ -39,6 +39,7 @@ bool SameName(const char* a, const char* b)
 struct TreeNode {
     pugi::xml_node node;
     const char* name;
+    const char* value;  // of text, else null
     std::uint32_t parent;
     std::uint32_t next_sibling;
     std::uint32_t end;         // one past the last node below it
@@ -109,7 +110,21 @@ public:
 
     const char* name() const { return tree_ != nullptr ? Own().name : ""; }
     pugi::xml_node_type type() const { return tree_ != nullptr ? Own().type : pugi::node_null; }
-    pugi::xml_text text() const { return Node().text(); }
+    // The node's text: its own for text, else that of its first child that is text (as pugixml's text()).
+    struct ElementText {
+        const char* value;
+        const char* as_string() const { return value; }
+    };
+    ElementText text() const
+    {
+        if (tree_ == nullptr) return {""};
+        if (Own().value != nullptr) return {Own().value};
+        for (std::uint32_t index = Own().end > index_ + 1 ? index_ + 1 : kNoNode; index != kNoNode;
+             index = tree_->nodes[index].next_sibling) {
+            if (tree_->nodes[index].value != nullptr) return {tree_->nodes[index].value};
+        }
+        return {""};
+    }
     const char* child_value() const { return Node().child_value(); }
 
     Attribute attribute(const char* name) const
@@ -285,7 +300,7 @@ Nesting ReadTree(const pugi::xml_document& document, std::size_t length, std::si
     const std::size_t expected = std::min<std::size_t>(length / 128, std::size_t{1} << 22);
     nodes.reserve(expected);
     attributes.reserve(expected);
-    nodes.push_back({document, "", kNoNode, kNoNode, 0, 0, pugi::node_document});
+    nodes.push_back({document, "", nullptr, kNoNode, kNoNode, 0, 0, pugi::node_document});
     // The nodes the walk is below, innermost last, each with the last of its children read so far; their
     // count is the depth of the next node.
     struct Open {
@@ -311,7 +326,9 @@ Nesting ReadTree(const pugi::xml_document& document, std::size_t length, std::si
         parent.last_child = index;
         const char* name = node.name();
         const pugi::xml_node_type type = node.type();
-        nodes.push_back({node, name, parent.index, kNoNode, index + 1, static_cast<std::uint32_t>(attributes.size()), type});
+        const bool text = type == pugi::node_pcdata || type == pugi::node_cdata;
+        nodes.push_back({node, name, text ? node.value() : nullptr, parent.index, kNoNode, index + 1,
+                         static_cast<std::uint32_t>(attributes.size()), type});
         if (type == pugi::node_element || type == pugi::node_declaration) {
             for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
                 if (attributes.size() >= kNoNode) {
@@ -557,10 +574,12 @@ std::string ReadReals(Element array, std::size_t& count, std::vector<double>* va
     while (true) {
         // Nearly every entry is a number of the common form followed by spaces; only others are read whole.
         if (values == nullptr) {
+            std::size_t plain = 0;
             while (SkipPlainReal(c)) {
-                ++count;
+                ++plain;
                 SkipReaderSpace(c);
             }
+            count += plain;
         }
         if (AtTrimmedEnd(c)) return {};
         const char* start = c;
@@ -653,6 +672,7 @@ struct ArraySize {
     std::uint64_t floats = kHuge;  // fewest numbers any definition gives (0 for names)
     std::uint64_t names = kHuge;   // fewest names any definition gives (0 for numbers)
     bool defined = false;          // false where only accessors name it
+    Element last;                  // the last definition
 };
 
 // An accessor as ReadAccessor stores it.
@@ -818,7 +838,6 @@ private:
     bool format_1_4_ = false;
     bool format_1_5_ = true;
     ById<ArraySize> arrays_;
-    ById<Element> last_array_;
     ById<std::vector<double>> parsed_arrays_;
     ById<std::vector<Accessor>> accessors_;
     std::vector<Accessor> all_accessors_;  // in the order they were read
@@ -914,7 +933,7 @@ std::string ColladaChecker::CheckArray(Element array)
     size.floats = std::min<std::uint64_t>(size.floats, names ? 0 : held);
     size.names = std::min<std::uint64_t>(size.names, names ? held : 0);
     size.defined = true;
-    last_array_[id] = array;
+    size.last = array;
     return {};
 }
 
@@ -1877,11 +1896,11 @@ const std::vector<double>* ColladaChecker::ArrayValues(Text id)
 {
     const auto cached = parsed_arrays_.find(id);
     if (cached != parsed_arrays_.end()) return &cached->second;
-    const auto element = last_array_.find(id);
-    if (element == last_array_.end() || !Is(element->second, "float_array")) return nullptr;
+    const auto array = arrays_.find(id);
+    if (array == arrays_.end() || !array->second.defined || !Is(array->second.last, "float_array")) return nullptr;
     std::vector<double>& values = parsed_arrays_[id];
     std::size_t count = 0;
-    ReadReals(element->second, count, &values);
+    ReadReals(array->second.last, count, &values);
     return &values;
 }
 
