@@ -684,6 +684,41 @@ struct Accessor {
     std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
     Text array;
     const ArraySize* data = nullptr;  // the array's entry, which stays where it is while more are added
+    std::uint32_t next = kNoNode;     // the next accessor of the same source
+};
+
+// The accessors of one source, in the order they were read: the first and the last of a list linked
+// through all accessors.
+struct AccessorIds {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+class AccessorList {
+public:
+    AccessorList(const std::vector<Accessor>& all, AccessorIds ids) : all_(&all), first_(ids.first) {}
+
+    class Iterator {
+    public:
+        Iterator(const std::vector<Accessor>* all, std::uint32_t index) : all_(all), index_(index) {}
+        const Accessor& operator*() const { return (*all_)[index_]; }
+        Iterator& operator++()
+        {
+            index_ = (*all_)[index_].next;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+    private:
+        const std::vector<Accessor>* all_;
+        std::uint32_t index_;
+    };
+    Iterator begin() const { return {all_, first_}; }
+    Iterator end() const { return {all_, kNoNode}; }
+
+private:
+    const std::vector<Accessor>* all_;
+    std::uint32_t first_;
 };
 
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
@@ -839,7 +874,7 @@ private:
     bool format_1_5_ = true;
     ById<ArraySize> arrays_;
     ById<std::vector<double>> parsed_arrays_;
-    ById<std::vector<Accessor>> accessors_;
+    ById<AccessorIds> accessors_;          // by source id
     std::vector<Accessor> all_accessors_;  // in the order they were read
     ById<SourceSummary> summaries_;
     ById<GeometryRecord> geometries_;
@@ -870,7 +905,7 @@ std::string ColladaChecker::ForEachDefinition(Text source, Visit&& visit) const
 {
     const auto found = accessors_.find(source);
     if (found == accessors_.end()) return {};
-    for (const Accessor& accessor : found->second) {
+    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
         if (!accessor.data->defined) continue;
         if (std::string problem = visit(accessor, *accessor.data); !problem.empty()) return problem;
     }
@@ -963,8 +998,13 @@ void ColladaChecker::ReadSource(Element source)
             return true;
         });
         accessor.data = &arrays_[accessor.array];
-        accessors_[id].push_back(accessor);
+        const auto index = static_cast<std::uint32_t>(all_accessors_.size());
         all_accessors_.push_back(accessor);
+        const auto [ids, first] = accessors_.try_emplace(id, AccessorIds{index, index});
+        if (!first) {
+            all_accessors_[ids->second.last].next = index;
+            ids->second.last = index;
+        }
         return true;
     });
 }
@@ -982,7 +1022,7 @@ std::string ColladaChecker::CheckAccessors()
     // All in the order they were read; where one does not fit, the first in the table's order is named.
     if (std::all_of(all_accessors_.begin(), all_accessors_.end(), fits)) return {};
     for (const auto& [id, definitions] : accessors_) {
-        for (const Accessor& accessor : definitions) {
+        for (const Accessor& accessor : AccessorList(all_accessors_, definitions)) {
             if (!fits(accessor)) {
                 return "the accessor of <source> \"" + Shown(id) + "\" reaches beyond the " +
                        std::to_string(values(accessor)) + " values of its array";
@@ -1092,7 +1132,7 @@ const SourceSummary* ColladaChecker::Summary(Text id)
     const auto found = accessors_.find(id);
     if (found == accessors_.end()) return nullptr;  // Assimp gives up on a missing source itself
     SourceSummary& summary = summaries_[id];
-    for (const Accessor& accessor : found->second) {
+    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
         summary.fewest_items = std::min(summary.fewest_items, accessor.count);
         summary.most_items = std::max(summary.most_items, std::min(accessor.count, kHuge));
         summary.widest_item = std::max(summary.widest_item, accessor.size);
@@ -1887,7 +1927,8 @@ std::string ColladaChecker::CheckChannel(Element animation, Text target, Text ti
                " of a transform step of 16";
     }
     if (element == 3 && value_summary != nullptr && time_summary != nullptr) {
-        return CheckAngleKeys(animation, accessors_[times].front(), accessors_[values].front());
+        // Both summaries are there: both sources have accessors.
+        return CheckAngleKeys(animation, all_accessors_[accessors_.at(times).first], all_accessors_[accessors_.at(values).first]);
     }
     return {};
 }
