@@ -380,46 +380,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Whole numbers are read eight bytes at a time, which spares a branch per digit. The texts lie in the document's
-// copy of the file, which is padded (WritableCopy::PADDING): a load that starts at a digit stays inside it.
-constexpr bool kWordDigits = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-// The eight bytes at `c` less '0' each: each of a run of digits from the first on becomes its value.
-std::uint64_t DigitWord(const char* c)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, c, sizeof word);
-    return word - 0x3030303030303030;
-}
-
-// How many of the eight bytes of a DigitWord are digits before the first that is not. A byte below '0'
-// borrows from the bytes after it and a byte above '9' may carry into them, which changes none before it.
-unsigned LeadingDigits(std::uint64_t digits)
-{
-    const std::uint64_t others = (digits | (digits + 0x7676767676767676)) & 0x8080808080808080;
-    return others == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(others)) / 8;
-}
-
-// The value of the digits at `c` (wrapping beyond 19 of them), and `c` moved past them.
-inline std::uint64_t ReadDigits(const char*& c)
-{
-    std::uint64_t value = 0;
-    if constexpr (kWordDigits) {
-        if (IsDigit(*c)) {
-            std::uint64_t digits = DigitWord(c);
-            const unsigned run = LeadingDigits(digits);
-            // The run's digits moved to the top bytes, below them zeros, then summed in pairs, fours and eights.
-            digits <<= 8 * (8 - run);
-            digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-            digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-            value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-            c += run;
-            if (run < 8) return value;
-        }
-    }
-    for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
-    return value;
-}
 
 // What ai_trim trims (std::isspace in the C locale): space, tab, line feed, vertical tab, form feed, return.
 bool IsTrimSpace(char c)
@@ -647,7 +607,8 @@ bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& tak
         if (negative || *c == '+') ++c;
         // Up to 19 digits cannot overflow; more are beyond every limit.
         const char* digits = c;
-        std::uint64_t value = ReadDigits(c);
+        std::uint64_t value = 0;
+        for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
         if (c - digits > 19) value = kHuge;
         if (value > form.most) {
             problem = Where(form) + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";

@@ -63,16 +63,13 @@ WritableCopy::WritableCopy(const MappedFile& file)
     if (size == 0) return;
     constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
     if (size < HUGE_PAGE) {
-        heap_.reset(new (std::nothrow) char[size + PADDING]);
+        heap_.reset(new (std::nothrow) char[size]);
         data_ = heap_.get();
-        if (data_ == nullptr) return;
-        std::memset(data_ + size, 0, PADDING);
-        size_ = CopyText(data_, file.Data(), size);
+        if (data_ != nullptr) size_ = CopyText(data_, file.Data(), size);
         return;
     }
-    // Huge pages must start on their own alignment: map one more to find that start inside the mapping. The
-    // padding lies in the rounded part, which the mapping gives as zeros.
-    const std::size_t rounded = (size + PADDING + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    // Huge pages must start on their own alignment: map one more to find that start inside the mapping.
+    const std::size_t rounded = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
     mapped_ = rounded + HUGE_PAGE;
     mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping_ == MAP_FAILED) {

@@ -32,12 +32,9 @@ private:
 // is in the cache, so that the file's bytes are read once. A large file's copy is asked for in huge pages:
 // fresh memory then meets a few page faults instead of one per 4 KiB page (which cost more than the parse
 // that follows); small pages serve where none are free. A small file's copy lies on the heap, which mostly
-// has the memory at hand. PADDING zero bytes follow the copy, so that readers may load a text's bytes
-// several at a time up to its end.
+// has the memory at hand.
 class WritableCopy {
 public:
-    static constexpr std::size_t PADDING = 16;
-
     explicit WritableCopy(const MappedFile& file);
     WritableCopy(const WritableCopy&) = delete;
     WritableCopy& operator=(const WritableCopy&) = delete;
