@@ -780,6 +780,7 @@ struct Submesh {
 struct GeometryReading {
     std::vector<Input> per_vertex;
     ById<bool> resolved;        // sources per-vertex inputs have resolved
+    std::size_t resolving = 0;  // the per-vertex inputs whose sources are not among them yet, from here
     Text redefined;                           // one of them defined again since
     Element with_positions;                          // a list whose corners have positions
     Element without_positions;                       // a list with corners but none
@@ -1221,7 +1222,9 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
                           Describe(primitives);
                 return false;
             }
-            for (const Input& input : per_vertex) {
+            // Those read before an earlier list are there already.
+            for (; reading.resolving < per_vertex.size(); ++reading.resolving) {
+                const Input& input = per_vertex[reading.resolving];
                 if (!input.vertex) reading.resolved[input.source] = true;
             }
             if (count == 0) {
@@ -1735,15 +1738,15 @@ std::string ColladaChecker::CheckSceneWork()
                     materials[material.attribute("symbol").as_string()] = number(target[0] == '#' ? target + 1 : target);
                 }
             }
-            Text mesh = url;
             std::uint64_t joints = 0;
-            const auto controller = controller_meshes_.find(url);
-            if (geometries_.count(url) == 0 && controller != controller_meshes_.end()) {
-                mesh = controller->second.first;
+            auto geometry = geometries_.find(url);
+            if (geometry == geometries_.end()) {
+                const auto controller = controller_meshes_.find(url);
+                if (controller == controller_meshes_.end()) continue;
                 joints = controller->second.second;
+                geometry = geometries_.find(controller->second.first);
+                if (geometry == geometries_.end()) continue;
             }
-            const auto geometry = geometries_.find(mesh);
-            if (geometry == geometries_.end()) continue;
             const std::vector<Submesh>& submeshes = geometry->second.submeshes;
             // BuildMeshesForNode looks every submesh up once per copy of the node.
             AddWork(search_work_, copies_[node], submeshes.size());
