@@ -781,9 +781,9 @@ struct GeometryReading {
     std::vector<Input> per_vertex;
     ById<bool> resolved;        // sources per-vertex inputs have resolved
     std::size_t resolving = 0;  // the per-vertex inputs whose sources are not among them yet, from here
-    Text redefined;                           // one of them defined again since
-    Element with_positions;                          // a list whose corners have positions
-    Element without_positions;                       // a list with corners but none
+    Text redefined;             // one of them defined again since
+    Element with_positions;     // a list whose corners have positions
+    Element without_positions;  // a list with corners but none
     std::uint64_t highest_position = 0;
     std::vector<Submesh> submeshes;
 };
@@ -839,7 +839,7 @@ private:
     ById<AccessorIds> accessors_;          // by source id
     std::vector<Accessor> all_accessors_;  // in the order they were read
     ById<SourceSummary> summaries_;
-    ById<GeometryRecord> geometries_;
+    ById<GeometryRecord> geometries_;      // by geometry id
     ById<std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
     std::vector<SceneNode> scene_nodes_;
