@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,16 +23,186 @@
 namespace ai_utils {
 namespace {
 
-using Element = pugi::xml_node;
-constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
+// The document's nodes in document order, each with its name and the nodes below it, as pugixml links them:
+// read from the parser once, so that the check's walks and lookups by name make no call into its library.
+constexpr std::uint32_t kNoNode = std::numeric_limits<std::uint32_t>::max();
 
-// Most elements differ from a name in its first letter, which spares the call.
-bool IsNamed(const char* own, const char* name)
+// Whether two names are the same: names are short, so an inline loop beats a call.
+bool SameName(const char* a, const char* b)
 {
-    return own[0] == name[0] && std::strcmp(own, name) == 0;
+    for (; *a == *b; ++a, ++b) {
+        if (*a == '\0') return true;
+    }
+    return false;
 }
 
-bool Is(Element element, const char* name)
+struct TreeNode {
+    pugi::xml_node node;
+    const char* name;
+    const char* value;  // of text, else null
+    std::uint32_t parent;
+    std::uint32_t next_sibling;
+    std::uint32_t end;         // one past the last node below it
+    std::uint32_t attributes;  // the first of its attributes; they end where the next node's begin
+    pugi::xml_node_type type;
+};
+
+struct TreeAttribute {
+    const char* name;
+    const char* value;
+    pugi::xml_attribute attribute;
+};
+
+struct Tree {
+    std::vector<TreeNode> nodes;
+    std::vector<TreeAttribute> attributes;
+};
+
+// An attribute of that tree, with the part of pugixml's xml_attribute that the check uses, which it answers
+// alike (a missing attribute is empty and reads as 0).
+class Attribute {
+public:
+    Attribute() = default;
+    explicit Attribute(const TreeAttribute* own) : own_(own) {}
+
+    explicit operator bool() const { return own_ != nullptr; }
+    const char* as_string() const { return own_ != nullptr ? own_->value : ""; }
+    int as_int() const
+    {
+        unsigned int value = 0;
+        if (own_ == nullptr || Plain(value)) return static_cast<int>(value);
+        return own_->attribute.as_int();
+    }
+    unsigned int as_uint() const
+    {
+        unsigned int value = 0;
+        if (own_ == nullptr || Plain(value)) return value;
+        return own_->attribute.as_uint();
+    }
+
+private:
+    // A value of nothing but one to nine digits, as nearly all are, which every reading gives as it stands;
+    // pugixml reads the others.
+    bool Plain(unsigned int& value) const
+    {
+        const char* text = own_->value;
+        std::size_t digits = 0;
+        for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+            value = value * 10 + static_cast<unsigned int>(text[digits] - '0');
+        }
+        return digits > 0 && text[digits] == '\0';
+    }
+
+    const TreeAttribute* own_ = nullptr;
+};
+
+// A node of that tree, with the part of pugixml's xml_node that the check uses, which it answers alike
+// (a null node has no name, attributes, text or relatives).
+class Element {
+public:
+    Element() = default;
+    Element(const Tree* tree, std::uint32_t index) : tree_(tree), index_(index) {}
+
+    explicit operator bool() const { return tree_ != nullptr; }
+    bool operator!() const { return tree_ == nullptr; }
+    bool operator==(Element other) const { return tree_ == other.tree_ && index_ == other.index_; }
+    bool operator!=(Element other) const { return !(*this == other); }
+
+    const char* name() const { return tree_ != nullptr ? Own().name : ""; }
+    pugi::xml_node_type type() const { return tree_ != nullptr ? Own().type : pugi::node_null; }
+    // The node's text: its own for text, else that of its first child that is text (as pugixml's text()).
+    struct ElementText {
+        const char* value;
+        const char* as_string() const { return value; }
+    };
+    ElementText text() const
+    {
+        if (tree_ == nullptr) return {""};
+        if (Own().value != nullptr) return {Own().value};
+        for (std::uint32_t index = Own().end > index_ + 1 ? index_ + 1 : kNoNode; index != kNoNode;
+             index = tree_->nodes[index].next_sibling) {
+            if (tree_->nodes[index].value != nullptr) return {tree_->nodes[index].value};
+        }
+        return {""};
+    }
+    const char* child_value() const { return Node().child_value(); }
+
+    Attribute attribute(const char* name) const
+    {
+        if (tree_ == nullptr) return Attribute();
+        const std::vector<TreeAttribute>& attributes = tree_->attributes;
+        const std::uint32_t end = index_ + 1 < tree_->nodes.size() ? tree_->nodes[index_ + 1].attributes
+                                                                  : static_cast<std::uint32_t>(attributes.size());
+        for (std::uint32_t index = Own().attributes; index < end; ++index) {
+            if (SameName(attributes[index].name, name)) return Attribute(&attributes[index]);
+        }
+        return Attribute();
+    }
+
+    Element parent() const { return At(tree_ != nullptr ? Own().parent : kNoNode); }
+    Element first_child() const { return At(tree_ != nullptr && Own().end > index_ + 1 ? index_ + 1 : kNoNode); }
+    Element next_sibling() const { return At(tree_ != nullptr ? Own().next_sibling : kNoNode); }
+
+    // The first child, or the next sibling, of the name.
+    Element child(const char* name) const
+    {
+        return Named(tree_ != nullptr && Own().end > index_ + 1 ? index_ + 1 : kNoNode, name);
+    }
+    Element next_sibling(const char* name) const { return Named(tree_ != nullptr ? Own().next_sibling : kNoNode, name); }
+
+    // The nodes below this one lie at [Index() + 1, End()).
+    std::uint32_t Index() const { return index_; }
+    std::uint32_t End() const { return tree_ != nullptr ? Own().end : 0; }
+    Element At(std::uint32_t index) const { return index != kNoNode ? Element(tree_, index) : Element(); }
+
+private:
+    const TreeNode& Own() const { return tree_->nodes[index_]; }
+    pugi::xml_node Node() const { return tree_ != nullptr ? Own().node : pugi::xml_node(); }
+    Element Named(std::uint32_t index, const char* name) const
+    {
+        for (; index != kNoNode; index = tree_->nodes[index].next_sibling) {
+            if (SameName(tree_->nodes[index].name, name)) return Element(tree_, index);
+        }
+        return {};
+    }
+
+    const Tree* tree_ = nullptr;
+    std::uint32_t index_ = 0;
+};
+
+// Names, ids and references: views of the document's own text, which outlives the check.
+using Text = std::string_view;
+constexpr std::uint64_t kHuge = std::uint64_t{1} << 62;
+
+// Equality of ids without a call to memcmp: ids are short.
+struct SameText {
+    bool operator()(Text a, Text b) const
+    {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+};
+
+// Tables by id. (Where a table is walked, its order is that of std::unordered_map with std::hash.)
+template <class Value>
+using ById = std::unordered_map<Text, Value, std::hash<Text>, SameText>;
+
+// Whether an element's name is `name`, a literal: compared inline up to its terminating NUL, which stops at
+// the first letter that differs and never reads past the end of the shorter name.
+template <std::size_t N>
+bool IsNamed(const char* own, const char (&name)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (own[i] != name[i]) return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+bool Is(Element element, const char (&name)[N])
 {
     return IsNamed(element.name(), name);
 }
@@ -45,6 +216,12 @@ std::string Describe(Element element)
     return text;
 }
 
+// An id or reference, shortened, for messages.
+std::string Shown(Text text)
+{
+    return std::string(text.substr(0, 64));
+}
+
 // The first word at `text`, shortened, for messages.
 std::string Quote(const char* text)
 {
@@ -53,76 +230,137 @@ std::string Quote(const char* text)
     return "\"" + word + "\"";
 }
 
-// Visits the elements below `root` in document order, as Assimp's pre-order XmlNodeIterator lists them,
-// without recursion; stops when `visit` returns false.
+// Visits the elements below `root` in document order, as Assimp's pre-order XmlNodeIterator lists them;
+// stops when `visit` returns false.
 template <class Visit>
 void ForEachBelow(Element root, Visit&& visit)
 {
-    Element node = root.first_child();
-    while (node) {
+    const std::uint32_t end = root.End();
+    for (std::uint32_t index = root.Index() + 1; index < end; ++index) {
+        const Element node = root.At(index);
         if (node.type() == pugi::node_element && !visit(node)) return;
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != root && !node.next_sibling()) node = node.parent();
-        if (node == root) return;
-        node = node.next_sibling();
     }
 }
 
 // Elements whose reading in Assimp collects and walks everything below them (XmlNodeIterator in pre-order),
 // including more of these: each element is visited once for every one of them it lies inside.
-bool WalksEverythingBelow(Element element)
+bool WalksEverythingBelow(const char* name)
 {
-    static const char* const kNames[] = {"mesh",      "source",     "accessor",   "controller", "light",
-                                         "camera",    "profile_COMMON", "newparam", "technique", "ambient",
-                                         "diffuse",   "specular",   "emission",   "reflective", "transparent",
-                                         "bump",      "triangles",  "polylist",   "polygons",   "lines",
-                                         "linestrips", "trifans",   "tristrips"};
-    const char* own = element.name();
-    return std::any_of(std::begin(kNames), std::end(kNames), [own](const char* name) { return IsNamed(own, name); });
+    switch (name[0]) {
+    case 'a': return IsNamed(name, "accessor") || IsNamed(name, "ambient");
+    case 'b': return IsNamed(name, "bump");
+    case 'c': return IsNamed(name, "controller") || IsNamed(name, "camera");
+    case 'd': return IsNamed(name, "diffuse");
+    case 'e': return IsNamed(name, "emission");
+    case 'l': return IsNamed(name, "light") || IsNamed(name, "lines") || IsNamed(name, "linestrips");
+    case 'm': return IsNamed(name, "mesh");
+    case 'n': return IsNamed(name, "newparam");
+    case 'p': return IsNamed(name, "profile_COMMON") || IsNamed(name, "polylist") || IsNamed(name, "polygons");
+    case 'r': return IsNamed(name, "reflective");
+    case 's': return IsNamed(name, "source") || IsNamed(name, "specular");
+    case 't':
+        return IsNamed(name, "technique") || IsNamed(name, "transparent") || IsNamed(name, "triangles") ||
+               IsNamed(name, "trifans") || IsNamed(name, "tristrips");
+    default: return false;
+    }
 }
 
-// How deep the nodes below a document nest, and the element lying inside the most elements that Assimp
-// walks whole, with how many: one pass, which ends once a node lies deeper than the limit.
+// The steps that place a node.
+bool IsTransformStep(const char* name)
+{
+    return IsNamed(name, "matrix") || IsNamed(name, "translate") || IsNamed(name, "rotate") || IsNamed(name, "scale") ||
+           IsNamed(name, "lookat") || IsNamed(name, "skew");
+}
+
+// The colours of an effect's technique that may hold a texture.
+bool IsColour(const char* name)
+{
+    return IsNamed(name, "emission") || IsNamed(name, "ambient") || IsNamed(name, "diffuse") || IsNamed(name, "specular") ||
+           IsNamed(name, "reflective") || IsNamed(name, "transparent") || IsNamed(name, "bump");
+}
+
+// How deep the document's nodes nest, and the element lying inside the most elements that Assimp walks
+// whole, with how many.
 struct Nesting {
     bool too_deep = false;
+    bool too_large = false;  // more nodes or attributes than the tree's indices count
     std::size_t walks = 0;
-    Element most_walked;
+    std::uint32_t most_walked = kNoNode;
 };
 
-Nesting MeasureNesting(Element root, std::size_t depth_limit)
+// Reads the document into `tree` and measures its nesting on the way: one pass, which ends once a node lies
+// deeper than the limit.
+Nesting ReadTree(const pugi::xml_document& document, std::size_t length, std::size_t depth_limit, Tree& tree)
 {
     Nesting nesting;
+    std::vector<TreeNode>& nodes = tree.nodes;
+    std::vector<TreeAttribute>& attributes = tree.attributes;
+    // Room for what files of many small parts hold (a node and an attribute per 150 bytes or so), so that the
+    // tables are seldom moved while they grow; what is not used is never touched.
+    const std::size_t expected = std::min<std::size_t>(length / 128, std::size_t{1} << 22);
+    nodes.reserve(expected);
+    attributes.reserve(expected);
+    nodes.push_back({document, "", nullptr, kNoNode, kNoNode, 0, 0, pugi::node_document});
+    // The nodes the walk is below, innermost last, each with the last of its children read so far; their
+    // count is the depth of the next node.
+    struct Open {
+        std::uint32_t index;
+        std::uint32_t last_child;
+    };
+    std::vector<Open> open = {{0, kNoNode}};
     std::vector<std::size_t> walker_depths;  // of the open ones, innermost last
-    std::size_t depth = 0;
-    Element node = root.first_child();
+    pugi::xml_node node = document.first_child();
     while (node) {
-        if (++depth > depth_limit) {
+        const std::size_t depth = open.size();
+        if (depth > depth_limit) {
             nesting.too_deep = true;
             return nesting;
         }
-        if (node.type() == pugi::node_element) {
+        if (nodes.size() >= kNoNode) {
+            nesting.too_large = true;
+            return nesting;
+        }
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        Open& parent = open.back();
+        if (parent.last_child != kNoNode) nodes[parent.last_child].next_sibling = index;
+        parent.last_child = index;
+        const char* name = node.name();
+        const pugi::xml_node_type type = node.type();
+        const bool text = type == pugi::node_pcdata || type == pugi::node_cdata;
+        nodes.push_back({node, name, text ? node.value() : nullptr, parent.index, kNoNode, index + 1,
+                         static_cast<std::uint32_t>(attributes.size()), type});
+        if (type == pugi::node_element || type == pugi::node_declaration) {
+            for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+                if (attributes.size() >= kNoNode) {
+                    nesting.too_large = true;
+                    return nesting;
+                }
+                attributes.push_back({attribute.name(), attribute.value(), attribute});
+            }
+        }
+        if (type == pugi::node_element) {
             while (!walker_depths.empty() && walker_depths.back() >= depth) walker_depths.pop_back();
             if (walker_depths.size() > nesting.walks) {
                 nesting.walks = walker_depths.size();
-                nesting.most_walked = node;
+                nesting.most_walked = index;
             }
-            if (WalksEverythingBelow(node)) walker_depths.push_back(depth);
+            if (WalksEverythingBelow(name)) walker_depths.push_back(depth);
         }
-        if (node.first_child()) {
-            node = node.first_child();
+        if (const pugi::xml_node child = node.first_child()) {
+            open.push_back({index, kNoNode});
+            node = child;
             continue;
         }
-        --depth;
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
+        pugi::xml_node next = node.next_sibling();
+        while (!next && open.size() > 1) {
+            const std::uint32_t closed = open.back().index;
+            open.pop_back();
+            nodes[closed].end = static_cast<std::uint32_t>(nodes.size());
+            next = nodes[closed].node.next_sibling();
         }
-        if (node == root) break;
-        node = node.next_sibling();
+        node = next;
     }
+    nodes[0].end = static_cast<std::uint32_t>(nodes.size());
     return nesting;
 }
 
@@ -142,18 +380,24 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The end of `text` once trimmed as ai_trim trims it (std::isspace in the C locale).
-const char* TrimmedEnd(const char* text)
+
+// What ai_trim trims (std::isspace in the C locale): space, tab, line feed, vertical tab, form feed, return.
+bool IsTrimSpace(char c)
 {
-    const char* end = text + std::strlen(text);
-    while (end > text && std::strchr(" \t\n\v\f\r", end[-1]) != nullptr) --end;
-    return end;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 const char* TrimmedStart(const char* text)
 {
-    while (*text != '\0' && std::strchr(" \t\n\v\f\r", *text) != nullptr) ++text;
+    while (IsTrimSpace(*text)) ++text;
     return text;
+}
+
+// Whether only what ai_trim trims lies from `c` to the end of the text: where the entries of an array end.
+bool AtTrimmedEnd(const char* c)
+{
+    while (IsTrimSpace(*c)) ++c;
+    return *c == '\0';
 }
 
 enum class Number { READ, NOT_A_NUMBER, MISREAD };
@@ -271,11 +515,9 @@ bool SkipPlainReal(const char*& c)
 template <class Read>
 std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 {
-    const char* text = array.text().as_string();
-    const char* c = TrimmedStart(text);
-    const char* end = TrimmedEnd(text);
+    const char* c = TrimmedStart(array.text().as_string());
     count = 0;
-    while (c < end) {
+    while (!AtTrimmedEnd(c)) {
         std::string problem = read(c);
         if (!problem.empty()) return problem;
         ++count;
@@ -287,16 +529,28 @@ std::string ReadEntries(Element array, std::size_t& count, Read&& read)
 // The values of a float_array as ReadDataArray reads them, in `values` when it is given.
 std::string ReadReals(Element array, std::size_t& count, std::vector<double>* values)
 {
-    return ReadEntries(array, count, [&](const char*& c) {
-        if (values == nullptr && SkipPlainReal(c)) return std::string();
+    const char* c = TrimmedStart(array.text().as_string());
+    count = 0;
+    while (true) {
+        // Nearly every entry is a number of the common form followed by spaces; only others are read whole.
+        if (values == nullptr) {
+            std::size_t plain = 0;
+            while (SkipPlainReal(c)) {
+                ++plain;
+                SkipReaderSpace(c);
+            }
+            count += plain;
+        }
+        if (AtTrimmedEnd(c)) return {};
         const char* start = c;
         double value = 0.0;
         const Number read = ReadReal(c, value);
         if (read == Number::NOT_A_NUMBER) return Describe(array) + " holds " + Quote(start) + ", which is not a number";
         if (read == Number::MISREAD) return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
         if (values != nullptr) values->push_back(value);
-        return std::string();
-    });
+        ++count;
+        SkipReaderSpace(c);
+    }
 }
 
 // The names of a Name_array or IDREF_array as ReadDataArray splits them.
@@ -314,35 +568,40 @@ std::string CountNames(Element array, std::size_t& count)
 // How Assimp reads a list of whole numbers: <vcount> and <v> with strtoul10 (digits only, up to 32 bits),
 // the indices of a <p> with strtol10 (a sign, negative ones becoming 0, up to 31 bits).
 struct WholeNumbers {
+    Element list;
     bool signs = false;
     std::uint64_t most = 0;
-    // The list as messages name it, and what its entries are called.
-    std::string where;
-    const char* entry = "";
 };
 
 WholeNumbers Counts(Element list)
 {
-    return {false, std::numeric_limits<std::uint32_t>::max(), Describe(list), "a whole number"};
+    return {list, false, std::numeric_limits<std::uint32_t>::max()};
 }
 
 WholeNumbers Indices(Element list)
 {
-    return {true, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()),
-            "<p> in " + Describe(list.parent()), "a number"};
+    return {list, true, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())};
 }
 
-// The numbers of the list, each handed to `take` with its position. Any other character makes Assimp read
-// a run of zeros, or stops its reading loop for good while the index list grows.
-template <class Take>
-std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take)
+// The list as messages name it.
+std::string Where(const WholeNumbers& form)
 {
-    const char* c = list.text().as_string();
+    return form.signs ? "<p> in " + Describe(form.list.parent()) : Describe(form.list);
+}
+
+// The numbers of the list, each handed to `take` with its position; false, with the reason in `problem`,
+// where a number is not read right or `take` returns false (having set `problem` itself). Any other
+// character makes Assimp read a run of zeros, or stops its reading loop for good while the index list grows.
+template <class Take>
+bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& take)
+{
+    const char* c = form.list.text().as_string();
     SkipReaderSpace(c);
     std::uint64_t position = 0;
     while (*c != '\0') {
         if (!IsDigit(*c) && !(form.signs && (*c == '-' || *c == '+'))) {
-            return form.where + " holds " + Quote(c) + ", which is not " + form.entry;
+            problem = Where(form) + " holds " + Quote(c) + ", which is not " + (form.signs ? "a number" : "a whole number");
+            return false;
         }
         const bool negative = *c == '-';
         if (negative || *c == '+') ++c;
@@ -352,17 +611,17 @@ std::string ReadWholeNumbers(Element list, const WholeNumbers& form, Take&& take
         for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
         if (c - digits > 19) value = kHuge;
         if (value > form.most) {
-            return form.where + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
+            problem = Where(form) + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
+            return false;
         }
-        std::string problem = take(position++, negative ? 0 : value);
-        if (!problem.empty()) return problem;
+        if (!take(position++, negative ? 0 : value)) return false;
         SkipReaderSpace(c);
     }
-    return {};
+    return true;
 }
 
 // The text after a leading '#', or nothing for any other reference (Assimp throws on those).
-bool LocalReference(const char* url, std::string& id)
+bool LocalReference(const char* url, Text& id)
 {
     if (url[0] != '#') return false;
     id = url + 1;
@@ -373,6 +632,8 @@ bool LocalReference(const char* url, std::string& id)
 struct ArraySize {
     std::uint64_t floats = kHuge;  // fewest numbers any definition gives (0 for names)
     std::uint64_t names = kHuge;   // fewest names any definition gives (0 for numbers)
+    bool defined = false;          // false where only accessors name it
+    Element last;                  // the last definition
 };
 
 // An accessor as ReadAccessor stores it.
@@ -382,7 +643,43 @@ struct Accessor {
     std::uint64_t stride = 1;
     std::uint64_t size = 0;        // values per item its params' types promise (float4x4: 16)
     std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
-    std::string array;
+    Text array;
+    const ArraySize* data = nullptr;  // the array's entry, which stays where it is while more are added
+    std::uint32_t next = kNoNode;     // the next accessor of the same source
+};
+
+// The accessors of one source, in the order they were read: the first and the last of a list linked
+// through all accessors.
+struct AccessorIds {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+class AccessorList {
+public:
+    AccessorList(const std::vector<Accessor>& all, AccessorIds ids) : all_(&all), first_(ids.first) {}
+
+    class Iterator {
+    public:
+        Iterator(const std::vector<Accessor>* all, std::uint32_t index) : all_(all), index_(index) {}
+        const Accessor& operator*() const { return (*all_)[index_]; }
+        Iterator& operator++()
+        {
+            index_ = (*all_)[index_].next;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return index_ != other.index_; }
+
+    private:
+        const std::vector<Accessor>* all_;
+        std::uint32_t index_;
+    };
+    Iterator begin() const { return {all_, first_}; }
+    Iterator end() const { return {all_, kNoNode}; }
+
+private:
+    const std::vector<Accessor>* all_;
+    std::uint32_t first_;
 };
 
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
@@ -392,7 +689,7 @@ struct SourceSummary {
     std::uint64_t widest_item = 0;  // the accessor size in values
     std::uint64_t fewest_floats = kHuge;
     std::uint64_t most_floats = 0;
-    std::string names;  // an array of names some definition reads, if any
+    Text names;  // an array of names some definition reads, if any
 };
 
 // Whether items [0, items) of the accessor, `width` values each, lie inside `values`.
@@ -411,16 +708,16 @@ struct VertexWeights {
     std::uint64_t weights = 0;  // sum of vcount: the pairs Assimp reads from <v>
     bool has_vcount = false;
     Element v;
-    std::string weight_source;
+    Text weight_source;
 };
 
 struct Controller {
     Element element;
-    std::string id;
-    std::string mesh_id;
+    Text id;
+    Text mesh_id;
     bool morph = false;
-    std::string joint_source;
-    std::string matrix_source;
+    Text joint_source;
+    Text matrix_source;
     VertexWeights weights;
 };
 
@@ -430,24 +727,24 @@ struct Input {
     bool color = false;
     bool position = false;
     std::uint64_t offset = 0;
-    std::string source;
+    Text source;
 };
 
 // A node as ReadSceneNode stores it.
 struct SceneNode {
     Element element;
-    std::string id;
-    std::string sid;
-    std::string name;
+    Text id;
+    Text sid;
+    Text name;
     bool scene = false;  // a visual scene
     bool transformed = false;
     std::vector<std::size_t> children;
-    std::vector<std::string> instances;  // names the <instance_node> elements give
+    std::vector<Text> instances;  // names the <instance_node> elements give
     std::vector<Element> geometry;       // <instance_geometry> and <instance_controller>
 };
 
 struct ChannelRecord {
-    std::string target;
+    Text target;
     std::uint64_t keys = 0;  // the most any definition of its time source gives
 };
 
@@ -458,7 +755,7 @@ struct AnimationRecord {
 
 // The <instance_animation> urls right below a clip library, and the clips read: how many urls each holds.
 struct ClipLibrary {
-    std::vector<std::string> urls;
+    std::vector<Text> urls;
     std::vector<std::size_t> clips;
 };
 
@@ -475,17 +772,25 @@ constexpr std::uint64_t kChannelMatchCost = 5;
 // A primitives element as a submesh of Assimp's mesh: the corners its faces have, and its material symbol.
 struct Submesh {
     std::uint64_t corners = 0;
-    std::string material;
+    Text material;
 };
 
 // What reading one geometry's meshes leaves behind (ReadMesh keeps its per-vertex inputs, and what they
 // resolved, across all the geometry's primitive lists).
 struct GeometryReading {
     std::vector<Input> per_vertex;
-    std::unordered_map<std::string, bool> resolved;  // sources per-vertex inputs have resolved
-    std::string redefined;                           // one of them defined again since
-    Element with_positions;                          // a list whose corners have positions
-    Element without_positions;                       // a list with corners but none
+    ById<bool> resolved;        // sources per-vertex inputs have resolved
+    std::size_t resolving = 0;  // the per-vertex inputs whose sources are not among them yet, from here
+    Text redefined;             // one of them defined again since
+    Element with_positions;     // a list whose corners have positions
+    Element without_positions;  // a list with corners but none
+    std::uint64_t highest_position = 0;
+    std::vector<Submesh> submeshes;
+};
+
+// What Assimp keeps of the geometries of an id: the highest position index any of them uses, and the
+// submeshes of the first.
+struct GeometryRecord {
     std::uint64_t highest_position = 0;
     std::vector<Submesh> submeshes;
 };
@@ -517,27 +822,25 @@ private:
     std::string CheckSceneWork();
     std::size_t AddSceneNode(Element element, bool scene);
     void ReadSceneNodes(Element element, std::size_t index);
-    std::string CheckChannel(Element animation, const std::string& target, const std::string& times,
-                             const std::string& values);
+    std::string CheckChannel(Element animation, Text target, Text times, Text values);
     std::string CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles);
     std::string CheckNodes(Element collada);
-    const std::vector<double>* ArrayValues(const std::string& id);
-    const SourceSummary* Summary(const std::string& id);
+    const std::vector<double>* ArrayValues(Text id);
+    const SourceSummary* Summary(Text id);
     // Hands each definition of the source whose array the file holds to `visit` with that array; the first
     // reason it gives ends the walk and is returned.
     template <class Visit>
-    std::string ForEachDefinition(const std::string& source, Visit&& visit) const;
+    std::string ForEachDefinition(Text source, Visit&& visit) const;
 
     bool format_1_4_ = false;
     bool format_1_5_ = true;
-    std::unordered_map<std::string, ArraySize> arrays_;
-    std::unordered_map<std::string, Element> last_array_;
-    std::unordered_map<std::string, std::vector<double>> parsed_arrays_;
-    std::unordered_map<std::string, std::vector<Accessor>> accessors_;
-    std::unordered_map<std::string, SourceSummary> summaries_;
-    std::unordered_map<std::string, std::uint64_t> highest_position_;  // by geometry id
-    std::unordered_map<std::string, std::vector<Submesh>> submeshes_;    // by geometry id, as Assimp reads it
-    std::unordered_map<std::string, std::pair<std::string, std::uint64_t>> controller_meshes_;  // mesh id, joints
+    ById<ArraySize> arrays_;
+    ById<std::vector<double>> parsed_arrays_;
+    ById<AccessorIds> accessors_;          // by source id
+    std::vector<Accessor> all_accessors_;  // in the order they were read
+    ById<SourceSummary> summaries_;
+    ById<GeometryRecord> geometries_;      // by geometry id
+    ById<std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
     std::vector<SceneNode> scene_nodes_;
     std::size_t root_ = std::numeric_limits<std::size_t>::max();
@@ -545,14 +848,14 @@ private:
     std::vector<std::size_t> built_;         // the nodes in the order their meshes are first built
     std::vector<std::uint64_t> root_order_;  // pre-order position below the root, from 1
     std::uint64_t root_nodes_ = 0;
-    std::unordered_map<std::string, std::size_t> first_in_root_;  // by name and id
+    ById<std::size_t> first_in_root_;  // by name and id
     std::uint64_t node_lookups_ = 0;  // nodes FindNode visits when CreateAnimation looks up every scene node
     std::uint64_t found_nodes_ = 0;   // scene nodes it finds
-    std::unordered_map<std::string, std::uint64_t> found_copies_;  // scene nodes found, by the id found
+    ById<std::uint64_t> found_copies_;  // scene nodes found, by the id found
     bool node_without_transform_ = false;
-    std::vector<std::string> transformless_scenes_;
+    std::vector<Text> transformless_scenes_;
     std::vector<AnimationRecord> animations_;  // [0] holds the library's
-    std::unordered_map<std::string, std::size_t> animation_ids_;
+    ById<std::size_t> animation_ids_;
     std::vector<ClipLibrary> clip_libraries_;
     std::uint64_t search_work_ = 0;
     std::uint64_t key_work_ = 0;
@@ -560,14 +863,13 @@ private:
 };
 
 template <class Visit>
-std::string ColladaChecker::ForEachDefinition(const std::string& source, Visit&& visit) const
+std::string ColladaChecker::ForEachDefinition(Text source, Visit&& visit) const
 {
     const auto found = accessors_.find(source);
     if (found == accessors_.end()) return {};
-    for (const Accessor& accessor : found->second) {
-        const auto array = arrays_.find(accessor.array);
-        if (array == arrays_.end()) continue;
-        if (std::string problem = visit(accessor, array->second); !problem.empty()) return problem;
+    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
+        if (!accessor.data->defined) continue;
+        if (std::string problem = visit(accessor, *accessor.data); !problem.empty()) return problem;
     }
     return {};
 }
@@ -617,17 +919,18 @@ std::string ColladaChecker::CheckArray(Element array)
     std::size_t held = 0;
     std::string problem = names ? CountNames(array, held) : ReadReals(array, held, nullptr);
     if (!problem.empty()) return problem;
-    const pugi::xml_attribute count = array.attribute("count");
+    const Attribute count = array.attribute("count");
     if (!count && held > 0) return Describe(array) + " has no count";
     if (count && count.as_uint() != held) {
         return Describe(array) + " declares " + std::to_string(count.as_uint()) + " values but holds " +
                std::to_string(held);
     }
-    const std::string id = array.attribute("id").as_string();
+    const Text id = array.attribute("id").as_string();
     ArraySize& size = arrays_[id];
     size.floats = std::min<std::uint64_t>(size.floats, names ? 0 : held);
     size.names = std::min<std::uint64_t>(size.names, names ? held : 0);
-    last_array_[id] = array;
+    size.defined = true;
+    size.last = array;
     return {};
 }
 
@@ -635,7 +938,7 @@ std::string ColladaChecker::CheckArray(Element array)
 // under the source's id.
 void ColladaChecker::ReadSource(Element source)
 {
-    const std::string id = source.attribute("id").as_string();
+    const Text id = source.attribute("id").as_string();
     ForEachBelow(source, [&](Element technique) {
         if (!Is(technique, "technique_common")) return true;
         const Element element = technique.child("accessor");
@@ -643,19 +946,27 @@ void ColladaChecker::ReadSource(Element source)
         if (!element || !LocalReference(element.attribute("source").as_string(), accessor.array)) return true;
         accessor.count = static_cast<std::uint64_t>(static_cast<std::size_t>(element.attribute("count").as_int()));
         accessor.offset = element.attribute("offset").as_uint();
-        if (element.attribute("stride")) accessor.stride = element.attribute("stride").as_uint();
+        if (const Attribute stride = element.attribute("stride")) accessor.stride = stride.as_uint();
         std::uint64_t params = 0;
         ForEachBelow(element, [&](Element param) {
             if (!Is(param, "param")) return true;
-            const std::string name = param.attribute("name").as_string();
-            if (param.attribute("name") && name.size() == 1 && std::strchr("XYZRGBASTPUV", name[0]) != nullptr) {
+            const Attribute name_attribute = param.attribute("name");
+            const Text name = name_attribute.as_string();
+            if (name_attribute && name.size() == 1 && std::strchr("XYZRGBASTPUV", name[0]) != nullptr) {
                 accessor.sub_offset = std::max(accessor.sub_offset, params);
             }
-            if (param.attribute("type")) accessor.size += std::strcmp(param.attribute("type").as_string(), "float4x4") == 0 ? 16 : 1;
+            if (const Attribute type = param.attribute("type")) accessor.size += IsNamed(type.as_string(), "float4x4") ? 16 : 1;
             ++params;
             return true;
         });
-        accessors_[id].push_back(accessor);
+        accessor.data = &arrays_[accessor.array];
+        const auto index = static_cast<std::uint32_t>(all_accessors_.size());
+        all_accessors_.push_back(accessor);
+        const auto [ids, first] = accessors_.try_emplace(id, AccessorIds{index, index});
+        if (!first) {
+            all_accessors_[ids->second.last].next = index;
+            ids->second.last = index;
+        }
         return true;
     });
 }
@@ -664,15 +975,19 @@ void ColladaChecker::ReadSource(Element source)
 // every item below the count, the animation reader its size in values (ReadFloat asserts).
 std::string ColladaChecker::CheckAccessors()
 {
+    const auto values = [](const Accessor& accessor) { return std::max(accessor.data->floats, accessor.data->names); };
+    const auto fits = [&](const Accessor& accessor) {
+        if (!accessor.data->defined) return true;  // Assimp gives up on a missing array itself
+        const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
+        return Fits(accessor, accessor.count, width, values(accessor));
+    };
+    // All in the order they were read; where one does not fit, the first in the table's order is named.
+    if (std::all_of(all_accessors_.begin(), all_accessors_.end(), fits)) return {};
     for (const auto& [id, definitions] : accessors_) {
-        for (const Accessor& accessor : definitions) {
-            const auto array = arrays_.find(accessor.array);
-            if (array == arrays_.end()) continue;  // Assimp gives up on a missing array itself
-            const std::uint64_t values = std::max(array->second.floats, array->second.names);
-            const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
-            if (!Fits(accessor, accessor.count, width, values)) {
-                return "the accessor of <source> \"" + id.substr(0, 64) + "\" reaches beyond the " +
-                       std::to_string(values) + " values of its array";
+        for (const Accessor& accessor : AccessorList(all_accessors_, definitions)) {
+            if (!fits(accessor)) {
+                return "the accessor of <source> \"" + Shown(id) + "\" reaches beyond the " +
+                       std::to_string(values(accessor)) + " values of its array";
             }
         }
     }
@@ -711,14 +1026,14 @@ std::string ColladaChecker::CheckMeshes(Element collada)
     for (Element library = collada.child("library_geometries"); library;
          library = library.next_sibling("library_geometries")) {
         for (Element geometry = library.child("geometry"); geometry; geometry = geometry.next_sibling("geometry")) {
-            const std::string id = geometry.attribute("id").as_string();
+            const Text id = geometry.attribute("id").as_string();
             GeometryReading reading;
             std::string problem = CheckGeometry(geometry, reading);
             if (!problem.empty()) return problem;
-            std::uint64_t& highest = highest_position_[id];
-            highest = std::max(highest, reading.highest_position);
+            const auto [record, first] = geometries_.try_emplace(id);
+            record->second.highest_position = std::max(record->second.highest_position, reading.highest_position);
             // Assimp reads only the first geometry of an id.
-            submeshes_.emplace(id, std::move(reading.submeshes));
+            if (first) record->second.submeshes = std::move(reading.submeshes);
         }
     }
     return {};
@@ -726,15 +1041,14 @@ std::string ColladaChecker::CheckMeshes(Element collada)
 
 Input ReadInput(Element element)
 {
-    static const char* const kKept[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "VERTEX",
-                                        "BINORMAL", "TEXBINORMAL", "TANGENT", "TEXTANGENT"};
     Input input;
     const char* semantic = element.attribute("semantic").as_string();
-    input.kept = std::any_of(std::begin(kKept), std::end(kKept),
-                             [semantic](const char* kept) { return std::strcmp(semantic, kept) == 0; });
-    input.vertex = std::strcmp(semantic, "VERTEX") == 0;
-    input.color = std::strcmp(semantic, "COLOR") == 0;
-    input.position = std::strcmp(semantic, "POSITION") == 0;
+    input.vertex = IsNamed(semantic, "VERTEX");
+    input.color = IsNamed(semantic, "COLOR");
+    input.position = IsNamed(semantic, "POSITION");
+    input.kept = input.vertex || input.color || input.position || IsNamed(semantic, "TEXCOORD") ||
+                 IsNamed(semantic, "NORMAL") || IsNamed(semantic, "BINORMAL") || IsNamed(semantic, "TEXBINORMAL") ||
+                 IsNamed(semantic, "TANGENT") || IsNamed(semantic, "TEXTANGENT");
     input.offset = element.attribute("offset").as_uint();
     if (!LocalReference(element.attribute("source").as_string(), input.source)) input.kept = false;
     return input;
@@ -773,22 +1087,21 @@ std::string ColladaChecker::CheckGeometry(Element geometry, GeometryReading& rea
     return {};
 }
 
-const SourceSummary* ColladaChecker::Summary(const std::string& id)
+const SourceSummary* ColladaChecker::Summary(Text id)
 {
     const auto cached = summaries_.find(id);
     if (cached != summaries_.end()) return &cached->second;
     const auto found = accessors_.find(id);
     if (found == accessors_.end()) return nullptr;  // Assimp gives up on a missing source itself
     SourceSummary& summary = summaries_[id];
-    for (const Accessor& accessor : found->second) {
+    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
         summary.fewest_items = std::min(summary.fewest_items, accessor.count);
         summary.most_items = std::max(summary.most_items, std::min(accessor.count, kHuge));
         summary.widest_item = std::max(summary.widest_item, accessor.size);
-        const auto array = arrays_.find(accessor.array);
-        if (array == arrays_.end()) continue;
-        summary.fewest_floats = std::min(summary.fewest_floats, array->second.floats);
-        summary.most_floats = std::max(summary.most_floats, array->second.floats);
-        if (array->second.floats == 0 && accessor.count > 0) summary.names = accessor.array;
+        if (!accessor.data->defined) continue;
+        summary.fewest_floats = std::min(summary.fewest_floats, accessor.data->floats);
+        summary.most_floats = std::max(summary.most_floats, accessor.data->floats);
+        if (accessor.data->floats == 0 && accessor.count > 0) summary.names = accessor.array;
     }
     return &summary;
 }
@@ -802,7 +1115,7 @@ std::string ColladaChecker::CheckInputData(const Input& input, Element where, st
     if (summary == nullptr) return {};
     items = summary->fewest_items;
     if (!summary->names.empty()) {
-        return "an <input> of " + Describe(where) + " reads the names of \"" + summary->names.substr(0, 64) +
+        return "an <input> of " + Describe(where) + " reads the names of \"" + Shown(summary->names) +
                "\" as numbers";
     }
     if (input.color && summary->widest_item > 4) {
@@ -810,6 +1123,55 @@ std::string ColladaChecker::CheckInputData(const Input& input, Element where, st
                " values per colour, more than the four Assimp holds";
     }
     return {};
+}
+
+// The indices of a <p>, each below the items of its offset's inputs (`limits`: offset and items, sorted by
+// offset, one entry per offset, each below `offsets`): their count in `held`, and `highest` raised to the
+// highest at the VERTEX offset.
+std::string ReadIndexList(Element list, Element primitives, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& limits,
+                          std::uint64_t offsets, std::uint64_t vertex_offset, std::uint64_t& held, std::uint64_t& highest)
+{
+    std::string problem;
+    const auto beyond = [&](std::uint64_t index, std::uint64_t items) {
+        problem = "<p> of " + Describe(primitives) + " names item " + std::to_string(index) + " of a source with " +
+                  std::to_string(items);
+        return false;
+    };
+    std::uint64_t count = 0;
+    std::uint64_t top = highest;
+    std::uint64_t at = 0;  // the index's offset, counted round instead of divided out
+    constexpr std::uint64_t kTable = 64;
+    if (offsets <= kTable) {
+        // Real files have a few offsets: their limits in a table, looked up once per index.
+        std::uint64_t limit_at[kTable];
+        std::fill(limit_at, limit_at + offsets, kHuge);
+        for (const auto& [offset, items] : limits) limit_at[offset] = items;
+        ReadWholeNumbers(Indices(list), problem, [&](std::uint64_t, std::uint64_t index) {
+            ++count;
+            if (index >= limit_at[at]) return beyond(index, limit_at[at]);
+            if (at == vertex_offset) top = std::max(top, index);
+            if (++at == offsets) at = 0;
+            return true;
+        });
+    } else {
+        std::size_t next_limit = 0;  // the next limit at or after the offset
+        ReadWholeNumbers(Indices(list), problem, [&](std::uint64_t, std::uint64_t index) {
+            ++count;
+            if (at == vertex_offset) top = std::max(top, index);
+            if (next_limit < limits.size() && limits[next_limit].first == at) {
+                const std::uint64_t items = limits[next_limit++].second;
+                if (index >= items) return beyond(index, items);
+            }
+            if (++at == offsets) {
+                at = 0;
+                next_limit = 0;
+            }
+            return true;
+        });
+    }
+    held = count;
+    highest = top;
+    return problem;
 }
 
 // ReadIndexData and ReadPrimitives, for one primitives element.
@@ -845,9 +1207,9 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
         } else if (Is(element, "vcount") && count > 0) {
             has_vcount = true;
             std::uint64_t entries = 0;
-            problem = ReadWholeNumbers(element, Counts(element), [&](std::uint64_t, std::uint64_t value) {
+            ReadWholeNumbers(Counts(element), problem, [&](std::uint64_t, std::uint64_t value) {
                 if (entries++ < count) vcount_sum += value;
-                return std::string();
+                return true;
             });
             if (problem.empty() && entries != count) {
                 problem = "<vcount> of " + Describe(primitives) + " holds " + std::to_string(entries) +
@@ -856,11 +1218,13 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
         } else if (Is(element, "p")) {
             ++lists;
             if (!reading.redefined.empty() && count > 0) {
-                problem = "<source> \"" + reading.redefined.substr(0, 64) + "\" is defined again after a primitive list read it, before " +
+                problem = "<source> \"" + Shown(reading.redefined) + "\" is defined again after a primitive list read it, before " +
                           Describe(primitives);
                 return false;
             }
-            for (const Input& input : per_vertex) {
+            // Those read before an earlier list are there already.
+            for (; reading.resolving < per_vertex.size(); ++reading.resolving) {
+                const Input& input = per_vertex[reading.resolving];
                 if (!input.vertex) reading.resolved[input.source] = true;
             }
             if (count == 0) {
@@ -900,27 +1264,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
                                      [](const auto& a, const auto& b) { return a.first == b.first; }),
                          limits.end());
             std::uint64_t held = 0;
-            // The position's offset, counted round instead of divided out, and the next limit at or after it
-            // (every limit's offset is below `offsets`).
-            std::uint64_t offset = 0;
-            std::size_t next_limit = 0;
-            problem = ReadWholeNumbers(element, Indices(element), [&](std::uint64_t, std::uint64_t index) {
-                ++held;
-                const std::uint64_t at = offset;
-                if (at == vertex_offset) highest_position = std::max(highest_position, index);
-                if (next_limit < limits.size() && limits[next_limit].first == at) {
-                    const std::uint64_t items = limits[next_limit++].second;
-                    if (index >= items) {
-                        return "<p> of " + Describe(primitives) + " names item " + std::to_string(index) +
-                               " of a source with " + std::to_string(items);
-                    }
-                }
-                if (++offset == offsets) {
-                    offset = 0;
-                    next_limit = 0;
-                }
-                return std::string();
-            });
+            problem = ReadIndexList(element, primitives, limits, offsets, vertex_offset, held, highest_position);
             if (!problem.empty()) return false;
             // The corners this list gives its faces, and the positions each corner gets.
             const std::uint64_t vertices = held / offsets;
@@ -976,7 +1320,7 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
 
 std::string ColladaChecker::CheckControllers(Element collada)
 {
-    std::unordered_map<std::string, std::size_t> by_id;
+    ById<std::size_t> by_id;
     std::vector<Controller> controllers;
     for (Element library = collada.child("library_controllers"); library;
          library = library.next_sibling("library_controllers")) {
@@ -1027,12 +1371,12 @@ std::string ColladaChecker::ReadController(Element element, Controller& controll
             controller.morph = true;
             controller.mesh_id = child.attribute("source").as_string();
         } else if (Is(child, "skin")) {
-            const std::string source = child.attribute("source").as_string();
+            const Text source = child.attribute("source").as_string();
             if (!source.empty()) controller.mesh_id = source.substr(1);
         } else if (Is(child, "joints")) {
             for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
                 const char* semantic = input.attribute("semantic").as_string();
-                std::string source;
+                Text source;
                 if (!LocalReference(input.attribute("source").as_string(), source)) continue;
                 if (std::strcmp(semantic, "JOINT") == 0) controller.joint_source = source;
                 if (std::strcmp(semantic, "INV_BIND_MATRIX") == 0) controller.matrix_source = source;
@@ -1049,16 +1393,16 @@ std::string ColladaChecker::ReadController(Element element, Controller& controll
             for (Element part = child.first_child(); part && problem.empty(); part = part.next_sibling()) {
                 if (Is(part, "input")) {
                     const char* semantic = part.attribute("semantic").as_string();
-                    std::string source;
+                    Text source;
                     if (!LocalReference(part.attribute("source").as_string(), source)) continue;
                     if (std::strcmp(semantic, "WEIGHT") == 0) weights.weight_source = source;
                 } else if (Is(part, "vcount") && weights.count > 0) {
                     weights.has_vcount = true;
                     weights.vcount_entries = 0;
                     weights.weights = 0;
-                    problem = ReadWholeNumbers(part, Counts(part), [&](std::uint64_t, std::uint64_t value) {
+                    ReadWholeNumbers(Counts(part), problem, [&](std::uint64_t, std::uint64_t value) {
                         if (weights.vcount_entries++ < static_cast<std::uint64_t>(weights.count)) weights.weights += value;
-                        return std::string();
+                        return true;
                     });
                 } else if (Is(part, "v") && weights.count > 0) {
                     if (!weights.has_vcount) {
@@ -1097,11 +1441,11 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     if (controller.morph || !weights.element) return {};
     const std::string where = "<vertex_weights> of " + Describe(controller.element);
     // Without a count (or with one below 1) there are no weight lists at all, and any position is beyond.
-    const auto mesh = highest_position_.find(controller.mesh_id);
-    if (mesh != highest_position_.end() &&
-        (weights.count <= 0 || mesh->second >= static_cast<std::uint64_t>(weights.count))) {
+    const auto mesh = geometries_.find(controller.mesh_id);
+    if (mesh != geometries_.end() &&
+        (weights.count <= 0 || mesh->second.highest_position >= static_cast<std::uint64_t>(weights.count))) {
         return where + " has " + std::to_string(std::max<std::int64_t>(weights.count, 0)) + " vertices but its mesh uses position " +
-               std::to_string(mesh->second);
+               std::to_string(mesh->second.highest_position);
     }
     std::uint64_t joints = kHuge;
     std::string problem = ForEachDefinition(controller.joint_source, [&](const Accessor& accessor, const ArraySize& array) {
@@ -1130,18 +1474,20 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     if (!weights.v) return {};
     const std::uint64_t needed = 2 * weights.weights;
     std::uint64_t held = 0;
-    problem = ReadWholeNumbers(weights.v, Counts(weights.v), [&](std::uint64_t position, std::uint64_t value) {
+    const bool read = ReadWholeNumbers(Counts(weights.v), problem, [&](std::uint64_t position, std::uint64_t value) {
         ++held;
-        if (position >= needed) return std::string();
+        if (position >= needed) return true;
         if (position % 2 == 0 && joints != kHuge && value >= joints) {
-            return where + " names joint " + std::to_string(value) + " of " + std::to_string(joints);
+            problem = where + " names joint " + std::to_string(value) + " of " + std::to_string(joints);
+            return false;
         }
         if (position % 2 == 1 && value >= weight_items) {
-            return where + " names weight " + std::to_string(value) + " of " + std::to_string(weight_items);
+            problem = where + " names weight " + std::to_string(value) + " of " + std::to_string(weight_items);
+            return false;
         }
-        return std::string();
+        return true;
     });
-    if (!problem.empty()) return problem;
+    if (!read) return problem;
     if (held < needed) {
         return where + " has " + std::to_string(held) + " values in <v> where its <vcount> needs " + std::to_string(needed);
     }
@@ -1167,7 +1513,7 @@ std::string ColladaChecker::CheckAnimations(Element collada)
         ClipLibrary clips;
         for (Element child = library.first_child(); child; child = child.next_sibling()) {
             if (Is(child, "instance_animation")) {
-                std::string url;
+                Text url;
                 if (child.attribute("url") && !LocalReference(child.attribute("url").as_string(), url)) return {};
                 clips.urls.push_back(url);
             }
@@ -1188,10 +1534,10 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
         animations_[parent].parts.push_back(self);
     };
     struct Sampler {
-        std::string times, values, target;
+        Text times, values, target;
     };
     std::vector<Sampler> samplers;
-    std::unordered_map<std::string, std::size_t> sampler_index;
+    ById<std::size_t> sampler_index;
     for (Element child = animation.first_child(); child; child = child.next_sibling()) {
         if (Is(child, "animation")) {
             join();
@@ -1202,14 +1548,14 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
             if (fresh) samplers.emplace_back();
             Sampler& sampler = samplers[entry->second];
             for (Element input = child.child("input"); input; input = input.next_sibling("input")) {
-                std::string source;
+                Text source;
                 if (!LocalReference(input.attribute("source").as_string(), source)) continue;
                 const char* semantic = input.attribute("semantic").as_string();
                 if (std::strcmp(semantic, "INPUT") == 0) sampler.times = source;
                 if (std::strcmp(semantic, "OUTPUT") == 0) sampler.values = source;
             }
         } else if (Is(child, "channel")) {
-            std::string source = child.attribute("source").as_string();
+            Text source = child.attribute("source").as_string();
             if (!source.empty() && source[0] == '#') source = source.substr(1);
             const auto entry = sampler_index.find(source);
             if (entry != sampler_index.end()) samplers[entry->second].target = child.attribute("target").as_string();
@@ -1233,7 +1579,7 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
 // channels of their parent.
 void ColladaChecker::CombineAnimations(std::size_t parent)
 {
-    std::unordered_map<std::string, bool> targets;
+    ById<bool> targets;
     bool different = true;
     for (std::size_t part : animations_[parent].parts) {
         CombineAnimations(part);
@@ -1252,7 +1598,7 @@ void ColladaChecker::AddAnimationWork(const std::vector<ChannelRecord>& channels
 {
     AddWork(search_work_, 1, node_lookups_);
     AddWork(search_work_, kChannelMatchCost * found_nodes_, channels.size());
-    std::unordered_map<std::string, std::uint64_t> keys_by_node;
+    ById<std::uint64_t> keys_by_node;
     std::uint64_t keys_anywhere = 0;  // of channels without a transform step, which match nodes by part of their id
     for (const ChannelRecord& channel : channels) {
         const std::size_t slash = channel.target.find('/');
@@ -1285,9 +1631,9 @@ void ColladaChecker::CollectChannels(std::size_t animation, std::vector<ChannelR
 // with ".jpg" added, where a name of 1,020 bytes or more leaves Assimp an empty path it aborts on.
 std::string ColladaChecker::CheckEffects(Element collada)
 {
-    std::unordered_map<std::string, bool> images;
-    std::unordered_map<std::string, Element> effects;
-    std::unordered_map<std::string, bool> used;
+    ById<bool> images;
+    ById<Element> effects;
+    ById<bool> used;
     for (Element part = collada.first_child(); part; part = part.next_sibling()) {
         if (Is(part, "library_images")) {
             for (Element image = part.child("image"); image; image = image.next_sibling("image")) {
@@ -1300,26 +1646,25 @@ std::string ColladaChecker::CheckEffects(Element collada)
         } else if (Is(part, "library_materials")) {
             for (Element material = part.first_child(); material; material = material.next_sibling()) {
                 for (Element instance = material.child("instance_effect"); instance; instance = instance.next_sibling("instance_effect")) {
-                    std::string url;
+                    Text url;
                     if (LocalReference(instance.attribute("url").as_string(), url)) used[url] = true;
                 }
             }
         }
     }
-    static const char* const kColours[] = {"emission", "ambient", "diffuse", "specular", "reflective", "transparent", "bump"};
     for (const auto& [id, effect] : effects) {
         if (used.count(id) == 0) continue;
-        std::unordered_map<std::string, std::string> params;
+        ById<Text> params;
         std::vector<const char*> textures;
         for (Element profile = effect.child("profile_COMMON"); profile; profile = profile.next_sibling("profile_COMMON")) {
             ForEachBelow(profile, [&](Element element) {
                 if (Is(element, "newparam")) {
-                    std::string& reference = params[element.attribute("sid").as_string()];
-                    reference.clear();
+                    Text& reference = params[element.attribute("sid").as_string()];
+                    reference = Text();
                     ForEachBelow(element, [&](Element part) {
                         if (Is(part, "surface") && part.child("init_from")) reference = part.child("init_from").text().as_string();
                         if (Is(part, "sampler2D")) {
-                            reference.clear();
+                            reference = Text();
                             if (format_1_5_) LocalReference(part.attribute("url").as_string(), reference);
                         }
                         if (Is(part, "source")) reference = part.child_value();
@@ -1327,7 +1672,7 @@ std::string ColladaChecker::CheckEffects(Element collada)
                     });
                 } else if (format_1_4_ && Is(element, "image")) {
                     images[element.attribute("id").as_string()] = true;
-                } else if (std::any_of(std::begin(kColours), std::end(kColours), [&](const char* name) { return Is(element, name); })) {
+                } else if (IsColour(element.name())) {
                     ForEachBelow(element, [&](Element part) {
                         if (Is(part, "texture") && part.attribute("texture")) textures.push_back(part.attribute("texture").as_string());
                         return true;
@@ -1338,17 +1683,17 @@ std::string ColladaChecker::CheckEffects(Element collada)
         }
         for (const char* texture : textures) {
             if (*texture == '\0') continue;  // Assimp adds no texture for an empty name
-            std::string name = texture;
+            Text name = texture;
             std::size_t steps = 0;
             for (auto param = params.find(name); param != params.end(); param = params.find(name)) {
                 if (++steps > params.size()) {
-                    return "<effect> \"" + id.substr(0, 64) + "\" refers to texture \"" + std::string(texture).substr(0, 64) +
+                    return "<effect> \"" + Shown(id) + "\" refers to texture \"" + std::string(texture).substr(0, 64) +
                            "\" through a loop of <newparam> references";
                 }
                 name = param->second;
             }
             if (images.count(name) == 0 && name.size() + 4 >= 1024) {
-                return "<effect> \"" + id.substr(0, 64) + "\" names a texture of " + std::to_string(name.size()) +
+                return "<effect> \"" + Shown(id) + "\" names a texture of " + std::to_string(name.size()) +
                        " bytes that no image defines, which Assimp aborts on";
             }
         }
@@ -1376,16 +1721,16 @@ std::string ColladaChecker::CheckSceneWork()
             return std::hash<std::uint64_t>()(key.url * 0x9E3779B97F4A7C15ull ^ key.submesh * 0xC2B2AE3D27D4EB4Full ^ key.material);
         }
     };
-    std::unordered_map<std::string, std::uint64_t> numbers;
-    const auto number = [&](const std::string& name) { return numbers.emplace(name, numbers.size()).first->second; };
+    ById<std::uint64_t> numbers;
+    const auto number = [&](Text name) { return numbers.emplace(name, numbers.size()).first->second; };
     std::unordered_map<MeshKey, bool, MeshKeyHash> made;
     std::uint64_t copied = 0;
     std::uint64_t meshes = 0;
     for (std::size_t node : built_) {
         for (Element instance : scene_nodes_[node].geometry) {
-            std::string url;
+            Text url;
             if (!LocalReference(instance.attribute("url").as_string(), url)) continue;
-            std::map<std::string, std::uint64_t> materials;
+            std::map<Text, std::uint64_t> materials;
             for (Element bind = instance.child("bind_material"); bind; bind = bind.next_sibling("bind_material")) {
                 const Element technique = bind.child("technique_common");
                 for (Element material = technique.child("instance_material"); material; material = material.next_sibling("instance_material")) {
@@ -1393,23 +1738,24 @@ std::string ColladaChecker::CheckSceneWork()
                     materials[material.attribute("symbol").as_string()] = number(target[0] == '#' ? target + 1 : target);
                 }
             }
-            std::string mesh = url;
             std::uint64_t joints = 0;
-            const auto controller = controller_meshes_.find(url);
-            if (submeshes_.count(url) == 0 && controller != controller_meshes_.end()) {
-                mesh = controller->second.first;
+            auto geometry = geometries_.find(url);
+            if (geometry == geometries_.end()) {
+                const auto controller = controller_meshes_.find(url);
+                if (controller == controller_meshes_.end()) continue;
                 joints = controller->second.second;
+                geometry = geometries_.find(controller->second.first);
+                if (geometry == geometries_.end()) continue;
             }
-            const auto submeshes = submeshes_.find(mesh);
-            if (submeshes == submeshes_.end()) continue;
+            const std::vector<Submesh>& submeshes = geometry->second.submeshes;
             // BuildMeshesForNode looks every submesh up once per copy of the node.
-            AddWork(search_work_, copies_[node], submeshes->second.size());
+            AddWork(search_work_, copies_[node], submeshes.size());
             if (search_work_ > MAX_COLLADA_SEARCH_WORK) break;
             const std::uint64_t url_number = number(url);
             const std::uint64_t unbound = materials.empty() ? number("") : materials.begin()->second;
             bool reused = false;
-            for (std::size_t index = 0; index < submeshes->second.size(); ++index) {
-                const Submesh& submesh = submeshes->second[index];
+            for (std::size_t index = 0; index < submeshes.size(); ++index) {
+                const Submesh& submesh = submeshes[index];
                 if (submesh.corners == 0) continue;
                 const auto bound = materials.find(submesh.material);
                 const std::uint64_t material = bound != materials.end() ? bound->second : unbound;
@@ -1420,7 +1766,7 @@ std::string ColladaChecker::CheckSceneWork()
                 // BuildMeshesForNode moves on through the submeshes' faces only past those it makes: after a
                 // submesh it reuses, the next one it makes is copied from the faces of earlier ones.
                 if (reused) {
-                    return Describe(scene_nodes_[node].element) + " binds materials to \"" + url.substr(0, 64) +
+                    return Describe(scene_nodes_[node].element) + " binds materials to \"" + Shown(url) +
                            "\" so that Assimp reads one of its submeshes from the faces of another";
                 }
                 ++meshes;
@@ -1485,15 +1831,14 @@ std::string ColladaChecker::CheckSceneWork()
 
 // CreateAnimation copies each key's values into the targeted transform step: `size` values into a
 // buffer of 16 and then into the step's 16 from the targeted element on.
-std::string ColladaChecker::CheckChannel(Element animation, const std::string& target, const std::string& times,
-                                         const std::string& values)
+std::string ColladaChecker::CheckChannel(Element animation, Text target, Text times, Text values)
 {
     const std::string where = "a channel of " + Describe(animation);
     const SourceSummary* value_summary = Summary(values);
     const SourceSummary* time_summary = Summary(times);
     for (const SourceSummary* summary : {value_summary, time_summary}) {
         if (summary != nullptr && !summary->names.empty()) {
-            return where + " reads the names of \"" + summary->names.substr(0, 64) + "\" as numbers";
+            return where + " reads the names of \"" + Shown(summary->names) + "\" as numbers";
         }
     }
     const std::uint64_t size = value_summary != nullptr ? value_summary->widest_item : 0;
@@ -1502,9 +1847,9 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
         // Assimp writes these into the first transform step of every node whose id the target contains,
         // whether the node has one or not.
         bool bare = node_without_transform_ || transformless_scenes_.size() > 64;
-        for (const std::string& id : transformless_scenes_) bare = bare || target.find(id) != std::string::npos;
+        for (const Text id : transformless_scenes_) bare = bare || target.find(id) != std::string::npos;
         if (bare) {
-            return where + " targets \"" + target.substr(0, 64) + "\" without a transform step, and a node has none";
+            return where + " targets \"" + Shown(target) + "\" without a transform step, and a node has none";
         }
         // The morph weights are read by the index of every key time.
         if (target.find("morph-weights") != std::string::npos && value_summary != nullptr && time_summary != nullptr &&
@@ -1516,12 +1861,12 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     }
     if (target.find('/', slash + 1) != std::string::npos) return {};  // Assimp ignores the channel
     std::size_t element = 0;
-    std::string step;
+    Text step;
     const std::size_t dot = target.find('.');
     if (dot != std::string::npos) {
         if (target.find('.', dot + 1) != std::string::npos) return {};
         step = target.substr(slash + 1, dot - slash - 1);
-        const std::string part = target.substr(dot + 1);
+        const Text part = target.substr(dot + 1);
         if (part == "ANGLE") element = 3;
         if (part == "Y") element = 1;
         if (part == "Z") element = 2;
@@ -1531,7 +1876,7 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     const std::size_t bracket = target.find('(');
     if (bracket != std::string::npos) {
         step = target.substr(slash + 1, bracket - slash - 1);
-        const std::string part = target.substr(bracket);
+        const Text part = target.substr(bracket);
         if (part.size() == 6 && part[0] == '(' && part[2] == ')' && part[3] == '(' && part[5] == ')' &&
             part[1] >= '0' && part[1] <= '3' && part[4] >= '0' && part[4] <= '3') {
             element = static_cast<std::size_t>(part[1] - '0') + 4 * static_cast<std::size_t>(part[4] - '0');
@@ -1539,27 +1884,28 @@ std::string ColladaChecker::CheckChannel(Element animation, const std::string& t
     }
     // A step Assimp does not find but whose name holds "morph-weights" is applied at index SIZE_MAX.
     if (step.find("morph-weights") != std::string::npos) {
-        return where + " targets \"" + target.substr(0, 64) + "\", which Assimp applies to no transform step";
+        return where + " targets \"" + Shown(target) + "\", which Assimp applies to no transform step";
     }
     if (size > 16 || element + size > 16) {
         return where + " writes " + std::to_string(size) + " values from element " + std::to_string(element) +
                " of a transform step of 16";
     }
     if (element == 3 && value_summary != nullptr && time_summary != nullptr) {
-        return CheckAngleKeys(animation, accessors_[times].front(), accessors_[values].front());
+        // Both summaries are there: both sources have accessors.
+        return CheckAngleKeys(animation, all_accessors_[accessors_.at(times).first], all_accessors_[accessors_.at(values).first]);
     }
     return {};
 }
 
-const std::vector<double>* ColladaChecker::ArrayValues(const std::string& id)
+const std::vector<double>* ColladaChecker::ArrayValues(Text id)
 {
     const auto cached = parsed_arrays_.find(id);
     if (cached != parsed_arrays_.end()) return &cached->second;
-    const auto element = last_array_.find(id);
-    if (element == last_array_.end() || !Is(element->second, "float_array")) return nullptr;
+    const auto array = arrays_.find(id);
+    if (array == arrays_.end() || !array->second.defined || !Is(array->second.last, "float_array")) return nullptr;
     std::vector<double>& values = parsed_arrays_[id];
     std::size_t count = 0;
-    ReadReals(element->second, count, &values);
+    ReadReals(array->second.last, count, &values);
     return &values;
 }
 
@@ -1611,21 +1957,20 @@ std::size_t ColladaChecker::AddSceneNode(Element element, bool scene)
 void ColladaChecker::ReadSceneNodes(Element element, std::size_t index)
 {
     for (Element child = element.first_child(); child; child = child.next_sibling()) {
-        if (Is(child, "node")) {
+        const char* name = child.name();
+        if (IsNamed(name, "node")) {
             const std::size_t node = AddSceneNode(child, false);
             scene_nodes_[index].children.push_back(node);
             ReadSceneNodes(child, node);
             continue;
         }
         SceneNode& node = scene_nodes_[index];
-        for (const char* step : {"lookat", "matrix", "rotate", "scale", "skew", "translate"}) {
-            if (Is(child, step)) node.transformed = true;
-        }
-        if (Is(child, "instance_node")) {
+        if (IsTransformStep(name)) node.transformed = true;
+        if (IsNamed(name, "instance_node")) {
             // An url without '#' is skipped; "#" alone names the empty id or name.
             const char* url = child.attribute("url").as_string();
             if (url[0] == '#') node.instances.emplace_back(url + 1);
-        } else if (Is(child, "instance_geometry") || Is(child, "instance_controller")) {
+        } else if (IsNamed(name, "instance_geometry") || IsNamed(name, "instance_controller")) {
             node.geometry.push_back(child);
         }
     }
@@ -1636,7 +1981,7 @@ void ColladaChecker::ReadSceneNodes(Element element, std::size_t index)
 // in the library, else by name or id through the whole tree below the root (FindNode), once per copy.
 std::string ColladaChecker::CheckNodes(Element collada)
 {
-    std::unordered_map<std::string, std::size_t> library;
+    ById<std::size_t> library;
     bool rooted = false;
     for (Element part = collada.first_child(); part; part = part.next_sibling()) {
         if (Is(part, "library_visual_scenes")) {
@@ -1680,7 +2025,7 @@ std::string ColladaChecker::CheckNodes(Element collada)
     std::vector<std::uint64_t> lookups(scene_nodes_.size(), 0);  // nodes FindNode visits for one copy
     for (std::size_t node = 0; node < scene_nodes_.size(); ++node) {
         parts[node] = scene_nodes_[node].children;
-        for (const std::string& name : scene_nodes_[node].instances) {
+        for (const Text name : scene_nodes_[node].instances) {
             const auto listed = library.find(name);
             if (listed != library.end()) {
                 parts[node].push_back(listed->second);
@@ -1749,7 +2094,7 @@ std::string ColladaChecker::CheckNodes(Element collada)
         const SceneNode& self = scene_nodes_[node];
         if (!self.transformed && self.scene) transformless_scenes_.push_back(self.id);
         if (!self.transformed && !self.scene) node_without_transform_ = true;
-        const std::string& name = !self.id.empty() ? self.id : self.sid;
+        const Text name = !self.id.empty() ? self.id : self.sid;
         const auto found = name.empty() ? first_in_root_.end() : first_in_root_.find(name);
         AddWork(node_lookups_, copies_[node], found != first_in_root_.end() ? root_order_[found->second] : root_nodes_);
         if (found != first_in_root_.end()) {
@@ -1766,31 +2111,32 @@ std::string ColladaChecker::CheckNodes(Element collada)
 std::string CheckCollada(const MappedFile& file)
 {
     // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full (what load_string
-    // does; pugixml needs no NUL after them).
-    const void* nul = file.Size() > 0 ? std::memchr(file.Data(), '\0', file.Size()) : nullptr;
-    const std::size_t length = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - file.Data())
-                                              : file.Size();
-    // Parsed in place on a copy of our own in huge pages: pugixml's copy of a large file meets a page fault
-    // per 4 KiB, which cost several times the parse. The document's texts lie in that copy, which outlives it.
-    const WritableCopy copy(file, length);
-    if (length > 0 && copy.Data() == nullptr) return "it does not fit in memory";
+    // does; pugixml needs no NUL after them). Parsed in place on a copy of our own in huge pages: pugixml's
+    // copy of a large file meets a page fault per 4 KiB, which cost several times the parse. The document's
+    // texts lie in that copy, which outlives it.
+    const WritableCopy copy(file);
+    if (copy.Data() == nullptr && file.Size() > 0 && file.Data()[0] != '\0') return "it does not fit in memory";
+    const std::size_t length = copy.Size();
     pugi::xml_document document;
     if (document.load_buffer_inplace(copy.Data(), length, pugi::parse_full, pugi::encoding_utf8).status !=
         pugi::status_ok) {
         return {};  // Assimp refuses it
     }
-    const Element collada = document.child("COLLADA");
-    if (!collada) return {};
-    const Nesting nesting = MeasureNesting(document, MAX_COLLADA_NESTING);
+    if (!document.child("COLLADA")) return {};
+    Tree tree;
+    const Nesting nesting = ReadTree(document, length, MAX_COLLADA_NESTING, tree);
     if (nesting.too_deep) {
         return "its elements nest deeper than " + std::to_string(MAX_COLLADA_NESTING) + " levels";
     }
+    if (nesting.too_large) return "it does not fit in memory";
+    const Element root(&tree, 0);
     // Nested whole-subtree walks cost Assimp (and this check) the elements times the walks above each: real
     // files have a few (a param in an accessor in a source in a mesh); chains of them are refused.
     if (nesting.walks > MAX_COLLADA_NESTED_WALKS) {
-        return Describe(nesting.most_walked) + " lies inside " + std::to_string(nesting.walks) +
+        return Describe(root.At(nesting.most_walked)) + " lies inside " + std::to_string(nesting.walks) +
                " elements that Assimp reads through whole, more than " + std::to_string(MAX_COLLADA_NESTED_WALKS);
     }
+    const Element collada = root.child("COLLADA");
     return ColladaChecker().Check(collada);
 }
 
