@@ -567,7 +567,9 @@ TEST(ColladaCheckTest, AssimpExportsOfTheSamplesPass)
             ++exported;
             const ai_utils::MappedFile file(path);
             const std::string problem = ai_utils::CheckCollada(file);
-            if (!problem.empty()) EXPECT_EQ(Assimp::Importer().ReadFile(path, 0), nullptr) << problem;
+            if (!problem.empty()) {
+                EXPECT_EQ(Assimp::Importer().ReadFile(path, 0), nullptr) << problem;
+            }
         }
     }
     EXPECT_GT(exported, 20);
