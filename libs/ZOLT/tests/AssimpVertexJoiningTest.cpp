@@ -237,85 +237,6 @@ end_header
     EXPECT_LT((ours->mMeshes[0]->mNormals[0] - aiVector3D(0.0f, 0.0f, 1.0f)).Length(), 1e-6f);
 }
 
-// Vertex 2 repeats vertex 0 and joins it; vertex 4 is named by no face. Their weights go, vertex 0's
-// stays, the others are renumbered, and a bone left without weights has none.
-TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)
-{
-    aiMesh mesh;
-    mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-    mesh.mNumVertices = 5;
-    mesh.mVertices = new aiVector3D[5]{{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {5, 5, 5}};
-    mesh.mNumFaces = 2;
-    mesh.mFaces = new aiFace[2];
-    const unsigned int corners[2][3] = {{0, 1, 3}, {2, 3, 1}};
-    for (unsigned int f = 0; f < 2; ++f) {
-        mesh.mFaces[f].mNumIndices = 3;
-        mesh.mFaces[f].mIndices = new unsigned int[3]{corners[f][0], corners[f][1], corners[f][2]};
-    }
-    mesh.mNumBones = 2;
-    mesh.mBones = new aiBone*[2]{new aiBone(), new aiBone()};
-    mesh.mBones[0]->mNumWeights = 4;
-    mesh.mBones[0]->mWeights = new aiVertexWeight[4]{{0, 0.1f}, {2, 0.2f}, {3, 0.3f}, {4, 0.4f}};
-    mesh.mBones[1]->mNumWeights = 2;
-    mesh.mBones[1]->mWeights = new aiVertexWeight[2]{{2, 0.5f}, {4, 0.6f}};
-
-    ai_utils::JoinIdenticalVertices(mesh);
-
-    ASSERT_EQ(mesh.mNumVertices, 3u);
-    EXPECT_EQ(mesh.mVertices[2], aiVector3D(0, 1, 0));
-    const unsigned int expected[2][3] = {{0, 1, 2}, {0, 2, 1}};
-    for (unsigned int f = 0; f < 2; ++f) {
-        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
-    }
-    ASSERT_EQ(mesh.mBones[0]->mNumWeights, 2u);
-    EXPECT_EQ(mesh.mBones[0]->mWeights[0].mVertexId, 0u);
-    EXPECT_EQ(mesh.mBones[0]->mWeights[0].mWeight, 0.1f);
-    EXPECT_EQ(mesh.mBones[0]->mWeights[1].mVertexId, 2u);
-    EXPECT_EQ(mesh.mBones[0]->mWeights[1].mWeight, 0.3f);
-    EXPECT_EQ(mesh.mBones[1]->mNumWeights, 0u);
-    EXPECT_EQ(mesh.mBones[1]->mWeights, nullptr);
-}
-
-// Vertices 3 and 4 repeat the positions of vertices 0 and 1. A morph target moves vertex 3 away from
-// where it moves vertex 0, so the two stay apart; vertex 4 it moves within the tolerance of vertex 1, so
-// 4 joins 1, in the mesh and in the target alike.
-TEST(AssimpVertexJoiningTest, MorphTargetsKeepApartTheVerticesTheyMoveApart)
-{
-    aiMesh mesh;
-    mesh.mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-    mesh.mNumVertices = 6;
-    mesh.mVertices = new aiVector3D[6]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
-    mesh.mNumFaces = 2;
-    mesh.mFaces = new aiFace[2];
-    const unsigned int corners[2][3] = {{0, 1, 2}, {3, 5, 4}};
-    for (unsigned int f = 0; f < 2; ++f) {
-        mesh.mFaces[f].mNumIndices = 3;
-        mesh.mFaces[f].mIndices = new unsigned int[3]{corners[f][0], corners[f][1], corners[f][2]};
-    }
-    mesh.mNumAnimMeshes = 1;
-    mesh.mAnimMeshes = new aiAnimMesh*[1]{new aiAnimMesh()};
-    aiAnimMesh& target = *mesh.mAnimMeshes[0];
-    target.mNumVertices = 6;
-    target.mVertices =
-        new aiVector3D[6]{{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 0, 2.000001f}, {1, 1, 2}};
-
-    ai_utils::JoinIdenticalVertices(mesh);
-
-    ASSERT_EQ(mesh.mNumVertices, 5u);
-    ASSERT_EQ(target.mNumVertices, 5u);
-    const unsigned int expected[2][3] = {{0, 1, 2}, {3, 4, 1}};
-    for (unsigned int f = 0; f < 2; ++f) {
-        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
-    }
-    const aiVector3D kept[5] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 1, 2}};
-    for (unsigned int v = 0; v < 5; ++v) EXPECT_EQ(target.mVertices[v], kept[v]) << "target vertex " << v;
-    EXPECT_EQ(mesh.mVertices[3], aiVector3D(0, 0, 0));
-}
-
-}  // namespace
-
-namespace {
-
 // A hand-made mesh: positions, optional normals and uvs (one per position), faces of any size.
 struct SmallMesh {
     const char* name;
@@ -353,6 +274,70 @@ std::unique_ptr<aiMesh> Build(const SmallMesh& source)
     }
     return mesh;
 }
+
+// Vertex 2 repeats vertex 0 and joins it; vertex 4 is named by no face. Their weights go, vertex 0's
+// stays, the others are renumbered, and a bone left without weights has none.
+TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)
+{
+    const std::unique_ptr<aiMesh> built =
+        Build({"weights", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {}, {}, {{0, 1, 3}, {2, 3, 1}}});
+    aiMesh& mesh = *built;
+    mesh.mNumBones = 2;
+    mesh.mBones = new aiBone*[2]{new aiBone(), new aiBone()};
+    mesh.mBones[0]->mNumWeights = 4;
+    mesh.mBones[0]->mWeights = new aiVertexWeight[4]{{0, 0.1f}, {2, 0.2f}, {3, 0.3f}, {4, 0.4f}};
+    mesh.mBones[1]->mNumWeights = 2;
+    mesh.mBones[1]->mWeights = new aiVertexWeight[2]{{2, 0.5f}, {4, 0.6f}};
+
+    ai_utils::JoinIdenticalVertices(mesh);
+
+    ASSERT_EQ(mesh.mNumVertices, 3u);
+    EXPECT_EQ(mesh.mVertices[2], aiVector3D(0, 1, 0));
+    const unsigned int expected[2][3] = {{0, 1, 2}, {0, 2, 1}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
+    }
+    ASSERT_EQ(mesh.mBones[0]->mNumWeights, 2u);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[0].mVertexId, 0u);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[0].mWeight, 0.1f);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[1].mVertexId, 2u);
+    EXPECT_EQ(mesh.mBones[0]->mWeights[1].mWeight, 0.3f);
+    EXPECT_EQ(mesh.mBones[1]->mNumWeights, 0u);
+    EXPECT_EQ(mesh.mBones[1]->mWeights, nullptr);
+}
+
+// Vertices 3 and 4 repeat the positions of vertices 0 and 1. A morph target moves vertex 3 away from
+// where it moves vertex 0, so the two stay apart; vertex 4 it moves within the tolerance of vertex 1, so
+// 4 joins 1, in the mesh and in the target alike.
+TEST(AssimpVertexJoiningTest, MorphTargetsKeepApartTheVerticesTheyMoveApart)
+{
+    const std::unique_ptr<aiMesh> built = Build(
+        {"morphed", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {}, {}, {{0, 1, 2}, {3, 5, 4}}});
+    aiMesh& mesh = *built;
+    mesh.mNumAnimMeshes = 1;
+    mesh.mAnimMeshes = new aiAnimMesh*[1]{new aiAnimMesh()};
+    aiAnimMesh& target = *mesh.mAnimMeshes[0];
+    target.mNumVertices = 6;
+    target.mVertices =
+        new aiVector3D[6]{{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 0, 2.000001f}, {1, 1, 2}};
+
+    ai_utils::JoinIdenticalVertices(mesh);
+
+    ASSERT_EQ(mesh.mNumVertices, 5u);
+    ASSERT_EQ(target.mNumVertices, 5u);
+    const unsigned int expected[2][3] = {{0, 1, 2}, {3, 4, 1}};
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(mesh.mFaces[f].mIndices[k], expected[f][k]);
+    }
+    const aiVector3D kept[5] = {{0, 0, 2}, {1, 0, 2}, {0, 1, 2}, {0, 0, 3}, {1, 1, 2}};
+    for (unsigned int v = 0; v < 5; ++v) EXPECT_EQ(target.mVertices[v], kept[v]) << "target vertex " << v;
+    EXPECT_EQ(mesh.mVertices[3], aiVector3D(0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
 
 template <typename Element>
 void ExpectSameBytes(const Element* ours, const Element* reference, unsigned int count, const char* what)
