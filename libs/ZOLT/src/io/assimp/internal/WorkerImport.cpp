@@ -170,16 +170,16 @@ public:
     // Gives the started worker the model's path; false when the worker has ended meanwhile.
     bool Hand(const std::string& path)
     {
+        if (path_fd_ < 0) return false;
         const char* bytes = path.data();
         std::size_t left = path.size();
-        while (left > 0 && path_fd_ >= 0) {
+        while (left > 0) {
             const ssize_t sent = ::send(path_fd_, bytes, left, MSG_NOSIGNAL);
             if (sent < 0 && errno == EINTR) continue;
             if (sent <= 0) return false;
             bytes += sent;
             left -= static_cast<std::size_t>(sent);
         }
-        if (path_fd_ < 0) return false;
         ::close(path_fd_);
         path_fd_ = -1;
         return true;
@@ -245,8 +245,6 @@ private:
 // a file the thread hands it could otherwise meet a worker that is being killed.
 class SpareWorker {
 public:
-    ~SpareWorker() { worker_.reset(); }
-
     std::unique_ptr<Worker> Take(const std::string& program, const WorkerLimits& limits)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
