@@ -9,6 +9,11 @@
 // apart as a user opens one file after another (the worker started ahead of each import has started by
 // then; the in-process import finds the memory the last one freed); "first" is the one import of a
 // fresh process, as a viewer's first file (the worker starts with the import, and every page is new).
+// Each row runs five times, the rows' runs shuffled among each other (Google Benchmark's random
+// interleaving), so that the two ways of one file meet the same drifting machine; a command line may set
+// other repetitions. The run ends with the targets, from the medians: through the worker at most 1.15x
+// in-process (the 12-triangle file at most 20 ms more), host and worker together at most 1.5x the memory
+// of the import in-process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -157,6 +162,8 @@ std::string WriteBvh()
 struct Case {
     const char* name;
     std::function<std::string()> write;
+    // A file whose import is mostly the worker's start: its target is an added time, not a ratio.
+    bool small = false;
 };
 
 const Case CASES[] = {
@@ -165,7 +172,7 @@ const Case CASES[] = {
     {"ply_ascii_2M_points", WritePlyCloud},
     {"bvh_60_joints_20000_frames", WriteBvh},
     {"dae_1M_triangles", WriteCollada},
-    {"obj_12_triangles", [] { return WriteObj(3, "small.obj"); }},
+    {"obj_12_triangles", [] { return WriteObj(3, "small.obj"); }, true},
 };
 
 // Each file once per run, written when first asked for.
@@ -181,6 +188,23 @@ bool Import(bool in_worker, const std::string& path)
 {
     zolt::AssimpImporter importer;
     return in_worker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
+}
+
+// Targets the figures are held to.
+constexpr double MAX_WORKER_SHARE = 1.15;
+constexpr double MAX_SMALL_FILE_EXTRA_MS = 20.0;
+constexpr double MAX_MEMORY_SHARE = 1.5;
+
+std::string RowName(const Case& model, bool in_worker, const char* mode)
+{
+    return std::string(model.name) + (in_worker ? "/worker/" : "/in_process/") + mode;
+}
+
+// Seconds of every timed import of the run, by row name.
+std::map<std::string, std::vector<double>>& Times()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
 }
 
 struct Peaks {
@@ -204,27 +228,33 @@ bool RunFresh(const char* what, bool in_worker, const std::string& path, const s
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The peaks of one import in a fresh process, in MB.
-Peaks PeakMemory(bool in_worker, const std::string& path)
+// The peaks of one import in a fresh process, in MB, measured once per file and way.
+const Peaks& PeakMemory(bool in_worker, const std::string& path)
 {
+    static std::map<std::pair<bool, std::string>, Peaks> measured;
+    auto found = measured.find({in_worker, path});
+    if (found != measured.end()) return found->second;
     const std::string report = Path("peak.txt");
     Peaks peaks;
     if (RunFresh("--measure", in_worker, path, report)) {
         std::ifstream(report) >> peaks.own >> peaks.worker >> peaks.together;
     }
-    return peaks;
+    return measured.emplace(std::pair{in_worker, path}, peaks).first->second;
 }
 
 void BM_Import(benchmark::State& state, const Case& model, bool in_worker)
 {
     const std::string& path = FileOf(model);
+    std::vector<double>& times = Times()[RowName(model, in_worker, "repeated")];
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!Import(in_worker, path)) state.SkipWithError("the import failed");
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         state.ResumeTiming();
     }
-    const Peaks peaks = PeakMemory(in_worker, path);
+    const Peaks& peaks = PeakMemory(in_worker, path);
     state.counters["peak_MB"] = peaks.own + peaks.worker;
     if (in_worker) {
         state.counters["host_peak_MB"] = peaks.own;
@@ -245,10 +275,12 @@ double FirstImportSeconds(bool in_worker, const std::string& path)
 void BM_FirstImport(benchmark::State& state, const Case& model, bool in_worker)
 {
     const std::string& path = FileOf(model);
+    std::vector<double>& times = Times()[RowName(model, in_worker, "first")];
     for (auto _ : state) {
         const double seconds = FirstImportSeconds(in_worker, path);
         if (seconds < 0.0) state.SkipWithError("the import failed");
         state.SetIterationTime(seconds);
+        times.push_back(seconds);
     }
 }
 
@@ -304,6 +336,45 @@ int Measure(const std::string& mode, const std::string& path, const std::string&
     return loaded ? 0 : 1;
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty()) return -1.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// The targets, from the medians of what this run timed.
+void ReportTargets()
+{
+    std::printf("\nTargets, medians of all timed imports (MISS marks a miss):\n");
+    for (const Case& model : CASES) {
+        for (const char* mode : {"repeated", "first"}) {
+            const double in_process = Median(Times()[RowName(model, false, mode)]);
+            const double worker = Median(Times()[RowName(model, true, mode)]);
+            if (in_process < 0.0 || worker < 0.0) continue;
+            std::printf("  %-27s %-8s in-process %8.1f ms  worker %8.1f ms  ", model.name, mode, 1000.0 * in_process,
+                        1000.0 * worker);
+            if (model.small) {
+                const double extra = 1000.0 * (worker - in_process);
+                std::printf("%+7.1f ms %s\n", extra, extra <= MAX_SMALL_FILE_EXTRA_MS ? "" : "MISS");
+            } else {
+                std::printf("%5.2fx %s\n", worker / in_process, worker / in_process <= MAX_WORKER_SHARE ? "" : "MISS");
+            }
+        }
+        // Measured with the repeated rows.
+        if (Times()[RowName(model, false, "repeated")].empty() || Times()[RowName(model, true, "repeated")].empty()) continue;
+        const double alone = PeakMemory(false, FileOf(model)).own;
+        const double together = PeakMemory(true, FileOf(model)).together;
+        if (alone > 0.0) {
+            std::printf("  %-27s memory   in-process %8.1f MB  host and worker together %6.1f MB  %5.2fx %s\n",
+                        model.name, alone, together, together / alone, together / alone <= MAX_MEMORY_SHARE ? "" : "MISS");
+        }
+    }
+    std::printf("  limits: worker <= %.2fx in-process, or %.0f ms more on the 12-triangle file; memory <= %.1fx\n",
+                MAX_WORKER_SHARE, MAX_SMALL_FILE_EXTRA_MS, MAX_MEMORY_SHARE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -314,18 +385,31 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--time") == 0) return Time(argv[2], argv[3], argv[4]);
     for (const Case& model : CASES) {
         for (const bool in_worker : {false, true}) {
-            const std::string way = in_worker ? "/worker" : "/in_process";
-            benchmark::RegisterBenchmark((std::string(model.name) + way + "/repeated").c_str(), BM_Import, model, in_worker)
+            benchmark::RegisterBenchmark(RowName(model, in_worker, "repeated").c_str(), BM_Import, model, in_worker)
                 ->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
                 ->UseRealTime()
                 ->MeasureProcessCPUTime();
-            benchmark::RegisterBenchmark((std::string(model.name) + way + "/first").c_str(), BM_FirstImport, model, in_worker)
+            benchmark::RegisterBenchmark(RowName(model, in_worker, "first").c_str(), BM_FirstImport, model, in_worker)
                 ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
                 ->UseManualTime();
         }
     }
-    benchmark::Initialize(&argc, argv);
+    // The defaults come first, so that the command line's own flags win.
+    std::vector<char*> arguments = {argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true"),
+                                    const_cast<char*>("--benchmark_repetitions=5")};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    // What only the first import of a process pays (Assimp sets itself up, the worker ahead of the next
+    // import is not there yet) belongs to the "first" rows, not to the repeated ones.
+    const std::string& small_file = FileOf(*std::find_if(std::begin(CASES), std::end(CASES), [](const Case& model) { return model.small; }));
+    Import(false, small_file);
+    Import(true, small_file);
     benchmark::RunSpecifiedBenchmarks();
+    ReportTargets();
     benchmark::Shutdown();
     std::filesystem::remove_all(std::filesystem::path(Path("x")).parent_path());
     return 0;

@@ -1,8 +1,11 @@
 // The checks that run before Assimp reads a COLLADA, PLY or BVH file, against Assimp's own reading and
-// against the whole import, file by file in one run. Per file three rows:
+// against the whole import, file by file in one run. Per file four rows:
 //   Assimp/<file>  Assimp's ReadFile with the importer's properties and steps (read, then post-process);
 //   Check/<file>   the check alone on the mapped file, called as the importer calls it;
-//   Import/<file>  zolt::Importer::LoadFile, check and conversion included.
+//   Import/<file>  zolt::Importer::LoadFile, check and conversion included (the reading in the model
+//                  reader worker);
+//   InProcess/<file>  the same import in this process, as the worker runs it: what our own steps add to
+//                  Assimp's reading, without the worker's start and the record's crossing.
 // The check and import rows carry their time over Assimp's ("x_assimp"; measured once more when the Assimp
 // row is filtered out), the COLLADA size series its check's cost per MB ("check_ms_per_MB"). The run ends
 // with the targets: each check at most 0.3x Assimp, the check's cost per MB within 1.5x from 1 to 40 MB,
@@ -45,6 +48,7 @@
 #include <assimp/scene.h>
 
 #include "ZOLT/src/io/Importer.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 namespace {
@@ -477,6 +481,14 @@ std::string AssimpStage(const std::string& path)
     return {};
 }
 
+std::string InProcessStage(const std::string& path)
+{
+    zolt::AssimpImporter importer;
+    if (!importer.LoadFileInProcess(path)) return "the import fails (see the log)";
+    benchmark::DoNotOptimize(importer.GetMeshCount());
+    return {};
+}
+
 std::string ImportStage(const std::string& path)
 {
     zolt::Importer importer;
@@ -485,7 +497,7 @@ std::string ImportStage(const std::string& path)
     return {};
 }
 
-enum class Stage { Assimp, Check, Import };
+enum class Stage { Assimp, Check, Import, InProcess };
 
 // CPU seconds of the calling thread and of the child processes it has waited for: the stages run on one
 // thread, the import's reading in the model reader worker. On a machine shared with other work their wall
@@ -512,6 +524,7 @@ std::string TimeStage(Stage stage, const std::string& path, double& seconds)
     case Stage::Assimp: problem = AssimpStage(path); break;
     case Stage::Check: problem = CheckStage(path); break;
     case Stage::Import: problem = ImportStage(path); break;
+    case Stage::InProcess: problem = InProcessStage(path); break;
     }
     seconds = ThreadSeconds() - start;
     return problem;
@@ -576,7 +589,7 @@ struct Figures {
     double megabytes = 0.0;
     // Mean seconds per stage, the least of the repetitions (--benchmark_repetitions); negative when the
     // stage did not run. Other work on the machine only ever adds.
-    double seconds[3] = {-1.0, -1.0, -1.0};
+    double seconds[4] = {-1.0, -1.0, -1.0, -1.0};
 };
 
 std::map<const Model*, Figures>& Measured()
@@ -624,7 +637,7 @@ void RegisterModels()
 {
     for (const Model& model : MODELS) {
         for (const auto& [stage, label] : {std::pair{Stage::Assimp, "Assimp/"}, std::pair{Stage::Check, "Check/"},
-                                           std::pair{Stage::Import, "Import/"}}) {
+                                           std::pair{Stage::Import, "Import/"}, std::pair{Stage::InProcess, "InProcess/"}}) {
             benchmark::RegisterBenchmark((label + std::string(model.name)).c_str(), RunModel, &model, stage)
                 ->UseManualTime()
                 ->Iterations(model.iterations)
@@ -645,6 +658,7 @@ void ReportTargets()
         const double assimp = figures.seconds[static_cast<int>(Stage::Assimp)];
         const double check = figures.seconds[static_cast<int>(Stage::Check)];
         const double import = figures.seconds[static_cast<int>(Stage::Import)];
+        const double in_process = figures.seconds[static_cast<int>(Stage::InProcess)];
         if (assimp <= 0.0) continue;
         std::printf("  %-15s %7.1f MB  Assimp %9.1f ms", model.name, figures.megabytes, 1000.0 * assimp);
         if (check >= 0.0) {
@@ -654,6 +668,10 @@ void ReportTargets()
         if (import >= 0.0) {
             std::printf("  import %9.1f ms = %5.2fx %s", 1000.0 * import, import / assimp,
                         import / assimp <= MAX_IMPORT_SHARE ? "" : "MISS");
+        }
+        if (in_process >= 0.0) {
+            std::printf("  in-process %9.1f ms = %5.2fx %s", 1000.0 * in_process, in_process / assimp,
+                        in_process / assimp <= MAX_IMPORT_SHARE ? "" : "MISS");
         }
         std::printf("\n");
         if (model.series && check >= 0.0) {
@@ -666,7 +684,7 @@ void ReportTargets()
         std::printf("  COLLADA check per MB: %.2f to %.2f ms, spread %.2fx %s\n", least_per_mb, most_per_mb,
                     most_per_mb / least_per_mb, most_per_mb / least_per_mb <= MAX_PER_MB_SPREAD ? "" : "MISS");
     }
-    std::printf("  limits: check <= %.1fx Assimp, import <= %.1fx Assimp, per-MB spread <= %.1fx\n", MAX_CHECK_SHARE,
+    std::printf("  limits: check <= %.1fx Assimp, import (either way) <= %.1fx Assimp, per-MB spread <= %.1fx\n", MAX_CHECK_SHARE,
                 MAX_IMPORT_SHARE, MAX_PER_MB_SPREAD);
 }
 
