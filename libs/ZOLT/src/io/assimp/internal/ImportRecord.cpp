@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -67,6 +70,31 @@ struct Refused {
 };
 
 [[noreturn]] void Refuse(std::string problem) { throw Refused{std::move(problem)}; }
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older systems refuse it, and the pages then come one by one
+#endif
+
+// Makes the pages of fresh room that a model's arrays are about to fill present at once, in large pages
+// where whole ones fit: taking tens of megabytes one small page at a time costs far more than copying
+// them (several times more on virtual machines). Only a hint: memory the system cannot give now comes
+// later, as it would have.
+void PrepareToFill(void* data, std::size_t bytes)
+{
+    constexpr std::size_t SMALL = 64 * 1024;
+    constexpr std::size_t LARGE_PAGE = 2 * 1024 * 1024;
+    if (bytes < SMALL) return;
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t end = begin + bytes;
+    const std::uintptr_t large_begin = (begin + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const std::uintptr_t large_end = end & ~(LARGE_PAGE - 1);
+    if (large_begin < large_end) ::madvise(reinterpret_cast<void*>(large_begin), large_end - large_begin, MADV_HUGEPAGE);
+    // Whole pages only: the ones at either end may hold what other allocations are using.
+    const std::uintptr_t page_begin = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t page_end = end & ~(page - 1);
+    if (page_begin < page_end) ::madvise(reinterpret_cast<void*>(page_begin), page_end - page_begin, MADV_POPULATE_WRITE);
+}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -175,7 +203,14 @@ public:
         while (out.size() < count) {
             const std::size_t have = out.size();
             const auto next = static_cast<std::size_t>(std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 2 * have)));
-            out.reserve(next);
+            if (next > out.capacity()) {
+                // Fresh room, prepared before anything is written to it.
+                Items grown;
+                grown.reserve(next);
+                PrepareToFill(grown.data(), next * sizeof(T));
+                grown.assign(out.begin(), out.end());
+                out.swap(grown);
+            }
             out.resize(next);
             Bytes(&out[have], (next - have) * sizeof(T));
             check(&out[have], next - have);
@@ -292,12 +327,14 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
         const std::uint32_t next = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 2 * std::uint64_t{size})));
         cloud.Reserve(next);
+        PrepareToFill(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
         in.Bytes(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
         cloud.Resize(next);
         size = next;
     }
     for (std::size_t i = 1; i < keys.size(); ++i) {
         const auto property = cloud.GetProperty(keys[i]);
+        PrepareToFill(property->data, std::size_t{count} * property->element_size);
         in.Bytes(property->data, std::size_t{count} * property->element_size);
     }
     // The import makes unit or zero normals; later steps divide by them and sort by them.
