@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -106,19 +111,34 @@ bool PlanVertexFields(const PlyElement& vertex, std::vector<VertexField>& fields
     return position[0] && position[1] && position[2];
 }
 
+// A vertex array of the reader's own, every element value-initialised (components a file lacks stay 0).
+template <typename Element>
+Element* NewVertexArray(std::size_t count, ReaderArrays& owned)
+{
+    static_assert(std::is_trivially_destructible_v<Element>, "the arrays are freed without destructors");
+    owned.vertex_arrays.reserve(owned.vertex_arrays.size() + 1);
+    void* room = std::malloc(std::max<std::size_t>(count, 1) * sizeof(Element));
+    if (room == nullptr) throw std::bad_alloc();
+    owned.vertex_arrays.push_back(room);
+    PrepareToFill(room, count * sizeof(Element));
+    auto* elements = static_cast<Element*>(room);
+    std::uninitialized_value_construct_n(elements, count);
+    return elements;
+}
+
 // Fills the mesh's vertex arrays from `count` rows.
 void ReadVertices(const char* rows, std::size_t row_size, const std::vector<VertexField>& fields, bool big_endian,
-                  const bool (&present)[ATTRIBUTE_COUNT], aiMesh& mesh)
+                  const bool (&present)[ATTRIBUTE_COUNT], aiMesh& mesh, ReaderArrays& owned)
 {
     const unsigned int count = mesh.mNumVertices;
-    mesh.mVertices = new aiVector3D[count];
-    if (present[static_cast<int>(Attribute::Normal)]) mesh.mNormals = new aiVector3D[count];
+    mesh.mVertices = NewVertexArray<aiVector3D>(count, owned);
+    if (present[static_cast<int>(Attribute::Normal)]) mesh.mNormals = NewVertexArray<aiVector3D>(count, owned);
     if (present[static_cast<int>(Attribute::Color)]) {
-        mesh.mColors[0] = new aiColor4D[count];
+        mesh.mColors[0] = NewVertexArray<aiColor4D>(count, owned);
         std::fill(mesh.mColors[0], mesh.mColors[0] + count, aiColor4D(0.0f, 0.0f, 0.0f, 1.0f));
     }
     if (present[static_cast<int>(Attribute::Uv)]) {
-        mesh.mTextureCoords[0] = new aiVector3D[count];
+        mesh.mTextureCoords[0] = NewVertexArray<aiVector3D>(count, owned);
         mesh.mNumUVComponents[0] = 2;
     }
     for (const VertexField& field : fields) {
@@ -165,9 +185,10 @@ bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list,
     if (corner_count != 1 && corner_count != 3) return false;
     const std::size_t row_size = count_size + corner_count * index_size;
     if (face_count > available / row_size) return false;
-    SharedFaceIndices& indices = scene.get_deleter();
+    ReaderArrays& indices = scene.get_deleter();
     indices.size = std::size_t(face_count) * corner_count;
     indices.block = new unsigned int[indices.size];
+    PrepareToFill(indices.block, indices.size * sizeof(unsigned int));
     mesh.mFaces = new aiFace[face_count];
     mesh.mNumFaces = face_count;
     mesh.mPrimitiveTypes = corner_count == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POINT;
@@ -216,18 +237,29 @@ bool IsFaceList(const PlyElement& element)
 
 }  // namespace
 
-void SharedFaceIndices::operator()(aiScene* scene) const
+void ReaderArrays::operator()(aiScene* scene) const
 {
     const std::less<const unsigned int*> before;
+    const auto let_go = [this](auto*& elements) {
+        if (std::find(vertex_arrays.begin(), vertex_arrays.end(), static_cast<void*>(elements)) != vertex_arrays.end()) {
+            elements = nullptr;
+        }
+    };
     for (unsigned int m = 0; scene != nullptr && scene->mMeshes != nullptr && m < scene->mNumMeshes; ++m) {
         aiMesh* mesh = scene->mMeshes[m];
-        for (unsigned int f = 0; mesh != nullptr && mesh->mFaces != nullptr && f < mesh->mNumFaces; ++f) {
+        if (mesh == nullptr) continue;
+        for (unsigned int f = 0; mesh->mFaces != nullptr && f < mesh->mNumFaces; ++f) {
             aiFace& face = mesh->mFaces[f];
             if (!before(face.mIndices, block) && before(face.mIndices, block + size)) face.mIndices = nullptr;
         }
+        let_go(mesh->mVertices);
+        let_go(mesh->mNormals);
+        let_go(mesh->mColors[0]);
+        let_go(mesh->mTextureCoords[0]);
     }
     delete scene;
     delete[] block;
+    for (void* elements : vertex_arrays) std::free(elements);
 }
 
 BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header)
@@ -259,7 +291,7 @@ BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header)
     scene->mNumMeshes = 1;
     aiMesh& mesh = *scene->mMeshes[0];
     mesh.mNumVertices = static_cast<unsigned int>(vertex.count);
-    ReadVertices(body, row_size, fields, big_endian, present, mesh);
+    ReadVertices(body, row_size, fields, big_endian, present, mesh, scene.get_deleter());
     mesh.mPrimitiveTypes = aiPrimitiveType_POINT;
     if (face_count > 0 && !ReadFaces(body + vertex_bytes, available - vertex_bytes, elements[1].properties.front(),
                                      big_endian, static_cast<unsigned int>(face_count), scene)) {

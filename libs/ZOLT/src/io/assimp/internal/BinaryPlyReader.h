@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct aiScene;
 
@@ -14,16 +15,18 @@ namespace ai_utils {
 class MappedFile;
 struct PlyHeader;
 
-// Frees a scene of the reader. Its faces share one index block (a block per face would cost more than
-// the reading), so they let go of it before the scene frees them one by one, and the block goes last.
-// Faces given indices of their own meanwhile free those as usual.
-struct SharedFaceIndices {
+// Frees a scene of the reader, whose large arrays are the reader's own. Its faces share one index block (a
+// block per face would cost more than the reading), and its vertex attributes are taken as fresh room that
+// is filled at once (see PrepareToFill). The scene lets go of them before it frees the rest, and they go
+// last. Faces given indices of their own, and arrays given to the mesh meanwhile, are freed as usual.
+struct ReaderArrays {
     unsigned int* block = nullptr;
     std::size_t size = 0;
+    std::vector<void*> vertex_arrays;
     void operator()(aiScene* scene) const;
 };
 
-using BinaryPlyScene = std::unique_ptr<aiScene, SharedFaceIndices>;
+using BinaryPlyScene = std::unique_ptr<aiScene, ReaderArrays>;
 
 // The scene Assimp's PLY reader gives for the mapped file with this parsed header: one mesh of the
 // file's vertices in file order (and its triangles), on the root node, with Assimp's default PLY

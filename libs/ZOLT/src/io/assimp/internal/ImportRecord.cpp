@@ -14,14 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
 
@@ -70,31 +68,6 @@ struct Refused {
 };
 
 [[noreturn]] void Refuse(std::string problem) { throw Refused{std::move(problem)}; }
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23  // Linux 5.14; older systems refuse it, and the pages then come one by one
-#endif
-
-// Makes the pages of fresh room that a model's arrays are about to fill present at once, in large pages
-// where whole ones fit: taking tens of megabytes one small page at a time costs far more than copying
-// them (several times more on virtual machines). Only a hint: memory the system cannot give now comes
-// later, as it would have.
-void PrepareToFill(void* data, std::size_t bytes)
-{
-    constexpr std::size_t SMALL = 64 * 1024;
-    constexpr std::size_t LARGE_PAGE = 2 * 1024 * 1024;
-    if (bytes < SMALL) return;
-    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t end = begin + bytes;
-    const std::uintptr_t large_begin = (begin + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    const std::uintptr_t large_end = end & ~(LARGE_PAGE - 1);
-    if (large_begin < large_end) ::madvise(reinterpret_cast<void*>(large_begin), large_end - large_begin, MADV_HUGEPAGE);
-    // Whole pages only: the ones at either end may hold what other allocations are using.
-    const std::uintptr_t page_begin = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t page_end = end & ~(page - 1);
-    if (page_begin < page_end) ::madvise(reinterpret_cast<void*>(page_begin), page_end - page_begin, MADV_POPULATE_WRITE);
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
