@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <assimp/mesh.h>
@@ -15,16 +16,18 @@ namespace {
 
 constexpr unsigned int NO_VERTEX = std::numeric_limits<unsigned int>::max();
 
-// Positions are numbered by their bytes; -0 and +0 are the same coordinate.
-template <typename Element>
-void ClearNegativeZeros(Element* elements, unsigned int count)
+// Positions are numbered by their bits; -0 and +0 are the same coordinate. Reads the bits of a
+// position, clearing its -0s in the mesh on the way: the numbering reads every position anyway, where a
+// pass of its own would read and write them all once more.
+void ReadPosition(aiVector3D& position, std::uint32_t (&bits)[3])
 {
-    if (elements == nullptr) return;
-    static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
-    float* values = reinterpret_cast<float*>(elements);
-    const std::size_t value_count = std::size_t(count) * (sizeof(Element) / sizeof(float));
-    // A select on every value rather than a store on some, so that the loop runs vectorised.
-    for (std::size_t i = 0; i < value_count; ++i) values[i] = values[i] == 0.0f ? 0.0f : values[i];
+    static_assert(sizeof(aiVector3D) == sizeof bits, "positions are three floats");
+    constexpr std::uint32_t NEGATIVE_ZERO = 0x80000000u;
+    std::memcpy(bits, &position, sizeof bits);
+    if ((bits[0] == NEGATIVE_ZERO) | (bits[1] == NEGATIVE_ZERO) | (bits[2] == NEGATIVE_ZERO)) {
+        for (std::uint32_t& coordinate : bits) coordinate = coordinate == NEGATIVE_ZERO ? 0u : coordinate;
+        std::memcpy(&position, bits, sizeof bits);
+    }
 }
 
 // Every per-vertex attribute array of a mesh or morph target, handed to `visit` one by one.
@@ -58,6 +61,28 @@ void KeepElements(Element* elements, const std::vector<unsigned int>& kept)
 // Attributes closer than this (Euclidean distance of the whole vector or colour) count as equal, so the
 // rounding noise of text formats does not keep apart what a file meant to be one vertex.
 constexpr float ATTRIBUTE_TOLERANCE = 1e-5f;
+
+// Summed in index order, as every width is, so that a distance right at the tolerance is judged alike.
+float SquareDistance(const float* first, const float* second, std::size_t width)
+{
+    float square_distance = 0.0f;
+    for (std::size_t i = 0; i < width; ++i) square_distance += (first[i] - second[i]) * (first[i] - second[i]);
+    return square_distance;
+}
+
+template <std::size_t... I>
+float SquareDistance(const float* first, const float* second, std::index_sequence<I...>)
+{
+    float square_distance = 0.0f;
+    ((square_distance += (first[I] - second[I]) * (first[I] - second[I])), ...);
+    return square_distance;
+}
+
+template <std::size_t WIDTH>
+float SquareDistance(const float* first, const float* second)
+{
+    return SquareDistance(first, second, std::make_index_sequence<WIDTH>());
+}
 
 // Weights of the vertices that stay, renumbered; those of vertices joined into another are dropped.
 void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, const std::vector<unsigned int>& kept)
@@ -122,11 +147,10 @@ bool VertexJoiner::MarkUsedVertices(const aiMesh& mesh)
     return true;
 }
 
-// Equal positions (bit for bit, so -0 must be cleared before) share a number, numbered in the order of
-// their first vertex.
-void VertexJoiner::NumberPositions(const aiMesh& mesh)
+// Equal positions (bit for bit, once -0 is cleared) share a number, numbered in the order of their first
+// vertex.
+void VertexJoiner::NumberPositions(aiMesh& mesh)
 {
-    static_assert(sizeof(aiVector3D) == 3 * sizeof(std::uint32_t), "positions are three floats");
     position_of_.resize(mesh.mNumVertices);
     position_count_ = 0;
     if (mesh.mNumVertices <= small_mesh_vertices_) {
@@ -139,19 +163,22 @@ void VertexJoiner::NumberPositions(const aiMesh& mesh)
 // One pass through an open-addressing table of first vertices, kept at most half full. The table grows
 // with the positions found instead of being sized for the vertices at once: a file with a vertex per
 // corner holds several times fewer positions than vertices, and a table larger than the caches costs a
-// miss for every vertex.
-void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
+// miss for every vertex. The vertices go by blocks: first those whose position a small table of recent
+// ones knows, then the others, whose slots of the large table were fetched together meanwhile, so that
+// their misses overlap instead of following one another.
+void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
 {
-    const aiVector3D* positions = mesh.mVertices;
+    aiVector3D* const positions = mesh.mVertices;
+    const unsigned int vertex_count = mesh.mNumVertices;
     // Room for a quarter of the vertices to start with; an indexed file then grows it twice.
     unsigned int table_bits = 10;
-    while ((std::size_t{1} << table_bits) < std::size_t(mesh.mNumVertices) / 2) ++table_bits;
+    while ((std::size_t{1} << table_bits) < std::size_t(vertex_count) / 2) ++table_bits;
     first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
     firsts_.clear();
     // The slot of the position with these bits: its own, or the empty one where it belongs.
-    const auto find = [&](const std::uint32_t (&bits)[3]) {
+    const auto find = [&](const std::uint32_t (&bits)[3], std::uint64_t hash) {
         const std::size_t mask = first_vertex_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
+        std::size_t slot = static_cast<std::size_t>(hash >> (64 - table_bits));
         while (first_vertex_[slot] != NO_VERTEX &&
                std::memcmp(&positions[first_vertex_[slot]], bits, sizeof bits) != 0) {
             slot = (slot + 1) & mask;
@@ -161,44 +188,84 @@ void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
     // The positions met lately, by hash. A file with a vertex per corner names each position again a row
     // or two of triangles later; this small table answers those from the cache where the large one misses.
     std::size_t recent_slots = 64;
-    while (recent_slots < 16384 && recent_slots < mesh.mNumVertices / 16) recent_slots *= 2;
+    while (recent_slots < 16384 && recent_slots < vertex_count / 16) recent_slots *= 2;
     recent_.assign(recent_slots, RecentPosition{{0, 0, 0}, NO_VERTEX});
-    for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, &positions[v], sizeof bits);
-        RecentPosition& recent = recent_[(HashPosition(bits) >> 20) & (recent_slots - 1)];
-        if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
-            position_of_[v] = recent.number;
-            continue;
+    const auto recent_at = [&](std::uint64_t hash) -> RecentPosition& {
+        return recent_[(hash >> 20) & (recent_slots - 1)];
+    };
+    // A vertex of the block at hand that the table of recent positions did not know, and its hash.
+    struct PendingVertex {
+        std::uint64_t hash;
+        unsigned int vertex;
+    };
+    constexpr unsigned int BLOCK = 1024;
+    PendingVertex pending_vertices[BLOCK];
+    for (unsigned int block = 0; block < vertex_count; block += BLOCK) {
+        const unsigned int block_end = vertex_count - block < BLOCK ? vertex_count : block + BLOCK;
+        PendingVertex* const pending_begin = pending_vertices;
+        PendingVertex* pending_end = pending_vertices;
+        for (unsigned int v = block; v < block_end; ++v) {
+            std::uint32_t bits[3];
+            ReadPosition(positions[v], bits);
+            const std::uint64_t hash = HashPosition(bits);
+            const RecentPosition& recent = recent_at(hash);
+            if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+                position_of_[v] = recent.number;
+                continue;
+            }
+            __builtin_prefetch(&first_vertex_[static_cast<std::size_t>(hash >> (64 - table_bits))]);
+            *pending_end++ = {hash, v};
         }
-        std::memcpy(recent.bits, bits, sizeof bits);
-        const std::size_t slot = find(bits);
-        if (first_vertex_[slot] != NO_VERTEX) {
-            position_of_[v] = recent.number = position_of_[first_vertex_[slot]];
-            continue;
+        // The positions of the vertices in those slots, to compare with.
+        for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
+            const unsigned int first = first_vertex_[static_cast<std::size_t>(pending->hash >> (64 - table_bits))];
+            if (first != NO_VERTEX) __builtin_prefetch(&positions[first]);
         }
-        first_vertex_[slot] = v;
-        position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
-        firsts_.push_back(v);
-        if (2 * firsts_.size() <= first_vertex_.size()) continue;
-        ++table_bits;
-        first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
-        for (const unsigned int first : firsts_) {
-            std::memcpy(bits, &positions[first], sizeof bits);
-            first_vertex_[find(bits)] = first;
+        for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
+            const unsigned int v = pending->vertex;
+            std::uint32_t bits[3];
+            std::memcpy(bits, &positions[v], sizeof bits);
+            RecentPosition& recent = recent_at(pending->hash);
+            // An earlier vertex of the block may have brought the position.
+            if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+                position_of_[v] = recent.number;
+                continue;
+            }
+            std::memcpy(recent.bits, bits, sizeof bits);
+            const std::size_t slot = find(bits, pending->hash);
+            if (first_vertex_[slot] != NO_VERTEX) {
+                position_of_[v] = recent.number = position_of_[first_vertex_[slot]];
+                continue;
+            }
+            first_vertex_[slot] = v;
+            position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
+            firsts_.push_back(v);
+            if (2 * firsts_.size() <= first_vertex_.size()) continue;
+            ++table_bits;
+            first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+            // The positions are distinct: each takes the first empty slot from its own.
+            const std::size_t mask = first_vertex_.size() - 1;
+            for (const unsigned int first : firsts_) {
+                std::memcpy(bits, &positions[first], sizeof bits);
+                std::size_t free_slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
+                while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
+                first_vertex_[free_slot] = first;
+            }
         }
     }
     position_count_ = firsts_.size();
 }
 
-void VertexJoiner::NumberPositionsByScan(const aiMesh& mesh)
+void VertexJoiner::NumberPositionsByScan(aiMesh& mesh)
 {
     const aiVector3D* positions = mesh.mVertices;
     first_vertex_.clear();
     for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
+        std::uint32_t bits[3];
+        ReadPosition(mesh.mVertices[v], bits);
         std::size_t number = 0;
         while (number < first_vertex_.size() &&
-               std::memcmp(&positions[first_vertex_[number]], &positions[v], sizeof(aiVector3D)) != 0) {
+               std::memcmp(&positions[first_vertex_[number]], bits, sizeof bits) != 0) {
             ++number;
         }
         if (number == first_vertex_.size()) first_vertex_.push_back(v);
@@ -217,7 +284,6 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
 
     const unsigned int vertex_count = mesh.mNumVertices;
     const aiVector3D* positions = mesh.mVertices;
-    ClearNegativeZeros(mesh.mVertices, vertex_count);
     NumberPositions(mesh);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
@@ -250,15 +316,15 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
     return true;
 }
 
-bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
+inline bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
 {
     for (const ComparedArray& array : compared_) {
         const float* first = array.values + std::size_t(a) * array.width;
         const float* second = array.values + std::size_t(b) * array.width;
-        float square_distance = 0.0f;
-        for (std::size_t i = 0; i < array.width; ++i) {
-            square_distance += (first[i] - second[i]) * (first[i] - second[i]);
-        }
+        // Vectors and colours, the only widths there are, with their loops unrolled.
+        const float square_distance = array.width == 3   ? SquareDistance<3>(first, second)
+                                      : array.width == 4 ? SquareDistance<4>(first, second)
+                                                         : SquareDistance(first, second, array.width);
         if (square_distance > ATTRIBUTE_TOLERANCE * ATTRIBUTE_TOLERANCE) return false;
     }
     return true;
@@ -270,7 +336,6 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
     const unsigned int vertex_count = mesh.mNumVertices;
     if (!numbered) {
         if (!MarkUsedVertices(mesh)) return;
-        ClearNegativeZeros(mesh.mVertices, vertex_count);
         NumberPositions(mesh);
     }
     // Vertices at one position match when every attribute but the position does, and so does every
@@ -290,28 +355,36 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
     }
 
     // The kept vertices of every position, chained in the order they were kept.
-    first_kept_at_.assign(position_count_, NO_VERTEX);
-    last_kept_at_.assign(position_count_, NO_VERTEX);
+    kept_at_.assign(position_count_, KeptAt{NO_VERTEX, NO_VERTEX, NO_VERTEX});
     next_kept_.clear();
     kept_.clear();
     kept_.reserve(position_count_);
     next_kept_.reserve(position_count_);
-    new_index_.assign(vertex_count, NO_VERTEX);
+    // Every entry is written below.
+    new_index_.resize(vertex_count);
     for (unsigned int v = 0; v < vertex_count; ++v) {
-        if (!used_[v]) continue;
-        const unsigned int position = position_of_[v];
-        unsigned int match = first_kept_at_[position];
-        while (match != NO_VERTEX && !VerticesMatch(kept_[match], v)) match = next_kept_[match];
+        if (!used_[v]) {
+            new_index_[v] = NO_VERTEX;
+            continue;
+        }
+        KeptAt& at = kept_at_[position_of_[v]];
+        unsigned int match = at.first;
+        // Most positions keep one vertex, which the entry names itself.
+        if (match != NO_VERTEX && !VerticesMatch(at.first_vertex, v)) {
+            match = next_kept_[match];
+            while (match != NO_VERTEX && !VerticesMatch(kept_[match], v)) match = next_kept_[match];
+        }
         if (match == NO_VERTEX) {
             match = static_cast<unsigned int>(kept_.size());
             kept_.push_back(v);
             next_kept_.push_back(NO_VERTEX);
-            if (first_kept_at_[position] == NO_VERTEX) {
-                first_kept_at_[position] = match;
+            if (at.first == NO_VERTEX) {
+                at.first = match;
+                at.first_vertex = v;
             } else {
-                next_kept_[last_kept_at_[position]] = match;
+                next_kept_[at.last] = match;
             }
-            last_kept_at_[position] = match;
+            at.last = match;
         }
         new_index_[v] = match;
     }

@@ -51,10 +51,10 @@ private:
     void Join(aiMesh& mesh, bool numbered);
     // Marks the vertices that faces use into used_; false when a face names a vertex the mesh lacks.
     bool MarkUsedVertices(const aiMesh& mesh);
-    // Fills position_of_ and position_count_ for the mesh's positions (-0 cleared before).
-    void NumberPositions(const aiMesh& mesh);
-    void NumberPositionsByTable(const aiMesh& mesh);
-    void NumberPositionsByScan(const aiMesh& mesh);
+    // Fills position_of_ and position_count_ for the mesh's positions, clearing their -0s.
+    void NumberPositions(aiMesh& mesh);
+    void NumberPositionsByTable(aiMesh& mesh);
+    void NumberPositionsByScan(aiMesh& mesh);
     // Whether vertices a and b agree within the tolerance in every array of compared_.
     bool VerticesMatch(unsigned int a, unsigned int b) const;
 
@@ -81,8 +81,14 @@ private:
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
-    std::vector<unsigned int> first_kept_at_;
-    std::vector<unsigned int> last_kept_at_;
+    // The kept vertices of a position: the first and last by their number among the kept, and the
+    // vertex the first is, all in one place since a vertex looks them up together.
+    struct KeptAt {
+        unsigned int first;
+        unsigned int last;
+        unsigned int first_vertex;
+    };
+    std::vector<KeptAt> kept_at_;
     std::vector<unsigned int> next_kept_;
     std::vector<unsigned int> kept_;
     std::vector<unsigned int> new_index_;
