@@ -19,7 +19,7 @@ constexpr unsigned int NO_VERTEX = std::numeric_limits<unsigned int>::max();
 // Positions are numbered by their bits; -0 and +0 are the same coordinate. Reads the bits of a
 // position, clearing its -0s in the mesh on the way: the numbering reads every position anyway, where a
 // pass of its own would read and write them all once more.
-void ReadPosition(aiVector3D& position, std::uint32_t (&bits)[3])
+inline void ReadPosition(aiVector3D& position, std::uint32_t (&bits)[3])
 {
     static_assert(sizeof(aiVector3D) == sizeof bits, "positions are three floats");
     constexpr std::uint32_t NEGATIVE_ZERO = 0x80000000u;
@@ -170,17 +170,31 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
 {
     aiVector3D* const positions = mesh.mVertices;
     const unsigned int vertex_count = mesh.mNumVertices;
+    // Beside its vertex, a slot holds as many bits of the position's hash as the vertex numbers leave
+    // free, so that a probe reads the position of the slot's vertex (a miss) only when those agree. A
+    // vertex field never has all its bits set, so no slot in use reads as empty.
+    unsigned int vertex_bits = 1;
+    while (vertex_bits < 32 && (std::uint64_t{1} << vertex_bits) <= vertex_count) ++vertex_bits;
+    const std::uint32_t vertex_mask = static_cast<std::uint32_t>((std::uint64_t{1} << vertex_bits) - 1);
+    const auto tag = [&](std::uint64_t hash) {
+        return static_cast<std::uint32_t>((hash >> 8) << vertex_bits);
+    };
     // Room for a quarter of the vertices to start with; an indexed file then grows it twice.
     unsigned int table_bits = 10;
     while ((std::size_t{1} << table_bits) < std::size_t(vertex_count) / 2) ++table_bits;
     first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
     firsts_.clear();
+    const auto home = [&](std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - table_bits)); };
     // The slot of the position with these bits: its own, or the empty one where it belongs.
     const auto find = [&](const std::uint32_t (&bits)[3], std::uint64_t hash) {
         const std::size_t mask = first_vertex_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(hash >> (64 - table_bits));
-        while (first_vertex_[slot] != NO_VERTEX &&
-               std::memcmp(&positions[first_vertex_[slot]], bits, sizeof bits) != 0) {
+        const std::uint32_t own_tag = tag(hash);
+        std::size_t slot = home(hash);
+        for (std::uint32_t entry = first_vertex_[slot]; entry != NO_VERTEX; entry = first_vertex_[slot]) {
+            if ((entry & ~vertex_mask) == own_tag &&
+                std::memcmp(&positions[entry & vertex_mask], bits, sizeof bits) == 0) {
+                break;
+            }
             slot = (slot + 1) & mask;
         }
         return slot;
@@ -213,13 +227,16 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
                 position_of_[v] = recent.number;
                 continue;
             }
-            __builtin_prefetch(&first_vertex_[static_cast<std::size_t>(hash >> (64 - table_bits))]);
+            __builtin_prefetch(&first_vertex_[home(hash)]);
             *pending_end++ = {hash, v};
         }
-        // The positions of the vertices in those slots, to compare with.
+        // What a probe will read of a slot's vertex that looks like the position sought.
         for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
-            const unsigned int first = first_vertex_[static_cast<std::size_t>(pending->hash >> (64 - table_bits))];
-            if (first != NO_VERTEX) __builtin_prefetch(&positions[first]);
+            const std::uint32_t entry = first_vertex_[home(pending->hash)];
+            if (entry != NO_VERTEX && (entry & ~vertex_mask) == tag(pending->hash)) {
+                __builtin_prefetch(&positions[entry & vertex_mask]);
+                __builtin_prefetch(&position_of_[entry & vertex_mask]);
+            }
         }
         for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
             const unsigned int v = pending->vertex;
@@ -234,10 +251,10 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             std::memcpy(recent.bits, bits, sizeof bits);
             const std::size_t slot = find(bits, pending->hash);
             if (first_vertex_[slot] != NO_VERTEX) {
-                position_of_[v] = recent.number = position_of_[first_vertex_[slot]];
+                position_of_[v] = recent.number = position_of_[first_vertex_[slot] & vertex_mask];
                 continue;
             }
-            first_vertex_[slot] = v;
+            first_vertex_[slot] = tag(pending->hash) | v;
             position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
             firsts_.push_back(v);
             if (2 * firsts_.size() <= first_vertex_.size()) continue;
@@ -247,9 +264,10 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             const std::size_t mask = first_vertex_.size() - 1;
             for (const unsigned int first : firsts_) {
                 std::memcpy(bits, &positions[first], sizeof bits);
-                std::size_t free_slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
+                const std::uint64_t hash = HashPosition(bits);
+                std::size_t free_slot = home(hash);
                 while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
-                first_vertex_[free_slot] = first;
+                first_vertex_[free_slot] = tag(hash) | first;
             }
         }
     }
@@ -354,44 +372,45 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         if (target != nullptr && target->mNumVertices == vertex_count) ForEachAttribute(*target, compare, true);
     }
 
-    // The kept vertices of every position, chained in the order they were kept.
-    kept_at_.assign(position_count_, KeptAt{NO_VERTEX, NO_VERTEX, NO_VERTEX});
+    // The kept vertices of every position, chained in the order they were kept. A vertex's new index
+    // takes the place of its position number, which nothing reads after it: one array fewer to fill.
+    kept_at_.assign(position_count_, KeptAt{NO_VERTEX, NO_VERTEX});
     next_kept_.clear();
     kept_.clear();
     kept_.reserve(position_count_);
     next_kept_.reserve(position_count_);
-    // Every entry is written below.
-    new_index_.resize(vertex_count);
+    std::vector<unsigned int>& new_index = position_of_;
     for (unsigned int v = 0; v < vertex_count; ++v) {
         if (!used_[v]) {
-            new_index_[v] = NO_VERTEX;
+            new_index[v] = NO_VERTEX;
             continue;
         }
         KeptAt& at = kept_at_[position_of_[v]];
         unsigned int match = at.first;
+        unsigned int last = NO_VERTEX;
         // Most positions keep one vertex, which the entry names itself.
         if (match != NO_VERTEX && !VerticesMatch(at.first_vertex, v)) {
-            match = next_kept_[match];
-            while (match != NO_VERTEX && !VerticesMatch(kept_[match], v)) match = next_kept_[match];
+            do {
+                last = match;
+                match = next_kept_[match];
+            } while (match != NO_VERTEX && !VerticesMatch(kept_[match], v));
         }
         if (match == NO_VERTEX) {
             match = static_cast<unsigned int>(kept_.size());
             kept_.push_back(v);
             next_kept_.push_back(NO_VERTEX);
-            if (at.first == NO_VERTEX) {
-                at.first = match;
-                at.first_vertex = v;
+            if (last == NO_VERTEX) {
+                at = KeptAt{match, v};
             } else {
-                next_kept_[at.last] = match;
+                next_kept_[last] = match;
             }
-            at.last = match;
         }
-        new_index_[v] = match;
+        new_index[v] = match;
     }
 
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         aiFace& face = mesh.mFaces[f];
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index_[face.mIndices[k]];
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index[face.mIndices[k]];
     }
     if (kept_.size() == vertex_count) return;
 
@@ -405,7 +424,7 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         target->mNumVertices = mesh.mNumVertices;
     }
     for (unsigned int b = 0; mesh.mBones != nullptr && b < mesh.mNumBones; ++b) {
-        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index_, kept_);
+        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index, kept_);
     }
 }
 

@@ -66,6 +66,7 @@ private:
 
     unsigned int small_mesh_vertices_;
     std::vector<bool> used_;
+    // Every vertex's position number, until Join puts its new index in its place.
     std::vector<unsigned int> position_of_;
     std::size_t position_count_ = 0;
     // The open-addressing table, or for small meshes the first vertex of every position number.
@@ -81,17 +82,15 @@ private:
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
-    // The kept vertices of a position: the first and last by their number among the kept, and the
-    // vertex the first is, all in one place since a vertex looks them up together.
+    // The first kept vertex of a position, by its number among the kept and as a vertex, in one place
+    // since a vertex looks up both.
     struct KeptAt {
         unsigned int first;
-        unsigned int last;
         unsigned int first_vertex;
     };
     std::vector<KeptAt> kept_at_;
     std::vector<unsigned int> next_kept_;
     std::vector<unsigned int> kept_;
-    std::vector<unsigned int> new_index_;
 };
 
 }  // namespace ai_utils
