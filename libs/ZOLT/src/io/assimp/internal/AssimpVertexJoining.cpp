@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -260,14 +261,23 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             if (2 * firsts_.size() <= first_vertex_.size()) continue;
             ++table_bits;
             first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
-            // The positions are distinct: each takes the first empty slot from its own.
+            // The positions are distinct: each takes the first empty slot from its own. By blocks too,
+            // their slots fetched together.
             const std::size_t mask = first_vertex_.size() - 1;
-            for (const unsigned int first : firsts_) {
-                std::memcpy(bits, &positions[first], sizeof bits);
-                const std::uint64_t hash = HashPosition(bits);
-                std::size_t free_slot = home(hash);
-                while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
-                first_vertex_[free_slot] = tag(hash) | first;
+            constexpr std::size_t MOVED_BLOCK = 256;
+            std::uint64_t hashes[MOVED_BLOCK];
+            for (std::size_t begin = 0; begin < firsts_.size(); begin += MOVED_BLOCK) {
+                const std::size_t count = std::min(MOVED_BLOCK, firsts_.size() - begin);
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::memcpy(bits, &positions[firsts_[begin + i]], sizeof bits);
+                    hashes[i] = HashPosition(bits);
+                    __builtin_prefetch(&first_vertex_[home(hashes[i])]);
+                }
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::size_t free_slot = home(hashes[i]);
+                    while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
+                    first_vertex_[free_slot] = tag(hashes[i]) | firsts_[begin + i];
+                }
             }
         }
     }
