@@ -382,9 +382,13 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         if (target != nullptr && target->mNumVertices == vertex_count) ForEachAttribute(*target, compare, true);
     }
 
-    // The kept vertices of every position, chained in the order they were kept. A vertex's new index
-    // takes the place of its position number, which nothing reads after it: one array fewer to fill.
-    kept_at_.assign(position_count_, KeptAt{NO_VERTEX, NO_VERTEX});
+    // The kept vertices of every position, chained in the order they were kept. Memory the numbering
+    // no longer needs takes the new arrays, since fresh pages cost more than the work on them: a vertex's
+    // new index takes the place of its position number, which nothing reads after it; the first kept
+    // vertex of a position, by its number among the kept and as a vertex, takes two entries of the
+    // table, which held at least two slots for every position; and the kept take the first vertices.
+    first_vertex_.assign(2 * position_count_, NO_VERTEX);
+    kept_.swap(firsts_);
     next_kept_.clear();
     kept_.clear();
     kept_.reserve(position_count_);
@@ -395,11 +399,11 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
             new_index[v] = NO_VERTEX;
             continue;
         }
-        KeptAt& at = kept_at_[position_of_[v]];
-        unsigned int match = at.first;
+        unsigned int* const first_kept = &first_vertex_[2 * std::size_t(position_of_[v])];
+        unsigned int match = first_kept[0];
         unsigned int last = NO_VERTEX;
         // Most positions keep one vertex, which the entry names itself.
-        if (match != NO_VERTEX && !VerticesMatch(at.first_vertex, v)) {
+        if (match != NO_VERTEX && !VerticesMatch(first_kept[1], v)) {
             do {
                 last = match;
                 match = next_kept_[match];
@@ -410,7 +414,8 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
             kept_.push_back(v);
             next_kept_.push_back(NO_VERTEX);
             if (last == NO_VERTEX) {
-                at = KeptAt{match, v};
+                first_kept[0] = match;
+                first_kept[1] = v;
             } else {
                 next_kept_[last] = match;
             }

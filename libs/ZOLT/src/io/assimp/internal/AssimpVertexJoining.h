@@ -69,9 +69,10 @@ private:
     // Every vertex's position number, until Join puts its new index in its place.
     std::vector<unsigned int> position_of_;
     std::size_t position_count_ = 0;
-    // The open-addressing table, or for small meshes the first vertex of every position number.
+    // The open-addressing table, or for small meshes the first vertex of every position number; in Join,
+    // the first kept vertex of every position.
     std::vector<unsigned int> first_vertex_;
-    // With the table, the first vertex of every position number.
+    // With the table, the first vertex of every position number (Join takes its memory for kept_).
     std::vector<unsigned int> firsts_;
     // A position met lately, by its bits, and its number (the largest unsigned value in an empty slot).
     struct RecentPosition {
@@ -82,13 +83,6 @@ private:
     std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
-    // The first kept vertex of a position, by its number among the kept and as a vertex, in one place
-    // since a vertex looks up both.
-    struct KeptAt {
-        unsigned int first;
-        unsigned int first_vertex;
-    };
-    std::vector<KeptAt> kept_at_;
     std::vector<unsigned int> next_kept_;
     std::vector<unsigned int> kept_;
 };
