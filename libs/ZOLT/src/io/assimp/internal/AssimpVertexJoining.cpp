@@ -315,8 +315,11 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
     NumberPositions(mesh);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
-    // triangles counts once at every corner; then the vertices of one position add theirs.
-    own_.assign(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    // triangles counts once at every corner; then the vertices of one position add theirs. The own
+    // normals gather in the mesh's new normals (which start as zeros): an array as large again would
+    // be fresh memory.
+    mesh.mNormals = new aiVector3D[vertex_count];
+    aiVector3D* const own = mesh.mNormals;
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices < 3) continue;
@@ -327,19 +330,18 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
         // Degenerate triangles add nothing; neither do ones whose corners overflow.
         if (!(length > 0.0f) || !std::isfinite(length)) continue;
         const aiVector3D normal = cross / length;
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) own_[face.mIndices[k]] += normal;
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) own[face.mIndices[k]] += normal;
     }
     sums_.assign(position_count_, aiVector3D(0.0f, 0.0f, 0.0f));
     for (unsigned int v = 0; v < vertex_count; ++v) {
-        const float length = own_[v].Length();
-        if (length > 0.0f) sums_[position_of_[v]] += own_[v] / length;
+        const float length = own[v].Length();
+        if (length > 0.0f) sums_[position_of_[v]] += own[v] / length;
     }
     for (aiVector3D& sum : sums_) {
         const float length = sum.Length();
         if (length > 0.0f) sum /= length;
     }
 
-    mesh.mNormals = new aiVector3D[vertex_count];
     for (unsigned int v = 0; v < vertex_count; ++v) mesh.mNormals[v] = sums_[position_of_[v]];
     return true;
 }

@@ -80,7 +80,6 @@ private:
         unsigned int number;
     };
     std::vector<RecentPosition> recent_;
-    std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
     std::vector<unsigned int> next_kept_;
