@@ -425,11 +425,12 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         new_index[v] = match;
     }
 
+    // With every vertex kept, each keeps its index: the faces stay as they are.
+    if (kept_.size() == vertex_count) return;
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         aiFace& face = mesh.mFaces[f];
         for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index[face.mIndices[k]];
     }
-    if (kept_.size() == vertex_count) return;
 
     const auto keep = [&](auto* elements) { KeepElements(elements, kept_); };
     ForEachAttribute(mesh, keep);
