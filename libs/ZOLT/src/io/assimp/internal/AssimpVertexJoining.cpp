@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include <assimp/mesh.h>
@@ -62,28 +61,6 @@ void KeepElements(Element* elements, const std::vector<unsigned int>& kept)
 // Attributes closer than this (Euclidean distance of the whole vector or colour) count as equal, so the
 // rounding noise of text formats does not keep apart what a file meant to be one vertex.
 constexpr float ATTRIBUTE_TOLERANCE = 1e-5f;
-
-// Summed in index order, as every width is, so that a distance right at the tolerance is judged alike.
-float SquareDistance(const float* first, const float* second, std::size_t width)
-{
-    float square_distance = 0.0f;
-    for (std::size_t i = 0; i < width; ++i) square_distance += (first[i] - second[i]) * (first[i] - second[i]);
-    return square_distance;
-}
-
-template <std::size_t... I>
-float SquareDistance(const float* first, const float* second, std::index_sequence<I...>)
-{
-    float square_distance = 0.0f;
-    ((square_distance += (first[I] - second[I]) * (first[I] - second[I])), ...);
-    return square_distance;
-}
-
-template <std::size_t WIDTH>
-float SquareDistance(const float* first, const float* second)
-{
-    return SquareDistance(first, second, std::make_index_sequence<WIDTH>());
-}
 
 // Weights of the vertices that stay, renumbered; those of vertices joined into another are dropped.
 void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, const std::vector<unsigned int>& kept)
@@ -351,10 +328,10 @@ inline bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
     for (const ComparedArray& array : compared_) {
         const float* first = array.values + std::size_t(a) * array.width;
         const float* second = array.values + std::size_t(b) * array.width;
-        // Vectors and colours, the only widths there are, with their loops unrolled.
-        const float square_distance = array.width == 3   ? SquareDistance<3>(first, second)
-                                      : array.width == 4 ? SquareDistance<4>(first, second)
-                                                         : SquareDistance(first, second, array.width);
+        float square_distance = 0.0f;
+        for (std::size_t i = 0; i < array.width; ++i) {
+            square_distance += (first[i] - second[i]) * (first[i] - second[i]);
+        }
         if (square_distance > ATTRIBUTE_TOLERANCE * ATTRIBUTE_TOLERANCE) return false;
     }
     return true;
@@ -384,11 +361,11 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         if (target != nullptr && target->mNumVertices == vertex_count) ForEachAttribute(*target, compare, true);
     }
 
-    // The kept vertices of every position, chained in the order they were kept. Memory the numbering
-    // no longer needs takes the new arrays, since fresh pages cost more than the work on them: a vertex's
-    // new index takes the place of its position number, which nothing reads after it; the first kept
-    // vertex of a position, by its number among the kept and as a vertex, takes two entries of the
-    // table, which held at least two slots for every position; and the kept take the first vertices.
+    // The kept vertices of every position, chained in the order they were kept. The new arrays go where
+    // the numbering's are no longer needed, since fresh pages cost more than the work on them: a
+    // vertex's new index in place of its position number, which nothing reads after it; the first kept
+    // vertex of a position, by its number among the kept and as a vertex, in two entries of the table,
+    // which had at least two slots for every position; the kept vertices in the list of first vertices.
     first_vertex_.assign(2 * position_count_, NO_VERTEX);
     kept_.swap(firsts_);
     next_kept_.clear();
