@@ -192,8 +192,10 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
     };
     constexpr unsigned int BLOCK = 1024;
     PendingVertex pending_vertices[BLOCK];
-    for (unsigned int block = 0; block < vertex_count; block += BLOCK) {
-        const unsigned int block_end = vertex_count - block < BLOCK ? vertex_count : block + BLOCK;
+    // Block by block up to the last vertex, with no sum that could wrap around.
+    unsigned int block_end = 0;
+    for (unsigned int block = 0; block < vertex_count; block = block_end) {
+        block_end = vertex_count - block < BLOCK ? vertex_count : block + BLOCK;
         PendingVertex* const pending_begin = pending_vertices;
         PendingVertex* pending_end = pending_vertices;
         for (unsigned int v = block; v < block_end; ++v) {
