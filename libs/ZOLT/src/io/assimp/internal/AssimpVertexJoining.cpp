@@ -353,7 +353,9 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
     const auto compare = [&](const auto* elements) {
         using Element = std::remove_cv_t<std::remove_pointer_t<decltype(elements)>>;
         static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
-        if (elements != nullptr) {
+        // Normals that smoothing has just made are the same at every position: they would always match.
+        const bool smoothed = numbered && static_cast<const void*>(elements) == mesh.mNormals;
+        if (elements != nullptr && !smoothed) {
             compared_.push_back({reinterpret_cast<const float*>(elements), sizeof(Element) / sizeof(float)});
         }
     };
