@@ -590,6 +590,15 @@ TEST(AssimpVertexJoiningTest, JoinsAsASearchOfTheKeptVertices)
         const auto ours = Build(source);
         ai_utils::JoinIdenticalVertices(*ours);
         ExpectIdentical(*ours, *Build(JoinedBySearch(source)));
+        // Without normals: smoothed and joined at once as step by step, the uvs still compared.
+        SmallMesh unsmoothed = source;
+        unsmoothed.normals.clear();
+        const auto together = Build(unsmoothed);
+        const auto apart = Build(unsmoothed);
+        ai_utils::VertexJoiner joiner;
+        RunSteps(joiner, Steps::Together, *together);
+        RunSteps(joiner, Steps::Apart, *apart);
+        ExpectIdentical(*together, *apart);
     }
 }
 
