@@ -210,14 +210,6 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             __builtin_prefetch(&first_vertex_[home(hash)]);
             *pending_end++ = {hash, v};
         }
-        // What a probe will read of a slot's vertex that looks like the position sought.
-        for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
-            const std::uint32_t entry = first_vertex_[home(pending->hash)];
-            if (entry != NO_VERTEX && (entry & ~vertex_mask) == tag(pending->hash)) {
-                __builtin_prefetch(&positions[entry & vertex_mask]);
-                __builtin_prefetch(&position_of_[entry & vertex_mask]);
-            }
-        }
         for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
             const unsigned int v = pending->vertex;
             std::uint32_t bits[3];
