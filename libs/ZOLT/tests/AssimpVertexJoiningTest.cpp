@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,107 @@ TEST(AssimpVertexJoiningTest, JoinerKeepsNothingFromTheMeshBefore)
                 ExpectIdentical(*ours, *reference);
             }
         }
+    }
+}
+
+// The joining spelled out: each vertex that a face names, in order, joins the first kept vertex at its
+// position (-0 taken as +0) whose normal and uv lie within the tolerance, or is kept itself.
+SmallMesh JoinedBySearch(const SmallMesh& source)
+{
+    const auto cleared = [](aiVector3D position) {
+        for (float* coordinate : {&position.x, &position.y, &position.z}) {
+            if (*coordinate == 0.0f) *coordinate = 0.0f;
+        }
+        return position;
+    };
+    const auto close = [](const std::vector<aiVector3D>& values, unsigned int a, unsigned int b) {
+        if (values.empty()) return true;
+        const aiVector3D difference = values[a] - values[b];
+        float square_distance = 0.0f;
+        for (const float coordinate : {difference.x, difference.y, difference.z}) {
+            square_distance += coordinate * coordinate;
+        }
+        return !(square_distance > 1e-5f * 1e-5f);
+    };
+    std::vector<bool> used(source.positions.size(), false);
+    for (const auto& face : source.faces) {
+        for (const unsigned int corner : face) used[corner] = true;
+    }
+    SmallMesh joined{source.name, {}, {}, {}, {}};
+    std::vector<unsigned int> kept;
+    std::vector<unsigned int> new_index(source.positions.size(), 0);
+    for (unsigned int v = 0; v < source.positions.size(); ++v) {
+        if (!used[v]) continue;
+        const aiVector3D position = cleared(source.positions[v]);
+        unsigned int match = 0;
+        while (match < kept.size() &&
+               !(std::memcmp(&joined.positions[match], &position, sizeof position) == 0 &&
+                 close(source.normals, kept[match], v) && close(source.uvs, kept[match], v))) {
+            ++match;
+        }
+        if (match == kept.size()) {
+            kept.push_back(v);
+            joined.positions.push_back(position);
+            if (!source.normals.empty()) joined.normals.push_back(source.normals[v]);
+            if (!source.uvs.empty()) joined.uvs.push_back(source.uvs[v]);
+        }
+        new_index[v] = match;
+    }
+    for (const auto& face : source.faces) {
+        joined.faces.push_back({});
+        for (const unsigned int corner : face) joined.faces.back().push_back(new_index[corner]);
+    }
+    return joined;
+}
+
+// Vertices drawn from half as many places, some with -0 or NaN coordinates, with a few normals (two
+// of them within the tolerance) and uvs, so that places keep several vertices; faces name about half
+// of the vertices.
+SmallMesh RandomMesh(const char* name, unsigned int vertex_count, bool with_attributes, unsigned int seed)
+{
+    std::mt19937 random(seed);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<aiVector3D> places = {{-0.0f, 1, 2}, {0, 1, 2}, {nan, 0, 0}, {0, -0.0f, -0.0f}};
+    while (places.size() < vertex_count / 2) {
+        places.push_back({float(random() % 64), float(random() % 64), float(random() % 4) - 2.0f});
+    }
+    const aiVector3D normals[] = {{0, 0, 1}, {0.000001f, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+    const aiVector3D uvs[] = {{0, 0, 0}, {1, 0, 0}, {0, 0.000003f, 0}};
+    SmallMesh mesh{name, {}, {}, {}, {}};
+    for (unsigned int v = 0; v < vertex_count; ++v) {
+        mesh.positions.push_back(places[random() % places.size()]);
+        if (!with_attributes) continue;
+        mesh.normals.push_back(normals[random() % 4]);
+        mesh.uvs.push_back(uvs[random() % 3]);
+    }
+    for (unsigned int f = 0; f < vertex_count / 4; ++f) {
+        mesh.faces.push_back({unsigned(random() % vertex_count), unsigned(random() % vertex_count),
+                              unsigned(random() % vertex_count)});
+    }
+    return mesh;
+}
+
+// Small meshes through the scan and large ones through the table, growing as it fills, with positions
+// that keep chains of vertices.
+TEST(AssimpVertexJoiningTest, JoinsAsASearchOfTheKeptVertices)
+{
+    const SmallMesh meshes[] = {RandomMesh("12 vertices", 12, true, 1), RandomMesh("40 vertices", 40, true, 2),
+                                RandomMesh("5,000 vertices", 5000, true, 3),
+                                RandomMesh("5,000 vertices, positions only", 5000, false, 4)};
+    for (const SmallMesh& source : meshes) {
+        SCOPED_TRACE(source.name);
+        const auto ours = Build(source);
+        ai_utils::JoinIdenticalVertices(*ours);
+        ExpectIdentical(*ours, *Build(JoinedBySearch(source)));
+        // Without normals: smoothed and joined at once as step by step, the uvs still compared.
+        SmallMesh unsmoothed = source;
+        unsmoothed.normals.clear();
+        const auto together = Build(unsmoothed);
+        const auto apart = Build(unsmoothed);
+        ai_utils::VertexJoiner joiner;
+        RunSteps(joiner, Steps::Together, *together);
+        RunSteps(joiner, Steps::Apart, *apart);
+        ExpectIdentical(*together, *apart);
     }
 }
 

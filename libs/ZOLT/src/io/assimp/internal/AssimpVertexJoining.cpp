@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,16 +16,18 @@ namespace {
 
 constexpr unsigned int NO_VERTEX = std::numeric_limits<unsigned int>::max();
 
-// Positions are numbered by their bytes; -0 and +0 are the same coordinate.
-template <typename Element>
-void ClearNegativeZeros(Element* elements, unsigned int count)
+// Positions are numbered by their bits; -0 and +0 are the same coordinate. Reads the bits of a
+// position, clearing its -0s in the mesh on the way: the numbering reads every position anyway, where a
+// pass of its own would read and write them all once more.
+inline void ReadPosition(aiVector3D& position, std::uint32_t (&bits)[3])
 {
-    if (elements == nullptr) return;
-    static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
-    float* values = reinterpret_cast<float*>(elements);
-    const std::size_t value_count = std::size_t(count) * (sizeof(Element) / sizeof(float));
-    // A select on every value rather than a store on some, so that the loop runs vectorised.
-    for (std::size_t i = 0; i < value_count; ++i) values[i] = values[i] == 0.0f ? 0.0f : values[i];
+    static_assert(sizeof(aiVector3D) == sizeof bits, "positions are three floats");
+    constexpr std::uint32_t NEGATIVE_ZERO = 0x80000000u;
+    std::memcpy(bits, &position, sizeof bits);
+    if ((bits[0] == NEGATIVE_ZERO) | (bits[1] == NEGATIVE_ZERO) | (bits[2] == NEGATIVE_ZERO)) {
+        for (std::uint32_t& coordinate : bits) coordinate = coordinate == NEGATIVE_ZERO ? 0u : coordinate;
+        std::memcpy(&position, bits, sizeof bits);
+    }
 }
 
 // Every per-vertex attribute array of a mesh or morph target, handed to `visit` one by one.
@@ -122,11 +125,10 @@ bool VertexJoiner::MarkUsedVertices(const aiMesh& mesh)
     return true;
 }
 
-// Equal positions (bit for bit, so -0 must be cleared before) share a number, numbered in the order of
-// their first vertex.
-void VertexJoiner::NumberPositions(const aiMesh& mesh)
+// Equal positions (bit for bit, once -0 is cleared) share a number, numbered in the order of their first
+// vertex.
+void VertexJoiner::NumberPositions(aiMesh& mesh)
 {
-    static_assert(sizeof(aiVector3D) == 3 * sizeof(std::uint32_t), "positions are three floats");
     position_of_.resize(mesh.mNumVertices);
     position_count_ = 0;
     if (mesh.mNumVertices <= small_mesh_vertices_) {
@@ -139,21 +141,38 @@ void VertexJoiner::NumberPositions(const aiMesh& mesh)
 // One pass through an open-addressing table of first vertices, kept at most half full. The table grows
 // with the positions found instead of being sized for the vertices at once: a file with a vertex per
 // corner holds several times fewer positions than vertices, and a table larger than the caches costs a
-// miss for every vertex.
-void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
+// miss for every vertex. The vertices go by blocks: first those whose position a small table of recent
+// ones knows, then the others, whose slots of the large table were fetched together meanwhile, so that
+// their misses overlap instead of following one another.
+void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
 {
-    const aiVector3D* positions = mesh.mVertices;
+    aiVector3D* const positions = mesh.mVertices;
+    const unsigned int vertex_count = mesh.mNumVertices;
+    // Beside its vertex, a slot holds as many bits of the position's hash as the vertex numbers leave
+    // free, so that a probe reads the position of the slot's vertex (a miss) only when those agree. A
+    // vertex field never has all its bits set, so no slot in use reads as empty.
+    unsigned int vertex_bits = 1;
+    while (vertex_bits < 32 && (std::uint64_t{1} << vertex_bits) <= vertex_count) ++vertex_bits;
+    const std::uint32_t vertex_mask = static_cast<std::uint32_t>((std::uint64_t{1} << vertex_bits) - 1);
+    const auto tag = [&](std::uint64_t hash) {
+        return static_cast<std::uint32_t>((hash >> 8) << vertex_bits);
+    };
     // Room for a quarter of the vertices to start with; an indexed file then grows it twice.
     unsigned int table_bits = 10;
-    while ((std::size_t{1} << table_bits) < std::size_t(mesh.mNumVertices) / 2) ++table_bits;
+    while ((std::size_t{1} << table_bits) < std::size_t(vertex_count) / 2) ++table_bits;
     first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
     firsts_.clear();
+    const auto home = [&](std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - table_bits)); };
     // The slot of the position with these bits: its own, or the empty one where it belongs.
-    const auto find = [&](const std::uint32_t (&bits)[3]) {
+    const auto find = [&](const std::uint32_t (&bits)[3], std::uint64_t hash) {
         const std::size_t mask = first_vertex_.size() - 1;
-        std::size_t slot = static_cast<std::size_t>(HashPosition(bits) >> (64 - table_bits));
-        while (first_vertex_[slot] != NO_VERTEX &&
-               std::memcmp(&positions[first_vertex_[slot]], bits, sizeof bits) != 0) {
+        const std::uint32_t own_tag = tag(hash);
+        std::size_t slot = home(hash);
+        for (std::uint32_t entry = first_vertex_[slot]; entry != NO_VERTEX; entry = first_vertex_[slot]) {
+            if ((entry & ~vertex_mask) == own_tag &&
+                std::memcmp(&positions[entry & vertex_mask], bits, sizeof bits) == 0) {
+                break;
+            }
             slot = (slot + 1) & mask;
         }
         return slot;
@@ -161,44 +180,91 @@ void VertexJoiner::NumberPositionsByTable(const aiMesh& mesh)
     // The positions met lately, by hash. A file with a vertex per corner names each position again a row
     // or two of triangles later; this small table answers those from the cache where the large one misses.
     std::size_t recent_slots = 64;
-    while (recent_slots < 16384 && recent_slots < mesh.mNumVertices / 16) recent_slots *= 2;
+    while (recent_slots < 16384 && recent_slots < vertex_count / 16) recent_slots *= 2;
     recent_.assign(recent_slots, RecentPosition{{0, 0, 0}, NO_VERTEX});
-    for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
-        std::uint32_t bits[3];
-        std::memcpy(bits, &positions[v], sizeof bits);
-        RecentPosition& recent = recent_[(HashPosition(bits) >> 20) & (recent_slots - 1)];
-        if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
-            position_of_[v] = recent.number;
-            continue;
+    const auto recent_at = [&](std::uint64_t hash) -> RecentPosition& {
+        return recent_[(hash >> 20) & (recent_slots - 1)];
+    };
+    // A vertex of the block at hand that the table of recent positions did not know, and its hash.
+    struct PendingVertex {
+        std::uint64_t hash;
+        unsigned int vertex;
+    };
+    constexpr unsigned int BLOCK = 1024;
+    PendingVertex pending_vertices[BLOCK];
+    // Block by block up to the last vertex, with no sum that could wrap around.
+    unsigned int block_end = 0;
+    for (unsigned int block = 0; block < vertex_count; block = block_end) {
+        block_end = vertex_count - block < BLOCK ? vertex_count : block + BLOCK;
+        PendingVertex* const pending_begin = pending_vertices;
+        PendingVertex* pending_end = pending_vertices;
+        for (unsigned int v = block; v < block_end; ++v) {
+            std::uint32_t bits[3];
+            ReadPosition(positions[v], bits);
+            const std::uint64_t hash = HashPosition(bits);
+            const RecentPosition& recent = recent_at(hash);
+            if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+                position_of_[v] = recent.number;
+                continue;
+            }
+            __builtin_prefetch(&first_vertex_[home(hash)]);
+            *pending_end++ = {hash, v};
         }
-        std::memcpy(recent.bits, bits, sizeof bits);
-        const std::size_t slot = find(bits);
-        if (first_vertex_[slot] != NO_VERTEX) {
-            position_of_[v] = recent.number = position_of_[first_vertex_[slot]];
-            continue;
-        }
-        first_vertex_[slot] = v;
-        position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
-        firsts_.push_back(v);
-        if (2 * firsts_.size() <= first_vertex_.size()) continue;
-        ++table_bits;
-        first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
-        for (const unsigned int first : firsts_) {
-            std::memcpy(bits, &positions[first], sizeof bits);
-            first_vertex_[find(bits)] = first;
+        for (const PendingVertex* pending = pending_begin; pending != pending_end; ++pending) {
+            const unsigned int v = pending->vertex;
+            std::uint32_t bits[3];
+            std::memcpy(bits, &positions[v], sizeof bits);
+            RecentPosition& recent = recent_at(pending->hash);
+            // An earlier vertex of the block may have brought the position.
+            if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+                position_of_[v] = recent.number;
+                continue;
+            }
+            std::memcpy(recent.bits, bits, sizeof bits);
+            const std::size_t slot = find(bits, pending->hash);
+            if (first_vertex_[slot] != NO_VERTEX) {
+                position_of_[v] = recent.number = position_of_[first_vertex_[slot] & vertex_mask];
+                continue;
+            }
+            first_vertex_[slot] = tag(pending->hash) | v;
+            position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
+            firsts_.push_back(v);
+            if (2 * firsts_.size() <= first_vertex_.size()) continue;
+            ++table_bits;
+            first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+            // The positions are distinct: each takes the first empty slot from its own. By blocks too,
+            // their slots fetched together.
+            const std::size_t mask = first_vertex_.size() - 1;
+            constexpr std::size_t MOVED_BLOCK = 256;
+            std::uint64_t hashes[MOVED_BLOCK];
+            for (std::size_t begin = 0; begin < firsts_.size(); begin += MOVED_BLOCK) {
+                const std::size_t count = std::min(MOVED_BLOCK, firsts_.size() - begin);
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::memcpy(bits, &positions[firsts_[begin + i]], sizeof bits);
+                    hashes[i] = HashPosition(bits);
+                    __builtin_prefetch(&first_vertex_[home(hashes[i])]);
+                }
+                for (std::size_t i = 0; i < count; ++i) {
+                    std::size_t free_slot = home(hashes[i]);
+                    while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
+                    first_vertex_[free_slot] = tag(hashes[i]) | firsts_[begin + i];
+                }
+            }
         }
     }
     position_count_ = firsts_.size();
 }
 
-void VertexJoiner::NumberPositionsByScan(const aiMesh& mesh)
+void VertexJoiner::NumberPositionsByScan(aiMesh& mesh)
 {
     const aiVector3D* positions = mesh.mVertices;
     first_vertex_.clear();
     for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
+        std::uint32_t bits[3];
+        ReadPosition(mesh.mVertices[v], bits);
         std::size_t number = 0;
         while (number < first_vertex_.size() &&
-               std::memcmp(&positions[first_vertex_[number]], &positions[v], sizeof(aiVector3D)) != 0) {
+               std::memcmp(&positions[first_vertex_[number]], bits, sizeof bits) != 0) {
             ++number;
         }
         if (number == first_vertex_.size()) first_vertex_.push_back(v);
@@ -217,12 +283,14 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
 
     const unsigned int vertex_count = mesh.mNumVertices;
     const aiVector3D* positions = mesh.mVertices;
-    ClearNegativeZeros(mesh.mVertices, vertex_count);
     NumberPositions(mesh);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
-    // triangles counts once at every corner; then the vertices of one position add theirs.
-    own_.assign(vertex_count, aiVector3D(0.0f, 0.0f, 0.0f));
+    // triangles counts once at every corner; then the vertices of one position add theirs. The own
+    // normals gather in the mesh's new normals (which start as zeros): an array as large again would
+    // be fresh memory.
+    mesh.mNormals = new aiVector3D[vertex_count];
+    aiVector3D* const own = mesh.mNormals;
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices < 3) continue;
@@ -233,24 +301,23 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
         // Degenerate triangles add nothing; neither do ones whose corners overflow.
         if (!(length > 0.0f) || !std::isfinite(length)) continue;
         const aiVector3D normal = cross / length;
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) own_[face.mIndices[k]] += normal;
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) own[face.mIndices[k]] += normal;
     }
     sums_.assign(position_count_, aiVector3D(0.0f, 0.0f, 0.0f));
     for (unsigned int v = 0; v < vertex_count; ++v) {
-        const float length = own_[v].Length();
-        if (length > 0.0f) sums_[position_of_[v]] += own_[v] / length;
+        const float length = own[v].Length();
+        if (length > 0.0f) sums_[position_of_[v]] += own[v] / length;
     }
     for (aiVector3D& sum : sums_) {
         const float length = sum.Length();
         if (length > 0.0f) sum /= length;
     }
 
-    mesh.mNormals = new aiVector3D[vertex_count];
     for (unsigned int v = 0; v < vertex_count; ++v) mesh.mNormals[v] = sums_[position_of_[v]];
     return true;
 }
 
-bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
+inline bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
 {
     for (const ComparedArray& array : compared_) {
         const float* first = array.values + std::size_t(a) * array.width;
@@ -270,7 +337,6 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
     const unsigned int vertex_count = mesh.mNumVertices;
     if (!numbered) {
         if (!MarkUsedVertices(mesh)) return;
-        ClearNegativeZeros(mesh.mVertices, vertex_count);
         NumberPositions(mesh);
     }
     // Vertices at one position match when every attribute but the position does, and so does every
@@ -279,7 +345,9 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
     const auto compare = [&](const auto* elements) {
         using Element = std::remove_cv_t<std::remove_pointer_t<decltype(elements)>>;
         static_assert(sizeof(Element) % sizeof(float) == 0, "vertex attributes are made of floats");
-        if (elements != nullptr) {
+        // Normals that smoothing has just made are the same at every position: they would always match.
+        const bool smoothed = numbered && static_cast<const void*>(elements) == mesh.mNormals;
+        if (elements != nullptr && !smoothed) {
             compared_.push_back({reinterpret_cast<const float*>(elements), sizeof(Element) / sizeof(float)});
         }
     };
@@ -289,38 +357,53 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         if (target != nullptr && target->mNumVertices == vertex_count) ForEachAttribute(*target, compare, true);
     }
 
-    // The kept vertices of every position, chained in the order they were kept.
-    first_kept_at_.assign(position_count_, NO_VERTEX);
-    last_kept_at_.assign(position_count_, NO_VERTEX);
+    // The kept vertices of every position, chained in the order they were kept. The new arrays go where
+    // the numbering's are no longer needed, since fresh pages cost more than the work on them: a
+    // vertex's new index in place of its position number, which nothing reads after it; the first kept
+    // vertex of a position, by its number among the kept and as a vertex, in two entries of the table,
+    // which had at least two slots for every position; the kept vertices in the list of first vertices.
+    first_vertex_.assign(2 * position_count_, NO_VERTEX);
+    kept_.swap(firsts_);
     next_kept_.clear();
     kept_.clear();
     kept_.reserve(position_count_);
     next_kept_.reserve(position_count_);
-    new_index_.assign(vertex_count, NO_VERTEX);
+    std::vector<unsigned int>& new_index = position_of_;
     for (unsigned int v = 0; v < vertex_count; ++v) {
-        if (!used_[v]) continue;
-        const unsigned int position = position_of_[v];
-        unsigned int match = first_kept_at_[position];
-        while (match != NO_VERTEX && !VerticesMatch(kept_[match], v)) match = next_kept_[match];
+        if (!used_[v]) {
+            new_index[v] = NO_VERTEX;
+            continue;
+        }
+        unsigned int* const first_kept = &first_vertex_[2 * std::size_t(position_of_[v])];
+        unsigned int match = first_kept[0];
+        unsigned int last = NO_VERTEX;
+        // Most positions keep one vertex, which the entry names itself.
+        if (match != NO_VERTEX && !VerticesMatch(first_kept[1], v)) {
+            do {
+                last = match;
+                match = next_kept_[match];
+            } while (match != NO_VERTEX && !VerticesMatch(kept_[match], v));
+        }
         if (match == NO_VERTEX) {
             match = static_cast<unsigned int>(kept_.size());
             kept_.push_back(v);
             next_kept_.push_back(NO_VERTEX);
-            if (first_kept_at_[position] == NO_VERTEX) {
-                first_kept_at_[position] = match;
+            if (last == NO_VERTEX) {
+                first_kept[0] = match;
+                first_kept[1] = v;
             } else {
-                next_kept_[last_kept_at_[position]] = match;
+                next_kept_[last] = match;
             }
-            last_kept_at_[position] = match;
         }
-        new_index_[v] = match;
+        new_index[v] = match;
     }
 
+    // With every vertex kept, each keeps its index: the faces stay as they are.
+    if (kept_.size() == vertex_count) return;
     for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
         aiFace& face = mesh.mFaces[f];
-        for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index_[face.mIndices[k]];
+        for (unsigned int k = 0; k < face.mNumIndices; ++k) face.mIndices[k] = new_index[face.mIndices[k]];
     }
-    if (kept_.size() == vertex_count) return;
 
     const auto keep = [&](auto* elements) { KeepElements(elements, kept_); };
     ForEachAttribute(mesh, keep);
@@ -332,7 +415,7 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
         target->mNumVertices = mesh.mNumVertices;
     }
     for (unsigned int b = 0; mesh.mBones != nullptr && b < mesh.mNumBones; ++b) {
-        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index_, kept_);
+        if (mesh.mBones[b] != nullptr) KeepBoneWeights(*mesh.mBones[b], new_index, kept_);
     }
 }
 

@@ -51,10 +51,10 @@ private:
     void Join(aiMesh& mesh, bool numbered);
     // Marks the vertices that faces use into used_; false when a face names a vertex the mesh lacks.
     bool MarkUsedVertices(const aiMesh& mesh);
-    // Fills position_of_ and position_count_ for the mesh's positions (-0 cleared before).
-    void NumberPositions(const aiMesh& mesh);
-    void NumberPositionsByTable(const aiMesh& mesh);
-    void NumberPositionsByScan(const aiMesh& mesh);
+    // Fills position_of_ and position_count_ for the mesh's positions, clearing their -0s.
+    void NumberPositions(aiMesh& mesh);
+    void NumberPositionsByTable(aiMesh& mesh);
+    void NumberPositionsByScan(aiMesh& mesh);
     // Whether vertices a and b agree within the tolerance in every array of compared_.
     bool VerticesMatch(unsigned int a, unsigned int b) const;
 
@@ -66,11 +66,13 @@ private:
 
     unsigned int small_mesh_vertices_;
     std::vector<bool> used_;
+    // Every vertex's position number, until Join puts its new index in its place.
     std::vector<unsigned int> position_of_;
     std::size_t position_count_ = 0;
-    // The open-addressing table, or for small meshes the first vertex of every position number.
+    // The open-addressing table, or for small meshes the first vertex of every position number; in Join,
+    // the first kept vertex of every position.
     std::vector<unsigned int> first_vertex_;
-    // With the table, the first vertex of every position number.
+    // With the table, the first vertex of every position number (Join takes its memory for kept_).
     std::vector<unsigned int> firsts_;
     // A position met lately, by its bits, and its number (the largest unsigned value in an empty slot).
     struct RecentPosition {
@@ -78,14 +80,10 @@ private:
         unsigned int number;
     };
     std::vector<RecentPosition> recent_;
-    std::vector<aiVector3D> own_;
     std::vector<aiVector3D> sums_;
     std::vector<ComparedArray> compared_;
-    std::vector<unsigned int> first_kept_at_;
-    std::vector<unsigned int> last_kept_at_;
     std::vector<unsigned int> next_kept_;
     std::vector<unsigned int> kept_;
-    std::vector<unsigned int> new_index_;
 };
 
 }  // namespace ai_utils
