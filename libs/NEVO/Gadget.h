@@ -27,7 +27,7 @@ namespace nevo {
 
 namespace draw {
 class Renderer;
-class Style;
+struct Style;
 class TextRenderer;
 }  // namespace draw
 

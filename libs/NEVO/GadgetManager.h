@@ -25,7 +25,7 @@ class ToolkitConnections;
 namespace draw {
 class Renderer;
 class Scene;
-class Style;
+struct Style;
 class TextRenderer;
 }  // namespace draw
 

@@ -238,7 +238,8 @@ void Sidebar::OnGadgetCreated(const ResourceId& id) {
     Slot& slot = entry.second;
     if (slot.spacer != nullptr) TakeWaitingPanel(entry);
     const bool active = id == activeResource_;
-    const auto height = panelHeights_.find(std::type_index(typeid(*gadget)));
+    const Gadget& shown = *gadget;
+    const auto height = panelHeights_.find(std::type_index(typeid(shown)));
     if (!scrollTarget_.IsValid() || height == panelHeights_.end() || id == AnimatorId()) {
         PlaceActivePanel(BuildPanel(entry, *gadget, active).GetWindow(), active);
     } else {

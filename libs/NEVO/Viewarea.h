@@ -28,7 +28,7 @@ namespace nevo {
 namespace draw {
 class Renderer;
 class Scene;
-class Style;
+struct Style;
 class TextRenderer;
 }  // namespace draw
 
