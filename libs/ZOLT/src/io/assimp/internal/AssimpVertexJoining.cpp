@@ -182,6 +182,29 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
     std::size_t recent_slots = 64;
     while (recent_slots < 16384 && recent_slots < vertex_count / 16) recent_slots *= 2;
     recent_.assign(recent_slots, RecentPosition{{0, 0, 0}, NO_VERTEX});
+    // Doubles the table. The positions in it are distinct: each takes the first empty slot from its own,
+    // by blocks too, their slots fetched together.
+    const auto grow = [&] {
+        ++table_bits;
+        first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
+        const std::size_t mask = first_vertex_.size() - 1;
+        constexpr std::size_t MOVED_BLOCK = 256;
+        std::uint64_t hashes[MOVED_BLOCK];
+        for (std::size_t begin = 0; begin < firsts_.size(); begin += MOVED_BLOCK) {
+            const std::size_t count = std::min(MOVED_BLOCK, firsts_.size() - begin);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::uint32_t bits[3];
+                std::memcpy(bits, &positions[firsts_[begin + i]], sizeof bits);
+                hashes[i] = HashPosition(bits);
+                __builtin_prefetch(&first_vertex_[home(hashes[i])]);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                std::size_t free_slot = home(hashes[i]);
+                while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
+                first_vertex_[free_slot] = tag(hashes[i]) | firsts_[begin + i];
+            }
+        }
+    };
     const auto recent_at = [&](std::uint64_t hash) -> RecentPosition& {
         return recent_[(hash >> 20) & (recent_slots - 1)];
     };
@@ -229,27 +252,7 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             first_vertex_[slot] = tag(pending->hash) | v;
             position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
             firsts_.push_back(v);
-            if (2 * firsts_.size() <= first_vertex_.size()) continue;
-            ++table_bits;
-            first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
-            // The positions are distinct: each takes the first empty slot from its own. By blocks too,
-            // their slots fetched together.
-            const std::size_t mask = first_vertex_.size() - 1;
-            constexpr std::size_t MOVED_BLOCK = 256;
-            std::uint64_t hashes[MOVED_BLOCK];
-            for (std::size_t begin = 0; begin < firsts_.size(); begin += MOVED_BLOCK) {
-                const std::size_t count = std::min(MOVED_BLOCK, firsts_.size() - begin);
-                for (std::size_t i = 0; i < count; ++i) {
-                    std::memcpy(bits, &positions[firsts_[begin + i]], sizeof bits);
-                    hashes[i] = HashPosition(bits);
-                    __builtin_prefetch(&first_vertex_[home(hashes[i])]);
-                }
-                for (std::size_t i = 0; i < count; ++i) {
-                    std::size_t free_slot = home(hashes[i]);
-                    while (first_vertex_[free_slot] != NO_VERTEX) free_slot = (free_slot + 1) & mask;
-                    first_vertex_[free_slot] = tag(hashes[i]) | firsts_[begin + i];
-                }
-            }
+            if (2 * firsts_.size() > first_vertex_.size()) grow();
         }
     }
     position_count_ = firsts_.size();
