@@ -111,9 +111,9 @@ bool PlanVertexFields(const PlyElement& vertex, std::vector<VertexField>& fields
     return position[0] && position[1] && position[2];
 }
 
-// A vertex array of the reader's own, every element value-initialised (components a file lacks stay 0).
+// A vertex array of the reader's own, every element `initial` (components a file lacks stay as it says).
 template <typename Element>
-Element* NewVertexArray(std::size_t count, ReaderArrays& owned)
+Element* NewVertexArray(std::size_t count, ReaderArrays& owned, const Element& initial = Element())
 {
     static_assert(std::is_trivially_destructible_v<Element>, "the arrays are freed without destructors");
     owned.vertex_arrays.reserve(owned.vertex_arrays.size() + 1);
@@ -122,7 +122,7 @@ Element* NewVertexArray(std::size_t count, ReaderArrays& owned)
     owned.vertex_arrays.push_back(room);
     PrepareToFill(room, count * sizeof(Element));
     auto* elements = static_cast<Element*>(room);
-    std::uninitialized_value_construct_n(elements, count);
+    std::uninitialized_fill_n(elements, count, initial);
     return elements;
 }
 
@@ -134,8 +134,7 @@ void ReadVertices(const char* rows, std::size_t row_size, const std::vector<Vert
     mesh.mVertices = NewVertexArray<aiVector3D>(count, owned);
     if (present[static_cast<int>(Attribute::Normal)]) mesh.mNormals = NewVertexArray<aiVector3D>(count, owned);
     if (present[static_cast<int>(Attribute::Color)]) {
-        mesh.mColors[0] = NewVertexArray<aiColor4D>(count, owned);
-        std::fill(mesh.mColors[0], mesh.mColors[0] + count, aiColor4D(0.0f, 0.0f, 0.0f, 1.0f));
+        mesh.mColors[0] = NewVertexArray(count, owned, aiColor4D(0.0f, 0.0f, 0.0f, 1.0f));
     }
     if (present[static_cast<int>(Attribute::Uv)]) {
         mesh.mTextureCoords[0] = NewVertexArray<aiVector3D>(count, owned);
