@@ -52,8 +52,10 @@ constexpr std::uint32_t MAX_TEXT = 1u << 20;
 // The import makes four properties at most.
 constexpr std::uint8_t MAX_PROPERTIES = 8;
 constexpr std::size_t BUFFER_BYTES = 64 * 1024;
-// Room an array gets before its bytes arrive; it then doubles as they do, up to its count.
+// Room an array gets before its bytes arrive; it then grows fourfold as they do, up to its count.
 constexpr std::uint64_t FIRST_CHUNK_BYTES = 64 * 1024;
+// At least the reader's buffer, so that a run is read straight from the source.
+constexpr std::size_t RUN_BYTES = BUFFER_BYTES;
 
 enum class Tag : std::uint8_t { End = 0, Picture = 1, Material = 2, Mesh = 3, PointCloud = 4, Skeleton = 5, Action = 6 };
 
@@ -164,8 +166,9 @@ public:
         return value;
     }
 
-    // Count items of T into out, whose storage grows as their bytes arrive (never from the count alone);
-    // check(first, n) sees each run of items as it comes.
+    // Count items of T into out, whose storage grows as their bytes arrive (never from the count alone),
+    // fourfold at a time so that little is moved on the way; check(first, n) sees each run of items as
+    // it comes.
     template <typename Items, typename Check>
     void Array(std::uint64_t count, Items& out, Check check)
     {
@@ -173,9 +176,13 @@ public:
         static_assert(std::is_trivially_copyable_v<T>);
         out.clear();
         const std::uint64_t first = std::max<std::uint64_t>(1, FIRST_CHUNK_BYTES / sizeof(T));
+        // The items come through a run of their own, which the source fills directly and the cache holds,
+        // and the array grows by them: growing it by zeros first would write all its memory twice.
+        std::vector<T> run(static_cast<std::size_t>(std::min<std::uint64_t>(count, RUN_BYTES / sizeof(T) + 1)));
         while (out.size() < count) {
             const std::size_t have = out.size();
-            const auto next = static_cast<std::size_t>(std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 2 * have)));
+            const auto next = static_cast<std::size_t>(
+                std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 4 * std::uint64_t{have})));
             if (next > out.capacity()) {
                 // Fresh room, prepared before anything is written to it.
                 Items grown;
@@ -184,9 +191,12 @@ public:
                 grown.assign(out.begin(), out.end());
                 out.swap(grown);
             }
-            out.resize(next);
-            Bytes(&out[have], (next - have) * sizeof(T));
-            check(&out[have], next - have);
+            while (out.size() < next) {
+                const std::size_t taken = std::min(run.size(), next - out.size());
+                Bytes(run.data(), taken * sizeof(T));
+                check(run.data(), taken);
+                out.insert(out.end(), run.data(), run.data() + taken);
+            }
         }
     }
 
@@ -275,7 +285,7 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
     if (property_count == 0 || property_count > MAX_PROPERTIES) {
         Refuse("gives a point cloud " + std::to_string(property_count) + " properties");
     }
-    std::vector<std::string> keys;
+    std::vector<std::pair<std::string, zolt::DataType>> properties;
     for (std::uint8_t i = 0; i < property_count; ++i) {
         std::string key = in.Text();
         const auto type = in.Value<std::uint8_t>();
@@ -287,28 +297,26 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
             Refuse("gives point property " + Quoted(key) + " layout " + std::to_string(type) + ", which it cannot have");
         }
         if ((i == 0) != (key == zolt::PointCloud::POSITIONS)) Refuse("holds a point cloud that does not start with its positions");
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+        const auto same_key = [&](const auto& property) { return property.first == key; };
+        if (std::any_of(properties.begin(), properties.end(), same_key)) {
             Refuse("gives point property " + Quoted(key) + " twice");
         }
-        if (i > 0) cloud.AddProperty(key, static_cast<zolt::DataType>(type));
-        keys.push_back(std::move(key));
+        properties.emplace_back(std::move(key), static_cast<zolt::DataType>(type));
     }
-    // The positions are read first and the cloud grows as they arrive: the other arrays then fill room
-    // that bytes already received stand for.
-    const std::uint32_t first = FIRST_CHUNK_BYTES / sizeof(glm::vec3);
-    for (std::uint32_t size = 0; size < count;) {
-        const std::uint32_t next = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 2 * std::uint64_t{size})));
-        cloud.Reserve(next);
-        PrepareToFill(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
-        in.Bytes(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
-        cloud.Resize(next);
-        size = next;
+    // The positions come first, into room that grows as they arrive; then the cloud takes them, and its
+    // other arrays fill room that bytes already received stand for. Growing the cloud itself would move
+    // every array it holds at each step, the empty ones too, into pages met for the first time.
+    {
+        std::vector<glm::vec3> positions;
+        in.Array(count, positions, [](const glm::vec3*, std::size_t) {});
+        cloud.Resize(count);
+        PrepareToFill(cloud.GetPositions(), positions.size() * sizeof(glm::vec3));
+        if (count != 0) std::memcpy(cloud.GetPositions(), positions.data(), positions.size() * sizeof(glm::vec3));
     }
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        const auto property = cloud.GetProperty(keys[i]);
-        PrepareToFill(property->data, std::size_t{count} * property->element_size);
-        in.Bytes(property->data, std::size_t{count} * property->element_size);
+    for (std::size_t i = 1; i < properties.size(); ++i) {
+        const zolt::PointCloudProperty& property = cloud.AddProperty(properties[i].first, properties[i].second);
+        PrepareToFill(property.data, std::size_t{count} * property.element_size);
+        in.Bytes(property.data, std::size_t{count} * property.element_size);
     }
     // The import makes unit or zero normals; later steps divide by them and sort by them.
     if (const glm::vec3* normals = cloud.GetNormals()) {
