@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +17,17 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Utils/tests/LogTestSupport.h"
 #include "SampleModelsTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the
 // reader's refusal of records that lie.
@@ -296,6 +301,138 @@ TEST(ImportRecordTest, SampleModelsComeBackExactly)
     EXPECT_GE(loaded, 40u);
     EXPECT_TRUE(seen.meshes && seen.clouds && seen.normals && seen.uvs && seen.colors && seen.texture_files &&
                 seen.pictures && seen.skeletons && seen.actions);
+}
+
+// A mesh whose arrays are large enough to be lent, and a texture path the writer takes a copy of.
+ImportedParts LargeParts()
+{
+    ImportedParts parts;
+    parts.materials.emplace_back();
+    parts.materials[0].SetTextureFile(zolt::MaterialTextures::Diffuse, std::string(100000, 't') + ".png");
+    ai_utils::ImportedMesh mesh{"grid", 0, zolt::Mesh()};
+    mesh.mesh.points = std::make_shared<zolt::PointCloud>();
+    zolt::PointCloud& points = *mesh.mesh.points;
+    points.AddProperty(zolt::PointCloud::NORMALS, zolt::DataType::Vec3);
+    constexpr std::uint32_t SIDE = 200;
+    points.Resize(SIDE * SIDE);
+    for (std::uint32_t i = 0; i < SIDE * SIDE; ++i) {
+        points.GetPositions()[i] = glm::vec3(float(i % SIDE), float(i / SIDE), 0.5f * float(i % 7));
+        points.GetNormals()[i] = glm::vec3(0.0f, 0.0f, 1.0f);
+    }
+    std::vector<glm::uvec3> faces;
+    for (std::uint32_t y = 0; y + 1 < SIDE; ++y) {
+        for (std::uint32_t x = 0; x + 1 < SIDE; ++x) {
+            const std::uint32_t corner = y * SIDE + x;
+            faces.emplace_back(corner, corner + 1, corner + SIDE);
+            faces.emplace_back(corner + 1, corner + SIDE + 1, corner + SIDE);
+        }
+    }
+    mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.mesh.triangulation->SetFaces(faces);
+    parts.meshes.push_back(std::move(mesh));
+    return parts;
+}
+
+// The worker lends the parts' own arrays to its pipe, in order with the rest of the record; what the writer
+// copies (a texture path, a name) is never lent, as the copy is gone before the host reads it.
+TEST(ImportRecordTest, OnlyThePartsOwnArraysAreLentInTheirPlace)
+{
+    const ImportedParts parts = LargeParts();
+    const std::string plain = Write(parts);
+    std::string together;
+    std::vector<std::pair<const void*, std::size_t>> lent;
+    ASSERT_TRUE(ai_utils::WriteImportRecord(
+        parts,
+        [&](const void* data, std::size_t size) {
+            together.append(static_cast<const char*>(data), size);
+            return true;
+        },
+        [&](const void* data, std::size_t size) {
+            lent.emplace_back(data, size);
+            together.append(static_cast<const char*>(data), size);
+            return true;
+        }));
+    EXPECT_EQ(together, plain);
+    const zolt::PointCloud& points = *parts.meshes[0].mesh.points;
+    const auto& faces = parts.meshes[0].mesh.triangulation->GetFaces();
+    const std::vector<std::pair<const void*, std::size_t>> arrays = {
+        {points.GetPositions(), points.GetSize() * sizeof(glm::vec3)},
+        {points.GetNormals(), points.GetSize() * sizeof(glm::vec3)},
+        {faces.data(), faces.size() * sizeof(glm::uvec3)}};
+    EXPECT_EQ(lent, arrays);
+}
+
+// Lent bytes cross a pipe as they lie; where the output is a file, they are written to it.
+TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
+{
+    std::string bytes(3u << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 2654435761u >> 13);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string received;
+    std::thread reader([&] {
+        char chunk[1 << 16];
+        for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, std::size_t(got));
+    });
+    {
+        ai_utils::PipeSink sink(ends[1]);
+        EXPECT_TRUE(sink.Write("head", 4));
+        EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
+        EXPECT_TRUE(sink.Write("tail", 4));
+        EXPECT_TRUE(sink.Flush());
+    }
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(received == "head" + bytes + "tail");
+
+    const fs::path file = fs::temp_directory_path() / ("zolt_lent_" + std::to_string(::getpid()));
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+        ai_utils::PipeSink sink(fd);
+        EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
+        EXPECT_TRUE(sink.Flush());
+    }
+    ::close(fd);
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(file);
+    EXPECT_TRUE(written == bytes);
+}
+
+// A model large enough that the worker lends its arrays to the pipe arrives exactly as the same import
+// in this process makes it.
+TEST(ImportRecordTest, AModelThroughTheWorkerIsTheImportInProcess)
+{
+    std::string obj;
+    constexpr int SIDE = 300;
+    for (int y = 0; y < SIDE; ++y) {
+        for (int x = 0; x < SIDE; ++x) {
+            obj += "v " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * y) % 5) + "\n";
+        }
+    }
+    for (int y = 0; y + 1 < SIDE; ++y) {
+        for (int x = 0; x + 1 < SIDE; ++x) {
+            const int corner = y * SIDE + x + 1;
+            obj += "f " + std::to_string(corner) + " " + std::to_string(corner + 1) + " " + std::to_string(corner + SIDE) + "\n";
+            obj += "f " + std::to_string(corner + 1) + " " + std::to_string(corner + SIDE + 1) + " " +
+                   std::to_string(corner + SIDE) + "\n";
+        }
+    }
+    const fs::path file = fs::temp_directory_path() / ("zolt_worker_grid_" + std::to_string(::getpid()) + ".obj");
+    std::ofstream(file) << obj;
+    zolt::AssimpImporter through_worker;
+    zolt::AssimpImporter in_process;
+    const bool worker_loaded = through_worker.LoadFile(file.string());
+    const bool process_loaded = in_process.LoadFileInProcess(file.string());
+    fs::remove(file);
+    ASSERT_TRUE(worker_loaded);
+    ASSERT_TRUE(process_loaded);
+    ASSERT_EQ(through_worker.GetImportedParts().meshes.size(), 1u);
+    EXPECT_GE(through_worker.GetImportedParts().meshes[0].mesh.triangulation->GetFaces().size(), 170000u);
+    ExpectSameParts(in_process.GetImportedParts(), through_worker.GetImportedParts());
 }
 
 // Records built byte by byte from the layout, so that each case shows which value lies.

@@ -4,6 +4,7 @@
 // whatever a file does to the reader, the host goes on.
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/worker/WorkerSession.h"
@@ -18,8 +19,11 @@ int main(int argc, char** argv)
     // the two processes together hold little more than one import does.
     ::malloc_trim(0);
     session.Answer(loaded, [&](ai_utils::PipeSink& sink) {
-        ai_utils::WriteImportRecord(importer.GetImportedParts(),
-                                    [&](const void* data, std::size_t size) { return sink.Write(data, size); });
+        ai_utils::WriteImportRecord(
+            importer.GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
+            [&](const void* data, std::size_t size) { return sink.Lend(data, size); });
     });
-    return 0;
+    // The pipe may still hold pages of the parts that the host has not read: the process ends here,
+    // without freeing them (freeing writes into them).
+    ::_exit(0);
 }

@@ -52,11 +52,12 @@ std::string LoadFilter()
                      SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask), SCMP_SYS(getpid), SCMP_SYS(gettid)}) {
         allow(call);
     }
-    // Output: the pipe to the host and the error output.
+    // Output: the pipe to the host and the error output; the answer's arrays are lent to the pipe.
     for (int call : {SCMP_SYS(write), SCMP_SYS(writev)}) {
         allow_if(call, Argument(0, SCMP_CMP_EQ, STDOUT_FILENO));
         allow_if(call, Argument(0, SCMP_CMP_EQ, STDERR_FILENO));
     }
+    allow_if(SCMP_SYS(vmsplice), Argument(0, SCMP_CMP_EQ, STDOUT_FILENO));
     const scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
     allow_if(SCMP_SYS(openat), Argument(2, SCMP_CMP_MASKED_EQ, writing, 0));
     allow_if(SCMP_SYS(mmap), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));

@@ -81,7 +81,10 @@ bool SameBits(const T& a, const T& b)
 
 class RecordWriter {
 public:
-    explicit RecordWriter(const RecordSink& sink) : sink_(sink) { buffer_.reserve(BUFFER_BYTES); }
+    RecordWriter(const RecordSink& sink, const RecordSink& lend) : sink_(sink), lend_(lend)
+    {
+        buffer_.reserve(BUFFER_BYTES);
+    }
 
     void Bytes(const void* data, std::size_t size)
     {
@@ -94,6 +97,14 @@ public:
         }
         const auto* bytes = static_cast<const unsigned char*>(data);
         buffer_.insert(buffer_.end(), bytes, bytes + size);
+    }
+
+    // An array of the parts, which stays as it is until the reader has taken it: lent when large.
+    void Lasting(const void* data, std::size_t size)
+    {
+        if (!lend_ || size < BUFFER_BYTES) return Bytes(data, size);
+        Flush();
+        if (!failed_) failed_ = !lend_(data, size);
     }
 
     template <typename T>
@@ -123,6 +134,7 @@ private:
     }
 
     const RecordSink& sink_;
+    const RecordSink& lend_;
     std::vector<unsigned char> buffer_;
     bool failed_ = false;
 };
@@ -225,7 +237,7 @@ void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
     using Keyframe = typename zolt::Interpolator<Value>::Keyframe;
     static_assert(sizeof(Keyframe) == sizeof(Value) + sizeof(float), "keys are stored without padding");
     out.Value(static_cast<std::uint64_t>(track.keyframes.size()));
-    out.Bytes(track.keyframes.data(), track.keyframes.size() * sizeof(Keyframe));
+    out.Lasting(track.keyframes.data(), track.keyframes.size() * sizeof(Keyframe));
 }
 
 // Keys ascending in time, none at NaN: the interpolator's search relies on it.
@@ -274,7 +286,7 @@ void WriteCloud(const zolt::PointCloud& cloud, RecordWriter& out)
         out.Value(static_cast<std::uint8_t>(property.data_type));
     }
     for (const zolt::PointCloudProperty& property : properties) {
-        if (property.data != nullptr) out.Bytes(property.data, std::size_t{cloud.GetSize()} * property.element_size);
+        if (property.data != nullptr) out.Lasting(property.data, std::size_t{cloud.GetSize()} * property.element_size);
     }
 }
 
@@ -472,7 +484,7 @@ public:
         out.Value(static_cast<std::uint16_t>(picture.width_));
         out.Value(static_cast<std::uint16_t>(picture.height_));
         out.Value(static_cast<std::uint8_t>(picture.channel_count_));
-        out.Bytes(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
+        out.Lasting(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
     }
 
     static std::shared_ptr<const zolt::Image> Read(RecordReader& in)
@@ -508,9 +520,9 @@ std::size_t MemoryRecordSource::Read(void* data, std::size_t size)
     return taken;
 }
 
-bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink)
+bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const RecordSink& lend)
 {
-    RecordWriter out(sink);
+    RecordWriter out(sink, lend);
     out.Bytes(MAGIC, sizeof(MAGIC));
     out.Value(VERSION);
     // Each embedded picture once, however many materials share it.
@@ -538,7 +550,7 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink)
         const std::vector<glm::uvec3> no_faces;
         const auto& faces = mesh.mesh.triangulation != nullptr ? mesh.mesh.triangulation->GetFaces() : no_faces;
         out.Value(static_cast<std::uint64_t>(faces.size()));
-        out.Bytes(faces.data(), faces.size() * sizeof(glm::uvec3));
+        out.Lasting(faces.data(), faces.size() * sizeof(glm::uvec3));
     }
     for (const ImportedPointCloud& cloud : parts.point_clouds) {
         out.Value(Tag::PointCloud);

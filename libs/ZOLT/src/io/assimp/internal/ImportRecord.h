@@ -15,8 +15,10 @@ namespace ai_utils {
 using RecordSink = std::function<bool(const void* data, std::size_t size)>;
 
 // Writes the parts as one record, in pieces of at most a small buffer or of one array of the parts, so no
-// second copy of the parts is made. False when the sink stopped it.
-bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink);
+// second copy of the parts is made. False when the sink stopped it. `lend`, when given, takes the parts'
+// large arrays in the sink's place, in order with the rest: they stay allocated and unchanged until the
+// reader has taken them, so that a pipe may hold their pages instead of a copy.
+bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const RecordSink& lend = {});
 
 // Where a record is read from.
 class RecordSource {

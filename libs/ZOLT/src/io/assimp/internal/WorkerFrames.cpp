@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace ai_utils {
@@ -92,6 +94,22 @@ bool PipeSink::Write(const void* data, std::size_t size)
         if (written <= 0) return !(failed_ = true);
         bytes += written;
         size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool PipeSink::Lend(const void* data, std::size_t size)
+{
+    if (!Flush()) return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        iovec pages{const_cast<char*>(bytes), size};
+        const ssize_t lent = ::vmsplice(fd_, &pages, 1, 0);
+        if (lent < 0 && errno == EINTR) continue;
+        if (lent < 0 && (errno == EBADF || errno == EINVAL || errno == ENOSYS)) return Write(bytes, size);
+        if (lent <= 0) return !(failed_ = true);
+        bytes += lent;
+        size -= static_cast<std::size_t>(lent);
     }
     return true;
 }

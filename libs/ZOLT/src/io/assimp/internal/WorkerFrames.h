@@ -32,6 +32,10 @@ public:
     PipeSink& operator=(const PipeSink&) = delete;
 
     bool Write(const void* data, std::size_t size);
+    // For bytes that stay allocated and unchanged until the reader has taken them, up to the end of the
+    // process: the pipe holds their pages instead of a copy of them, which halves what a large answer
+    // costs. Written as Write does where the output is not a pipe.
+    bool Lend(const void* data, std::size_t size);
     bool Flush();
 
 private:
