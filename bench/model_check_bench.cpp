@@ -1,6 +1,10 @@
 // The checks that run before Assimp reads a COLLADA, PLY or BVH file, against Assimp's own reading and
-// against the whole import, file by file in one run. Per file four rows:
-//   Assimp/<file>  Assimp's ReadFile with the importer's properties and steps (read, then post-process);
+// against the whole import, file by file in one run. Per file five rows:
+//   Assimp/<file>  Assimp's ReadFile with the importer's properties and the steps it still asks of Assimp
+//                  (read, then triangulate and optimise meshes);
+//   AssimpAllSteps/<file>  Assimp's ReadFile with every step the import's result takes: its own vertex
+//                  joining and smooth normals besides, which the importer replaced with faster ones of
+//                  its own. This is what the import would cost if Assimp did all of it;
 //   Check/<file>   the check alone on the mapped file, called as the importer calls it;
 //   Import/<file>  zolt::Importer::LoadFile, check and conversion included (the reading in the model
 //                  reader worker);
@@ -8,8 +12,9 @@
 //                  Assimp's reading, without the worker's start and the record's crossing.
 // The check and import rows carry their time over Assimp's ("x_assimp"; measured once more when the Assimp
 // row is filtered out), the COLLADA size series its check's cost per MB ("check_ms_per_MB"). The run ends
-// with the targets: each check at most 0.3x Assimp, the check's cost per MB within 1.5x from 1 to 40 MB,
-// the import at most 1.3x Assimp.
+// with the targets: each check at most 0.3x Assimp's read, the check's cost per MB within 1.5x from 1 to
+// 40 MB, the import at most 1.3x Assimp doing all the steps; beside it the import over Assimp's read with
+// only its own two steps, which leaves out the joining the import does itself.
 // The files are written once per run into a temporary folder, each when first needed, so that a filter
 // runs parts quickly: --benchmark_filter='dae_(1|4)MB', --benchmark_filter='^(Assimp|Check)/ply'.
 // Times are the CPU time of the thread that runs a stage (each runs on one) and of the model reader worker
@@ -481,6 +486,19 @@ std::string AssimpStage(const std::string& path)
     return {};
 }
 
+// Every step the import's result takes, done by Assimp: what importing the file with Assimp alone costs.
+std::string AssimpAllStepsStage(const std::string& path)
+{
+    constexpr unsigned int ALL_STEPS = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
+                                       aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes;
+    Assimp::Importer importer;
+    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    if (importer.ReadFile(path, ALL_STEPS) == nullptr) return std::string("Assimp: ") + importer.GetErrorString();
+    benchmark::DoNotOptimize(importer.GetScene());
+    return {};
+}
+
 std::string InProcessStage(const std::string& path)
 {
     zolt::AssimpImporter importer;
@@ -497,7 +515,8 @@ std::string ImportStage(const std::string& path)
     return {};
 }
 
-enum class Stage { Assimp, Check, Import, InProcess };
+enum class Stage { Assimp, Check, Import, InProcess, AssimpAllSteps };
+constexpr int STAGE_COUNT = 5;
 
 // CPU seconds of the calling thread and of the child processes it has waited for: the stages run on one
 // thread, the import's reading in the model reader worker. On a machine shared with other work their wall
@@ -525,6 +544,7 @@ std::string TimeStage(Stage stage, const std::string& path, double& seconds)
     case Stage::Check: problem = CheckStage(path); break;
     case Stage::Import: problem = ImportStage(path); break;
     case Stage::InProcess: problem = InProcessStage(path); break;
+    case Stage::AssimpAllSteps: problem = AssimpAllStepsStage(path); break;
     }
     seconds = ThreadSeconds() - start;
     return problem;
@@ -589,7 +609,7 @@ struct Figures {
     double megabytes = 0.0;
     // Mean seconds per stage, the least of the repetitions (--benchmark_repetitions); negative when the
     // stage did not run. Other work on the machine only ever adds.
-    double seconds[4] = {-1.0, -1.0, -1.0, -1.0};
+    double seconds[STAGE_COUNT] = {-1.0, -1.0, -1.0, -1.0, -1.0};
 };
 
 std::map<const Model*, Figures>& Measured()
@@ -598,11 +618,12 @@ std::map<const Model*, Figures>& Measured()
     return figures;
 }
 
-// Assimp's time for the model in this run, measured once here when its own row did not run.
-double AssimpSeconds(const Model& model, const std::string& path)
+// A baseline's time for the model in this run (Assimp's read, or Assimp doing all the steps), measured
+// once here when its own row did not run.
+double BaselineSeconds(const Model& model, Stage baseline)
 {
-    double& seconds = Measured()[&model].seconds[static_cast<int>(Stage::Assimp)];
-    if (seconds < 0.0 && !RunStage(Stage::Assimp, path, seconds).empty()) seconds = 0.0;
+    double& seconds = Measured()[&model].seconds[static_cast<int>(baseline)];
+    if (seconds < 0.0 && !RunStage(baseline, PathOf(model), seconds).empty()) seconds = 0.0;
     return seconds;
 }
 
@@ -627,17 +648,24 @@ void RunModel(benchmark::State& state, const Model* model, Stage stage)
     double& least = figures.seconds[static_cast<int>(stage)];
     least = least < 0.0 ? mean : std::min(least, mean);
     state.counters["MB"] = figures.megabytes;
-    if (stage == Stage::Assimp) return;
-    const double assimp = AssimpSeconds(*model, path);
+    if (stage == Stage::Assimp || stage == Stage::AssimpAllSteps) return;
+    const double assimp = BaselineSeconds(*model, Stage::Assimp);
     if (assimp > 0.0) state.counters["x_assimp"] = mean / assimp;
-    if (stage == Stage::Check && model->series) state.counters["check_ms_per_MB"] = 1000.0 * mean / figures.megabytes;
+    if (stage == Stage::Check) {
+        if (model->series) state.counters["check_ms_per_MB"] = 1000.0 * mean / figures.megabytes;
+        return;
+    }
+    const double all_steps = BaselineSeconds(*model, Stage::AssimpAllSteps);
+    if (all_steps > 0.0) state.counters["x_all_steps"] = mean / all_steps;
 }
 
 void RegisterModels()
 {
     for (const Model& model : MODELS) {
-        for (const auto& [stage, label] : {std::pair{Stage::Assimp, "Assimp/"}, std::pair{Stage::Check, "Check/"},
-                                           std::pair{Stage::Import, "Import/"}, std::pair{Stage::InProcess, "InProcess/"}}) {
+        for (const auto& [stage, label] :
+             {std::pair{Stage::Assimp, "Assimp/"}, std::pair{Stage::AssimpAllSteps, "AssimpAllSteps/"},
+              std::pair{Stage::Check, "Check/"}, std::pair{Stage::Import, "Import/"},
+              std::pair{Stage::InProcess, "InProcess/"}}) {
             benchmark::RegisterBenchmark((label + std::string(model.name)).c_str(), RunModel, &model, stage)
                 ->UseManualTime()
                 ->Iterations(model.iterations)
@@ -649,29 +677,28 @@ void RegisterModels()
 // The targets, from what this run measured.
 void ReportTargets()
 {
-    std::printf("\nTargets (MISS marks a miss):\n");
+    std::printf("\nTargets (MISS marks a miss); the import's times over Assimp doing all the steps, then over its read:\n");
     double least_per_mb = 0.0, most_per_mb = 0.0;
     for (const Model& model : MODELS) {
         const auto found = Measured().find(&model);
         if (found == Measured().end()) continue;
         const Figures& figures = found->second;
-        const double assimp = figures.seconds[static_cast<int>(Stage::Assimp)];
-        const double check = figures.seconds[static_cast<int>(Stage::Check)];
-        const double import = figures.seconds[static_cast<int>(Stage::Import)];
-        const double in_process = figures.seconds[static_cast<int>(Stage::InProcess)];
+        const auto seconds = [&](Stage stage) { return figures.seconds[static_cast<int>(stage)]; };
+        const double assimp = seconds(Stage::Assimp);
+        const double all_steps = seconds(Stage::AssimpAllSteps);
+        const double check = seconds(Stage::Check);
         if (assimp <= 0.0) continue;
-        std::printf("  %-15s %7.1f MB  Assimp %9.1f ms", model.name, figures.megabytes, 1000.0 * assimp);
+        std::printf("  %-15s %5.1f MB  Assimp read %7.1f ms", model.name, figures.megabytes, 1000.0 * assimp);
+        if (all_steps > 0.0) std::printf(", all steps %7.1f ms", 1000.0 * all_steps);
         if (check >= 0.0) {
-            std::printf("  check %9.1f ms = %5.2fx %-4s", 1000.0 * check, check / assimp,
+            std::printf("  check %6.1f ms = %4.2fx %-4s", 1000.0 * check, check / assimp,
                         check / assimp <= MAX_CHECK_SHARE ? "" : "MISS");
         }
-        if (import >= 0.0) {
-            std::printf("  import %9.1f ms = %5.2fx %s", 1000.0 * import, import / assimp,
-                        import / assimp <= MAX_IMPORT_SHARE ? "" : "MISS");
-        }
-        if (in_process >= 0.0) {
-            std::printf("  in-process %9.1f ms = %5.2fx %s", 1000.0 * in_process, in_process / assimp,
-                        in_process / assimp <= MAX_IMPORT_SHARE ? "" : "MISS");
+        for (const auto& [stage, label] : {std::pair{Stage::Import, "import"}, std::pair{Stage::InProcess, "in-process"}}) {
+            const double import = seconds(stage);
+            if (import < 0.0 || all_steps <= 0.0) continue;
+            std::printf("  %s %7.1f ms = %4.2fx %-4s (%4.2fx read)", label, 1000.0 * import, import / all_steps,
+                        import / all_steps <= MAX_IMPORT_SHARE ? "" : "MISS", import / assimp);
         }
         std::printf("\n");
         if (model.series && check >= 0.0) {
@@ -684,8 +711,9 @@ void ReportTargets()
         std::printf("  COLLADA check per MB: %.2f to %.2f ms, spread %.2fx %s\n", least_per_mb, most_per_mb,
                     most_per_mb / least_per_mb, most_per_mb / least_per_mb <= MAX_PER_MB_SPREAD ? "" : "MISS");
     }
-    std::printf("  limits: check <= %.1fx Assimp, import (either way) <= %.1fx Assimp, per-MB spread <= %.1fx\n", MAX_CHECK_SHARE,
-                MAX_IMPORT_SHARE, MAX_PER_MB_SPREAD);
+    std::printf("  limits: check <= %.1fx Assimp's read, import (either way) <= %.1fx Assimp doing all the steps, "
+                "per-MB spread <= %.1fx\n",
+                MAX_CHECK_SHARE, MAX_IMPORT_SHARE, MAX_PER_MB_SPREAD);
 }
 
 }  // namespace
