@@ -1,10 +1,12 @@
 // Import record throughput against the physical limit measured in the same run: the parts of a
 // 1M-triangle mesh (500k vertices with normals and uvs) and of a 60-bone capture of 20,000 frames are
-// written and read back in memory and through a pipe (a writer thread, as the import worker is), beside
-// copying the same bytes through the same pipe. Counters give the record's size and the bytes per second.
+// written and read back in memory and through a pipe (a writer thread, as the import worker is, copying its
+// arrays into the pipe or lending them to it), beside copying the same bytes through the same pipe.
+// Counters give the record's size and the bytes per second.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
 
 namespace {
 
@@ -167,18 +170,23 @@ void BM_ReadFromMemory(benchmark::State& state)
     SetBytes(state, which);
 }
 
-// The worker's path without the spawning: parts written into a pipe by one thread, read into parts by another.
+// The worker's path without the spawning: parts written into a pipe by one thread as the worker writes
+// them, copied (argument 1: 0) or lent to the pipe (1), and read into parts by another.
 void BM_ThroughPipe(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
+    const bool lent = state.range(1) != 0;
     Record(which);
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) state.SkipWithError("no pipe");
+        fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // as the host sets the worker's pipe
         std::thread writer([&] {
-            ai_utils::WriteImportRecord(Parts(which), [&](const void* data, std::size_t size) {
-                return WriteAll(fds[1], data, size);
-            });
+            ai_utils::PipeSink sink(fds[1]);
+            const auto write = [&](const void* data, std::size_t size) { return sink.Write(data, size); };
+            const auto lend = [&](const void* data, std::size_t size) { return sink.Lend(data, size); };
+            ai_utils::WriteImportRecord(Parts(which), write, lent ? ai_utils::RecordSink(lend) : nullptr);
+            sink.Flush();
             close(fds[1]);
         });
         PipeSource source(fds[0]);
@@ -200,6 +208,7 @@ void BM_PipeCopyFloor(benchmark::State& state)
     for (auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) state.SkipWithError("no pipe");
+        fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // as the host sets the worker's pipe
         std::thread writer([&] {
             WriteAll(fds[1], record.data(), record.size());
             close(fds[1]);
@@ -223,6 +232,6 @@ void BM_PipeCopyFloor(benchmark::State& state)
 // Argument 0: the 1M-triangle mesh; 1: the 60-joint capture of 20,000 frames.
 BENCHMARK(BM_WriteToMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFromMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThroughPipe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThroughPipe)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PipeCopyFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
