@@ -472,31 +472,33 @@ std::string CheckStage(const std::string& path)
     return ai_utils::ReadOwnOrCheck(path, own_read);
 }
 
-// As AssimpImporter::AiImport asks Assimp: the same properties, a plain read, then the same steps.
-std::string AssimpStage(const std::string& path)
+// Assimp with the importer's properties: the file read with `read_steps`, then `later_steps` applied.
+std::string RunAssimp(const std::string& path, unsigned int read_steps, unsigned int later_steps)
 {
     Assimp::Importer importer;
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-    if (importer.ReadFile(path, 0) == nullptr) return std::string("Assimp: ") + importer.GetErrorString();
-    if (importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_OptimizeMeshes) == nullptr) {
+    if (importer.ReadFile(path, read_steps) == nullptr) return std::string("Assimp: ") + importer.GetErrorString();
+    if (later_steps != 0 && importer.ApplyPostProcessing(later_steps) == nullptr) {
         return std::string("Assimp's steps: ") + importer.GetErrorString();
     }
     benchmark::DoNotOptimize(importer.GetScene());
     return {};
 }
 
+// As AssimpImporter::AiImport asks Assimp: the same properties, a plain read, then the same steps.
+std::string AssimpStage(const std::string& path)
+{
+    return RunAssimp(path, 0, aiProcess_Triangulate | aiProcess_OptimizeMeshes);
+}
+
 // Every step the import's result takes, done by Assimp: what importing the file with Assimp alone costs.
 std::string AssimpAllStepsStage(const std::string& path)
 {
-    constexpr unsigned int ALL_STEPS = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
-                                       aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes;
-    Assimp::Importer importer;
-    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-    if (importer.ReadFile(path, ALL_STEPS) == nullptr) return std::string("Assimp: ") + importer.GetErrorString();
-    benchmark::DoNotOptimize(importer.GetScene());
-    return {};
+    return RunAssimp(path,
+                     aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                         aiProcess_OptimizeMeshes,
+                     0);
 }
 
 std::string InProcessStage(const std::string& path)
