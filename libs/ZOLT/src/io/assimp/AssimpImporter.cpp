@@ -209,12 +209,12 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
 {
     // The scene lives in this importer only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
-    Assimp::Importer importer;
-    importer.SetIOHandler(new NotingIOSystem(path, opened_beside));
-    importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
+    auto importer = std::make_unique<Assimp::Importer>();
+    importer->SetIOHandler(new NotingIOSystem(path, opened_beside));
+    importer->SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     // Without this Assimp makes up a mesh of bone shapes for a file that holds only a skeleton (BVH), which
     // would stand still beside the skeleton while it moves.
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    importer->SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     // Plain binary PLY files come from our own reader; the rest is read and processed by Assimp, then
     // taken over from it so that our own steps may change it.
     std::unique_ptr<aiScene> processed;
@@ -224,10 +224,10 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, own_read);
         if (own_read != nullptr) {
             scene = own_read.get();
-        } else if (problem.empty() && importer.ReadFile(path, 0) != nullptr) {
-            problem = ai_utils::CheckSceneBeforeProcessing(*importer.GetScene());
-            if (problem.empty() && importer.ApplyPostProcessing(POST_PROCESSING) != nullptr) {
-                processed.reset(importer.GetOrphanedScene());
+        } else if (problem.empty() && importer->ReadFile(path, 0) != nullptr) {
+            problem = ai_utils::CheckSceneBeforeProcessing(*importer->GetScene());
+            if (problem.empty() && importer->ApplyPostProcessing(POST_PROCESSING) != nullptr) {
+                processed.reset(importer->GetOrphanedScene());
                 scene = processed.get();
             }
         }
@@ -243,10 +243,13 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     if (scene == nullptr) {
         ulog::Fail("File \"" + path + "\" cannot be loaded.", "AssimpImporter::AiImport");
         // Assimp has nothing to say when it never read the file (a refusal) or when our own steps failed.
-        const std::string assimp_error = importer.GetErrorString();
+        const std::string assimp_error = importer->GetErrorString();
         if (!assimp_error.empty()) ulog::Debug("Assimp: " + assimp_error, "AssimpImporter::AiImport");
         return false;
     }
+    // Assimp's readers keep what they read (the file's text, a BVH's channels) until the importer goes.
+    // Going now, it leaves that memory for the conversion, which would otherwise touch fresh pages.
+    importer.reset();
     return LoadScene(*scene, path);
 }
 
