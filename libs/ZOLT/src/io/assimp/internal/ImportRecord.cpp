@@ -139,6 +139,54 @@ private:
     bool failed_ = false;
 };
 
+// Room for next items that holds the ones so far, fresh and prepared before anything is written to it.
+template <typename Items>
+void GrowRoom(Items& out, std::size_t next)
+{
+    Items grown;
+    grown.reserve(next);
+    PrepareToFill(grown.data(), next * sizeof(typename Items::value_type));
+    grown.assign(out.begin(), out.end());
+    out.swap(grown);
+}
+
+template <typename Items>
+void Append(Items& out, const typename Items::value_type* items, std::size_t count)
+{
+    out.insert(out.end(), items, items + count);
+}
+
+// The positions of a cloud that holds nothing else yet, as room for items read: the cloud itself grows,
+// so that the allocator may extend or remap a large array instead of copying it, and the positions are
+// never held twice.
+class CloudPositions {
+public:
+    using value_type = glm::vec3;
+
+    explicit CloudPositions(zolt::PointCloud& cloud) : cloud_(cloud) {}
+
+    void clear() { cloud_.Resize(0); }
+    std::size_t size() const { return cloud_.GetSize(); }
+    std::size_t capacity() const { return cloud_.GetCapacity(); }
+
+    friend void GrowRoom(CloudPositions& out, std::size_t next)
+    {
+        const std::size_t have = out.size();
+        out.cloud_.Reserve(static_cast<std::uint32_t>(next));
+        PrepareToFill(out.cloud_.GetPositions() + have, (next - have) * sizeof(glm::vec3));
+    }
+
+    friend void Append(CloudPositions& out, const glm::vec3* items, std::size_t count)
+    {
+        const std::size_t have = out.size();
+        out.cloud_.Resize(static_cast<std::uint32_t>(have + count));
+        std::memcpy(out.cloud_.GetPositions() + have, items, count * sizeof(glm::vec3));
+    }
+
+private:
+    zolt::PointCloud& cloud_;
+};
+
 class RecordReader {
 public:
     explicit RecordReader(RecordSource& source) : source_(source), buffer_(BUFFER_BYTES) {}
@@ -192,22 +240,14 @@ public:
         // and the array grows by them: growing it by zeros first would write all its memory twice.
         std::vector<T> run(static_cast<std::size_t>(std::min<std::uint64_t>(count, RUN_BYTES / sizeof(T) + 1)));
         while (out.size() < count) {
-            const std::size_t have = out.size();
             const auto next = static_cast<std::size_t>(
-                std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 4 * std::uint64_t{have})));
-            if (next > out.capacity()) {
-                // Fresh room, prepared before anything is written to it.
-                Items grown;
-                grown.reserve(next);
-                PrepareToFill(grown.data(), next * sizeof(T));
-                grown.assign(out.begin(), out.end());
-                out.swap(grown);
-            }
+                std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 4 * std::uint64_t{out.size()})));
+            if (next > out.capacity()) GrowRoom(out, next);
             while (out.size() < next) {
                 const std::size_t taken = std::min(run.size(), next - out.size());
                 Bytes(run.data(), taken * sizeof(T));
                 check(run.data(), taken);
-                out.insert(out.end(), run.data(), run.data() + taken);
+                Append(out, run.data(), taken);
             }
         }
     }
@@ -315,16 +355,10 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
         }
         properties.emplace_back(std::move(key), static_cast<zolt::DataType>(type));
     }
-    // The positions come first, into room that grows as they arrive; then the cloud takes them, and its
-    // other arrays fill room that bytes already received stand for. Growing the cloud itself would move
-    // every array it holds at each step, the empty ones too, into pages met for the first time.
-    {
-        std::vector<glm::vec3> positions;
-        in.Array(count, positions, [](const glm::vec3*, std::size_t) {});
-        cloud.Resize(count);
-        PrepareToFill(cloud.GetPositions(), positions.size() * sizeof(glm::vec3));
-        if (count != 0) std::memcpy(cloud.GetPositions(), positions.data(), positions.size() * sizeof(glm::vec3));
-    }
+    // The positions come first, while the cloud holds nothing else, so that growing it moves them alone;
+    // its other arrays are then made at their full size, in room that bytes already received stand for.
+    CloudPositions positions(cloud);
+    in.Array(count, positions, [](const glm::vec3*, std::size_t) {});
     for (std::size_t i = 1; i < properties.size(); ++i) {
         const zolt::PointCloudProperty& property = cloud.AddProperty(properties[i].first, properties[i].second);
         PrepareToFill(property.data, std::size_t{count} * property.element_size);
