@@ -207,7 +207,7 @@ void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::
 
 bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read)
 {
-    // The scene lives in this importer only while it is converted; nothing reads it afterwards.
+    // The scene lives only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
     auto importer = std::make_unique<Assimp::Importer>();
     importer->SetIOHandler(new NotingIOSystem(path, opened_beside));

@@ -139,53 +139,14 @@ private:
     bool failed_ = false;
 };
 
-// Room for next items that holds the ones so far, fresh and prepared before anything is written to it.
-template <typename Items>
-void GrowRoom(Items& out, std::size_t next)
+// The room an array read gets next, with `have` of its `count` items in: a first chunk, then fourfold what
+// has arrived (so that little is moved on the way), never past the count. Bounded by the bytes received,
+// never by the count alone.
+std::size_t NextRoom(std::uint64_t have, std::uint64_t count, std::size_t item_size)
 {
-    Items grown;
-    grown.reserve(next);
-    PrepareToFill(grown.data(), next * sizeof(typename Items::value_type));
-    grown.assign(out.begin(), out.end());
-    out.swap(grown);
+    const std::uint64_t first = std::max<std::uint64_t>(1, FIRST_CHUNK_BYTES / item_size);
+    return static_cast<std::size_t>(std::min(count, std::max(first, 4 * have)));
 }
-
-template <typename Items>
-void Append(Items& out, const typename Items::value_type* items, std::size_t count)
-{
-    out.insert(out.end(), items, items + count);
-}
-
-// The positions of a cloud that holds nothing else yet, as room for items read: the cloud itself grows,
-// so that the allocator may extend or remap a large array instead of copying it, and the positions are
-// never held twice.
-class CloudPositions {
-public:
-    using value_type = glm::vec3;
-
-    explicit CloudPositions(zolt::PointCloud& cloud) : cloud_(cloud) {}
-
-    void clear() { cloud_.Resize(0); }
-    std::size_t size() const { return cloud_.GetSize(); }
-    std::size_t capacity() const { return cloud_.GetCapacity(); }
-
-    friend void GrowRoom(CloudPositions& out, std::size_t next)
-    {
-        const std::size_t have = out.size();
-        out.cloud_.Reserve(static_cast<std::uint32_t>(next));
-        PrepareToFill(out.cloud_.GetPositions() + have, (next - have) * sizeof(glm::vec3));
-    }
-
-    friend void Append(CloudPositions& out, const glm::vec3* items, std::size_t count)
-    {
-        const std::size_t have = out.size();
-        out.cloud_.Resize(static_cast<std::uint32_t>(have + count));
-        std::memcpy(out.cloud_.GetPositions() + have, items, count * sizeof(glm::vec3));
-    }
-
-private:
-    zolt::PointCloud& cloud_;
-};
 
 class RecordReader {
 public:
@@ -226,28 +187,32 @@ public:
         return value;
     }
 
-    // Count items of T into out, whose storage grows as their bytes arrive (never from the count alone),
-    // fourfold at a time so that little is moved on the way; check(first, n) sees each run of items as
-    // it comes.
+    // Count items of T into out, whose storage grows as their bytes arrive (see NextRoom); check(first, n)
+    // sees each run of items as it comes.
     template <typename Items, typename Check>
     void Array(std::uint64_t count, Items& out, Check check)
     {
         using T = typename Items::value_type;
         static_assert(std::is_trivially_copyable_v<T>);
         out.clear();
-        const std::uint64_t first = std::max<std::uint64_t>(1, FIRST_CHUNK_BYTES / sizeof(T));
         // The items come through a run of their own, which the source fills directly and the cache holds,
         // and the array grows by them: growing it by zeros first would write all its memory twice.
         std::vector<T> run(static_cast<std::size_t>(std::min<std::uint64_t>(count, RUN_BYTES / sizeof(T) + 1)));
         while (out.size() < count) {
-            const auto next = static_cast<std::size_t>(
-                std::min<std::uint64_t>(count, std::max<std::uint64_t>(first, 4 * std::uint64_t{out.size()})));
-            if (next > out.capacity()) GrowRoom(out, next);
+            const std::size_t next = NextRoom(out.size(), count, sizeof(T));
+            if (next > out.capacity()) {
+                // Fresh room, prepared before anything is written to it.
+                Items grown;
+                grown.reserve(next);
+                PrepareToFill(grown.data(), next * sizeof(T));
+                grown.assign(out.begin(), out.end());
+                out.swap(grown);
+            }
             while (out.size() < next) {
                 const std::size_t taken = std::min(run.size(), next - out.size());
                 Bytes(run.data(), taken * sizeof(T));
                 check(run.data(), taken);
-                Append(out, run.data(), taken);
+                out.insert(out.end(), run.data(), run.data() + taken);
             }
         }
     }
@@ -355,10 +320,18 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
         }
         properties.emplace_back(std::move(key), static_cast<zolt::DataType>(type));
     }
-    // The positions come first, while the cloud holds nothing else, so that growing it moves them alone;
-    // its other arrays are then made at their full size, in room that bytes already received stand for.
-    CloudPositions positions(cloud);
-    in.Array(count, positions, [](const glm::vec3*, std::size_t) {});
+    // The positions come first, straight into the cloud, which grows as they arrive while it holds nothing
+    // else: growing moves them alone, and the allocator may extend or remap a large array instead of
+    // copying it. Its other arrays are then made at their full size, in room that bytes already received
+    // stand for.
+    for (std::uint32_t size = 0; size < count;) {
+        const auto next = static_cast<std::uint32_t>(NextRoom(size, count, sizeof(glm::vec3)));
+        cloud.Reserve(next);
+        PrepareToFill(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
+        in.Bytes(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
+        cloud.Resize(next);
+        size = next;
+    }
     for (std::size_t i = 1; i < properties.size(); ++i) {
         const zolt::PointCloudProperty& property = cloud.AddProperty(properties[i].first, properties[i].second);
         PrepareToFill(property.data, std::size_t{count} * property.element_size);
