@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -170,19 +171,200 @@ INSTANTIATE_TEST_SUITE_P(Formats, CloudRoundTripTest,
                                            RoundTrip{"obj", {false, true, false}}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.extension); });
 
-TEST(ExporterTest, FbxIsWrittenAsBinaryFbx)
+// What a scene's objects carry, so that a read-back can be held against the source.
+struct SceneObject {
+    zolt::PointCloud points;
+    // Empty for a point cloud.
+    std::vector<glm::uvec3> faces;
+};
+
+// A 3 x 3 grid at height z, with normals, colours and uvs where asked.
+zolt::PointCloud MakeSmallGrid(float z, bool normals, bool colors, bool uvs)
 {
-    // Assimp cannot read back the binary FBX it writes, so only the result and the header are checked.
-    const std::string path = TempPath("grid.fbx");
-    zolt::Exporter exporter;
-    exporter.AddMesh(MakeGridMesh());
-    exporter.AddPointCloud(MakeGrid());
-    ASSERT_TRUE(exporter.SaveToFile(path));
-    std::ifstream file(path, std::ios::binary);
-    std::string header(18, '\0');
-    file.read(header.data(), 18);
-    EXPECT_EQ(header, "Kaydara FBX Binary");
+    zolt::PointCloud cloud;
+    cloud.Resize(9);
+    if (normals) cloud.AddNormals();
+    if (colors) cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
+    if (uvs) cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        const float x = static_cast<float>(i % 3);
+        const float y = static_cast<float>(i / 3);
+        cloud.GetPositions()[i] = glm::vec3(x, y, z);
+        if (normals) cloud.GetNormals()[i] = glm::normalize(glm::vec3(0.1f * x, 0.0f, 1.0f));
+        if (colors) cloud.GetColors()[i] = zolt::Color3f(x / 2.0f, y / 2.0f, 0.25f);
+        if (uvs) cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i] = glm::vec2(x / 2.0f, 1.0f - y / 4.0f);
+    }
+    return cloud;
 }
+
+std::vector<glm::uvec3> GridFaces()
+{
+    std::vector<glm::uvec3> faces;
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 2; ++x) {
+            const std::uint32_t i = y * 3 + x;
+            faces.emplace_back(i, i + 1, i + 4);
+            faces.emplace_back(i, i + 4, i + 3);
+        }
+    }
+    return faces;
+}
+
+// Three meshes that differ in what they carry (colours on the first, uvs on the second, no normals on the
+// third) and, where the format takes them, a point cloud with normals and colours.
+std::vector<SceneObject> MixedScene(bool with_cloud)
+{
+    std::vector<SceneObject> scene = {{MakeSmallGrid(0.0f, true, true, false), GridFaces()},
+                                      {MakeSmallGrid(1.0f, true, false, true), GridFaces()},
+                                      {MakeSmallGrid(2.0f, false, false, false), GridFaces()}};
+    if (with_cloud) scene.push_back({MakeSmallGrid(3.0f, true, true, false), {}});
+    return scene;
+}
+
+// Where the read-back vertex with this position lies among all objects read, or false.
+struct ReadVertex {
+    const zolt::PointCloud* cloud = nullptr;
+    std::uint32_t index = 0;
+};
+
+bool FindVertex(const std::vector<const zolt::PointCloud*>& read, const glm::vec3& position, ReadVertex& found)
+{
+    for (const zolt::PointCloud* cloud : read) {
+        for (std::uint32_t i = 0; i < cloud->GetSize(); ++i) {
+            if (glm::length(cloud->GetPositions()[i] - position) < 1e-4f) {
+                found = {cloud, i};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> PropertyKeys(const zolt::PointCloud& cloud)
+{
+    std::vector<std::string> keys;
+    for (const zolt::PointCloudProperty& property : cloud.GetProperties()) keys.push_back(property.key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+struct SceneRoundTrip {
+    const char* extension;
+    bool takes_clouds;
+    // How many meshes and point clouds come back (PLY holds one vertex list and Assimp reads STL's solids as
+    // one: everything is one mesh). A block file counts the point-cloud blocks of meshes too: its own clouds
+    // are the first ones.
+    std::size_t meshes;
+    std::size_t clouds;
+    std::size_t own_clouds;
+    // Whether a point cloud's normals come back (OBJ points name only their vertex).
+    bool cloud_normals;
+    // Whether vertices come back with their attributes: STL keeps positions only, a corner per triangle
+    // with the triangle's normal.
+    bool vertex_attributes = true;
+};
+
+class SceneRoundTripTest : public ::testing::TestWithParam<SceneRoundTrip> {};
+
+// Every vertex comes back where it was with every attribute its object had, every triangle comes back
+// between the same positions, and nothing else is read.
+TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
+{
+    const SceneRoundTrip& format = GetParam();
+    const std::vector<SceneObject> scene = MixedScene(format.takes_clouds);
+    zolt::Exporter exporter;
+    std::size_t vertex_count = 0;
+    std::size_t face_count = 0;
+    for (const SceneObject& object : scene) {
+        vertex_count += object.points.GetSize();
+        face_count += object.faces.size();
+        if (object.faces.empty()) {
+            exporter.AddPointCloud(object.points);
+            continue;
+        }
+        zolt::Mesh mesh;
+        mesh.points = std::make_shared<zolt::PointCloud>(object.points);
+        mesh.triangulation = std::make_shared<zolt::Triangulation>();
+        mesh.triangulation->SetFaces(object.faces);
+        exporter.AddMesh(mesh);
+    }
+    const std::string path = TempPath(std::string("scene.") + format.extension);
+    ScopedLogCapture capture;
+    ASSERT_TRUE(exporter.SaveToFile(path));
+
+    zolt::Importer importer(path);
+    ASSERT_EQ(importer.GetMeshCount(), format.meshes);
+    ASSERT_EQ(importer.GetPointCloudCount(), format.clouds);
+    std::vector<zolt::Mesh> meshes = importer.GetAllMeshes();
+    std::vector<zolt::PointCloud> clouds(format.own_clouds);
+    std::vector<const zolt::PointCloud*> read;
+    std::size_t read_vertices = 0;
+    std::size_t read_faces = 0;
+    for (const zolt::Mesh& mesh : meshes) {
+        read.push_back(mesh.points.get());
+        read_vertices += mesh.points->GetSize();
+        read_faces += mesh.triangulation->GetFaceCount();
+    }
+    for (std::size_t i = 0; i < clouds.size(); ++i) {
+        ASSERT_TRUE(importer.GetPointCloud(clouds[i], i));
+        read.push_back(&clouds[i]);
+        read_vertices += clouds[i].GetSize();
+    }
+    if (format.vertex_attributes) {
+        EXPECT_EQ(read_vertices, vertex_count);
+    }
+    EXPECT_EQ(read_faces, face_count);
+
+    for (std::size_t o = 0; o < scene.size(); ++o) {
+        const zolt::PointCloud& source = scene[o].points;
+        const bool cloud = scene[o].faces.empty();
+        for (std::uint32_t i = 0; i < source.GetSize(); ++i) {
+            SCOPED_TRACE("object " + std::to_string(o) + ", vertex " + std::to_string(i));
+            ReadVertex found;
+            ASSERT_TRUE(FindVertex(read, source.GetPositions()[i], found));
+            if (!format.vertex_attributes) continue;
+            if (source.HasNormals() && (!cloud || format.cloud_normals)) {
+                ASSERT_TRUE(found.cloud->HasNormals());
+                EXPECT_LT(glm::length(found.cloud->GetNormals()[found.index] - source.GetNormals()[i]), 1e-4f);
+            }
+            if (source.HasProperty(zolt::PointCloud::COLORS)) {
+                ASSERT_TRUE(found.cloud->HasProperty(zolt::PointCloud::COLORS));
+                const zolt::Color3f a = found.cloud->GetColors()[found.index];
+                const zolt::Color3f b = source.GetColors()[i];
+                EXPECT_LT(glm::length(glm::vec3(a.r - b.r, a.g - b.g, a.b - b.b)), 0.01f);
+            }
+            if (source.HasProperty(zolt::PointCloud::UVS)) {
+                ASSERT_TRUE(found.cloud->HasProperty(zolt::PointCloud::UVS));
+                const glm::vec2 a = found.cloud->GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[found.index];
+                EXPECT_LT(glm::length(a - source.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i]), 1e-4f);
+            }
+        }
+        for (const glm::uvec3& face : scene[o].faces) {
+            ReadVertex corners[3];
+            for (int c = 0; c < 3; ++c) ASSERT_TRUE(FindVertex(read, source.GetPositions()[face[c]], corners[c]));
+            EXPECT_EQ(corners[0].cloud, corners[1].cloud);
+            EXPECT_EQ(corners[0].cloud, corners[2].cloud);
+        }
+    }
+    // The zolt file keeps exactly what each object had; the others may add normals a surface lacked.
+    if (std::string(format.extension) == "zolt") {
+        for (std::size_t o = 0; o < scene.size(); ++o) {
+            EXPECT_EQ(PropertyKeys(*read[o]), PropertyKeys(scene[o].points)) << "object " << o;
+        }
+    }
+    for (const auto& line : capture.Messages()) EXPECT_NE(line.type, ulog::Type::Error) << line.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SceneRoundTripTest,
+                         ::testing::Values(SceneRoundTrip{"zolt", true, 3, 4, 1, true},
+                                           SceneRoundTrip{"ply", true, 1, 0, 0, true},
+                                           SceneRoundTrip{"obj", true, 3, 1, 1, false},
+                                           SceneRoundTrip{"dae", false, 3, 0, 0, true},
+                                           SceneRoundTrip{"stl", false, 1, 0, 0, true, false},
+                                           SceneRoundTrip{"fbx", true, 3, 1, 1, true}),
+                         [](const ::testing::TestParamInfo<SceneRoundTrip>& info) {
+                             return std::string(info.param.extension);
+                         });
 
 TEST(ExporterTest, RefusalsNameTheReason)
 {

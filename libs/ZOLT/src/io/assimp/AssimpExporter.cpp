@@ -17,6 +17,8 @@
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
+#include "ZOLT/src/io/assimp/internal/FbxNodeLists.h"
 
 namespace zolt {
 
@@ -112,6 +114,68 @@ std::unique_ptr<aiMesh> MakeMesh(const PointCloud& cloud)
     }
     return mesh;
 }
+
+// Assimp's PLY writer writes one header for all meshes, with every attribute that some mesh has, and for
+// a mesh without colours three values where the header names four: a file of meshes that differ cannot be
+// read. While it lives, every mesh has the normals, first uv channel and first colour set that any has: a
+// surface its smooth normals (as an import would make them), points the zero normal, uvs (0, 0), colours
+// opaque white (the colour that leaves a material's as it is). What it added goes with it.
+class EvenAttributes {
+public:
+    explicit EvenAttributes(const std::vector<ExportNode>& nodes)
+    {
+        const auto any = [&nodes](auto has) {
+            return std::any_of(nodes.begin(), nodes.end(), [&has](const ExportNode& node) { return has(*node.mesh); });
+        };
+        const bool normals = any([](const aiMesh& mesh) { return mesh.HasNormals(); });
+        const bool uvs = any([](const aiMesh& mesh) { return mesh.HasTextureCoords(0); });
+        const bool colors = any([](const aiMesh& mesh) { return mesh.HasVertexColors(0); });
+        for (const ExportNode& node : nodes) {
+            aiMesh& mesh = *node.mesh;
+            const unsigned int count = mesh.mNumVertices;
+            if (count == 0) continue;
+            if (normals && !mesh.HasNormals()) {
+                ai_utils::GenerateSmoothNormals(mesh);
+                if (!mesh.HasNormals()) mesh.mNormals = Filled(count, aiVector3D(0.0f, 0.0f, 0.0f));
+                added_.push_back(&mesh.mNormals);
+            }
+            if (uvs && !mesh.HasTextureCoords(0)) {
+                mesh.mTextureCoords[0] = Filled(count, aiVector3D(0.0f, 0.0f, 0.0f));
+                mesh.mNumUVComponents[0] = 2;
+                added_.push_back(&mesh.mTextureCoords[0]);
+            }
+            if (colors && !mesh.HasVertexColors(0)) {
+                mesh.mColors[0] = Filled(count, aiColor4D(1.0f, 1.0f, 1.0f, 1.0f));
+                added_colors_.push_back(&mesh.mColors[0]);
+            }
+        }
+    }
+    ~EvenAttributes()
+    {
+        for (aiVector3D** array : added_) {
+            delete[] *array;
+            *array = nullptr;
+        }
+        for (aiColor4D** array : added_colors_) {
+            delete[] *array;
+            *array = nullptr;
+        }
+    }
+    EvenAttributes(const EvenAttributes&) = delete;
+    EvenAttributes& operator=(const EvenAttributes&) = delete;
+
+private:
+    template <typename T>
+    static T* Filled(unsigned int count, const T& value)
+    {
+        T* array = new T[count];
+        std::fill(array, array + count, value);
+        return array;
+    }
+
+    std::vector<aiVector3D**> added_;
+    std::vector<aiColor4D**> added_colors_;
+};
 
 utils::Units UnitsOf(const PointCloud& cloud)
 {
@@ -246,10 +310,13 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     const bool has_colors = std::any_of(record.export_nodes.begin(), record.export_nodes.end(),
                                         [](const ExportNode& node) { return node.mesh->HasVertexColors(0); });
     if (format_id == "plyb" && has_colors) format_id = "ply";
+    std::optional<EvenAttributes> even;
+    if (file->type == file_types::Type::PLY) even.emplace(record.export_nodes);
     // Exported into memory, then written by us: Assimp's file writer ignores failed writes, and the former
     // file must survive a failed save.
     Assimp::Exporter exporter;
     const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format_id, 0u, nullptr);
+    even.reset();
     if (blob == nullptr) {
         // Assimp swallows what its processing steps throw and then has no error text (an empty cloud to
         // PLY does this); the log still says that the export failed there.
@@ -259,8 +326,23 @@ bool AssimpExporter::SaveToFile(const std::string& path)
                    caller);
         return false;
     }
-    return utils::WriteReplacing(path, caller, [blob](std::ostream& stream) {
-        if (blob->size > 0) stream.write(static_cast<const char*>(blob->data), static_cast<std::streamsize>(blob->size));
+    const char* bytes = static_cast<const char*>(blob->data);
+    std::size_t size = blob->size;
+    std::vector<char> mended;
+    if (file->type == file_types::Type::FBX) {
+        std::string problem;
+        mended = ai_utils::CloseFbxNodeLists(bytes, size, problem);
+        if (mended.empty()) {
+            ulog::Fail("Can not export file '" + path + "'. The FBX that Assimp wrote cannot be mended: " + problem +
+                           ".",
+                       caller);
+            return false;
+        }
+        bytes = mended.data();
+        size = mended.size();
+    }
+    return utils::WriteReplacing(path, caller, [bytes, size](std::ostream& stream) {
+        if (size > 0) stream.write(bytes, static_cast<std::streamsize>(size));
         return true;
     });
 }
