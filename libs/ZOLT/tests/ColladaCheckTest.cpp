@@ -101,6 +101,33 @@ std::string Changed(const std::string& text, const std::string& from, const std:
     return text.substr(0, at) + to + text.substr(at + from.size());
 }
 
+// Takes of the node's matrix, one animation each with the given key counts, all with the same source and
+// array ids, as Assimp's own exporter writes a file of several takes. The matrices keyed are given by
+// `matrices` (key count when 0).
+std::string Takes(const std::vector<int>& keys, int last_matrices = 0)
+{
+    std::string animations;
+    for (std::size_t take = 0; take < keys.size(); ++take) {
+        const int count = keys[take];
+        const int matrices = take + 1 == keys.size() && last_matrices > 0 ? last_matrices : count;
+        std::string times;
+        std::string values;
+        for (int k = 0; k < count; ++k) times += std::to_string(k) + " ";
+        for (int k = 0; k < matrices; ++k) values += kMatrix + " ";
+        const std::string n = std::to_string(take);
+        animations += "<animation id=\"take" + n + "\" name=\"take" + n + "\">\n"
+                      "<source id=\"t\"><float_array id=\"ta\" count=\"" + std::to_string(count) + "\">" + times +
+                      "</float_array><technique_common><accessor source=\"#ta\" count=\"" + std::to_string(count) +
+                      "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>\n"
+                      "<source id=\"o\"><float_array id=\"oa\" count=\"" + std::to_string(16 * matrices) + "\">" + values +
+                      "</float_array><technique_common><accessor source=\"#oa\" count=\"" + std::to_string(count) +
+                      "\" stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>\n"
+                      "<sampler id=\"sa\"><input semantic=\"INPUT\" source=\"#t\"/><input semantic=\"OUTPUT\" "
+                      "source=\"#o\"/></sampler>\n<channel source=\"#sa\" target=\"n/m\"/>\n</animation>\n";
+    }
+    return Sound("<library_animations>" + animations + "</library_animations>\n");
+}
+
 // The node turned twice round Z between its two keys, through a rotate step.
 std::string Turning()
 {
@@ -324,6 +351,9 @@ std::vector<Case> HostileCases()
          "<node> \"c14\" expands through <instance_node> to more than 100033 nodes"},
         {"instances 1025 deep", InstancedChain(1025), "<node> \"c0\" nests nodes through <instance_node> deeper than 1024 levels"},
         // The second list reads "pos" through an accessor that the new definition left without data (SIGSEGV).
+        // Assimp looks the sources of a channel up once the file is read, and finds their last definitions.
+        {"last take's accessor beyond its array", Takes({117, 2}, 1),
+         "the accessor of <source> \"o\" reaches beyond the 16 values of its array"},
         {"source defined between lists",
          Changed(sound, "</triangles>\n", "</triangles>\n<source id=\"pos\"><float_array id=\"pb\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
                                          "<technique_common><accessor source=\"#pb\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
@@ -511,6 +541,10 @@ TEST(ColladaCheckTest, SoundFilesPassAndLoad)
         {"texture through newparam", Textured("smp", Surface("s", "img") + "<newparam sid=\"smp\"><sampler2D><source>s</source>"
                                                                            "</sampler2D></newparam>" + Surface("j", "j")), ""},
         {"one turn of 9,000,000 degrees", Turns(1, "9000000"), ""},
+        // Each take's accessor fits its own array; the first reaches beyond the second's, which Assimp never
+        // pairs with it.
+        {"ids repeated across takes", Takes({117, 2}), ""},
+        {"ids repeated across three takes", Takes({2, 117, 5}), ""},
     };
     for (const Case& sound : cases) {
         SCOPED_TRACE(sound.name);

@@ -18,8 +18,10 @@
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 
 // The rules follow Assimp 5.2.5's COLLADA reader (code/AssetLib/Collada/ColladaParser.cpp and
-// ColladaLoader.cpp). Where a file could name the same id twice, the check takes the least room any of
-// the definitions gives, so it never trusts more than Assimp may find.
+// ColladaLoader.cpp). Where a file names the same id twice, the check finds what Assimp finds: the
+// sources that the loader looks up once the whole file is read (animations, skins) by their last
+// definition, as the reader's tables keep it; a mesh's sources, looked up while the mesh is read, are held
+// to the least room any of their definitions gives, so the check never trusts more than Assimp may find.
 namespace ai_utils {
 namespace {
 
@@ -634,6 +636,8 @@ struct ArraySize {
     std::uint64_t names = kHuge;   // fewest names any definition gives (0 for numbers)
     bool defined = false;          // false where only accessors name it
     Element last;                  // the last definition
+    std::uint64_t last_floats = 0;  // what the last definition gives
+    std::uint64_t last_names = 0;
 };
 
 // An accessor as ReadAccessor stores it.
@@ -684,12 +688,14 @@ private:
 
 // All definitions of a source at once: the least any of them offers and the most any of them reads.
 struct SourceSummary {
+    bool fits = true;  // whether every definition's accessor stays inside the fewest values of its array
     std::uint64_t fewest_items = kHuge;
     std::uint64_t most_items = 0;
     std::uint64_t widest_item = 0;  // the accessor size in values
     std::uint64_t fewest_floats = kHuge;
     std::uint64_t most_floats = 0;
     Text names;  // an array of names some definition reads, if any
+    std::uint64_t fewest_values = 0;  // of the array a definition that does not fit reads
 };
 
 // Whether items [0, items) of the accessor, `width` values each, lie inside `values`.
@@ -826,11 +832,13 @@ private:
     std::string CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles);
     std::string CheckNodes(Element collada);
     const std::vector<double>* ArrayValues(Text id);
-    const SourceSummary* Summary(Text id);
-    // Hands each definition of the source whose array the file holds to `visit` with that array; the first
-    // reason it gives ends the walk and is returned.
+    // All definitions of a source at once, as a mesh's reading may meet any of them; or only the last, as
+    // the loader finds it after the reading.
+    const SourceSummary* Summary(Text id, bool last_only = false);
+    // Hands the source's last definition, when the file holds its array, to `visit` with the array's last
+    // definition (as the loader finds them), and returns the reason it gives.
     template <class Visit>
-    std::string ForEachDefinition(Text source, Visit&& visit) const;
+    std::string WithLastDefinition(Text source, Visit&& visit) const;
 
     bool format_1_4_ = false;
     bool format_1_5_ = true;
@@ -839,6 +847,7 @@ private:
     ById<AccessorIds> accessors_;          // by source id
     std::vector<Accessor> all_accessors_;  // in the order they were read
     ById<SourceSummary> summaries_;
+    ById<SourceSummary> last_summaries_;
     ById<GeometryRecord> geometries_;      // by geometry id
     ById<std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
@@ -863,15 +872,16 @@ private:
 };
 
 template <class Visit>
-std::string ColladaChecker::ForEachDefinition(Text source, Visit&& visit) const
+std::string ColladaChecker::WithLastDefinition(Text source, Visit&& visit) const
 {
     const auto found = accessors_.find(source);
     if (found == accessors_.end()) return {};
-    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
-        if (!accessor.data->defined) continue;
-        if (std::string problem = visit(accessor, *accessor.data); !problem.empty()) return problem;
-    }
-    return {};
+    const Accessor& accessor = all_accessors_[found->second.last];
+    if (!accessor.data->defined) return {};
+    ArraySize last = *accessor.data;
+    last.floats = last.last_floats;
+    last.names = last.last_names;
+    return visit(accessor, last);
 }
 
 std::string ColladaChecker::Check(Element collada)
@@ -931,6 +941,8 @@ std::string ColladaChecker::CheckArray(Element array)
     size.names = std::min<std::uint64_t>(size.names, names ? held : 0);
     size.defined = true;
     size.last = array;
+    size.last_floats = names ? 0 : held;
+    size.last_names = names ? held : 0;
     return {};
 }
 
@@ -971,27 +983,36 @@ void ColladaChecker::ReadSource(Element source)
     });
 }
 
-// An accessor must stay inside its array: the mesh reader takes four values at its sub-offsets from
+// Whether the accessor stays inside `values`: the mesh reader takes four values at its sub-offsets from
 // every item below the count, the animation reader its size in values (ReadFloat asserts).
+bool AccessorFits(const Accessor& accessor, std::uint64_t values)
+{
+    if (!accessor.data->defined) return true;  // Assimp gives up on a missing array itself
+    const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
+    return Fits(accessor, accessor.count, width, values);
+}
+
+std::string AccessorBeyond(Text source, std::uint64_t values)
+{
+    return "the accessor of <source> \"" + Shown(source) + "\" reaches beyond the " + std::to_string(values) +
+           " values of its array";
+}
+
+// Each source as the loader finds it once the file is read: its last accessor in the last definition of its
+// array. (Meshes, which read theirs earlier, hold every definition to its array's fewest values, see Summary.)
 std::string ColladaChecker::CheckAccessors()
 {
-    const auto values = [](const Accessor& accessor) { return std::max(accessor.data->floats, accessor.data->names); };
-    const auto fits = [&](const Accessor& accessor) {
-        if (!accessor.data->defined) return true;  // Assimp gives up on a missing array itself
-        const std::uint64_t width = std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1});
-        return Fits(accessor, accessor.count, width, values(accessor));
+    const auto values = [](const Accessor& accessor) {
+        return std::max(accessor.data->last_floats, accessor.data->last_names);
     };
-    // All in the order they were read; where one does not fit, the first in the table's order is named.
-    if (std::all_of(all_accessors_.begin(), all_accessors_.end(), fits)) return {};
-    for (const auto& [id, definitions] : accessors_) {
-        for (const Accessor& accessor : AccessorList(all_accessors_, definitions)) {
-            if (!fits(accessor)) {
-                return "the accessor of <source> \"" + Shown(id) + "\" reaches beyond the " +
-                       std::to_string(values(accessor)) + " values of its array";
-            }
-        }
-    }
-    return {};
+    const auto fits = [&](const auto& entry) {
+        const Accessor& accessor = all_accessors_[entry.second.last];
+        return AccessorFits(accessor, values(accessor));
+    };
+    // Where one does not fit, the first in the table's order is named.
+    const auto beyond = std::find_if_not(accessors_.begin(), accessors_.end(), fits);
+    if (beyond == accessors_.end()) return {};
+    return AccessorBeyond(beyond->first, values(all_accessors_[beyond->second.last]));
 }
 
 // ReadImage: a file name that decodes to nothing trips UriDecodePath's assertion; an embedded hex image is
@@ -1087,21 +1108,35 @@ std::string ColladaChecker::CheckGeometry(Element geometry, GeometryReading& rea
     return {};
 }
 
-const SourceSummary* ColladaChecker::Summary(Text id)
+const SourceSummary* ColladaChecker::Summary(Text id, bool last_only)
 {
-    const auto cached = summaries_.find(id);
-    if (cached != summaries_.end()) return &cached->second;
+    ById<SourceSummary>& summaries = last_only ? last_summaries_ : summaries_;
+    const auto cached = summaries.find(id);
+    if (cached != summaries.end()) return &cached->second;
     const auto found = accessors_.find(id);
     if (found == accessors_.end()) return nullptr;  // Assimp gives up on a missing source itself
-    SourceSummary& summary = summaries_[id];
-    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
+    SourceSummary& summary = summaries[id];
+    const auto add = [&summary](const Accessor& accessor, std::uint64_t floats, std::uint64_t names) {
+        const std::uint64_t values = std::max(floats, names);
+        if (summary.fits && !AccessorFits(accessor, values)) {
+            summary.fits = false;
+            summary.fewest_values = values;
+        }
         summary.fewest_items = std::min(summary.fewest_items, accessor.count);
         summary.most_items = std::max(summary.most_items, std::min(accessor.count, kHuge));
         summary.widest_item = std::max(summary.widest_item, accessor.size);
-        if (!accessor.data->defined) continue;
-        summary.fewest_floats = std::min(summary.fewest_floats, accessor.data->floats);
-        summary.most_floats = std::max(summary.most_floats, accessor.data->floats);
-        if (accessor.data->floats == 0 && accessor.count > 0) summary.names = accessor.array;
+        if (!accessor.data->defined) return;
+        summary.fewest_floats = std::min(summary.fewest_floats, floats);
+        summary.most_floats = std::max(summary.most_floats, floats);
+        if (floats == 0 && accessor.count > 0) summary.names = accessor.array;
+    };
+    if (last_only) {
+        const Accessor& accessor = all_accessors_[found->second.last];
+        add(accessor, accessor.data->last_floats, accessor.data->last_names);
+        return &summary;
+    }
+    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
+        add(accessor, accessor.data->floats, accessor.data->names);
     }
     return &summary;
 }
@@ -1114,6 +1149,7 @@ std::string ColladaChecker::CheckInputData(const Input& input, Element where, st
     const SourceSummary* summary = Summary(input.source);
     if (summary == nullptr) return {};
     items = summary->fewest_items;
+    if (!summary->fits) return AccessorBeyond(input.source, summary->fewest_values);
     if (!summary->names.empty()) {
         return "an <input> of " + Describe(where) + " reads the names of \"" + Shown(summary->names) +
                "\" as numbers";
@@ -1350,7 +1386,7 @@ std::string ColladaChecker::CheckControllers(Element collada)
         std::string problem = CheckSkin(controller);
         if (!problem.empty()) return problem;
         std::uint64_t joints = 0;
-        ForEachDefinition(controller.joint_source, [&](const Accessor&, const ArraySize& array) {
+        WithLastDefinition(controller.joint_source, [&](const Accessor&, const ArraySize& array) {
             joints = std::max(joints, array.names);
             return std::string();
         });
@@ -1448,13 +1484,13 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
                std::to_string(mesh->second.highest_position);
     }
     std::uint64_t joints = kHuge;
-    std::string problem = ForEachDefinition(controller.joint_source, [&](const Accessor& accessor, const ArraySize& array) {
+    std::string problem = WithLastDefinition(controller.joint_source, [&](const Accessor& accessor, const ArraySize& array) {
         joints = std::min(joints, array.names);
         if (Fits(accessor, array.names, 1, array.names)) return std::string();
         return "the joint names of " + Describe(controller.element) + " are read beyond their array";
     });
     if (problem.empty() && joints != kHuge && joints > 0) {
-        problem = ForEachDefinition(controller.matrix_source, [&](const Accessor& accessor, const ArraySize& array) {
+        problem = WithLastDefinition(controller.matrix_source, [&](const Accessor& accessor, const ArraySize& array) {
             if (Fits(accessor, joints, 12, array.floats)) return std::string();
             return "the bind matrices of " + Describe(controller.element) + " are fewer than its " +
                    std::to_string(joints) + " joints";
@@ -1463,7 +1499,7 @@ std::string ColladaChecker::CheckSkin(const Controller& controller)
     if (!problem.empty()) return problem;
     // Weights by index: the fewest items any definition of the WEIGHT source holds.
     std::uint64_t weight_items = kHuge;
-    ForEachDefinition(weights.weight_source, [&](const Accessor& accessor, const ArraySize& array) {
+    WithLastDefinition(weights.weight_source, [&](const Accessor& accessor, const ArraySize& array) {
         if (array.floats == 0) return std::string();  // no values: every weight is 1
         const std::uint64_t values = array.floats;
         const std::uint64_t items =
@@ -1568,7 +1604,7 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
     if (samplers.empty()) return {};
     join();
     for (const Sampler& sampler : samplers) {
-        const SourceSummary* times = Summary(sampler.times);
+        const SourceSummary* times = Summary(sampler.times, true);
         animations_[self].channels.push_back({sampler.target, times != nullptr ? times->most_items : 0});
     }
     if (animation.attribute("id")) animation_ids_[animation.attribute("id").as_string()] = self;
@@ -1834,8 +1870,8 @@ std::string ColladaChecker::CheckSceneWork()
 std::string ColladaChecker::CheckChannel(Element animation, Text target, Text times, Text values)
 {
     const std::string where = "a channel of " + Describe(animation);
-    const SourceSummary* value_summary = Summary(values);
-    const SourceSummary* time_summary = Summary(times);
+    const SourceSummary* value_summary = Summary(values, true);
+    const SourceSummary* time_summary = Summary(times, true);
     for (const SourceSummary* summary : {value_summary, time_summary}) {
         if (summary != nullptr && !summary->names.empty()) {
             return where + " reads the names of \"" + Shown(summary->names) + "\" as numbers";
@@ -1892,7 +1928,7 @@ std::string ColladaChecker::CheckChannel(Element animation, Text target, Text ti
     }
     if (element == 3 && value_summary != nullptr && time_summary != nullptr) {
         // Both summaries are there: both sources have accessors.
-        return CheckAngleKeys(animation, all_accessors_[accessors_.at(times).first], all_accessors_[accessors_.at(values).first]);
+        return CheckAngleKeys(animation, all_accessors_[accessors_.at(times).last], all_accessors_[accessors_.at(values).last]);
     }
     return {};
 }
