@@ -275,12 +275,14 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
             ai_utils::ImportedMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
             entry.mesh.points = std::make_shared<PointCloud>();
             ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
+            ai_utils::PlaceSkinnedVertices(*ai_mesh, scene.mRootNode, scaling, *entry.mesh.points);
             entry.mesh.triangulation = std::make_shared<Triangulation>();
             ai_utils::ImportMesh(*ai_mesh, *entry.mesh.triangulation);
             parts.meshes.push_back(std::move(entry));
         } else {
             parts.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});
             ai_utils::ImportPoints(*ai_mesh, transformation, parts.point_clouds.back().cloud);
+            ai_utils::PlaceSkinnedVertices(*ai_mesh, scene.mRootNode, scaling, parts.point_clouds.back().cloud);
         }
     }
 

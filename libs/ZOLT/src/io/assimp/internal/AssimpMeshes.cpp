@@ -1,7 +1,11 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 #include "ZOLT/src/io/assimp/internal/FreshMemory.h"
@@ -107,6 +111,60 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
     PrepareToFill(uvs, std::size_t{count} * sizeof(glm::vec2));
     for (std::uint32_t i = 0; i < count; ++i) {
         uvs[i] = glm::vec2(mesh.mTextureCoords[0][i].x, mesh.mTextureCoords[0][i].y);
+    }
+}
+
+void PlaceSkinnedVertices(const aiMesh& mesh, const aiNode* root, const glm::mat4& scaling, zolt::PointCloud& cloud)
+{
+    if (mesh.mBones == nullptr || mesh.mNumBones == 0 || root == nullptr || cloud.GetSize() != mesh.mNumVertices) {
+        return;
+    }
+    // The world transform of each bone's node (when found): the first node of its name, depth first, as
+    // Assimp's own lookups find it.
+    std::unordered_map<std::string, std::pair<bool, glm::mat4>> worlds;
+    for (unsigned int b = 0; b < mesh.mNumBones; ++b) {
+        if (mesh.mBones[b] != nullptr) worlds.emplace(mesh.mBones[b]->mName.C_Str(), std::make_pair(false, glm::mat4(1.0f)));
+    }
+    std::vector<std::pair<const aiNode*, glm::mat4>> pending{{root, glm::mat4(1.0f)}};
+    while (!pending.empty()) {
+        const auto [node, parent_world] = pending.back();
+        pending.pop_back();
+        const glm::mat4 world = parent_world * ToGlm(node->mTransformation);
+        const auto bone = worlds.find(node->mName.C_Str());
+        if (bone != worlds.end() && !bone->second.first) bone->second = {true, world};
+        for (unsigned int i = node->mChildren != nullptr ? node->mNumChildren : 0; i > 0; --i) {
+            if (node->mChildren[i - 1] != nullptr) pending.emplace_back(node->mChildren[i - 1], world);
+        }
+    }
+
+    // Linear blend: per vertex the weighted sum of positions and normals, and the weights' sum.
+    const std::uint32_t count = mesh.mNumVertices;
+    std::vector<glm::vec4> positions(count, glm::vec4(0.0f));
+    std::vector<glm::vec3> normals(mesh.mNormals != nullptr ? count : 0, glm::vec3(0.0f));
+    for (unsigned int b = 0; b < mesh.mNumBones; ++b) {
+        const aiBone* bone = mesh.mBones[b];
+        if (bone == nullptr || bone->mWeights == nullptr) continue;
+        const auto& [found, world] = worlds[bone->mName.C_Str()];
+        if (!found) continue;
+        const glm::mat4 matrix = scaling * world * ToGlm(bone->mOffsetMatrix);
+        const glm::mat3 normal_matrix = NormalMatrix(matrix);
+        for (unsigned int w = 0; w < bone->mNumWeights; ++w) {
+            const aiVertexWeight& weight = bone->mWeights[w];
+            if (weight.mVertexId >= count || !(weight.mWeight > 0.0f)) continue;
+            const glm::vec3 placed = glm::vec3(matrix * glm::vec4(ToGlm(mesh.mVertices[weight.mVertexId]), 1.0f));
+            positions[weight.mVertexId] += glm::vec4(placed * weight.mWeight, weight.mWeight);
+            if (!normals.empty()) {
+                normals[weight.mVertexId] += normal_matrix * ToGlm(mesh.mNormals[weight.mVertexId]) * weight.mWeight;
+            }
+        }
+    }
+    glm::vec3* cloud_positions = cloud.GetPositions();
+    glm::vec3* cloud_normals = cloud.HasNormals() ? cloud.GetNormals() : nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const float total = positions[i].w;
+        if (!(total > 0.0f) || !std::isfinite(total)) continue;
+        cloud_positions[i] = glm::vec3(positions[i]) / total;
+        if (cloud_normals != nullptr && !normals.empty()) cloud_normals[i] = UnitOrZero(normals[i]);
     }
 }
 
