@@ -997,7 +997,7 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         {"polygons.obj", ObjPolygons(3, 100), ""},
         {"long_face.obj", ObjPolygons(1, 4097),
          "face 0 of mesh 0 has 4097 corners, more than the 4096 a polygon may have"},
-        {"many_long_faces.obj", ObjPolygons(70, 4000),
+        {"many_long_faces.obj", ObjPolygons(140, 4000),
          "its polygons have too many corners to be triangulated in reasonable time"},
     };
     for (const Case& c : cases) {

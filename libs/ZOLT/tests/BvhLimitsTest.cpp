@@ -251,9 +251,15 @@ TEST(BvhLimitsTest, SkeletonsAreBoundedByWhatAssimpSpendsOnThem)
                                            std::to_string(searched + 1) + " nodes, whose poses take more than " +
                                            std::to_string(ai_utils::MAX_BVH_STILL_SEARCHES) + " steps to find"));
     }
-    // End Sites are searched through too.
+    // End Sites are searched through too: as many as take the joints at the limit beyond it.
     std::string with_end_sites = StillJoints(searched, "0", 0);
-    with_end_sites.replace(with_end_sites.find("CHANNELS 0\n}"), 12, "CHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}");
+    const std::uint64_t end_sites = ai_utils::MAX_BVH_STILL_SEARCHES / searched - searched + 1;
+    std::size_t at = 0;
+    for (std::uint64_t i = 0; i < end_sites; ++i) {
+        at = with_end_sites.find("CHANNELS 0\n}", at);
+        with_end_sites.replace(at, 12, "CHANNELS 0\nEnd Site\n{\nOFFSET 0 1 0\n}\n}");
+        at += 12;
+    }
     EXPECT_NE(Check("still_end_site.bvh", with_end_sites), "");
 }
 

@@ -348,7 +348,7 @@ std::vector<Case> HostileCases()
          "<node> is instanced inside itself"},
         // 2^30 copies of the triangle's node (3.9 GB in Assimp).
         {"instances doubling 30 times", InstancedChain(31, 2),
-         "<node> \"c14\" expands through <instance_node> to more than 100033 nodes"},
+         "<node> \"c11\" expands through <instance_node> to more than 1000033 nodes"},
         {"instances 1025 deep", InstancedChain(1025), "<node> \"c0\" nests nodes through <instance_node> deeper than 1024 levels"},
         // The second list reads "pos" through an accessor that the new definition left without data (SIGSEGV).
         // Assimp looks the sources of a channel up once the file is read, and finds their last definitions.
@@ -479,28 +479,62 @@ std::string Clips(int count)
     return Sound(clips + "</library_animation_clips>\n");
 }
 
+// The node's matrix keyed by `joints` joints below it, `frames` keys each, one animation per joint.
+std::string LongTake(int joints, int frames)
+{
+    std::string times;
+    std::string matrices;
+    for (int k = 0; k < frames; ++k) {
+        times += std::to_string(k) + " ";
+        matrices += kMatrix + " ";
+    }
+    std::string animations;
+    std::string nodes;
+    for (int j = 0; j < joints; ++j) {
+        const std::string n = std::to_string(j);
+        animations += "<animation id=\"a" + n + "\"><source id=\"t" + n + "\"><float_array id=\"ta" + n + "\" count=\"" +
+                      std::to_string(frames) + "\">" + times + "</float_array><technique_common><accessor source=\"#ta" + n +
+                      "\" count=\"" + std::to_string(frames) + "\"><param name=\"TIME\" type=\"float\"/></accessor>"
+                      "</technique_common></source><source id=\"o" + n + "\"><float_array id=\"oa" + n + "\" count=\"" +
+                      std::to_string(16 * frames) + "\">" + matrices + "</float_array><technique_common><accessor source=\"#oa" +
+                      n + "\" count=\"" + std::to_string(frames) + "\" stride=\"16\"><param name=\"TRANSFORM\" "
+                      "type=\"float4x4\"/></accessor></technique_common></source><sampler id=\"s" + n + "\"><input "
+                      "semantic=\"INPUT\" source=\"#t" + n + "\"/><input semantic=\"OUTPUT\" source=\"#o" + n +
+                      "\"/></sampler><channel source=\"#s" + n + "\" target=\"j" + n + "/m\"/></animation>\n";
+        nodes += "<node id=\"j" + n + "\" name=\"j" + n + "\" type=\"JOINT\"><matrix sid=\"m\">" + kMatrix + "</matrix>";
+    }
+    for (int j = 0; j < joints; ++j) nodes += "</node>";
+    return Changed(Sound("<library_animations>" + animations + "</library_animations>\n"), "</visual_scene>",
+                   nodes + "</visual_scene>");
+}
+
 // Work that grows with the product of two counts is bounded; files a little below each bound pass.
 TEST(ColladaCheckTest, BoundsWorkOfProducts)
 {
     const Case cases[] = {
-        // One channel's keys squared: 80,000 keys are 6.4 x 10^9 reads (over 10 s in Assimp).
-        {"80,000 keys", Keyed(80000),
-         "its animation keys make Assimp scan 6400000000 keys (all of a node's keys once per key time), more than 6000000000"},
-        {"60,000 keys", Keyed(60000), ""},
+        // One channel's keys squared: 130,000 keys are 1.69 x 10^10 reads (over a minute in Assimp).
+        {"130,000 keys", Keyed(130000),
+         "its animation keys make Assimp scan 16900000000 keys (all of a node's keys once per key time), more than 16000000000"},
+        {"120,000 keys", Keyed(120000), ""},
+        // A long take: 8 joints of 40,000 matrix keys each (about a minute in Assimp).
+        {"8 joints x 40,000 frames", LongTake(8, 40000), ""},
         // Every node is looked up through the tree once per animation; nodes without id are never found.
-        {"25,000 nodes with an animation", BesideUnnamedNodes(25000),
-         "its instances, bones and animations make Assimp search its node tree (25002 nodes) and match channels "
-         "625050014 times, more than 600000000"},
-        {"20,000 nodes with an animation", BesideUnnamedNodes(20000), ""},
-        // Copies beyond the first: 700 x 30,000 corners (the scene node binds none).
-        {"a mesh bound to 700 materials", BoundToMaterials(10000, 700),
-         "its material bindings make Assimp copy meshes of 21000000 corners in all, more than 20000000"},
-        {"a mesh bound to 600 materials", BoundToMaterials(10000, 600), ""},
-        // 40,000 clips of 20,000 urls on average (over 25 GB in Assimp).
+        {"39,000 nodes with an animation", BesideUnnamedNodes(39000),
+         "its instances, bones and animations make Assimp search its node tree (39002 nodes) and match channels "
+         "1521078014 times, more than 1500000000"},
+        {"38,000 nodes with an animation", BesideUnnamedNodes(38000), ""},
+        // Copies beyond the first: 2,100 x 30,000 corners (the scene node binds none).
+        {"a mesh bound to 2,100 materials", BoundToMaterials(10000, 2100),
+         "its material bindings make Assimp copy meshes of 63000000 corners in all, more than 60000000"},
+        {"a mesh bound to 2,000 materials", BoundToMaterials(10000, 2000), ""},
+        // Each clip copies the names of all before it: 40,000 clips copy 8 x 10^8 (tens of GB in Assimp).
         {"40,000 clips", Clips(40000),
-         "its instances, bones and animations make Assimp search its node tree (2 nodes) and match channels 800020001 "
-         "times, more than 600000000"},
-        {"20,000 clips", Clips(20000), ""},
+         "its animation clips make Assimp copy 800020000 animation names and channels (each clip those of all before "
+         "it), more than 12000000"},
+        {"5,000 clips", Clips(5000),
+         "its animation clips make Assimp copy 12502500 animation names and channels (each clip those of all before "
+         "it), more than 12000000"},
+        {"4,800 clips", Clips(4800), ""},
     };
     for (const Case& bounded : cases) {
         SCOPED_TRACE(bounded.name);

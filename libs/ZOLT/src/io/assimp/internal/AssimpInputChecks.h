@@ -19,9 +19,10 @@ struct PlyElement;
 struct PlyHeader;
 
 // Most corners of one polygon, and most of the sum of the squared corner counts of all polygons with
-// more than four corners: what triangulation may cost (a few seconds at most on a desktop).
+// more than four corners: what triangulation may cost. Measured here (a machine shared by four builds): 64
+// polygons of 4,096 corners (2^30) took Assimp 25 s, 128 of them (2^31) 53 s; about a minute at most.
 constexpr std::size_t MAX_POLYGON_CORNERS = 4096;
-constexpr std::uint64_t MAX_POLYGON_WORK = std::uint64_t{1} << 30;
+constexpr std::uint64_t MAX_POLYGON_WORK = std::uint64_t{1} << 31;
 
 // Called, in a binary body, after each row of an element with lists: the element's index in the header, the
 // row, and the lengths of the row's lists by property (0 for the other properties).

@@ -28,8 +28,9 @@ constexpr std::uint64_t MAX_BVH_JOINT_FRAMES = std::uint64_t{1} << 24;
 constexpr std::uint64_t MAX_BVH_NODES = std::uint64_t{1} << 18;
 
 // Most joints times nodes (End Sites included) of a BVH file without frames: Assimp then searches the whole
-// tree for each joint's pose, up to 20 ns a step (16,384 joints: 2 s; 20,000 with End Sites: 16 s).
-constexpr std::uint64_t MAX_BVH_STILL_SEARCHES = std::uint64_t{1} << 28;
+// tree for each joint's pose, taking no memory but time. Measured here (a machine shared by four builds):
+// 16,384 joints took 4 s, 46,341 (2^31 steps) 37 s; about a minute at most.
+constexpr std::uint64_t MAX_BVH_STILL_SEARCHES = std::uint64_t{1} << 31;
 
 // The reason a BVH file must not reach Assimp ("line N: ..."), or empty when it may. The hierarchy must
 // keep the order Assimp's reader handles: in each joint OFFSET and CHANNELS before the children (the reader

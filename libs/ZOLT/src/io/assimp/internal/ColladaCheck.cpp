@@ -868,6 +868,7 @@ private:
     std::vector<ClipLibrary> clip_libraries_;
     std::uint64_t search_work_ = 0;
     std::uint64_t key_work_ = 0;
+    std::uint64_t clip_copies_ = 0;
     double angle_subsamples_ = 0.0;
 };
 
@@ -1846,12 +1847,18 @@ std::string ColladaChecker::CheckSceneWork()
                 keys = std::min(keys + counts->second.second, kHuge);
             }
             AddWork(search_work_, 1, urls + channels);
+            AddWork(clip_copies_, 1, urls + channels);
             if (channels > 0) {
                 AddWork(search_work_, 1, node_lookups_);
                 AddWork(search_work_, kChannelMatchCost * found_nodes_, channels);
                 AddWork(key_work_, found_nodes_, std::min(keys, std::uint64_t{1} << 31) * keys);
             }
         }
+    }
+    if (clip_copies_ > MAX_COLLADA_CLIP_COPIES) {
+        return "its animation clips make Assimp copy " + std::to_string(clip_copies_) +
+               " animation names and channels (each clip those of all before it), more than " +
+               std::to_string(MAX_COLLADA_CLIP_COPIES);
     }
     if (search_work_ > MAX_COLLADA_SEARCH_WORK) {
         return "its instances, bones and animations make Assimp search its node tree (" + std::to_string(root_nodes_) +

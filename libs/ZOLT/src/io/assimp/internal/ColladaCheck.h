@@ -23,8 +23,10 @@ constexpr std::size_t MAX_COLLADA_NESTING = 512;
 constexpr std::size_t MAX_COLLADA_NESTED_WALKS = 8;
 
 // Most scene nodes that <instance_node> may add beyond the nodes written in the file: each copy costs
-// Assimp an aiNode (over a kilobyte), and instances of instances multiply.
-constexpr std::uint64_t MAX_COLLADA_INSTANCED_NODES = 100000;
+// Assimp an aiNode (over a kilobyte), and instances of instances multiply. Measured here (a machine shared
+// by four builds): 2 million nodes (a mesh instanced 2^20 times through a chain of doubling instances)
+// took Assimp 36 s and 1.2 GB; half of that leaves time and memory to the conversion of every copied mesh.
+constexpr std::uint64_t MAX_COLLADA_INSTANCED_NODES = 1000000;
 
 // Deepest the scene may become through <instance_node>: Assimp builds and walks its node tree with
 // recursion. A chain of 5,000 instanced nodes still loads; 1,024 leaves that stack room to the reading of a
@@ -33,20 +35,28 @@ constexpr std::uint64_t MAX_COLLADA_NODE_DEPTH = 1024;
 
 // Most node visits and channel matches Assimp may spend looking things up in the node tree: every instance
 // not found in the library, every bone and, once per animation, every scene node is searched for through
-// the tree, and every node found is matched against every channel of the animation. Measured here: 20,000
-// animated nodes with one channel cost 2 s (2 x 10^8 visits); 10,000 nodes with a channel each, combined
-// into one animation, 7 s (5.5 x 10^8). About 10 s at most.
-constexpr std::uint64_t MAX_COLLADA_SEARCH_WORK = 600000000;
+// the tree, and every node found is matched against every channel of the animation. A visit costs more as
+// the tree outgrows the caches. Measured here (a machine shared by four builds): an animated node beside
+// 38,000 nodes without ids (1.4 x 10^9 visits) took Assimp 37 s, beside 60,000 (3.6 x 10^9) 145 s. The
+// reading runs in the worker with the host's progress showing: about a minute at most.
+constexpr std::uint64_t MAX_COLLADA_SEARCH_WORK = 1500000000;
 
 // Most key reads Assimp may make turning channels into keys: for every key time of a node it scans each of
-// the node's channels from the first key, so a node's keys cost their count squared. Measured here: one
-// channel of 40,000 keys (1.6 x 10^9) takes 2.5 s; a capture of 100 joints x 7,700 frames stays below.
-constexpr std::uint64_t MAX_COLLADA_KEY_WORK = 6000000000;
+// the node's channels from the first key, so a node's keys cost their count squared. Measured here (shared
+// by four builds): 8 joints x 40,000 frames of matrix keys (1.3 x 10^10) took Assimp 59 s, 1.5 ns a read
+// on an idle desktop; a long take of 8 joints x 42,000 frames or 100 joints x 12,000 stays below.
+constexpr std::uint64_t MAX_COLLADA_KEY_WORK = 16000000000;
 
 // Most corners of mesh copies Assimp may make beyond the first copy of each submesh: a mesh instanced
-// with another material is copied whole. Measured here: 400 copies of 20,000 triangles (2.4 x 10^7
-// corners) take 7 s and 660 MB.
-constexpr std::uint64_t MAX_COLLADA_COPIED_CORNERS = 20000000;
+// with another material is copied whole. Measured here (shared by four builds): 2,000 copies of 10,000
+// triangles (6 x 10^7 corners) took Assimp 41 s and 1.6 GB.
+constexpr std::uint64_t MAX_COLLADA_COPIED_CORNERS = 60000000;
+
+// Most animation names and channels Assimp may copy into animation clips: each <instance_animation> of a
+// clip library makes a clip of all named before it, so their copies grow with the square of their count and
+// take memory as well as time. Measured here (a machine shared by four builds): 4,000 of them (1.6 x 10^7
+// copies) took Assimp 77 s and 1.7 GB, 10,000 over 10 GB; about a minute at most.
+constexpr std::uint64_t MAX_COLLADA_CLIP_COPIES = 12000000;
 
 // Most in-between keys Assimp may add to rotation channels whose angle jumps by 180 degrees or more
 // between two keys (one key per 90 degrees of the jump).
