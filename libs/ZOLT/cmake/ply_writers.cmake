@@ -1,5 +1,6 @@
-# The PLY writers of the point-cloud library and of Open3D, whose files the PLY import tests read. Open3D
-# (libopen3d-dev) is optional: without it those cases are skipped.
+# The PLY writers of the point-cloud library and of Open3D, and VTK's PLY and STL writers, whose files the
+# import tests read. Open3D (libopen3d-dev) and VTK (libvtk9-dev, which libpcl-dev brings) are optional:
+# without them those cases are skipped. Only the tests link them.
 function(zolt_add_ply_writers_to_tests)
   if(TARGET zolt_tests)
     find_package(PCL REQUIRED COMPONENTS common io)
@@ -8,6 +9,11 @@ function(zolt_add_ply_writers_to_tests)
     if(TARGET Open3D::Open3D)
       target_link_libraries(zolt_tests PRIVATE Open3D::Open3D)
       target_compile_definitions(zolt_tests PRIVATE ZOLT_TESTS_OPEN3D=1)
+    endif()
+    find_package(VTK QUIET COMPONENTS CommonCore CommonDataModel IOPLY IOGeometry)
+    if(VTK_FOUND)
+      target_link_libraries(zolt_tests PRIVATE VTK::CommonCore VTK::CommonDataModel VTK::IOPLY VTK::IOGeometry)
+      target_compile_definitions(zolt_tests PRIVATE ZOLT_TESTS_VTK=1)
     endif()
   endif()
 endfunction()

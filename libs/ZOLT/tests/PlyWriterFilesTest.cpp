@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -23,10 +24,21 @@
 #include <open3d/io/TriangleMeshIO.h>
 #endif
 
+#if defined(ZOLT_TESTS_VTK)
+#include <vtkCellArray.h>
+#include <vtkPLYWriter.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSTLWriter.h>
+#include <vtkSmartPointer.h>
+#include <vtkUnsignedCharArray.h>
+#endif
+
 #include "ScratchFolderTestSupport.h"
 
-// PLY files as the tools people scan and model with write them: through the point-cloud library's and
-// Open3D's own writers, and by hand in the layouts other tools use (elements after the vertices and faces,
+// PLY files as the tools people scan and model with write them: through the point-cloud library's, Open3D's
+// and VTK's own writers (with VTK's STL writer beside them), and by hand in the layouts other tools use (elements after the vertices and faces,
 // lone carriage returns, "obj_info" lines). Each loads with the points, colours and triangles it holds.
 namespace {
 
@@ -205,6 +217,93 @@ TEST(PlyWriterFilesTest, Open3dFilesLoad)
     }
 #else
     GTEST_SKIP() << "Open3D (libopen3d-dev) is not installed";
+#endif
+}
+
+#if defined(ZOLT_TESTS_VTK)
+// The content as VTK holds it: points, a vertex cell per point for a cloud or a triangle cell per face, and
+// byte colours as the point scalars (which the PLY writer writes as red, green and blue).
+vtkSmartPointer<vtkPolyData> VtkPolyData(const Content& content)
+{
+    const auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetDataTypeToFloat();
+    for (const glm::vec3& p : content.points) points->InsertNextPoint(p.x, p.y, p.z);
+    const auto data = vtkSmartPointer<vtkPolyData>::New();
+    data->SetPoints(points);
+    const auto cells = vtkSmartPointer<vtkCellArray>::New();
+    if (content.triangles.empty()) {
+        for (vtkIdType i = 0; i < static_cast<vtkIdType>(content.points.size()); ++i) cells->InsertNextCell(1, &i);
+        data->SetVerts(cells);
+    } else {
+        for (const glm::uvec3& t : content.triangles) {
+            const vtkIdType ids[3] = {t.x, t.y, t.z};
+            cells->InsertNextCell(3, ids);
+        }
+        data->SetPolys(cells);
+    }
+    if (!content.colors.empty()) {
+        const auto colors = vtkSmartPointer<vtkUnsignedCharArray>::New();
+        colors->SetName("RGB");
+        colors->SetNumberOfComponents(3);
+        for (const glm::vec3& c : content.colors) {
+            colors->InsertNextTuple3(std::round(c.r * 255.0f), std::round(c.g * 255.0f), std::round(c.b * 255.0f));
+        }
+        data->GetPointData()->SetScalars(colors);
+    }
+    return data;
+}
+#endif
+
+// VTK's PLY writer (text and binary, clouds and meshes, with and without colours) and its STL writer (text
+// and binary): each file loads with the points, colours and triangles VTK wrote.
+TEST(PlyWriterFilesTest, VtkFilesLoad)
+{
+#if defined(ZOLT_TESTS_VTK)
+    for (const bool ascii : {true, false}) {
+        for (const bool colored : {false, true}) {
+            for (const Content& content : {TwelvePoints(colored), Quad(colored)}) {
+                const std::string name = std::string("vtk_") + (ascii ? "ascii" : "binary") + (colored ? "_rgb" : "") +
+                                         (content.triangles.empty() ? "_cloud" : "_mesh") + ".ply";
+                SCOPED_TRACE(name);
+                const auto writer = vtkSmartPointer<vtkPLYWriter>::New();
+                writer->SetFileName(PathOf(name).c_str());
+                writer->SetInputData(VtkPolyData(content));
+                if (ascii) writer->SetFileTypeToASCII();
+                if (!ascii) writer->SetFileTypeToBinary();
+                if (colored) writer->SetArrayName("RGB");
+                ASSERT_EQ(writer->Write(), 1);
+                ExpectLoadsAsWritten(PathOf(name), content);
+            }
+        }
+        // STL holds triangles as corners: the square's two triangles share two corners and their normal.
+        Content square;
+        square.points = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+        square.triangles = {{0, 1, 2}, {0, 2, 3}};
+        const std::string name = std::string("vtk_") + (ascii ? "ascii" : "binary") + ".stl";
+        SCOPED_TRACE(name);
+        const auto writer = vtkSmartPointer<vtkSTLWriter>::New();
+        writer->SetFileName(PathOf(name).c_str());
+        writer->SetInputData(VtkPolyData(square));
+        if (ascii) writer->SetFileTypeToASCII();
+        if (!ascii) writer->SetFileTypeToBinary();
+        ASSERT_EQ(writer->Write(), 1);
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadFile(PathOf(name)));
+        ASSERT_EQ(importer.GetMeshCount(), 1u);
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.GetMesh(mesh, 0));
+        ASSERT_EQ(mesh.points->GetSize(), 4u);
+        EXPECT_EQ(mesh.triangulation->GetFaceCount(), 2u);
+        for (const glm::uvec3& face : mesh.triangulation->GetFaces()) {
+            for (int corner = 0; corner < 3; ++corner) {
+                const glm::vec3 read = mesh.points->GetPositions()[face[corner]];
+                const glm::vec3 written = square.points[square.triangles[&face - mesh.triangulation->GetFaces().data()][corner]];
+                EXPECT_LT(glm::length(read - written), 1e-6f);
+            }
+        }
+    }
+#else
+    GTEST_SKIP() << "VTK (libvtk9-dev) is not installed";
 #endif
 }
 
