@@ -58,20 +58,26 @@ zolt::PointCloud MakeGrid()
     return cloud;
 }
 
+// Two triangles per cell of a side x side grid of points numbered row by row.
+std::vector<glm::uvec3> GridFaces(std::uint32_t side)
+{
+    std::vector<glm::uvec3> faces;
+    for (std::uint32_t y = 0; y + 1 < side; ++y) {
+        for (std::uint32_t x = 0; x + 1 < side; ++x) {
+            const std::uint32_t i = y * side + x;
+            faces.emplace_back(i, i + 1, i + side + 1);
+            faces.emplace_back(i, i + side + 1, i + side);
+        }
+    }
+    return faces;
+}
+
 zolt::Mesh MakeGridMesh()
 {
     zolt::Mesh mesh;
     mesh.points = std::make_shared<zolt::PointCloud>(MakeGrid());
     mesh.triangulation = std::make_shared<zolt::Triangulation>();
-    std::vector<glm::uvec3> faces;
-    for (std::uint32_t y = 0; y < 3; ++y) {
-        for (std::uint32_t x = 0; x < 3; ++x) {
-            const std::uint32_t i = y * 4 + x;
-            faces.emplace_back(i, i + 1, i + 5);
-            faces.emplace_back(i, i + 5, i + 4);
-        }
-    }
-    mesh.triangulation->SetFaces(faces);
+    mesh.triangulation->SetFaces(GridFaces(4));
     mesh.material = std::make_shared<zolt::MaterialModel>();
     return mesh;
 }
@@ -197,26 +203,13 @@ zolt::PointCloud MakeSmallGrid(float z, bool normals, bool colors, bool uvs)
     return cloud;
 }
 
-std::vector<glm::uvec3> GridFaces()
-{
-    std::vector<glm::uvec3> faces;
-    for (std::uint32_t y = 0; y < 2; ++y) {
-        for (std::uint32_t x = 0; x < 2; ++x) {
-            const std::uint32_t i = y * 3 + x;
-            faces.emplace_back(i, i + 1, i + 4);
-            faces.emplace_back(i, i + 4, i + 3);
-        }
-    }
-    return faces;
-}
-
 // Three meshes that differ in what they carry (colours on the first, uvs on the second, no normals on the
 // third) and, where the format takes them, a point cloud with normals and colours.
 std::vector<SceneObject> MixedScene(bool with_cloud)
 {
-    std::vector<SceneObject> scene = {{MakeSmallGrid(0.0f, true, true, false), GridFaces()},
-                                      {MakeSmallGrid(1.0f, true, false, true), GridFaces()},
-                                      {MakeSmallGrid(2.0f, false, false, false), GridFaces()}};
+    std::vector<SceneObject> scene = {{MakeSmallGrid(0.0f, true, true, false), GridFaces(3)},
+                                      {MakeSmallGrid(1.0f, true, false, true), GridFaces(3)},
+                                      {MakeSmallGrid(2.0f, false, false, false), GridFaces(3)}};
     if (with_cloud) scene.push_back({MakeSmallGrid(3.0f, true, true, false), {}});
     return scene;
 }

@@ -252,6 +252,21 @@ vtkSmartPointer<vtkPolyData> VtkPolyData(const Content& content)
     }
     return data;
 }
+
+// A VTK file writer (PLY or STL) set up to write the content to the path as text or binary.
+template <typename Writer>
+vtkSmartPointer<Writer> VtkWriter(const std::string& path, const Content& content, bool ascii)
+{
+    const auto writer = vtkSmartPointer<Writer>::New();
+    writer->SetFileName(path.c_str());
+    writer->SetInputData(VtkPolyData(content));
+    if (ascii) {
+        writer->SetFileTypeToASCII();
+    } else {
+        writer->SetFileTypeToBinary();
+    }
+    return writer;
+}
 #endif
 
 // VTK's PLY writer (text and binary, clouds and meshes, with and without colours) and its STL writer (text
@@ -265,11 +280,7 @@ TEST(PlyWriterFilesTest, VtkFilesLoad)
                 const std::string name = std::string("vtk_") + (ascii ? "ascii" : "binary") + (colored ? "_rgb" : "") +
                                          (content.triangles.empty() ? "_cloud" : "_mesh") + ".ply";
                 SCOPED_TRACE(name);
-                const auto writer = vtkSmartPointer<vtkPLYWriter>::New();
-                writer->SetFileName(PathOf(name).c_str());
-                writer->SetInputData(VtkPolyData(content));
-                if (ascii) writer->SetFileTypeToASCII();
-                if (!ascii) writer->SetFileTypeToBinary();
+                const auto writer = VtkWriter<vtkPLYWriter>(PathOf(name), content, ascii);
                 if (colored) writer->SetArrayName("RGB");
                 ASSERT_EQ(writer->Write(), 1);
                 ExpectLoadsAsWritten(PathOf(name), content);
@@ -281,12 +292,7 @@ TEST(PlyWriterFilesTest, VtkFilesLoad)
         square.triangles = {{0, 1, 2}, {0, 2, 3}};
         const std::string name = std::string("vtk_") + (ascii ? "ascii" : "binary") + ".stl";
         SCOPED_TRACE(name);
-        const auto writer = vtkSmartPointer<vtkSTLWriter>::New();
-        writer->SetFileName(PathOf(name).c_str());
-        writer->SetInputData(VtkPolyData(square));
-        if (ascii) writer->SetFileTypeToASCII();
-        if (!ascii) writer->SetFileTypeToBinary();
-        ASSERT_EQ(writer->Write(), 1);
+        ASSERT_EQ(VtkWriter<vtkSTLWriter>(PathOf(name), square, ascii)->Write(), 1);
         zolt::AssimpImporter importer;
         ASSERT_TRUE(importer.LoadFile(PathOf(name)));
         ASSERT_EQ(importer.GetMeshCount(), 1u);
