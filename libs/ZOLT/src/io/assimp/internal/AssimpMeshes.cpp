@@ -114,28 +114,34 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
     }
 }
 
-void PlaceSkinnedVertices(const aiMesh& mesh, const aiNode* root, const glm::mat4& scaling, zolt::PointCloud& cloud)
+BoneNodeWorlds CollectBoneNodeWorlds(const aiScene& scene)
 {
-    if (mesh.mBones == nullptr || mesh.mNumBones == 0 || root == nullptr || cloud.GetSize() != mesh.mNumVertices) {
-        return;
+    BoneNodeWorlds worlds;
+    std::unordered_map<std::string, bool> named;
+    for (unsigned int m = 0; scene.mMeshes != nullptr && m < scene.mNumMeshes; ++m) {
+        const aiMesh* mesh = scene.mMeshes[m];
+        for (unsigned int b = 0; mesh != nullptr && mesh->mBones != nullptr && b < mesh->mNumBones; ++b) {
+            if (mesh->mBones[b] != nullptr) named.emplace(mesh->mBones[b]->mName.C_Str(), true);
+        }
     }
-    // The world transform of each bone's node (when found): the first node of its name, depth first, as
-    // Assimp's own lookups find it.
-    std::unordered_map<std::string, std::pair<bool, glm::mat4>> worlds;
-    for (unsigned int b = 0; b < mesh.mNumBones; ++b) {
-        if (mesh.mBones[b] != nullptr) worlds.emplace(mesh.mBones[b]->mName.C_Str(), std::make_pair(false, glm::mat4(1.0f)));
-    }
-    std::vector<std::pair<const aiNode*, glm::mat4>> pending{{root, glm::mat4(1.0f)}};
+    if (named.empty() || scene.mRootNode == nullptr) return worlds;
+    std::vector<std::pair<const aiNode*, glm::mat4>> pending{{scene.mRootNode, glm::mat4(1.0f)}};
     while (!pending.empty()) {
         const auto [node, parent_world] = pending.back();
         pending.pop_back();
         const glm::mat4 world = parent_world * ToGlm(node->mTransformation);
-        const auto bone = worlds.find(node->mName.C_Str());
-        if (bone != worlds.end() && !bone->second.first) bone->second = {true, world};
+        if (named.count(node->mName.C_Str()) > 0) worlds.emplace(node->mName.C_Str(), world);
         for (unsigned int i = node->mChildren != nullptr ? node->mNumChildren : 0; i > 0; --i) {
             if (node->mChildren[i - 1] != nullptr) pending.emplace_back(node->mChildren[i - 1], world);
         }
     }
+    return worlds;
+}
+
+void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& scaling,
+                          zolt::PointCloud& cloud)
+{
+    if (mesh.mBones == nullptr || mesh.mNumBones == 0 || cloud.GetSize() != mesh.mNumVertices) return;
 
     // Linear blend: per vertex the weighted sum of positions and normals, and the weights' sum.
     const std::uint32_t count = mesh.mNumVertices;
@@ -144,9 +150,9 @@ void PlaceSkinnedVertices(const aiMesh& mesh, const aiNode* root, const glm::mat
     for (unsigned int b = 0; b < mesh.mNumBones; ++b) {
         const aiBone* bone = mesh.mBones[b];
         if (bone == nullptr || bone->mWeights == nullptr) continue;
-        const auto& [found, world] = worlds[bone->mName.C_Str()];
-        if (!found) continue;
-        const glm::mat4 matrix = scaling * world * ToGlm(bone->mOffsetMatrix);
+        const auto world = worlds.find(bone->mName.C_Str());
+        if (world == worlds.end()) continue;
+        const glm::mat4 matrix = scaling * world->second * ToGlm(bone->mOffsetMatrix);
         const glm::mat3 normal_matrix = NormalMatrix(matrix);
         for (unsigned int w = 0; w < bone->mNumWeights; ++w) {
             const aiVertexWeight& weight = bone->mWeights[w];

@@ -2,6 +2,8 @@
 // Conversions of Assimp's node tree and meshes into the library's points and faces. Internal to the
 // Assimp import bridge (zolt::AssimpImporter); never exported.
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <assimp/mesh.h>
@@ -35,13 +37,19 @@ bool HasSurfaceFaces(const aiMesh& mesh);
 // the transformation, normals through its normal matrix and stay unit length.
 void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::PointCloud& cloud);
 
+// The world transforms of the nodes that the scene's bones name, each from the first node of its name
+// (depth first, as Assimp's own lookups find it). One walk of the tree for all skinned meshes.
+using BoneNodeWorlds = std::unordered_map<std::string, glm::mat4>;
+BoneNodeWorlds CollectBoneNodeWorlds(const aiScene& scene);
+
 // A skinned mesh's vertices (and normals) where its bones place them as the node tree stands: each weighted
 // vertex goes through its bones' world transforms times their offset matrices, blended by weight, then
 // through `scaling`. A file's binding of mesh to skeleton lives in those offsets (COLLADA's bind shape
 // matrix, which Assimp folds into them and leaves out of the vertices; FBX's bind-time mesh transform), so
 // the unposed mesh wraps its skeleton as the writing tool shows it. Vertices without weight keep what
 // ImportPoints gave them; bones naming no node are left out.
-void PlaceSkinnedVertices(const aiMesh& mesh, const aiNode* root, const glm::mat4& scaling, zolt::PointCloud& cloud);
+void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& scaling,
+                          zolt::PointCloud& cloud);
 
 // Triangles of the mesh; faces of fewer than three indices (points, lines) are not triangles and are
 // skipped. Degenerate triangles and triangles naming vertices the mesh lacks are dropped and reported.
