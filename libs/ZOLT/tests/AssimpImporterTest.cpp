@@ -243,6 +243,42 @@ TEST(AssimpMeshesTest, NodeWalkHandsWorldTransformsDownAndListsEveryMesh)
                        "ai_utils::CollectMeshNodes"));
 }
 
+// A skinned vertex goes where its bones' nodes and offsets put it, blended by weight; vertices without
+// weight, or weighted only to bones no node is named after, stay where the mesh's node puts them.
+TEST(AssimpImporterTest, SkinnedVerticesFollowTheirBonesNodesAndOffsets)
+{
+    aiMesh* square = MakeMesh("square", kSquare, {{0, 1, 2}, {0, 2, 3}}, aiPrimitiveType_TRIANGLE);
+    square->mNumBones = 3;
+    square->mBones = new aiBone*[3]{new aiBone(), new aiBone(), new aiBone()};
+    const auto bone = [&](unsigned int index, const char* name, const aiMatrix4x4& offset,
+                          const std::vector<aiVertexWeight>& weights) {
+        aiBone& target = *square->mBones[index];
+        target.mName = name;
+        target.mOffsetMatrix = offset;
+        target.mNumWeights = static_cast<unsigned int>(weights.size());
+        target.mWeights = new aiVertexWeight[weights.size()];
+        std::copy(weights.begin(), weights.end(), target.mWeights);
+    };
+    // The offsets take the mesh into the bones' frames: a move by (0, 0, 2) that the vertices lack.
+    bone(0, "near", Translation(0, 0, 2), {{0, 1.0f}, {2, 0.5f}});
+    bone(1, "far", Translation(-4, 0, 2), {{2, 0.5f}});
+    bone(2, "gone", aiMatrix4x4(), {{1, 1.0f}});
+    SceneBuilder built({square});
+    AddNode(built.scene.mRootNode, "body", Translation(0, 10, 0), {0});
+    aiNode* rig = AddNode(built.scene.mRootNode, "rig", Translation(1, 0, 0));
+    AddNode(AddNode(rig, "near"), "far", Translation(4, 0, 0));
+
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadScene(built.scene, "dir/model.dae"));
+    zolt::Mesh mesh;
+    ASSERT_TRUE(importer.GetMesh(mesh, 0));
+    const glm::vec3* positions = mesh.points->GetPositions();
+    EXPECT_EQ(positions[0], glm::vec3(1, 0, 2));
+    EXPECT_EQ(positions[1], glm::vec3(1, 10, 0));
+    EXPECT_EQ(positions[2], glm::vec3(2, 1, 2));
+    EXPECT_EQ(positions[3], glm::vec3(0, 11, 0));
+}
+
 TEST(AssimpImporterTest, SceneWithSharedNamesSeveralMeshesPerNodeAndBadMaterial)
 {
     ScopedLogCapture capture;
