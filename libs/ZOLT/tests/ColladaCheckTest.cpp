@@ -128,6 +128,18 @@ std::string Takes(const std::vector<int>& keys, int last_matrices = 0)
     return Sound("<library_animations>" + animations + "</library_animations>\n");
 }
 
+// The triangle's position source defined again after its mesh, in an animation of no channels, with an
+// accessor of `count` positions over an array of `values`.
+std::string PositionsAgain(int count, int values)
+{
+    std::string numbers;
+    for (int i = 0; i < values; ++i) numbers += "0 ";
+    return Sound("<library_animations><animation id=\"later\"><source id=\"pos\"><float_array id=\"pa\" count=\"" +
+                 std::to_string(values) + "\">" + numbers + "</float_array><technique_common><accessor source=\"#pa\" count=\"" +
+                 std::to_string(count) + "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                 "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source></animation></library_animations>\n");
+}
+
 // The node turned twice round Z between its two keys, through a rotate step.
 std::string Turning()
 {
@@ -354,6 +366,9 @@ std::vector<Case> HostileCases()
         // Assimp looks the sources of a channel up once the file is read, and finds their last definitions.
         {"last take's accessor beyond its array", Takes({117, 2}, 1),
          "the accessor of <source> \"o\" reaches beyond the 16 values of its array"},
+        // The mesh reads its positions while it is read, before the definition that would fit.
+        {"mesh's accessor fixed only after the mesh", Changed(PositionsAgain(4, 12), "count=\"3\" stride=\"3\"", "count=\"4\" stride=\"3\""),
+         "the accessor of <source> \"pos\" reaches beyond the 9 values of its array"},
         {"source defined between lists",
          Changed(sound, "</triangles>\n", "</triangles>\n<source id=\"pos\"><float_array id=\"pb\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>"
                                          "<technique_common><accessor source=\"#pb\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
@@ -578,6 +593,8 @@ TEST(ColladaCheckTest, SoundFilesPassAndLoad)
         // Each take's accessor fits its own array; the first reaches beyond the second's, which Assimp never
         // pairs with it.
         {"ids repeated across takes", Takes({117, 2}), ""},
+        // The mesh has read its positions before they are defined again, smaller.
+        {"mesh's source defined again after the mesh", PositionsAgain(1, 3), ""},
         {"ids repeated across three takes", Takes({2, 117, 5}), ""},
     };
     for (const Case& sound : cases) {

@@ -18,10 +18,10 @@
 #include "ZOLT/src/io/assimp/internal/MappedFile.h"
 
 // The rules follow Assimp 5.2.5's COLLADA reader (code/AssetLib/Collada/ColladaParser.cpp and
-// ColladaLoader.cpp). Where a file names the same id twice, the check finds what Assimp finds: the
-// sources that the loader looks up once the whole file is read (animations, skins) by their last
-// definition, as the reader's tables keep it; a mesh's sources, looked up while the mesh is read, are held
-// to the least room any of their definitions gives, so the check never trusts more than Assimp may find.
+// ColladaLoader.cpp). Where a file names the same id twice, the check finds what Assimp finds: the reader's
+// tables keep the last definition read, so the sources that the loader looks up once the whole file is read
+// (animations, skins) are their last definitions, and a mesh's sources, looked up while its primitive lists
+// are read, the last definitions before each list.
 namespace ai_utils {
 namespace {
 
@@ -631,6 +631,13 @@ bool LocalReference(const char* url, Text& id)
 }
 
 // An array as the data library holds it: its values, and whether they are names.
+// One definition of an array: where it stands in the document and what it gives.
+struct ArrayDefinition {
+    std::uint32_t position;
+    std::uint64_t floats;  // 0 for names
+    std::uint64_t names;   // 0 for numbers
+};
+
 struct ArraySize {
     std::uint64_t floats = kHuge;  // fewest numbers any definition gives (0 for names)
     std::uint64_t names = kHuge;   // fewest names any definition gives (0 for numbers)
@@ -638,6 +645,7 @@ struct ArraySize {
     Element last;                  // the last definition
     std::uint64_t last_floats = 0;  // what the last definition gives
     std::uint64_t last_names = 0;
+    std::vector<ArrayDefinition> definitions;  // in document order
 };
 
 // An accessor as ReadAccessor stores it.
@@ -648,54 +656,19 @@ struct Accessor {
     std::uint64_t size = 0;        // values per item its params' types promise (float4x4: 16)
     std::uint64_t sub_offset = 0;  // highest of the X/Y/Z/A ... positions the mesh reader reads
     Text array;
+    std::uint32_t position = 0;       // of its element in the document
     const ArraySize* data = nullptr;  // the array's entry, which stays where it is while more are added
-    std::uint32_t next = kNoNode;     // the next accessor of the same source
 };
 
-// The accessors of one source, in the order they were read: the first and the last of a list linked
-// through all accessors.
-struct AccessorIds {
-    std::uint32_t first;
-    std::uint32_t last;
-};
-
-class AccessorList {
-public:
-    AccessorList(const std::vector<Accessor>& all, AccessorIds ids) : all_(&all), first_(ids.first) {}
-
-    class Iterator {
-    public:
-        Iterator(const std::vector<Accessor>* all, std::uint32_t index) : all_(all), index_(index) {}
-        const Accessor& operator*() const { return (*all_)[index_]; }
-        Iterator& operator++()
-        {
-            index_ = (*all_)[index_].next;
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const { return index_ != other.index_; }
-
-    private:
-        const std::vector<Accessor>* all_;
-        std::uint32_t index_;
-    };
-    Iterator begin() const { return {all_, first_}; }
-    Iterator end() const { return {all_, kNoNode}; }
-
-private:
-    const std::vector<Accessor>* all_;
-    std::uint32_t first_;
-};
-
-// All definitions of a source at once: the least any of them offers and the most any of them reads.
+// A source as a reading finds it: its accessor and what the array it reads holds then.
 struct SourceSummary {
-    bool fits = true;  // whether every definition's accessor stays inside the fewest values of its array
-    std::uint64_t fewest_items = kHuge;
-    std::uint64_t most_items = 0;
-    std::uint64_t widest_item = 0;  // the accessor size in values
-    std::uint64_t fewest_floats = kHuge;
-    std::uint64_t most_floats = 0;
-    Text names;  // an array of names some definition reads, if any
-    std::uint64_t fewest_values = 0;  // of the array a definition that does not fit reads
+    bool fits = true;               // whether the accessor stays inside its array
+    std::uint64_t items = 0;        // the accessor's count
+    std::uint64_t item_size = 0;    // the accessor's size in values
+    bool defined = false;           // whether its array is
+    std::uint64_t floats = 0;       // of the array
+    std::uint64_t values = 0;       // of the array, numbers or names
+    Text names;                     // the array, where it holds names
 };
 
 // Whether items [0, items) of the accessor, `width` values each, lie inside `values`.
@@ -814,7 +787,8 @@ private:
     std::string CheckMeshes(Element collada);
     std::string CheckGeometry(Element geometry, GeometryReading& reading);
     std::string CheckPrimitives(Element primitives, GeometryReading& reading);
-    std::string CheckInputData(const Input& input, Element where, std::uint64_t& items);
+    // The input's source as the reading of the index list `list` finds it.
+    std::string CheckInputData(const Input& input, Element where, Element list, std::uint64_t& items);
     std::string CheckControllers(Element collada);
     std::string ReadController(Element element, Controller& controller);
     std::string CheckSkin(const Controller& controller);
@@ -832,9 +806,10 @@ private:
     std::string CheckAngleKeys(Element animation, const Accessor& times, const Accessor& angles);
     std::string CheckNodes(Element collada);
     const std::vector<double>* ArrayValues(Text id);
-    // All definitions of a source at once, as a mesh's reading may meet any of them; or only the last, as
-    // the loader finds it after the reading.
-    const SourceSummary* Summary(Text id, bool last_only = false);
+    // The source as a reading at `position` in the document finds it, from the last definitions before it;
+    // by default as the loader finds it once the whole file is read. Null where Assimp finds no accessor and
+    // gives up itself. A summary at a position is valid until the next one.
+    const SourceSummary* Summary(Text id, std::uint32_t position = kNoNode);
     // Hands the source's last definition, when the file holds its array, to `visit` with the array's last
     // definition (as the loader finds them), and returns the reason it gives.
     template <class Visit>
@@ -844,10 +819,10 @@ private:
     bool format_1_5_ = true;
     ById<ArraySize> arrays_;
     ById<std::vector<double>> parsed_arrays_;
-    ById<AccessorIds> accessors_;          // by source id
+    ById<std::vector<std::uint32_t>> accessors_;  // by source id, into all_accessors_ in document order
     std::vector<Accessor> all_accessors_;  // in the order they were read
-    ById<SourceSummary> summaries_;
-    ById<SourceSummary> last_summaries_;
+    ById<SourceSummary> summaries_;  // as the loader finds them
+    SourceSummary summary_at_;
     ById<GeometryRecord> geometries_;      // by geometry id
     ById<std::pair<Text, std::uint64_t>> controller_meshes_;  // mesh id, joints
     // The scene as BuildHierarchy expands it from the root.
@@ -877,7 +852,7 @@ std::string ColladaChecker::WithLastDefinition(Text source, Visit&& visit) const
 {
     const auto found = accessors_.find(source);
     if (found == accessors_.end()) return {};
-    const Accessor& accessor = all_accessors_[found->second.last];
+    const Accessor& accessor = all_accessors_[found->second.back()];
     if (!accessor.data->defined) return {};
     ArraySize last = *accessor.data;
     last.floats = last.last_floats;
@@ -944,6 +919,7 @@ std::string ColladaChecker::CheckArray(Element array)
     size.last = array;
     size.last_floats = names ? 0 : held;
     size.last_names = names ? held : 0;
+    size.definitions.push_back({array.Index(), size.last_floats, size.last_names});
     return {};
 }
 
@@ -973,13 +949,10 @@ void ColladaChecker::ReadSource(Element source)
             return true;
         });
         accessor.data = &arrays_[accessor.array];
+        accessor.position = element.Index();
         const auto index = static_cast<std::uint32_t>(all_accessors_.size());
         all_accessors_.push_back(accessor);
-        const auto [ids, first] = accessors_.try_emplace(id, AccessorIds{index, index});
-        if (!first) {
-            all_accessors_[ids->second.last].next = index;
-            ids->second.last = index;
-        }
+        accessors_[id].push_back(index);
         return true;
     });
 }
@@ -1000,20 +973,20 @@ std::string AccessorBeyond(Text source, std::uint64_t values)
 }
 
 // Each source as the loader finds it once the file is read: its last accessor in the last definition of its
-// array. (Meshes, which read theirs earlier, hold every definition to its array's fewest values, see Summary.)
+// array. (Meshes read theirs earlier, see CheckInputData.)
 std::string ColladaChecker::CheckAccessors()
 {
     const auto values = [](const Accessor& accessor) {
         return std::max(accessor.data->last_floats, accessor.data->last_names);
     };
     const auto fits = [&](const auto& entry) {
-        const Accessor& accessor = all_accessors_[entry.second.last];
+        const Accessor& accessor = all_accessors_[entry.second.back()];
         return AccessorFits(accessor, values(accessor));
     };
     // Where one does not fit, the first in the table's order is named.
     const auto beyond = std::find_if_not(accessors_.begin(), accessors_.end(), fits);
     if (beyond == accessors_.end()) return {};
-    return AccessorBeyond(beyond->first, values(all_accessors_[beyond->second.last]));
+    return AccessorBeyond(beyond->first, values(all_accessors_[beyond->second.back()]));
 }
 
 // ReadImage: a file name that decodes to nothing trips UriDecodePath's assertion; an embedded hex image is
@@ -1109,54 +1082,55 @@ std::string ColladaChecker::CheckGeometry(Element geometry, GeometryReading& rea
     return {};
 }
 
-const SourceSummary* ColladaChecker::Summary(Text id, bool last_only)
+const SourceSummary* ColladaChecker::Summary(Text id, std::uint32_t position)
 {
-    ById<SourceSummary>& summaries = last_only ? last_summaries_ : summaries_;
-    const auto cached = summaries.find(id);
-    if (cached != summaries.end()) return &cached->second;
+    const bool last = position == kNoNode;
+    if (last) {
+        const auto cached = summaries_.find(id);
+        if (cached != summaries_.end()) return &cached->second;
+    }
     const auto found = accessors_.find(id);
     if (found == accessors_.end()) return nullptr;  // Assimp gives up on a missing source itself
-    SourceSummary& summary = summaries[id];
-    const auto add = [&summary](const Accessor& accessor, std::uint64_t floats, std::uint64_t names) {
-        const std::uint64_t values = std::max(floats, names);
-        if (summary.fits && !AccessorFits(accessor, values)) {
-            summary.fits = false;
-            summary.fewest_values = values;
-        }
-        summary.fewest_items = std::min(summary.fewest_items, accessor.count);
-        summary.most_items = std::max(summary.most_items, std::min(accessor.count, kHuge));
-        summary.widest_item = std::max(summary.widest_item, accessor.size);
-        if (!accessor.data->defined) return;
-        summary.fewest_floats = std::min(summary.fewest_floats, floats);
-        summary.most_floats = std::max(summary.most_floats, floats);
-        if (floats == 0 && accessor.count > 0) summary.names = accessor.array;
-    };
-    if (last_only) {
-        const Accessor& accessor = all_accessors_[found->second.last];
-        add(accessor, accessor.data->last_floats, accessor.data->last_names);
-        return &summary;
-    }
-    for (const Accessor& accessor : AccessorList(all_accessors_, found->second)) {
-        add(accessor, accessor.data->floats, accessor.data->names);
-    }
+    // The last definitions before the position, found by halving (both lists are in document order).
+    const std::vector<std::uint32_t>& definitions = found->second;
+    const auto accessor_at = std::partition_point(definitions.begin(), definitions.end(), [&](std::uint32_t index) {
+        return all_accessors_[index].position < position;
+    });
+    if (accessor_at == definitions.begin()) return nullptr;  // none yet: Assimp gives up itself
+    const Accessor& accessor = all_accessors_[*(accessor_at - 1)];
+    const std::vector<ArrayDefinition>& arrays = accessor.data->definitions;
+    const auto array_at = std::partition_point(arrays.begin(), arrays.end(),
+                                               [&](const ArrayDefinition& array) { return array.position < position; });
+    SourceSummary& summary = last ? summaries_[id] : summary_at_;
+    summary = SourceSummary();
+    summary.items = accessor.count;
+    summary.item_size = accessor.size;
+    if (array_at == arrays.begin()) return &summary;  // no array yet: Assimp gives up itself
+    const ArrayDefinition& array = *(array_at - 1);
+    summary.defined = true;
+    summary.floats = array.floats;
+    summary.values = std::max(array.floats, array.names);
+    summary.fits = Fits(accessor, accessor.count, std::max<std::uint64_t>({accessor.size, accessor.sub_offset + 1, 1}),
+                        summary.values);
+    if (array.floats == 0 && accessor.count > 0) summary.names = accessor.array;
     return &summary;
 }
 
 // The data an input reads: numbers (the mesh reader takes &mValues[0] of a names array), a colour of at
 // most four values (more overrun aiColor4D), and `items` its accessors hold.
-std::string ColladaChecker::CheckInputData(const Input& input, Element where, std::uint64_t& items)
+std::string ColladaChecker::CheckInputData(const Input& input, Element where, Element list, std::uint64_t& items)
 {
     items = kHuge;
-    const SourceSummary* summary = Summary(input.source);
+    const SourceSummary* summary = Summary(input.source, list.Index());
     if (summary == nullptr) return {};
-    items = summary->fewest_items;
-    if (!summary->fits) return AccessorBeyond(input.source, summary->fewest_values);
+    items = summary->items;
+    if (!summary->fits) return AccessorBeyond(input.source, summary->values);
     if (!summary->names.empty()) {
         return "an <input> of " + Describe(where) + " reads the names of \"" + Shown(summary->names) +
                "\" as numbers";
     }
-    if (input.color && summary->widest_item > 4) {
-        return "the COLOR <input> of " + Describe(where) + " has " + std::to_string(summary->widest_item) +
+    if (input.color && summary->item_size > 4) {
+        return "the COLOR <input> of " + Describe(where) + " has " + std::to_string(summary->item_size) +
                " values per colour, more than the four Assimp holds";
     }
     return {};
@@ -1227,16 +1201,6 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
     std::uint64_t lists = 0;
     std::string problem;
 
-    // Items behind the VERTEX index: the fewest any per-vertex input's accessors hold.
-    std::uint64_t vertex_items = kHuge;
-    for (const Input& input : per_vertex) {
-        if (input.vertex) continue;
-        std::uint64_t items = kHuge;
-        problem = CheckInputData(input, primitives, items);
-        if (!problem.empty()) return problem;
-        vertex_items = std::min(vertex_items, items);
-    }
-
     ForEachBelow(primitives, [&](Element element) {
         if (Is(element, "input")) {
             const Input input = ReadInput(element);
@@ -1287,11 +1251,20 @@ std::string ColladaChecker::CheckPrimitives(Element primitives, GeometryReading&
             }
             // The items each offset may name: the fewest of the inputs at that offset, sorted by offset (a
             // few entries, searched once per index).
+            // Items behind the VERTEX index: the fewest any per-vertex input's accessor holds.
+            std::uint64_t vertex_items = kHuge;
+            for (const Input& input : per_vertex) {
+                if (input.vertex) continue;
+                std::uint64_t items = kHuge;
+                problem = CheckInputData(input, primitives, element, items);
+                if (!problem.empty()) return false;
+                vertex_items = std::min(vertex_items, items);
+            }
             std::vector<std::pair<std::uint64_t, std::uint64_t>> limits{{vertex_offset, vertex_items}};
             for (const Input& input : per_index) {
                 if (input.vertex) continue;
                 std::uint64_t items = kHuge;
-                problem = CheckInputData(input, primitives, items);
+                problem = CheckInputData(input, primitives, element, items);
                 if (!problem.empty()) return false;
                 limits.emplace_back(input.offset, items);
             }
@@ -1605,8 +1578,8 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
     if (samplers.empty()) return {};
     join();
     for (const Sampler& sampler : samplers) {
-        const SourceSummary* times = Summary(sampler.times, true);
-        animations_[self].channels.push_back({sampler.target, times != nullptr ? times->most_items : 0});
+        const SourceSummary* times = Summary(sampler.times);
+        animations_[self].channels.push_back({sampler.target, times != nullptr ? std::min(times->items, kHuge) : 0});
     }
     if (animation.attribute("id")) animation_ids_[animation.attribute("id").as_string()] = self;
     return {};
@@ -1877,14 +1850,14 @@ std::string ColladaChecker::CheckSceneWork()
 std::string ColladaChecker::CheckChannel(Element animation, Text target, Text times, Text values)
 {
     const std::string where = "a channel of " + Describe(animation);
-    const SourceSummary* value_summary = Summary(values, true);
-    const SourceSummary* time_summary = Summary(times, true);
+    const SourceSummary* value_summary = Summary(values);
+    const SourceSummary* time_summary = Summary(times);
     for (const SourceSummary* summary : {value_summary, time_summary}) {
         if (summary != nullptr && !summary->names.empty()) {
             return where + " reads the names of \"" + Shown(summary->names) + "\" as numbers";
         }
     }
-    const std::uint64_t size = value_summary != nullptr ? value_summary->widest_item : 0;
+    const std::uint64_t size = value_summary != nullptr ? value_summary->item_size : 0;
     const std::size_t slash = target.find('/');
     if (slash == std::string::npos) {
         // Assimp writes these into the first transform step of every node whose id the target contains,
@@ -1896,7 +1869,7 @@ std::string ColladaChecker::CheckChannel(Element animation, Text target, Text ti
         }
         // The morph weights are read by the index of every key time.
         if (target.find("morph-weights") != std::string::npos && value_summary != nullptr && time_summary != nullptr &&
-            value_summary->fewest_floats < time_summary->most_floats) {
+            value_summary->defined && time_summary->defined && value_summary->floats < time_summary->floats) {
             return where + " has fewer morph weights than key times";
         }
         return size > 16 ? where + " has " + std::to_string(size) + " values per key, more than a transform holds"
@@ -1935,7 +1908,7 @@ std::string ColladaChecker::CheckChannel(Element animation, Text target, Text ti
     }
     if (element == 3 && value_summary != nullptr && time_summary != nullptr) {
         // Both summaries are there: both sources have accessors.
-        return CheckAngleKeys(animation, all_accessors_[accessors_.at(times).last], all_accessors_[accessors_.at(values).last]);
+        return CheckAngleKeys(animation, all_accessors_[accessors_.at(times).back()], all_accessors_[accessors_.at(values).back()]);
     }
     return {};
 }
