@@ -393,9 +393,9 @@ std::vector<Case> HostileCases()
          "<effect> \"e\" names a texture of 1020 bytes that no image defines, which Assimp aborts on"},
         {"newparam loop", Textured("a", Surface("a", "b") + Surface("b", "a")),
          "<effect> \"e\" refers to texture \"a\" through a loop of <newparam> references"},
-        // Each jump adds 100,000 keys (one per 90 degrees); two of them are more than Assimp may make.
-        {"angle keys in several channels", Turns(750, "9000000"),
-         "a rotation channel of <animation> \"a1\" turns by 9e+06 degrees between two keys, more in-between keys than "
+        // Each jump adds 100,000 keys (one per 90 degrees); 101 of them are more than Assimp may make.
+        {"angle keys in several channels", Turns(150, "9000000"),
+         "a rotation channel of <animation> \"a100\" turns by 9e+06 degrees between two keys, more in-between keys than "
          "Assimp can make"},
     };
 }
