@@ -15,8 +15,8 @@
 
 // One small scene as Blender 3.4 writes it in every format the library reads (data/blender, written by
 // write_scene.py there with Debian's Blender): a cylinder of 24 vertices and 18 faces (44 triangles) with a
-// colour per ring, skinned to a chain of two bones whose upper bone bends over 10 frames. Each file loads
-// with what Blender wrote.
+// colour per ring, skinned to a chain of two bones whose upper bone bends over 10 frames (the counts Blender
+// gave are in counts.json beside them). Each file loads with what Blender wrote.
 namespace {
 
 const std::string kData = std::string(NEVO_TEST_DATA_DIR) + "/blender/";
