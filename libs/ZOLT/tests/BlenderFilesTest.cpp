@@ -25,11 +25,10 @@ struct BlenderFile {
     const char* name;
     std::size_t meshes;
     bool colors;
-    // Bones of the skeleton (0 without one). A node without children makes no bone but gives its parent its
-    // length: COLLADA's leaf joint has no node below it (FBX's has Blender's leaf bone), and a BVH file's
-    // root joint is the skeleton's root transform.
+    // Bones of the skeleton (0 without one): COLLADA's leaf joint, which the skin and the take name, is a
+    // bone though no node lies below it; FBX's leaf bone below it and BVH's End Site give their parent its
+    // length, and a BVH file's root joint is the skeleton's root transform.
     std::size_t bones;
-    // The take of the upper bone: in COLLADA that bone makes no bone of its own, so nothing takes it.
     std::size_t actions;
 };
 
@@ -82,7 +81,7 @@ TEST_P(BlenderFilesTest, LoadsWithTheWritersCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BlenderFilesTest,
-                         ::testing::Values(BlenderFile{"rigged.dae", 1, true, 1, 0}, BlenderFile{"rigged.fbx", 1, true, 2, 1},
+                         ::testing::Values(BlenderFile{"rigged.dae", 1, true, 2, 1}, BlenderFile{"rigged.fbx", 1, true, 2, 1},
                                            BlenderFile{"rigged.bvh", 0, false, 1, 1}, BlenderFile{"rigged.ply", 1, true, 0, 0},
                                            BlenderFile{"rigged.obj", 1, false, 0, 0}),
                          [](const ::testing::TestParamInfo<BlenderFile>& info) {

@@ -329,6 +329,7 @@ std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const 
 
     const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(import_scale));
     const std::unordered_set<std::string> unturnable = ai_utils::UnevenlyScaledNodes(scene);
+    const std::unordered_set<std::string> named_joints = ai_utils::NamedJoints(scene);
     std::vector<ai_utils::BoneTurns> turns(skeleton_nodes.size());
     parts.skeletons.reserve(skeleton_nodes.size());
     for (const auto& [node, world] : skeleton_nodes) {
@@ -339,7 +340,7 @@ std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const 
         for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
             if (node->mChildren[i] != nullptr) {
                 ai_utils::AddBones(*node->mChildren[i], true, 0.0f, unturnable, skeleton,
-                                   turns[parts.skeletons.size() - 1]);
+                                   turns[parts.skeletons.size() - 1], named_joints);
             }
         }
         skeleton.ApplyCurrentPoseAsBindpose();

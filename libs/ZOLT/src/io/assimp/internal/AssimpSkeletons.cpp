@@ -107,8 +107,27 @@ BoneRest GetBoneRest(const aiNode& node, bool may_turn)
     return rest;
 }
 
+std::unordered_set<std::string> NamedJoints(const aiScene& scene)
+{
+    std::unordered_set<std::string> names;
+    for (unsigned int m = 0; scene.mMeshes != nullptr && m < scene.mNumMeshes; ++m) {
+        const aiMesh* mesh = scene.mMeshes[m];
+        for (unsigned int b = 0; mesh != nullptr && mesh->mBones != nullptr && b < mesh->mNumBones; ++b) {
+            if (mesh->mBones[b] != nullptr) names.insert(mesh->mBones[b]->mName.C_Str());
+        }
+    }
+    for (unsigned int a = 0; scene.mAnimations != nullptr && a < scene.mNumAnimations; ++a) {
+        const aiAnimation* animation = scene.mAnimations[a];
+        for (unsigned int c = 0; animation != nullptr && animation->mChannels != nullptr && c < animation->mNumChannels;
+             ++c) {
+            if (animation->mChannels[c] != nullptr) names.insert(animation->mChannels[c]->mNodeName.C_Str());
+        }
+    }
+    return names;
+}
+
 void AddBones(const aiNode& node, bool is_root, float parent_length, const std::unordered_set<std::string>& unturnable,
-              zolt::Skeleton& skeleton, BoneTurns& turns)
+              zolt::Skeleton& skeleton, BoneTurns& turns, const std::unordered_set<std::string>& named_joints)
 {
     struct Pending {
         const aiNode* node;
@@ -122,7 +141,8 @@ void AddBones(const aiNode& node, bool is_root, float parent_length, const std::
         const Pending current = pending.back();
         pending.pop_back();
         const aiNode& bone_node = *current.node;
-        if (bone_node.mNumMeshes > 0 || bone_node.mChildren == nullptr || bone_node.mNumChildren == 0) continue;
+        const bool leaf = bone_node.mChildren == nullptr || bone_node.mNumChildren == 0;
+        if (bone_node.mNumMeshes > 0 || (leaf && named_joints.count(bone_node.mName.C_Str()) == 0)) continue;
 
         zolt::BoneTransform transform;
         transform.Set(ToGlm(bone_node.mTransformation));

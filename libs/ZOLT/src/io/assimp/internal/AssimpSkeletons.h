@@ -49,10 +49,16 @@ struct BoneRest {
 };
 BoneRest GetBoneRest(const aiNode& node, bool may_turn);
 
-// The bones of a node subtree: nodes with meshes or without children make no bone and end their branch.
-// Nodes in unturnable keep their frames; turned frames are recorded in turns.
+// The names of the nodes that a mesh's bones or an animation's channels name: joints, even where they have
+// no children.
+std::unordered_set<std::string> NamedJoints(const aiScene& scene);
+
+// The bones of a node subtree: nodes with meshes make no bone and end their branch, and so do nodes without
+// children (end sites, which give their parent its length) unless named_joints names them: a leaf joint
+// that skins or animations move is a bone of length 1. Nodes in unturnable keep their frames; turned frames
+// are recorded in turns.
 void AddBones(const aiNode& node, bool is_root, float parent_length, const std::unordered_set<std::string>& unturnable,
-              zolt::Skeleton& skeleton, BoneTurns& turns);
+              zolt::Skeleton& skeleton, BoneTurns& turns, const std::unordered_set<std::string>& named_joints = {});
 
 // One Assimp animation while it is turned into skeleton actions.
 class AiAction {
