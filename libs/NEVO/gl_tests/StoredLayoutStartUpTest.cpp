@@ -86,15 +86,9 @@ std::string WindowFile(glm::ivec2 size)
         .str();
 }
 
-class StoredLayoutStartUpTest : public ::testing::Test {
+// The framework on the project's assets in a fresh intermediate directory, started without a look.
+class StoredLayoutStartUpTest : public testing::ModuleFrameTest {
 protected:
-    void SetUp() override
-    {
-        SetIntermediateDirectory(state.Path());
-        SetAssetDirectory(NEVO_ASSET_DIR);
-    }
-    void TearDown() override { Terminate(); }
-
     void StartWith(const std::vector<Placement>& views, glm::ivec2 window)
     {
         test::WriteFileBytes(state.Path() + "viewareas.bin", LayoutFile(views));
@@ -102,9 +96,6 @@ protected:
         ASSERT_TRUE(Initialize());
         modules::AddMesh("cube", testing::MakeCube());
     }
-
-    test::Recorders recorders;
-    test::FreshDirectory state;
 };
 
 struct LayoutCase {
