@@ -43,7 +43,9 @@ const std::vector<Placement> TWO = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}};
 std::vector<Placement> Twenty()
 {
     std::vector<Placement> views;
-    for (int i = 0; i < 16; ++i) views.push_back({0.25f * static_cast<float>(i % 4), 0.25f * static_cast<float>(i / 4), 0.25f, 0.25f});
+    for (int i = 0; i < 16; ++i) {
+        views.push_back({0.25f * static_cast<float>(i % 4), 0.25f * static_cast<float>(i / 4), 0.25f, 0.25f});
+    }
     for (int i = 0; i < 4; ++i) views.push_back({1.0f, 0.25f * static_cast<float>(i), 0.25f, 0.25f});
     return views;
 }
@@ -127,6 +129,9 @@ TEST_P(StoredLayoutCaseTest, ComesBackAsStoredInTheStoredWindow)
     ASSERT_NO_FATAL_FAILURE(StartWith(c.views, c.window));
     Engine* engine = Engine::GetInstance();
     EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Initialize"));
+    // Only a layout of more views than are drawn is reported, as cut to the first 16.
+    EXPECT_EQ(recorders.log->HasFromCaller("nevo::ViewControl::LoadViewLayout"),
+              c.views.size() > ViewControl::MAX_VIEWS);
     EXPECT_TRUE(engine->IsViewLayoutRestored());
     const auto window = engine->GetWindow();
     ASSERT_EQ(glm::ivec2(window->GetUnscaledResolution()), c.window);
