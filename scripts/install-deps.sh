@@ -10,19 +10,20 @@ purpose="${1:-test}"
 
 # The libraries and the viewer: compilers and build tools, the libraries they link or include, Mesa's
 # OpenGL drivers (the software renderer where there is no GPU), and Xvfb with xauth for the viewer's
-# screenshot without a display. Boost's headers serve the point-cloud library's headers.
+# screenshot without a display. GLFW's native-window header needs X11's and XRandR's; Boost's headers
+# serve the point-cloud library's headers.
 run_packages=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libglm-dev libeigen3-dev libboost-dev libcereal-dev libstb-dev libjansson-dev
   libassimp-dev libpugixml-dev libseccomp-dev libfreetype-dev
-  libglfw3-dev libglbinding-dev libcegui-mk2-dev libglew-dev libgl1-mesa-dri xvfb xauth
+  libglfw3-dev libx11-dev libxrandr-dev libglbinding-dev libcegui-mk2-dev libglew-dev libgl1-mesa-dri xvfb xauth
 )
 # The tests and benchmarks (GoogleTest, Google Benchmark, Assimp's model files, the point-cloud library
-# and Open3D as peers to compare with, nanoflann, X11 for the window tests, locales for the number
-# formats), the fuzzing (clang with its runtime libraries), ccache and git for repeated builds.
+# and Open3D as peers to compare with, nanoflann, locales for the number formats), the fuzzing (clang
+# with its runtime libraries), ccache and git for repeated builds.
 test_packages=(
   ccache git googletest libgtest-dev libgmock-dev libbenchmark-dev assimp-testmodels
-  libpcl-dev libopen3d-dev libnanoflann-dev libx11-dev libxrandr-dev locales clang libclang-rt-14-dev
+  libpcl-dev libopen3d-dev libnanoflann-dev locales clang libclang-rt-14-dev
 )
 
 case "$purpose" in
