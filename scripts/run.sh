@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the family in release mode and runs the viewer on the given file
+# Installs what the viewer needs, builds it in release mode and runs it on the given file
 # (or on a generated sample). Without a display it draws a few frames under Xvfb, saves a screenshot
 # under ./screenshots/ and prints its path.
 set -euo pipefail
@@ -15,9 +15,10 @@ for argument in "$@"; do
   fi
 done
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" run
+# The point-cloud library's headers, taken out of its package when the package is not installed.
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEVO_BUILD_TESTS=OFF \
-  -DNEVO_BUILD_BENCHMARKS=OFF > /dev/null
+  -DNEVO_BUILD_BENCHMARKS=OFF -DCMAKE_INCLUDE_PATH="$root/build-release/pcl-headers/usr/include" > /dev/null
 cmake --build "$root/build-release" --target viewer
 cd "$root/build-release"
 if [[ -z "${DISPLAY:-}" ]]; then

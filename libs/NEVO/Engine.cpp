@@ -130,18 +130,17 @@ GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewCo
     return targets;
 }
 
-// Whether the stored layout, shaped as the stored options shape it, leaves every view usable in the
-// window it is laid out in. Its damage checks judge each view against the largest window there is,
-// where a view of the whole window less 32 000 pixels still shows; in the user's window it shows
-// nothing, and the whole layout then gives way to the look's, with one warning.
-bool IsUsableInWindow(const std::vector<ViewareaLook>& stored, const GeneralOptions& options, const qor::Window& window) {
-    std::vector<ViewareaLook> shaped = stored;
-    options.ReshapeViewLooks(shaped);
+// Fits the stored layout, shaped as the stored options shape it, into the window it is shown in: every
+// view keeps at least the smallest canvas there, and one too small for its sidebar starts with the sidebar
+// hidden. Its damage checks judge each view against the largest window there is, where a view of the
+// whole window less 32 000 pixels still shows; in the user's window it shows nothing, and the whole
+// layout then gives way to the look's, with one warning.
+bool FitStoredLayoutInWindow(std::vector<ViewareaLook>& shaped, const qor::Window& window) {
     glm::vec2 scaling = window.GetContentScaling();
     if (!(scaling.x > 0.0f) || !(scaling.y > 0.0f)) {
         scaling = glm::vec2(1.0f);
     }
-    const std::string unusable = internal::UnusableViewIn(shaped, glm::vec2(window.GetResolution()) / scaling);
+    const std::string unusable = internal::FitStoredViews(shaped, glm::vec2(window.GetResolution()) / scaling);
     if (unusable.empty()) {
         return true;
     }
@@ -289,20 +288,24 @@ bool Engine::Initialize(const std::string& lookPath) {
     d.generalOptions->Load();
 
     ViewControl::StoredLayout stored = ViewControl::LoadStoredLayout();
-    if (!stored.views.empty() && !IsUsableInWindow(stored.views, *d.generalOptions, *d.window)) {
-        stored = ViewControl::StoredLayout();
-    }
-    d.refusedCameras = std::move(stored.refusedCameras);
-    d.viewLayoutRestored = !stored.views.empty();
-    if (d.viewLayoutRestored) {
+    if (!stored.views.empty()) {
         // A resource the stored view never met (a part the file gained since, or one named otherwise
         // then) is shown as the look has it; the user's choices for the others stay.
         for (std::size_t i = 0; i < stored.views.size(); ++i) {
             internal::AdoptUnmetResources(stored.views[i], stored.hidden[i], i < views.size() ? &views[i] : nullptr);
         }
-        views = std::move(stored.views);
+        d.generalOptions->ReshapeViewLooks(stored.views);
+        if (!FitStoredLayoutInWindow(stored.views, *d.window)) {
+            stored = ViewControl::StoredLayout();
+        }
     }
-    d.generalOptions->ReshapeViewLooks(views);
+    d.refusedCameras = std::move(stored.refusedCameras);
+    d.viewLayoutRestored = !stored.views.empty();
+    if (d.viewLayoutRestored) {
+        views = std::move(stored.views);
+    } else {
+        d.generalOptions->ReshapeViewLooks(views);
+    }
     d.viewControl->ApplyViewLayout(views);
     if (stored.earlierForm) {
         // Written again in the current form, with what the views met beside it.

@@ -285,13 +285,13 @@ ViewControl::StoredLayout ViewControl::LoadStoredLayout() {
             }
         }
     }
+    // Only the views that can be shown are judged.
+    CapViewCount(looks, caller);
+    hidden.resize(looks.size());
     std::vector<bool> refused(looks.size(), false);
     for (std::size_t i = 0; i < looks.size(); ++i) {
         refused[i] = ResetDamagedFields(looks[i], i);
     }
-    CapViewCount(looks, caller);
-    refused.resize(looks.size());
-    hidden.resize(looks.size());
     stored.views = std::move(looks);
     stored.refusedCameras = std::move(refused);
     stored.hidden = std::move(hidden);

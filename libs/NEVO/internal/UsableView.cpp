@@ -12,7 +12,7 @@ float VisibleExtent(const CompositeFloat& place, const CompositeFloat& extent, f
     const float start = place.relative * window + place.pixels;
     const float length = std::min(extent.relative * window + extent.pixels, window);
     const float visible = std::min(start + length, window) - std::max(start, 0.0f);
-    return std::isfinite(visible) ? visible : 0.0f;
+    return std::isfinite(visible) ? std::max(visible, 0.0f) : 0.0f;
 }
 
 std::string Pixels(float value) {
@@ -28,16 +28,24 @@ glm::vec2 SmallestUsableView(bool sidebarShown) {
     return {SIDEBAR_WIDTH + SMALLEST_CANVAS_SIDE, std::max(SIDEBAR_HEIGHT, SMALLEST_CANVAS_SIDE)};
 }
 
-std::string UnusableViewIn(const std::vector<ViewareaLook>& views, glm::vec2 window) {
+std::string FitStoredViews(std::vector<ViewareaLook>& views, glm::vec2 window) {
+    std::vector<glm::vec2> shown;
+    for (const ViewareaLook& view : views) {
+        shown.emplace_back(VisibleExtent(view.position.x, view.size.width, window.x),
+                           VisibleExtent(view.position.y, view.size.height, window.y));
+    }
+    const glm::vec2 canvas = SmallestUsableView(false);
     for (std::size_t i = 0; i < views.size(); ++i) {
-        const ViewareaLook& view = views[i];
-        const glm::vec2 shown(VisibleExtent(view.position.x, view.size.width, window.x),
-                              VisibleExtent(view.position.y, view.size.height, window.y));
-        const glm::vec2 needed = SmallestUsableView(view.sidebarEnabled && view.sidebarVisible);
-        if (shown.x < needed.x || shown.y < needed.y) {
-            return "view " + std::to_string(i) + " shows " + Pixels(shown.x) + " x " + Pixels(shown.y) +
-                   " pixels of the " + Pixels(window.x) + " x " + Pixels(window.y) + " window, below the smallest usable " +
-                   Pixels(needed.x) + " x " + Pixels(needed.y);
+        if (shown[i].x < canvas.x || shown[i].y < canvas.y) {
+            return "view " + std::to_string(i) + " shows " + Pixels(shown[i].x) + " x " + Pixels(shown[i].y) +
+                   " pixels of the " + Pixels(window.x) + " x " + Pixels(window.y) +
+                   " window, below the smallest canvas " + Pixels(canvas.x) + " x " + Pixels(canvas.y);
+        }
+    }
+    const glm::vec2 besideSidebar = SmallestUsableView(true);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        if (shown[i].x < besideSidebar.x || shown[i].y < besideSidebar.y) {
+            views[i].sidebarVisible = false;
         }
     }
     return {};

@@ -1,6 +1,6 @@
 #pragma once
-// The smallest view that shows a model beside its sidebar, and whether a stored layout or window leaves
-// one; the engine judges the stored layout and the window manager the stored window with it.
+// The smallest view that shows a model beside its sidebar, and how a stored layout fits a window: the
+// window manager keeps the stored window at least that large, the engine fits the stored layout into it.
 
 #include <string>
 #include <vector>
@@ -23,9 +23,11 @@ constexpr float SMALLEST_CANVAS_SIDE = 64.0f;
 // disabled needs the canvas only (the user who shows the sidebar there chooses a narrower canvas).
 glm::vec2 SmallestUsableView(bool sidebarShown);
 
-// Empty when every view keeps at least the smallest usable view of itself inside a window of this size
-// (GUI pixels); otherwise which view does not and how large it is there. The look files' views are the
-// host's choice and are not judged.
-std::string UnusableViewIn(const std::vector<ViewareaLook>& views, glm::vec2 window);
+// Fits stored views into a window of this size (GUI pixels). Each view must keep at least the smallest
+// canvas inside it; one whose sidebar would show and does not fit beside that canvas starts with its
+// sidebar hidden, to be opened by the user as usual. The result is empty when every view fits; otherwise
+// it says which view does not and how large it is there, and the views are left as they were. The look
+// files' views are the host's choice and are not judged.
+std::string FitStoredViews(std::vector<ViewareaLook>& views, glm::vec2 window);
 
 }  // namespace nevo::internal

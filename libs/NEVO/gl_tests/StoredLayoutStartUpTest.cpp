@@ -1,0 +1,201 @@
+// Start-up with the view layout a user arranged in an earlier run, given as the stored files' bytes: the
+// layout in "viewareas.bin" and the window it was shown in, "window.bin". The views come back as stored, in
+// that window, whatever its size; a view too narrow or too low for its sidebar beside the smallest canvas
+// starts with the sidebar hidden. A view that keeps no canvas in the window is damage: the layout is
+// refused with one warning. Each case runs in a process of its own.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../tests/NevoTestSupport.h"
+#include "ModuleFrameSupport.h"
+#include "NEVO/Camera.h"
+#include "NEVO/ResourceLook.h"
+#include "NEVO/ViewControl.h"
+#include "NEVO/Viewarea.h"
+#include "NEVO/modules/MeshResource.h"
+#include "NEVO_DRAW/src/ProjectionParams.h"
+#include "NEVO_DRAW/src/Scene.h"
+
+namespace nevo {
+namespace {
+
+using testing::Bytes;
+
+// A view's place and size in shares of the window, and pixels added to its left edge.
+struct Placement {
+    float x, y, width, height;
+    float xPixels = 0.0f;
+};
+
+const std::vector<Placement> QUAD = {{0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 0.5f}, {0, 0.5f, 0.5f, 0.5f},
+                                     {0.5f, 0.5f, 0.5f, 0.5f}};
+const std::vector<Placement> TWO = {{0, 0, 0.5f, 1}, {0.5f, 0, 0.5f, 1}};
+
+// Twenty views: a grid of sixteen over the window, then four beyond its right edge.
+std::vector<Placement> Twenty()
+{
+    std::vector<Placement> views;
+    for (int i = 0; i < 16; ++i) {
+        views.push_back({0.25f * static_cast<float>(i % 4), 0.25f * static_cast<float>(i / 4), 0.25f, 0.25f});
+    }
+    for (int i = 0; i < 4; ++i) views.push_back({1.0f, 0.25f * static_cast<float>(i), 0.25f, 0.25f});
+    return views;
+}
+
+// Each stored view looks at the cube from its own side.
+Camera::Pose PoseOf(std::size_t view)
+{
+    const float angle = 0.4f * static_cast<float>(view);
+    Camera::Pose pose;
+    pose.target = {0, 0, 0};
+    pose.position = {3.0f * std::cos(angle), 2.0f, 3.0f * std::sin(angle)};
+    pose.up = {0, 1, 0};
+    return pose;
+}
+
+const char* const CUBE = "MeshResource:cube";
+
+// "viewareas.bin" as the framework writes it: the view count, then per view the version 2 record with its
+// sidebar enabled and shown (as the user left it), no axes or grid, the cube shown always, and the camera.
+std::string LayoutFile(const std::vector<Placement>& views)
+{
+    Bytes bytes;
+    bytes.Add(static_cast<std::uint64_t>(views.size()));
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const Placement& v = views[i];
+        bytes.Add(std::int32_t{2}).Floats({v.x, v.xPixels, v.y, 0, v.width, 0, v.height, 0});
+        bytes.Byte(0).Add(std::int32_t{0}).Add(1.0f).Byte(1).Byte(1).Add(0.001f).Add(20.0f);
+        bytes.Add(std::uint64_t{1}).Add(std::int32_t{0}).Text(CUBE).Byte(2).Byte(1).Byte(1);
+        const Camera::Pose pose = PoseOf(i);
+        bytes.Add(std::int32_t{0}).Add(pose.target).Add(pose.position).Add(pose.up).Byte(0).Floats({0, 1, 0});
+    }
+    return bytes.str();
+}
+
+// "window.bin": version, position, size and the maximized flag.
+std::string WindowFile(glm::ivec2 size)
+{
+    return Bytes().Add(std::int32_t{0}).Add(std::int32_t{100}).Add(std::int32_t{100}).Add(size.x).Add(size.y).Add(
+                      std::int32_t{0})
+        .str();
+}
+
+// The framework on the project's assets in a fresh intermediate directory, started without a look.
+class StoredLayoutStartUpTest : public testing::ModuleFrameTest {
+protected:
+    void StartWith(const std::vector<Placement>& views, glm::ivec2 window)
+    {
+        test::WriteFileBytes(state.Path() + "viewareas.bin", LayoutFile(views));
+        test::WriteFileBytes(state.Path() + "window.bin", WindowFile(window));
+        ASSERT_TRUE(Initialize());
+        modules::AddMesh("cube", testing::MakeCube());
+    }
+};
+
+struct LayoutCase {
+    const char* name;
+    std::vector<Placement> views;
+    glm::ivec2 window;
+    // Per shown view: whether its sidebar fits beside the smallest canvas and so shows.
+    std::vector<bool> sidebarShown;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+const LayoutCase CASES[] = {
+    {"QuadIn600x450", QUAD, {600, 450}, std::vector<bool>(4, false)},
+    {"QuadIn320x240", QUAD, {320, 240}, std::vector<bool>(4, false)},
+    {"TwoViewsIn600x450", TWO, {600, 450}, {false, false}},
+    {"TwoViewsIn320x240", TWO, {320, 240}, {false, false}},
+    // 375 pixels hold the sidebar of 250 beside a canvas; 225 do not.
+    {"UnevenTwoViewsIn600x450", {{0, 0, 0.625f, 1}, {0.625f, 0, 0.375f, 1}}, {600, 450}, {true, false}},
+    {"TwoViewsIn700x450", TWO, {700, 450}, {true, true}},
+    {"TwentyViewsIn600x450", Twenty(), {600, 450}, std::vector<bool>(16, false)},
+};
+
+class StoredLayoutCaseTest : public StoredLayoutStartUpTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(StoredLayoutCaseTest, ComesBackAsStoredInTheStoredWindow)
+{
+    const LayoutCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWith(c.views, c.window));
+    Engine* engine = Engine::GetInstance();
+    EXPECT_FALSE(recorders.log->HasFromCaller("nevo::Engine::Initialize"));
+    // Only a layout of more views than are drawn is reported, as cut to the first 16.
+    EXPECT_EQ(recorders.log->HasFromCaller("nevo::ViewControl::LoadViewLayout"),
+              c.views.size() > ViewControl::MAX_VIEWS);
+    EXPECT_TRUE(engine->IsViewLayoutRestored());
+    const auto window = engine->GetWindow();
+    ASSERT_EQ(glm::ivec2(window->GetUnscaledResolution()), c.window);
+    ViewControl* control = engine->GetViewControl();
+    ASSERT_EQ(control->GetViewareaCount(), c.sidebarShown.size());
+
+    Update();
+    Update();
+    const daxo::testing::WindowFrame frame(glm::uvec2(c.window));
+    std::filesystem::create_directories(NEVO_TEST_OUTPUT_DIR);
+    frame.SavePng(std::string(NEVO_TEST_OUTPUT_DIR) + "/stored_layout_" + c.name + ".png");
+    for (std::size_t i = 0; i < c.sidebarShown.size(); ++i) {
+        SCOPED_TRACE("view " + std::to_string(i));
+        const std::shared_ptr<Viewarea> view = control->GetViewarea(static_cast<unsigned char>(i));
+        const ViewareaLook look = view->GetLook();
+        EXPECT_EQ(look.position.x.relative, c.views[i].x);
+        EXPECT_EQ(look.position.y.relative, c.views[i].y);
+        EXPECT_EQ(look.size.width.relative, c.views[i].width);
+        EXPECT_EQ(look.size.height.relative, c.views[i].height);
+        EXPECT_TRUE(look.sidebarEnabled);
+        EXPECT_EQ(look.sidebarVisible, c.sidebarShown[i]);
+        EXPECT_EQ(look.camera.pose.position, PoseOf(i).position);
+        EXPECT_EQ(look.camera.pose.target, PoseOf(i).target);
+        // The cube, beside the built-in resources that the views show by their own looks.
+        const auto cube = std::find_if(look.resourceLooks.begin(), look.resourceLooks.end(),
+                                       [](const ResourceLook& r) { return r.id == ResourceId(CUBE); });
+        ASSERT_NE(cube, look.resourceLooks.end());
+        EXPECT_EQ(cube->displayMode, ResourceLook::PERMANENT);
+
+        // The canvas, where the cube is drawn, keeps at least 64 pixels each way, and the cube covers a
+        // good part of it against the background of its corner.
+        const geom::TRect<int> canvas = view->GetScene()->GetProjectionParams().GetViewport();
+        const glm::ivec2 size = canvas.max - canvas.min;
+        EXPECT_GE(size.x, 64);
+        EXPECT_GE(size.y, 64);
+        const daxo::testing::Rgba corner = frame.At(canvas.min.x + 6, canvas.min.y + 6);
+        const int background = frame.CountNear(canvas.min.x, canvas.min.y, canvas.max.x, canvas.max.y, corner, 8);
+        EXPECT_GT(size.x * size.y - background, size.x * size.y / 10) << "the cube is missing from the canvas";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredLayoutCaseTest, ::testing::ValuesIn(CASES),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+// A view wholly outside the window shows nothing there: the layout is damaged, refused with one warning,
+// and the window opens with the one default view.
+TEST_F(StoredLayoutStartUpTest, AViewWhollyOutsideTheWindowIsRefused)
+{
+    std::vector<Placement> views = QUAD;
+    views[1].x = 0.0f;
+    views[1].xPixels = -2000.0f;
+    ASSERT_NO_FATAL_FAILURE(StartWith(views, {600, 450}));
+    int warnings = 0;
+    for (const auto& line : recorders.log->messages) {
+        if (line.caller != "nevo::Engine::Initialize") continue;
+        ++warnings;
+        EXPECT_EQ(line.type, ulog::Type::Warning);
+        EXPECT_EQ(line.message, "viewareas.bin: view 1 shows 0 x 225 pixels of the 600 x 450 window, below the "
+                                "smallest canvas 64 x 64; the look's view layout is used.");
+    }
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(Engine::GetInstance()->IsViewLayoutRestored());
+    EXPECT_EQ(Engine::GetInstance()->GetViewControl()->GetViewareaCount(), 1u);
+}
+
+}  // namespace
+}  // namespace nevo
