@@ -21,8 +21,14 @@ target_compile_definitions(zolt PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_
 
 # The import bridge is internal (hidden in the library). Programs that call it directly compile its
 # sources themselves: the tests (which feed it hand-built Assimp scenes), the worker and the fuzz targets.
+# The worker's host side and the file pieces the checks use come with it.
+set(zolt_io_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io")
 file(GLOB zolt_assimp_bridge_sources CONFIGURE_DEPENDS
-  "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp")
+  "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp"
+  "${zolt_io_dir}/worker/*.cpp" "${zolt_io_dir}/internal/MappedFile.cpp" "${zolt_io_dir}/internal/WritableCopy.cpp"
+  "${zolt_io_dir}/internal/FreshMemory.cpp")
+list(FILTER zolt_assimp_bridge_sources EXCLUDE REGEX
+  "/io/worker/(ImportWorker|ImportWorkerStandIn|WorkerSession|WorkerConfinement)\\.cpp$")
 # The function is called from other folders too, so what it needs is kept where every folder sees it.
 set_property(GLOBAL PROPERTY ZOLT_ASSIMP_BRIDGE
   "${zolt_worker_from_library}|${zolt_assimp_target}|${zolt_assimp_bridge_sources}")

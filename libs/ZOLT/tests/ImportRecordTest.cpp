@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 #include "SampleModelsTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+#include "ZOLT/src/io/worker/Frame.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the
 // reader's refusal of records that lie.
@@ -44,7 +44,7 @@ std::vector<fs::path> SampleFiles(const fs::path& models) { return zolt::testing
 std::string Write(const ImportedParts& parts)
 {
     std::string bytes;
-    EXPECT_TRUE(ai_utils::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
+    EXPECT_TRUE(zolt::worker::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
         bytes.append(static_cast<const char*>(data), size);
         return true;
     }));
@@ -242,7 +242,7 @@ void Note(const ImportedParts& parts, Seen& seen)
 }
 
 // A source that hands out a few bytes per call, as a pipe does.
-class TricklingSource : public ai_utils::RecordSource {
+class TricklingSource : public zolt::worker::RecordSource {
 public:
     TricklingSource(const std::string& bytes, std::size_t step) : bytes_(bytes), step_(step) {}
     std::size_t Read(void* data, std::size_t size) override
@@ -275,12 +275,12 @@ TEST(ImportRecordTest, SampleModelsComeBackExactly)
         Note(original, seen);
         const std::string record = Write(original);
         ImportedParts copy;
-        ASSERT_EQ(ai_utils::ReadImportRecord(record.data(), record.size(), copy), "");
+        ASSERT_EQ(zolt::worker::ReadImportRecord(record.data(), record.size(), copy), "");
         ExpectSameParts(original, copy);
         // Read as a pipe gives it, a few bytes at a time.
         TricklingSource trickle(record, 7);
         ImportedParts piped;
-        ASSERT_EQ(ai_utils::ReadImportRecord(trickle, piped), "");
+        ASSERT_EQ(zolt::worker::ReadImportRecord(trickle, piped), "");
         ExpectSameParts(original, piped);
 
         // The importer hands out the parts it was given as if it had read the file.
@@ -341,7 +341,7 @@ TEST(ImportRecordTest, OnlyThePartsOwnArraysAreLentInTheirPlace)
     const std::string plain = Write(parts);
     std::string together;
     std::vector<std::pair<const void*, std::size_t>> lent;
-    ASSERT_TRUE(ai_utils::WriteImportRecord(
+    ASSERT_TRUE(zolt::worker::WriteImportRecord(
         parts,
         [&](const void* data, std::size_t size) {
             together.append(static_cast<const char*>(data), size);
@@ -376,7 +376,7 @@ TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
         for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, std::size_t(got));
     });
     {
-        ai_utils::PipeSink sink(ends[1]);
+        zolt::worker::PipeSink sink(ends[1]);
         EXPECT_TRUE(sink.Write("head", 4));
         EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
         EXPECT_TRUE(sink.Write("tail", 4));
@@ -391,7 +391,7 @@ TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     {
-        ai_utils::PipeSink sink(fd);
+        zolt::worker::PipeSink sink(fd);
         EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
         EXPECT_TRUE(sink.Flush());
     }
@@ -546,7 +546,7 @@ Bytes ActionRecord(float frame_rate, std::vector<float> times, const std::string
 
 std::string Read(const std::string& record, ImportedParts& parts)
 {
-    return ai_utils::ReadImportRecord(record.data(), record.size(), parts);
+    return zolt::worker::ReadImportRecord(record.data(), record.size(), parts);
 }
 
 TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
@@ -578,7 +578,7 @@ TEST(ImportRecordTest, RecordCutAnywhereIsRefused)
         const std::string& bytes = record.Get();
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             ImportedParts parts;
-            const std::string problem = ai_utils::ReadImportRecord(bytes.data(), size, parts);
+            const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), size, parts);
             ASSERT_EQ(problem, "the model reader's answer is cut short") << "at " << size;
             EXPECT_TRUE(parts.meshes.empty() && parts.materials.empty() && parts.skeletons.empty() &&
                         parts.actions.empty());

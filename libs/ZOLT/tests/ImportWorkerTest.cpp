@@ -21,7 +21,7 @@
 
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
+#include "ZOLT/src/io/worker/WorkerImport.h"
 #include "ScratchFolderTestSupport.h"
 
 namespace {
@@ -38,25 +38,25 @@ class WorkerSetup {
 public:
     explicit WorkerSetup(const std::string& program, std::uint32_t seconds = 60,
                          std::uint64_t memory = std::uint64_t(256) << 20)
-        : limits_(ai_utils::CurrentWorkerLimits())
+        : limits_(zolt::worker::CurrentWorkerLimits())
     {
-        ai_utils::WorkerProgramOverride() = program;
-        ai_utils::CurrentWorkerLimits().seconds = seconds;
-        ai_utils::CurrentWorkerLimits().memory_bytes = memory;
+        zolt::worker::WorkerProgramOverride() = program;
+        zolt::worker::CurrentWorkerLimits().seconds = seconds;
+        zolt::worker::CurrentWorkerLimits().memory_bytes = memory;
     }
     ~WorkerSetup()
     {
-        ai_utils::WorkerProgramOverride().clear();
-        ai_utils::CurrentWorkerLimits() = limits_;
+        zolt::worker::WorkerProgramOverride().clear();
+        zolt::worker::CurrentWorkerLimits() = limits_;
     }
 
 private:
-    ai_utils::WorkerLimits limits_;
+    zolt::worker::WorkerLimits limits_;
 };
 
 std::string StandIn()
 {
-    const std::filesystem::path worker = ai_utils::InstalledWorkerProgram();
+    const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
     return (worker.parent_path() / "zolt_import_worker_standin").string();
 }
 
@@ -140,7 +140,7 @@ protected:
     // process has no child the test started.
     bool NoChildLeft() const
     {
-        ai_utils::StopSpareWorker();
+        zolt::worker::StopSpareWorker();
         for (const pid_t child : ChildrenOf(::getpid())) {
             if (before_.count(child) == 0) return false;
         }
@@ -202,7 +202,7 @@ TEST_F(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
     const std::string path = folder.Write("killed.obj", "wait-to-be-killed");
     const WorkerSetup setup(StandIn(), 60);
     // The only worker then is the one reading the file.
-    ai_utils::StopSpareWorker();
+    zolt::worker::StopSpareWorker();
     std::atomic<bool> killed{false};
     std::thread killer([&] {
         if (const pid_t worker = FindWorker(::getpid())) {
@@ -261,7 +261,7 @@ bool Runs(pid_t process)
 TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
 {
     const zolt_test::ScratchFolder folder("import_worker_spare");
-    ai_utils::StopSpareWorker();
+    zolt::worker::StopSpareWorker();
     {
         // The file is read by the spare itself, which this test then kills.
         const WorkerSetup setup(StandIn(), 60);
@@ -403,17 +403,17 @@ TEST_F(ImportWorkerTest, RealFilesThatBreakAssimpAreOneErrorEach)
 
 TEST_F(ImportWorkerTest, FailuresAreSaidInAUsersWords)
 {
-    ai_utils::WorkerLimits limits;
+    zolt::worker::WorkerLimits limits;
     limits.seconds = 600;
     limits.memory_bytes = std::uint64_t(16) << 30;
     const auto signaled = [](int signal) { return signal; };
     const auto exited = [](int code) { return code << 8; };
-    EXPECT_EQ(ai_utils::DescribeWorkerEnd(signaled(SIGXCPU), false, limits), "the model reader took more than 10 minutes");
-    EXPECT_EQ(ai_utils::DescribeWorkerEnd(exited(0), true, limits), "the model reader took more than 10 minutes");
-    EXPECT_EQ(ai_utils::DescribeWorkerEnd(exited(ai_utils::WORKER_OUT_OF_MEMORY), false, limits),
+    EXPECT_EQ(zolt::worker::DescribeWorkerEnd(signaled(SIGXCPU), false, limits), "the model reader took more than 10 minutes");
+    EXPECT_EQ(zolt::worker::DescribeWorkerEnd(exited(0), true, limits), "the model reader took more than 10 minutes");
+    EXPECT_EQ(zolt::worker::DescribeWorkerEnd(exited(zolt::worker::WORKER_OUT_OF_MEMORY), false, limits),
               "the model reader needed more than 16 GB of memory");
-    EXPECT_EQ(ai_utils::DescribeWorkerEnd(signaled(SIGBUS), false, limits), "the model reader stopped on SIGBUS");
-    EXPECT_EQ(ai_utils::DescribeWorkerEnd(exited(2), false, limits),
+    EXPECT_EQ(zolt::worker::DescribeWorkerEnd(signaled(SIGBUS), false, limits), "the model reader stopped on SIGBUS");
+    EXPECT_EQ(zolt::worker::DescribeWorkerEnd(exited(2), false, limits),
               "the model reader ended without an answer (exit status 2)");
 }
 

@@ -29,10 +29,10 @@
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
-#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
+#include "ZOLT/src/io/worker/WorkerImport.h"
 
 namespace zolt {
 
@@ -170,7 +170,7 @@ bool AssimpImporter::LoadFileInProcess(const std::string& path)
 bool AssimpImporter::ImportInWorker(const std::string& path)
 {
     ai_utils::ImportedParts parts;
-    if (!ai_utils::ImportInWorker(path, parts)) return false;
+    if (!zolt::worker::ImportInWorker(path, parts)) return false;
     SetImportedParts(std::move(parts), path);
     return true;
 }

@@ -15,7 +15,7 @@
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/Image.h"
 
 namespace ai_utils {
@@ -199,7 +199,7 @@ void WarnOfOverlongTexturePaths(const std::string& material_library)
 {
     // The statements of the textures a material takes, in any letter case as Assimp reads them.
     static const std::string_view keywords[] = {"map_kd", "map_kn", "norm", "disp", "map_disp"};
-    const MappedFile file(material_library);
+    const zolt::io::MappedFile file(material_library);
     if (!file.IsOpen() || file.Data() == nullptr) return;
     const std::string_view text(file.Data(), file.Size());
     for (std::size_t start = 0; start < text.size();) {

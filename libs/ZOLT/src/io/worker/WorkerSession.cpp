@@ -1,4 +1,4 @@
-#include "ZOLT/worker/WorkerSession.h"
+#include "ZOLT/src/io/worker/WorkerSession.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
-#include "ZOLT/worker/WorkerConfinement.h"
+#include "ZOLT/src/io/worker/WorkerConfinement.h"
 
 #ifdef ZOLT_ADDRESS_SANITIZER
 // A worker that crashes dies by its signal, and one the sanitizers stop aborts, so that the host can say
@@ -27,23 +27,23 @@ extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_op
 }
 #endif
 
-namespace zolt_worker {
+namespace zolt::worker {
 
 namespace {
 
 // Each entry crosses at once, so that a worker that dies next has lost none.
 class FrameLogHandler : public ulog::LogHandler {
 public:
-    explicit FrameLogHandler(ai_utils::PipeSink& sink) : sink_(sink) {}
+    explicit FrameLogHandler(zolt::worker::PipeSink& sink) : sink_(sink) {}
 
     void AddMessage(ulog::Type type, ulog::Category category, const std::string& message,
                     const std::string& caller) override
     {
-        ai_utils::WriteLogFrame(sink_, type, category, message, caller);
+        zolt::worker::WriteLogFrame(sink_, type, category, message, caller);
     }
 
 private:
-    ai_utils::PipeSink& sink_;
+    zolt::worker::PipeSink& sink_;
 };
 
 // Only digits, and no more than the type holds.
@@ -58,14 +58,14 @@ bool ParseNumber(const char* text, unsigned long long& value)
 
 // Under the memory limit an allocation fails: the host is told by the exit status, as nothing can be
 // built to say it.
-void OutOfMemory() { ::_exit(ai_utils::WORKER_OUT_OF_MEMORY); }
+void OutOfMemory() { ::_exit(zolt::worker::WORKER_OUT_OF_MEMORY); }
 
 // The model's path, all the host writes to standard input before it closes its end. A worker may be
 // started ahead of the file it will read: it then waits here, already confined.
 bool ReadPath(std::string& path)
 {
     char chunk[4096];
-    while (path.size() <= ai_utils::MAX_WORKER_PATH) {
+    while (path.size() <= zolt::worker::MAX_WORKER_PATH) {
         const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
@@ -77,20 +77,20 @@ bool ReadPath(std::string& path)
 
 }  // namespace
 
-bool Session::Start(int argc, char** argv)
+bool WorkerSession::Start(int argc, char** argv)
 {
     unsigned long long host = 0;
     unsigned long long memory = 0;
     unsigned long long seconds = 0;
     unsigned long long files = 0;
-    if (argc != ai_utils::WORKER_ARGUMENTS || !ParseNumber(argv[1], host) || !ParseNumber(argv[2], memory) ||
+    if (argc != zolt::worker::WORKER_ARGUMENTS || !ParseNumber(argv[1], host) || !ParseNumber(argv[2], memory) ||
         !ParseNumber(argv[3], seconds) || !ParseNumber(argv[4], files) || seconds == 0 || seconds > 0xFFFFFFFFu ||
         files == 0 || files > 0xFFFFFFFFu) {
         std::fputs("zolt_import_worker is started by the zolt library to read one model file.\n", stderr);
         return false;
     }
     ulog::InstallHandler(std::make_shared<FrameLogHandler>(sink_));
-    ai_utils::WorkerLimits limits;
+    zolt::worker::WorkerLimits limits;
     limits.memory_bytes = memory;
     limits.seconds = static_cast<std::uint32_t>(seconds);
     limits.open_files = static_cast<std::uint32_t>(files);
@@ -103,8 +103,8 @@ bool Session::Start(int argc, char** argv)
     if (!ReadPath(path_)) return false;
     // The import's own progress, as it moves; this process's reporting is its alone.
     uprogress::Reset(true);
-    uprogress::Subscribe([this] { ai_utils::WriteProgressFrame(sink_, uprogress::Get()); }, "zolt_import_worker");
+    uprogress::Subscribe([this] { zolt::worker::WriteProgressFrame(sink_, uprogress::Get()); }, "zolt_import_worker");
     return true;
 }
 
-}  // namespace zolt_worker
+}  // namespace zolt::worker

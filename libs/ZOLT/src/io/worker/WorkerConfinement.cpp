@@ -1,4 +1,4 @@
-#include "ZOLT/worker/WorkerConfinement.h"
+#include "ZOLT/src/io/worker/WorkerConfinement.h"
 
 #include <cerrno>
 #include <csignal>
@@ -12,7 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace zolt_worker {
+namespace zolt::worker {
 
 namespace {
 
@@ -80,7 +80,7 @@ std::string LoadFilter()
 
 }  // namespace
 
-std::string Confine(pid_t host, const ai_utils::WorkerLimits& limits)
+std::string Confine(pid_t host, const zolt::worker::WorkerLimits& limits)
 {
     // Dies with its host, and never runs on when the host ended before this was set.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return Failed("the end with the host cannot be set", errno);
@@ -100,4 +100,4 @@ std::string Confine(pid_t host, const ai_utils::WorkerLimits& limits)
     return LoadFilter();
 }
 
-}  // namespace zolt_worker
+}  // namespace zolt::worker

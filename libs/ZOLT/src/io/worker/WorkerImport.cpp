@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
+#include "ZOLT/src/io/worker/WorkerImport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,11 +22,11 @@
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
 #include "ZOLT/src/PointCloud.h"
-#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+#include "ZOLT/src/io/worker/Frame.h"
 
 extern char** environ;
 
-namespace ai_utils {
+namespace zolt::worker {
 
 namespace {
 
@@ -358,7 +358,7 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
 namespace {
 
 // Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker.
-bool TakeAnswer(Worker& worker, const std::string& path, const WorkerLimits& limits, ImportedParts& parts)
+bool TakeAnswer(Worker& worker, const std::string& path, const WorkerLimits& limits, ai_utils::ImportedParts& parts)
 {
 
     PipeSource source(worker.ReadFd(),
@@ -390,11 +390,11 @@ bool TakeAnswer(Worker& worker, const std::string& path, const WorkerLimits& lim
         const bool ended_by_itself = worker.EndsSoon();
         const int status = worker.Stop();
         if (ended_by_itself && WIFEXITED(status) && WEXITSTATUS(status) == 0) return loaded;
-        parts = ImportedParts();
+        parts = ai_utils::ImportedParts();
         Fail(path, ended_by_itself ? DescribeWorkerEnd(status, false, limits) : "the model reader did not end after its answer");
         return false;
     }
-    parts = ImportedParts();
+    parts = ai_utils::ImportedParts();
     // A worker that closed its end tells how it ended; one still running is stopped, and then what it sent
     // is what failed.
     const bool stopped_for_time = source.TimedOut();
@@ -415,9 +415,9 @@ bool TakeAnswer(Worker& worker, const std::string& path, const WorkerLimits& lim
 
 void StopSpareWorker() { Spare().Stop(); }
 
-bool ImportInWorker(const std::string& path, ImportedParts& parts)
+bool ImportInWorker(const std::string& path, ai_utils::ImportedParts& parts)
 {
-    parts = ImportedParts();
+    parts = ai_utils::ImportedParts();
     const WorkerLimits limits = CurrentWorkerLimits();
     const std::string program =
         WorkerProgramOverride().empty() ? InstalledWorkerProgram() : WorkerProgramOverride();
@@ -445,4 +445,4 @@ bool ImportInWorker(const std::string& path, ImportedParts& parts)
     return loaded;
 }
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

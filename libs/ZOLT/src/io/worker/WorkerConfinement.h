@@ -6,12 +6,12 @@
 #include <string>
 #include <sys/types.h>
 
-#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
+#include "ZOLT/src/io/worker/WorkerImport.h"
 
-namespace zolt_worker {
+namespace zolt::worker {
 
 // Empty when the process is confined; otherwise what failed (the process must then not read the file).
 // host is the process that started this one.
-std::string Confine(pid_t host, const ai_utils::WorkerLimits& limits);
+std::string Confine(pid_t host, const zolt::worker::WorkerLimits& limits);
 
-}  // namespace zolt_worker
+}  // namespace zolt::worker

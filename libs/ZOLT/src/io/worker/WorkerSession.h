@@ -5,35 +5,35 @@
 
 #include <string>
 
-#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+#include "ZOLT/src/io/worker/Frame.h"
 
-namespace zolt_worker {
+namespace zolt::worker {
 
-class Session {
+class WorkerSession {
 public:
-    Session() : sink_(1) {}
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    WorkerSession() : sink_(1) {}
+    WorkerSession(const WorkerSession&) = delete;
+    WorkerSession& operator=(const WorkerSession&) = delete;
 
     // False when the command line is not the host's, the process cannot be confined or no path came; it
     // must then end without reading the file (what failed is written to the error output, or logged to the host).
     bool Start(int argc, char** argv);
 
     const std::string& Path() const { return path_; }
-    ai_utils::PipeSink& Sink() { return sink_; }
+    zolt::worker::PipeSink& Sink() { return sink_; }
 
     // Sends the answer and, for a loaded file, whatever write_record writes after it.
     template <typename WriteRecord>
     void Answer(bool loaded, WriteRecord write_record)
     {
-        ai_utils::WriteAnswerFrame(sink_, loaded);
+        zolt::worker::WriteAnswerFrame(sink_, loaded);
         if (loaded) write_record(sink_);
         sink_.Flush();
     }
 
 private:
     std::string path_;
-    ai_utils::PipeSink sink_;
+    zolt::worker::PipeSink sink_;
 };
 
-}  // namespace zolt_worker
+}  // namespace zolt::worker

@@ -19,7 +19,7 @@
 #endif
 #endif
 
-namespace ai_utils {
+namespace zolt::worker {
 
 // What the worker may use. The defaults lie far beyond what a model file of a few hundred MB needs.
 struct WorkerLimits {
@@ -52,7 +52,7 @@ std::string InstalledWorkerProgram();
 // here as one error: the parts are then empty, whatever the worker sent.
 // A worker is started for the next import of the calling thread once this one ends: ready by then, it
 // spares that import its start.
-bool ImportInWorker(const std::string& path, ImportedParts& parts);
+bool ImportInWorker(const std::string& path, ai_utils::ImportedParts& parts);
 // Ends the worker started ahead of the next import, if any. Internal hook: tests that look for child
 // processes call it first.
 void StopSpareWorker();
@@ -60,4 +60,4 @@ void StopSpareWorker();
 // The words for how a worker ended, given its wait status and whether the host stopped it for time.
 std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits);
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

@@ -1,6 +1,6 @@
 // A stand-in for the model reader worker, for tests only: confined like the worker, it reads the first
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
-// worker can fail is shown on a real process. Selected through ai_utils::WorkerProgramOverride.
+// worker can fail is shown on a real process. Selected through zolt::worker::WorkerProgramOverride.
 
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
-#include "ZOLT/worker/WorkerSession.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/WorkerSession.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ namespace {
     while (true) ::syscall(SYS_futex, &word, FUTEX_WAIT, 0, nullptr, nullptr, 0);
 }
 
-void Send(ai_utils::PipeSink& sink, const std::vector<char>& bytes)
+void Send(zolt::worker::PipeSink& sink, const std::vector<char>& bytes)
 {
     sink.Write(bytes.data(), bytes.size());
     sink.Flush();
@@ -48,7 +48,7 @@ std::vector<char> MeshRecord()
     mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
     mesh.mesh.triangulation->SetFaces({{0, 1, 2}, {0, 2, 3}});
     std::vector<char> record;
-    ai_utils::WriteImportRecord(parts, [&](const void* data, std::size_t size) {
+    zolt::worker::WriteImportRecord(parts, [&](const void* data, std::size_t size) {
         record.insert(record.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
         return true;
     });
@@ -59,12 +59,12 @@ std::vector<char> MeshRecord()
 
 int main(int argc, char** argv)
 {
-    zolt_worker::Session session;
+    zolt::worker::WorkerSession session;
     if (!session.Start(argc, argv)) return 2;
     std::string mode;
     std::ifstream(session.Path()) >> mode;
     ulog::Warn("The stand-in behaves as \"" + mode + "\".", "zolt_import_worker_standin");
-    ai_utils::PipeSink& sink = session.Sink();
+    zolt::worker::PipeSink& sink = session.Sink();
 
     if (mode == "crash") {
         // An address no mapping covers (and not null, which the undefined-behaviour sanitizer catches first).
@@ -96,28 +96,28 @@ int main(int argc, char** argv)
         Send(sink, {char(99)});
     } else if (mode == "long-frame") {
         // A log frame claiming four gigabytes.
-        Send(sink, {char(ai_utils::FrameKind::Log), char(0xFF), char(0xFF), char(0xFF), char(0xFF)});
+        Send(sink, {char(zolt::worker::FrameKind::Log), char(0xFF), char(0xFF), char(0xFF), char(0xFF)});
         Block();
     } else if (mode == "cut-frame") {
-        Send(sink, {char(ai_utils::FrameKind::Log), char(100), 0, 0, 0, char(ulog::Type::Warning)});
+        Send(sink, {char(zolt::worker::FrameKind::Log), char(100), 0, 0, 0, char(ulog::Type::Warning)});
         return 0;
     } else if (mode == "after-answer") {
-        session.Answer(false, [](ai_utils::PipeSink&) {});
-        Send(sink, {char(ai_utils::FrameKind::Refused)});
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
+        Send(sink, {char(zolt::worker::FrameKind::Refused)});
     } else if (mode == "cut-record") {
         std::vector<char> record = MeshRecord();
         record.resize(record.size() / 2);
-        session.Answer(true, [&](ai_utils::PipeSink& out) { out.Write(record.data(), record.size()); });
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "lying-record") {
         // The mesh's point count, after the record's head (7 + 1 bytes), the mesh tag, its name ("m", a
         // 4-byte length and the letter) and its material index, claims far more points than follow.
         std::vector<char> record = MeshRecord();
         const std::uint32_t points = 1u << 30;
         std::memcpy(record.data() + 7 + 1 + 1 + 4 + 1 + 4, &points, sizeof points);
-        session.Answer(true, [&](ai_utils::PipeSink& out) { out.Write(record.data(), record.size()); });
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "refuse") {
         ulog::Fail("The stand-in refuses the file.", "zolt_import_worker_standin");
-        session.Answer(false, [](ai_utils::PipeSink&) {});
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
     }
     return 0;
 }
