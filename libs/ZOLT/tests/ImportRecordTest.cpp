@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -478,12 +479,15 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 Bytes Header() { return Bytes().Raw("ZOLTREC").U8(1); }
 
-// A cloud of three points with positions and normals (the given values for the first normal's x).
-Bytes& ThreePoints(Bytes& b, float normal_x = 0.0f)
+// A cloud of three points with positions and normals (0, 0, 1), but for one component of the first normal.
+Bytes& ThreePoints(Bytes& b, float first_normal_value = 0.0f, int component = 0)
 {
     b.U32(3).U8(2).Text("positions").U8(VEC3).Text("normals").U8(VEC3);
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
-    return b.Floats({normal_x, 0, 1, 0, 0, 1, 0, 0, 1});
+    std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    normals[static_cast<std::size_t>(component)] = first_normal_value;
+    for (float value : normals) b.F32(value);
+    return b;
 }
 
 Bytes MeshRecord(std::uint64_t faces, std::vector<std::uint32_t> indices)
@@ -614,6 +618,12 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     Bytes nan_normal = Header();
     nan_normal.U8(Cloud).Text("c").U32(0);
     ThreePoints(nan_normal, NaN).U8(End);
+    Bytes nan_normal_y = Header();
+    nan_normal_y.U8(Cloud).Text("c").U32(0);
+    ThreePoints(nan_normal_y, NaN, 1).U8(End);
+    Bytes nan_normal_z = Header();
+    nan_normal_z.U8(Cloud).Text("c").U32(0);
+    ThreePoints(nan_normal_z, NaN, 2).U8(End);
     Bytes infinite_normal = Header();
     infinite_normal.U8(Cloud).Text("c").U32(0);
     ThreePoints(infinite_normal, INFINITY).U8(End);
@@ -638,7 +648,11 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"other version", Bytes().Raw("ZOLTREC").U8(2).U8(End).Get(), "is an import record of version 2, not 1"},
         {"unknown tag", Header().U8(9).Get(), "holds a part of unknown kind 9"},
         {"bytes after the end", Header().U8(End).U8(0).Get(), "has 1 bytes after its end"},
-        {"vertex index past the vertices", MeshRecord(1, {0, 1, 3}).Get(),
+        {"first corner past the vertices", MeshRecord(1, {3, 0, 1}).Get(),
+         "names a vertex past the 3 vertices of mesh \"m\""},
+        {"second corner past the vertices", MeshRecord(1, {0, 3, 1}).Get(),
+         "names a vertex past the 3 vertices of mesh \"m\""},
+        {"third corner past the vertices", MeshRecord(1, {0, 1, 3}).Get(),
          "names a vertex past the 3 vertices of mesh \"m\""},
         {"face repeating a vertex", MeshRecord(1, {0, 2, 0}).Get(), "holds a face repeating a vertex in mesh \"m\""},
         {"face count beyond a mesh", many_faces.Get(), "gives mesh \"m\" more faces than a mesh holds"},
@@ -651,6 +665,8 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"property twice", twice.Get(), "gives point property \"colors\" twice"},
         {"no properties", no_properties.Get(), "gives a point cloud 0 properties"},
         {"NaN normal", nan_normal.Get(), "holds a normal that is not a finite vector"},
+        {"NaN normal y", nan_normal_y.Get(), "holds a normal that is not a finite vector"},
+        {"NaN normal z", nan_normal_z.Get(), "holds a normal that is not a finite vector"},
         {"infinite normal", infinite_normal.Get(), "holds a normal that is not a finite vector"},
         {"name longer than any", long_name.Get(), "holds a name of 4294967295 bytes"},
         {"picture without pixels", empty_picture.Get(), "holds a picture of 0 x 5 pixels and 4 channels"},
@@ -743,6 +759,88 @@ TEST(ImportRecordDeathTest, CountsBeyondTheBytesTakeNoMemory)
     const std::vector<std::string> records = {points, faces, keys, pixels, text, bones};
     EXPECT_EXIT(std::exit(FailuresWithinLittleMemory(records)), ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// The frames before the answer, read back through a pipe as the host reads them.
+class FramePipe {
+public:
+    FramePipe()
+    {
+        EXPECT_EQ(::pipe2(ends_, O_CLOEXEC), 0);
+        // Room for a log frame of the longest texts, read after it is written.
+        ::fcntl(ends_[1], F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+    }
+    ~FramePipe()
+    {
+        for (int end : ends_) {
+            if (end >= 0) ::close(end);
+        }
+    }
+    int WriteEnd() const { return ends_[1]; }
+
+    // The frame that the bytes written so far make, or the problem with them.
+    std::string Read(zolt::worker::Frame& frame)
+    {
+        ::close(ends_[1]);
+        ends_[1] = -1;
+        zolt::worker::PipeSource source(ends_[0], std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        std::string problem;
+        return zolt::worker::ReadFrame(source, frame, problem) ? std::string() : problem;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+TEST(WorkerFrameTest, FramesThatDoNotReadAreRefused)
+{
+    const std::string not_read = "the model reader's answer holds a frame that does not read";
+    const auto log = [](std::uint8_t type) {
+        Bytes body;
+        body.U8(type).Text("Default").Text("caller").Text("message");
+        return Bytes().U8(1).U32(static_cast<std::uint32_t>(body.Get().size())).Raw(body.Get());
+    };
+    const auto progress = [](float value) { return Bytes().U8(2).U32(4).F32(value); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"warning", log(2).Get(), ""},
+        {"critical", log(4).Get(), ""},
+        {"untyped log entry", log(5).Get(), not_read},
+        {"log type past the types", log(200).Get(), not_read},
+        {"progress", progress(0.5f).Get(), ""},
+        {"NaN progress", progress(NaN).Get(), not_read},
+        {"infinite progress", progress(INFINITY).Get(), not_read},
+        {"unknown kind", Bytes().U8(7).Get(), "the model reader's answer holds a frame of unknown kind 7"},
+        {"log frame past its longest", Bytes().U8(1).U32(1u << 30).Get(),
+         "the model reader's answer holds a frame of a wrong length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePipe pipe;
+        ASSERT_EQ(::write(pipe.WriteEnd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        zolt::worker::Frame frame;
+        EXPECT_EQ(pipe.Read(frame), c.problem);
+    }
+}
+
+TEST(WorkerFrameTest, LongLogTextsAreCutToTheirLimits)
+{
+    FramePipe pipe;
+    {
+        zolt::worker::PipeSink sink(pipe.WriteEnd());
+        zolt::worker::WriteLogFrame(sink, ulog::Type::Warning, ulog::Category(std::string(5000, 'k')),
+                                    std::string(100000, 'm'), std::string(5000, 'c'));
+    }
+    zolt::worker::Frame frame;
+    ASSERT_EQ(pipe.Read(frame), "");
+    EXPECT_EQ(frame.type, ulog::Type::Warning);
+    EXPECT_EQ(frame.message, std::string(zolt::worker::MAX_LOG_MESSAGE, 'm'));
+    EXPECT_EQ(frame.caller, std::string(zolt::worker::MAX_LOG_LABEL, 'c'));
+    EXPECT_EQ(frame.category, std::string(zolt::worker::MAX_LOG_LABEL, 'k'));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ZOLT/src/io/internal/MappedFile.h"
 
+#include "ZOLT/src/io/worker/ModelFolder.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,8 +16,8 @@ namespace zolt::io {
 
 MappedFile::MappedFile(const std::string& path)
 {
-    // Non-blocking, so that a pipe named like a model does not hang the open.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Where the import may open it: non-blocking, so that a pipe named like a model does not hang the open.
+    const int descriptor = zolt::worker::ModelFolder::Open(path);
     if (descriptor < 0) return;
     struct stat info {};
     if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {

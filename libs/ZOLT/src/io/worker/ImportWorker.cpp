@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
 int main(int argc, char** argv)
 {
     zolt::worker::WorkerSession session;
-    if (!session.Start(argc, argv)) return 2;
+    if (!session.Start(argc, argv) || !session.EnterModelFolder()) return 2;
     zolt::AssimpImporter importer;
     const bool loaded = importer.LoadFileInProcess(session.Path());
     // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that

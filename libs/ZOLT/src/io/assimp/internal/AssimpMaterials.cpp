@@ -16,6 +16,7 @@
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/worker/ModelFolder.h"
 #include "ZOLT/src/Image.h"
 
 namespace ai_utils {
@@ -121,7 +122,8 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
         std::replace(form.begin(), form.end(), '\\', '/');
         const std::string path = fs::path(form).is_absolute() ? form : directory + "/" + form;
         std::error_code error;
-        const fs::file_status found = fs::status(fs::path(path), error);
+        // Looked at where the import runs: in the model reader worker, from the model's folder.
+        const fs::file_status found = fs::status(fs::path(zolt::worker::ModelFolder::Local(path)), error);
         if (!error && fs::exists(found)) {
             candidate = path;
             status = found;
