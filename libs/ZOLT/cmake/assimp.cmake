@@ -4,9 +4,11 @@
 find_package(assimp CONFIG QUIET GLOBAL)
 if(TARGET assimp::assimp)
   set(zolt_assimp_target assimp::assimp)
+  set(zolt_assimp_version "${assimp_VERSION}")
 else()
   pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET GLOBAL assimp)
   set(zolt_assimp_target PkgConfig::ASSIMP)
+  set(zolt_assimp_version "${ASSIMP_VERSION}")
 endif()
 # COLLADA files are parsed once more before Assimp reads them, by the XML parser Assimp itself uses.
 find_package(pugixml CONFIG REQUIRED GLOBAL)
@@ -42,9 +44,11 @@ function(zolt_add_assimp_bridge target)
 endfunction()
 
 # The test target exists only once this directory has been processed.
+# The tests also learn the version the build found: the checks in front of Assimp copy its readers.
 function(zolt_add_assimp_bridge_to_tests)
   if(TARGET zolt_tests)
     zolt_add_assimp_bridge(zolt_tests)
+    target_compile_definitions(zolt_tests PRIVATE ZOLT_ASSIMP_FOUND_VERSION="${zolt_assimp_version}")
   endif()
 endfunction()
 cmake_language(DEFER CALL zolt_add_assimp_bridge_to_tests)
