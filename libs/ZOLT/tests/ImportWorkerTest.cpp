@@ -328,18 +328,24 @@ TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
     EXPECT_TRUE(NoChildLeft());
 }
 
-TEST_F(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
+// What the host logs of a file the stand-in refuses in the given mode.
+std::vector<LoggedMessage> RefusalMessages(const std::string& mode)
 {
-    const zolt_test::ScratchFolder folder("import_worker_refusal");
-    const std::string path = folder.Write("refuse.obj", "refuse");
+    const zolt_test::ScratchFolder folder("import_worker_" + mode);
+    const std::string path = folder.Write(mode + ".obj", mode);
     const WorkerSetup setup(StandIn());
     zolt::AssimpImporter importer;
     ScopedLogCapture capture;
     EXPECT_FALSE(importer.LoadFile(path));
+    return capture.Messages();
+}
+
+TEST_F(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
+{
     const std::vector<LoggedMessage> expected = {
         {ulog::Type::Warning, "The stand-in behaves as \"refuse\".", "zolt_import_worker_standin"},
         {ulog::Type::Error, "The stand-in refuses the file.", "zolt_import_worker_standin"}};
-    EXPECT_EQ(capture.Messages(), expected);
+    EXPECT_EQ(RefusalMessages("refuse"), expected);
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -465,15 +471,9 @@ TEST_F(ImportWorkerTest, AWholeAnswerIsKeptWhateverTheWorkerDoesAfterIt)
 // What the worker writes to its error output (Assimp's assertion text, say) reaches the log.
 TEST_F(ImportWorkerTest, TheWorkersErrorOutputReachesTheLog)
 {
-    const zolt_test::ScratchFolder folder("import_worker_error_output");
-    const std::string path = folder.Write("error-output.obj", "error-output");
-    const WorkerSetup setup(StandIn());
-    zolt::AssimpImporter importer;
-    ScopedLogCapture capture;
-    EXPECT_FALSE(importer.LoadFile(path));
     // In its order, among the frames as they came.
     std::vector<LoggedMessage> forwarded;
-    for (const LoggedMessage& line : capture.Messages()) {
+    for (const LoggedMessage& line : RefusalMessages("error-output")) {
         if (line.caller == "zolt_import_worker") forwarded.push_back(line);
     }
     const std::vector<LoggedMessage> expected = {
@@ -487,17 +487,11 @@ bool LandlockAvailable() { return ::syscall(SYS_landlock_create_ruleset, nullptr
 TEST_F(ImportWorkerTest, TheWorkerReadsNothingOutsideTheModelsFolder)
 {
     if (!LandlockAvailable()) GTEST_SKIP() << "the kernel offers no Landlock";
-    const zolt_test::ScratchFolder folder("import_worker_outside");
-    const std::string path = folder.Write("read-outside.obj", "read-outside");
-    const WorkerSetup setup(StandIn());
-    zolt::AssimpImporter importer;
-    ScopedLogCapture capture;
-    EXPECT_FALSE(importer.LoadFile(path));
     const std::vector<LoggedMessage> expected = {
         {ulog::Type::Warning, "The stand-in behaves as \"read-outside\".", "zolt_import_worker_standin"},
         {ulog::Type::Warning, "/etc/passwd: refused", "zolt_import_worker_standin"},
         {ulog::Type::Warning, "/proc/" + std::to_string(::getpid()) + "/environ: refused", "zolt_import_worker_standin"}};
-    EXPECT_EQ(capture.Messages(), expected);
+    EXPECT_EQ(RefusalMessages("read-outside"), expected);
 }
 
 // The lines of a /proc file of a process that start with the given words.

@@ -88,11 +88,9 @@ bool WorkerSession::Start(int argc, char** argv)
         return false;
     }
     std::set_new_handler(OutOfMemory);
-    open_files_ = files;
     const std::string unread = request_.Receive(STDIN_FILENO);
     if (!unread.empty()) {
-        ulog::Fail("The model reader cannot take its request: " + unread + " (" + std::to_string(files) + " files).",
-                   "zolt_import_worker");
+        ulog::Fail("The model reader cannot take its request: " + unread + ".", "zolt_import_worker");
         return false;
     }
     // The import's own progress, as it moves; this process's reporting is its alone.

@@ -41,7 +41,6 @@ public:
 
 private:
     WorkerRequest request_;
-    unsigned long long open_files_ = 0;
     PipeSink sink_;
 };
 
