@@ -551,11 +551,13 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
                                         "CapAmb: 0000000000000000", "NoNewPrivs: 1", "Seccomp: 2"}));
     std::vector<std::string> limits = {"Max cpu time 599 600 seconds ", "Max open files 64 64 files ",
                                        "Max core file size 0 0 bytes "};
+    std::vector<std::string> kinds = {"Max cpu time", "Max open files", "Max core file size"};
 #ifndef ZOLT_ADDRESS_SANITIZER
-    limits.insert(limits.begin() + 2, "Max address space 17179869184 17179869184 bytes ");
+    // Sanitizer builds leave the address space unlimited.
+    limits.push_back("Max address space 17179869184 17179869184 bytes ");
+    kinds.push_back("Max address space");
 #endif
-    std::vector<std::string> found =
-        ProcLines(worker, "limits", {"Max cpu time", "Max open files", "Max address space", "Max core file size"});
+    std::vector<std::string> found = ProcLines(worker, "limits", kinds);
     std::sort(found.begin(), found.end());
     std::sort(limits.begin(), limits.end());
     EXPECT_EQ(found, limits);
