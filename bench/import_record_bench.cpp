@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
-#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/Frame.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ const std::string& Record(int which)
     static std::string records[2];
     std::string& record = records[which];
     if (record.empty()) {
-        ai_utils::WriteImportRecord(Parts(which), [&record](const void* data, std::size_t size) {
+        zolt::worker::WriteImportRecord(Parts(which), [&record](const void* data, std::size_t size) {
             record.append(static_cast<const char*>(data), size);
             return true;
         });
@@ -117,7 +117,7 @@ bool WriteAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
-class PipeSource : public ai_utils::RecordSource {
+class PipeSource : public zolt::worker::RecordSource {
 public:
     explicit PipeSource(int fd) : fd_(fd) {}
     std::size_t Read(void* data, std::size_t size) override
@@ -148,7 +148,7 @@ void BM_WriteToMemory(benchmark::State& state)
     record.reserve(Record(which).size());
     for (auto _ : state) {
         record.clear();
-        ai_utils::WriteImportRecord(Parts(which), [&record](const void* data, std::size_t size) {
+        zolt::worker::WriteImportRecord(Parts(which), [&record](const void* data, std::size_t size) {
             record.append(static_cast<const char*>(data), size);
             return true;
         });
@@ -164,7 +164,7 @@ void BM_ReadFromMemory(benchmark::State& state)
     const std::string& record = Record(which);
     for (auto _ : state) {
         ai_utils::ImportedParts parts;
-        if (!ai_utils::ReadImportRecord(record.data(), record.size(), parts).empty()) state.SkipWithError("refused");
+        if (!zolt::worker::ReadImportRecord(record.data(), record.size(), parts).empty()) state.SkipWithError("refused");
         benchmark::DoNotOptimize(parts.meshes.data());
     }
     SetBytes(state, which);
@@ -182,16 +182,16 @@ void BM_ThroughPipe(benchmark::State& state)
         if (pipe(fds) != 0) state.SkipWithError("no pipe");
         fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // as the host sets the worker's pipe
         std::thread writer([&] {
-            ai_utils::PipeSink sink(fds[1]);
+            zolt::worker::PipeSink sink(fds[1]);
             const auto write = [&](const void* data, std::size_t size) { return sink.Write(data, size); };
             const auto lend = [&](const void* data, std::size_t size) { return sink.Lend(data, size); };
-            ai_utils::WriteImportRecord(Parts(which), write, lent ? ai_utils::RecordSink(lend) : nullptr);
+            zolt::worker::WriteImportRecord(Parts(which), write, lent ? zolt::worker::RecordSink(lend) : nullptr);
             sink.Flush();
             close(fds[1]);
         });
         PipeSource source(fds[0]);
         ai_utils::ImportedParts parts;
-        if (!ai_utils::ReadImportRecord(source, parts).empty()) state.SkipWithError("refused");
+        if (!zolt::worker::ReadImportRecord(source, parts).empty()) state.SkipWithError("refused");
         writer.join();
         close(fds[0]);
         benchmark::DoNotOptimize(parts.meshes.data());

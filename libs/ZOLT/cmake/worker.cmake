@@ -3,7 +3,7 @@
 # at the same path relative to libzolt in the build tree and in an installed tree
 # (<libexecdir>/nevo/zolt_import_worker), where the library finds it.
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
-set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../worker")
+set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/worker")
 file(RELATIVE_PATH zolt_library_from_worker "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/nevo" "/prefix/${CMAKE_INSTALL_LIBDIR}")
 get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}" DIRECTORY)
 

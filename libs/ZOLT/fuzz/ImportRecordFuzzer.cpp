@@ -18,7 +18,7 @@
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/SkeletonPose.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr std::size_t MAX_SEED = 65536;
 std::string Record(const ai_utils::ImportedParts& parts)
 {
     std::string bytes;
-    ai_utils::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
+    zolt::worker::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
         bytes.append(static_cast<const char*>(data), size);
         return true;
     });
@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ai_utils::ImportedParts parts;
-    if (!ai_utils::ReadImportRecord(data, size, parts).empty()) return 0;
+    if (!zolt::worker::ReadImportRecord(data, size, parts).empty()) return 0;
     volatile float used = Use(parts);
     (void)used;
     const std::string again = Record(parts);
     ai_utils::ImportedParts reread;
-    if (!ai_utils::ReadImportRecord(again.data(), again.size(), reread).empty()) std::abort();
+    if (!zolt::worker::ReadImportRecord(again.data(), again.size(), reread).empty()) std::abort();
     return 0;
 }

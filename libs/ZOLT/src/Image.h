@@ -12,7 +12,7 @@
 #include "ZOLT/src/Color.h"
 #include "zolt_export.h"
 
-namespace ai_utils {
+namespace zolt::worker {
 class RecordPictures;
 }
 
@@ -64,7 +64,7 @@ public:
 private:
     // The import record carries pictures the import worker decoded to its host, which rebuilds them as
     // they were.
-    friend class ai_utils::RecordPictures;
+    friend class zolt::worker::RecordPictures;
 
     // Decodes through an stb reader (FileReader, MemoryReader); `what` names the source in failures.
     // `byte_count` bounds the pixels the header may claim (0: no bound, as for files).

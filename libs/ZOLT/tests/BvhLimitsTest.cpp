@@ -1,6 +1,6 @@
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +273,7 @@ TEST(BvhLimitsTest, SampleCapturesLoad)
         if (entry.path().extension() != ".bvh") continue;
         SCOPED_TRACE(entry.path().string());
         ++seen;
-        const ai_utils::MappedFile file(entry.path().string());
+        const zolt::io::MappedFile file(entry.path().string());
         EXPECT_EQ(ai_utils::CheckBvh(file), "");
         zolt::AssimpImporter importer;
         EXPECT_TRUE(importer.LoadFile(entry.path().string()));

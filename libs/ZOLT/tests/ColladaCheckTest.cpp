@@ -3,7 +3,7 @@
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -600,7 +600,7 @@ TEST(ColladaCheckTest, SoundFilesPassAndLoad)
     for (const Case& sound : cases) {
         SCOPED_TRACE(sound.name);
         const std::string path = scratch.Write("sound_" + std::to_string(&sound - cases) + ".dae", sound.text);
-        const ai_utils::MappedFile file(path);
+        const zolt::io::MappedFile file(path);
         EXPECT_EQ(ai_utils::CheckCollada(file), "");
         zolt::AssimpImporter importer;
         EXPECT_TRUE(importer.LoadFile(path));
@@ -627,7 +627,7 @@ TEST(ColladaCheckTest, SampleFilesPass)
         if (extension != ".dae" && extension != ".DAE") continue;
         SCOPED_TRACE(entry.path().string());
         ++seen;
-        const ai_utils::MappedFile file(entry.path().string());
+        const zolt::io::MappedFile file(entry.path().string());
         EXPECT_EQ(ai_utils::CheckCollada(file), "");
     }
     EXPECT_GT(seen, 0);
@@ -650,7 +650,7 @@ TEST(ColladaCheckTest, AssimpExportsOfTheSamplesPass)
             if (Assimp::Exporter().Export(scene, "collada", path) != AI_SUCCESS) continue;
             SCOPED_TRACE(entry.path().string());
             ++exported;
-            const ai_utils::MappedFile file(path);
+            const zolt::io::MappedFile file(path);
             const std::string problem = ai_utils::CheckCollada(file);
             if (!problem.empty()) {
                 EXPECT_EQ(Assimp::Importer().ReadFile(path, 0), nullptr) << problem;

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@
 #include "SampleModelsTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+#include "ZOLT/src/io/worker/Frame.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the
 // reader's refusal of records that lie.
@@ -44,7 +45,7 @@ std::vector<fs::path> SampleFiles(const fs::path& models) { return zolt::testing
 std::string Write(const ImportedParts& parts)
 {
     std::string bytes;
-    EXPECT_TRUE(ai_utils::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
+    EXPECT_TRUE(zolt::worker::WriteImportRecord(parts, [&bytes](const void* data, std::size_t size) {
         bytes.append(static_cast<const char*>(data), size);
         return true;
     }));
@@ -242,7 +243,7 @@ void Note(const ImportedParts& parts, Seen& seen)
 }
 
 // A source that hands out a few bytes per call, as a pipe does.
-class TricklingSource : public ai_utils::RecordSource {
+class TricklingSource : public zolt::worker::RecordSource {
 public:
     TricklingSource(const std::string& bytes, std::size_t step) : bytes_(bytes), step_(step) {}
     std::size_t Read(void* data, std::size_t size) override
@@ -275,12 +276,12 @@ TEST(ImportRecordTest, SampleModelsComeBackExactly)
         Note(original, seen);
         const std::string record = Write(original);
         ImportedParts copy;
-        ASSERT_EQ(ai_utils::ReadImportRecord(record.data(), record.size(), copy), "");
+        ASSERT_EQ(zolt::worker::ReadImportRecord(record.data(), record.size(), copy), "");
         ExpectSameParts(original, copy);
         // Read as a pipe gives it, a few bytes at a time.
         TricklingSource trickle(record, 7);
         ImportedParts piped;
-        ASSERT_EQ(ai_utils::ReadImportRecord(trickle, piped), "");
+        ASSERT_EQ(zolt::worker::ReadImportRecord(trickle, piped), "");
         ExpectSameParts(original, piped);
 
         // The importer hands out the parts it was given as if it had read the file.
@@ -341,7 +342,7 @@ TEST(ImportRecordTest, OnlyThePartsOwnArraysAreLentInTheirPlace)
     const std::string plain = Write(parts);
     std::string together;
     std::vector<std::pair<const void*, std::size_t>> lent;
-    ASSERT_TRUE(ai_utils::WriteImportRecord(
+    ASSERT_TRUE(zolt::worker::WriteImportRecord(
         parts,
         [&](const void* data, std::size_t size) {
             together.append(static_cast<const char*>(data), size);
@@ -376,7 +377,7 @@ TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
         for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, std::size_t(got));
     });
     {
-        ai_utils::PipeSink sink(ends[1]);
+        zolt::worker::PipeSink sink(ends[1]);
         EXPECT_TRUE(sink.Write("head", 4));
         EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
         EXPECT_TRUE(sink.Write("tail", 4));
@@ -391,7 +392,7 @@ TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
     {
-        ai_utils::PipeSink sink(fd);
+        zolt::worker::PipeSink sink(fd);
         EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
         EXPECT_TRUE(sink.Flush());
     }
@@ -478,12 +479,15 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 Bytes Header() { return Bytes().Raw("ZOLTREC").U8(1); }
 
-// A cloud of three points with positions and normals (the given values for the first normal's x).
-Bytes& ThreePoints(Bytes& b, float normal_x = 0.0f)
+// A cloud of three points with positions and normals (0, 0, 1), but for one component of the first normal.
+Bytes& ThreePoints(Bytes& b, float first_normal_value = 0.0f, int component = 0)
 {
     b.U32(3).U8(2).Text("positions").U8(VEC3).Text("normals").U8(VEC3);
     b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
-    return b.Floats({normal_x, 0, 1, 0, 0, 1, 0, 0, 1});
+    std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    normals[static_cast<std::size_t>(component)] = first_normal_value;
+    for (float value : normals) b.F32(value);
+    return b;
 }
 
 Bytes MeshRecord(std::uint64_t faces, std::vector<std::uint32_t> indices)
@@ -546,7 +550,7 @@ Bytes ActionRecord(float frame_rate, std::vector<float> times, const std::string
 
 std::string Read(const std::string& record, ImportedParts& parts)
 {
-    return ai_utils::ReadImportRecord(record.data(), record.size(), parts);
+    return zolt::worker::ReadImportRecord(record.data(), record.size(), parts);
 }
 
 TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
@@ -578,7 +582,7 @@ TEST(ImportRecordTest, RecordCutAnywhereIsRefused)
         const std::string& bytes = record.Get();
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             ImportedParts parts;
-            const std::string problem = ai_utils::ReadImportRecord(bytes.data(), size, parts);
+            const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), size, parts);
             ASSERT_EQ(problem, "the model reader's answer is cut short") << "at " << size;
             EXPECT_TRUE(parts.meshes.empty() && parts.materials.empty() && parts.skeletons.empty() &&
                         parts.actions.empty());
@@ -614,6 +618,12 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     Bytes nan_normal = Header();
     nan_normal.U8(Cloud).Text("c").U32(0);
     ThreePoints(nan_normal, NaN).U8(End);
+    Bytes nan_normal_y = Header();
+    nan_normal_y.U8(Cloud).Text("c").U32(0);
+    ThreePoints(nan_normal_y, NaN, 1).U8(End);
+    Bytes nan_normal_z = Header();
+    nan_normal_z.U8(Cloud).Text("c").U32(0);
+    ThreePoints(nan_normal_z, NaN, 2).U8(End);
     Bytes infinite_normal = Header();
     infinite_normal.U8(Cloud).Text("c").U32(0);
     ThreePoints(infinite_normal, INFINITY).U8(End);
@@ -638,7 +648,11 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"other version", Bytes().Raw("ZOLTREC").U8(2).U8(End).Get(), "is an import record of version 2, not 1"},
         {"unknown tag", Header().U8(9).Get(), "holds a part of unknown kind 9"},
         {"bytes after the end", Header().U8(End).U8(0).Get(), "has 1 bytes after its end"},
-        {"vertex index past the vertices", MeshRecord(1, {0, 1, 3}).Get(),
+        {"first corner past the vertices", MeshRecord(1, {3, 0, 1}).Get(),
+         "names a vertex past the 3 vertices of mesh \"m\""},
+        {"second corner past the vertices", MeshRecord(1, {0, 3, 1}).Get(),
+         "names a vertex past the 3 vertices of mesh \"m\""},
+        {"third corner past the vertices", MeshRecord(1, {0, 1, 3}).Get(),
          "names a vertex past the 3 vertices of mesh \"m\""},
         {"face repeating a vertex", MeshRecord(1, {0, 2, 0}).Get(), "holds a face repeating a vertex in mesh \"m\""},
         {"face count beyond a mesh", many_faces.Get(), "gives mesh \"m\" more faces than a mesh holds"},
@@ -651,6 +665,8 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"property twice", twice.Get(), "gives point property \"colors\" twice"},
         {"no properties", no_properties.Get(), "gives a point cloud 0 properties"},
         {"NaN normal", nan_normal.Get(), "holds a normal that is not a finite vector"},
+        {"NaN normal y", nan_normal_y.Get(), "holds a normal that is not a finite vector"},
+        {"NaN normal z", nan_normal_z.Get(), "holds a normal that is not a finite vector"},
         {"infinite normal", infinite_normal.Get(), "holds a normal that is not a finite vector"},
         {"name longer than any", long_name.Get(), "holds a name of 4294967295 bytes"},
         {"picture without pixels", empty_picture.Get(), "holds a picture of 0 x 5 pixels and 4 channels"},
@@ -743,6 +759,88 @@ TEST(ImportRecordDeathTest, CountsBeyondTheBytesTakeNoMemory)
     const std::vector<std::string> records = {points, faces, keys, pixels, text, bones};
     EXPECT_EXIT(std::exit(FailuresWithinLittleMemory(records)), ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// The frames before the answer, read back through a pipe as the host reads them.
+class FramePipe {
+public:
+    FramePipe()
+    {
+        EXPECT_EQ(::pipe2(ends_, O_CLOEXEC), 0);
+        // Room for a log frame of the longest texts, read after it is written.
+        ::fcntl(ends_[1], F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+    }
+    ~FramePipe()
+    {
+        for (int end : ends_) {
+            if (end >= 0) ::close(end);
+        }
+    }
+    int WriteEnd() const { return ends_[1]; }
+
+    // The frame that the bytes written so far make, or the problem with them.
+    std::string Read(zolt::worker::Frame& frame)
+    {
+        ::close(ends_[1]);
+        ends_[1] = -1;
+        zolt::worker::PipeSource source(ends_[0], std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        std::string problem;
+        return zolt::worker::ReadFrame(source, frame, problem) ? std::string() : problem;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+TEST(WorkerFrameTest, FramesThatDoNotReadAreRefused)
+{
+    const std::string not_read = "the model reader's answer holds a frame that does not read";
+    const auto log = [](std::uint8_t type) {
+        Bytes body;
+        body.U8(type).Text("Default").Text("caller").Text("message");
+        return Bytes().U8(1).U32(static_cast<std::uint32_t>(body.Get().size())).Raw(body.Get());
+    };
+    const auto progress = [](float value) { return Bytes().U8(2).U32(4).F32(value); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"warning", log(2).Get(), ""},
+        {"critical", log(4).Get(), ""},
+        {"untyped log entry", log(5).Get(), not_read},
+        {"log type past the types", log(200).Get(), not_read},
+        {"progress", progress(0.5f).Get(), ""},
+        {"NaN progress", progress(NaN).Get(), not_read},
+        {"infinite progress", progress(INFINITY).Get(), not_read},
+        {"unknown kind", Bytes().U8(7).Get(), "the model reader's answer holds a frame of unknown kind 7"},
+        {"log frame past its longest", Bytes().U8(1).U32(1u << 30).Get(),
+         "the model reader's answer holds a frame of a wrong length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePipe pipe;
+        ASSERT_EQ(::write(pipe.WriteEnd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        zolt::worker::Frame frame;
+        EXPECT_EQ(pipe.Read(frame), c.problem);
+    }
+}
+
+TEST(WorkerFrameTest, LongLogTextsAreCutToTheirLimits)
+{
+    FramePipe pipe;
+    {
+        zolt::worker::PipeSink sink(pipe.WriteEnd());
+        zolt::worker::WriteLogFrame(sink, ulog::Type::Warning, ulog::Category(std::string(5000, 'k')),
+                                    std::string(100000, 'm'), std::string(5000, 'c'));
+    }
+    zolt::worker::Frame frame;
+    ASSERT_EQ(pipe.Read(frame), "");
+    EXPECT_EQ(frame.type, ulog::Type::Warning);
+    EXPECT_EQ(frame.message, std::string(zolt::worker::MAX_LOG_MESSAGE, 'm'));
+    EXPECT_EQ(frame.caller, std::string(zolt::worker::MAX_LOG_LABEL, 'c'));
+    EXPECT_EQ(frame.category, std::string(zolt::worker::MAX_LOG_LABEL, 'k'));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Utils/tests/LogTestSupport.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ScratchFolderTestSupport.h"
 
 namespace zolt_test {
@@ -15,7 +15,7 @@ namespace zolt_test {
 template <class Check>
 std::string CheckText(const ScratchFolder& folder, const std::string& name, const std::string& text, Check check)
 {
-    const ai_utils::MappedFile file(folder.Write(name, text));
+    const zolt::io::MappedFile file(folder.Write(name, text));
     return check(file);
 }
 

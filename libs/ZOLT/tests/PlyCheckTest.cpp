@@ -1,5 +1,5 @@
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -31,7 +31,7 @@ const zolt_test::ScratchFolder scratch("zolt_ply_check");
 // The reason the PLY check gives for the file, with the header read first as the importer reads it.
 std::string Check(const std::string& path)
 {
-    const ai_utils::MappedFile file(path);
+    const zolt::io::MappedFile file(path);
     ai_utils::PlyHeader header;
     const std::string problem = ai_utils::ParsePlyHeader(file.Data(), file.Size(), header);
     return problem.empty() ? ai_utils::CheckPlyForAssimp(file, header) : problem;

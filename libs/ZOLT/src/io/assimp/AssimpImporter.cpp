@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
@@ -29,10 +28,11 @@
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
-#include "ZOLT/src/io/assimp/internal/WorkerImport.h"
+#include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/worker/WorkerImport.h"
 
 namespace zolt {
 
@@ -70,24 +70,6 @@ void JoinAndSmooth(aiScene& scene)
         if (scene.mMeshes[i] != nullptr) joiner.SmoothAndJoin(*scene.mMeshes[i]);
     }
 }
-
-// Assimp's own file access, noting the files an import opens besides the model (an OBJ file's material
-// libraries). The set must outlive the Assimp importer that owns this object.
-class NotingIOSystem : public Assimp::DefaultIOSystem {
-public:
-    NotingIOSystem(std::string model, std::set<std::string>& opened) : model_(std::move(model)), opened_(opened) {}
-
-    Assimp::IOStream* Open(const char* file, const char* mode) override
-    {
-        Assimp::IOStream* stream = DefaultIOSystem::Open(file, mode);
-        if (stream != nullptr && file != model_) opened_.insert(file);
-        return stream;
-    }
-
-private:
-    std::string model_;
-    std::set<std::string>& opened_;
-};
 
 // A plain binary PLY file as our own reader gives it; null for every other file.
 ai_utils::BinaryPlyScene ReadOwnBinaryPly(const std::string& path)
@@ -139,7 +121,8 @@ AssimpImporter::~AssimpImporter() = default;
 bool AssimpImporter::StartLoad(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
-    if (!file_types::IsRegularFile(path)) return false;
+    // In the model reader worker, the model is looked at in its folder, where the worker runs.
+    if (!file_types::IsRegularFile(zolt::worker::ModelFolder::Local(path))) return false;
     const std::string& extension = private_->extension;
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
                                       [&](file_types::Type type) { return file_types::IsOfType(extension, type); });
@@ -170,7 +153,7 @@ bool AssimpImporter::LoadFileInProcess(const std::string& path)
 bool AssimpImporter::ImportInWorker(const std::string& path)
 {
     ai_utils::ImportedParts parts;
-    if (!ai_utils::ImportInWorker(path, parts)) return false;
+    if (!zolt::worker::ImportInWorker(path, parts)) return false;
     SetImportedParts(std::move(parts), path);
     return true;
 }
@@ -210,7 +193,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     // The scene lives only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
     auto importer = std::make_unique<Assimp::Importer>();
-    importer->SetIOHandler(new NotingIOSystem(path, opened_beside));
+    importer->SetIOHandler(new ai_utils::ModelFileSystem(path, opened_beside));
     importer->SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     // Without this Assimp makes up a mesh of bone shapes for a file that holds only a skeleton (BVH), which
     // would stand still beside the skeleton while it moves.

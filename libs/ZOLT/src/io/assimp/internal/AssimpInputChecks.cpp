@@ -12,7 +12,7 @@
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -136,7 +136,7 @@ std::string PlyTextCountProblem(const PlyElement& element, std::size_t remaining
     return {};
 }
 
-std::string CheckPlyTextElements(const MappedFile& file, const PlyHeader& header, std::size_t first,
+std::string CheckPlyTextElements(const zolt::io::MappedFile& file, const PlyHeader& header, std::size_t first,
                                  std::size_t position)
 {
     const std::size_t size = file.Size();
@@ -252,7 +252,7 @@ std::string AnimationProblem(const aiAnimation& animation)
 
 }  // namespace
 
-std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header, const PlyListRow& visit)
+std::string CheckPlyBody(const zolt::io::MappedFile& file, const PlyHeader& header, const PlyListRow& visit)
 {
     if (header.format == PlyFormat::Ascii) return CheckPlyTextElements(file, header, 0, header.body_offset);
     return CheckPlyBinaryBody(file.Data(), file.Size(), header, visit);
@@ -314,7 +314,7 @@ std::string ReadOwnOrCheck(const std::string& path, BinaryPlyScene& own_read)
     using file_types::Type;
     const std::optional<Type> type = file_types::GetTypeFromPath(path);
     if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
-    const MappedFile file(path);
+    const zolt::io::MappedFile file(path);
     if (!file.IsOpen()) return "it cannot be opened as a regular file";
     if (type == Type::BVH) return CheckBvh(file);
     if (type == Type::DAE) return CheckCollada(file);

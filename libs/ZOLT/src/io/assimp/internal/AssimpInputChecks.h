@@ -12,9 +12,12 @@
 
 struct aiScene;
 
+namespace zolt::io {
+class MappedFile;
+}  // namespace zolt::io
+
 namespace ai_utils {
 
-class MappedFile;
 struct PlyElement;
 struct PlyHeader;
 
@@ -31,14 +34,14 @@ using PlyListRow = std::function<void(std::size_t element, std::uint64_t row, co
 // The reason a PLY file with this parsed header must not reach Assimp, or empty when it may: every
 // element the header declares must be backed by the bytes that follow (a cut-off file is refused, not
 // read short). A binary body's rows with lists are also handed to `visit`, when given.
-std::string CheckPlyBody(const MappedFile& file, const PlyHeader& header, const PlyListRow& visit = {});
+std::string CheckPlyBody(const zolt::io::MappedFile& file, const PlyHeader& header, const PlyListRow& visit = {});
 
 // For a text body: the reason the element cannot have its entries in the `remaining` bytes of the file, each
 // value taking at least two, or empty.
 std::string PlyTextCountProblem(const PlyElement& element, std::size_t remaining);
 
 // The text body's check of CheckPlyBody from element `first` on, its values starting at the file offset.
-std::string CheckPlyTextElements(const MappedFile& file, const PlyHeader& header, std::size_t first,
+std::string CheckPlyTextElements(const zolt::io::MappedFile& file, const PlyHeader& header, std::size_t first,
                                  std::size_t position);
 
 // The reason a freshly read scene must not be post-processed or converted, or empty when it is sound:

@@ -15,7 +15,8 @@
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/worker/ModelFolder.h"
 #include "ZOLT/src/Image.h"
 
 namespace ai_utils {
@@ -121,7 +122,8 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
         std::replace(form.begin(), form.end(), '\\', '/');
         const std::string path = fs::path(form).is_absolute() ? form : directory + "/" + form;
         std::error_code error;
-        const fs::file_status found = fs::status(fs::path(path), error);
+        // Looked at where the import runs: in the model reader worker, from the model's folder.
+        const fs::file_status found = fs::status(fs::path(zolt::worker::ModelFolder::Local(path)), error);
         if (!error && fs::exists(found)) {
             candidate = path;
             status = found;
@@ -199,7 +201,7 @@ void WarnOfOverlongTexturePaths(const std::string& material_library)
 {
     // The statements of the textures a material takes, in any letter case as Assimp reads them.
     static const std::string_view keywords[] = {"map_kd", "map_kn", "norm", "disp", "map_disp"};
-    const MappedFile file(material_library);
+    const zolt::io::MappedFile file(material_library);
     if (!file.IsOpen() || file.Data() == nullptr) return;
     const std::string_view text(file.Data(), file.Size());
     for (std::size_t start = 0; start < text.size();) {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
-#include "ZOLT/src/io/assimp/internal/FreshMemory.h"
+#include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 
 namespace ai_utils {
@@ -80,14 +80,14 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
     const std::uint32_t count = mesh.mNumVertices;
     cloud.Resize(count);
     glm::vec3* positions = cloud.GetPositions();
-    PrepareToFill(positions, std::size_t{count} * sizeof(glm::vec3));
+    zolt::io::PrepareToFill(positions, std::size_t{count} * sizeof(glm::vec3));
     for (std::uint32_t i = 0; i < count; ++i) {
         positions[i] = glm::vec3(transformation * glm::vec4(ToGlm(mesh.mVertices[i]), 1.0f));
     }
     if (mesh.mNormals != nullptr) {
         cloud.AddNormals();
         glm::vec3* normals = cloud.GetNormals();
-        PrepareToFill(normals, std::size_t{count} * sizeof(glm::vec3));
+        zolt::io::PrepareToFill(normals, std::size_t{count} * sizeof(glm::vec3));
         // A unit scale or a scaled node would otherwise shorten or skew the normals.
         const glm::mat3 normal_matrix = NormalMatrix(transformation);
         for (std::uint32_t i = 0; i < count; ++i) normals[i] = UnitOrZero(normal_matrix * ToGlm(mesh.mNormals[i]));
@@ -95,7 +95,7 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
     if (mesh.mColors[0] != nullptr) {
         cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
         auto* colors = cloud.GetPropertyData<zolt::Color3f>(zolt::PointCloud::COLORS);
-        PrepareToFill(colors, std::size_t{count} * sizeof(zolt::Color3f));
+        zolt::io::PrepareToFill(colors, std::size_t{count} * sizeof(zolt::Color3f));
         for (std::uint32_t i = 0; i < count; ++i) {
             const aiColor4D& color = mesh.mColors[0][i];
             colors[i] = zolt::Color3f(color.r, color.g, color.b);
@@ -108,7 +108,7 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
     }
     cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
     auto* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
-    PrepareToFill(uvs, std::size_t{count} * sizeof(glm::vec2));
+    zolt::io::PrepareToFill(uvs, std::size_t{count} * sizeof(glm::vec2));
     for (std::uint32_t i = 0; i < count; ++i) {
         uvs[i] = glm::vec2(mesh.mTextureCoords[0][i].x, mesh.mTextureCoords[0][i].y);
     }
@@ -183,7 +183,7 @@ void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
     std::vector<glm::uvec3>& faces = triangulation.GetFaces();
     faces.clear();
     faces.reserve(mesh.mNumFaces);
-    PrepareToFill(faces.data(), std::size_t{mesh.mNumFaces} * sizeof(glm::uvec3));
+    zolt::io::PrepareToFill(faces.data(), std::size_t{mesh.mNumFaces} * sizeof(glm::uvec3));
     std::uint64_t degenerate = 0;
     std::uint64_t out_of_range = 0;
     for (unsigned int i = 0; i < mesh.mNumFaces; ++i) {

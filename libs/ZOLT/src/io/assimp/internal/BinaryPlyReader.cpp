@@ -15,8 +15,8 @@
 #include <assimp/scene.h>
 
 #include "ZOLT/src/io/FileTypes.h"
-#include "ZOLT/src/io/assimp/internal/FreshMemory.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/FreshMemory.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace ai_utils {
@@ -120,7 +120,7 @@ Element* NewVertexArray(std::size_t count, ReaderArrays& owned, const Element& i
     void* room = std::malloc(std::max<std::size_t>(count, 1) * sizeof(Element));
     if (room == nullptr) throw std::bad_alloc();
     owned.vertex_arrays.push_back(room);
-    PrepareToFill(room, count * sizeof(Element));
+    zolt::io::PrepareToFill(room, count * sizeof(Element));
     auto* elements = static_cast<Element*>(room);
     std::uninitialized_fill_n(elements, count, initial);
     return elements;
@@ -187,7 +187,7 @@ bool ReadFaces(const char* rows, std::size_t available, const PlyProperty& list,
     ReaderArrays& indices = scene.get_deleter();
     indices.size = std::size_t(face_count) * corner_count;
     indices.block = new unsigned int[indices.size];
-    PrepareToFill(indices.block, indices.size * sizeof(unsigned int));
+    zolt::io::PrepareToFill(indices.block, indices.size * sizeof(unsigned int));
     mesh.mFaces = new aiFace[face_count];
     mesh.mNumFaces = face_count;
     mesh.mPrimitiveTypes = corner_count == 3 ? aiPrimitiveType_TRIANGLE : aiPrimitiveType_POINT;
@@ -261,7 +261,7 @@ void ReaderArrays::operator()(aiScene* scene) const
     for (void* elements : vertex_arrays) std::free(elements);
 }
 
-BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header)
+BinaryPlyScene ReadBinaryPly(const zolt::io::MappedFile& file, const PlyHeader& header)
 {
     if (header.format == PlyFormat::Ascii) return nullptr;
     const bool texture_named = std::any_of(header.comments.begin(), header.comments.end(), [](const std::string& text) {
@@ -308,7 +308,7 @@ BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header)
 BinaryPlyScene ReadBinaryPly(const std::string& path)
 {
     if (!file_types::IsOfType(path, file_types::Type::PLY)) return nullptr;
-    const MappedFile file(path);
+    const zolt::io::MappedFile file(path);
     PlyHeader header;
     if (!file.IsOpen() || !ParsePlyHeader(file.Data(), file.Size(), header).empty()) return nullptr;
     return ReadBinaryPly(file, header);

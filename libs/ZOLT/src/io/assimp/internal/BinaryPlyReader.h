@@ -10,14 +10,17 @@
 
 struct aiScene;
 
+namespace zolt::io {
+class MappedFile;
+}  // namespace zolt::io
+
 namespace ai_utils {
 
-class MappedFile;
 struct PlyHeader;
 
 // Frees a scene of the reader, whose large arrays are the reader's own. Its faces share one index block (a
 // block per face would cost more than the reading), and its vertex attributes are taken as fresh room that
-// is filled at once (see PrepareToFill). The scene lets go of them before it frees the rest, and they go
+// is filled at once (see zolt::io::PrepareToFill). The scene lets go of them before it frees the rest, and they go
 // last. Faces given indices of their own, and arrays given to the mesh meanwhile, are freed as usual.
 struct ReaderArrays {
     unsigned int* block = nullptr;
@@ -33,7 +36,7 @@ using BinaryPlyScene = std::unique_ptr<aiScene, ReaderArrays>;
 // material. Null when the file is not one this reader takes and Assimp must read it: text bodies, faces
 // other than triangles or naming missing vertices, elements besides "vertex" and "face", texture
 // comments, vertex properties it does not know, and anything the body does not back.
-BinaryPlyScene ReadBinaryPly(const MappedFile& file, const PlyHeader& header);
+BinaryPlyScene ReadBinaryPly(const zolt::io::MappedFile& file, const PlyHeader& header);
 
 // The same for the file at the path; null too when it is not named like a PLY file, does not open or its
 // header does not parse.

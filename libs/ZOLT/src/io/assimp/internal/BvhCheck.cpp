@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 
 namespace ai_utils {
 
@@ -19,7 +19,7 @@ namespace {
 // a word stays in it ("a}" is one). Lines are counted as the reader counts them, from 1.
 class BvhWords {
 public:
-    explicit BvhWords(const MappedFile& file) : data_(file.Data()), size_(file.Size()) {}
+    explicit BvhWords(const zolt::io::MappedFile& file) : data_(file.Data()), size_(file.Size()) {}
 
     // The next word; empty at the end of the file.
     std::string_view Next()
@@ -195,7 +195,7 @@ std::string OnLine(std::size_t line, const std::string& problem)
 // One pass over the file in the order Assimp's reader takes it, with the open nodes on an explicit stack.
 class BvhWalk {
 public:
-    explicit BvhWalk(const MappedFile& file) : words_(file), file_size_(file.Size()) {}
+    explicit BvhWalk(const zolt::io::MappedFile& file) : words_(file), file_size_(file.Size()) {}
 
     std::string Problem()
     {
@@ -416,6 +416,6 @@ private:
 
 }  // namespace
 
-std::string CheckBvh(const MappedFile& file) { return BvhWalk(file).Problem(); }
+std::string CheckBvh(const zolt::io::MappedFile& file) { return BvhWalk(file).Problem(); }
 
 }  // namespace ai_utils

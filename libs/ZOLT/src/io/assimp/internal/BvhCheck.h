@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace ai_utils {
-
+namespace zolt::io {
 class MappedFile;
+}  // namespace zolt::io
+
+namespace ai_utils {
 
 // Deepest nesting a BVH file may have, in nodes: the root, each joint and an End Site are one level each.
 // Real skeletons stay far below it, and Assimp's reader recurses once per level.
@@ -42,6 +44,6 @@ constexpr std::uint64_t MAX_BVH_STILL_SEARCHES = std::uint64_t{1} << 31;
 // declared value before reading one; the frames times the joints (ROOT and JOINT, with or without
 // channels) must stay within MAX_BVH_JOINT_FRAMES, and without frames the joints times the nodes within
 // MAX_BVH_STILL_SEARCHES; at most MAX_BVH_NODES nodes; and every declared value must follow.
-std::string CheckBvh(const MappedFile& file);
+std::string CheckBvh(const zolt::io::MappedFile& file);
 
 }  // namespace ai_utils

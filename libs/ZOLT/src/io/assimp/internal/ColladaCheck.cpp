@@ -15,7 +15,8 @@
 #include <pugixml.hpp>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/WritableCopy.h"
 
 // The rules follow Assimp 5.2.5's COLLADA reader (code/AssetLib/Collada/ColladaParser.cpp and
 // ColladaLoader.cpp). Where a file names the same id twice, the check finds what Assimp finds: the reader's
@@ -2124,13 +2125,13 @@ std::string ColladaChecker::CheckNodes(Element collada)
 
 }  // namespace
 
-std::string CheckCollada(const MappedFile& file)
+std::string CheckCollada(const zolt::io::MappedFile& file)
 {
     // As Assimp's XmlParser: the bytes up to the first NUL, read as UTF-8 with parse_full (what load_string
     // does; pugixml needs no NUL after them). Parsed in place on a copy of our own in huge pages: pugixml's
     // copy of a large file meets a page fault per 4 KiB, which cost several times the parse. The document's
     // texts lie in that copy, which outlives it.
-    const WritableCopy copy(file);
+    const zolt::io::WritableCopy copy(file);
     if (copy.Data() == nullptr && file.Size() > 0 && file.Data()[0] != '\0') return "it does not fit in memory";
     const std::size_t length = copy.Size();
     pugi::xml_document document;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
-namespace ai_utils {
-
+namespace zolt::io {
 class MappedFile;
+}  // namespace zolt::io
+
+namespace ai_utils {
 
 // Deepest element nesting a file may have. Assimp reads nodes, animations and every element below a
 // mesh, source or effect with recursion, a few hundred stack bytes per level; about 8,000 levels overflow
@@ -64,6 +66,6 @@ constexpr std::uint64_t MAX_COLLADA_CLIP_COPIES = 12000000;
 constexpr double MAX_COLLADA_ANGLE_SUBSAMPLES = 10000000;
 
 // The reason a COLLADA file must not reach Assimp, or empty when it may.
-std::string CheckCollada(const MappedFile& file);
+std::string CheckCollada(const zolt::io::MappedFile& file);
 
 }  // namespace ai_utils

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 // Assimp 5.2.5 reads a PLY header line by line through IOStreamBuffer::getNextLine into one byte vector
@@ -568,7 +568,7 @@ public:
     // Walks the text body as PLY::DOM::ParseElementInstanceLists does, one line per entry, in the one
     // pass over it: the entries of the elements Assimp reads must each be a line of their values, and
     // those after the last it reads (with a header as ours, `ours`) must be in the file.
-    std::string CheckAsciiBody(const MappedFile& file, const PlyHeader& ours)
+    std::string CheckAsciiBody(const zolt::io::MappedFile& file, const PlyHeader& ours)
     {
         // Lines before the file's last line end may be read in place: every scan of them stops there.
         std::size_t last_line_end = file.Size();
@@ -754,7 +754,7 @@ private:
     }
 
     // Whether the file holds nothing but whitespace after the last line read.
-    bool RestIsBlank(const MappedFile& file) const
+    bool RestIsBlank(const zolt::io::MappedFile& file) const
     {
         for (std::size_t i = stream_.Position(); i < file.Size(); ++i) {
             if (!std::isspace(static_cast<unsigned char>(file.Data()[i]))) return false;
@@ -870,7 +870,7 @@ std::string ElementProblem(const std::vector<AssimpElement>& elements)
 
 }  // namespace
 
-std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours)
+std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours)
 {
     const char* data = file.Data();
     const std::size_t size = file.Size();

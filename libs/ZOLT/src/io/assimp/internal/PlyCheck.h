@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <string>
 
+namespace zolt::io {
+class MappedFile;
+}  // namespace zolt::io
+
 namespace ai_utils {
 
-class MappedFile;
 struct PlyHeader;
 
 // Assimp's PLY reader reads the file through a cache of this many bytes; the header must end in the first.
@@ -25,6 +28,6 @@ constexpr std::uint64_t MAX_PLY_MATERIALS = 1024;
 // face or tristrips element (it sizes its arrays for the first), faces whose texture coordinates name
 // corners they have, list lengths of integer types, and text bodies with each entry on a line of its own
 // holding exactly its values as Assimp reads them.
-std::string CheckPlyForAssimp(const MappedFile& file, const PlyHeader& ours);
+std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours);
 
 }  // namespace ai_utils

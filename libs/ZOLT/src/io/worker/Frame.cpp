@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/internal/WorkerFrames.h"
+#include "ZOLT/src/io/worker/Frame.h"
 
 #include <cerrno>
 #include <cmath>
@@ -9,12 +9,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-namespace ai_utils {
+namespace zolt::worker {
 
 namespace {
-
-// Large enough that a mesh's arrays cross the pipe in few system calls.
-constexpr std::size_t BUFFER_SIZE = 1 << 20;
 
 template <typename Value>
 void Put(std::vector<char>& body, Value value)
@@ -73,114 +70,6 @@ private:
 constexpr std::size_t MAX_LOG_BODY = 1 + 3 * sizeof(std::uint32_t) + 2 * MAX_LOG_LABEL + MAX_LOG_MESSAGE;
 
 }  // namespace
-
-bool PipeSink::Write(const void* data, std::size_t size)
-{
-    if (failed_) return false;
-    const char* bytes = static_cast<const char*>(data);
-    if (buffer_.size() + size <= BUFFER_SIZE) {
-        buffer_.insert(buffer_.end(), bytes, bytes + size);
-        return true;
-    }
-    if (!Flush()) return false;
-    if (size <= BUFFER_SIZE) {
-        buffer_.insert(buffer_.end(), bytes, bytes + size);
-        return true;
-    }
-    // Large blocks go straight to the pipe, without a copy.
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return !(failed_ = true);
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool PipeSink::Lend(const void* data, std::size_t size)
-{
-    if (!Flush()) return false;
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        iovec pages{const_cast<char*>(bytes), size};
-        const ssize_t lent = ::vmsplice(fd_, &pages, 1, 0);
-        if (lent < 0 && errno == EINTR) continue;
-        if (lent < 0 && (errno == EBADF || errno == EINVAL || errno == ENOSYS)) return Write(bytes, size);
-        if (lent <= 0) return !(failed_ = true);
-        bytes += lent;
-        size -= static_cast<std::size_t>(lent);
-    }
-    return true;
-}
-
-bool PipeSink::Flush()
-{
-    std::size_t offset = 0;
-    while (!failed_ && offset < buffer_.size()) {
-        const ssize_t written = ::write(fd_, buffer_.data() + offset, buffer_.size() - offset);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) failed_ = true;
-        else offset += static_cast<std::size_t>(written);
-    }
-    buffer_.clear();
-    return !failed_;
-}
-
-bool PipeSource::Fill()
-{
-    if (ended_ || timed_out_) return false;
-    if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline_ - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timed_out_ = true;
-            return false;
-        }
-        pollfd waiting{fd_, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, left.count() > 60000 ? 60000 : static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) break;
-        begin_ = 0;
-        end_ = static_cast<std::size_t>(got);
-        return true;
-    }
-    ended_ = true;
-    return false;
-}
-
-std::size_t PipeSource::Read(void* data, std::size_t size)
-{
-    if (size == 0 || (begin_ == end_ && !Fill())) return 0;
-    const std::size_t part = end_ - begin_ < size ? end_ - begin_ : size;
-    std::memcpy(data, buffer_.data() + begin_, part);
-    begin_ += part;
-    return part;
-}
-
-bool PipeSource::ReadAll(void* data, std::size_t size)
-{
-    char* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        if (begin_ == end_ && !Fill()) return false;
-        const std::size_t part = end_ - begin_ < size ? end_ - begin_ : size;
-        std::memcpy(bytes, buffer_.data() + begin_, part);
-        begin_ += part;
-        bytes += part;
-        size -= part;
-    }
-    return true;
-}
-
-bool PipeSource::AtEnd()
-{
-    if (begin_ != end_) return false;
-    return !Fill() && ended_;
-}
 
 void WriteLogFrame(PipeSink& sink, ulog::Type type, const ulog::Category& category, const std::string& message,
                    const std::string& caller)
@@ -253,4 +142,4 @@ bool ReadFrame(PipeSource& source, Frame& frame, std::string& problem)
     return true;
 }
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

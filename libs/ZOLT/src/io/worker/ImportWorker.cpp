@@ -7,19 +7,20 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/worker/WorkerSession.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/WorkerSession.h"
 
 int main(int argc, char** argv)
 {
-    zolt_worker::Session session;
-    if (!session.Start(argc, argv)) return 2;
+    zolt::worker::WorkerSession session;
+    if (!session.Start(argc, argv) || !session.EnterModelFolder()) return 2;
     zolt::AssimpImporter importer;
     const bool loaded = importer.LoadFileInProcess(session.Path());
     // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
     // the two processes together hold little more than one import does.
     ::malloc_trim(0);
-    session.Answer(loaded, [&](ai_utils::PipeSink& sink) {
-        ai_utils::WriteImportRecord(
+    session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
+        zolt::worker::WriteImportRecord(
             importer.GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
             [&](const void* data, std::size_t size) { return sink.Lend(data, size); });
     });

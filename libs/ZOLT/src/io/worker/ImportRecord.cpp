@@ -1,4 +1,5 @@
-#include "ZOLT/src/io/assimp/internal/ImportRecord.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/MemoryRecordSource.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,7 @@
 
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/FileTypes.h"
-#include "ZOLT/src/io/assimp/internal/FreshMemory.h"
+#include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
 
@@ -40,7 +41,13 @@
 //              channels, per channel text bone name, rotation, position, scale and length tracks.
 //   track:     u64 keys, each the value then the f32 time.
 
-namespace ai_utils {
+namespace zolt::worker {
+
+using ai_utils::ImportedMesh;
+using ai_utils::ImportedParts;
+using ai_utils::ImportedPointCloud;
+using ai_utils::ReportWarning;
+using zolt::io::PrepareToFill;
 
 namespace {
 
@@ -375,7 +382,7 @@ void ReadMaterial(RecordReader& in, const std::vector<std::shared_ptr<const zolt
         // not used, as a texture file missing at the import is not.
         if (!file.empty() && !file_types::IsRegularFile(file)) {
             ReportWarning("Texture file " + Quoted(file) + " is not a regular file; it is not used.",
-                          "ai_utils::ReadImportRecord");
+                          "zolt::worker::ReadImportRecord");
             file.clear();
         }
         if (!file.empty()) material.SetTextureFile(slot, file);
@@ -513,19 +520,6 @@ public:
         return picture;
     }
 };
-
-MemoryRecordSource::MemoryRecordSource(const void* data, std::size_t size)
-    : data_(static_cast<const unsigned char*>(data)), size_(size)
-{
-}
-
-std::size_t MemoryRecordSource::Read(void* data, std::size_t size)
-{
-    const std::size_t taken = std::min(size, size_ - position_);
-    if (taken > 0) std::memcpy(data, data_ + position_, taken);
-    position_ += taken;
-    return taken;
-}
 
 bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const RecordSink& lend)
 {
@@ -673,4 +667,4 @@ std::string ReadImportRecord(const void* data, std::size_t size, ImportedParts& 
     return problem;
 }
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

@@ -1,16 +1,19 @@
-#include "ZOLT/worker/WorkerSession.h"
+#include "ZOLT/src/io/worker/WorkerSession.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
-#include "ZOLT/worker/WorkerConfinement.h"
+#include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/worker/WorkerConfinement.h"
 
 #ifdef ZOLT_ADDRESS_SANITIZER
 // A worker that crashes dies by its signal, and one the sanitizers stop aborts, so that the host can say
@@ -27,23 +30,23 @@ extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_op
 }
 #endif
 
-namespace zolt_worker {
+namespace zolt::worker {
 
 namespace {
 
 // Each entry crosses at once, so that a worker that dies next has lost none.
 class FrameLogHandler : public ulog::LogHandler {
 public:
-    explicit FrameLogHandler(ai_utils::PipeSink& sink) : sink_(sink) {}
+    explicit FrameLogHandler(PipeSink& sink) : sink_(sink) {}
 
     void AddMessage(ulog::Type type, ulog::Category category, const std::string& message,
                     const std::string& caller) override
     {
-        ai_utils::WriteLogFrame(sink_, type, category, message, caller);
+        WriteLogFrame(sink_, type, category, message, caller);
     }
 
 private:
-    ai_utils::PipeSink& sink_;
+    PipeSink& sink_;
 };
 
 // Only digits, and no more than the type holds.
@@ -58,39 +61,24 @@ bool ParseNumber(const char* text, unsigned long long& value)
 
 // Under the memory limit an allocation fails: the host is told by the exit status, as nothing can be
 // built to say it.
-void OutOfMemory() { ::_exit(ai_utils::WORKER_OUT_OF_MEMORY); }
-
-// The model's path, all the host writes to standard input before it closes its end. A worker may be
-// started ahead of the file it will read: it then waits here, already confined.
-bool ReadPath(std::string& path)
-{
-    char chunk[4096];
-    while (path.size() <= ai_utils::MAX_WORKER_PATH) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return !path.empty() && path.find('\0') == std::string::npos;
-        path.append(chunk, static_cast<std::size_t>(got));
-    }
-    return false;
-}
+void OutOfMemory() { ::_exit(WORKER_OUT_OF_MEMORY); }
 
 }  // namespace
 
-bool Session::Start(int argc, char** argv)
+bool WorkerSession::Start(int argc, char** argv)
 {
     unsigned long long host = 0;
     unsigned long long memory = 0;
     unsigned long long seconds = 0;
     unsigned long long files = 0;
-    if (argc != ai_utils::WORKER_ARGUMENTS || !ParseNumber(argv[1], host) || !ParseNumber(argv[2], memory) ||
+    if (argc != WORKER_ARGUMENTS || !ParseNumber(argv[1], host) || !ParseNumber(argv[2], memory) ||
         !ParseNumber(argv[3], seconds) || !ParseNumber(argv[4], files) || seconds == 0 || seconds > 0xFFFFFFFFu ||
         files == 0 || files > 0xFFFFFFFFu) {
         std::fputs("zolt_import_worker is started by the zolt library to read one model file.\n", stderr);
         return false;
     }
     ulog::InstallHandler(std::make_shared<FrameLogHandler>(sink_));
-    ai_utils::WorkerLimits limits;
+    WorkerLimits limits;
     limits.memory_bytes = memory;
     limits.seconds = static_cast<std::uint32_t>(seconds);
     limits.open_files = static_cast<std::uint32_t>(files);
@@ -100,11 +88,39 @@ bool Session::Start(int argc, char** argv)
         return false;
     }
     std::set_new_handler(OutOfMemory);
-    if (!ReadPath(path_)) return false;
+    const std::string unread = request_.Receive(STDIN_FILENO);
+    if (!unread.empty()) {
+        ulog::Fail("The model reader cannot take its request: " + unread + ".", "zolt_import_worker");
+        return false;
+    }
     // The import's own progress, as it moves; this process's reporting is its alone.
     uprogress::Reset(true);
-    uprogress::Subscribe([this] { ai_utils::WriteProgressFrame(sink_, uprogress::Get()); }, "zolt_import_worker");
+    uprogress::Subscribe([this] { WriteProgressFrame(sink_, uprogress::Get()); }, "zolt_import_worker");
     return true;
 }
 
-}  // namespace zolt_worker
+bool WorkerSession::EnterModelFolder()
+{
+    if (request_.kind != WorkerRequest::Kind::ImportModel || request_.files.size() != 2) {
+        ulog::Fail("The model reader was asked for something else than a model.", "zolt_import_worker");
+        return false;
+    }
+    const int model = request_.files[0];
+    const int folder = request_.files[1];
+    // Relative names the model gives (its textures) are looked at from its folder.
+    if (::fchdir(folder) != 0) {
+        ulog::Fail("The model reader cannot enter the model's folder: " + std::string(std::strerror(errno)) + ".",
+                   "zolt_import_worker");
+        return false;
+    }
+    bool landlocked = false;
+    const std::string problem = ConfineReadingTo(folder, landlocked);
+    if (!problem.empty()) {
+        ulog::Fail("The model reader cannot be confined to the model's folder: " + problem + ".", "zolt_import_worker");
+        return false;
+    }
+    ModelFolder::Install(request_.text, model, folder);
+    return true;
+}
+
+}  // namespace zolt::worker

@@ -1,31 +1,13 @@
 #pragma once
-// A file's bytes mapped read-only (no copy, however large the file). Used by the checks and the binary
-// PLY reader of the Assimp import bridge (zolt::AssimpImporter).
+// A model file's text, copied where a parser may work in place. Used by the checks of the Assimp import
+// bridge (zolt::AssimpImporter).
 
 #include <cstddef>
 #include <memory>
-#include <string>
 
-namespace ai_utils {
+#include "ZOLT/src/io/internal/MappedFile.h"
 
-class MappedFile {
-public:
-    // Opens only regular files; anything else (a directory, a pipe) leaves IsOpen false.
-    explicit MappedFile(const std::string& path);
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
-
-    bool IsOpen() const { return opened_; }
-    // Null for an empty file.
-    const char* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
-
-private:
-    bool opened_ = false;
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
+namespace zolt::io {
 
 // A private, writable copy of a mapped file's bytes up to its first NUL (all of them when it has none), for
 // parsers that work in place on text. The NUL is looked for in the copy, a piece at a time while the piece
@@ -53,4 +35,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace ai_utils
+}  // namespace zolt::io

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace ai_utils {
+namespace zolt::io {
 
 // Makes the pages of untouched room present at once, in large pages where whole ones fit, before the
 // caller writes `bytes` bytes at `data`. Taking tens of megabytes one small page at a time costs far more
@@ -11,4 +11,4 @@ namespace ai_utils {
 // now comes later, page by page, as it would have. Rooms under 64 KB are left alone.
 void PrepareToFill(void* data, std::size_t bytes);
 
-}  // namespace ai_utils
+}  // namespace zolt::io

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
+#include "ZOLT/src/io/worker/RecordSource.h"
 
-namespace ai_utils {
+namespace zolt::worker {
 
 // Takes the next bytes of a record; false stops the writing (a closed pipe).
 using RecordSink = std::function<bool(const void* data, std::size_t size)>;
@@ -18,37 +19,15 @@ using RecordSink = std::function<bool(const void* data, std::size_t size)>;
 // second copy of the parts is made. False when the sink stopped it. `lend`, when given, takes the parts'
 // large arrays in the sink's place, in order with the rest: they stay allocated and unchanged until the
 // reader has taken them, so that a pipe may hold their pages instead of a copy.
-bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const RecordSink& lend = {});
-
-// Where a record is read from.
-class RecordSource {
-public:
-    virtual ~RecordSource() = default;
-    // Up to size bytes into data, at least one unless the bytes have ended (or cannot be read): 0 then.
-    virtual std::size_t Read(void* data, std::size_t size) = 0;
-};
-
-// A record held in memory.
-class MemoryRecordSource : public RecordSource {
-public:
-    MemoryRecordSource(const void* data, std::size_t size);
-    std::size_t Read(void* data, std::size_t size) override;
-    // Bytes not read yet.
-    std::size_t Remaining() const { return size_ - position_; }
-
-private:
-    const unsigned char* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
-};
+bool WriteImportRecord(const ai_utils::ImportedParts& parts, const RecordSink& sink, const RecordSink& lend = {});
 
 // Reads one record up to its end mark. The source reads ahead in pieces, so it must end with the record
 // (one frame of a pipe): bytes it gives past the end mark make the record refused. Counts are believed
 // only as far as bytes back them: storage grows as the data arrives, so a lying count ends with the
 // bytes. On success the parts are replaced and the answer is empty; otherwise the parts are left empty
 // and the answer says what is wrong with the record, in words for the user.
-std::string ReadImportRecord(RecordSource& source, ImportedParts& parts);
+std::string ReadImportRecord(RecordSource& source, ai_utils::ImportedParts& parts);
 // The whole buffer must be one record.
-std::string ReadImportRecord(const void* data, std::size_t size, ImportedParts& parts);
+std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts);
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

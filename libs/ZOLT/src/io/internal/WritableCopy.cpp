@@ -1,43 +1,13 @@
-#include "ZOLT/src/io/assimp/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/WritableCopy.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-namespace ai_utils {
-
-MappedFile::MappedFile(const std::string& path)
-{
-    // Non-blocking, so that a pipe named like a model does not hang the open.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        size_ = static_cast<std::size_t>(info.st_size);
-        opened_ = true;
-        if (size_ > 0) {
-            void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
-            if (mapped == MAP_FAILED) {
-                opened_ = false;
-                size_ = 0;
-            } else {
-                data_ = static_cast<const char*>(mapped);
-            }
-        }
-    }
-    ::close(descriptor);
-}
-
-MappedFile::~MappedFile()
-{
-    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
-}
+namespace zolt::io {
 
 namespace {
 
@@ -87,4 +57,4 @@ WritableCopy::~WritableCopy()
     if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
 }
 
-}  // namespace ai_utils
+}  // namespace zolt::io

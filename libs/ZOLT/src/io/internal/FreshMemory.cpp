@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/internal/FreshMemory.h"
+#include "ZOLT/src/io/internal/FreshMemory.h"
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older systems refuse it, and the pages then come one by one
 #endif
 
-namespace ai_utils {
+namespace zolt::io {
 
 void PrepareToFill(void* data, std::size_t bytes)
 {
@@ -29,4 +29,4 @@ void PrepareToFill(void* data, std::size_t bytes)
     advise(page, MADV_POPULATE_WRITE);
 }
 
-}  // namespace ai_utils
+}  // namespace zolt::io

@@ -1,0 +1,30 @@
+#pragma once
+// Assimp's file access for an import: every file opens through zolt::worker::ModelFolder, so that in the
+// model reader worker Assimp reads the model the host opened and regular files below its folder only.
+// Notes the files an import opens besides the model (an OBJ file's material libraries). Used by
+// zolt::AssimpImporter.
+
+#include <set>
+#include <string>
+
+#include <assimp/IOSystem.hpp>
+
+namespace ai_utils {
+
+class ModelFileSystem : public Assimp::IOSystem {
+public:
+    // `opened` must outlive the Assimp importer that owns this object.
+    ModelFileSystem(std::string model, std::set<std::string>& opened) : model_(std::move(model)), opened_(opened) {}
+
+    bool Exists(const char* file) const override;
+    char getOsSeparator() const override { return '/'; }
+    // Read-only: any other mode opens nothing.
+    Assimp::IOStream* Open(const char* file, const char* mode) override;
+    void Close(Assimp::IOStream* stream) override;
+
+private:
+    std::string model_;
+    std::set<std::string>& opened_;
+};
+
+}  // namespace ai_utils

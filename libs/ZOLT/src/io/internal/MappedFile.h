@@ -1,0 +1,30 @@
+#pragma once
+// A file's bytes mapped read-only (no copy, however large the file). Used by the checks and the binary
+// PLY reader of the Assimp import bridge (zolt::AssimpImporter).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace zolt::io {
+
+class MappedFile {
+public:
+    // Opens only regular files; anything else (a directory, a pipe) leaves IsOpen false.
+    explicit MappedFile(const std::string& path);
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    bool IsOpen() const { return opened_; }
+    // Null for an empty file.
+    const char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    bool opened_ = false;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace zolt::io

@@ -1,0 +1,201 @@
+// A stand-in for the model reader worker, for tests only: confined like the worker, it reads the first
+// word of its "model" file and fails the way that word names, so that the host's handling of every way a
+// worker can fail is shown on a real process. Selected through zolt::worker::WorkerProgramOverride.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <linux/futex.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/worker/WorkerSession.h"
+
+namespace {
+
+// Blocks without using processor time, for ever.
+[[noreturn]] void Block()
+{
+    static std::uint32_t word = 0;
+    while (true) ::syscall(SYS_futex, &word, FUTEX_WAIT, 0, nullptr, nullptr, 0);
+}
+
+void Send(zolt::worker::PipeSink& sink, const std::vector<char>& bytes)
+{
+    sink.Write(bytes.data(), bytes.size());
+    sink.Flush();
+}
+
+// The record of one mesh "m" of four points and two triangles.
+std::vector<char> MeshRecord()
+{
+    ai_utils::ImportedParts parts;
+    parts.meshes.emplace_back();
+    ai_utils::ImportedMesh& mesh = parts.meshes.back();
+    mesh.name = "m";
+    mesh.mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.mesh.points->Resize(4);
+    mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.mesh.triangulation->SetFaces({{0, 1, 2}, {0, 2, 3}});
+    std::vector<char> record;
+    zolt::worker::WriteImportRecord(parts, [&](const void* data, std::size_t size) {
+        record.insert(record.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        return true;
+    });
+    return record;
+}
+
+// The first word of the file, read as the worker reads its model.
+std::string FirstWord(const std::string& path)
+{
+    char text[256] = {};
+    const int fd = zolt::worker::ModelFolder::Open(path);
+    const ssize_t got = fd < 0 ? 0 : ::read(fd, text, sizeof text - 1);
+    std::string word(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+    return word.substr(0, word.find_first_of(" \n"));
+}
+
+// Writes to an address no mapping covers (and not null, which the undefined-behaviour sanitizer catches
+// first).
+void Crash()
+{
+    volatile std::uintptr_t nowhere = 64;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+// Waits without using processor time.
+void Wait(std::chrono::milliseconds time)
+{
+    static std::uint32_t word = 0;
+    const timespec timeout{static_cast<time_t>(time.count() / 1000), static_cast<long>(time.count() % 1000) * 1000000};
+    ::syscall(SYS_futex, &word, FUTEX_WAIT, 0, &timeout, nullptr, 0);
+}
+
+// Tells the host whether a file outside the model's folder opens.
+void TryToRead(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ulog::Warn(path + (fd >= 0 ? ": read" : ": refused"), "zolt_import_worker_standin");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    zolt::worker::WorkerSession session;
+    if (!session.Start(argc, argv) || !session.EnterModelFolder()) return 2;
+    const std::string mode = FirstWord(session.Path());
+    const pid_t host = static_cast<pid_t>(std::atoll(argv[1]));
+    ulog::Warn("The stand-in behaves as \"" + mode + "\".", "zolt_import_worker_standin");
+    zolt::worker::PipeSink& sink = session.Sink();
+
+    if (mode == "crash") {
+        Crash();
+    } else if (mode == "abort") {
+        std::abort();
+    } else if (mode == "loop") {
+        volatile std::uint64_t turns = 0;
+        while (true) turns = turns + 1;
+    } else if (mode == "block" || mode == "wait-to-be-killed") {
+        Block();
+    } else if (mode == "memory") {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        while (true) {
+            blocks.emplace_back(new char[64 << 20]);
+            std::memset(blocks.back().get(), 1, 64 << 20);
+        }
+    } else if (mode == "socket") {
+        ::socket(AF_INET, SOCK_STREAM, 0);
+    } else if (mode == "write-file") {
+        std::ofstream(session.Path() + ".written") << "written";
+    } else if (mode == "exec") {
+        char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
+        ::execv("/bin/true", arguments);
+    } else if (mode == "silent") {
+        return 0;
+    } else if (mode == "unknown-frame") {
+        Send(sink, {char(99)});
+    } else if (mode == "long-frame") {
+        // A log frame claiming four gigabytes.
+        Send(sink, {char(zolt::worker::FrameKind::Log), char(0xFF), char(0xFF), char(0xFF), char(0xFF)});
+        Block();
+    } else if (mode == "cut-frame") {
+        Send(sink, {char(zolt::worker::FrameKind::Log), char(100), 0, 0, 0, char(ulog::Type::Warning)});
+        return 0;
+    } else if (mode == "after-answer") {
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
+        Send(sink, {char(zolt::worker::FrameKind::Refused)});
+    } else if (mode == "cut-record") {
+        std::vector<char> record = MeshRecord();
+        record.resize(record.size() / 2);
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+    } else if (mode == "lying-record") {
+        // The mesh's point count, after the record's head (7 + 1 bytes), the mesh tag, its name ("m", a
+        // 4-byte length and the letter) and its material index, claims far more points than follow.
+        std::vector<char> record = MeshRecord();
+        const std::uint32_t points = 1u << 30;
+        std::memcpy(record.data() + 7 + 1 + 1 + 4 + 1 + 4, &points, sizeof points);
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+    } else if (mode == "open-read-write") {
+        ::open(session.Path().c_str(), O_RDWR | O_CLOEXEC);
+    } else if (mode == "executable-memory") {
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mprotect(page, 4096, PROT_READ | PROT_EXEC);
+    } else if (mode == "signal-host") {
+        ::syscall(SYS_tgkill, host, host, 0);
+    } else if (mode == "stop") {
+        ::raise(SIGSTOP);
+        Block();
+    } else if (mode == "answer-then-crash" || mode == "answer-then-block") {
+        const std::vector<char> record = MeshRecord();
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+        if (mode == "answer-then-block") Block();
+        Crash();
+    } else if (mode == "wait-then-answer") {
+        Wait(std::chrono::milliseconds(1500));
+        const std::vector<char> record = MeshRecord();
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+    } else if (mode == "read-outside") {
+        TryToRead("/etc/passwd");
+        TryToRead("/proc/" + std::to_string(host) + "/environ");
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
+    } else if (mode == "error-output") {
+        const std::string text = "ai_assert failure in a reader\nand a last line";
+        ::write(STDERR_FILENO, text.data(), text.size());
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
+    } else if (mode == "endless-record") {
+        // A mesh claiming 2^32 - 1 points, whose positions never end.
+        std::vector<char> record = MeshRecord();
+        const std::uint32_t points = 0xFFFFFFFFu;
+        std::memcpy(record.data() + 7 + 1 + 1 + 4 + 1 + 4, &points, sizeof points);
+        const std::string positions = "positions";
+        const auto name = std::search(record.begin(), record.end(), positions.begin(), positions.end());
+        record.erase(name + static_cast<std::ptrdiff_t>(positions.size()) + 1, record.end());
+        const std::vector<char> zeros(1 << 20, 0);
+        session.Answer(true, [&](zolt::worker::PipeSink& out) {
+            out.Write(record.data(), record.size());
+            while (out.Write(zeros.data(), zeros.size())) {
+            }
+        });
+    } else if (mode == "refuse") {
+        ulog::Fail("The stand-in refuses the file.", "zolt_import_worker_standin");
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
+    }
+    return 0;
+}

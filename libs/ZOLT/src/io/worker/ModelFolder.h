@@ -1,0 +1,25 @@
+#pragma once
+// Where an import opens its files. In the model reader worker the host hands over the model, already open,
+// and its folder: every other file the model names (an OBJ file's material libraries) is opened below that
+// folder only, a regular file or nothing. Elsewhere (imports in this process) files open by their path.
+// Used by the checks, Assimp's file access (zolt::worker::ModelFileSystem) and the texture lookup.
+
+#include <string>
+
+namespace zolt::worker {
+
+class ModelFolder {
+public:
+    // From now on this process opens `model` (the path the host named) as the open `model_fd`, and every
+    // other path as a file below `folder_fd`, the model's folder. Both descriptors stay this object's.
+    static void Install(const std::string& model, int model_fd, int folder_fd);
+
+    // A new descriptor of the regular file at path, opened for reading without blocking, or -1. A FIFO, a
+    // device or a socket is refused with a warning naming it, as a file that is not there.
+    static int Open(const std::string& path);
+    // The path to look at for a file the import names by path: below the model's folder (the working
+    // folder of the worker), relative to it; elsewhere, path itself.
+    static std::string Local(const std::string& path);
+};
+
+}  // namespace zolt::worker

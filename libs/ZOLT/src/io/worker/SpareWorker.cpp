@@ -1,0 +1,42 @@
+#include "ZOLT/src/io/worker/SpareWorker.h"
+
+#include <atomic>
+
+namespace zolt::worker {
+
+std::unique_ptr<WorkerProcess> SpareWorker::Take(const std::string& program, const WorkerLimits& limits)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_ptr<WorkerProcess> worker = std::move(worker_);
+    if (worker != nullptr && worker->Ours() && thread_ == ThisThread() && program_ == program &&
+        limits_ == limits && worker->HasCallersCredentials()) {
+        return worker;
+    }
+    return nullptr;
+}
+
+void SpareWorker::Start(const std::string& program, const WorkerLimits& limits)
+{
+    auto worker = std::make_unique<WorkerProcess>();
+    if (!worker->Start(program, limits).empty()) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    worker_ = std::move(worker);
+    program_ = program;
+    limits_ = limits;
+    thread_ = ThisThread();
+}
+
+void SpareWorker::Stop()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    worker_.reset();
+}
+
+std::uint64_t SpareWorker::ThisThread()
+{
+    static std::atomic<std::uint64_t> next{1};
+    thread_local const std::uint64_t token = next++;
+    return token;
+}
+
+}  // namespace zolt::worker

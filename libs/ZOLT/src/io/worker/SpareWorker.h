@@ -1,0 +1,36 @@
+#pragma once
+// One model reader worker started ahead of the next import, so that its start (loading the libraries,
+// confining itself) is not waited for. Only the thread that started it takes it, and only while this
+// process works as the credentials it was started under: the worker dies with that thread, and reads as
+// the user it was started as. Used by zolt::worker::ImportInWorker.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ZOLT/src/io/worker/WorkerLimits.h"
+#include "ZOLT/src/io/worker/WorkerProcess.h"
+
+namespace zolt::worker {
+
+class SpareWorker {
+public:
+    // The spare, when it fits the call; null otherwise (a spare that does not fit is ended).
+    std::unique_ptr<WorkerProcess> Take(const std::string& program, const WorkerLimits& limits);
+    // Starts the spare for the next import of this thread, replacing any other.
+    void Start(const std::string& program, const WorkerLimits& limits);
+    void Stop();
+
+private:
+    // A number no other thread of this process ever has, not even after this one ended.
+    static std::uint64_t ThisThread();
+
+    std::mutex mutex_;
+    std::unique_ptr<WorkerProcess> worker_;
+    std::string program_;
+    WorkerLimits limits_;
+    std::uint64_t thread_ = 0;
+};
+
+}  // namespace zolt::worker

@@ -1,0 +1,22 @@
+#pragma once
+// Confines the model reader worker: before it takes a request, resource limits, no capabilities, no new
+// privileges, a seccomp filter that allows what reading a model needs and kills the process on anything
+// else, and an end together with its host; once it knows the model's folder, Landlock (where the kernel
+// offers it) so that it reads nothing outside that folder. Used by the worker program and its test stand-in.
+
+#include <string>
+#include <sys/types.h>
+
+#include "ZOLT/src/io/worker/WorkerLimits.h"
+
+namespace zolt::worker {
+
+// Empty when the process is confined; otherwise what failed (the process must then not read the file).
+// host is the process that started this one.
+std::string Confine(pid_t host, const WorkerLimits& limits);
+
+// Empty when nothing can be opened any more but below the folder, or when the kernel offers no Landlock
+// (`landlocked` then false); otherwise what failed.
+std::string ConfineReadingTo(int folder, bool& landlocked);
+
+}  // namespace zolt::worker

@@ -1,0 +1,269 @@
+#include "ZOLT/src/io/worker/WorkerImport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Utils/Log.h"
+#include "Utils/Progress.h"
+#include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/io/worker/Frame.h"
+#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/SpareWorker.h"
+#include "ZOLT/src/io/worker/WorkerProcess.h"
+#include "ZOLT/src/io/worker/WorkerRequest.h"
+
+namespace zolt::worker {
+
+namespace {
+
+#ifndef ZOLT_WORKER_FROM_LIBRARY
+#error "ZOLT_WORKER_FROM_LIBRARY gives the worker's path relative to the library's folder"
+#endif
+
+// How long a worker that sent its whole answer may take to end by itself before it is ended.
+constexpr int END_AFTER_ANSWER_MS = 2000;
+
+std::string InWords(std::uint64_t value, std::uint64_t unit, const char* name)
+{
+    const std::uint64_t whole = value / unit;
+    return std::to_string(whole) + " " + name + (whole == 1 ? "" : "s");
+}
+
+std::string TimeInWords(std::uint32_t seconds)
+{
+    return seconds % 60 == 0 ? InWords(seconds, 60, "minute") : InWords(seconds, 1, "second");
+}
+
+std::string MemoryInWords(std::uint64_t bytes)
+{
+    return bytes >= (std::uint64_t(1) << 30) && bytes % (std::uint64_t(1) << 30) == 0
+               ? std::to_string(bytes >> 30) + " GB"
+               : std::to_string(bytes >> 20) + " MB";
+}
+
+std::string SignalName(int signal)
+{
+    const char* name = ::sigabbrev_np(signal);
+    return name != nullptr ? std::string("SIG") + name : std::to_string(signal);
+}
+
+SpareWorker& Spare()
+{
+    static SpareWorker spare;
+    return spare;
+}
+
+void Fail(const std::string& path, const std::string& what)
+{
+    ulog::Fail("File \"" + path + "\" cannot be loaded: " + what + ".", "AssimpImporter::AiImport");
+}
+
+// A descriptor closed when the import ends.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() { Close(); }
+    void Close()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+// Opens the model, as this process may now, and the folder the import names it from: empty when both are
+// open, otherwise why not.
+std::string OpenModel(const std::string& path, OpenFile& model, OpenFile& folder)
+{
+    model.fd = WorkerProcess::AboveStandardStreams(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (model.fd < 0) return std::strerror(errno);
+    struct stat info {};
+    if (::fstat(model.fd, &info) != 0 || !S_ISREG(info.st_mode)) return "it is not a regular file";
+    const auto separator = path.find_last_of('/');
+    const std::string name = separator == std::string::npos ? std::string(".")
+                             : separator == 0              ? std::string("/")
+                                                           : path.substr(0, separator);
+    folder.fd = WorkerProcess::AboveStandardStreams(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) return std::string("its folder cannot be opened: ") + std::strerror(errno);
+    return {};
+}
+
+// Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker.
+// A whole, sound answer is kept however the worker ends after it.
+bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimits& limits,
+                ai_utils::ImportedParts& parts)
+{
+    PipeSource::Writer writer;
+    writer.process_fd = worker.ProcessFd();
+    writer.errors_fd = worker.Errors();
+    writer.forward_errors = [&] { return worker.ForwardErrors(); };
+    writer.stopped = [&] { return worker.StoppedBy() != 0; };
+    // The answer cannot be larger than the worker's memory: more is no answer of the worker's.
+    PipeSource source(worker.Output(), std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds),
+                      limits.memory_bytes, writer);
+    Frame frame;
+    std::string problem;
+    bool answered = false;
+    while (!answered && ReadFrame(source, frame, problem)) {
+        if (frame.kind == FrameKind::Log) {
+            ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
+        } else if (frame.kind == FrameKind::Progress) {
+            if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
+        } else {
+            answered = true;
+        }
+    }
+    bool loaded = false;
+    const std::string after_end = "the model reader's answer has bytes after its end";
+    if (answered) {
+        loaded = frame.kind == FrameKind::Loaded;
+        if (loaded) problem = ReadImportRecord(source, parts);
+        else if (source.HasMore()) problem = after_end;
+        answered = problem.empty();
+    }
+    if (answered) {
+        // Taken: the worker ends now by itself, or is ended. What it still sent makes the answer suspect.
+        const bool ended_by_itself = worker.EndsWithin(END_AFTER_ANSWER_MS);
+        const int status = worker.Stop();
+        worker.ForwardErrors(true);
+        if (ended_by_itself && source.HasMore()) {
+            parts = ai_utils::ImportedParts();
+            Fail(path, after_end);
+            return false;
+        }
+        if (!ended_by_itself) {
+            ulog::Warn("The model reader did not end after its answer for \"" + path + "\"; it was ended.",
+                       "AssimpImporter::AiImport");
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ulog::Warn("After its answer for \"" + path + "\", " + DescribeWorkerEnd(status, false, limits) + ".",
+                       "AssimpImporter::AiImport");
+        }
+        return loaded;
+    }
+    parts = ai_utils::ImportedParts();
+    // A worker that ended tells how; one still running is stopped, and then what it sent is what failed.
+    const int stopped_by = source.Stopped() ? worker.StoppedBy() : 0;
+    const bool stopped_for_time = source.TimedOut();
+    const bool ended_by_itself = source.Ended() && worker.EndsWithin(END_AFTER_ANSWER_MS);
+    const int status = worker.Stop();
+    worker.ForwardErrors(true);
+    const bool exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (source.TooLarge()) {
+        Fail(path, "the model reader's answer is larger than its memory limit of " + MemoryInWords(limits.memory_bytes));
+    } else if (stopped_by != 0) {
+        Fail(path, "the model reader was stopped (" + SignalName(stopped_by) + ")");
+    } else if (stopped_for_time || (ended_by_itself && !exited_cleanly)) {
+        Fail(path, DescribeWorkerEnd(status, stopped_for_time, limits));
+    } else if (problem == "no answer") {
+        Fail(path, "the model reader ended without an answer");
+    } else {
+        Fail(path, problem);
+    }
+    return false;
+}
+
+}  // namespace
+
+WorkerLimits& CurrentWorkerLimits()
+{
+    static WorkerLimits limits;
+    return limits;
+}
+
+std::string& WorkerProgramOverride()
+{
+    static std::string program;
+    return program;
+}
+
+std::string InstalledWorkerProgram()
+{
+    // A function of the shared library itself: this file is also compiled into test programs.
+    Dl_info library{};
+    if (::dladdr(reinterpret_cast<void*>(&zolt::GetDataTypeSize), &library) == 0 || library.dli_fname == nullptr) {
+        return {};
+    }
+    std::string folder = library.dli_fname;
+    const auto separator = folder.find_last_of('/');
+    folder = separator == std::string::npos ? std::string(".") : folder.substr(0, separator);
+    return folder + "/" + ZOLT_WORKER_FROM_LIBRARY;
+}
+
+std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits)
+{
+    if (stopped_for_time || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        return "the model reader took more than " + TimeInWords(limits.seconds);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == WORKER_OUT_OF_MEMORY) {
+        return "the model reader needed more than " + MemoryInWords(limits.memory_bytes) + " of memory";
+    }
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        if (signal == SIGKILL) return "the model reader was killed (" + SignalName(signal) + ")";
+        if (signal == SIGSYS) {
+            return "the model reader stopped on " + SignalName(signal) + ": it tried what reading a model never needs";
+        }
+        return "the model reader stopped on " + SignalName(signal);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        return "the model reader ended without an answer (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    }
+    return "the model reader ended without an answer";
+}
+
+void StopSpareWorker() { Spare().Stop(); }
+
+bool ImportInWorker(const std::string& path, ai_utils::ImportedParts& parts)
+{
+    parts = ai_utils::ImportedParts();
+    // The worker gets no more than this process may pass on: the host's own hard limits bound it.
+    const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
+    const std::string program =
+        WorkerProgramOverride().empty() ? InstalledWorkerProgram() : WorkerProgramOverride();
+    if (program.empty()) {
+        Fail(path, "the model reader cannot be started: it is not found");
+        return false;
+    }
+    WorkerRequest request;
+    request.kind = WorkerRequest::Kind::ImportModel;
+    request.text = path;
+    {
+        OpenFile model;
+        OpenFile folder;
+        const std::string not_open = OpenModel(path, model, folder);
+        if (!not_open.empty()) {
+            Fail(path, "it cannot be opened: " + not_open);
+            return false;
+        }
+        request.files = {model.fd, folder.fd};
+        // A spare that ended while it waited is replaced by a worker started now.
+        std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
+        if (worker == nullptr || !worker->Hand(request)) {
+            worker = std::make_unique<WorkerProcess>();
+            std::string not_started = worker->Start(program, limits);
+            if (not_started.empty() && !worker->Hand(request)) not_started = "it ended before it was given the file";
+            if (!not_started.empty()) {
+                Fail(path, "the model reader " + program + " cannot be started: " + not_started);
+                return false;
+            }
+        }
+        // The worker holds its own copies now.
+        request.files.clear();
+        model.Close();
+        folder.Close();
+        const bool loaded = TakeAnswer(*worker, path, limits, parts);
+        worker.reset();
+        // The next import's worker starts once this one is gone, so that the two never hold memory together.
+        Spare().Start(program, limits);
+        return loaded;
+    }
+}
+
+}  // namespace zolt::worker

@@ -1,0 +1,72 @@
+#pragma once
+// One started model reader worker, seen from the host: its pipes, its socket and its process, known by a
+// process file descriptor so that no signal reaches another process that took its number after it ended
+// unseen (a host that ignores SIGCHLD has its children reaped by the system). Killed and reaped however
+// the import ends. Used by zolt::worker::ImportInWorker and zolt::worker::SpareWorker.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "ZOLT/src/io/worker/WorkerLimits.h"
+#include "ZOLT/src/io/worker/WorkerRequest.h"
+
+namespace zolt::worker {
+
+class WorkerProcess {
+public:
+    WorkerProcess() = default;
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+    ~WorkerProcess();
+
+    // An empty text when the worker runs, otherwise why it does not. It confines itself and waits for its
+    // request (Hand). Every descriptor made for it lies above 2 and closes on exec, whatever this process
+    // has closed; the worker runs in a process group of its own, out of reach of a terminal's signals.
+    std::string Start(const std::string& program, const WorkerLimits& limits);
+    // Sends the request and ends it; false when the worker has ended meanwhile.
+    bool Hand(const WorkerRequest& request);
+
+    // Whether this process started it (a forked child holds its parent's workers, and leaves them be).
+    bool Ours() const;
+    // Whether it runs as this process now works: the same effective user, group and groups.
+    bool HasCallersCredentials() const;
+
+    int Output() const { return output_; }
+    int Errors() const { return errors_; }
+    int ProcessFd() const { return process_fd_; }
+
+    // Logs what the worker wrote to its error output, line by line (a bounded amount per worker); false
+    // once that output has ended. `last` logs an unfinished line too.
+    bool ForwardErrors(bool last = false);
+    // The signal that stopped the worker, or 0 while it is not stopped.
+    int StoppedBy() const;
+    // Whether the worker ends within the time (it is then reaped).
+    bool EndsWithin(int milliseconds);
+    // Kills the worker unless it ended, and reaps it; its wait status.
+    int Stop();
+
+    // The descriptor moved above the standard ones, closed on exec (-1 stays -1): a host started with 0,
+    // 1 or 2 closed gets them from its next open, and a worker's pipe or file there would take the host's
+    // own output.
+    static int AboveStandardStreams(int fd);
+
+private:
+    // Takes the worker's wait status once it ended; true when it has.
+    bool Reap(int options);
+
+    pid_t host_ = -1;
+    pid_t pid_ = -1;
+    int process_fd_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    int socket_ = -1;
+    int status_ = 0;
+    uid_t user_ = 0;
+    gid_t group_ = 0;
+    std::vector<gid_t> groups_;
+    std::string error_line_;
+    std::size_t errors_forwarded_ = 0;
+};
+
+}  // namespace zolt::worker
