@@ -21,8 +21,11 @@ target_compile_definitions(zolt PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_
 
 # The import bridge is internal (hidden in the library). Programs that call it directly compile its
 # sources themselves: the tests (which feed it hand-built Assimp scenes), the worker and the fuzz targets.
+# The textures of a model are weighed by the picture decoding, which comes along with stb.
+pkg_check_modules(ZOLT_STB REQUIRED IMPORTED_TARGET GLOBAL stb)
 file(GLOB zolt_assimp_bridge_sources CONFIGURE_DEPENDS
-  "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp")
+  "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/../src/io/internal/Picture*.cpp")
 # The function is called from other folders too, so what it needs is kept where every folder sees it.
 set_property(GLOBAL PROPERTY ZOLT_ASSIMP_BRIDGE
   "${zolt_worker_from_library}|${zolt_assimp_target}|${zolt_assimp_bridge_sources}")
@@ -32,7 +35,7 @@ function(zolt_add_assimp_bridge target)
   list(POP_FRONT bridge worker_from_library assimp_target)
   target_sources(${target} PRIVATE ${bridge})
   target_compile_definitions(${target} PRIVATE ZOLT_WORKER_FROM_LIBRARY="${worker_from_library}")
-  target_link_libraries(${target} PRIVATE zolt ${assimp_target} pugixml::pugixml)
+  target_link_libraries(${target} PRIVATE zolt ${assimp_target} pugixml::pugixml PkgConfig::ZOLT_STB)
 endfunction()
 
 # The test target exists only once this directory has been processed.

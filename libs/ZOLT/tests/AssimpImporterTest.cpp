@@ -601,7 +601,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
         {"..\\..\\Desktop\\paper.png", true, "", ""},
         {"wood.png", false, dir.string() + "/wood.png", ""},
         {"*7", false, "", "Texture '*7' names a picture that the file does not hold and is not used."},
-        {"*1", false, "", "Texture \"*1\" can not be loaded."},
+        {"*1", false, "", "Texture \"*1\" can not be loaded. It is not a PNG, JPEG, GIF or BMP picture."},
         {"*2", false, "", "Embedded texture '*2' is stored as raw texels, which are not read; it is not used."},
         {"missing.png", false, "", missing},
         {"missing.png", false, "", ""},  // already named once
