@@ -58,6 +58,7 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
 {
     struct Case {
         const char* name;
+        file_types::Type format;
         Bytes bytes;
         int width;
         int height;
@@ -65,18 +66,18 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
         Bytes first_pixels;  // the leading bytes of the decoded pixels
     };
     const Case cases[] = {
-        {"rgb.png", zolt::testing::EncodePng(2, 1, 3, {1, 2, 3, 4, 5, 6}), 2, 1, 3, {1, 2, 3, 4, 5, 6}},
-        {"grey.bmp", zolt::testing::EncodePng(2, 1, 1, {7, 9}), 2, 1, 1, {7, 9}},
-        {"palette.png", PalettePng(1), 4, 1, 3, {80, 80, 80, 40, 40, 40, 0, 0, 0, 40, 40, 40}},
-        {"gif.png", zolt::testing::GifFile(), 2, 1, 4, {255, 255, 255, 255, 0, 0, 0, 255}},
+        {"rgb.png", file_types::Type::PNG, zolt::testing::EncodePng(2, 1, 3, {1, 2, 3, 4, 5, 6}), 2, 1, 3, {1, 2, 3, 4, 5, 6}},
+        {"grey.bmp", file_types::Type::PNG, zolt::testing::EncodePng(2, 1, 1, {7, 9}), 2, 1, 1, {7, 9}},
+        {"palette.png", file_types::Type::PNG, PalettePng(1), 4, 1, 3, {80, 80, 80, 40, 40, 40, 0, 0, 0, 40, 40, 40}},
+        {"gif.png", file_types::Type::GIF, zolt::testing::GifFile(), 2, 1, 4, {255, 255, 255, 255, 0, 0, 0, 255}},
         // Bottom-up rows: the file's first row is the picture's last.
-        {"indexed.jpg", zolt::testing::BmpFile(4, 2, 8, 3, {0, 1, 2, 1, 2, 2, 1, 0}), 4, 2, 3,
+        {"indexed.jpg", file_types::Type::BMP, zolt::testing::BmpFile(4, 2, 8, 3, {0, 1, 2, 1, 2, 2, 1, 0}), 4, 2, 3,
          {80, 80, 80, 80, 80, 80, 40, 40, 40, 0, 0, 0}},
-        {"four_bit.bmp", zolt::testing::BmpFile(4, -1, 4, 3, {0x21, 0x02, 0, 0}), 4, 1, 3,
+        {"four_bit.bmp", file_types::Type::BMP, zolt::testing::BmpFile(4, -1, 4, 3, {0x21, 0x02, 0, 0}), 4, 1, 3,
          {80, 80, 80, 40, 40, 40, 0, 0, 0, 80, 80, 80}},
-        {"baseline.png", zolt::testing::JpegFile({}), 8, 8, 1, {128, 128, 128}},
-        {"progressive.jpg", zolt::testing::JpegFile({true}), 8, 8, 1, {128, 128, 128}},
-        {"restarts.jpg", zolt::testing::JpegFile({false, 3, 0, 0, true, 1, 2}), 24, 8, 1, {128, 128, 128}},
+        {"baseline.png", file_types::Type::JPG, zolt::testing::JpegFile({}), 8, 8, 1, {128, 128, 128}},
+        {"progressive.jpg", file_types::Type::JPG, zolt::testing::JpegFile({true}), 8, 8, 1, {128, 128, 128}},
+        {"restarts.jpg", file_types::Type::JPG, zolt::testing::JpegFile({false, 3, 0, 0, true, 1, 2}), 24, 8, 1, {128, 128, 128}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +88,9 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
         EXPECT_EQ(c.channels, picture.channels);
         ASSERT_GE(picture.ByteCount(), c.first_pixels.size());
         EXPECT_EQ(c.first_pixels, Bytes(picture.pixels.get(), picture.pixels.get() + c.first_pixels.size()));
-        EXPECT_EQ("", zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name).error);
+        const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name);
+        EXPECT_EQ("", header.error);
+        EXPECT_EQ(c.format, header.format);
     }
 }
 

@@ -513,16 +513,16 @@ PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::strin
     const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? size : 0);
     std::string reason;
     if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
-        header.format = PictureFormat::Png;
+        header.format = file_types::Type::PNG;
         reason = CheckPng(bytes, header, palette);
     } else if (bytes.StartsWith("\xFF\xD8")) {
-        header.format = PictureFormat::Jpeg;
+        header.format = file_types::Type::JPG;
         reason = CheckJpeg(bytes, header);
     } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
-        header.format = PictureFormat::Gif;
+        header.format = file_types::Type::GIF;
         reason = CheckGif(bytes, header);
     } else if (bytes.StartsWith("BM")) {
-        header.format = PictureFormat::Bmp;
+        header.format = file_types::Type::BMP;
         reason = CheckBmp(bytes, header);
     } else if (bytes.Size() == 0) {
         reason = "holds no bytes";

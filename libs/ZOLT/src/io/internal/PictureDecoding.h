@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ZOLT/src/io/FileTypes.h"
+
 namespace zolt::pictures {
 
 // The most pixels a picture may decode to (8192 x 8192, 256 MB as RGBA).
@@ -22,13 +24,12 @@ constexpr std::uint64_t MAX_PIXELS = 8192ull * 8192ull;
 // A side must fit the 16-bit sizes that images report.
 constexpr int MAX_SIDE = 65535;
 
-enum class PictureFormat { Png, Jpeg, Gif, Bmp };
-
 // What the header of a picture says, once all of the file has been checked. When it cannot be decoded,
 // `reason` says why ("is truncated") and `error` is the sentence that names the picture; the other fields
 // then mean nothing.
 struct PictureHeader {
-    PictureFormat format = PictureFormat::Png;
+    // One of the image types of the file-type table that are decoded: JPG, PNG, GIF or BMP.
+    file_types::Type format = file_types::Type::PNG;
     int width = 0;
     int height = 0;
     std::string reason;
