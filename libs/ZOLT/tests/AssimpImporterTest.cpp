@@ -566,6 +566,28 @@ aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_n
     return texture;
 }
 
+// The material a model's material naming `reference` as its diffuse texture becomes.
+zolt::MaterialModel ConvertDiffuseTexture(ai_utils::TextureSources& textures, const std::string& reference)
+{
+    aiMaterial material;
+    aiString name(reference);
+    material.AddProperty(&name, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+    zolt::MaterialModel converted;
+    ai_utils::ImportMaterial(material, textures, converted);
+    return converted;
+}
+
+// Nothing logged for an empty message, else that one message alone.
+void ExpectOnlyMessage(const ScopedLogCapture& capture, const std::string& message)
+{
+    if (message.empty()) {
+        EXPECT_TRUE(capture.Messages().empty());
+        return;
+    }
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].message, message);
+}
+
 // A texture reference leads to a picture embedded in the file ("*n" or the embedded picture's file name),
 // to a file beside the model, or nowhere; each reference that leads nowhere is named in one warning
 // however many materials use it, and each embedded picture is decoded once for all of them.
@@ -618,11 +640,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
-        aiMaterial material;
-        aiString reference(test.reference);
-        material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
-        zolt::MaterialModel converted;
-        ai_utils::ImportMaterial(material, textures, converted);
+        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, test.reference);
         EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), test.file);
         const auto embedded = converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
         ASSERT_EQ(embedded != nullptr, test.embedded);
@@ -635,12 +653,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
             }
             first_embedded = embedded;
         }
-        if (test.warning.empty()) {
-            EXPECT_TRUE(capture.Messages().empty());
-        } else {
-            ASSERT_EQ(capture.Messages().size(), 1u);
-            EXPECT_EQ(capture.Messages()[0].message, test.warning);
-        }
+        ExpectOnlyMessage(capture, test.warning);
     }
 
     // Through the importer: two parts whose materials name one missing file and one embedded picture get
@@ -730,20 +743,11 @@ TEST(AssimpImporterTest, TexturesPastTheModelsBudgetAreNotUsed)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
-        aiMaterial material;
-        aiString reference(test.reference);
-        material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
-        zolt::MaterialModel converted;
-        ai_utils::ImportMaterial(material, textures, converted);
+        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, test.reference);
         EXPECT_EQ(!converted.GetTextureFile(zolt::MaterialTextures::Diffuse).empty(), test.used);
         EXPECT_EQ(converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), nullptr);
-        if (test.warning.empty()) {
-            EXPECT_TRUE(capture.Messages().empty());
-        } else {
-            ASSERT_EQ(capture.Messages().size(), 1u);
-            EXPECT_EQ(capture.Messages()[0].message, test.warning);
-            EXPECT_EQ(capture.Messages()[0].type, utils::LogEntry::Warning);
-        }
+        ExpectOnlyMessage(capture, test.warning);
+        for (const auto& line : capture.Messages()) EXPECT_EQ(line.type, utils::LogEntry::Warning);
     }
 }
 
