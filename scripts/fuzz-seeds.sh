@@ -6,9 +6,9 @@
 # "stl" and "fbx" serve the targets that look for Assimp's own faults). For the import record target
 # ("record", given the built fuzzer): the records of those sample models' in-process imports, which the
 # fuzzer writes itself, the BVH captures cut as for the BVH target.
-# Usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx|record <record fuzzer>]
+# Usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx|picture|record <record fuzzer>]
 set -euo pipefail
-out="${1:?usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx|record <record fuzzer>]}"
+out="${1:?usage: fuzz-seeds.sh <output folder> [zolt|bvh|ply|dae|obj|stl|fbx|picture|record <record fuzzer>]}"
 format="${2:-zolt}"
 mkdir -p "$out"
 models=/usr/share/assimp/models
@@ -49,6 +49,14 @@ case "$format" in
     mapfile -t inputs < <(find "$models"/PLY "$models"/OBJ "$models"/STL "$models"/Collada "$models"/FBX -type f \
       \( -iname '*.ply' -o -iname '*.obj' -o -iname '*.stl' -o -iname '*.dae' -o -iname '*.fbx' \) -size -1024k | sort)
     "$fuzzer" -write_seeds="$out" "${inputs[@]}" "$captures"/*.bvh
+    exit 0 ;;
+  picture)
+    # For the picture decoding target ("picture"): the sample models' small textures (PNG, JPEG, BMP) and
+    # a GIF of two pixels (a table of black and white, 3-bit LZW codes clear, 1, 0, end).
+    find "$models" -type f \( -iname '*.png' -o -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.bmp' -o -iname '*.gif' \) \
+      -size -$((max_model_seed + 1))c -exec cp {} "$out/" \;
+    printf 'GIF89a\x02\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x0c\x0a\x00\x3b' \
+      > "$out/two_pixels.gif"
     exit 0 ;;
   *) echo "fuzz-seeds.sh: unknown format $format" >&2; exit 2 ;;
 esac

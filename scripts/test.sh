@@ -4,7 +4,7 @@
 # "<program>.whole" tests): the normal build under a virtual X display (GL tests render for real
 # through Mesa), the hosts built against the installed and the embedded tree, then the sanitizer build
 # (assertions on) of the libraries' tests, then short fuzzing sessions of the block file reader, of the
-# model imports and of the import record reader.
+# model imports, of the import record reader and of the picture decoding.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" test
@@ -46,7 +46,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUI
   -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON -DNEVO_BUILD_TESTS=OFF -DNEVO_BUILD_BENCHMARKS=OFF \
   -DNEVO_BUILD_EXAMPLES=OFF > /dev/null
 fuzzed_formats=(bvh ply dae)
-fuzz_targets=(zolt_block_file_fuzzer zolt_import_record_fuzzer)
+fuzz_targets=(zolt_block_file_fuzzer zolt_import_record_fuzzer zolt_picture_fuzzer)
 for format in "${fuzzed_formats[@]}"; do fuzz_targets+=("zolt_${format}_import_fuzzer"); done
 cmake --build "$root/build-fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
 fuzz() {
@@ -68,4 +68,6 @@ for format in "${fuzzed_formats[@]}"; do
 done
 # What the import worker sends its host: the reader of its answers.
 fuzz zolt_import_record_fuzzer record 15 -max_len=65536
+# The picture decoding: the sample models' small textures and a two-pixel GIF.
+fuzz zolt_picture_fuzzer picture 15 -max_len=16384
 echo "All tests passed."

@@ -8,16 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "QOR/internal/Gl.h"
 #include "QOR/internal/PixelFormats.h"
 #include "Utils/Log.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PictureFile.h"
 
 using namespace gl;
 
@@ -46,11 +43,6 @@ GLint MaxTextureSize() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     return size;
 }
-
-// No image format packs pixels denser than this (deflate tops out near 1032:1, LZW a little higher),
-// so a small file that claims a huge picture is corrupt and is refused before anything is allocated.
-constexpr std::uint64_t MAX_EXPANSION = 4096;
-constexpr std::uint64_t EXPANSION_SLACK = 16u << 20;
 
 }  // namespace
 
@@ -106,53 +98,31 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
         ulog::Fail("No OpenGL context is current.", caller);
         return nullptr;
     }
-    // One open serves the checks and the decoding, so that what is decoded is the file that was weighed.
-    // Opened without blocking: a FIFO in the image's place would block the reader for good.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        ulog::Fail("Cannot read image file '" + path + "': " + std::strerror(errno) + ".", caller);
+    std::string reason;
+    const std::vector<std::uint8_t> bytes = zolt::pictures::ReadPictureFile(path, reason);
+    if (!reason.empty()) {
+        ulog::Fail("Cannot read image file '" + path + "': it " + reason + ".", caller);
         return nullptr;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        ulog::Fail("Cannot read image file '" + path + "': it is not a regular file.", caller);
+    zolt::pictures::DecodedPicture picture = zolt::pictures::DecodePicture(bytes.data(), bytes.size(), path);
+    if (!picture.error.empty()) {
+        ulog::Fail(picture.error, caller);
         return nullptr;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(descriptor, "rb"), &std::fclose);
-    if (!file) {
-        ::close(descriptor);
-        ulog::Fail("Cannot read image file '" + path + "': " + std::strerror(errno) + ".", caller);
-        return nullptr;
-    }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
-        const char* reason = stbi_failure_reason();
-        ulog::Fail("Cannot read image file '" + path + "': " + (reason ? reason : "unknown reason") + ".", caller);
-        return nullptr;
-    }
-    // Grey and grey-alpha pictures are widened so that they sample as grey, not red.
-    const int stored = channels <= 2 ? channels + 2 : channels;
-    const auto fileSize = static_cast<std::uint64_t>(status.st_size);
-    const std::uint64_t decoded = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * stored;
     const GLint maxSize = MaxTextureSize();
-    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize ||
-        decoded > fileSize * MAX_EXPANSION + EXPANSION_SLACK) {
-        ulog::Fail("Image file '" + path + "' claims a size of " + std::to_string(width) + " x " +
-                       std::to_string(height) + " that it cannot hold or a texture cannot take.",
+    if (picture.width > maxSize || picture.height > maxSize) {
+        ulog::Fail("Image file '" + path + "' of " + std::to_string(picture.width) + " x " +
+                       std::to_string(picture.height) + " pixels is larger than a texture may be (" +
+                       std::to_string(maxSize) + ").",
                    caller);
         return nullptr;
     }
-
-    int loadedChannels = 0;
-    stbi_uc* pixels = stbi_load_from_file(file.get(), &width, &height, &loadedChannels, stored);
-    if (!pixels) {
-        const char* reason = stbi_failure_reason();
-        ulog::Fail("Cannot decode image file '" + path + "': " + (reason ? reason : "unknown reason") + ".", caller);
-        return nullptr;
-    }
+    // Channels are widened after decoding, never by the decoder.
+    const int stored = zolt::pictures::ShownChannels(picture.channels);
+    std::vector<std::uint8_t> widened = zolt::pictures::WidenGrey(picture);
+    std::uint8_t* pixels = widened.empty() ? picture.pixels.get() : widened.data();
+    const int width = picture.width;
+    const int height = picture.height;
     FlipRows(pixels, static_cast<std::size_t>(width) * stored, static_cast<std::size_t>(height));
     auto texture = Allocate(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
                             stored == 3 ? GL_RGB8 : GL_RGBA8, 0, caller);
@@ -164,7 +134,6 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GL_LINEAR_MIPMAP_LINEAR));
         }
     }
-    stbi_image_free(pixels);
     return texture;
 }
 

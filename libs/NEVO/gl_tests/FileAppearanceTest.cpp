@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "../tests/SteppedClock.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ModuleFrameSupport.h"
 #include "NEVO/Camera.h"
 #include "NEVO/ViewControl.h"
@@ -47,8 +48,8 @@ std::string TwoSquares(const std::string& left, const std::string& right, const 
     return text + faces;
 }
 
-// A left half red and a right half blue picture, as PNG or JPEG through the image class, as TGA (which
-// the image class does not write) by hand: an uncompressed 24-bit image, rows from the bottom.
+// A left half red and a right half blue picture, as PNG, BMP or JPEG through the image class, as TGA
+// (which the image class does not write) by hand: an uncompressed 24-bit image, rows from the bottom.
 void WriteHalvesPicture(const std::string& path)
 {
     constexpr int SIZE = 16;
@@ -116,7 +117,7 @@ const FileCase FILE_CASES[] = {
      }},
     {"ObjPngTextureNamedWithWindowsSeparators",
      [](const std::string& folder) { return WriteTexturedSquares(folder, "maps/halves.png", ".\\maps\\halves.png"); }},
-    {"ObjTgaTexture", [](const std::string& folder) { return WriteTexturedSquares(folder, "halves.tga", "halves.tga"); }},
+    {"ObjBmpTexture", [](const std::string& folder) { return WriteTexturedSquares(folder, "halves.bmp", "halves.bmp"); }},
     {"ObjJpegTexture", [](const std::string& folder) { return WriteTexturedSquares(folder, "halves.jpg", "halves.jpg"); }},
     {"MaterialColoursPerPart",
      [](const std::string& folder) {
@@ -232,6 +233,27 @@ TEST_P(FileColoursTest, OpensInTheColoursTheFileGives)
 
 INSTANTIATE_TEST_SUITE_P(Files, FileColoursTest, ::testing::ValuesIn(FILE_CASES),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// A texture of a kind that is not decoded (TGA, which would decode) is refused by name, once, and the
+// model is drawn in its material's grey.
+TEST_F(FileAppearanceTest, TextureOfAnotherKindIsRefusedByName)
+{
+    const std::string path = WriteTexturedSquares(state.Path() + "files/", "halves.tga", "halves.tga");
+    utils::testing::ScopedLogCapture capture;
+    ShowFile(path);
+    Update();
+    LookAtThePlane();
+    const daxo::testing::WindowFrame frame = Saved("ObjTgaTexture");
+    const Leading left = Count(frame, 0, WIDTH / 3, HEIGHT);
+    const Leading right = Count(frame, WIDTH - WIDTH / 3, WIDTH, HEIGHT);
+    EXPECT_EQ(left.red + left.blue + right.red + right.blue, 0);
+    const auto& lines = capture.Messages();
+    const auto refusals = std::count_if(lines.begin(), lines.end(), [](const utils::testing::LoggedMessage& line) {
+        return line.message.find("halves.tga\" is a TGA file, not a PNG, JPEG, GIF or BMP picture.") !=
+               std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1);
+}
 
 // A chain of two joints whose root turns a quarter round about the view axis in half a second.
 const char* const TURNING_BVH = R"(HIERARCHY

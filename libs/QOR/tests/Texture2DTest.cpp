@@ -10,6 +10,7 @@
 #include <stb_image.h>
 
 #include "GlTestSupport.h"
+#include "ZOLT/tests/PictureFilesTestSupport.h"
 #include "QOR/Texture2D.h"
 #include "QOR/Window.h"
 
@@ -137,12 +138,27 @@ TEST_F(Texture2DTest, UnreadableFilesGiveAnEmptyPointerAndAMessage) {
         std::vector<std::uint8_t> bytes;
         const char* fragment;
     };
+    // 16384 x 16384 grey pixels in a 294 KB file, which a texture could take but the picture limit does not.
+    std::vector<std::uint8_t> huge = zolt::testing::PngHeader(16384, 16384, 8, 0);
+    zolt::testing::AppendChunk(huge, "IDAT", std::vector<std::uint8_t>(294 * 1024, 0));
+    zolt::testing::AppendChunk(huge, "IEND", {});
+    zolt::testing::JpegSpec undefinedTable;
+    undefinedTable.progressive = true;
+    undefinedTable.dc_table = 1;
+    const std::string grey16 = "P5\n64 64\n65535\n";
+    std::vector<std::uint8_t> pgm(grey16.begin(), grey16.end());
+    pgm.resize(pgm.size() + 64 * 64 * 2, 0x7F);
     const Case cases[] = {
-        {"garbage.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "Cannot read image file"},
-        {"empty.png", {}, "Cannot read image file"},
+        {"garbage.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+         "is not a PNG, JPEG, GIF or BMP picture"},
+        {"empty.png", {}, "holds no bytes"},
         // 10000 x 10000 pixels from a 33-byte file: refused before anything is allocated.
-        {"huge.png", PngHeaderOnly(10000, 10000), "claims a size of 10000 x 10000"},
-        {"truncated.png", PngHeaderOnly(4, 4), "Cannot decode image file"},
+        {"cut.png", PngHeaderOnly(10000, 10000), "is truncated"},
+        {"huge.png", huge, "is too large: its 16384 x 16384 pixels"},
+        // Grey 16-bit samples that the decoder, asked for more channels, would read past its buffer.
+        {"grey16.png", pgm, "is a PGM file, not a PNG, JPEG, GIF or BMP picture"},
+        {"progressive.png", zolt::testing::JpegFile(undefinedTable), "DC Huffman table 1"},
+        {"palette.png", zolt::testing::BmpFile(4, 1, 8, 2, {0, 1, 2, 1}), "colour 2 of a palette of 2"},
     };
     for (const Case& c : cases) {
         log_->messages.clear();

@@ -23,12 +23,14 @@ target_compile_definitions(zolt PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_
 
 # The import bridge is internal (hidden in the library). Programs that call it directly compile its
 # sources themselves: the tests (which feed it hand-built Assimp scenes), the worker and the fuzz targets.
-# The worker's host side and the file pieces the checks use come with it.
+# The worker's host side and the file pieces the checks use come with it; the textures of a model are
+# weighed by the picture decoding, which comes along with stb.
+pkg_check_modules(ZOLT_STB REQUIRED IMPORTED_TARGET GLOBAL stb)
 set(zolt_io_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io")
 file(GLOB zolt_assimp_bridge_sources CONFIGURE_DEPENDS
   "${zolt_assimp_bridge_dir}/AssimpImporter.cpp" "${zolt_assimp_bridge_dir}/internal/*.cpp"
   "${zolt_io_dir}/worker/*.cpp" "${zolt_io_dir}/internal/MappedFile.cpp" "${zolt_io_dir}/internal/WritableCopy.cpp"
-  "${zolt_io_dir}/internal/FreshMemory.cpp")
+  "${zolt_io_dir}/internal/FreshMemory.cpp" "${zolt_io_dir}/internal/Picture*.cpp")
 list(FILTER zolt_assimp_bridge_sources EXCLUDE REGEX
   "/io/worker/(ImportWorker|ImportWorkerStandIn|WorkerSession|WorkerConfinement)\\.cpp$")
 # The function is called from other folders too, so what it needs is kept where every folder sees it.
@@ -40,7 +42,7 @@ function(zolt_add_assimp_bridge target)
   list(POP_FRONT bridge worker_from_library assimp_target)
   target_sources(${target} PRIVATE ${bridge})
   target_compile_definitions(${target} PRIVATE ZOLT_WORKER_FROM_LIBRARY="${worker_from_library}")
-  target_link_libraries(${target} PRIVATE zolt ${assimp_target} pugixml::pugixml)
+  target_link_libraries(${target} PRIVATE zolt ${assimp_target} pugixml::pugixml PkgConfig::ZOLT_STB)
 endfunction()
 
 # The test target exists only once this directory has been processed.

@@ -1,4 +1,5 @@
-# libFuzzer targets for the block file reader and for the model formats imported through Assimp, built with -DNEVO_FUZZ=ON and clang (configure with
+# libFuzzer targets for the block file reader, for the model formats imported through Assimp and for the
+# picture decoding, built with -DNEVO_FUZZ=ON and clang (configure with
 # CXX=clang++ -DNEVO_SANITIZE=ON -DNEVO_FUZZ=ON). The libraries it calls are instrumented for coverage
 # too, so the fuzzer sees the reader's branches, not only its own. scripts/fuzz-seeds.sh writes the seed
 # corpora; scripts/test.sh runs a short bounded session of each target that has checks of ours in front of
@@ -28,4 +29,11 @@ if(NEVO_FUZZ)
     target_compile_definitions(zolt_${extension}_import_fuzzer PRIVATE ZOLT_FUZZ_EXTENSION="${extension}")
   endforeach()
   zolt_add_import_fuzzer(zolt_import_record_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/ImportRecordFuzzer.cpp")
+  # The picture decoding, compiled in as in every program that decodes pictures.
+  add_executable(zolt_picture_fuzzer "${CMAKE_CURRENT_LIST_DIR}/../fuzz/PictureDecodingFuzzer.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/../src/io/internal/PictureDecoding.cpp")
+  target_compile_options(zolt_picture_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_link_options(zolt_picture_fuzzer PRIVATE -fsanitize=fuzzer)
+  target_include_directories(zolt_picture_fuzzer PRIVATE "${NEVO_INCLUDE_ROOT}")
+  target_link_libraries(zolt_picture_fuzzer PRIVATE utils PkgConfig::STB)
 endif()

@@ -7,23 +7,21 @@
 #include <limits>
 #include <utility>
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PictureFile.h"
 
 namespace zolt {
 
 namespace {
 
-constexpr int MAX_SIDE = std::numeric_limits<std::uint16_t>::max();
 constexpr int JPEG_QUALITY = 80;
-// Pixels per byte of an encoded picture beyond which its header cannot be true (a one-bit PNG packs eight
-// pixels in a byte that deflate shrinks up to 1032 times), and a margin for small ones.
-constexpr std::uint64_t MAX_EXPANSION = 8 * 1032;
-constexpr std::uint64_t EXPANSION_SLACK = 1u << 20;
+static_assert(Image::MAX_PIXELS == pictures::MAX_PIXELS, "images take every picture the decoder gives");
+static_assert(pictures::MAX_SIDE == std::numeric_limits<std::uint16_t>::max(), "sides are reported in 16 bits");
 
 std::string Quoted(const std::string& path)
 {
@@ -41,80 +39,6 @@ int WrapIndex(float coordinate, int size)
     }
     return static_cast<int>(index) % size;
 }
-
-// stb's reader over an open file, noting when the decoder asks for bytes after the end.
-struct FileReader {
-    std::FILE* file = nullptr;
-    bool read_past_end = false;
-
-    static int Read(void* context, char* data, int size)
-    {
-        auto& reader = *static_cast<FileReader*>(context);
-        const std::size_t count = std::fread(data, 1, static_cast<std::size_t>(size), reader.file);
-        if (count == 0 && size > 0) reader.read_past_end = true;
-        return static_cast<int>(count);
-    }
-    static void Skip(void* context, int count)
-    {
-        std::fseek(static_cast<FileReader*>(context)->file, count, SEEK_CUR);
-    }
-    void Rewind()
-    {
-        std::rewind(file);
-        read_past_end = false;
-    }
-    static int AtEnd(void* context)
-    {
-        auto& reader = *static_cast<FileReader*>(context);
-        return std::feof(reader.file) != 0 || std::ferror(reader.file) != 0;
-    }
-    static const stbi_io_callbacks CALLBACKS;
-};
-
-const stbi_io_callbacks FileReader::CALLBACKS = {&FileReader::Read, &FileReader::Skip, &FileReader::AtEnd};
-
-// stb's reader over bytes in memory, noting as FileReader does when the decoder asks for more than there is.
-struct MemoryReader {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t position = 0;
-    bool read_past_end = false;
-
-    static int Read(void* context, char* target, int count)
-    {
-        auto& reader = *static_cast<MemoryReader*>(context);
-        const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
-        const std::size_t taken = std::min(wanted, reader.size - reader.position);
-        if (taken == 0 && wanted > 0) reader.read_past_end = true;
-        std::memcpy(target, reader.data + reader.position, taken);
-        reader.position += taken;
-        return static_cast<int>(taken);
-    }
-    static void Skip(void* context, int count)
-    {
-        auto& reader = *static_cast<MemoryReader*>(context);
-        // stb skips backwards only within what it has read.
-        if (count < 0) {
-            const auto back = static_cast<std::size_t>(-static_cast<long long>(count));
-            reader.position -= std::min(back, reader.position);
-            return;
-        }
-        reader.position += std::min(static_cast<std::size_t>(count), reader.size - reader.position);
-    }
-    static int AtEnd(void* context)
-    {
-        const auto& reader = *static_cast<MemoryReader*>(context);
-        return reader.position >= reader.size;
-    }
-    void Rewind()
-    {
-        position = 0;
-        read_past_end = false;
-    }
-    static const stbi_io_callbacks CALLBACKS;
-};
-
-const stbi_io_callbacks MemoryReader::CALLBACKS = {&MemoryReader::Read, &MemoryReader::Skip, &MemoryReader::AtEnd};
 
 } // namespace
 
@@ -214,15 +138,14 @@ Color4b Image::GetColorAt(const glm::vec2& uv) const
 void Image::LoadFromFile(const std::string& path)
 {
     const char* caller = "zolt::Image::LoadFromFile";
-    // A FIFO or a device would block the read or never end.
-    std::FILE* file = file_types::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
-    if (file == nullptr) {
-        ulog::Fail("Texture file " + Quoted(path) + " can not be loaded.", caller);
+    const std::string what = "Texture file " + Quoted(path);
+    std::string reason;
+    const std::vector<std::uint8_t> bytes = pictures::ReadPictureFile(path, reason);
+    if (!reason.empty()) {
+        ulog::Fail(what + " can not be loaded. It " + reason + ".", caller);
         return;
     }
-    FileReader reader{file};
-    Decode(reader, 0, "Texture file " + Quoted(path), caller);
-    std::fclose(file);
+    TakeDecoded(pictures::DecodePicture(bytes.data(), bytes.size(), path), what, caller);
 }
 
 bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name)
@@ -233,73 +156,27 @@ bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std
         ulog::Fail(what + " can not be loaded. It holds no bytes.", caller);
         return false;
     }
-    MemoryReader reader{data, size};
-    return Decode(reader, size, what, caller);
+    return TakeDecoded(pictures::DecodePicture(data, size, name), what, caller);
 }
 
-template <typename Reader>
-bool Image::Decode(Reader& reader, std::size_t byte_count, const std::string& what, const char* caller)
+bool Image::TakeDecoded(const pictures::DecodedPicture& picture, const std::string& what, const char* caller)
 {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    // The header alone first: the decoder must not allocate for a picture the bytes only claim to hold.
-    const bool described = stbi_info_from_callbacks(&Reader::CALLBACKS, &reader, &width, &height, &channels) != 0;
-    // No picture format packs pixels denser than about 1:1032 (deflate), so bytes that claim far more
-    // pixels are corrupt.
-    if (described && byte_count > 0 &&
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
-            static_cast<std::uint64_t>(byte_count) * MAX_EXPANSION + EXPANSION_SLACK) {
-        ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels are more than its " + std::to_string(byte_count) + " bytes can hold.",
-                   caller);
+    if (!picture.error.empty()) {
+        ulog::Fail(what + " can not be loaded. It " + picture.reason + ".", caller);
         return false;
     }
-    if (described &&
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_PIXELS) {
-        ulog::Fail(what + " can not be loaded. Its " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + ".",
-                   caller);
-        return false;
-    }
-    reader.Rewind();
-    stbi_uc* decoded = described ? stbi_load_from_callbacks(&Reader::CALLBACKS, &reader, &width, &height,
-                                                            &channels, 0)
-                                 : nullptr;
-    // A decoder that wanted bytes after the end filled the rest of the picture with zeros.
-    if (decoded != nullptr && reader.read_past_end) {
-        stbi_image_free(decoded);
-        ulog::Fail(what + " can not be loaded. The file is truncated.", caller);
-        return false;
-    }
-    if (decoded == nullptr) {
-        ulog::Fail(what + " can not be loaded.", caller);
-        return false;
-    }
-    // The sides are reported as 16-bit values; a larger picture could not be addressed through them.
-    if (width > MAX_SIDE || height > MAX_SIDE || channels < 1 || channels > 4) {
-        stbi_image_free(decoded);
-        ulog::Fail(what + " can not be loaded. It is larger than " + std::to_string(MAX_SIDE) +
-                       " pixels on a side.",
-                   caller);
-        return false;
-    }
-
-    width_ = width;
-    height_ = height;
-    channel_count_ = channels;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    width_ = picture.width;
+    height_ = picture.height;
+    channel_count_ = picture.channels;
+    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     // Pixels added by the resize are (0, 0, 0, 0); pixels kept from before keep the bytes the file does not
     // set, so a fresh image loaded from a three-channel file has alpha 0.
     pixels_.resize(count, Color4b(0, 0, 0, 0));
+    const std::uint8_t* decoded = picture.pixels.get();
+    const auto channels = static_cast<std::size_t>(picture.channels);
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* target = pixels_[i].GetPtr();
-        const stbi_uc* source = decoded + i * static_cast<std::size_t>(channels);
-        for (int c = 0; c < channels; ++c) {
-            target[c] = source[c];
-        }
+        std::memcpy(pixels_[i].GetPtr(), decoded + i * channels, channels);
     }
-    stbi_image_free(decoded);
     return true;
 }
 

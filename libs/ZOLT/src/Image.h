@@ -18,6 +18,10 @@ class RecordPictures;
 
 namespace zolt {
 
+namespace pictures {
+struct DecodedPicture;
+}
+
 class ZOLT_EXPORT Image {
 public:
     // Empty: 0 x 0 pixels, no channels.
@@ -49,9 +53,10 @@ public:
     // The most pixels a file may decode to (8192 x 8192); the header is checked before decoding allocates.
     static constexpr std::uint64_t MAX_PIXELS = 8192ull * 8192ull;
 
-    // Decodes a picture file keeping its channel count. A file that cannot be decoded, that is truncated,
-    // that holds more than MAX_PIXELS pixels or is wider or higher than 65535 pixels, is logged and leaves
-    // the image as it was.
+    // Decodes a PNG, JPEG, GIF or BMP picture file, recognised by its first bytes, keeping its channel
+    // count. A file of another kind, one that cannot be decoded, that is truncated or damaged, that holds
+    // more than MAX_PIXELS pixels or is wider or higher than 65535 pixels, is logged and leaves the image
+    // as it was.
     void LoadFromFile(const std::string& path);
     // Decodes a picture file held in memory (one embedded in a model file) with the checks of LoadFromFile;
     // `name` only tells the logged failures apart. False, logged, with the image as it was, on failure.
@@ -66,10 +71,8 @@ private:
     // they were.
     friend class zolt::worker::RecordPictures;
 
-    // Decodes through an stb reader (FileReader, MemoryReader); `what` names the source in failures.
-    // `byte_count` bounds the pixels the header may claim (0: no bound, as for files).
-    template <typename Reader>
-    bool Decode(Reader& reader, std::size_t byte_count, const std::string& what, const char* caller);
+    // Takes a decoded picture's pixels, or logs why there are none; `what` names the source in failures.
+    bool TakeDecoded(const pictures::DecodedPicture& picture, const std::string& what, const char* caller);
     // The channels of each pixel packed without gaps, as the writers take them.
     std::vector<std::uint8_t> PackChannels() const;
     bool Contains(int x, int y) const;

@@ -23,6 +23,7 @@
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
+#include "PictureFilesTestSupport.h"
 #include "ScratchFolderTestSupport.h"
 
 namespace {
@@ -601,6 +602,28 @@ aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_n
     return texture;
 }
 
+// The material a model's material naming `reference` as its diffuse texture becomes.
+zolt::MaterialModel ConvertDiffuseTexture(ai_utils::TextureSources& textures, const std::string& reference)
+{
+    aiMaterial material;
+    aiString name(reference);
+    material.AddProperty(&name, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+    zolt::MaterialModel converted;
+    ai_utils::ImportMaterial(material, textures, converted);
+    return converted;
+}
+
+// Nothing logged for an empty message, else that one message alone.
+void ExpectOnlyMessage(const ScopedLogCapture& capture, const std::string& message)
+{
+    if (message.empty()) {
+        EXPECT_TRUE(capture.Messages().empty());
+        return;
+    }
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(capture.Messages()[0].message, message);
+}
+
 // A texture reference leads to a picture embedded in the file ("*n" or the embedded picture's file name),
 // to a file beside the model, or nowhere; each reference that leads nowhere is named in one warning
 // however many materials use it, and each embedded picture is decoded once for all of them.
@@ -637,7 +660,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
         {"..\\..\\Desktop\\paper.png", true, "", ""},
         {"wood.png", false, dir.string() + "/wood.png", ""},
         {"*7", false, "", "Texture '*7' names a picture that the file does not hold and is not used."},
-        {"*1", false, "", "Texture \"*1\" can not be loaded."},
+        {"*1", false, "", "Texture \"*1\" can not be loaded. It is not a PNG, JPEG, GIF or BMP picture."},
         {"*2", false, "", "Embedded texture '*2' is stored as raw texels, which are not read; it is not used."},
         {"missing.png", false, "", missing},
         {"missing.png", false, "", ""},  // already named once
@@ -653,11 +676,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
-        aiMaterial material;
-        aiString reference(test.reference);
-        material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
-        zolt::MaterialModel converted;
-        ai_utils::ImportMaterial(material, textures, converted);
+        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, test.reference);
         EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), test.file);
         const auto embedded = converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
         ASSERT_EQ(embedded != nullptr, test.embedded);
@@ -670,12 +689,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
             }
             first_embedded = embedded;
         }
-        if (test.warning.empty()) {
-            EXPECT_TRUE(capture.Messages().empty());
-        } else {
-            ASSERT_EQ(capture.Messages().size(), 1u);
-            EXPECT_EQ(capture.Messages()[0].message, test.warning);
-        }
+        ExpectOnlyMessage(capture, test.warning);
     }
 
     // Through the importer: two parts whose materials name one missing file and one embedded picture get
@@ -711,6 +725,66 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
     EXPECT_EQ(first_picture, second.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse));
     EXPECT_EQ(first.material->GetTextureFile(zolt::MaterialTextures::Diffuse), "");
     EXPECT_EQ(first.material->GetEmbeddedTexture(zolt::MaterialTextures::NormalMap), nullptr);
+}
+
+// A PNG whose header claims the sides, with enough (undecodable) pixel bytes that its checks pass: what a
+// model's texture weighs is read from its header, and nothing is decoded to weigh it.
+std::string ClaimedPng(std::uint32_t width, std::uint32_t height)
+{
+    zolt::testing::Bytes png = zolt::testing::PngHeader(width, height, 8, 6);
+    zolt::testing::AppendChunk(png, "IDAT", zolt::testing::Bytes(16 * 1024, 0));
+    zolt::testing::AppendChunk(png, "IEND", {});
+    return std::string(png.begin(), png.end());
+}
+
+// The textures of one model are weighed before any is decoded, in the order the materials name them; those
+// that would take the model's textures past the budget are not used, each named in a warning, and take
+// nothing of it. A texture beyond the picture limit is left to the loader, which refuses it without
+// decoding, so it weighs nothing either.
+TEST(AssimpImporterTest, TexturesPastTheModelsBudgetAreNotUsed)
+{
+    const fs::path dir = TempDir("texture_budget");
+    const auto write = [&dir](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    };
+    write("square.png", ClaimedPng(8192, 8192));   // 256 MB decoded
+    write("half.png", ClaimedPng(8192, 4096));     // 128 MB
+    write("second.png", ClaimedPng(8192, 8192));
+    write("other_half.png", ClaimedPng(4096, 8192));
+    write("huge.png", ClaimedPng(16384, 16384));   // beyond the limit: refused when loaded
+    write("tiny.png", ClaimedPng(1, 1));
+    aiScene scene;
+    scene.mNumTextures = 1;
+    scene.mTextures = new aiTexture*[1]{CompressedTexture(ClaimedPng(8192, 8192), "embedded.png")};
+    static_assert(ai_utils::TextureSources::TEXTURE_BUDGET == std::uint64_t(512) << 20);
+    const auto past = [](const std::string& what, const std::string& sides) {
+        return what + " is not used: with its " + sides + " pixels the model's textures would take more than 512 MB.";
+    };
+    struct Case {
+        std::string reference;
+        bool used;
+        std::string warning;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"square.png", true, ""},
+        {"half.png", true, ""},
+        {"square.png", true, ""},  // the same file again weighs nothing more
+        {"huge.png", true, ""},
+        {"second.png", false, past("Texture file 'second.png' named by the model", "8192 x 8192")},
+        {"*0", false, past("Embedded texture '*0'", "8192 x 8192")},
+        {"other_half.png", true, ""},
+        {"tiny.png", false, past("Texture file 'tiny.png' named by the model", "1 x 1")},
+    };
+    ai_utils::TextureSources textures(dir.string(), &scene);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reference);
+        ScopedLogCapture capture;
+        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, test.reference);
+        EXPECT_EQ(!converted.GetTextureFile(zolt::MaterialTextures::Diffuse).empty(), test.used);
+        EXPECT_EQ(converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), nullptr);
+        ExpectOnlyMessage(capture, test.warning);
+        for (const auto& line : capture.Messages()) EXPECT_EQ(line.type, utils::LogEntry::Warning);
+    }
 }
 
 // A hip with a spine and a head above it; the spine's end site lies on its x axis.

@@ -8,95 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "PictureFilesTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "Utils/tests/LogTestSupport.h"
 
 namespace {
 
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-// A PNG chunk: length, type, data, CRC of type and data.
-void AppendChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data)
-{
-    AppendU32(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    AppendU32(out, Crc32(out.data() + start, out.size() - start));
-}
-
-// An 8-bit PNG of grey (1 channel), grey and alpha (2), RGB (3) or RGBA (4) pixels, written with one stored
-// (uncompressed) deflate block so that every byte follows from the format's layout.
-std::vector<std::uint8_t> EncodePng(int width, int height, int channels, const std::vector<std::uint8_t>& pixels)
-{
-    const std::uint8_t color_types[] = {0, 0, 4, 2, 6};
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<std::uint8_t> header;
-    AppendU32(header, static_cast<std::uint32_t>(width));
-    AppendU32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, color_types[channels], 0, 0, 0});
-    AppendChunk(png, "IHDR", header);
-
-    // Each row starts with filter type 0 (none).
-    std::vector<std::uint8_t> raw;
-    const std::size_t row = static_cast<std::size_t>(width) * channels;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + y * row, pixels.begin() + (y + 1) * row);
-    }
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const std::uint8_t byte : raw) {
-        a = (a + byte) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    // Stored blocks hold at most 65535 bytes each; the last one is flagged final.
-    std::vector<std::uint8_t> zlib = {0x78, 0x01};
-    std::size_t done = 0;
-    do {
-        const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(raw.size() - done, 65535));
-        const bool last = done + length == raw.size();
-        zlib.insert(zlib.end(), {static_cast<std::uint8_t>(last ? 1 : 0), static_cast<std::uint8_t>(length),
-                                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(~length),
-                                 static_cast<std::uint8_t>(~length >> 8)});
-        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(done),
-                    raw.begin() + static_cast<std::ptrdiff_t>(done + length));
-        done += length;
-    } while (done < raw.size());
-    AppendU32(zlib, (b << 16) | a);
-    AppendChunk(png, "IDAT", zlib);
-    AppendChunk(png, "IEND", {});
-    return png;
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
+using zolt::testing::BmpFile;
+using zolt::testing::EncodePng;
+using zolt::testing::ReadBytes;
+using zolt::testing::WriteBytes;
 
 class ImageTest : public utils::testing::LogCaptureTest {
 protected:
@@ -338,7 +259,18 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
     const std::string garbage = PathOf("garbage.png");
     std::ofstream(garbage, std::ios::binary) << "not a picture at all";
 
-    for (const std::string& path : {PathOf("does_not_exist.png"), truncated, garbage}) {
+    struct Failure {
+        std::string path;
+        std::string reason;
+    };
+    const Failure failures[] = {
+        {PathOf("does_not_exist.png"), "It cannot be opened: No such file or directory."},
+        {truncated, "It is truncated."},
+        {garbage, "It is not a PNG, JPEG, GIF or BMP picture."},
+        {directory_.string(), "It is not a regular file."},
+    };
+    for (const auto& [path, reason] : failures) {
+        SCOPED_TRACE(path);
         Logs().clear();
         zolt::Image image(2, 1);
         image.SetPixel(1, 0, zolt::Color3b(5, 6, 7));
@@ -349,7 +281,7 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
         EXPECT_EQ(zolt::Color4b(5, 6, 7, 255), image.GetPixel(1, 0));
         ASSERT_EQ(1u, Logs().size());
         EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
-        EXPECT_EQ("Texture file \"" + path + "\" can not be loaded.", Logs()[0].message);
+        EXPECT_EQ("Texture file \"" + path + "\" can not be loaded. " + reason, Logs()[0].message);
         EXPECT_EQ("zolt::Image::LoadFromFile", Logs()[0].caller);
     }
 
@@ -361,7 +293,8 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
     image.LoadFromFile(wide);
     EXPECT_EQ(1, image.GetWidth());
     ASSERT_EQ(1u, Logs().size());
-    EXPECT_EQ("Texture file \"" + wide + "\" can not be loaded. It is larger than 65535 pixels on a side.",
+    EXPECT_EQ("Texture file \"" + wide + "\" can not be loaded. It is too large: its 70000 x 1 pixels exceed the "
+              "limit of 67108864 pixels or 65535 on a side.",
               Logs()[0].message);
 
     Logs().clear();
@@ -369,27 +302,6 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
     EXPECT_EQ(0, missing.GetWidth());
     EXPECT_EQ(0, missing.GetChannelCount());
     EXPECT_EQ(1u, Logs().size());
-}
-
-// A 24-bit BMP header for the given sides followed by the given pixel bytes (often fewer than it claims).
-std::vector<std::uint8_t> BmpFile(std::uint32_t width, std::uint32_t height, std::size_t pixel_bytes)
-{
-    std::vector<std::uint8_t> bytes;
-    auto put = [&bytes](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    bytes = {'B', 'M'};
-    put(static_cast<std::uint32_t>(54 + pixel_bytes), 4);
-    put(0, 4);
-    put(54, 4);   // pixel data offset
-    put(40, 4);   // info header size
-    put(width, 4);
-    put(height, 4);
-    put(1, 2);    // planes
-    put(24, 2);   // bits per pixel
-    for (int i = 0; i < 6; ++i) put(0, 4);  // no compression, sizes and palette left to the reader
-    bytes.resize(bytes.size() + pixel_bytes, 0x40);
-    return bytes;
 }
 
 // A tiny file that claims a huge picture is refused from its header, before the decoder allocates; a
@@ -405,9 +317,8 @@ TEST_F(ImageTest, HugeAndTruncatedPicturesAreRefused)
         std::string message;
     };
     const Case cases[] = {
-        {huge, "Texture file \"" + huge + "\" can not be loaded. Its 9000 x 9000 pixels exceed the limit of " +
-                   std::to_string(zolt::Image::MAX_PIXELS) + "."},
-        {truncated, "Texture file \"" + truncated + "\" can not be loaded. The file is truncated."},
+        {huge, "Texture file \"" + huge + "\" can not be loaded. It is truncated."},
+        {truncated, "Texture file \"" + truncated + "\" can not be loaded. It is truncated."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -435,8 +346,12 @@ TEST_F(ImageTest, PicturesInMemoryDecodeWithTheChecksOfFiles)
     for (int i = 0; i < 6; ++i) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(10 * i), 7, 200});
     const std::vector<std::uint8_t> png = EncodePng(3, 2, 3, rgb);
     // Enough bytes that only the pixel limit refuses the picture.
-    const std::vector<std::uint8_t> huge = BmpFile(9000, 9000, 20000);
-    const std::vector<std::uint8_t> dense = BmpFile(4000, 4000, 12);
+    std::vector<std::uint8_t> huge = zolt::testing::PngHeader(9000, 9000, 8, 0);
+    zolt::testing::AppendChunk(huge, "IDAT", std::vector<std::uint8_t>(20000, 0));
+    zolt::testing::AppendChunk(huge, "IEND", {});
+    std::vector<std::uint8_t> dense = zolt::testing::PngHeader(4000, 4000, 8, 0);
+    zolt::testing::AppendChunk(dense, "IDAT", {});
+    zolt::testing::AppendChunk(dense, "IEND", {});
     const std::vector<std::uint8_t> cut = BmpFile(16, 16, 16 * 3 * 5);
     const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
     struct Case {
@@ -449,14 +364,16 @@ TEST_F(ImageTest, PicturesInMemoryDecodeWithTheChecksOfFiles)
         {"png", png.data(), png.size(), ""},
         {"empty", png.data(), 0, "Texture \"empty\" can not be loaded. It holds no bytes."},
         {"null", nullptr, 10, "Texture \"null\" can not be loaded. It holds no bytes."},
-        {"garbage", garbage.data(), garbage.size(), "Texture \"garbage\" can not be loaded."},
-        {"half_png", png.data(), png.size() / 2, "Texture \"half_png\" can not be loaded."},
+        {"garbage", garbage.data(), garbage.size(),
+         "Texture \"garbage\" can not be loaded. It is not a PNG, JPEG, GIF or BMP picture."},
+        {"half_png", png.data(), png.size() / 2, "Texture \"half_png\" can not be loaded. It is truncated."},
         {"huge", huge.data(), huge.size(),
-         "Texture \"huge\" can not be loaded. Its 9000 x 9000 pixels exceed the limit of " +
-             std::to_string(zolt::Image::MAX_PIXELS) + "."},
-        {"cut", cut.data(), cut.size(), "Texture \"cut\" can not be loaded. The file is truncated."},
+         "Texture \"huge\" can not be loaded. It is too large: its 9000 x 9000 pixels exceed the limit of " +
+             std::to_string(zolt::Image::MAX_PIXELS) + " pixels or 65535 on a side."},
+        {"cut", cut.data(), cut.size(), "Texture \"cut\" can not be loaded. It is truncated."},
         {"dense", dense.data(), dense.size(),
-         "Texture \"dense\" can not be loaded. Its 4000 x 4000 pixels are more than its 66 bytes can hold."},
+         "Texture \"dense\" can not be loaded. It is corrupt: its 4000 x 4000 pixels are more than its 57 bytes "
+         "can hold."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

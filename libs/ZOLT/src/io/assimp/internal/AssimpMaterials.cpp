@@ -16,6 +16,8 @@
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/ModelFolder.h"
 #include "ZOLT/src/Image.h"
 
@@ -261,8 +263,35 @@ const TextureSources::Texture& TextureSources::Resolve(const std::string& refere
         texture.embedded = Decode(*embedded, index);
     } else if (!reference.empty() && reference.front() != '*') {
         texture.file = ResolveTexturePath(directory_, reference);
+        if (!texture.file.empty() && !AffordFile(texture.file, reference)) texture.file.clear();
     }
     return resolved_.emplace(reference, std::move(texture)).first->second;
+}
+
+bool TextureSources::Afford(int width, int height, const std::string& what)
+{
+    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4;
+    if (budget_spent_ + bytes > TEXTURE_BUDGET) {
+        ReportWarning(what + " is not used: with its " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels the model's textures would take more than " +
+                          std::to_string(TEXTURE_BUDGET >> 20) + " MB.",
+                      "ai_utils::ImportMaterial");
+        return false;
+    }
+    budget_spent_ += bytes;
+    return true;
+}
+
+bool TextureSources::AffordFile(const std::string& path, const std::string& reference)
+{
+    std::string unreadable;
+    // Weighed where the import runs: in the model reader worker, from the model's folder.
+    const std::vector<std::uint8_t> bytes =
+        zolt::pictures::ReadPictureFile(zolt::worker::ModelFolder::Local(path), unreadable);
+    if (!unreadable.empty()) return true;
+    const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(bytes.data(), bytes.size(), path);
+    return !header.error.empty() ||
+           Afford(header.width, header.height, "Texture file '" + Printable(reference) + "' named by the model");
 }
 
 const aiTexture* TextureSources::FindEmbedded(const std::string& reference, unsigned int& index) const
@@ -295,8 +324,15 @@ std::shared_ptr<const zolt::Image> TextureSources::Decode(const aiTexture& textu
         ReportWarning("Embedded texture '" + name + "' is stored as raw texels, which are not read; it is not used.",
                       "ai_utils::ImportMaterial");
     } else {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(texture.pcData);
+        // A picture that fails its checks is refused, and reported, by the decoding itself.
+        const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(bytes, texture.mWidth, name);
+        if (header.error.empty() && !Afford(header.width, header.height, "Embedded texture '" + name + "'")) {
+            decoded_[index] = nullptr;
+            return nullptr;
+        }
         picture = std::make_shared<zolt::Image>();
-        if (!picture->LoadFromMemory(reinterpret_cast<const std::uint8_t*>(texture.pcData), texture.mWidth, name)) {
+        if (!picture->LoadFromMemory(bytes, texture.mWidth, name)) {
             picture.reset();
         }
     }

@@ -2,6 +2,7 @@
 // Conversion of Assimp's materials and their textures (files beside the model or pictures embedded in
 // it) into the library's material model. Internal to the Assimp import bridge (zolt::AssimpImporter).
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,8 +36,16 @@ void WarnOfOverlongTexturePaths(const std::string& material_library);
 // load, so a missing file is warned about once however many materials name it, and each embedded
 // picture is decoded once and shared by every material that uses it. A reference as long as Assimp's
 // strings hold may have been cut and is not used.
+// The model's textures together stay within TEXTURE_BUDGET once decoded: each picture is weighed from
+// its checked header before anything decodes it, and those past the budget are not used, with a warning
+// naming them. A texture file that cannot be weighed (unreadable, not a picture) is left to whoever
+// loads it, which refuses it without decoding.
 class TextureSources {
 public:
+    // Bytes of decoded RGBA pixels: two pictures at the decoder's limit of 8192 x 8192, or 32 of
+    // 2048 x 2048. The host holds each texture once decoded and once more on the GPU side.
+    static constexpr std::uint64_t TEXTURE_BUDGET = std::uint64_t(512) << 20;
+
     struct Texture {
         std::string file;                              // empty when not a usable file
         std::shared_ptr<const zolt::Image> embedded;   // null when not embedded or not decodable
@@ -51,11 +60,17 @@ private:
     // The embedded picture the reference names, or null; an index past the pictures is logged.
     const aiTexture* FindEmbedded(const std::string& reference, unsigned int& index) const;
     std::shared_ptr<const zolt::Image> Decode(const aiTexture& texture, unsigned int index);
+    // Whether a picture of these sides still fits the budget, which it then takes; warns naming `what`
+    // when it does not.
+    bool Afford(int width, int height, const std::string& what);
+    // Whether the model's texture file fits the budget (true when it cannot be weighed).
+    bool AffordFile(const std::string& path, const std::string& reference);
 
     std::string directory_;
     const aiScene* scene_;
     std::map<std::string, Texture> resolved_;
     std::map<unsigned int, std::shared_ptr<const zolt::Image>> decoded_;
+    std::uint64_t budget_spent_ = 0;
 };
 
 // Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess.

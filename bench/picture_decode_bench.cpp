@@ -1,0 +1,237 @@
+// Decoding pictures in this process, as the host does today, so that decoding them elsewhere can be held
+// against it: a model with its textures (Debian's sample spider.obj with its five JPEG textures, and a
+// COLLADA file of 20 parts with a 1024 x 1024 texture each, 10 JPEG and 10 PNG), imported in this process
+// (the worker's own path) and then every distinct texture decoded as the texture loader decodes it (read,
+// checked, decoded, grey widened); beside them the import alone, the import through the worker with the
+// textures decoded here (today's path), and pictures opened directly (2048 x 2048, JPEG and PNG).
+// Counters: textures decoded and their decoded size in MB.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <stb_image_write.h>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PictureFile.h"
+
+namespace {
+
+const std::string SPIDER = "/usr/share/assimp/models/OBJ/spider.obj";
+constexpr int COLLADA_TEXTURES = 20;
+constexpr int TEXTURE_SIDE = 1024;
+constexpr int IMAGE_SIDE = 2048;
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("picture_decode_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        return dir.string() + "/";
+    }();
+    return folder;
+}
+
+// A picture with smooth shading and some grain, so that it compresses as photographs and painted textures
+// do rather than as a flat colour.
+std::vector<std::uint8_t> Painting(int side, int seed)
+{
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(side) * side * 3);
+    std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(seed);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            const double u = x * 0.02 + seed;
+            const double v = y * 0.015;
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * side + x) * 3];
+            p[0] = static_cast<std::uint8_t>(127 + 100 * std::sin(u) + (noise & 15));
+            p[1] = static_cast<std::uint8_t>(127 + 100 * std::cos(v + u * 0.3) + (noise >> 8 & 15));
+            p[2] = static_cast<std::uint8_t>(127 + 100 * std::sin(u * 0.7 - v) + (noise >> 16 & 15));
+        }
+    }
+    return rgb;
+}
+
+void WritePicture(const std::string& path, int side, int seed)
+{
+    const std::vector<std::uint8_t> rgb = Painting(side, seed);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
+        stbi_write_png(path.c_str(), side, side, 3, rgb.data(), side * 3);
+    } else {
+        stbi_write_jpg(path.c_str(), side, side, 3, rgb.data(), 90);
+    }
+}
+
+// 20 quads, each in a node of its own with a material whose diffuse colour is a texture file beside it.
+std::string WriteTexturedCollada()
+{
+    const std::string path = Folder() + "textured20.dae";
+    if (std::filesystem::exists(path)) return path;
+    std::string images, effects, materials, geometries, nodes;
+    for (int i = 0; i < COLLADA_TEXTURES; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string file = "texture" + n + (i % 2 == 0 ? ".jpg" : ".png");
+        WritePicture(Folder() + file, TEXTURE_SIDE, i);
+        images += "<image id=\"img" + n + "\"><init_from>" + file + "</init_from></image>";
+        effects += "<effect id=\"e" + n + "\"><profile_COMMON><newparam sid=\"surface" + n +
+                   "\"><surface type=\"2D\"><init_from>img" + n + "</init_from></surface></newparam><newparam sid=\"sampler" +
+                   n + "\"><sampler2D><source>surface" + n +
+                   "</source></sampler2D></newparam><technique sid=\"common\"><phong><diffuse><texture texture=\"sampler" + n +
+                   "\" texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect>";
+        materials += "<material id=\"m" + n + "\"><instance_effect url=\"#e" + n + "\"/></material>";
+        const float x = static_cast<float>(i);
+        const std::string positions = std::to_string(x) + " 0 0 " + std::to_string(x + 0.9f) + " 0 0 " +
+                                      std::to_string(x + 0.9f) + " 0.9 0 " + std::to_string(x) + " 0.9 0";
+        geometries += "<geometry id=\"g" + n + "\"><mesh><source id=\"g" + n + "p\"><float_array id=\"g" + n +
+                      "pa\" count=\"12\">" + positions + "</float_array><technique_common><accessor source=\"#g" + n +
+                      "pa\" count=\"4\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                      "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source><source id=\"g" + n +
+                      "t\"><float_array id=\"g" + n + "ta\" count=\"8\">0 0 1 0 1 1 0 1</float_array><technique_common>"
+                      "<accessor source=\"#g" + n + "ta\" count=\"4\" stride=\"2\"><param name=\"S\" type=\"float\"/>"
+                      "<param name=\"T\" type=\"float\"/></accessor></technique_common></source><vertices id=\"g" + n +
+                      "v\"><input semantic=\"POSITION\" source=\"#g" + n + "p\"/></vertices><triangles count=\"2\" "
+                      "material=\"skin\"><input semantic=\"VERTEX\" source=\"#g" + n + "v\" offset=\"0\"/><input "
+                      "semantic=\"TEXCOORD\" source=\"#g" + n + "t\" offset=\"0\" set=\"0\"/><p>0 1 2 0 2 3</p>"
+                      "</triangles></mesh></geometry>";
+        nodes += "<node id=\"n" + n + "\"><instance_geometry url=\"#g" + n + "\"><bind_material><technique_common>"
+                 "<instance_material symbol=\"skin\" target=\"#m" + n + "\"><bind_vertex_input semantic=\"uv\" "
+                 "input_semantic=\"TEXCOORD\" input_set=\"0\"/></instance_material></technique_common></bind_material>"
+                 "</instance_geometry></node>";
+    }
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
+                           "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"><asset><up_axis>"
+                           "Y_UP</up_axis></asset><library_images>"
+                        << images << "</library_images><library_effects>" << effects
+                        << "</library_effects><library_materials>" << materials
+                        << "</library_materials><library_geometries>" << geometries
+                        << "</library_geometries><library_visual_scenes><visual_scene id=\"s\">" << nodes
+                        << "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene>"
+                           "</COLLADA>";
+    return path;
+}
+
+// Reads, checks and decodes a picture file as the texture loader does, widening grey; its decoded bytes.
+std::size_t DecodeFile(const std::string& path)
+{
+    std::string reason;
+    const std::vector<std::uint8_t> bytes = zolt::pictures::ReadPictureFile(path, reason);
+    const zolt::pictures::DecodedPicture picture = zolt::pictures::DecodePicture(bytes.data(), bytes.size(), path);
+    if (!picture.pixels) return 0;
+    const std::vector<std::uint8_t> widened = zolt::pictures::WidenGrey(picture);
+    benchmark::DoNotOptimize(widened.data());
+    return widened.empty() ? picture.ByteCount() : widened.size();
+}
+
+struct Decoded {
+    int textures = 0;
+    std::size_t bytes = 0;
+};
+
+// Every distinct texture file of the imported meshes, decoded once.
+Decoded DecodeTextures(const zolt::AssimpImporter& importer)
+{
+    std::set<std::string> files;
+    for (std::size_t i = 0; i < importer.GetMeshCount(); ++i) {
+        zolt::Mesh mesh;
+        if (!importer.GetMesh(mesh, i) || !mesh.material) continue;
+        for (const auto slot : {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap}) {
+            const std::string file = mesh.material->GetTextureFile(slot);
+            if (!file.empty()) files.insert(file);
+        }
+    }
+    Decoded decoded;
+    for (const std::string& file : files) {
+        decoded.bytes += DecodeFile(file);
+        ++decoded.textures;
+    }
+    return decoded;
+}
+
+void Report(benchmark::State& state, const Decoded& decoded)
+{
+    state.counters["textures"] = decoded.textures;
+    state.counters["decoded_MB"] = static_cast<double>(decoded.bytes) / (1 << 20);
+}
+
+enum class Way { InProcess, ImportOnly, ThroughWorker };
+
+void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way way)
+{
+    Decoded decoded;
+    for (auto _ : state) {
+        zolt::AssimpImporter importer;
+        const bool loaded = way == Way::ThroughWorker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
+        if (!loaded) {
+            state.SkipWithError(("cannot import " + path).c_str());
+            return;
+        }
+        if (way != Way::ImportOnly) decoded = DecodeTextures(importer);
+    }
+    Report(state, decoded);
+}
+
+void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extension)
+{
+    const std::string path = Folder() + "image" + std::to_string(IMAGE_SIDE) + extension;
+    if (!std::filesystem::exists(path)) WritePicture(path, IMAGE_SIDE, 7);
+    Decoded decoded;
+    for (auto _ : state) decoded = {1, DecodeFile(path)};
+    Report(state, decoded);
+}
+
+void RegisterAll()
+{
+    const std::string collada = WriteTexturedCollada();
+    struct Model {
+        const char* name;
+        std::string path;
+    };
+    for (const Model& model : {Model{"spider_obj", SPIDER}, Model{"collada_20_textures", collada}}) {
+        const std::string name = model.name;
+        benchmark::RegisterBenchmark(("ModelWithTextures/in_process/" + name).c_str(), BM_ModelWithTextures,
+                                     model.path, Way::InProcess)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("ModelWithTextures/import_only/" + name).c_str(), BM_ModelWithTextures,
+                                     model.path, Way::ImportOnly)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("ModelWithTextures/import_in_worker/" + name).c_str(), BM_ModelWithTextures,
+                                     model.path, Way::ThroughWorker)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const char* extension : {".jpg", ".png"}) {
+        benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + (extension + 1)).c_str(),
+                                     BM_ImageOpenedDirectly, std::string(extension))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Errors only: every file of the benchmark loads.
+    ulog::InstallHandler(std::make_shared<ulog::IgnorantHandler>(ulog::Type::Warning));
+    benchmark::Initialize(&argc, argv);
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

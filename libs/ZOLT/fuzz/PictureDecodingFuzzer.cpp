@@ -1,0 +1,41 @@
+// libFuzzer entry point: any bytes, decoded as a picture, are refused or decoded without crashing, reading
+// out of bounds or allocating beyond what the bytes can hold. Decoded twice over a stack first filled with
+// different bytes, a picture must come out the same: pixels that depend on what the stack held (the
+// decoder keeps its palettes there) would show memory the file never defined.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+
+namespace {
+
+// Leaves `fill` in the stack below the caller, where the decoder's frames will lie.
+__attribute__((noinline)) void FillStack(std::uint8_t fill)
+{
+    volatile std::uint8_t area[64 * 1024];
+    for (volatile std::uint8_t& byte : area) byte = fill;
+}
+
+__attribute__((noinline)) zolt::pictures::DecodedPicture DecodeOver(std::uint8_t fill, const std::uint8_t* data,
+                                                                    std::size_t size)
+{
+    FillStack(fill);
+    return zolt::pictures::DecodePicture(data, size, "fuzz");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const zolt::pictures::DecodedPicture first = DecodeOver(0x00, data, size);
+    if (!first.pixels) return 0;
+    const zolt::pictures::DecodedPicture second = DecodeOver(0xFF, data, size);
+    if (!second.pixels || second.ByteCount() != first.ByteCount() ||
+        std::memcmp(first.pixels.get(), second.pixels.get(), first.ByteCount()) != 0) {
+        std::abort();
+    }
+    (void)zolt::pictures::WidenGrey(first);
+    return 0;
+}

@@ -1,0 +1,650 @@
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+#include <stb_image.h>
+
+namespace zolt::pictures {
+
+namespace {
+
+// Pixels per byte beyond which a header cannot be true: a one-bit PNG packs eight pixels in a byte that
+// deflate shrinks up to 1032 times; GIF's and JPEG's best cases lie far below. A margin for small files.
+constexpr std::uint64_t MAX_EXPANSION = 8 * 1032;
+constexpr std::uint64_t EXPANSION_SLACK = 1u << 20;
+
+const char* const DECODED_KINDS = "a PNG, JPEG, GIF or BMP picture";
+
+// Reads of big- and little-endian values; callers check the range first with Has.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::size_t Size() const { return size_; }
+    bool Has(std::size_t position, std::size_t count) const { return position <= size_ && count <= size_ - position; }
+    std::uint8_t At(std::size_t position) const { return data_[position]; }
+    std::uint32_t Be16(std::size_t position) const { return std::uint32_t(data_[position]) << 8 | data_[position + 1]; }
+    std::uint32_t Be32(std::size_t position) const { return Be16(position) << 16 | Be16(position + 2); }
+    std::uint32_t Le16(std::size_t position) const { return std::uint32_t(data_[position + 1]) << 8 | data_[position]; }
+    std::uint32_t Le32(std::size_t position) const { return Le16(position + 2) << 16 | Le16(position); }
+    bool StartsWith(const char* text, std::size_t position = 0) const
+    {
+        const std::size_t length = std::strlen(text);
+        return Has(position, length) && std::memcmp(data_ + position, text, length) == 0;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+// What the walk found out for the decoding: where a PNG's palette lies when it has fewer colours than its
+// indices can name.
+struct ShortPalette {
+    bool present = false;
+    std::size_t chunk = 0;  // offset of the PLTE chunk's length field
+    std::size_t entries = 0;
+};
+
+// The kinds of picture stb_image also reads, which are not decoded here: named, so that the user learns
+// what the file is whatever its name says.
+bool LooksLikeTga(const Bytes& bytes)
+{
+    // The header as TGA readers test it: colour-map type, image type, colour-map entry size, sides and
+    // pixel size within what the format allows.
+    if (!bytes.Has(0, 18)) return false;
+    const std::uint8_t map_type = bytes.At(1);
+    const std::uint8_t image_type = bytes.At(2);
+    const std::uint8_t bits = bytes.At(16);
+    if (map_type > 1) return false;
+    if (map_type == 1) {
+        if (image_type != 1 && image_type != 9) return false;
+        const std::uint8_t entry_bits = bytes.At(7);
+        if (entry_bits != 8 && entry_bits != 15 && entry_bits != 16 && entry_bits != 24 && entry_bits != 32) {
+            return false;
+        }
+        if (bits != 8 && bits != 16) return false;
+    } else {
+        if (image_type != 2 && image_type != 3 && image_type != 10 && image_type != 11) return false;
+        if (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
+    }
+    return bytes.Le16(12) > 0 && bytes.Le16(14) > 0;
+}
+
+std::string OtherKind(const Bytes& bytes)
+{
+    if (bytes.StartsWith("8BPS")) return "PSD";
+    if (bytes.StartsWith("#?RADIANCE\n") || bytes.StartsWith("#?RGBE\n")) return "HDR";
+    if (bytes.StartsWith("\x53\x80\xF6\x34") && bytes.StartsWith("PICT", 88)) return "PIC";
+    if (bytes.Has(0, 2) && bytes.At(0) == 'P') {
+        switch (bytes.At(1)) {
+        case '1':
+        case '4':
+            return "PBM";
+        case '2':
+        case '5':
+            return "PGM";
+        case '3':
+        case '6':
+            return "PPM";
+        case '7':
+            return "PAM";
+        default:
+            break;
+        }
+    }
+    if (LooksLikeTga(bytes)) return "TGA";
+    return {};
+}
+
+// ---- PNG: the chunks as the reader takes them, up to IEND.
+
+std::string CheckPng(const Bytes& bytes, PictureHeader& header, ShortPalette& palette)
+{
+    std::size_t position = 8;
+    bool first = true;
+    bool indexed = false;
+    bool has_data = false;
+    int depth = 0;
+    std::size_t palette_entries = 0;
+    std::size_t palette_chunk = 0;
+    for (;;) {
+        if (!bytes.Has(position, 8)) return "is truncated";
+        const std::uint32_t length = bytes.Be32(position);
+        const std::uint32_t type = bytes.Be32(position + 4);
+        const std::size_t body = position + 8;
+        if (!bytes.Has(body, std::size_t(length) + 4)) return "is truncated";
+        const auto is = [type](const char* name) {
+            return type == (std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
+                            std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint8_t(name[3]));
+        };
+        if (first) {
+            if (!is("IHDR") || length != 13) return "is a corrupt PNG picture: it does not begin with its header";
+            first = false;
+            header.width = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(body), INT_MAX));
+            header.height = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(body + 4), INT_MAX));
+            depth = bytes.At(body + 8);
+            indexed = bytes.At(body + 9) == 3;
+        } else if (is("PLTE")) {
+            // A malformed palette is the reader's to refuse.
+            palette_entries = length % 3 == 0 && length <= 768 ? length / 3 : 0;
+            palette_chunk = position;
+        } else if (is("IDAT")) {
+            has_data = true;
+        } else if (is("IEND")) {
+            break;
+        }
+        position = body + std::size_t(length) + 4;
+    }
+    if (!has_data) return "is a corrupt PNG picture: it holds no pixel data";
+    // The reader keeps a palette of 256 colours of which the file sets only its own; indices past them would
+    // show whatever those entries held.
+    if (indexed && depth >= 1 && depth <= 8 && palette_entries > 0 && palette_entries < (std::size_t(1) << depth)) {
+        palette.present = true;
+        palette.chunk = palette_chunk;
+        palette.entries = palette_entries;
+    }
+    return {};
+}
+
+// ---- JPEG: the markers as the reader takes them, from SOI to EOI, with the tables each scan uses.
+
+struct JpegComponent {
+    int id = 0;
+    int h = 0;
+    int v = 0;
+    int quant = 0;
+    bool in_scan = false;
+    bool dc_started = false;  // a first DC scan (which clears the component's coefficients) covered it
+};
+
+struct JpegFrame {
+    bool present = false;
+    bool progressive = false;
+    int width = 0;
+    int height = 0;
+    int h_max = 1;
+    int v_max = 1;
+    std::vector<JpegComponent> components;
+};
+
+std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t divisor)
+{
+    return (value + divisor - 1) / divisor;
+}
+
+// Units the reader decodes in a scan of these components: MCUs of an interleaved scan, blocks of one
+// component otherwise.
+std::uint64_t ScanUnits(const JpegFrame& frame, const std::vector<int>& members)
+{
+    if (members.size() == 1) {
+        const JpegComponent& c = frame.components[static_cast<std::size_t>(members.front())];
+        const std::uint64_t x = CeilDiv(std::uint64_t(frame.width) * c.h, frame.h_max);
+        const std::uint64_t y = CeilDiv(std::uint64_t(frame.height) * c.v, frame.v_max);
+        return CeilDiv(x, 8) * CeilDiv(y, 8);
+    }
+    return CeilDiv(frame.width, 8 * std::uint64_t(frame.h_max)) * CeilDiv(frame.height, 8 * std::uint64_t(frame.v_max));
+}
+
+std::string CheckJpeg(const Bytes& bytes, PictureHeader& header)
+{
+    const std::string corrupt = "is a corrupt JPEG picture: ";
+    JpegFrame frame;
+    std::array<bool, 4> quant{};
+    std::array<bool, 4> dc_tables{};
+    std::array<bool, 4> ac_tables{};
+    std::uint32_t restart_interval = 0;
+    bool scanned = false;
+    std::size_t position = 2;
+    for (;;) {
+        // Before the frame the reader passes over stray bytes between segments; after it, a marker must follow.
+        if (!frame.present) {
+            while (bytes.Has(position, 1) && bytes.At(position) != 0xFF) ++position;
+        }
+        if (!bytes.Has(position, 1)) return "is truncated";
+        if (bytes.At(position) != 0xFF) return corrupt + "a marker is missing";
+        while (bytes.Has(position, 1) && bytes.At(position) == 0xFF) ++position;
+        if (!bytes.Has(position, 1)) return "is truncated";
+        const std::uint8_t marker = bytes.At(position++);
+        if (marker == 0xD9) break;  // EOI
+        if (marker == 0xDD) {       // DRI
+            if (!bytes.Has(position, 4)) return "is truncated";
+            if (bytes.Be16(position) != 4) return corrupt + "its restart interval is malformed";
+            restart_interval = bytes.Be16(position + 2);
+            position += 4;
+            continue;
+        }
+        if (marker == 0xDC) {  // DNL
+            if (!bytes.Has(position, 4)) return "is truncated";
+            position += 4;
+            continue;
+        }
+        // Every other marker the reader takes opens a segment with its length.
+        if (!bytes.Has(position, 2)) return "is truncated";
+        const std::size_t length = bytes.Be16(position);
+        if (length < 2) return corrupt + "a segment is shorter than its length field";
+        if (!bytes.Has(position, length)) return "is truncated";
+        const std::size_t end = position + length;
+        std::size_t at = position + 2;
+        position = end;
+        switch (marker) {
+        case 0xDB:  // DQT
+            while (at < end) {
+                const int precision = bytes.At(at) >> 4;
+                const int id = bytes.At(at) & 15;
+                if (precision > 1 || id > 3) return corrupt + "a quantisation table is malformed";
+                at += precision == 1 ? 129 : 65;
+                quant[static_cast<std::size_t>(id)] = true;
+            }
+            if (at != end) return corrupt + "a quantisation table is malformed";
+            break;
+        case 0xC4:  // DHT
+            while (at < end) {
+                if (at + 17 > end) return corrupt + "a Huffman table is malformed";
+                const int table_class = bytes.At(at) >> 4;
+                const int id = bytes.At(at) & 15;
+                if (table_class > 1 || id > 3) return corrupt + "a Huffman table is malformed";
+                std::size_t codes = 0;
+                for (std::size_t i = 1; i <= 16; ++i) codes += bytes.At(at + i);
+                // The reader holds 256 values per table.
+                if (codes > 256) return corrupt + "a Huffman table is malformed";
+                at += 17 + codes;
+                (table_class == 0 ? dc_tables : ac_tables)[static_cast<std::size_t>(id)] = true;
+            }
+            if (at != end) return corrupt + "a Huffman table is malformed";
+            break;
+        case 0xC0:
+        case 0xC1:
+        case 0xC2: {  // SOF: baseline, extended, progressive
+            if (frame.present) return corrupt + "it holds a second frame";
+            if (length < 8) return corrupt + "its frame header is malformed";
+            const int count = bytes.At(at + 5);
+            if (bytes.At(at) != 8) return corrupt + "its samples are not 8 bits (not read)";
+            if ((count != 1 && count != 3 && count != 4) || length != 8 + 3 * std::size_t(count)) {
+                return corrupt + "its frame header is malformed";
+            }
+            frame.present = true;
+            frame.progressive = marker == 0xC2;
+            frame.height = static_cast<int>(bytes.Be16(at + 1));
+            frame.width = static_cast<int>(bytes.Be16(at + 3));
+            if (frame.width == 0 || frame.height == 0) return corrupt + "its frame has no size";
+            for (int i = 0; i < count; ++i) {
+                const std::size_t c = at + 6 + 3 * std::size_t(i);
+                JpegComponent component;
+                component.id = bytes.At(c);
+                component.h = bytes.At(c + 1) >> 4;
+                component.v = bytes.At(c + 1) & 15;
+                component.quant = bytes.At(c + 2);
+                if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 || component.quant > 3) {
+                    return corrupt + "its frame header is malformed";
+                }
+                frame.h_max = std::max(frame.h_max, component.h);
+                frame.v_max = std::max(frame.v_max, component.v);
+                frame.components.push_back(component);
+            }
+            header.width = frame.width;
+            header.height = frame.height;
+            break;
+        }
+        case 0xDA: {  // SOS
+            if (!frame.present) return corrupt + "a scan comes before the frame";
+            const std::size_t count = length >= 3 ? bytes.At(at) : 0;
+            if (count < 1 || count > frame.components.size() || length != 6 + 2 * count) {
+                return corrupt + "a scan header is malformed";
+            }
+            const std::size_t parameters = at + 1 + 2 * count;
+            const int spectral_start = bytes.At(parameters);
+            const int approximation_high = bytes.At(parameters + 2) >> 4;
+            std::vector<int> members;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int id = bytes.At(at + 1 + 2 * i);
+                const int dc = bytes.At(at + 2 + 2 * i) >> 4;
+                const int ac = bytes.At(at + 2 + 2 * i) & 15;
+                const auto found = std::find_if(frame.components.begin(), frame.components.end(),
+                                                [id](const JpegComponent& c) { return c.id == id; });
+                if (found == frame.components.end()) return corrupt + "a scan names a component the frame lacks";
+                if (dc > 3 || ac > 3) return corrupt + "a scan header is malformed";
+                JpegComponent& component = *found;
+                component.in_scan = true;
+                members.push_back(static_cast<int>(found - frame.components.begin()));
+                // The tables this scan decodes with, as the reader picks them.
+                bool needs_dc = false;
+                bool needs_ac = false;
+                if (!frame.progressive) {
+                    needs_dc = needs_ac = true;
+                    if (!quant[static_cast<std::size_t>(component.quant)]) {
+                        return corrupt + "a scan uses quantisation table " + std::to_string(component.quant) +
+                               ", which the file does not define before it";
+                    }
+                } else if (spectral_start == 0 || count > 1) {
+                    needs_dc = approximation_high == 0;
+                    if (needs_dc) component.dc_started = true;
+                } else {
+                    needs_ac = true;
+                }
+                if (needs_dc && !dc_tables[static_cast<std::size_t>(dc)]) {
+                    return corrupt + "a scan uses DC Huffman table " + std::to_string(dc) +
+                           ", which the file does not define before it";
+                }
+                if (needs_ac && !ac_tables[static_cast<std::size_t>(ac)]) {
+                    return corrupt + "a scan uses AC Huffman table " + std::to_string(ac) +
+                           ", which the file does not define before it";
+                }
+            }
+            scanned = true;
+            // The entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a restart.
+            std::uint64_t restarts = 0;
+            for (;;) {
+                if (!bytes.Has(position, 1)) return "is truncated";
+                if (bytes.At(position) != 0xFF) {
+                    ++position;
+                    continue;
+                }
+                std::size_t next = position + 1;
+                while (bytes.Has(next, 1) && bytes.At(next) == 0xFF) ++next;
+                if (!bytes.Has(next, 1)) return "is truncated";
+                const std::uint8_t code = bytes.At(next);
+                if (code == 0x00 || (code >= 0xD0 && code <= 0xD7)) {
+                    if (code != 0x00) ++restarts;
+                    position = next + 1;
+                    continue;
+                }
+                break;
+            }
+            // With restart intervals the reader ends a scan at the first interval not followed by a restart
+            // marker, leaving the rest of the picture unwritten.
+            if (restart_interval > 0) {
+                const std::uint64_t units = ScanUnits(frame, members);
+                if (units > 0 && restarts < (units - 1) / restart_interval) {
+                    return "is truncated: a scan holds fewer restart intervals than its picture needs";
+                }
+            }
+            break;
+        }
+        default:
+            // Application data and comments are passed over; any other marker (lossless or arithmetic
+            // coding, hierarchical frames) is one the reader refuses.
+            if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) break;
+            return corrupt + "it uses a kind of coding that is not read (marker 0x" +
+                   std::string(1, "0123456789ABCDEF"[marker >> 4]) + std::string(1, "0123456789ABCDEF"[marker & 15]) +
+                   ")";
+        }
+    }
+    if (!frame.present || !scanned) return corrupt + "it holds no frame or no scan";
+    // Every component's samples must have been written by some scan: the reader's buffers start uncleared.
+    for (const JpegComponent& component : frame.components) {
+        if (!frame.progressive && !component.in_scan) return corrupt + "a component is in no scan";
+        if (frame.progressive) {
+            if (!component.dc_started) return corrupt + "a component has no first DC scan";
+            if (!quant[static_cast<std::size_t>(component.quant)]) {
+                return corrupt + "a component uses quantisation table " + std::to_string(component.quant) +
+                       ", which the file does not define";
+            }
+        }
+    }
+    return {};
+}
+
+// ---- GIF: the blocks up to the end of the first picture, which is all the reader decodes.
+
+// Sub-blocks from `position` to their terminating empty block; false when the file ends first.
+bool SkipSubBlocks(const Bytes& bytes, std::size_t& position)
+{
+    for (;;) {
+        if (!bytes.Has(position, 1)) return false;
+        const std::size_t length = bytes.At(position);
+        if (!bytes.Has(position + 1, length)) return false;
+        position += 1 + length;
+        if (length == 0) return true;
+    }
+}
+
+std::string CheckGif(const Bytes& bytes, PictureHeader& header)
+{
+    if (!bytes.Has(0, 13)) return "is truncated";
+    header.width = static_cast<int>(bytes.Le16(6));
+    header.height = static_cast<int>(bytes.Le16(8));
+    std::size_t position = 13;
+    const std::uint8_t flags = bytes.At(10);
+    if (flags & 0x80) position += 3u << ((flags & 7) + 1);
+    for (;;) {
+        if (!bytes.Has(position, 1)) return "is truncated";
+        const std::uint8_t tag = bytes.At(position++);
+        if (tag == 0x21) {  // extension: label, then sub-blocks
+            ++position;
+            if (!SkipSubBlocks(bytes, position)) return "is truncated";
+        } else if (tag == 0x2C) {  // image: descriptor, colour table, code size, sub-blocks
+            if (!bytes.Has(position, 9)) return "is truncated";
+            const std::uint8_t image_flags = bytes.At(position + 8);
+            position += 9;
+            if (image_flags & 0x80) position += 3u << ((image_flags & 7) + 1);
+            ++position;
+            if (!SkipSubBlocks(bytes, position)) return "is truncated";
+            return {};
+        } else if (tag == 0x3B) {
+            return "is a corrupt GIF picture: it holds no picture";
+        } else {
+            return "is a corrupt GIF picture: it holds an unknown block";
+        }
+    }
+}
+
+// ---- BMP: the header and palette as the reader takes them, the rows it reads, and every palette index.
+
+std::string CheckBmp(const Bytes& bytes, PictureHeader& header)
+{
+    const std::string corrupt = "is a corrupt BMP picture: ";
+    if (!bytes.Has(0, 26)) return "is truncated";
+    const std::uint32_t offset = bytes.Le32(10);
+    const std::uint32_t header_size = bytes.Le32(14);
+    if (header_size != 12 && header_size != 40 && header_size != 56 && header_size != 108 && header_size != 124) {
+        return corrupt + "its header is of an unknown kind";
+    }
+    if (!bytes.Has(14, header_size)) return "is truncated";
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+    std::size_t extra = 14;  // bytes the reader takes besides the header proper
+    if (header_size == 12) {
+        width = bytes.Le16(18);
+        height = bytes.Le16(20);
+        bits = bytes.Le16(24);
+    } else {
+        width = static_cast<std::int32_t>(bytes.Le32(18));
+        height = static_cast<std::int32_t>(bytes.Le32(22));
+        bits = bytes.Le16(28);
+        compression = bytes.Le32(30);
+        if ((header_size == 40 || header_size == 56) && (bits == 16 || bits == 32) && compression == 3) {
+            extra += 12;  // the colour masks follow the short headers
+        }
+    }
+    // Run-length and embedded JPEG or PNG pixels are refused by the reader itself.
+    if (compression != 0 && compression != 3) return corrupt + "its pixels are compressed in a way that is not read";
+    if (width <= 0 || height == 0 || height == INT32_MIN) return corrupt + "it has no size";
+    header.width = static_cast<int>(std::min<std::int64_t>(width, INT_MAX));
+    header.height = static_cast<int>(std::min<std::int64_t>(height < 0 ? -height : height, INT_MAX));
+    std::int64_t palette_size = 0;
+    if (bits < 16) {
+        if (bits != 1 && bits != 4 && bits != 8) return corrupt + "its pixel size is not read";
+        palette_size = header_size == 12 ? (std::int64_t(offset) - std::int64_t(extra) - 24) / 3
+                                         : (std::int64_t(offset) - std::int64_t(extra) - header_size) >> 2;
+        if (palette_size <= 0 || palette_size > 256) return corrupt + "its palette is malformed";
+    } else if (bits != 16 && bits != 24 && bits != 32) {
+        return corrupt + "its pixel size is not read";
+    }
+    // The pixels start at the offset (the reader insists on it when there is no palette).
+    const std::uint64_t row_bytes = (std::uint64_t(header.width) * bits + 7) / 8;
+    const std::uint64_t stride = bits == 32 ? row_bytes : (row_bytes + 3) & ~std::uint64_t(3);
+    const std::uint64_t needed = std::uint64_t(offset) + (std::uint64_t(header.height) - 1) * stride + row_bytes;
+    if (needed > bytes.Size()) return "is truncated";
+    if (bits < 16) {
+        // Indices past the palette would show the reader's uninitialised palette entries.
+        for (std::uint64_t y = 0; y < std::uint64_t(header.height); ++y) {
+            const std::size_t row = static_cast<std::size_t>(offset + y * stride);
+            for (std::uint64_t x = 0; x < std::uint64_t(header.width); ++x) {
+                const std::uint8_t byte = bytes.At(row + static_cast<std::size_t>(x * bits / 8));
+                const unsigned shift = static_cast<unsigned>(8 - bits - (x * bits) % 8);
+                const unsigned index = (byte >> shift) & ((1u << bits) - 1);
+                if (index >= palette_size) {
+                    return corrupt + "a pixel uses colour " + std::to_string(index) + " of a palette of " +
+                           std::to_string(palette_size);
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// ---- The whole check.
+
+std::string Quoted(const std::string& name)
+{
+    return "\"" + name + "\"";
+}
+
+PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::string& name, ShortPalette& palette)
+{
+    PictureHeader header;
+    const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? size : 0);
+    std::string reason;
+    if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
+        header.format = file_types::Type::PNG;
+        reason = CheckPng(bytes, header, palette);
+    } else if (bytes.StartsWith("\xFF\xD8")) {
+        header.format = file_types::Type::JPG;
+        reason = CheckJpeg(bytes, header);
+    } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
+        header.format = file_types::Type::GIF;
+        reason = CheckGif(bytes, header);
+    } else if (bytes.StartsWith("BM")) {
+        header.format = file_types::Type::BMP;
+        reason = CheckBmp(bytes, header);
+    } else if (bytes.Size() == 0) {
+        reason = "holds no bytes";
+    } else {
+        const std::string kind = OtherKind(bytes);
+        reason = kind.empty() ? std::string("is not ") + DECODED_KINDS
+                              : "is a " + kind + " file, not " + DECODED_KINDS;
+    }
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    if (reason.empty() && (header.width <= 0 || header.height <= 0)) {
+        reason = "has no size";
+    } else if (reason.empty() && (header.width > MAX_SIDE || header.height > MAX_SIDE || pixels > MAX_PIXELS)) {
+        reason = "is too large: its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                 " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + " pixels or " +
+                 std::to_string(MAX_SIDE) + " on a side";
+    } else if (reason.empty() && pixels > std::uint64_t(size) * MAX_EXPANSION + EXPANSION_SLACK) {
+        reason = "is corrupt: its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                 " pixels are more than its " + std::to_string(size) + " bytes can hold";
+    } else if (reason.empty() && size > static_cast<std::size_t>(INT_MAX)) {
+        reason = "is larger than a picture file may be";
+    }
+    header.reason = reason;
+    if (!reason.empty()) header.error = Quoted(name) + " " + reason + ".";
+    return header;
+}
+
+// A picture that failed after its checks.
+DecodedPicture Failed(const std::string& name, const std::string& reason)
+{
+    DecodedPicture picture;
+    picture.reason = reason;
+    picture.error = Quoted(name) + " " + reason + ".";
+    return picture;
+}
+
+void FreeDecoded(std::uint8_t* pixels)
+{
+    stbi_image_free(pixels);
+}
+
+DecodedPicture::Pixels Decode(const std::uint8_t* data, std::size_t size, int& width, int& height, int& channels)
+{
+    return DecodedPicture::Pixels(
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 0), &FreeDecoded);
+}
+
+}  // namespace
+
+PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name)
+{
+    ShortPalette palette;
+    return Check(data, size, name, palette);
+}
+
+DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name)
+{
+    DecodedPicture picture;
+    ShortPalette palette;
+    const PictureHeader header = Check(data, size, name, palette);
+    if (!header.error.empty()) {
+        picture.reason = header.reason;
+        picture.error = header.error;
+        return picture;
+    }
+    if (!palette.present) {
+        picture.pixels = Decode(data, size, picture.width, picture.height, picture.channels);
+    } else {
+        // The palette is filled up to 256 colours, once with black and once with white: a picture whose
+        // indices stay within its own colours decodes the same both times.
+        std::vector<std::uint8_t> padded;
+        padded.reserve(size + 768);
+        const std::size_t body = palette.chunk + 8;
+        const std::size_t own = palette.entries * 3;
+        padded.insert(padded.end(), data, data + body + own);
+        const std::size_t fill_at = padded.size();
+        padded.insert(padded.end(), 768 - own, 0x00);
+        padded.insert(padded.end(), data + body + own, data + size);
+        for (int i = 0; i < 4; ++i) padded[palette.chunk + static_cast<std::size_t>(i)] = std::uint8_t(768u >> (24 - 8 * i));
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        DecodedPicture::Pixels dark = Decode(padded.data(), padded.size(), width, height, channels);
+        std::fill(padded.begin() + static_cast<std::ptrdiff_t>(fill_at),
+                  padded.begin() + static_cast<std::ptrdiff_t>(fill_at + 768 - own), std::uint8_t(0xFF));
+        picture.pixels = Decode(padded.data(), padded.size(), picture.width, picture.height, picture.channels);
+        if (dark && picture.pixels &&
+            (width != picture.width || height != picture.height || channels != picture.channels ||
+             std::memcmp(dark.get(), picture.pixels.get(), picture.ByteCount()) != 0)) {
+            return Failed(name, "is a corrupt PNG picture: its pixels use colours past its palette of " +
+                                    std::to_string(palette.entries));
+        }
+    }
+    if (!picture.pixels) {
+        const char* reason = stbi_failure_reason();
+        return Failed(name, std::string("can not be decoded") + (reason != nullptr ? std::string(": ") + reason : ""));
+    }
+    if (picture.width != header.width || picture.height != header.height || picture.channels < 1 ||
+        picture.channels > 4) {
+        return Failed(name, "decoded to another size than its header gives");
+    }
+    return picture;
+}
+
+int ShownChannels(int channels)
+{
+    return channels <= 2 ? channels + 2 : channels;
+}
+
+std::vector<std::uint8_t> WidenGrey(const DecodedPicture& picture)
+{
+    if (picture.channels < 1 || picture.channels > 2 || !picture.pixels) return {};
+    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const int shown = ShownChannels(picture.channels);
+    std::vector<std::uint8_t> widened(count * static_cast<std::size_t>(shown));
+    const std::uint8_t* source = picture.pixels.get();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* target = widened.data() + i * static_cast<std::size_t>(shown);
+        const std::uint8_t grey = source[i * static_cast<std::size_t>(picture.channels)];
+        target[0] = target[1] = target[2] = grey;
+        if (picture.channels == 2) target[3] = source[i * 2 + 1];
+    }
+    return widened;
+}
+
+}  // namespace zolt::pictures

@@ -1,0 +1,71 @@
+#pragma once
+// Decoding of picture files (PNG, JPEG, GIF, BMP) from their bytes, the one path by which zolt::Image, the
+// model import's textures and qor's textures turn a stranger's file into pixels.
+//
+// Nothing here touches the file system, a global or a GPU: the bytes and a name in, pixels or the reason
+// why not out, so that decoding can run wherever the bytes are (a confined process included). Before
+// stb_image sees the bytes they are recognised by their first bytes and walked as its reader walks them:
+// a file of another kind, one that is truncated, claims more pixels than its bytes can hold or than the
+// limit, or whose decoding would read tables the file never defined, is refused with the reason. Pixels
+// come in the file's own channels; widening is the caller's, after decoding.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZOLT/src/io/FileTypes.h"
+
+namespace zolt::pictures {
+
+// The most pixels a picture may decode to (8192 x 8192, 256 MB as RGBA).
+constexpr std::uint64_t MAX_PIXELS = 8192ull * 8192ull;
+// A side must fit the 16-bit sizes that images report.
+constexpr int MAX_SIDE = 65535;
+
+// What the header of a picture says, once all of the file has been checked. When it cannot be decoded,
+// `reason` says why ("is truncated") and `error` is the sentence that names the picture; the other fields
+// then mean nothing.
+struct PictureHeader {
+    // One of the image types of the file-type table that are decoded: JPG, PNG, GIF or BMP.
+    file_types::Type format = file_types::Type::PNG;
+    int width = 0;
+    int height = 0;
+    std::string reason;
+    std::string error;
+};
+
+// Decoded pixels, rows top first, `channels` bytes per pixel (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA:
+// the file's own). The buffer is the decoder's.
+struct DecodedPicture {
+    using Pixels = std::unique_ptr<std::uint8_t, void (*)(std::uint8_t*)>;
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    Pixels pixels{nullptr, nullptr};
+    // Both empty when the picture was decoded; else as in PictureHeader.
+    std::string reason;
+    std::string error;
+
+    std::size_t ByteCount() const
+    {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels);
+    }
+};
+
+// Checks the picture without decoding it: kind, header, limits and structure. Linear in the bytes.
+PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name);
+
+// Checks the picture as CheckPicture does, then decodes it in its own channels. Bytes beyond INT_MAX are
+// refused (the decoder counts in int).
+DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name);
+
+// The channels a picture is shown with: grey ones as RGB and grey-and-alpha ones as RGBA, so that they
+// show as grey rather than red; others as they are.
+int ShownChannels(int channels);
+// A grey or grey-and-alpha picture's pixels widened to ShownChannels; empty for any other picture.
+std::vector<std::uint8_t> WidenGrey(const DecodedPicture& picture);
+
+}  // namespace zolt::pictures

@@ -1,0 +1,18 @@
+#pragma once
+// Reads a picture file whole for PictureDecoding: zolt::Image and qor's textures open picture files with
+// it, so both refuse the same files (missing ones, pipes, devices, files too large to be a picture).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zolt::pictures {
+
+// The most bytes a picture file may hold: more than any picture within the pixel limit takes, even
+// stored uncompressed.
+constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(1) << 30;
+
+// The file's bytes. On failure, empty, with `reason` saying why ("cannot be opened: ...").
+std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& reason);
+
+}  // namespace zolt::pictures

@@ -1,0 +1,249 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PictureFilesTestSupport.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+
+using zolt::pictures::DecodedPicture;
+using zolt::pictures::DecodePicture;
+using zolt::testing::Bytes;
+
+namespace {
+
+DecodedPicture Decode(const Bytes& bytes, const std::string& name)
+{
+    return DecodePicture(bytes.data(), bytes.size(), name);
+}
+
+Bytes Text(const std::string& text, std::size_t padding = 0)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.resize(bytes.size() + padding, 0x41);
+    return bytes;
+}
+
+// An 18-byte TGA header of a true-colour picture, then `padding` bytes.
+Bytes TgaFile(std::uint32_t width, std::uint32_t height, std::size_t padding)
+{
+    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    zolt::testing::AppendLe(tga, width, 2);
+    zolt::testing::AppendLe(tga, height, 2);
+    tga.insert(tga.end(), {24, 0});
+    tga.resize(tga.size() + padding, 0x80);
+    return tga;
+}
+
+Bytes PicFile()
+{
+    Bytes pic = {0x53, 0x80, 0xF6, 0x34};
+    pic.resize(88, 0);
+    zolt::testing::AppendText(pic, "PICT");
+    pic.resize(120, 0);
+    return pic;
+}
+
+// Grey levels 0, 40, 80 in a three-entry palette; the pixels name entries 2, 1, 0, 1.
+Bytes PalettePng(std::uint8_t last_index)
+{
+    return zolt::testing::EncodePng(4, 1, 1, {2, 1, 0, last_index}, {0, 0, 0, 40, 40, 40, 80, 80, 80});
+}
+
+}  // namespace
+
+// Pictures are decoded as what their first bytes say, whatever their names, in their own channels.
+TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
+{
+    struct Case {
+        const char* name;
+        file_types::Type format;
+        Bytes bytes;
+        int width;
+        int height;
+        int channels;
+        Bytes first_pixels;  // the leading bytes of the decoded pixels
+    };
+    const Case cases[] = {
+        {"rgb.png", file_types::Type::PNG, zolt::testing::EncodePng(2, 1, 3, {1, 2, 3, 4, 5, 6}), 2, 1, 3, {1, 2, 3, 4, 5, 6}},
+        {"grey.bmp", file_types::Type::PNG, zolt::testing::EncodePng(2, 1, 1, {7, 9}), 2, 1, 1, {7, 9}},
+        {"palette.png", file_types::Type::PNG, PalettePng(1), 4, 1, 3, {80, 80, 80, 40, 40, 40, 0, 0, 0, 40, 40, 40}},
+        {"gif.png", file_types::Type::GIF, zolt::testing::GifFile(), 2, 1, 4, {255, 255, 255, 255, 0, 0, 0, 255}},
+        // Bottom-up rows: the file's first row is the picture's last.
+        {"indexed.jpg", file_types::Type::BMP, zolt::testing::BmpFile(4, 2, 8, 3, {0, 1, 2, 1, 2, 2, 1, 0}), 4, 2, 3,
+         {80, 80, 80, 80, 80, 80, 40, 40, 40, 0, 0, 0}},
+        {"four_bit.bmp", file_types::Type::BMP, zolt::testing::BmpFile(4, -1, 4, 3, {0x21, 0x02, 0, 0}), 4, 1, 3,
+         {80, 80, 80, 40, 40, 40, 0, 0, 0, 80, 80, 80}},
+        {"baseline.png", file_types::Type::JPG, zolt::testing::JpegFile({}), 8, 8, 1, {128, 128, 128}},
+        {"progressive.jpg", file_types::Type::JPG, zolt::testing::JpegFile({true}), 8, 8, 1, {128, 128, 128}},
+        {"restarts.jpg", file_types::Type::JPG, zolt::testing::JpegFile({false, 3, 0, 0, true, 1, 2}), 24, 8, 1, {128, 128, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture picture = Decode(c.bytes, c.name);
+        ASSERT_EQ("", picture.error);
+        EXPECT_EQ(c.width, picture.width);
+        EXPECT_EQ(c.height, picture.height);
+        EXPECT_EQ(c.channels, picture.channels);
+        ASSERT_GE(picture.ByteCount(), c.first_pixels.size());
+        EXPECT_EQ(c.first_pixels, Bytes(picture.pixels.get(), picture.pixels.get() + c.first_pixels.size()));
+        const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name);
+        EXPECT_EQ("", header.error);
+        EXPECT_EQ(c.format, header.format);
+    }
+}
+
+// Files of the kinds that are not decoded are named for what they are, whatever their names say.
+TEST(PictureDecodingTest, RefusesOtherKindsByName)
+{
+    const std::string others = ", not a PNG, JPEG, GIF or BMP picture.";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"grey16.png", Text("P5\n4 4\n65535\n", 32), "\"grey16.png\" is a PGM file" + others},
+        {"cut.ppm.png", Text("P6\n64 64\n255\n", 12), "\"cut.ppm.png\" is a PPM file" + others},
+        {"cut.tga.png", TgaFile(100, 100, 12), "\"cut.tga.png\" is a TGA file" + others},
+        {"psd.png", Text("8BPS", 30), "\"psd.png\" is a PSD file" + others},
+        {"hdr.png", Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n", 4), "\"hdr.png\" is a HDR file" + others},
+        {"pic.png", PicFile(), "\"pic.png\" is a PIC file" + others},
+        {"text.png", Text("not a picture at all"), "\"text.png\" is not a PNG, JPEG, GIF or BMP picture."},
+        {"empty.png", {}, "\"empty.png\" holds no bytes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture picture = Decode(c.bytes, c.name);
+        EXPECT_EQ(c.error, picture.error);
+        EXPECT_EQ(nullptr, picture.pixels);
+    }
+}
+
+// A picture whose decoding would read tables, palette entries or samples the file never defined is
+// refused: the decoder would show what its memory held.
+TEST(PictureDecodingTest, RefusesPicturesThatWouldShowUndefinedMemory)
+{
+    zolt::testing::JpegSpec undefined_dc_progressive;
+    undefined_dc_progressive.progressive = true;
+    undefined_dc_progressive.dc_table = 2;
+    zolt::testing::JpegSpec undefined_dc;
+    undefined_dc.dc_table = 1;
+    zolt::testing::JpegSpec undefined_quant;
+    undefined_quant.quant_in_frame = 3;
+    zolt::testing::JpegSpec no_quant_progressive;
+    no_quant_progressive.progressive = true;
+    no_quant_progressive.define_quant = false;
+    zolt::testing::JpegSpec missing_restart;
+    missing_restart.blocks_wide = 3;
+    missing_restart.restart_interval = 1;
+    missing_restart.restarts = 1;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"progressive", zolt::testing::JpegFile(undefined_dc_progressive),
+         "is a corrupt JPEG picture: a scan uses DC Huffman table 2, which the file does not define before it"},
+        {"baseline", zolt::testing::JpegFile(undefined_dc),
+         "is a corrupt JPEG picture: a scan uses DC Huffman table 1, which the file does not define before it"},
+        {"quant", zolt::testing::JpegFile(undefined_quant),
+         "is a corrupt JPEG picture: a scan uses quantisation table 3, which the file does not define before it"},
+        {"quant_progressive", zolt::testing::JpegFile(no_quant_progressive),
+         "is a corrupt JPEG picture: a component uses quantisation table 0, which the file does not define"},
+        {"restart", zolt::testing::JpegFile(missing_restart),
+         "is truncated: a scan holds fewer restart intervals than its picture needs"},
+        {"bmp8", zolt::testing::BmpFile(4, 1, 8, 3, {0, 1, 7, 2}),
+         "is a corrupt BMP picture: a pixel uses colour 7 of a palette of 3"},
+        {"bmp4", zolt::testing::BmpFile(3, 1, 4, 3, {0x12, 0x30, 0, 0}),
+         "is a corrupt BMP picture: a pixel uses colour 3 of a palette of 3"},
+        {"bmp1", zolt::testing::BmpFile(9, 1, 1, 1, {0x00, 0x80, 0, 0}),
+         "is a corrupt BMP picture: a pixel uses colour 1 of a palette of 1"},
+        {"bmp_rle", zolt::testing::BmpFile(4, 1, 8, 3, {0, 1, 2, 1}, 1),
+         "is a corrupt BMP picture: its pixels are compressed in a way that is not read"},
+        {"png_palette", PalettePng(3), "is a corrupt PNG picture: its pixels use colours past its palette of 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture picture = Decode(c.bytes, c.name);
+        EXPECT_EQ(c.reason, picture.reason);
+        EXPECT_EQ("\"" + std::string(c.name) + "\" " + c.reason + ".", picture.error);
+        EXPECT_EQ(nullptr, picture.pixels);
+    }
+}
+
+// Every picture cut short is refused, not decoded with zeros where its data ends; a GIF needs only its
+// first picture (the reader decodes no other), so only its trailer may be missing.
+TEST(PictureDecodingTest, RefusesEveryTruncation)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t needed;  // bytes from the end that the picture can do without
+    };
+    const Case cases[] = {
+        {"png", zolt::testing::EncodePng(4, 2, 3, Bytes(24, 9)), 0},
+        {"jpeg", zolt::testing::JpegFile({}), 0},
+        {"progressive", zolt::testing::JpegFile({true}), 0},
+        {"gif", zolt::testing::GifFile(), 1},
+        {"bmp", zolt::testing::BmpFile(4, 2, 24, 0, Bytes(24, 9)), 0},
+        {"bmp8", zolt::testing::BmpFile(4, 2, 8, 2, Bytes(8, 1)), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ("", Decode(c.bytes, c.name).error);
+        for (std::size_t length = 0; length + c.needed < c.bytes.size(); ++length) {
+            SCOPED_TRACE(length);
+            const Bytes cut(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            const DecodedPicture picture = Decode(cut, c.name);
+            EXPECT_NE("", picture.error);
+            EXPECT_EQ(nullptr, picture.pixels);
+        }
+    }
+}
+
+// Sizes are weighed from the header before anything is decoded: against the pixel limit and against
+// what the bytes can hold.
+TEST(PictureDecodingTest, RefusesHugePicturesBeforeDecoding)
+{
+    // 16384 x 16384 grey pixels in a 294 KB file, as a well-compressed PNG of them is.
+    Bytes huge = zolt::testing::PngHeader(16384, 16384, 8, 0);
+    zolt::testing::AppendChunk(huge, "IDAT", Bytes(294 * 1024, 0));
+    zolt::testing::AppendChunk(huge, "IEND", {});
+    Bytes dense = zolt::testing::PngHeader(8000, 8000, 8, 0);
+    zolt::testing::AppendChunk(dense, "IDAT", Bytes(100, 0));
+    zolt::testing::AppendChunk(dense, "IEND", {});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"huge", huge,
+         "is too large: its 16384 x 16384 pixels exceed the limit of 67108864 pixels or 65535 on a side"},
+        {"wide", zolt::testing::EncodePng(70000, 1, 1, Bytes(70000, 1)),
+         "is too large: its 70000 x 1 pixels exceed the limit of 67108864 pixels or 65535 on a side"},
+        {"dense", dense, "is corrupt: its 8000 x 8000 pixels are more than its 157 bytes can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.reason, zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name).reason);
+        EXPECT_EQ(c.reason, Decode(c.bytes, c.name).reason);
+    }
+}
+
+// Grey pictures widen to grey colours after decoding; colour pictures are used as they are.
+TEST(PictureDecodingTest, WidensGreyAfterDecoding)
+{
+    const DecodedPicture grey = Decode(zolt::testing::EncodePng(2, 1, 1, {7, 9}), "grey");
+    EXPECT_EQ(3, zolt::pictures::ShownChannels(grey.channels));
+    EXPECT_EQ(Bytes({7, 7, 7, 9, 9, 9}), zolt::pictures::WidenGrey(grey));
+    const DecodedPicture grey_alpha = Decode(zolt::testing::EncodePng(2, 1, 2, {7, 1, 9, 2}), "grey_alpha");
+    EXPECT_EQ(4, zolt::pictures::ShownChannels(grey_alpha.channels));
+    EXPECT_EQ(Bytes({7, 7, 7, 1, 9, 9, 9, 2}), zolt::pictures::WidenGrey(grey_alpha));
+    const DecodedPicture rgb = Decode(zolt::testing::EncodePng(1, 1, 3, {1, 2, 3}), "rgb");
+    EXPECT_EQ(3, zolt::pictures::ShownChannels(rgb.channels));
+    EXPECT_TRUE(zolt::pictures::WidenGrey(rgb).empty());
+}
