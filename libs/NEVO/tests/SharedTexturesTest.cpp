@@ -2,10 +2,10 @@
 // widened and missing alpha made opaque.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include "NEVO/modules/internal/SharedTextures.h"
 #include "ZOLT/src/Image.h"
@@ -13,13 +13,17 @@
 namespace nevo::modules::internal {
 namespace {
 
-// A 1 x 2 picture in PNM form: "P5" grey or "P6" RGB bytes, top row first.
-zolt::Image Pnm(const std::string& magic, const std::vector<std::uint8_t>& pixels)
+// A 1 x 2 PNG picture of one (grey) or three (RGB) channels, top row first.
+zolt::Image Png(int channels, const std::vector<std::uint8_t>& pixels)
 {
-    std::string bytes = magic + "\n1 2\n255\n";
-    bytes.append(pixels.begin(), pixels.end());
+    std::vector<std::uint8_t> bytes;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    EXPECT_NE(stbi_write_png_to_func(append, &bytes, 1, 2, channels, pixels.data(), channels), 0);
     zolt::Image picture;
-    EXPECT_TRUE(picture.LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), magic));
+    EXPECT_TRUE(picture.LoadFromMemory(bytes.data(), bytes.size(), "picture.png"));
     return picture;
 }
 
@@ -39,8 +43,8 @@ TEST(SharedTexturesTest, PictureRowsTurnBottomUpAsRgba)
         std::vector<std::uint8_t> rows;  // bottom row first
     };
     const Case cases[] = {
-        {"grey", Pnm("P5", {10, 200}), {200, 200, 200, 255, 10, 10, 10, 255}},
-        {"rgb", Pnm("P6", {1, 2, 3, 7, 8, 9}), {7, 8, 9, 255, 1, 2, 3, 255}},
+        {"grey", Png(1, {10, 200}), {200, 200, 200, 255, 10, 10, 10, 255}},
+        {"rgb", Png(3, {1, 2, 3, 7, 8, 9}), {7, 8, 9, 255, 1, 2, 3, 255}},
         {"rgba", Rgba(), {4, 5, 6, 255, 1, 2, 3, 255}},
         {"empty", zolt::Image(), {}},
     };
