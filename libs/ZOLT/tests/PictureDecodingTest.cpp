@@ -126,7 +126,8 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
         {"grey.tga", std::nullopt, TgaPicture(3, 8, 2, 1, {7, 9}), 2, 1, 1, {7, 9}},
         {"*0", std::nullopt, TgaPicture(10, 24, 4, 1, {0x82, 9, 8, 7, 0x00, 3, 2, 1}), 4, 1, 3,
          {7, 8, 9, 7, 8, 9, 7, 8, 9, 1, 2, 3}, "tga"},
-        {"palette.tga", std::nullopt, PaletteTga(1, {2, 1, 0, 1}), 4, 1, 3, {80, 80, 80, 40, 40, 40, 0, 0, 0, 40, 40, 40}},
+        {"palette.tga", std::nullopt, PaletteTga(1, {2, 1, 0, 1}), 4, 1, 3,
+         {80, 80, 80, 40, 40, 40, 0, 0, 0, 40, 40, 40}},
         {"rle_palette.tga", std::nullopt, PaletteTga(9, {0x01, 2, 1, 0x81, 0}), 4, 1, 3,
          {80, 80, 80, 40, 40, 40, 0, 0, 0, 0, 0, 0}},
     };
@@ -139,7 +140,8 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
         EXPECT_EQ(c.channels, picture.channels);
         ASSERT_GE(picture.ByteCount(), c.first_pixels.size());
         EXPECT_EQ(c.first_pixels, Bytes(picture.pixels.get(), picture.pixels.get() + c.first_pixels.size()));
-        const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name, c.format_hint);
+        const zolt::pictures::PictureHeader header =
+            zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name, c.format_hint);
         EXPECT_EQ("", header.error);
         EXPECT_EQ(c.format, header.format);
     }
@@ -217,7 +219,8 @@ TEST(PictureDecodingTest, RefusesPicturesThatWouldShowUndefinedMemory)
         {"bmp_rle", zolt::testing::BmpFile(4, 1, 8, 3, {0, 1, 2, 1}, 1),
          "is a corrupt BMP picture: its pixels are compressed in a way that is not read"},
         {"png_palette", PalettePng(3), "is a corrupt PNG picture: its pixels use colours past its palette of 3"},
-        {"palette.tga", PaletteTga(1, {2, 1, 0, 3}), "is a corrupt TGA picture: a pixel uses colour 3 of a palette of 3"},
+        {"palette.tga", PaletteTga(1, {2, 1, 0, 3}),
+         "is a corrupt TGA picture: a pixel uses colour 3 of a palette of 3"},
         {"rle_palette.tga", PaletteTga(9, {0x02, 2, 1, 0, 0x80, 200}),
          "is a corrupt TGA picture: a pixel uses colour 200 of a palette of 3"},
         {"empty_palette.tga", EmptyPaletteTga(), "is a corrupt TGA picture: its palette is empty"},
@@ -248,7 +251,10 @@ TEST(PictureDecodingTest, RefusesEveryTruncation)
         {"bmp", zolt::testing::BmpFile(4, 2, 24, 0, Bytes(24, 9)), 0},
         {"bmp8", zolt::testing::BmpFile(4, 2, 8, 2, Bytes(8, 1)), 0},
         {"rgb.tga", TgaPicture(2, 24, 2, 2, Bytes(12, 9)), 0},
-        {"rle.tga", TgaPicture(10, 32, 4, 2, {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7, 8, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 0x00, 4, 4, 4, 4}), 0},
+        {"rle.tga",
+         TgaPicture(10, 32, 4, 2,
+                    {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7, 8, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 0x00, 4, 4, 4, 4}),
+         0},
         {"palette.tga", PaletteTga(1, {2, 1, 0, 1}), 0},
         {"rle_palette.tga", PaletteTga(9, {0x01, 2, 1, 0x81, 0}), 0},
     };

@@ -1,6 +1,6 @@
 #pragma once
-// Decoding of picture files (PNG, JPEG, GIF, BMP, TGA) from their bytes, the one path by which zolt::Image, the
-// model import's textures and qor's textures turn a stranger's file into pixels.
+// Decoding of picture files (PNG, JPEG, GIF, BMP, TGA) from their bytes, the one path by which zolt::Image,
+// the model import's textures and qor's textures turn a stranger's file into pixels.
 //
 // Nothing here touches the file system, a global or a GPU: the bytes and a name in, pixels or the reason
 // why not out, so that decoding can run wherever the bytes are (a confined process included). Before
