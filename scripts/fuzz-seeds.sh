@@ -51,12 +51,18 @@ case "$format" in
     "$fuzzer" -write_seeds="$out" "${inputs[@]}" "$captures"/*.bvh
     exit 0 ;;
   picture)
-    # For the picture decoding target ("picture"): the sample models' small textures (PNG, JPEG, BMP) and
-    # a GIF of two pixels (a table of black and white, 3-bit LZW codes clear, 1, 0, end).
+    # For the picture decoding target ("picture"): the sample models' small textures (PNG, JPEG, BMP), a
+    # GIF of two pixels (a table of black and white, 3-bit LZW codes clear, 1, 0, end) and, as the samples'
+    # TGA textures are large, two small TGA pictures: 2 x 2 run-length RGB (a run of 3, one pixel as it is)
+    # and 2 x 1 colour-mapped (two 24-bit colours, indices 1 and 0).
     find "$models" -type f \( -iname '*.png' -o -iname '*.jpg' -o -iname '*.jpeg' -o -iname '*.bmp' -o -iname '*.gif' \) \
       -size -$((max_model_seed + 1))c -exec cp {} "$out/" \;
     printf 'GIF89a\x02\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00\x02\x02\x0c\x0a\x00\x3b' \
       > "$out/two_pixels.gif"
+    printf '\x00\x00\x0a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x02\x00\x18\x20\x82\x10\x20\x30\x00\x40\x50\x60' \
+      > "$out/run_length.tga"
+    printf '\x00\x01\x01\x00\x00\x02\x00\x18\x00\x00\x00\x00\x02\x00\x01\x00\x08\x20\x00\x00\xff\xff\x00\x00\x01\x00' \
+      > "$out/colour_mapped.tga"
     exit 0 ;;
   *) echo "fuzz-seeds.sh: unknown format $format" >&2; exit 2 ;;
 esac

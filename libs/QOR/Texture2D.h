@@ -22,9 +22,9 @@ public:
     // An uninitialised image of the given size and internal format (such as GL_RGB8). Empty pointer,
     // with a logged message, for an unknown format or a size beyond the driver's limit.
     static std::shared_ptr<Texture2D> Create(unsigned int width, unsigned int height, GlEnum internalFormat);
-    // A PNG, JPEG, GIF or BMP picture, recognised by its first bytes and decoded as zolt::Image decodes
-    // it, as GL_RGB8 or GL_RGBA8 (grey files are widened after decoding). generateMipmaps adds a mipmap
-    // chain and trilinear minifying. Empty pointer, with a logged message, when the file is missing, of
+    // A PNG, JPEG, GIF or BMP picture, recognised by its first bytes, or a TGA one whose path ends in
+    // ".tga" (any letter case), decoded as zolt::Image decodes it, as GL_RGB8 or GL_RGBA8 (grey files are
+    // widened after decoding). generateMipmaps adds a mipmap chain and trilinear minifying. Empty pointer, with a logged message, when the file is missing, of
     // another kind, damaged, beyond the picture limit or larger than a texture may be.
     static std::shared_ptr<Texture2D> CreateFromFile(const std::string& path, bool generateMipmaps);
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "../tests/SteppedClock.h"
-#include "Utils/tests/LogTestSupport.h"
 #include "ModuleFrameSupport.h"
 #include "NEVO/Camera.h"
 #include "NEVO/ViewControl.h"
@@ -117,6 +116,7 @@ const FileCase FILE_CASES[] = {
      }},
     {"ObjPngTextureNamedWithWindowsSeparators",
      [](const std::string& folder) { return WriteTexturedSquares(folder, "maps/halves.png", ".\\maps\\halves.png"); }},
+    {"ObjTgaTexture", [](const std::string& folder) { return WriteTexturedSquares(folder, "halves.tga", "halves.tga"); }},
     {"ObjBmpTexture", [](const std::string& folder) { return WriteTexturedSquares(folder, "halves.bmp", "halves.bmp"); }},
     {"ObjJpegTexture", [](const std::string& folder) { return WriteTexturedSquares(folder, "halves.jpg", "halves.jpg"); }},
     {"MaterialColoursPerPart",
@@ -233,27 +233,6 @@ TEST_P(FileColoursTest, OpensInTheColoursTheFileGives)
 
 INSTANTIATE_TEST_SUITE_P(Files, FileColoursTest, ::testing::ValuesIn(FILE_CASES),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
-
-// A texture of a kind that is not decoded (TGA, which would decode) is refused by name, once, and the
-// model is drawn in its material's grey.
-TEST_F(FileAppearanceTest, TextureOfAnotherKindIsRefusedByName)
-{
-    const std::string path = WriteTexturedSquares(state.Path() + "files/", "halves.tga", "halves.tga");
-    utils::testing::ScopedLogCapture capture;
-    ShowFile(path);
-    Update();
-    LookAtThePlane();
-    const daxo::testing::WindowFrame frame = Saved("ObjTgaTexture");
-    const Leading left = Count(frame, 0, WIDTH / 3, HEIGHT);
-    const Leading right = Count(frame, WIDTH - WIDTH / 3, WIDTH, HEIGHT);
-    EXPECT_EQ(left.red + left.blue + right.red + right.blue, 0);
-    const auto& lines = capture.Messages();
-    const auto refusals = std::count_if(lines.begin(), lines.end(), [](const utils::testing::LoggedMessage& line) {
-        return line.message.find("halves.tga\" is a TGA file, not a PNG, JPEG, GIF or BMP picture.") !=
-               std::string::npos;
-    });
-    EXPECT_EQ(refusals, 1);
-}
 
 // A chain of two joints whose root turns a quarter round about the view axis in half a second.
 const char* const TURNING_BVH = R"(HIERARCHY

@@ -22,7 +22,9 @@ __attribute__((noinline)) zolt::pictures::DecodedPicture DecodeOver(std::uint8_t
                                                                     std::size_t size)
 {
     FillStack(fill);
-    return zolt::pictures::DecodePicture(data, size, "fuzz");
+    // Named as a TGA picture, which is decoded only under such a name: the other kinds are told by their
+    // first bytes whatever the name, so every decoder is reached.
+    return zolt::pictures::DecodePicture(data, size, "fuzz.tga");
 }
 
 }  // namespace

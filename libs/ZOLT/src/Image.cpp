@@ -148,7 +148,8 @@ void Image::LoadFromFile(const std::string& path)
     TakeDecoded(pictures::DecodePicture(bytes.data(), bytes.size(), path), what, caller);
 }
 
-bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name)
+bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name,
+                           const std::string& format_hint)
 {
     const char* caller = "zolt::Image::LoadFromMemory";
     const std::string what = "Texture " + Quoted(name);
@@ -156,7 +157,7 @@ bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std
         ulog::Fail(what + " can not be loaded. It holds no bytes.", caller);
         return false;
     }
-    return TakeDecoded(pictures::DecodePicture(data, size, name), what, caller);
+    return TakeDecoded(pictures::DecodePicture(data, size, name, format_hint), what, caller);
 }
 
 bool Image::TakeDecoded(const pictures::DecodedPicture& picture, const std::string& what, const char* caller)

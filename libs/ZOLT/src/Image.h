@@ -53,14 +53,17 @@ public:
     // The most pixels a file may decode to (8192 x 8192); the header is checked before decoding allocates.
     static constexpr std::uint64_t MAX_PIXELS = 8192ull * 8192ull;
 
-    // Decodes a PNG, JPEG, GIF or BMP picture file, recognised by its first bytes, keeping its channel
-    // count. A file of another kind, one that cannot be decoded, that is truncated or damaged, that holds
-    // more than MAX_PIXELS pixels or is wider or higher than 65535 pixels, is logged and leaves the image
-    // as it was.
+    // Decodes a PNG, JPEG, GIF or BMP picture file, recognised by its first bytes, or a TGA one whose path
+    // ends in ".tga" (any letter case), keeping its channel count. A file of another kind, one that cannot
+    // be decoded, that is truncated or damaged, that holds more than MAX_PIXELS pixels or is wider or higher
+    // than 65535 pixels, is logged and leaves the image as it was.
     void LoadFromFile(const std::string& path);
     // Decodes a picture file held in memory (one embedded in a model file) with the checks of LoadFromFile;
-    // `name` only tells the logged failures apart. False, logged, with the image as it was, on failure.
-    bool LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name);
+    // `name` tells the logged failures apart. A TGA picture, which its bytes alone do not tell apart, is
+    // decoded where `name` ends in ".tga" or `format_hint`, the format its container gives, is "tga" (any
+    // letter case). False, logged, with the image as it was, on failure.
+    bool LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name,
+                        const std::string& format_hint = {});
     // Writes PNG, BMP or JPEG (quality 80) by the path's extension ("png", "bmp", "jpg", any letter case),
     // with as many channels per pixel as the image has. Returns false, with a logged failure, for another
     // extension, an empty image or a file that could not be written; a failed save leaves the former file.

@@ -118,7 +118,7 @@ TEST(AssimpTestModelsTest, SampleModelsImportSoundlyOrAreRefusedClearly)
 }
 
 // FBX files that carry their pictures inside: each textured part gets the decoded picture, of the size
-// Assimp's reading of the embedded bytes reports, and no file name; a picture that is not decoded is named.
+// Assimp's reading of the embedded bytes reports, and no file name.
 TEST(AssimpTestModelsTest, EmbeddedPicturesReachTheMaterials)
 {
     const fs::path models = FindModels();
@@ -131,6 +131,8 @@ TEST(AssimpTestModelsTest, EmbeddedPicturesReachTheMaterials)
     const Case cases[] = {
         {"FBX/embedded_ascii/box.FBX", 512, 512},
         {"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx", 1024, 1024},
+        // A TGA picture, which the file's format hint names.
+        {"FBX/box_orphant_embedded_texture.fbx", 256, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -149,22 +151,6 @@ TEST(AssimpTestModelsTest, EmbeddedPicturesReachTheMaterials)
         }
         for (const auto& line : capture.Messages()) EXPECT_NE(line.type, ulog::Type::Error) << line.message;
     }
-
-    // A picture of a kind that is not decoded (here TGA) is refused by name; the parts are read without it.
-    utils::testing::ScopedLogCapture capture;
-    zolt::Importer importer;
-    ASSERT_TRUE(importer.LoadFile((models / "FBX/box_orphant_embedded_texture.fbx").string()));
-    const std::vector<zolt::Mesh> meshes = importer.GetAllMeshes();
-    ASSERT_FALSE(meshes.empty());
-    for (const zolt::Mesh& mesh : meshes) {
-        ASSERT_NE(mesh.material, nullptr);
-        EXPECT_EQ(mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), nullptr);
-    }
-    const auto& lines = capture.Messages();
-    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const auto& line) {
-                  return line.message ==
-                         "Texture \"*0\" can not be loaded. It is a TGA file, not a PNG, JPEG, GIF or BMP picture.";
-              }));
 }
 
 }  // namespace

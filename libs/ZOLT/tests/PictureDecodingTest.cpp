@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,46 @@ Bytes TgaFile(std::uint32_t width, std::uint32_t height, std::size_t padding)
     return tga;
 }
 
+// A TGA picture of the given image type (1 colour-mapped, 2 true-colour, +8 run-length), rows from the
+// top, with `data` as its pixels and, for a colour-mapped one, `palette` as its 24-bit colours.
+Bytes TgaPicture(std::uint8_t type, std::uint8_t bits, std::uint32_t width, std::uint32_t height, const Bytes& data,
+                 const Bytes& palette = {})
+{
+    const bool mapped = !palette.empty();
+    Bytes tga = {0, std::uint8_t(mapped ? 1 : 0), type, 0, 0};
+    zolt::testing::AppendLe(tga, static_cast<std::uint32_t>(palette.size() / 3), 2);
+    tga.insert(tga.end(), {std::uint8_t(mapped ? 24 : 0), 0, 0, 0, 0});
+    zolt::testing::AppendLe(tga, width, 2);
+    zolt::testing::AppendLe(tga, height, 2);
+    tga.insert(tga.end(), {bits, 0x20});
+    tga.insert(tga.end(), palette.begin(), palette.end());
+    tga.insert(tga.end(), data.begin(), data.end());
+    return tga;
+}
+
+// Grey levels 0, 40, 80 in a three-entry TGA palette, 4 x 1 pixels.
+Bytes PaletteTga(std::uint8_t type, const Bytes& data)
+{
+    return TgaPicture(type, 8, 4, 1, data, {0, 0, 0, 40, 40, 40, 80, 80, 80});
+}
+
+// A colour-mapped picture whose header gives no palette entries.
+Bytes EmptyPaletteTga()
+{
+    Bytes tga = TgaPicture(1, 8, 1, 1, {0});
+    tga[1] = 1;
+    tga[7] = 24;
+    return tga;
+}
+
+// Two rows bottom first (no top-first flag), 32 bits: blue, green, red, alpha.
+Bytes BottomUpTga()
+{
+    Bytes tga = TgaPicture(2, 32, 1, 2, {30, 20, 10, 40, 3, 2, 1, 4});
+    tga[17] = 0;
+    return tga;
+}
+
 Bytes PicFile()
 {
     Bytes pic = {0x53, 0x80, 0xF6, 0x34};
@@ -58,12 +99,13 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
 {
     struct Case {
         const char* name;
-        file_types::Type format;
+        std::optional<file_types::Type> format;  // none for TGA
         Bytes bytes;
         int width;
         int height;
         int channels;
         Bytes first_pixels;  // the leading bytes of the decoded pixels
+        std::string format_hint = {};
     };
     const Case cases[] = {
         {"rgb.png", file_types::Type::PNG, zolt::testing::EncodePng(2, 1, 3, {1, 2, 3, 4, 5, 6}), 2, 1, 3, {1, 2, 3, 4, 5, 6}},
@@ -78,17 +120,28 @@ TEST(PictureDecodingTest, DecodesEachKindAsWhatItIs)
         {"baseline.png", file_types::Type::JPG, zolt::testing::JpegFile({}), 8, 8, 1, {128, 128, 128}},
         {"progressive.jpg", file_types::Type::JPG, zolt::testing::JpegFile({true}), 8, 8, 1, {128, 128, 128}},
         {"restarts.jpg", file_types::Type::JPG, zolt::testing::JpegFile({false, 3, 0, 0, true, 1, 2}), 24, 8, 1, {128, 128, 128}},
+        // TGA only where the name or the container's format hint says so; blue, green, red stored.
+        {"rgb.tga", std::nullopt, TgaPicture(2, 24, 2, 1, {3, 2, 1, 6, 5, 4}), 2, 1, 3, {1, 2, 3, 4, 5, 6}},
+        {"bottom_up.TGA", std::nullopt, BottomUpTga(), 1, 2, 4, {1, 2, 3, 4, 10, 20, 30, 40}},
+        {"grey.tga", std::nullopt, TgaPicture(3, 8, 2, 1, {7, 9}), 2, 1, 1, {7, 9}},
+        {"*0", std::nullopt, TgaPicture(10, 24, 4, 1, {0x82, 9, 8, 7, 0x00, 3, 2, 1}), 4, 1, 3,
+         {7, 8, 9, 7, 8, 9, 7, 8, 9, 1, 2, 3}, "tga"},
+        {"palette.tga", std::nullopt, PaletteTga(1, {2, 1, 0, 1}), 4, 1, 3,
+         {80, 80, 80, 40, 40, 40, 0, 0, 0, 40, 40, 40}},
+        {"rle_palette.tga", std::nullopt, PaletteTga(9, {0x01, 2, 1, 0x81, 0}), 4, 1, 3,
+         {80, 80, 80, 40, 40, 40, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DecodedPicture picture = Decode(c.bytes, c.name);
+        const DecodedPicture picture = DecodePicture(c.bytes.data(), c.bytes.size(), c.name, c.format_hint);
         ASSERT_EQ("", picture.error);
         EXPECT_EQ(c.width, picture.width);
         EXPECT_EQ(c.height, picture.height);
         EXPECT_EQ(c.channels, picture.channels);
         ASSERT_GE(picture.ByteCount(), c.first_pixels.size());
         EXPECT_EQ(c.first_pixels, Bytes(picture.pixels.get(), picture.pixels.get() + c.first_pixels.size()));
-        const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name);
+        const zolt::pictures::PictureHeader header =
+            zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name, c.format_hint);
         EXPECT_EQ("", header.error);
         EXPECT_EQ(c.format, header.format);
     }
@@ -107,6 +160,8 @@ TEST(PictureDecodingTest, RefusesOtherKindsByName)
         {"grey16.png", Text("P5\n4 4\n65535\n", 32), "\"grey16.png\" is a PGM file" + others},
         {"cut.ppm.png", Text("P6\n64 64\n255\n", 12), "\"cut.ppm.png\" is a PPM file" + others},
         {"cut.tga.png", TgaFile(100, 100, 12), "\"cut.tga.png\" is a TGA file" + others},
+        {"sound_tga.png", TgaPicture(2, 24, 2, 1, {3, 2, 1, 6, 5, 4}), "\"sound_tga.png\" is a TGA file" + others},
+        {"*1", TgaPicture(2, 24, 2, 1, {3, 2, 1, 6, 5, 4}), "\"*1\" is a TGA file" + others},
         {"psd.png", Text("8BPS", 30), "\"psd.png\" is a PSD file" + others},
         {"hdr.png", Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n", 4), "\"hdr.png\" is a HDR file" + others},
         {"pic.png", PicFile(), "\"pic.png\" is a PIC file" + others},
@@ -164,6 +219,11 @@ TEST(PictureDecodingTest, RefusesPicturesThatWouldShowUndefinedMemory)
         {"bmp_rle", zolt::testing::BmpFile(4, 1, 8, 3, {0, 1, 2, 1}, 1),
          "is a corrupt BMP picture: its pixels are compressed in a way that is not read"},
         {"png_palette", PalettePng(3), "is a corrupt PNG picture: its pixels use colours past its palette of 3"},
+        {"palette.tga", PaletteTga(1, {2, 1, 0, 3}),
+         "is a corrupt TGA picture: a pixel uses colour 3 of a palette of 3"},
+        {"rle_palette.tga", PaletteTga(9, {0x02, 2, 1, 0, 0x80, 200}),
+         "is a corrupt TGA picture: a pixel uses colour 200 of a palette of 3"},
+        {"empty_palette.tga", EmptyPaletteTga(), "is a corrupt TGA picture: its palette is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +250,13 @@ TEST(PictureDecodingTest, RefusesEveryTruncation)
         {"gif", zolt::testing::GifFile(), 1},
         {"bmp", zolt::testing::BmpFile(4, 2, 24, 0, Bytes(24, 9)), 0},
         {"bmp8", zolt::testing::BmpFile(4, 2, 8, 2, Bytes(8, 1)), 0},
+        {"rgb.tga", TgaPicture(2, 24, 2, 2, Bytes(12, 9)), 0},
+        {"rle.tga",
+         TgaPicture(10, 32, 4, 2,
+                    {0x82, 1, 2, 3, 4, 0x03, 5, 6, 7, 8, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 0x00, 4, 4, 4, 4}),
+         0},
+        {"palette.tga", PaletteTga(1, {2, 1, 0, 1}), 0},
+        {"rle_palette.tga", PaletteTga(9, {0x01, 2, 1, 0x81, 0}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

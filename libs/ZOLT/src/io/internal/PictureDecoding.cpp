@@ -50,8 +50,8 @@ struct ShortPalette {
     std::size_t entries = 0;
 };
 
-// The kinds of picture stb_image also reads, which are not decoded here: named, so that the user learns
-// what the file is whatever its name says.
+// The kinds of picture stb_image also reads, which are not decoded here (TGA only where the picture does
+// not say it is one): named, so that the user learns what the file is whatever its name says.
 bool LooksLikeTga(const Bytes& bytes)
 {
     // The header as TGA readers test it: colour-map type, image type, colour-map entry size, sides and
@@ -500,14 +500,83 @@ std::string CheckBmp(const Bytes& bytes, PictureHeader& header)
     return {};
 }
 
+// ---- TGA: the header, palette and pixels as the reader takes them, with every palette index.
+
+// The reader's size in bytes of a pixel or palette entry of this many bits (15 is stored in 2).
+std::size_t TgaBytes(unsigned bits)
+{
+    return (bits + 7) / 8;
+}
+
+std::string CheckTga(const Bytes& bytes, PictureHeader& header)
+{
+    // LooksLikeTga has tested the 18-byte header as the reader tests it.
+    const std::string corrupt = "is a corrupt TGA picture: ";
+    const bool indexed = bytes.At(1) == 1;
+    const bool run_length = bytes.At(2) >= 8;
+    const std::size_t palette_length = bytes.Le16(5);
+    const std::size_t pixel_bytes = TgaBytes(bytes.At(16));
+    header.width = static_cast<int>(bytes.Le16(12));
+    header.height = static_cast<int>(bytes.Le16(14));
+    // The pixels follow the identification field and, in a colour-mapped picture, the palette, before
+    // which the reader skips as many bytes as the header's first palette entry says.
+    std::size_t position = 18 + std::size_t(bytes.At(0));
+    if (indexed) {
+        if (palette_length == 0) return corrupt + "its palette is empty";
+        position += bytes.Le16(3) + palette_length * TgaBytes(bytes.At(7));
+    }
+    if (!bytes.Has(position, 0)) return "is truncated";
+    // Pixels read one after another from `position`: present, and within the palette (an index past it
+    // would show the palette's first colour in place of the one the file meant).
+    std::string reason;
+    const auto take_pixels = [&](std::uint64_t count) {
+        if (count * pixel_bytes > bytes.Size() - position) {
+            reason = "is truncated";
+            return false;
+        }
+        for (std::uint64_t i = 0; indexed && i < count; ++i, position += pixel_bytes) {
+            const std::size_t index = pixel_bytes == 1 ? bytes.At(position) : bytes.Le16(position);
+            if (index >= palette_length) {
+                reason = corrupt + "a pixel uses colour " + std::to_string(index) + " of a palette of " +
+                         std::to_string(palette_length);
+                return false;
+            }
+        }
+        if (!indexed) position += static_cast<std::size_t>(count * pixel_bytes);
+        return true;
+    };
+    std::uint64_t remaining = std::uint64_t(header.width) * std::uint64_t(header.height);
+    if (!run_length) {
+        take_pixels(remaining);
+        return reason;
+    }
+    // Packets of one pixel repeated or of pixels as they are, each at most 128 long, until the picture is
+    // full; the reader takes no more of the last packet than the picture needs.
+    while (remaining > 0) {
+        if (!bytes.Has(position, 1)) return "is truncated";
+        const std::uint8_t packet = bytes.At(position++);
+        const std::uint64_t count = std::min<std::uint64_t>(1 + (packet & 127u), remaining);
+        if (!take_pixels(packet & 128u ? 1 : count)) return reason;
+        remaining -= count;
+    }
+    return {};
+}
+
 // ---- The whole check.
+
+// TGA has no signature; a picture is taken for one only where it says it is.
+bool SaysTga(const std::string& name, const std::string& format_hint)
+{
+    return file_types::EndsWith(file_types::ToLower(name), ".tga") || file_types::ToLower(format_hint) == "tga";
+}
 
 std::string Quoted(const std::string& name)
 {
     return "\"" + name + "\"";
 }
 
-PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::string& name, ShortPalette& palette)
+PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::string& name,
+                    const std::string& format_hint, ShortPalette& palette)
 {
     PictureHeader header;
     const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? size : 0);
@@ -524,6 +593,9 @@ PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::strin
     } else if (bytes.StartsWith("BM")) {
         header.format = file_types::Type::BMP;
         reason = CheckBmp(bytes, header);
+    } else if (SaysTga(name, format_hint) && LooksLikeTga(bytes)) {
+        header.format = std::nullopt;
+        reason = CheckTga(bytes, header);
     } else if (bytes.Size() == 0) {
         reason = "holds no bytes";
     } else {
@@ -571,17 +643,19 @@ DecodedPicture::Pixels Decode(const std::uint8_t* data, std::size_t size, int& w
 
 }  // namespace
 
-PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name)
+PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name,
+                           const std::string& format_hint)
 {
     ShortPalette palette;
-    return Check(data, size, name, palette);
+    return Check(data, size, name, format_hint, palette);
 }
 
-DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name)
+DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,
+                             const std::string& format_hint)
 {
     DecodedPicture picture;
     ShortPalette palette;
-    const PictureHeader header = Check(data, size, name, palette);
+    const PictureHeader header = Check(data, size, name, format_hint, palette);
     if (!header.error.empty()) {
         picture.reason = header.reason;
         picture.error = header.error;

@@ -1,6 +1,6 @@
 #pragma once
-// Decoding of picture files (PNG, JPEG, GIF, BMP) from their bytes, the one path by which zolt::Image, the
-// model import's textures and qor's textures turn a stranger's file into pixels.
+// Decoding of picture files (PNG, JPEG, GIF, BMP, TGA) from their bytes, the one path by which zolt::Image,
+// the model import's textures and qor's textures turn a stranger's file into pixels.
 //
 // Nothing here touches the file system, a global or a GPU: the bytes and a name in, pixels or the reason
 // why not out, so that decoding can run wherever the bytes are (a confined process included). Before
@@ -8,10 +8,15 @@
 // a file of another kind, one that is truncated, claims more pixels than its bytes can hold or than the
 // limit, or whose decoding would read tables the file never defined, is refused with the reason. Pixels
 // come in the file's own channels; widening is the caller's, after decoding.
+//
+// TGA has no signature, so its first bytes cannot tell it from the rest: a TGA picture is decoded only
+// where the picture says it is one, by a name ending in ".tga" (any letter case) or by the format hint
+// "tga" that a model file gives for a picture it holds. Under any other name it is refused by name.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +33,9 @@ constexpr int MAX_SIDE = 65535;
 // `reason` says why ("is truncated") and `error` is the sentence that names the picture; the other fields
 // then mean nothing.
 struct PictureHeader {
-    // One of the image types of the file-type table that are decoded: JPG, PNG, GIF or BMP.
-    file_types::Type format = file_types::Type::PNG;
+    // One of the image types of the file-type table that are decoded: JPG, PNG, GIF or BMP; none for a
+    // TGA picture, which the table does not list.
+    std::optional<file_types::Type> format = file_types::Type::PNG;
     int width = 0;
     int height = 0;
     std::string reason;
@@ -56,11 +62,14 @@ struct DecodedPicture {
 };
 
 // Checks the picture without decoding it: kind, header, limits and structure. Linear in the bytes.
-PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name);
+// `format_hint` is what the picture's container says its format is ("tga"), empty when it says nothing.
+PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name,
+                           const std::string& format_hint = {});
 
 // Checks the picture as CheckPicture does, then decodes it in its own channels. Bytes beyond INT_MAX are
 // refused (the decoder counts in int).
-DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name);
+DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,
+                             const std::string& format_hint = {});
 
 // The channels a picture is shown with: grey ones as RGB and grey-and-alpha ones as RGBA, so that they
 // show as grey rather than red; others as they are.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -325,14 +326,17 @@ std::shared_ptr<const zolt::Image> TextureSources::Decode(const aiTexture& textu
                       "ai_utils::ImportMaterial");
     } else {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(texture.pcData);
+        // The format the file gives for its picture ("tga"), which is all that tells a TGA picture apart.
+        const std::string hint(texture.achFormatHint, strnlen(texture.achFormatHint, sizeof texture.achFormatHint));
         // A picture that fails its checks is refused, and reported, by the decoding itself.
-        const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(bytes, texture.mWidth, name);
+        const zolt::pictures::PictureHeader header =
+            zolt::pictures::CheckPicture(bytes, texture.mWidth, name, hint);
         if (header.error.empty() && !Afford(header.width, header.height, "Embedded texture '" + name + "'")) {
             decoded_[index] = nullptr;
             return nullptr;
         }
         picture = std::make_shared<zolt::Image>();
-        if (!picture->LoadFromMemory(bytes, texture.mWidth, name)) {
+        if (!picture->LoadFromMemory(bytes, texture.mWidth, name, hint)) {
             picture.reset();
         }
     }
