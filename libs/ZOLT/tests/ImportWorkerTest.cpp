@@ -237,6 +237,14 @@ TEST_F(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)
     EXPECT_TRUE(NoChildLeft());
 }
 
+// Whether a process is blocked in the futex call (the first field of its system call file).
+bool WaitsOnFutex(pid_t process)
+{
+    std::ifstream syscall("/proc/" + std::to_string(process) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_futex;
+}
+
 TEST_F(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
 {
     const zolt_test::ScratchFolder folder("import_worker_orphan");
@@ -250,9 +258,16 @@ TEST_F(ImportWorkerTest, TheWorkerDoesNotOutliveItsHost)
         ::_exit(0);
     }
     const pid_t worker = FindWorker(host);
+    ASSERT_NE(worker, 0);
+    // Killed only once the worker reads the file (the stand-in then waits on a futex for ever): a worker
+    // still waiting for its request would end on the closed socket alone, and only the end with the host
+    // stops one that reads.
+    for (int tries = 0; tries < 1000 && !WaitsOnFutex(worker); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WaitsOnFutex(worker));
     ::kill(host, SIGKILL);
     ::waitpid(host, nullptr, 0);
-    ASSERT_NE(worker, 0);
     // Gone, or a zombie waiting for whoever adopted it: in either case it no longer runs.
     bool ended = false;
     for (int tries = 0; tries < 1000 && !ended; ++tries) {
