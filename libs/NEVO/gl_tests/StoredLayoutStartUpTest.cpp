@@ -167,9 +167,13 @@ TEST_P(StoredLayoutCaseTest, ComesBackAsStoredInTheStoredWindow)
         const glm::ivec2 size = canvas.max - canvas.min;
         EXPECT_GE(size.x, 64);
         EXPECT_GE(size.y, 64);
-        const daxo::testing::Rgba corner = frame.At(canvas.min.x + 6, canvas.min.y + 6);
-        const int background = frame.CountNear(canvas.min.x, canvas.min.y, canvas.max.x, canvas.max.y, corner, 8);
-        EXPECT_GT(size.x * size.y - background, size.x * size.y / 10) << "the cube is missing from the canvas";
+        // Only the pixels inside the window are read: a canvas may reach a pixel past its edge by rounding.
+        const glm::ivec2 low = glm::max(canvas.min, glm::ivec2(0));
+        const glm::ivec2 high = glm::min(canvas.max, c.window);
+        const glm::ivec2 seen = high - low;
+        const daxo::testing::Rgba corner = frame.At(low.x + 6, low.y + 6);
+        const int background = frame.CountNear(low.x, low.y, high.x, high.y, corner, 8);
+        EXPECT_GT(seen.x * seen.y - background, seen.x * seen.y / 10) << "the cube is missing from the canvas";
     }
 }
 
