@@ -469,7 +469,7 @@ const std::string& PathOf(const Model& model)
 std::string CheckStage(const std::string& path)
 {
     ai_utils::BinaryPlyScene own_read;
-    return ai_utils::ReadOwnOrCheck(path, own_read);
+    return ai_utils::ReadOwnOrCheck(path, file_types::GetTypeFromPath(path), own_read);
 }
 
 // Assimp with the importer's properties: the file read with `read_steps`, then `later_steps` applied.

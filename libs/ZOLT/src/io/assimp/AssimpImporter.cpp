@@ -31,6 +31,8 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/worker/ModelFile.h"
 #include "ZOLT/src/io/worker/ModelFolder.h"
 #include "ZOLT/src/io/worker/WorkerImport.h"
 
@@ -71,12 +73,12 @@ void JoinAndSmooth(aiScene& scene)
     }
 }
 
-// A plain binary PLY file as our own reader gives it; null for every other file.
-ai_utils::BinaryPlyScene ReadOwnBinaryPly(const std::string& path)
+// A plain binary PLY file as our own reader gives it from the open model; null for every other file.
+ai_utils::BinaryPlyScene ReadOwnBinaryPly(const zolt::worker::ModelFile& model)
 {
-    if (file_types::GetTypeFromPath(path) != file_types::Type::PLY) return nullptr;
+    if (model.Descriptor() < 0) return nullptr;
     try {
-        return ai_utils::ReadBinaryPly(path);
+        return ai_utils::ReadBinaryPly(zolt::io::MappedFile(model.Descriptor()));
     } catch (const std::exception&) {
         // Out of memory, say: the worker reads it then, and says what happened.
         return nullptr;
@@ -88,8 +90,9 @@ ai_utils::BinaryPlyScene ReadOwnBinaryPly(const std::string& path)
 struct AssimpImporter::Private {
     bool loaded = false;
     float import_scale = 1.0f;
-    // Extension text and directory of the last path.
+    // Extension text, the type it names and directory of the last path.
     std::string extension;
+    std::optional<file_types::Type> type;
     std::string directory;
     ai_utils::ImportedParts parts;
 
@@ -99,14 +102,17 @@ struct AssimpImporter::Private {
     void ImportAnimations(const aiScene& scene, const std::vector<ai_utils::BoneTurns>& turns);
 
     // A fresh record for the path: its directory ("./" without a separator) and the text after the first
-    // '.' of its file name, lower-cased (the whole path when the name has no '.').
+    // '.' of its file name, lower-cased (the whole path when the name has no '.'), whose last part names
+    // the type.
     explicit Private(const std::string& path)
     {
         const auto separator = path.find_last_of("/\\");
         directory = separator == std::string::npos ? std::string("./") : path.substr(0, separator);
         const auto dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
         extension = file_types::ToLower(dot == std::string::npos ? path : path.substr(dot + 1));
+        type = file_types::GetTypeFromPath(extension);
     }
+    bool IsOfType(file_types::Type wanted) const { return type == wanted; }
 };
 
 AssimpImporter::AssimpImporter() : private_(std::make_unique<Private>(std::string())) {}
@@ -121,13 +127,12 @@ AssimpImporter::~AssimpImporter() = default;
 bool AssimpImporter::StartLoad(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
-    // In the model reader worker, the model is looked at in its folder, where the worker runs.
-    if (!file_types::IsRegularFile(zolt::worker::ModelFolder::Local(path))) return false;
-    const std::string& extension = private_->extension;
+    // The model the host handed the worker is a regular file: the host looked at the very descriptor.
+    if (!zolt::worker::ModelFolder::IsHanded(path) && !file_types::IsRegularFile(path)) return false;
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
-                                      [&](file_types::Type type) { return file_types::IsOfType(extension, type); });
+                                      [&](file_types::Type type) { return private_->IsOfType(type); });
     if (!accepted) {
-        ulog::Fail("File extension " + extension + " is not supported", "AssimpImporter::LoadFile");
+        ulog::Fail("File extension " + private_->extension + " is not supported", "AssimpImporter::LoadFile");
         return false;
     }
     return true;
@@ -136,9 +141,11 @@ bool AssimpImporter::StartLoad(const std::string& path)
 bool AssimpImporter::LoadFile(const std::string& path)
 {
     if (!StartLoad(path)) return false;
-    // Our own reader is safe to run here; whatever Assimp reads is read in the worker.
-    ai_utils::BinaryPlyScene own_read = ReadOwnBinaryPly(path);
-    if (own_read == nullptr) return ImportInWorker(path);
+    // Opened once: our own reader, safe to run here, maps this very file, or the worker is handed it to
+    // read whatever Assimp reads.
+    const zolt::worker::ModelFile model(path);
+    ai_utils::BinaryPlyScene own_read = private_->IsOfType(file_types::Type::PLY) ? ReadOwnBinaryPly(model) : nullptr;
+    if (own_read == nullptr) return ImportInWorker(path, model);
     private_->loaded = AiImport(path, std::move(own_read));
     return private_->loaded;
 }
@@ -150,10 +157,10 @@ bool AssimpImporter::LoadFileInProcess(const std::string& path)
     return private_->loaded;
 }
 
-bool AssimpImporter::ImportInWorker(const std::string& path)
+bool AssimpImporter::ImportInWorker(const std::string& path, const zolt::worker::ModelFile& model)
 {
     ai_utils::ImportedParts parts;
-    if (!zolt::worker::ImportInWorker(path, parts)) return false;
+    if (!zolt::worker::ImportInWorker(path, model, parts)) return false;
     SetImportedParts(std::move(parts), path);
     return true;
 }
@@ -204,7 +211,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     aiScene* scene = nullptr;
     std::string problem;
     try {
-        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, own_read);
+        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read);
         if (own_read != nullptr) {
             scene = own_read.get();
         } else if (problem.empty() && importer->ReadFile(path, 0) != nullptr) {
@@ -216,7 +223,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         }
         if (scene != nullptr) JoinAndSmooth(*scene);
         // Assimp drops the paths it cannot hold from the materials it reads there, unseen by our conversion.
-        if (scene != nullptr && file_types::IsOfType(path, file_types::Type::OBJ)) {
+        if (scene != nullptr && private_->IsOfType(file_types::Type::OBJ)) {
             for (const std::string& library : opened_beside) ai_utils::WarnOfOverlongTexturePaths(library);
         }
     } catch (const std::exception&) {
@@ -240,7 +247,7 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
 {
     Private& record = *private_;
     ai_utils::ImportedParts& parts = record.parts;
-    if (file_types::IsOfType(record.extension, file_types::Type::FBX)) record.import_scale = 0.01f;
+    if (record.IsOfType(file_types::Type::FBX)) record.import_scale = 0.01f;
     const glm::mat4 scaling = glm::scale(glm::mat4(1.0f), glm::vec3(record.import_scale));
 
     std::vector<ai_utils::MeshNode> mesh_nodes;
@@ -299,7 +306,7 @@ std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const 
     // every direct child of the root that looks like one.
     std::vector<std::pair<const aiNode*, glm::mat4>> skeleton_nodes;
     const glm::mat4 root_world = ai_utils::ToGlm(root->mTransformation);
-    if (file_types::IsOfType(extension, file_types::Type::BVH)) {
+    if (IsOfType(file_types::Type::BVH)) {
         skeleton_nodes.emplace_back(root, root_world);
     } else {
         for (unsigned int i = 0; root->mChildren != nullptr && i < root->mNumChildren; ++i) {

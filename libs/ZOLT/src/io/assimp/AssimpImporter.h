@@ -16,6 +16,10 @@
 
 struct aiScene;
 
+namespace zolt::worker {
+class ModelFile;
+}  // namespace zolt::worker
+
 namespace zolt {
 
 class AssimpImporter {
@@ -75,8 +79,8 @@ private:
     bool StartLoad(const std::string& path);
     // Reads the file with our own reader (own_read, when given) or with Assimp, and converts its scene.
     bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr);
-    // Takes the import record of the worker that read the file.
-    bool ImportInWorker(const std::string& path);
+    // Takes the import record of the worker that read the file, handed to it opened.
+    bool ImportInWorker(const std::string& path, const zolt::worker::ModelFile& model);
     // Meshes, point clouds, materials, skeletons and actions of the scene.
     void ConvertScene(const aiScene& scene);
 

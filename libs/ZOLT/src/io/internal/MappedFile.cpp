@@ -19,21 +19,26 @@ MappedFile::MappedFile(const std::string& path)
     // Where the import may open it: non-blocking, so that a pipe named like a model does not hang the open.
     const int descriptor = zolt::worker::ModelFolder::Open(path);
     if (descriptor < 0) return;
-    struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        size_ = static_cast<std::size_t>(info.st_size);
-        opened_ = true;
-        if (size_ > 0) {
-            void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
-            if (mapped == MAP_FAILED) {
-                opened_ = false;
-                size_ = 0;
-            } else {
-                data_ = static_cast<const char*>(mapped);
-            }
-        }
-    }
+    Map(descriptor);
     ::close(descriptor);
+}
+
+MappedFile::MappedFile(int descriptor) { Map(descriptor); }
+
+void MappedFile::Map(int descriptor)
+{
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    size_ = static_cast<std::size_t>(info.st_size);
+    opened_ = true;
+    if (size_ == 0) return;
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    if (mapped == MAP_FAILED) {
+        opened_ = false;
+        size_ = 0;
+    } else {
+        data_ = static_cast<const char*>(mapped);
+    }
 }
 
 MappedFile::~MappedFile()

@@ -12,6 +12,8 @@ class MappedFile {
 public:
     // Opens only regular files; anything else (a directory, a pipe) leaves IsOpen false.
     explicit MappedFile(const std::string& path);
+    // Maps the open descriptor, which stays the caller's; IsOpen is false unless it is a regular file.
+    explicit MappedFile(int descriptor);
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
@@ -22,6 +24,8 @@ public:
     std::size_t Size() const { return size_; }
 
 private:
+    void Map(int descriptor);
+
     bool opened_ = false;
     const char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -102,6 +102,12 @@ std::string ModelFolder::Local(const std::string& path)
     return path.substr(state.prefix.size());
 }
 
+bool ModelFolder::IsHanded(const std::string& path)
+{
+    const Installed& state = State();
+    return state.on && path == state.model;
+}
+
 int ModelFolder::Open(const std::string& path)
 {
     const Installed& state = State();

@@ -8,7 +8,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,14 +77,9 @@ struct OpenFile {
     }
 };
 
-// Opens the model, as this process may now, and the folder the import names it from: empty when both are
-// open, otherwise why not.
-std::string OpenModel(const std::string& path, OpenFile& model, OpenFile& folder)
+// Opens the folder the import names the model from: empty when it is open, otherwise why not.
+std::string OpenFolder(const std::string& path, OpenFile& folder)
 {
-    model.fd = WorkerProcess::AboveStandardStreams(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (model.fd < 0) return std::strerror(errno);
-    struct stat info {};
-    if (::fstat(model.fd, &info) != 0 || !S_ISREG(info.st_mode)) return "it is not a regular file";
     const auto separator = path.find_last_of('/');
     const std::string name = separator == std::string::npos ? std::string(".")
                              : separator == 0              ? std::string("/")
@@ -220,7 +214,7 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
 
 void StopSpareWorker() { Spare().Stop(); }
 
-bool ImportInWorker(const std::string& path, ai_utils::ImportedParts& parts)
+bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts)
 {
     parts = ai_utils::ImportedParts();
     // The worker gets no more than this process may pass on: the host's own hard limits bound it.
@@ -235,14 +229,13 @@ bool ImportInWorker(const std::string& path, ai_utils::ImportedParts& parts)
     request.kind = WorkerRequest::Kind::ImportModel;
     request.text = path;
     {
-        OpenFile model;
         OpenFile folder;
-        const std::string not_open = OpenModel(path, model, folder);
+        const std::string not_open = model.Descriptor() < 0 ? model.Problem() : OpenFolder(path, folder);
         if (!not_open.empty()) {
             Fail(path, "it cannot be opened: " + not_open);
             return false;
         }
-        request.files = {model.fd, folder.fd};
+        request.files = {model.Descriptor(), folder.fd};
         // A spare that ended while it waited is replaced by a worker started now.
         std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
         if (worker == nullptr || !worker->Hand(request)) {
@@ -256,7 +249,6 @@ bool ImportInWorker(const std::string& path, ai_utils::ImportedParts& parts)
         }
         // The worker holds its own copies now.
         request.files.clear();
-        model.Close();
         folder.Close();
         const bool loaded = TakeAnswer(*worker, path, limits, parts);
         worker.reset();

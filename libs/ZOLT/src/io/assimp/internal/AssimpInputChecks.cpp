@@ -309,10 +309,9 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene)
     return NodeProblem(scene.mRootNode, scene.mNumMeshes);
 }
 
-std::string ReadOwnOrCheck(const std::string& path, BinaryPlyScene& own_read)
+std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read)
 {
     using file_types::Type;
-    const std::optional<Type> type = file_types::GetTypeFromPath(path);
     if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
     const zolt::io::MappedFile file(path);
     if (!file.IsOpen()) return "it cannot be opened as a regular file";

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
 
 struct aiScene;
@@ -52,7 +54,8 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene);
 
 // Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
 // and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
-// on the same mapping. The reason the file must not reach Assimp, or empty when it may.
-std::string ReadOwnOrCheck(const std::string& path, BinaryPlyScene& own_read);
+// on the same mapping. The file's type is the one its name gave the import. The reason the file must not
+// reach Assimp, or empty when it may.
+std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read);
 
 }  // namespace ai_utils

@@ -305,13 +305,17 @@ BinaryPlyScene ReadBinaryPly(const zolt::io::MappedFile& file, const PlyHeader& 
     return scene;
 }
 
-BinaryPlyScene ReadBinaryPly(const std::string& path)
+BinaryPlyScene ReadBinaryPly(const zolt::io::MappedFile& file)
 {
-    if (!file_types::IsOfType(path, file_types::Type::PLY)) return nullptr;
-    const zolt::io::MappedFile file(path);
     PlyHeader header;
     if (!file.IsOpen() || !ParsePlyHeader(file.Data(), file.Size(), header).empty()) return nullptr;
     return ReadBinaryPly(file, header);
+}
+
+BinaryPlyScene ReadBinaryPly(const std::string& path)
+{
+    if (!file_types::IsOfType(path, file_types::Type::PLY)) return nullptr;
+    return ReadBinaryPly(zolt::io::MappedFile(path));
 }
 
 }  // namespace ai_utils

@@ -38,6 +38,9 @@ using BinaryPlyScene = std::unique_ptr<aiScene, ReaderArrays>;
 // comments, vertex properties it does not know, and anything the body does not back.
 BinaryPlyScene ReadBinaryPly(const zolt::io::MappedFile& file, const PlyHeader& header);
 
+// The same for a mapped file whose header is not parsed yet; null too when it does not parse.
+BinaryPlyScene ReadBinaryPly(const zolt::io::MappedFile& file);
+
 // The same for the file at the path; null too when it is not named like a PLY file, does not open or its
 // header does not parse.
 BinaryPlyScene ReadBinaryPly(const std::string& path);
