@@ -464,6 +464,7 @@ TEST_F(ImportWorkerTest, AWholeAnswerIsKeptWhateverTheWorkerDoesAfterIt)
     } cases[] = {
         {"answer-then-crash", "After its answer for \"%\", the model reader stopped on SIGSEGV."},
         {"answer-then-block", "The model reader did not end after its answer for \"%\"; it was ended."},
+        {"answer-then-exit", "After its answer for \"%\", the model reader ended with exit status 3."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -196,6 +196,10 @@ int main(int argc, char** argv)
     } else if (mode == "refuse") {
         ulog::Fail("The stand-in refuses the file.", "zolt_import_worker_standin");
         session.Answer(false, [](zolt::worker::PipeSink&) {});
+    } else if (mode == "answer-then-exit") {
+        const std::vector<char> record = MeshRecord();
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+        ::_exit(3);
     }
     return 0;
 }

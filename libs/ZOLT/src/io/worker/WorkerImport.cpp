@@ -135,8 +135,13 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
         if (!ended_by_itself) {
             ulog::Warn("The model reader did not end after its answer for \"" + path + "\"; it was ended.",
                        "AssimpImporter::AiImport");
-        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        } else if (!WIFEXITED(status)) {
             ulog::Warn("After its answer for \"" + path + "\", " + DescribeWorkerEnd(status, false, limits) + ".",
+                       "AssimpImporter::AiImport");
+        } else if (WEXITSTATUS(status) != 0) {
+            // Not "without an answer", as the worker's end is described otherwise: the answer came.
+            ulog::Warn("After its answer for \"" + path + "\", the model reader ended with exit status " +
+                           std::to_string(WEXITSTATUS(status)) + ".",
                        "AssimpImporter::AiImport");
         }
         return loaded;
