@@ -1,7 +1,6 @@
 #include "ZOLT/src/io/worker/Frame.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 #include <fcntl.h>
@@ -127,7 +126,8 @@ bool ReadFrame(PipeSource& source, Frame& frame, std::string& problem)
     BodyReader reader(body);
     bool read = true;
     if (frame.kind == FrameKind::Progress) {
-        read = reader.Take(frame.progress) && std::isfinite(frame.progress);
+        // The worker sends its import's progress, a fraction: anything else (NaN included) is no frame of its.
+        read = reader.Take(frame.progress) && frame.progress >= 0.0f && frame.progress <= 1.0f;
     } else {
         std::uint8_t type = 0;
         read = reader.Take(type) && type <= static_cast<std::uint8_t>(ulog::Type::Critical) &&
