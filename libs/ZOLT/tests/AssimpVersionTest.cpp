@@ -1,6 +1,7 @@
-// The checks in front of Assimp (PLY, COLLADA, BVH, the scene checks) walk the files as Assimp 5.2.5's
-// readers do, and refuse what those readers would read wrong: another Assimp may read otherwise.
-// Assimp 5.2.5 calls itself 5.2.4, in its build files and in its library alike.
+// The checks in front of Assimp (PLY, COLLADA, BVH, the scene checks) walk the files as the readers of
+// Debian's Assimp 5.2.5 package (5.2.5~ds0-1) do, and refuse what those readers would read wrong: another
+// Assimp may read otherwise. That package calls itself 5.2.4, in its build files and in its library alike,
+// so the version is all this test can hold the build to: an Assimp 5.2.4 would pass it too.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 
 namespace {
 
-const char* const REVIEW = "The checks in front of Assimp copy the readers of Assimp 5.2.5 (which calls itself "
-                           "5.2.4). Review every check against the readers of the Assimp this build found, then "
-                           "change the version expected here.";
+const char* const REVIEW = "The checks in front of Assimp copy the readers of Debian's Assimp 5.2.5 package, which "
+                           "reports itself as 5.2.4. Review every check against the readers of the Assimp this build "
+                           "found, then change the version expected here.";
 
 TEST(AssimpVersionTest, TheChecksModelTheAssimpOfTheBuild)
 {
