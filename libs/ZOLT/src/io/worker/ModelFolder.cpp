@@ -112,7 +112,8 @@ int ModelFolder::Open(const std::string& path)
 {
     const Installed& state = State();
     if (!state.on) return RegularOnly(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), path);
-    if (path == state.model) return RegularOnly(::dup(state.model_fd), path);
+    // The host found the handed model a regular file, by the very descriptor: it is not looked at again.
+    if (path == state.model) return ::dup(state.model_fd);
     const std::string local = Local(path);
     if (local.empty() || local.front() == '/') {
         ulog::Warn("File \"" + path + "\" lies outside the model's folder; it is not read.", "zolt::worker::ModelFolder");

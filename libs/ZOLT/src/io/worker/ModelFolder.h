@@ -15,7 +15,7 @@ public:
     static void Install(const std::string& model, int model_fd, int folder_fd);
 
     // True for the model the host handed over (installed above): a regular file, as the host found the very
-    // descriptor, which every open here looks at again.
+    // descriptor.
     static bool IsHanded(const std::string& path);
     // A new descriptor of the regular file at path, opened for reading without blocking, or -1. A FIFO, a
     // device or a socket is refused with a warning naming it, as a file that is not there.
