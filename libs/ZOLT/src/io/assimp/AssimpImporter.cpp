@@ -138,9 +138,14 @@ bool AssimpImporter::LoadFile(const std::string& path)
     if (!StartLoad(path)) return false;
     // Our own reader is safe to run here; whatever Assimp reads is read in the worker.
     ai_utils::BinaryPlyScene own_read = ReadOwnBinaryPly(path);
-    if (own_read == nullptr) return ImportInWorker(path);
-    private_->loaded = AiImport(path, std::move(own_read));
-    return private_->loaded;
+    if (own_read == nullptr) {
+        if (!ImportInWorker(path)) return false;
+    } else if (!(private_->loaded = AiImport(path, std::move(own_read)))) {
+        return false;
+    }
+    // The texture files the model names are pictures from outside too: decoded in the worker, all at once.
+    ai_utils::DecodeTextureFiles(private_->parts.materials);
+    return true;
 }
 
 bool AssimpImporter::LoadFileInProcess(const std::string& path)
