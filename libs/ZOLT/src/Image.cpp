@@ -145,7 +145,12 @@ void Image::LoadFromFile(const std::string& path)
         ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", caller);
         return;
     }
-    const Image& decoded = *outcome.picture;
+    Image& decoded = *outcome.picture;
+    // The decoded pixels hold zero past the picture's channels, as a fresh image loaded here would.
+    if (pixels_.empty() || decoded.channel_count_ == 4) {
+        *this = std::move(decoded);
+        return;
+    }
     width_ = decoded.width_;
     height_ = decoded.height_;
     channel_count_ = decoded.channel_count_;

@@ -521,7 +521,7 @@ public:
         }
     }
 
-    static std::shared_ptr<const zolt::Image> Read(RecordReader& in)
+    static std::shared_ptr<zolt::Image> Read(RecordReader& in)
     {
         const auto width = in.Value<std::uint16_t>();
         const auto height = in.Value<std::uint16_t>();
@@ -689,12 +689,12 @@ bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const Rec
     return out.Finish();
 }
 
-std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<const zolt::Image>& picture)
+std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture)
 {
     picture.reset();
     RecordReader in(source);
     try {
-        std::shared_ptr<const zolt::Image> read = RecordPictures::Read(in);
+        std::shared_ptr<zolt::Image> read = RecordPictures::Read(in);
         char past = 0;
         if (in.Buffered() > 0 || source.Read(&past, 1) > 0) Refuse("has bytes after its picture");
         picture = std::move(read);

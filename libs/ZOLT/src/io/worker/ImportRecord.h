@@ -44,6 +44,6 @@ bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const Rec
 std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height);
 // Reads one picture that must end with the source's bytes. Empty on success; otherwise, with the picture
 // null, what is wrong with it in words for the user.
-std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<const zolt::Image>& picture);
+std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture);
 
 }  // namespace zolt::worker

@@ -20,8 +20,8 @@ namespace zolt::worker {
 
 // What became of one picture file.
 struct PictureOutcome {
-    // Null when the picture was not decoded.
-    std::shared_ptr<const zolt::Image> picture;
+    // Null when the picture was not decoded; the caller's alone otherwise.
+    std::shared_ptr<zolt::Image> picture;
     // Why not, as the end of a sentence naming the file ("is truncated", "cannot be opened: ...",
     // "made the picture reader stop: the picture reader stopped on SIGSEGV"); empty when decoded or past
     // the budget.
