@@ -15,38 +15,17 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/worker/WorkerImport.h"
 #include "ZOLT/src/io/worker/WorkerPictures.h"
 #include "ScratchFolderTestSupport.h"
+#include "WorkerTestSupport.h"
 
 namespace {
 
 using utils::testing::LoggedMessage;
 using utils::testing::ScopedLogCapture;
 
-// Sets the worker program and its time limit for one test, and restores them.
-class WorkerSetup {
-public:
-    WorkerSetup(const std::string& program, std::uint32_t seconds) : limits_(zolt::worker::CurrentWorkerLimits())
-    {
-        zolt::worker::WorkerProgramOverride() = program;
-        zolt::worker::CurrentWorkerLimits().seconds = seconds;
-    }
-    ~WorkerSetup()
-    {
-        zolt::worker::WorkerProgramOverride().clear();
-        zolt::worker::CurrentWorkerLimits() = limits_;
-    }
-
-private:
-    zolt::worker::WorkerLimits limits_;
-};
-
-std::string StandIn()
-{
-    const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
-    return (worker.parent_path() / "zolt_import_worker_standin").string();
-}
+using zolt_test::StandIn;
+using zolt_test::WorkerSetup;
 
 // A two-pixel picture whose left pixel is the colour.
 std::string WritePicture(const zolt_test::ScratchFolder& folder, const std::string& name, const zolt::Color3b& color)
@@ -172,8 +151,11 @@ TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)
 {
     const zolt_test::ScratchFolder folder("picture_worker_descriptors");
     const std::string path = WritePicture(folder, "picture.png", zolt::Color3b(1, 2, 3));
+    // Each caller's worker started ahead of its next call is there before counting: the library's (for
+    // the image) and this program's copy of the worker's host side.
     zolt::Image image;
     image.LoadFromFile(path);
+    zolt::worker::DecodePicturesInWorker({path});
     const std::size_t before = OpenDescriptors();
     for (int i = 0; i < 30; ++i) {
         ASSERT_NE(zolt::worker::DecodePicturesInWorker({path, path}).back().picture, nullptr);

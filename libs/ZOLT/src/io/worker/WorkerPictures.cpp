@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/Frame.h"
@@ -107,20 +108,26 @@ std::size_t DecodeBatch(const std::string& program, const WorkerLimits& limits, 
     for (std::size_t i = first; i < batch.fds.size(); ++i) {
         PictureOutcome& outcome = outcomes[batch.indices[i]];
         std::string problem;
-        if (!TakeOnePicture(source, outcome, problem)) {
+        const bool taken = TakeOnePicture(source, outcome, problem);
+        const std::uint64_t weight =
+            outcome.picture != nullptr ? std::uint64_t(outcome.picture->GetWidth()) * outcome.picture->GetHeight() * 4 : 0;
+        // The budget bounds what this process holds, whatever the worker does.
+        if (taken && weight > budget_left) problem = "the picture reader's answer holds a picture past the budget";
+        if (!taken || weight > budget_left) {
             outcome = PictureOutcome();
             outcome.reason = "cannot be decoded: " +
                              DescribeFailedAnswer(*worker, source, problem, limits, WorkerTask::DecodePictures);
             return i + 1;
         }
-        if (outcome.picture != nullptr) {
-            const std::uint64_t weight = std::uint64_t(outcome.picture->GetWidth()) * outcome.picture->GetHeight() * 4;
-            budget_left -= std::min(weight, budget_left);
-        }
+        budget_left -= weight;
     }
-    EndAfterAnswer(*worker, source, limits, WorkerTask::DecodePictures,
-                   "for " + std::to_string(batch.fds.size() - first) + " pictures",
+    // Each picture was read and checked whole on its own: one the worker sends more after is kept.
+    if (!EndAfterAnswer(*worker, source, limits, WorkerTask::DecodePictures,
+                        "for " + std::to_string(batch.fds.size() - first) + " pictures",
+                        "zolt::worker::DecodePicturesInWorker")) {
+        ulog::Warn("The picture reader sent bytes after its last answer; they were dropped.",
                    "zolt::worker::DecodePicturesInWorker");
+    }
     return batch.fds.size();
 }
 
