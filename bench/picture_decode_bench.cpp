@@ -189,10 +189,16 @@ void Report(benchmark::State& state, const Decoded& decoded)
 
 enum class Way { InProcess, ImportOnly, ThroughWorker };
 
-void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way way)
+// Pauses between openings: see BM_ImageOpenedDirectly.
+void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way way, std::chrono::milliseconds pause)
 {
     Decoded decoded;
     for (auto _ : state) {
+        if (pause.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
         zolt::AssimpImporter importer;
         const bool loaded = way == Way::ThroughWorker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
         if (!loaded) {
@@ -207,7 +213,7 @@ void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way 
 
 // `pause` between openings, untimed: a user opens one picture at a time, by when the worker started ahead
 // of the next call is ready; without it each opening also waits for that worker's start.
-void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extension, bool in_worker,
+void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extension, Way way,
                             std::chrono::milliseconds pause)
 {
     const std::string path = Folder() + "image" + std::to_string(IMAGE_SIDE) + extension;
@@ -219,7 +225,7 @@ void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extensio
             std::this_thread::sleep_for(pause);
             state.ResumeTiming();
         }
-        if (!in_worker) {
+        if (way == Way::InProcess) {
             decoded = {1, DecodeFile(path)};
             continue;
         }
@@ -230,39 +236,37 @@ void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extensio
     Report(state, decoded);
 }
 
+// One way of one benchmark, and the pause between its openings.
+struct Run {
+    const char* name;
+    Way way;
+    std::chrono::milliseconds pause;
+};
+
 void RegisterAll()
 {
     const std::string collada = WriteTexturedCollada();
+    const std::chrono::milliseconds none(0);
+    const std::chrono::milliseconds user(200);
     struct Model {
         const char* name;
         std::string path;
     };
     for (const Model& model : {Model{"spider_obj", SPIDER}, Model{"collada_20_textures", collada}}) {
-        const std::string name = model.name;
-        benchmark::RegisterBenchmark(("ModelWithTextures/in_process/" + name).c_str(), BM_ModelWithTextures,
-                                     model.path, Way::InProcess)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("ModelWithTextures/import_only/" + name).c_str(), BM_ModelWithTextures,
-                                     model.path, Way::ImportOnly)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("ModelWithTextures/import_in_worker/" + name).c_str(), BM_ModelWithTextures,
-                                     model.path, Way::ThroughWorker)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"import_only/", Way::ImportOnly, none},
+                               Run{"import_in_worker/", Way::ThroughWorker, none},
+                               Run{"import_in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
+            benchmark::RegisterBenchmark((std::string("ModelWithTextures/") + run.name + model.name).c_str(),
+                                         BM_ModelWithTextures, model.path, run.way, run.pause)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     for (const char* extension : {".jpg", ".png"}) {
-        struct Way {
-            const char* name;
-            bool in_worker;
-            std::chrono::milliseconds pause;
-        };
-        for (const Way& way : {Way{"in_process/", false, std::chrono::milliseconds(0)},
-                               Way{"in_worker/", true, std::chrono::milliseconds(0)},
-                               Way{"in_worker_one_at_a_time/", true, std::chrono::milliseconds(200)}}) {
-            benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + way.name + (extension + 1)).c_str(),
-                                         BM_ImageOpenedDirectly, std::string(extension), way.in_worker, way.pause)
+        for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"in_worker/", Way::ThroughWorker, none},
+                               Run{"in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
+            benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + run.name + (extension + 1)).c_str(),
+                                         BM_ImageOpenedDirectly, std::string(extension), run.way, run.pause)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
