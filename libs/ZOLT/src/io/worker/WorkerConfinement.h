@@ -21,8 +21,8 @@ std::string Confine(pid_t host, const WorkerLimits& limits);
 // granting nothing; otherwise what failed.
 std::string ConfineToHandedFiles();
 
-// Empty when nothing can be opened any more but below the folder, or when the kernel offers no Landlock
-// (`landlocked` then false); otherwise what failed.
+// Empty when nothing can be opened any more but below the folder (nothing at all for a folder of -1), or
+// when the kernel offers no Landlock (`landlocked` then false); otherwise what failed.
 std::string ConfineReadingTo(int folder, bool& landlocked);
 
 }  // namespace zolt::worker
