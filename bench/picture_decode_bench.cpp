@@ -1,12 +1,13 @@
-// Decoding pictures in this process, as the host does today, so that decoding them elsewhere can be held
-// against it: a model with its textures (Debian's sample spider.obj with its five JPEG textures, and a
-// COLLADA file of 20 parts with a 1024 x 1024 texture each, 10 JPEG and 10 PNG), imported in this process
-// (the worker's own path) and then every distinct texture decoded as the texture loader decodes it (read,
-// checked, decoded, grey widened); beside them the import alone, the import through the worker with the
-// textures decoded here (today's path), and pictures opened directly (2048 x 2048, JPEG and PNG).
-// Counters: textures decoded and their decoded size in MB.
+// Pictures decoded in this process against pictures decoded in the confined worker: a model with its
+// textures (Debian's sample spider.obj with its five JPEG textures, and a COLLADA file of 20 parts with a
+// 1024 x 1024 texture each, 10 JPEG and 10 PNG), imported in this process (the worker's own path) and then
+// every distinct texture decoded here as the texture loader used to (read, checked, decoded, grey widened),
+// against the import through the worker, which decodes the texture files in the picture worker; beside
+// them the import alone. And pictures opened directly (2048 x 2048, JPEG and PNG), decoded here or through
+// the worker (zolt::Image::LoadFromFile). Counters: textures decoded and their decoded size in MB.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <stb_image_write.h>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
@@ -160,6 +163,24 @@ Decoded DecodeTextures(const zolt::AssimpImporter& importer)
     return decoded;
 }
 
+// The pictures the import attached to the meshes' materials (decoded in the worker), each counted once.
+Decoded AttachedTextures(const zolt::AssimpImporter& importer)
+{
+    std::set<const zolt::Image*> pictures;
+    Decoded decoded;
+    for (std::size_t i = 0; i < importer.GetMeshCount(); ++i) {
+        zolt::Mesh mesh;
+        if (!importer.GetMesh(mesh, i) || !mesh.material) continue;
+        for (const auto slot : {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap}) {
+            const auto picture = mesh.material->GetEmbeddedTexture(slot);
+            if (picture == nullptr || !pictures.insert(picture.get()).second) continue;
+            ++decoded.textures;
+            decoded.bytes += std::size_t{picture->GetWidth()} * picture->GetHeight() * 4;
+        }
+    }
+    return decoded;
+}
+
 void Report(benchmark::State& state, const Decoded& decoded)
 {
     state.counters["textures"] = decoded.textures;
@@ -168,57 +189,87 @@ void Report(benchmark::State& state, const Decoded& decoded)
 
 enum class Way { InProcess, ImportOnly, ThroughWorker };
 
-void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way way)
+// Pauses between openings: see BM_ImageOpenedDirectly.
+void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way way, std::chrono::milliseconds pause)
 {
     Decoded decoded;
     for (auto _ : state) {
+        if (pause.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
         zolt::AssimpImporter importer;
         const bool loaded = way == Way::ThroughWorker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
         if (!loaded) {
             state.SkipWithError(("cannot import " + path).c_str());
             return;
         }
-        if (way != Way::ImportOnly) decoded = DecodeTextures(importer);
+        if (way == Way::InProcess) decoded = DecodeTextures(importer);
+        if (way == Way::ThroughWorker) decoded = AttachedTextures(importer);
     }
     Report(state, decoded);
 }
 
-void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extension)
+// `pause` between openings, untimed: a user opens one picture at a time, by when the worker started ahead
+// of the next call is ready; without it each opening also waits for that worker's start.
+void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extension, Way way,
+                            std::chrono::milliseconds pause)
 {
     const std::string path = Folder() + "image" + std::to_string(IMAGE_SIDE) + extension;
     if (!std::filesystem::exists(path)) WritePicture(path, IMAGE_SIDE, 7);
     Decoded decoded;
-    for (auto _ : state) decoded = {1, DecodeFile(path)};
+    for (auto _ : state) {
+        if (pause.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
+        if (way == Way::InProcess) {
+            decoded = {1, DecodeFile(path)};
+            continue;
+        }
+        zolt::Image image;
+        image.LoadFromFile(path);
+        decoded = {1, std::size_t{image.GetWidth()} * image.GetHeight() * 4};
+    }
     Report(state, decoded);
 }
+
+// One way of one benchmark, and the pause between its openings.
+struct Run {
+    const char* name;
+    Way way;
+    std::chrono::milliseconds pause;
+};
 
 void RegisterAll()
 {
     const std::string collada = WriteTexturedCollada();
+    const std::chrono::milliseconds none(0);
+    const std::chrono::milliseconds user(200);
     struct Model {
         const char* name;
         std::string path;
     };
     for (const Model& model : {Model{"spider_obj", SPIDER}, Model{"collada_20_textures", collada}}) {
-        const std::string name = model.name;
-        benchmark::RegisterBenchmark(("ModelWithTextures/in_process/" + name).c_str(), BM_ModelWithTextures,
-                                     model.path, Way::InProcess)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("ModelWithTextures/import_only/" + name).c_str(), BM_ModelWithTextures,
-                                     model.path, Way::ImportOnly)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("ModelWithTextures/import_in_worker/" + name).c_str(), BM_ModelWithTextures,
-                                     model.path, Way::ThroughWorker)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"import_only/", Way::ImportOnly, none},
+                               Run{"import_in_worker/", Way::ThroughWorker, none},
+                               Run{"import_in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
+            benchmark::RegisterBenchmark((std::string("ModelWithTextures/") + run.name + model.name).c_str(),
+                                         BM_ModelWithTextures, model.path, run.way, run.pause)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     for (const char* extension : {".jpg", ".png"}) {
-        benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + (extension + 1)).c_str(),
-                                     BM_ImageOpenedDirectly, std::string(extension))
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"in_worker/", Way::ThroughWorker, none},
+                               Run{"in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
+            benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + run.name + (extension + 1)).c_str(),
+                                         BM_ImageOpenedDirectly, std::string(extension), run.way, run.pause)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
 }
 

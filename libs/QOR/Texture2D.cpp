@@ -128,13 +128,15 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
                             stored == 3 ? GL_RGB8 : GL_RGBA8, 0, caller);
     if (texture) {
         texture->SetData(stored == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        if (generateMipmaps) {
-            internal::ScopedTextureBinding binding(GL_TEXTURE_2D, texture->id_);
-            glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GL_LINEAR_MIPMAP_LINEAR));
-        }
+        if (generateMipmaps) texture->GenerateMipmaps();
     }
     return texture;
+}
+
+void Texture2D::GenerateMipmaps() {
+    internal::ScopedTextureBinding binding(GL_TEXTURE_2D, id_);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GL_LINEAR_MIPMAP_LINEAR));
 }
 
 void Texture2D::SetData(GlEnum format, GlEnum type, const void* pixels) {

@@ -28,6 +28,8 @@ public:
     // another kind, damaged, beyond the picture limit or larger than a texture may be.
     static std::shared_ptr<Texture2D> CreateFromFile(const std::string& path, bool generateMipmaps);
 
+    // Adds a mipmap chain from the image as it is, with trilinear minifying.
+    void GenerateMipmaps();
     // Replaces the whole image from tightly packed rows (no row padding) of the given client format and
     // type, such as GL_RGB and GL_UNSIGNED_BYTE.
     void SetData(GlEnum format, GlEnum type, const void* pixels);

@@ -64,6 +64,8 @@ TEST_P(TextureBesideModelTest, ModelIsDrawnWithItsTexture)
     ASSERT_EQ(importer.GetMeshCount(), 1u);
     zolt::Mesh mesh;
     ASSERT_TRUE(importer.GetMesh(mesh, 0));
+    // Decoded at the import (in the picture worker), beside the file's name: the picture drawn is that one.
+    ASSERT_NE(mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), nullptr);
     ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:square"}));
     ASSERT_NE(modules::AddMesh("square", mesh), nullptr);
     Update();

@@ -2,6 +2,7 @@
 
 #include "NEVO/Nevo.h"
 #include "NEVO/modules/internal/TextureGadget.h"
+#include "NEVO_DRAW/src/PictureTexture.h"
 
 namespace nevo::modules {
 
@@ -27,7 +28,7 @@ void ImageResource::LoadImageFile(const std::string& path)
 
 std::shared_ptr<ImageResource> AddImage(const std::string& name, const std::string& path)
 {
-    return AddImage(name, qor::Texture2D::CreateFromFile(path, false));
+    return AddImage(name, draw::LoadPictureTexture(path, false));
 }
 
 std::shared_ptr<ImageResource> AddImage(const std::string& name, const std::shared_ptr<qor::Texture2D>& texture)

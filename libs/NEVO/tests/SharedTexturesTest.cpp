@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
-#include "NEVO/modules/internal/SharedTextures.h"
+#include "NEVO_DRAW/src/PictureTexture.h"
 #include "ZOLT/src/Image.h"
 
 namespace nevo::modules::internal {
@@ -50,7 +50,7 @@ TEST(SharedTexturesTest, PictureRowsTurnBottomUpAsRgba)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ToTextureRows(c.picture), c.rows);
+        EXPECT_EQ(draw::ToTextureRows(c.picture), c.rows);
     }
 }
 

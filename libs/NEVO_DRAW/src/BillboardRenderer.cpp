@@ -3,6 +3,7 @@
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/BillboardStyle.h"
+#include "NEVO_DRAW/src/PictureTexture.h"
 #include "NEVO_DRAW/src/PrimitiveDatabase.h"
 #include "NEVO_DRAW/src/internal/ElementInterface.h"
 #include "QOR/Uniforms.h"
@@ -20,7 +21,7 @@ constexpr std::uint32_t TEXTURE_COLOR_SOURCE = 6;
 BillboardRenderer::BillboardRenderer() = default;
 
 BillboardRenderer::BillboardRenderer(const std::string& path)
-    : billboardTexture(qor::Texture2D::CreateFromFile(path, false))
+    : billboardTexture(LoadPictureTexture(path, false))
 {
 }
 

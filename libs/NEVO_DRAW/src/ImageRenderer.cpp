@@ -3,6 +3,7 @@
 #include <glbinding/gl/gl.h>
 
 #include "NEVO_DRAW/src/ImageStyle.h"
+#include "NEVO_DRAW/src/PictureTexture.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
@@ -53,7 +54,7 @@ void ImageRenderer::SetImage(const std::shared_ptr<qor::Texture2D>& image)
 
 void ImageRenderer::LoadImageFile(const std::string& path)
 {
-    texture = qor::Texture2D::CreateFromFile(path, false);
+    texture = LoadPictureTexture(path, false);
 }
 
 std::shared_ptr<qor::Texture2D> ImageRenderer::GetTexture() const

@@ -32,7 +32,7 @@ file(GLOB zolt_assimp_bridge_sources CONFIGURE_DEPENDS
   "${zolt_io_dir}/worker/*.cpp" "${zolt_io_dir}/internal/MappedFile.cpp" "${zolt_io_dir}/internal/WritableCopy.cpp"
   "${zolt_io_dir}/internal/FreshMemory.cpp" "${zolt_io_dir}/internal/Picture*.cpp")
 list(FILTER zolt_assimp_bridge_sources EXCLUDE REGEX
-  "/io/worker/(ImportWorker|ImportWorkerStandIn|WorkerSession|WorkerConfinement)\\.cpp$")
+  "/io/worker/(ImportWorker|ImportWorkerStandIn|WorkerSession|WorkerConfinement|PictureAnswers)\\.cpp$")
 # The function is called from other folders too, so what it needs is kept where every folder sees it.
 set_property(GLOBAL PROPERTY ZOLT_ASSIMP_BRIDGE
   "${zolt_worker_from_library}|${zolt_assimp_target}|${zolt_assimp_bridge_sources}")

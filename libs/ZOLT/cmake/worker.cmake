@@ -10,7 +10,7 @@ get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}
 # zolt_add_worker_program(<target> <source>): a worker program (the worker, or a test stand-in for it).
 function(zolt_add_worker_program target source)
   add_executable(${target} "${source}" "${zolt_worker_dir}/WorkerConfinement.cpp"
-    "${zolt_worker_dir}/WorkerSession.cpp")
+    "${zolt_worker_dir}/WorkerSession.cpp" "${zolt_worker_dir}/PictureAnswers.cpp")
   zolt_add_assimp_bridge(${target})
   target_link_libraries(${target} PRIVATE PkgConfig::SECCOMP)
   # Wherever the host's build puts the library.

@@ -13,7 +13,7 @@
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/internal/PictureFile.h"
+#include "ZOLT/src/io/worker/WorkerPictures.h"
 
 namespace zolt {
 
@@ -139,13 +139,27 @@ void Image::LoadFromFile(const std::string& path)
 {
     const char* caller = "zolt::Image::LoadFromFile";
     const std::string what = "Texture file " + Quoted(path);
-    std::string reason;
-    const std::vector<std::uint8_t> bytes = pictures::ReadPictureFile(path, reason);
-    if (!reason.empty()) {
-        ulog::Fail(what + " can not be loaded. It " + reason + ".", caller);
+    // Decoded where a picture that breaks the decoder cannot harm this process.
+    const worker::PictureOutcome outcome = std::move(worker::DecodePicturesInWorker({path}).front());
+    if (outcome.picture == nullptr) {
+        ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", caller);
         return;
     }
-    TakeDecoded(pictures::DecodePicture(bytes.data(), bytes.size(), path), what, caller);
+    Image& decoded = *outcome.picture;
+    // The decoded pixels hold zero past the picture's channels, as a fresh image loaded here would.
+    if (pixels_.empty() || decoded.channel_count_ == 4) {
+        *this = std::move(decoded);
+        return;
+    }
+    width_ = decoded.width_;
+    height_ = decoded.height_;
+    channel_count_ = decoded.channel_count_;
+    // As TakeDecoded: only the picture's own channels of each pixel are set.
+    pixels_.resize(decoded.pixels_.size(), Color4b(0, 0, 0, 0));
+    const auto channels = static_cast<std::size_t>(channel_count_);
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+        std::memcpy(pixels_[i].GetPtr(), decoded.pixels_[i].GetPtr(), channels);
+    }
 }
 
 bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name,

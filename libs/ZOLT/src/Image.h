@@ -56,7 +56,8 @@ public:
     // Decodes a PNG, JPEG, GIF or BMP picture file, recognised by its first bytes, or a TGA one whose path
     // ends in ".tga" (any letter case), keeping its channel count. A file of another kind, one that cannot
     // be decoded, that is truncated or damaged, that holds more than MAX_PIXELS pixels or is wider or higher
-    // than 65535 pixels, is logged and leaves the image as it was.
+    // than 65535 pixels, is logged and leaves the image as it was. The file is decoded in the confined
+    // worker process, so that one that breaks the decoder is only one more logged failure.
     void LoadFromFile(const std::string& path);
     // Decodes a picture file held in memory (one embedded in a model file) with the checks of LoadFromFile;
     // `name` tells the logged failures apart. A TGA picture, which its bytes alone do not tell apart, is

@@ -564,13 +564,17 @@ TEST(AssimpImporterTest, TextureReferencesOfModelFilesAreUsedOrRefusedWithAWarni
         {"path as long as Assimp keeps", "obj", cut, "", too_long},
         {"longest path used", "obj", longest, longest, ""},
     };
+    // The textures are decoded at the import: a sound reference names a picture.
+    const auto write_picture = [](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(zolt::Image(1, 1).SaveToFile(path.string()));
+    };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const fs::path folder = root / test.name;
-        WriteText(folder / "wood grain.png", "png");
-        WriteText(folder / "x.png", "png");
-        WriteText(folder / cut, "png");
-        WriteText(folder / longest, "png");
+        for (const std::string& name : {std::string("wood grain.png"), std::string("x.png"), cut, longest}) {
+            write_picture(folder / name);
+        }
         const std::string model = WriteTexturedModel(folder, test.format, test.reference);
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
@@ -737,54 +741,106 @@ std::string ClaimedPng(std::uint32_t width, std::uint32_t height)
     return std::string(png.begin(), png.end());
 }
 
-// The textures of one model are weighed before any is decoded, in the order the materials name them; those
-// that would take the model's textures past the budget are not used, each named in a warning, and take
-// nothing of it. A texture beyond the picture limit is left to the loader, which refuses it without
-// decoding, so it weighs nothing either.
-TEST(AssimpImporterTest, TexturesPastTheModelsBudgetAreNotUsed)
+// The embedded pictures of one model are weighed before any is decoded, in the order the materials name
+// them; those that would take the model's textures past the budget are not used, each named in a warning,
+// and take nothing of it. Texture files are not weighed here: the host decodes them.
+TEST(AssimpImporterTest, EmbeddedTexturesPastTheModelsBudgetAreNotUsed)
 {
     const fs::path dir = TempDir("texture_budget");
-    const auto write = [&dir](const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    };
-    write("square.png", ClaimedPng(8192, 8192));   // 256 MB decoded
-    write("half.png", ClaimedPng(8192, 4096));     // 128 MB
-    write("second.png", ClaimedPng(8192, 8192));
-    write("other_half.png", ClaimedPng(4096, 8192));
-    write("huge.png", ClaimedPng(16384, 16384));   // beyond the limit: refused when loaded
-    write("tiny.png", ClaimedPng(1, 1));
+    std::ofstream(dir / "huge.png", std::ios::binary) << ClaimedPng(16384, 16384);
     aiScene scene;
-    scene.mNumTextures = 1;
-    scene.mTextures = new aiTexture*[1]{CompressedTexture(ClaimedPng(8192, 8192), "embedded.png")};
+    scene.mNumTextures = 4;
+    scene.mTextures = new aiTexture*[4]{CompressedTexture(ClaimedPng(8192, 8192), "a.png"),   // 256 MB decoded
+                                        CompressedTexture(ClaimedPng(8192, 4096), "b.png"),   // 128 MB
+                                        CompressedTexture(ClaimedPng(8192, 8192), "c.png"),
+                                        CompressedTexture(ClaimedPng(4096, 8192), "d.png")};
     static_assert(ai_utils::TextureSources::TEXTURE_BUDGET == std::uint64_t(512) << 20);
-    const auto past = [](const std::string& what, const std::string& sides) {
-        return what + " is not used: with its " + sides + " pixels the model's textures would take more than 512 MB.";
-    };
+    const std::string past = "Embedded texture '*2' is not used: with its 8192 x 8192 pixels the model's textures "
+                             "would take more than 512 MB.";
     struct Case {
         std::string reference;
-        bool used;
-        std::string warning;  // empty: nothing logged
+        std::string warning;  // empty: no warning
     };
-    const Case cases[] = {
-        {"square.png", true, ""},
-        {"half.png", true, ""},
-        {"square.png", true, ""},  // the same file again weighs nothing more
-        {"huge.png", true, ""},
-        {"second.png", false, past("Texture file 'second.png' named by the model", "8192 x 8192")},
-        {"*0", false, past("Embedded texture '*0'", "8192 x 8192")},
-        {"other_half.png", true, ""},
-        {"tiny.png", false, past("Texture file 'tiny.png' named by the model", "1 x 1")},
-    };
+    const Case cases[] = {{"*0", ""}, {"*1", ""}, {"huge.png", ""}, {"*2", past}, {"*3", ""}};
     ai_utils::TextureSources textures(dir.string(), &scene);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
-        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, test.reference);
-        EXPECT_EQ(!converted.GetTextureFile(zolt::MaterialTextures::Diffuse).empty(), test.used);
-        EXPECT_EQ(converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), nullptr);
-        ExpectOnlyMessage(capture, test.warning);
-        for (const auto& line : capture.Messages()) EXPECT_EQ(line.type, utils::LogEntry::Warning);
+        ConvertDiffuseTexture(textures, test.reference);
+        std::vector<std::string> warnings;
+        for (const auto& line : capture.Messages()) {
+            if (line.type == utils::LogEntry::Warning) warnings.push_back(line.message);
+        }
+        EXPECT_EQ(warnings, test.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{test.warning});
     }
+}
+
+// The texture files of one model are decoded together, after its embedded pictures took their part of the
+// budget, each weighed from its header in the order the materials name them: those past the budget are not
+// used, with a warning naming them; one that does not decode is not used, with one error naming it. The
+// others are the materials' pictures, beside their files' names.
+TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
+{
+    const fs::path dir = TempDir("texture_file_budget");
+    const auto picture = [&dir](const std::string& name, std::uint16_t width, std::uint16_t height) {
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(zolt::Image(width, height).SaveToFile(path));
+        return path;
+    };
+    const std::string square = picture("square.png", 16, 16);  // 1 KiB decoded
+    const std::string half = picture("half.png", 16, 8);
+    const std::string second = picture("second.png", 16, 16);
+    const std::string other_half = picture("other_half.png", 8, 16);
+    const std::string tiny = picture("tiny.png", 1, 1);
+    const std::string broken = (dir / "broken.png").string();
+    std::ofstream(broken, std::ios::binary) << ClaimedPng(4, 4);
+    // Half of the budget goes to an embedded picture.
+    const auto embedded = std::make_shared<zolt::Image>(16, 32);
+    const std::uint64_t budget = 4 * 1024;
+    const std::vector<std::string> named = {square, half, square, broken, second, other_half, tiny};
+    std::vector<zolt::MaterialModel> materials(named.size() + 1);
+    materials[0].SetEmbeddedTexture(zolt::MaterialTextures::Diffuse, embedded);
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        materials[i + 1].SetTextureFile(zolt::MaterialTextures::NormalMap, named[i]);
+    }
+    ScopedLogCapture capture;
+    ai_utils::DecodeTextureFiles(materials, budget);
+
+    const auto past = [](const std::string& path, const std::string& sides) {
+        return "Texture file '" + path + "' named by the model is not used: with its " + sides +
+               " pixels the model's textures would take more than 4 KB.";
+    };
+    struct Expected {
+        const std::string& file;
+        int width;  // 0: not used
+    };
+    const Expected expected[] = {{square, 16}, {half, 16}, {square, 16}, {broken, 0},
+                                 {second, 0},  {other_half, 8}, {tiny, 0}};
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        SCOPED_TRACE(named[i]);
+        const zolt::MaterialModel& material = materials[i + 1];
+        const auto decoded = material.GetEmbeddedTexture(zolt::MaterialTextures::NormalMap);
+        if (expected[i].width == 0) {
+            EXPECT_EQ(decoded, nullptr);
+            EXPECT_EQ(material.GetTextureFile(zolt::MaterialTextures::NormalMap), "");
+        } else {
+            ASSERT_NE(decoded, nullptr);
+            EXPECT_EQ(decoded->GetWidth(), expected[i].width);
+            EXPECT_EQ(material.GetTextureFile(zolt::MaterialTextures::NormalMap), expected[i].file);
+        }
+    }
+    // The same file is one picture for every material that names it.
+    EXPECT_EQ(materials[1].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap),
+              materials[3].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap));
+    EXPECT_EQ(materials[0].GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), embedded);
+    std::vector<std::pair<utils::LogEntry::Type, std::string>> logged;
+    for (const auto& line : capture.Messages()) logged.emplace_back(line.type, line.message);
+    EXPECT_EQ(logged, (std::vector<std::pair<utils::LogEntry::Type, std::string>>{
+                          {utils::LogEntry::Error, "Texture file '" + broken +
+                                                       "' named by the model can not be loaded. It can not be "
+                                                       "decoded: bad compression."},
+                          {utils::LogEntry::Warning, past(second, "16 x 16")},
+                          {utils::LogEntry::Warning, past(tiny, "1 x 1")}}));
 }
 
 // A hip with a spine and a head above it; the spine's end site lies on its x axis.

@@ -31,6 +31,7 @@
 #include "ZOLT/src/io/worker/WorkerImport.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
 #include "ScratchFolderTestSupport.h"
+#include "WorkerTestSupport.h"
 
 namespace {
 
@@ -41,32 +42,8 @@ const std::string CUBE_OBJ =
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
     "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\nf 2 3 7\nf 2 7 6\nf 3 4 8\nf 3 8 7\nf 4 1 5\nf 4 5 8\n";
 
-// Sets the worker program and its limits for one test, and restores them.
-class WorkerSetup {
-public:
-    explicit WorkerSetup(const std::string& program, std::uint32_t seconds = 60,
-                         std::uint64_t memory = std::uint64_t(256) << 20)
-        : limits_(zolt::worker::CurrentWorkerLimits())
-    {
-        zolt::worker::WorkerProgramOverride() = program;
-        zolt::worker::CurrentWorkerLimits().seconds = seconds;
-        zolt::worker::CurrentWorkerLimits().memory_bytes = memory;
-    }
-    ~WorkerSetup()
-    {
-        zolt::worker::WorkerProgramOverride().clear();
-        zolt::worker::CurrentWorkerLimits() = limits_;
-    }
-
-private:
-    zolt::worker::WorkerLimits limits_;
-};
-
-std::string StandIn()
-{
-    const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
-    return (worker.parent_path() / "zolt_import_worker_standin").string();
-}
+using zolt_test::StandIn;
+using zolt_test::WorkerSetup;
 
 std::vector<LoggedMessage> Errors(const ScopedLogCapture& capture)
 {

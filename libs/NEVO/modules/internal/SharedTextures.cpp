@@ -5,8 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include <glbinding/gl/enum.h>
-
+#include "NEVO_DRAW/src/PictureTexture.h"
 #include "QOR/OpenGlInfo.h"
 #include "QOR/Texture2D.h"
 #include "ZOLT/src/Image.h"
@@ -37,15 +36,6 @@ std::map<PictureKey, PictureEntry>& LoadedPictures()
     return loaded;
 }
 
-std::shared_ptr<qor::Texture2D> Upload(const zolt::Image& picture)
-{
-    if (picture.GetWidth() == 0 || picture.GetHeight() == 0) return nullptr;
-    std::shared_ptr<qor::Texture2D> texture =
-        qor::Texture2D::Create(picture.GetWidth(), picture.GetHeight(), gl::GL_RGBA8);
-    if (texture) texture->SetData(gl::GL_RGBA, gl::GL_UNSIGNED_BYTE, ToTextureRows(picture).data());
-    return texture;
-}
-
 // Entries whose texture is gone; only textures in use stay listed, so the map stays as small as they.
 void ForgetReleased()
 {
@@ -65,14 +55,14 @@ void ForgetReleased()
 std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::string& path, bool generateMipmaps)
 {
     const std::uint64_t context = qor::CurrentShareGroupId();
-    if (context == 0) return qor::Texture2D::CreateFromFile(path, generateMipmaps);
+    if (context == 0) return draw::LoadPictureTexture(path, generateMipmaps);
     const Key key(context, path, generateMipmaps);
     const auto found = Loaded().find(key);
     if (found != Loaded().end()) {
         if (auto texture = found->second.lock()) return texture;
     }
     ForgetReleased();
-    std::shared_ptr<qor::Texture2D> texture = qor::Texture2D::CreateFromFile(path, generateMipmaps);
+    std::shared_ptr<qor::Texture2D> texture = draw::LoadPictureTexture(path, generateMipmaps);
     if (texture) Loaded()[key] = texture;
     return texture;
 }
@@ -81,39 +71,16 @@ std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::shared_ptr<const zo
 {
     if (!picture) return nullptr;
     const std::uint64_t context = qor::CurrentShareGroupId();
-    if (context == 0) return Upload(*picture);
+    if (context == 0) return draw::UploadPicture(*picture, false);
     const PictureKey key(context, picture.get());
     const auto found = LoadedPictures().find(key);
     if (found != LoadedPictures().end() && found->second.picture.lock() == picture) {
         if (auto texture = found->second.texture.lock()) return texture;
     }
     ForgetReleased();
-    std::shared_ptr<qor::Texture2D> texture = Upload(*picture);
+    std::shared_ptr<qor::Texture2D> texture = draw::UploadPicture(*picture, false);
     if (texture) LoadedPictures()[key] = PictureEntry{picture, texture};
     return texture;
-}
-
-std::vector<std::uint8_t> ToTextureRows(const zolt::Image& picture)
-{
-    const std::size_t width = picture.GetWidth();
-    const std::size_t height = picture.GetHeight();
-    const int channels = picture.GetChannelCount();
-    std::vector<std::uint8_t> rows(width * height * 4);
-    for (std::size_t y = 0; y < height; ++y) {
-        std::uint8_t* row = rows.data() + (height - 1 - y) * width * 4;
-        for (std::size_t x = 0; x < width; ++x) {
-            const zolt::Color4b pixel = picture.GetPixel(static_cast<int>(x), static_cast<int>(y));
-            // Bytes past the picture's own channels are not part of it (a decoded three-channel picture
-            // leaves alpha at 0).
-            const bool grey = channels <= 2;
-            std::uint8_t* target = row + x * 4;
-            target[0] = pixel.r;
-            target[1] = grey ? pixel.r : pixel.g;
-            target[2] = grey ? pixel.r : pixel.b;
-            target[3] = channels == 2 ? pixel.g : channels == 4 ? pixel.a : 255;
-        }
-    }
-    return rows;
 }
 
 }  // namespace nevo::modules::internal

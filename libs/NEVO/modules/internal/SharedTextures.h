@@ -3,10 +3,8 @@
 // them: the matcaps that every geometry gadget picks from, and material pictures (files or embedded in the
 // model file) that the parts of one model file share.
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "nevo_export.h"
 
@@ -21,19 +19,16 @@ class Image;
 namespace nevo::modules::internal {
 
 // The texture of the file in the current context: the one already loaded there while any holder keeps
-// it, else a new one (qor::Texture2D::CreateFromFile). Holding weak references only, the cache never
-// keeps a texture alive, so each is deleted by its last holder as before, and a context made later at
-// the same address never gets a texture of an ended one. Null, as from CreateFromFile, when the file
-// cannot be read or no context is current (a failed file is tried again on the next call). Host thread.
+// it, else a new one (nevo::draw::LoadPictureTexture, which decodes the file in zolt's worker). Holding
+// weak references only, the cache never keeps a texture alive, so each is deleted by its last holder as
+// before, and a context made later at the same address never gets a texture of an ended one. Null, logged,
+// when the file cannot be decoded or no context is current (a failed file is tried again on the next
+// call). Host thread.
 NEVO_EXPORT std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::string& path, bool generateMipmaps);
 
 // The texture of a decoded picture in the current context, made once per picture object while any
 // holder keeps it (the weak references as above). Null, logged by qor, for an empty picture, one larger
 // than the driver takes, or without a current context. Host thread.
 NEVO_EXPORT std::shared_ptr<qor::Texture2D> LoadSharedTexture(const std::shared_ptr<const zolt::Image>& picture);
-
-// The picture's pixels as RGBA bytes in OpenGL's row order (bottom row first): grey widens to grey,
-// grey-alpha keeps its alpha, pictures without alpha are opaque.
-NEVO_EXPORT std::vector<std::uint8_t> ToTextureRows(const zolt::Image& picture);
 
 }  // namespace nevo::modules::internal

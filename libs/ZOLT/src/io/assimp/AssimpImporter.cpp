@@ -145,9 +145,14 @@ bool AssimpImporter::LoadFile(const std::string& path)
     // read whatever Assimp reads.
     const zolt::worker::ModelFile model(path);
     ai_utils::BinaryPlyScene own_read = private_->IsOfType(file_types::Type::PLY) ? ReadOwnBinaryPly(model) : nullptr;
-    if (own_read == nullptr) return ImportInWorker(path, model);
-    private_->loaded = AiImport(path, std::move(own_read));
-    return private_->loaded;
+    if (own_read == nullptr) {
+        if (!ImportInWorker(path, model)) return false;
+    } else if (!(private_->loaded = AiImport(path, std::move(own_read)))) {
+        return false;
+    }
+    // The texture files the model names are pictures from outside too: decoded in the worker, all at once.
+    ai_utils::DecodeTextureFiles(private_->parts.materials);
+    return true;
 }
 
 bool AssimpImporter::LoadFileInProcess(const std::string& path)

@@ -18,6 +18,13 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& 
         reason = std::string("cannot be opened: ") + std::strerror(errno);
         return {};
     }
+    std::vector<std::uint8_t> bytes = ReadPictureDescriptor(descriptor, reason);
+    ::close(descriptor);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadPictureDescriptor(int descriptor, std::string& reason)
+{
     std::vector<std::uint8_t> bytes;
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -29,7 +36,9 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& 
         std::size_t done = 0;
         int error = 0;
         while (done < bytes.size()) {
-            const ssize_t count = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+            // From the start whatever the file's offset: another process may share the open file.
+            const ssize_t count =
+                ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
             if (count < 0 && errno == EINTR) continue;
             if (count < 0) error = errno;
             if (count <= 0) break;
@@ -43,7 +52,6 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& 
             reason = "holds no bytes";
         }
     }
-    ::close(descriptor);
     return bytes;
 }
 

@@ -14,5 +14,8 @@ constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(1) << 30;
 
 // The file's bytes. On failure, empty, with `reason` saying why ("cannot be opened: ...").
 std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& reason);
+// The same for a file already open (the picture worker gets its files open): refused the same way.
+// The descriptor stays the caller's.
+std::vector<std::uint8_t> ReadPictureDescriptor(int descriptor, std::string& reason);
 
 }  // namespace zolt::pictures

@@ -98,6 +98,38 @@ void WriteAnswerFrame(PipeSink& sink, bool loaded)
     sink.Write(&byte, 1);
 }
 
+void WritePictureRefusal(PipeSink& sink, const PictureRefusal& refusal)
+{
+    std::vector<char> body;
+    Put(body, static_cast<std::uint8_t>(refusal.past_budget ? 1 : 0));
+    Put(body, refusal.width);
+    Put(body, refusal.height);
+    PutText(body, refusal.reason, MAX_LOG_MESSAGE);
+    sink.Write(body.data(), body.size());
+}
+
+bool ReadPictureRefusal(PipeSource& source, PictureRefusal& refusal, std::string& problem)
+{
+    std::uint8_t past_budget = 0;
+    std::uint32_t size = 0;
+    if (!source.ReadAll(&past_budget, 1) || !source.ReadAll(&refusal.width, sizeof refusal.width) ||
+        !source.ReadAll(&refusal.height, sizeof refusal.height) || !source.ReadAll(&size, sizeof size)) {
+        problem = "the picture reader's answer is cut short";
+        return false;
+    }
+    if (past_budget > 1 || size > MAX_LOG_MESSAGE) {
+        problem = "the picture reader's answer holds a refusal that does not read";
+        return false;
+    }
+    refusal.past_budget = past_budget == 1;
+    refusal.reason.resize(size);
+    if (!source.ReadAll(refusal.reason.data(), size)) {
+        problem = "the picture reader's answer is cut short";
+        return false;
+    }
+    return true;
+}
+
 bool ReadFrame(PipeSource& source, Frame& frame, std::string& problem)
 {
     std::uint8_t kind = 0;

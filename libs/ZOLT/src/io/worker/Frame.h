@@ -30,6 +30,21 @@ void WriteLogFrame(PipeSink& sink, ulog::Type type, const ulog::Category& catego
 void WriteProgressFrame(PipeSink& sink, float progress);
 void WriteAnswerFrame(PipeSink& sink, bool loaded);
 
+// A picture worker answers each of its pictures in turn, after the log frames of that picture: a Loaded
+// frame followed by a u64 size and that many bytes of the picture (zolt::worker::WritePictureRecord), or
+// a Refused frame followed by this refusal: u8 past the budget, u32 width and height (meant only past the
+// budget), and a text (u32 length and bytes) saying why the picture is refused otherwise.
+struct PictureRefusal {
+    bool past_budget = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::string reason;
+};
+
+void WritePictureRefusal(PipeSink& sink, const PictureRefusal& refusal);
+// False with the problem in a user's words when the bytes are no refusal.
+bool ReadPictureRefusal(PipeSource& source, PictureRefusal& refusal, std::string& problem);
+
 // One frame as the host read it.
 struct Frame {
     FrameKind kind = FrameKind::Refused;

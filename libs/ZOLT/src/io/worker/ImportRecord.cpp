@@ -22,6 +22,7 @@
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
 
 // Layout, in the byte order of the machine (worker and host are one build on one machine):
@@ -501,7 +502,26 @@ public:
         out.Lasting(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
     }
 
-    static std::shared_ptr<const zolt::Image> Read(RecordReader& in)
+    // A decoded picture as an image made from it holds it: the bytes past its channels are zero.
+    static void Write(const zolt::pictures::DecodedPicture& picture, RecordWriter& out)
+    {
+        out.Value(static_cast<std::uint16_t>(picture.width));
+        out.Value(static_cast<std::uint16_t>(picture.height));
+        out.Value(static_cast<std::uint8_t>(picture.channels));
+        const auto channels = static_cast<std::size_t>(picture.channels);
+        const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+        std::vector<zolt::Color4b> run(std::min<std::size_t>(count, BUFFER_BYTES / sizeof(zolt::Color4b)));
+        for (std::size_t first = 0; first < count; first += run.size()) {
+            const std::size_t taken = std::min(run.size(), count - first);
+            for (std::size_t i = 0; i < taken; ++i) {
+                run[i] = zolt::Color4b(0, 0, 0, 0);
+                std::memcpy(run[i].GetPtr(), picture.pixels.get() + (first + i) * channels, channels);
+            }
+            out.Bytes(run.data(), taken * sizeof(zolt::Color4b));
+        }
+    }
+
+    static std::shared_ptr<zolt::Image> Read(RecordReader& in)
     {
         const auto width = in.Value<std::uint16_t>();
         const auto height = in.Value<std::uint16_t>();
@@ -653,6 +673,36 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
     } catch (const std::exception& error) {
         parts = ImportedParts();
         return std::string("the model reader's answer cannot be read: ") + error.what();
+    }
+}
+
+std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height)
+{
+    return 2 * sizeof(std::uint16_t) + sizeof(std::uint8_t) + width * height * sizeof(zolt::Color4b);
+}
+
+bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink)
+{
+    const RecordSink no_lending;
+    RecordWriter out(sink, no_lending);
+    RecordPictures::Write(picture, out);
+    return out.Finish();
+}
+
+std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture)
+{
+    picture.reset();
+    RecordReader in(source);
+    try {
+        std::shared_ptr<zolt::Image> read = RecordPictures::Read(in);
+        char past = 0;
+        if (in.Buffered() > 0 || source.Read(&past, 1) > 0) Refuse("has bytes after its picture");
+        picture = std::move(read);
+        return {};
+    } catch (const Refused& refused) {
+        return "the picture reader's answer " + refused.problem;
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory for what the picture reader sent";
     }
 }
 

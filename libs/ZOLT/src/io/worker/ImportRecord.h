@@ -5,10 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/worker/RecordSource.h"
+
+namespace zolt {
+class Image;
+namespace pictures {
+struct DecodedPicture;
+}
+}  // namespace zolt
 
 namespace zolt::worker {
 
@@ -29,5 +37,13 @@ bool WriteImportRecord(const ai_utils::ImportedParts& parts, const RecordSink& s
 std::string ReadImportRecord(RecordSource& source, ai_utils::ImportedParts& parts);
 // The whole buffer must be one record.
 std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts);
+
+// One decoded picture alone, encoded as the record carries its pictures: the picture worker's answer for
+// one file. Its bytes are PictureRecordSize of the picture's sides. False when the sink stopped it.
+bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink);
+std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height);
+// Reads one picture that must end with the source's bytes. Empty on success; otherwise, with the picture
+// null, what is wrong with it in words for the user.
+std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture);
 
 }  // namespace zolt::worker

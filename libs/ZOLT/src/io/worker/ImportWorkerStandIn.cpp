@@ -1,6 +1,9 @@
 // A stand-in for the model reader worker, for tests only: confined like the worker, it reads the first
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
-// worker can fail is shown on a real process. Selected through zolt::worker::WorkerProgramOverride.
+// worker can fail is shown on a real process; an OBJ file that starts with its material library is read as
+// the worker reads it. Asked for pictures, it decodes them as the worker does, but
+// fails the way a picture's first word names ("crash", "abort", "hang", "open") when the picture is no
+// picture but that word. Selected through zolt::worker::WorkerProgramOverride.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/worker/PictureAnswers.h"
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
 namespace {
@@ -94,18 +99,49 @@ void TryToRead(const std::string& path)
     ulog::Warn(path + (fd >= 0 ? ": read" : ": refused"), "zolt_import_worker_standin");
 }
 
+// Fails on a picture whose bytes are one of the words of a way to fail.
+void FailOnPicture(const std::vector<std::uint8_t>& bytes)
+{
+    const std::string word(bytes.begin(), std::find_if(bytes.begin(), bytes.end(),
+                                                       [](std::uint8_t c) { return c == ' ' || c == '\n'; }));
+    if (word == "crash") Crash();
+    if (word == "abort") std::abort();
+    if (word == "hang") Block();
+    // Any file by its name; the worker that decodes pictures may open none.
+    if (word == "open") ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     zolt::worker::WorkerSession session;
-    if (!session.Start(argc, argv) || !session.EnterModelFolder()) return 2;
+    if (!session.Start(argc, argv)) return 2;
+    if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) {
+        zolt::worker::PictureBatch batch;
+        if (!session.EnterPictureBatch(batch)) return 2;
+        // One line per worker, so that a test counts the workers a call took.
+        ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures.",
+                   "zolt_import_worker_standin");
+        zolt::worker::AnswerPictures(session, batch, FailOnPicture);
+        return 0;
+    }
+    if (!session.EnterModelFolder()) return 2;
     const std::string mode = FirstWord(session.Path());
     const pid_t host = static_cast<pid_t>(std::atoll(argv[1]));
     ulog::Warn("The stand-in behaves as \"" + mode + "\".", "zolt_import_worker_standin");
     zolt::worker::PipeSink& sink = session.Sink();
 
-    if (mode == "crash") {
+    if (mode == "mtllib") {
+        // An OBJ file with its materials: read as the worker reads it, so that its textures reach the
+        // pictures' stand-in.
+        zolt::AssimpImporter importer;
+        const bool loaded = importer.LoadFileInProcess(session.Path());
+        session.Answer(loaded, [&](zolt::worker::PipeSink& out) {
+            zolt::worker::WriteImportRecord(importer.GetImportedParts(),
+                                            [&](const void* data, std::size_t size) { return out.Write(data, size); });
+        });
+    } else if (mode == "crash") {
         Crash();
     } else if (mode == "abort") {
         std::abort();

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -100,6 +101,9 @@ std::string LoadFilter()
     allow_if(SCMP_SYS(mprotect), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // abort() signals the process itself.
     allow_if(SCMP_SYS(tgkill), Argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
+    // Only a further filter, stricter than this one, may be added (ConfineToHandedFiles).
+    allow_if(SCMP_SYS(seccomp), Argument(0, SCMP_CMP_EQ, SECCOMP_SET_MODE_FILTER));
+    allow_if(SCMP_SYS(prctl), Argument(0, SCMP_CMP_EQ, PR_SET_SECCOMP));
 #ifdef ZOLT_ADDRESS_SANITIZER
     // The sanitizer runtime: it tests whether memory is readable by writing it to a pipe of its own, and
     // its reports look at the process and its signal handling. (Its leak check is off in the worker.)
@@ -112,6 +116,31 @@ std::string LoadFilter()
     if (result == 0) result = ::seccomp_load(filter);
     ::seccomp_release(filter);
     return result == 0 ? std::string() : Failed("the seccomp filter cannot be loaded", -result);
+}
+
+// The filter of a worker that opens nothing: made before the first filter is loaded, so that loading it
+// later calls nothing but the load itself. Every way to open a file by its name kills the process.
+scmp_filter_ctx& HandedFilesFilter()
+{
+    static scmp_filter_ctx filter = nullptr;
+    return filter;
+}
+
+std::string PrepareHandedFilesFilter()
+{
+    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr) return "seccomp cannot be set up";
+    // No new privileges is set already; setting it again would be a call the first filter refuses.
+    int result = ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_NNP, 0);
+    for (int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat), SCMP_SYS(open_by_handle_at)}) {
+        if (result == 0) result = ::seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 0);
+    }
+    if (result != 0) {
+        ::seccomp_release(filter);
+        return Failed("the picture filter cannot be made", -result);
+    }
+    HandedFilesFilter() = filter;
+    return {};
 }
 
 // Landlock's file-system rights by the version of its interface that brought them: every one the kernel
@@ -150,7 +179,22 @@ std::string Confine(pid_t host, const WorkerLimits& limits)
     const std::string capabilities = DropCapabilities();
     if (!capabilities.empty()) return capabilities;
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Failed("new privileges cannot be refused", errno);
+    const std::string prepared = PrepareHandedFilesFilter();
+    if (!prepared.empty()) return prepared;
     return LoadFilter();
+}
+
+std::string ConfineToHandedFiles()
+{
+    bool landlocked = false;
+    const std::string problem = ConfineReadingTo(-1, landlocked);
+    if (!problem.empty()) return problem;
+    scmp_filter_ctx& filter = HandedFilesFilter();
+    if (filter == nullptr) return "the picture filter was not made";
+    const int result = ::seccomp_load(filter);
+    ::seccomp_release(filter);
+    filter = nullptr;
+    return result == 0 ? std::string() : Failed("the picture filter cannot be loaded", -result);
 }
 
 std::string ConfineReadingTo(int folder, bool& landlocked)
@@ -166,7 +210,8 @@ std::string ConfineReadingTo(int folder, bool& landlocked)
     below.allowed_access = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
     below.parent_fd = folder;
     std::string problem;
-    if (::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &below, 0) != 0) {
+    // Without a folder the ruleset grants nothing.
+    if (folder >= 0 && ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &below, 0) != 0) {
         problem = Failed("the model's folder cannot be given to Landlock", errno);
     } else if (::syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) {
         problem = Failed("Landlock cannot be applied", errno);

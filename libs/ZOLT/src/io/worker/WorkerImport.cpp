@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/worker/WorkerImport.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -30,6 +31,7 @@ namespace {
 
 // How long a worker that sent its whole answer may take to end by itself before it is ended.
 constexpr int END_AFTER_ANSWER_MS = 2000;
+const char* const AFTER_END = "the model reader's answer has bytes after its end";
 
 std::string InWords(std::uint64_t value, std::uint64_t unit, const char* name)
 {
@@ -94,77 +96,30 @@ std::string OpenFolder(const std::string& path, OpenFile& folder)
 bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimits& limits,
                 ai_utils::ImportedParts& parts)
 {
-    PipeSource::Writer writer;
-    writer.process_fd = worker.ProcessFd();
-    writer.errors_fd = worker.Errors();
-    writer.forward_errors = [&] { return worker.ForwardErrors(); };
-    writer.stopped = [&] { return worker.StoppedBy() != 0; };
     // The answer cannot be larger than the worker's memory: more is no answer of the worker's.
     PipeSource source(worker.Output(), std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds),
-                      limits.memory_bytes, writer);
+                      limits.memory_bytes, WatchedWriter(worker));
     Frame frame;
     std::string problem;
-    bool answered = false;
-    while (!answered && ReadFrame(source, frame, problem)) {
-        if (frame.kind == FrameKind::Log) {
-            ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
-        } else if (frame.kind == FrameKind::Progress) {
-            if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
-        } else {
-            answered = true;
-        }
-    }
+    bool answered = ReadUntilAnswer(source, frame, problem);
     bool loaded = false;
-    const std::string after_end = "the model reader's answer has bytes after its end";
     if (answered) {
         loaded = frame.kind == FrameKind::Loaded;
         if (loaded) problem = ReadImportRecord(source, parts);
-        else if (source.HasMore()) problem = after_end;
+        else if (source.HasMore()) problem = AFTER_END;
         answered = problem.empty();
     }
     if (answered) {
-        // Taken: the worker ends now by itself, or is ended. What it still sent makes the answer suspect.
-        const bool ended_by_itself = worker.EndsWithin(END_AFTER_ANSWER_MS);
-        const int status = worker.Stop();
-        worker.ForwardErrors(true);
-        if (ended_by_itself && source.HasMore()) {
-            parts = ai_utils::ImportedParts();
-            Fail(path, after_end);
-            return false;
+        if (EndAfterAnswer(worker, source, limits, WorkerTask::ReadModel, "for \"" + path + "\"",
+                           "AssimpImporter::AiImport")) {
+            return loaded;
         }
-        if (!ended_by_itself) {
-            ulog::Warn("The model reader did not end after its answer for \"" + path + "\"; it was ended.",
-                       "AssimpImporter::AiImport");
-        } else if (!WIFEXITED(status)) {
-            ulog::Warn("After its answer for \"" + path + "\", " + DescribeWorkerEnd(status, false, limits) + ".",
-                       "AssimpImporter::AiImport");
-        } else if (WEXITSTATUS(status) != 0) {
-            // Not "without an answer", as the worker's end is described otherwise: the answer came.
-            ulog::Warn("After its answer for \"" + path + "\", the model reader ended with exit status " +
-                           std::to_string(WEXITSTATUS(status)) + ".",
-                       "AssimpImporter::AiImport");
-        }
-        return loaded;
+        parts = ai_utils::ImportedParts();
+        Fail(path, AFTER_END);
+        return false;
     }
     parts = ai_utils::ImportedParts();
-    // A worker that ended tells how; one still running is stopped, and then what it sent is what failed.
-    const int stopped_by = source.Stopped() ? worker.StoppedBy() : 0;
-    const bool stopped_for_time = source.TimedOut();
-    const bool ended_by_itself = source.Ended() && worker.EndsWithin(END_AFTER_ANSWER_MS);
-    const int status = worker.Stop();
-    worker.ForwardErrors(true);
-    const bool exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (source.TooLarge()) {
-        Fail(path, "the model reader's answer is larger than its memory limit of " + MemoryInWords(limits.memory_bytes));
-    } else if (stopped_by != 0) {
-        Fail(path, "the model reader was stopped (" + SignalName(stopped_by) + ")");
-    } else if (stopped_for_time || (ended_by_itself && !exited_cleanly)) {
-        Fail(path, DescribeWorkerEnd(status, stopped_for_time, limits));
-    } else if (problem == "no answer") {
-        Fail(path, "the model reader ended without an answer");
-    } else {
-        Fail(path, problem);
-    }
+    Fail(path, DescribeFailedAnswer(worker, source, problem, limits, WorkerTask::ReadModel));
     return false;
 }
 
@@ -195,37 +150,133 @@ std::string InstalledWorkerProgram()
     return folder + "/" + ZOLT_WORKER_FROM_LIBRARY;
 }
 
-std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits)
+PipeSource::Writer WatchedWriter(WorkerProcess& worker)
 {
+    PipeSource::Writer writer;
+    writer.process_fd = worker.ProcessFd();
+    writer.errors_fd = worker.Errors();
+    writer.forward_errors = [&worker] { return worker.ForwardErrors(); };
+    writer.stopped = [&worker] { return worker.StoppedBy() != 0; };
+    return writer;
+}
+
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem)
+{
+    while (ReadFrame(source, frame, problem)) {
+        if (frame.kind == FrameKind::Log) {
+            ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
+        } else if (frame.kind == FrameKind::Progress) {
+            if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimits& limits, WorkerTask task,
+                    const std::string& about, const char* caller)
+{
+    // Taken: the worker ends now by itself, or is ended. What it still sent makes the answer suspect.
+    const bool ended_by_itself = worker.EndsWithin(END_AFTER_ANSWER_MS);
+    const int status = worker.Stop();
+    worker.ForwardErrors(true);
+    if (ended_by_itself && source.HasMore()) return false;
+    const std::string reader = ReaderName(task);
+    if (!ended_by_itself) {
+        ulog::Warn(std::string(1, static_cast<char>(std::toupper(reader[0]))) + reader.substr(1) +
+                       " did not end after its answer " + about + "; it was ended.",
+                   caller);
+    } else if (!WIFEXITED(status)) {
+        ulog::Warn("After its answer " + about + ", " + DescribeWorkerEnd(status, false, limits, task) + ".", caller);
+    } else if (WEXITSTATUS(status) != 0) {
+        // Not "without an answer", as the worker's end is described otherwise: the answer came.
+        ulog::Warn("After its answer " + about + ", " + reader + " ended with exit status " +
+                       std::to_string(WEXITSTATUS(status)) + ".",
+                   caller);
+    }
+    return true;
+}
+
+std::string ReaderName(WorkerTask task)
+{
+    return task == WorkerTask::ReadModel ? "the model reader" : "the picture reader";
+}
+
+std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, const std::string& problem,
+                                 const WorkerLimits& limits, WorkerTask task)
+{
+    const std::string reader = ReaderName(task);
+    // A worker that ended tells how; one still running is stopped, and then what it sent is what failed.
+    const int stopped_by = source.Stopped() ? worker.StoppedBy() : 0;
+    const bool stopped_for_time = source.TimedOut();
+    const bool ended_by_itself = source.Ended() && worker.EndsWithin(END_AFTER_ANSWER_MS);
+    const int status = worker.Stop();
+    worker.ForwardErrors(true);
+    const bool exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (source.TooLarge()) {
+        return reader + "'s answer is larger than its memory limit of " + MemoryInWords(limits.memory_bytes);
+    }
+    if (stopped_by != 0) return reader + " was stopped (" + SignalName(stopped_by) + ")";
+    if (stopped_for_time || (ended_by_itself && !exited_cleanly)) {
+        return DescribeWorkerEnd(status, stopped_for_time, limits, task);
+    }
+    if (problem == "no answer") return reader + " ended without an answer";
+    return problem;
+}
+
+std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits, WorkerTask task)
+{
+    const std::string reader = ReaderName(task);
     if (stopped_for_time || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
-        return "the model reader took more than " + TimeInWords(limits.seconds);
+        return reader + " took more than " + TimeInWords(limits.seconds);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == WORKER_OUT_OF_MEMORY) {
-        return "the model reader needed more than " + MemoryInWords(limits.memory_bytes) + " of memory";
+        return reader + " needed more than " + MemoryInWords(limits.memory_bytes) + " of memory";
     }
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        if (signal == SIGKILL) return "the model reader was killed (" + SignalName(signal) + ")";
+        if (signal == SIGKILL) return reader + " was killed (" + SignalName(signal) + ")";
         if (signal == SIGSYS) {
-            return "the model reader stopped on " + SignalName(signal) + ": it tried what reading a model never needs";
+            return reader + " stopped on " + SignalName(signal) + ": it tried what " +
+                   (task == WorkerTask::ReadModel ? "reading a model" : "decoding a picture") + " never needs";
         }
-        return "the model reader stopped on " + SignalName(signal);
+        return reader + " stopped on " + SignalName(signal);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-        return "the model reader ended without an answer (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+        return reader + " ended without an answer (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
     }
-    return "the model reader ended without an answer";
+    return reader + " ended without an answer";
 }
 
 void StopSpareWorker() { Spare().Stop(); }
+
+std::string WorkerProgram()
+{
+    return WorkerProgramOverride().empty() ? InstalledWorkerProgram() : WorkerProgramOverride();
+}
+
+std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
+                                            const WorkerRequest& request, std::string& not_started)
+{
+    // A spare that ended while it waited is replaced by a worker started now.
+    std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
+    if (worker != nullptr && worker->Hand(request)) return worker;
+    worker = std::make_unique<WorkerProcess>();
+    not_started = worker->Start(program, limits);
+    if (not_started.empty() && !worker->Hand(request)) not_started = "it ended before it was given the file";
+    if (!not_started.empty()) worker.reset();
+    return worker;
+}
+
+void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Start(program, limits); }
 
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts)
 {
     parts = ai_utils::ImportedParts();
     // The worker gets no more than this process may pass on: the host's own hard limits bound it.
     const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
-    const std::string program =
-        WorkerProgramOverride().empty() ? InstalledWorkerProgram() : WorkerProgramOverride();
+    const std::string program = WorkerProgram();
     if (program.empty()) {
         Fail(path, "the model reader cannot be started: it is not found");
         return false;
@@ -233,34 +284,27 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     WorkerRequest request;
     request.kind = WorkerRequest::Kind::ImportModel;
     request.text = path;
-    {
-        OpenFile folder;
-        const std::string not_open = model.Descriptor() < 0 ? model.Problem() : OpenFolder(path, folder);
-        if (!not_open.empty()) {
-            Fail(path, "it cannot be opened: " + not_open);
-            return false;
-        }
-        request.files = {model.Descriptor(), folder.fd};
-        // A spare that ended while it waited is replaced by a worker started now.
-        std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
-        if (worker == nullptr || !worker->Hand(request)) {
-            worker = std::make_unique<WorkerProcess>();
-            std::string not_started = worker->Start(program, limits);
-            if (not_started.empty() && !worker->Hand(request)) not_started = "it ended before it was given the file";
-            if (!not_started.empty()) {
-                Fail(path, "the model reader " + program + " cannot be started: " + not_started);
-                return false;
-            }
-        }
-        // The worker holds its own copies now.
-        request.files.clear();
-        folder.Close();
-        const bool loaded = TakeAnswer(*worker, path, limits, parts);
-        worker.reset();
-        // The next import's worker starts once this one is gone, so that the two never hold memory together.
-        Spare().Start(program, limits);
-        return loaded;
+    OpenFile folder;
+    const std::string not_open = model.Descriptor() < 0 ? model.Problem() : OpenFolder(path, folder);
+    if (!not_open.empty()) {
+        Fail(path, "it cannot be opened: " + not_open);
+        return false;
     }
+    request.files = {model.Descriptor(), folder.fd};
+    std::string not_started;
+    std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started);
+    if (worker == nullptr) {
+        Fail(path, "the model reader " + program + " cannot be started: " + not_started);
+        return false;
+    }
+    // The worker holds its own copies now.
+    request.files.clear();
+    folder.Close();
+    const bool loaded = TakeAnswer(*worker, path, limits, parts);
+    worker.reset();
+    // The next import's worker starts once this one is gone, so that the two never hold memory together.
+    StartSpareWorker(program, limits);
+    return loaded;
 }
 
 }  // namespace zolt::worker

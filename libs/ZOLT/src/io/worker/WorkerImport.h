@@ -3,11 +3,16 @@
 // host side of zolt::AssimpImporter for every file Assimp reads. Whatever the file does to the reader,
 // the host gets a loaded record, a refusal, or one logged error.
 
+#include <memory>
 #include <string>
 
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
+#include "ZOLT/src/io/worker/Frame.h"
 #include "ZOLT/src/io/worker/ModelFile.h"
+#include "ZOLT/src/io/worker/PipeSource.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
+#include "ZOLT/src/io/worker/WorkerProcess.h"
+#include "ZOLT/src/io/worker/WorkerRequest.h"
 
 namespace zolt::worker {
 
@@ -32,7 +37,34 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
 // processes call it first.
 void StopSpareWorker();
 
+// What a worker was started for, which names it in what the host logs.
+enum class WorkerTask { ReadModel, DecodePictures };
+std::string ReaderName(WorkerTask task);
+
 // The words for how a worker ended, given its wait status and whether the host stopped it for time.
-std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits);
+std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLimits& limits,
+                              WorkerTask task = WorkerTask::ReadModel);
+// What the reading of a worker's answer watches besides its pipe (see PipeSource::Writer).
+PipeSource::Writer WatchedWriter(WorkerProcess& worker);
+// Reads frames up to the next answer frame, giving log entries and progress to this process's log and
+// progress as they come. False, with the problem as ReadFrame gives it, when no answer came.
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem);
+// After a whole answer the worker ends by itself within a short time, or is ended (warned of, naming what
+// the answer was `about`, under `caller`). False when it sent bytes after its answer.
+bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimits& limits, WorkerTask task,
+                    const std::string& about, const char* caller);
+// The words for an answer that failed with `problem` (as ReadFrame gives it) from the worker reading into
+// `source`, which is stopped and reaped.
+std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, const std::string& problem,
+                                 const WorkerLimits& limits, WorkerTask task);
+
+// The worker of the next call on this thread: the one started ahead of it when it fits (see SpareWorker),
+// else one started now and handed the request; null, with the reason, when none could be started.
+std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
+                                            const WorkerRequest& request, std::string& not_started);
+// Starts the worker of the next call on this thread, once the last one is gone.
+void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
+// The worker program of the calls (WorkerProgramOverride or the installed one); empty when none is found.
+std::string WorkerProgram();
 
 }  // namespace zolt::worker

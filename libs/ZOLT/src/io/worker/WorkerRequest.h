@@ -1,7 +1,8 @@
 #pragma once
 // What the host asks of a model reader worker: the kind of work, a text (the path the host named) and the
 // open files it is done on, sent once over the worker's socket, whose writing side the host then shuts
-// down. Written by the host side of the import (zolt::worker::ImportInWorker), read by the worker.
+// down. Written by the host side of the import (zolt::worker::ImportInWorker) and of picture decoding
+// (zolt::worker::DecodePicturesInWorker), read by the worker.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,8 @@ struct WorkerRequest {
     enum class Kind : std::uint8_t {
         // The model, open for reading, and its folder.
         ImportModel = 1,
+        // Picture files open for reading, to be decoded (zolt::worker::PictureBatch says what the text is).
+        DecodePictures = 2,
     };
 
     Kind kind = Kind::ImportModel;
@@ -30,7 +33,7 @@ struct WorkerRequest {
 
 // Far beyond any path the system opens.
 constexpr std::size_t MAX_REQUEST_TEXT = 1 << 20;
-// The most descriptors a request carries.
-constexpr std::size_t MAX_REQUEST_FILES = 4;
+// The most descriptors a request carries: a batch of pictures; more go to the next batch.
+constexpr std::size_t MAX_REQUEST_FILES = 32;
 
 }  // namespace zolt::worker

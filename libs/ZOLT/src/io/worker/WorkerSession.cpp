@@ -123,4 +123,18 @@ bool WorkerSession::EnterModelFolder()
     return true;
 }
 
+bool WorkerSession::EnterPictureBatch(PictureBatch& batch)
+{
+    std::string problem;
+    if (request_.kind != WorkerRequest::Kind::DecodePictures) {
+        problem = "it was asked for something else than pictures";
+    } else if (!(problem = batch.FromText(request_.text)).empty() || batch.names.size() != request_.files.size()) {
+        problem = "its request does not read" + (problem.empty() ? std::string() : ": " + problem);
+    } else if (!(problem = ConfineToHandedFiles()).empty()) {
+        problem = "it cannot be confined: " + problem;
+    }
+    if (!problem.empty()) ulog::Fail("The picture reader cannot start: " + problem + ".", "zolt_import_worker");
+    return problem.empty();
+}
+
 }  // namespace zolt::worker

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZOLT/src/io/worker/Frame.h"
+#include "ZOLT/src/io/worker/PictureBatch.h"
 #include "ZOLT/src/io/worker/WorkerRequest.h"
 
 namespace zolt::worker {
@@ -24,6 +25,11 @@ public:
     // this to be enforced), and opens the model and the files beside it through zolt::worker::ModelFolder.
     // False when the request is no model import or the folder cannot be entered (logged to the host).
     bool EnterModelFolder();
+
+    // For picture decoding: from now on opens nothing at all (zolt::worker::ConfineToHandedFiles), and
+    // reads the batch the request names. False when the request is no picture batch, its text does not
+    // read or the confinement fails (logged to the host).
+    bool EnterPictureBatch(PictureBatch& batch);
 
     const WorkerRequest& Request() const { return request_; }
     // The model's path as the host named it.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,8 +19,9 @@
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/worker/WorkerPictures.h"
+#include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 
 namespace ai_utils {
@@ -264,35 +266,76 @@ const TextureSources::Texture& TextureSources::Resolve(const std::string& refere
         texture.embedded = Decode(*embedded, index);
     } else if (!reference.empty() && reference.front() != '*') {
         texture.file = ResolveTexturePath(directory_, reference);
-        if (!texture.file.empty() && !AffordFile(texture.file, reference)) texture.file.clear();
     }
     return resolved_.emplace(reference, std::move(texture)).first->second;
 }
+
+namespace {
+
+// The warning for a texture that would take the model's textures past the budget.
+std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget)
+{
+    return what + " is not used: with its " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels the model's textures would take more than " +
+           (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB." : std::to_string(budget >> 10) + " KB.");
+}
+
+constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
+                                                    zolt::MaterialTextures::DisplacementMap};
+
+}  // namespace
 
 bool TextureSources::Afford(int width, int height, const std::string& what)
 {
     const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4;
     if (budget_spent_ + bytes > TEXTURE_BUDGET) {
-        ReportWarning(what + " is not used: with its " + std::to_string(width) + " x " + std::to_string(height) +
-                          " pixels the model's textures would take more than " +
-                          std::to_string(TEXTURE_BUDGET >> 20) + " MB.",
-                      "ai_utils::ImportMaterial");
+        ReportWarning(PastBudget(what, width, height, TEXTURE_BUDGET), "ai_utils::ImportMaterial");
         return false;
     }
     budget_spent_ += bytes;
     return true;
 }
 
-bool TextureSources::AffordFile(const std::string& path, const std::string& reference)
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64_t budget)
 {
-    std::string unreadable;
-    // Weighed where the import runs: in the model reader worker, from the model's folder.
-    const std::vector<std::uint8_t> bytes =
-        zolt::pictures::ReadPictureFile(zolt::worker::ModelFolder::Local(path), unreadable);
-    if (!unreadable.empty()) return true;
-    const zolt::pictures::PictureHeader header = zolt::pictures::CheckPicture(bytes.data(), bytes.size(), path);
-    return !header.error.empty() ||
-           Afford(header.width, header.height, "Texture file '" + Printable(reference) + "' named by the model");
+    // Each file once, in the order the materials name them; the embedded pictures took their part first.
+    std::vector<std::string> files;
+    std::set<const zolt::Image*> embedded;
+    std::uint64_t spent = 0;
+    for (const zolt::MaterialModel& material : materials) {
+        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+            const std::shared_ptr<const zolt::Image> picture = material.GetEmbeddedTexture(slot);
+            if (picture != nullptr && embedded.insert(picture.get()).second) {
+                spent += std::uint64_t(picture->GetWidth()) * picture->GetHeight() * 4;
+            }
+            const std::string file = material.GetTextureFile(slot);
+            if (picture == nullptr && !file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
+                files.push_back(file);
+            }
+        }
+    }
+    if (files.empty()) return;
+    const std::vector<zolt::worker::PictureOutcome> outcomes =
+        zolt::worker::DecodePicturesInWorker(files, budget - std::min(spent, budget));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const zolt::worker::PictureOutcome& outcome = outcomes[i];
+        const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
+        if (outcome.past_budget) {
+            ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "ai_utils::DecodeTextureFiles");
+        } else if (outcome.picture == nullptr) {
+            ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
+        }
+    }
+    for (zolt::MaterialModel& material : materials) {
+        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+            const std::string file = material.GetTextureFile(slot);
+            const auto found = std::find(files.begin(), files.end(), file);
+            if (file.empty() || material.GetEmbeddedTexture(slot) != nullptr || found == files.end()) continue;
+            const std::shared_ptr<const zolt::Image>& picture = outcomes[std::size_t(found - files.begin())].picture;
+            if (picture == nullptr) material.SetTextureFile(slot, {});
+            material.SetEmbeddedTexture(slot, picture);
+        }
+    }
 }
 
 const aiTexture* TextureSources::FindEmbedded(const std::string& reference, unsigned int& index) const

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <assimp/material.h>
 
@@ -36,10 +37,10 @@ void WarnOfOverlongTexturePaths(const std::string& material_library);
 // load, so a missing file is warned about once however many materials name it, and each embedded
 // picture is decoded once and shared by every material that uses it. A reference as long as Assimp's
 // strings hold may have been cut and is not used.
-// The model's textures together stay within TEXTURE_BUDGET once decoded: each picture is weighed from
-// its checked header before anything decodes it, and those past the budget are not used, with a warning
-// naming them. A texture file that cannot be weighed (unreadable, not a picture) is left to whoever
-// loads it, which refuses it without decoding.
+// The model's embedded pictures together stay within TEXTURE_BUDGET once decoded: each picture is weighed
+// from its checked header before anything decodes it, and those past the budget are not used, with a
+// warning naming them. Texture files are only found here; the host decodes them (DecodeTextureFiles),
+// within what the embedded pictures left of the budget.
 class TextureSources {
 public:
     // Bytes of decoded RGBA pixels: two pictures at the decoder's limit of 8192 x 8192, or 32 of
@@ -63,8 +64,6 @@ private:
     // Whether a picture of these sides still fits the budget, which it then takes; warns naming `what`
     // when it does not.
     bool Afford(int width, int height, const std::string& what);
-    // Whether the model's texture file fits the budget (true when it cannot be weighed).
-    bool AffordFile(const std::string& path, const std::string& reference);
 
     std::string directory_;
     const aiScene* scene_;
@@ -72,6 +71,14 @@ private:
     std::map<unsigned int, std::shared_ptr<const zolt::Image>> decoded_;
     std::uint64_t budget_spent_ = 0;
 };
+
+// Decodes the texture files the materials name, all in one batch in the picture worker, and gives each
+// material the decoded picture beside the file's name (drawn in its place). Together with the embedded
+// pictures they stay within `budget`, weighed in the materials' order before decoding: a file past it is
+// not used, with a warning naming it; one that does not decode is not used either, with one error naming
+// it. Either way its name is taken from the material, so that nothing tries it again.
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials,
+                        std::uint64_t budget = TextureSources::TEXTURE_BUDGET);
 
 // Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess.
 void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model);

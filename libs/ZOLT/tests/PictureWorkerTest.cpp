@@ -1,0 +1,168 @@
+// Pictures decoded in the worker process: a picture that breaks its decoder fails alone, with one outcome
+// naming why, while the pictures before and after it arrive; the worker opens nothing; the textures of a
+// model go to a few workers, not one each; and the host keeps nothing of its workers. A test stand-in
+// fails on the pictures that name a way to fail.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/worker/WorkerPictures.h"
+#include "ScratchFolderTestSupport.h"
+#include "WorkerTestSupport.h"
+
+namespace {
+
+using utils::testing::LoggedMessage;
+using utils::testing::ScopedLogCapture;
+
+using zolt_test::StandIn;
+using zolt_test::WorkerSetup;
+
+// A two-pixel picture whose left pixel is the colour.
+std::string WritePicture(const zolt_test::ScratchFolder& folder, const std::string& name, const zolt::Color3b& color)
+{
+    zolt::Image picture(2, 1);
+    picture.SetPixel(0, 0, color);
+    const std::string path = (folder.Folder() / name).string();
+    EXPECT_TRUE(picture.SaveToFile(path));
+    return path;
+}
+
+// How many workers the stand-in started for pictures, by the line each logs.
+std::size_t PictureWorkers(const ScopedLogCapture& capture)
+{
+    return static_cast<std::size_t>(std::count_if(capture.Messages().begin(), capture.Messages().end(),
+                                                   [](const LoggedMessage& line) {
+                                                       return line.message.rfind("The stand-in decodes ", 0) == 0;
+                                                   }));
+}
+
+std::size_t OpenDescriptors()
+{
+    const std::filesystem::directory_iterator fds("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
+struct BreakingCase {
+    const char* mode;
+    std::string reason;
+};
+
+const BreakingCase BREAKING_CASES[] = {
+    {"crash", "cannot be decoded: the picture reader stopped on SIGSEGV"},
+    {"abort", "cannot be decoded: the picture reader stopped on SIGABRT"},
+    {"hang", "cannot be decoded: the picture reader took more than 2 seconds"},
+    // The worker that decodes pictures may open no file at all.
+    {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs"},
+};
+
+TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_breaking");
+    const std::string first = WritePicture(folder, "first.png", zolt::Color3b(200, 10, 20));
+    const std::string last = WritePicture(folder, "last.png", zolt::Color3b(5, 150, 250));
+    const std::string missing = (folder.Folder() / "missing.png").string();
+    for (const BreakingCase& test : BREAKING_CASES) {
+        SCOPED_TRACE(test.mode);
+        const WorkerSetup setup(StandIn(), 2);
+        const std::string breaking = folder.Write(std::string(test.mode) + ".png", test.mode);
+        ScopedLogCapture capture;
+        const std::vector<zolt::worker::PictureOutcome> outcomes =
+            zolt::worker::DecodePicturesInWorker({first, breaking, last, missing});
+        ASSERT_EQ(outcomes.size(), 4u);
+        ASSERT_NE(outcomes[0].picture, nullptr);
+        EXPECT_EQ(outcomes[0].picture->GetPixel(0, 0), zolt::Color4b(200, 10, 20, 255));
+        EXPECT_EQ(outcomes[1].picture, nullptr);
+        EXPECT_EQ(outcomes[1].reason, test.reason);
+        ASSERT_NE(outcomes[2].picture, nullptr);
+        EXPECT_EQ(outcomes[2].picture->GetPixel(0, 0), zolt::Color4b(5, 150, 250, 255));
+        EXPECT_EQ(outcomes[3].picture, nullptr);
+        EXPECT_EQ(outcomes[3].reason, "cannot be opened: No such file or directory");
+        // The pictures after the broken one went to a fresh worker.
+        EXPECT_EQ(PictureWorkers(capture), 2u);
+        for (const LoggedMessage& line : capture.Messages()) EXPECT_LT(line.type, ulog::Type::Error) << line.message;
+    }
+}
+
+// A model naming a hundred textures, one of which breaks the decoder: the model loads, every other texture
+// is its material's picture, the broken one is one error naming it, and a few workers decoded them all.
+TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_model");
+    const int count = 100;
+    const int broken = 37;
+    std::string library;
+    std::string model = "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "t" + std::to_string(i) + ".png";
+        if (i == broken) {
+            folder.Write(name, "crash");
+        } else {
+            WritePicture(folder, name, zolt::Color3b(static_cast<std::uint8_t>(i), 0, 0));
+        }
+        library += "newmtl m" + std::to_string(i) + "\nmap_Kd " + name + "\n";
+        model += "g part" + std::to_string(i) + "\nusemtl m" + std::to_string(i) + "\nf 1/1 2/2 3/3\n";
+    }
+    folder.Write("model.mtl", library);
+    const std::string path = folder.Write("model.obj", model);
+    const WorkerSetup setup(StandIn(), 60);
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadFile(path));
+    ASSERT_EQ(importer.GetMeshCount(), static_cast<std::size_t>(count));
+    int textured = 0;
+    for (std::size_t i = 0; i < importer.GetMeshCount(); ++i) {
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.GetMesh(mesh, i));
+        ASSERT_NE(mesh.material, nullptr);
+        const auto picture = mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+        const std::string file = mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse);
+        if (picture == nullptr) {
+            EXPECT_EQ(file, "");
+            continue;
+        }
+        ++textured;
+        const std::string name = std::filesystem::path(file).filename().string();
+        EXPECT_EQ(name, "t" + std::to_string(picture->GetPixel(0, 0).r) + ".png");
+    }
+    EXPECT_EQ(textured, count - 1);
+    std::vector<std::string> errors;
+    for (const LoggedMessage& line : capture.Messages()) {
+        if (line.type >= ulog::Type::Error) errors.push_back(line.message);
+    }
+    const std::string broken_path = (folder.Folder() / ("t" + std::to_string(broken) + ".png")).string();
+    EXPECT_EQ(errors, std::vector<std::string>{"Texture file '" + broken_path +
+                                               "' named by the model can not be loaded. It cannot be decoded: "
+                                               "the picture reader stopped on SIGSEGV."});
+    // Batches of 32, and one more worker for the rest of the batch the broken picture ended.
+    EXPECT_EQ(PictureWorkers(capture), 5u);
+}
+
+TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_descriptors");
+    const std::string path = WritePicture(folder, "picture.png", zolt::Color3b(1, 2, 3));
+    // Each caller's worker started ahead of its next call is there before counting: the library's (for
+    // the image) and this program's copy of the worker's host side.
+    zolt::Image image;
+    image.LoadFromFile(path);
+    zolt::worker::DecodePicturesInWorker({path});
+    const std::size_t before = OpenDescriptors();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_NE(zolt::worker::DecodePicturesInWorker({path, path}).back().picture, nullptr);
+        image.LoadFromFile(path);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(image.GetPixel(0, 0), zolt::Color4b(1, 2, 3, 255));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// The worker program and limits a worker test runs with, and the test stand-in for the worker.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "ZOLT/src/io/worker/WorkerImport.h"
+#include "ZOLT/src/io/worker/WorkerLimits.h"
+
+namespace zolt_test {
+
+// Sets the worker program and its limits for one test, and restores them.
+class WorkerSetup {
+public:
+    explicit WorkerSetup(const std::string& program, std::uint32_t seconds = 60,
+                         std::uint64_t memory = std::uint64_t(256) << 20)
+        : limits_(zolt::worker::CurrentWorkerLimits())
+    {
+        zolt::worker::WorkerProgramOverride() = program;
+        zolt::worker::CurrentWorkerLimits().seconds = seconds;
+        zolt::worker::CurrentWorkerLimits().memory_bytes = memory;
+    }
+    ~WorkerSetup()
+    {
+        zolt::worker::WorkerProgramOverride().clear();
+        zolt::worker::CurrentWorkerLimits() = limits_;
+    }
+    WorkerSetup(const WorkerSetup&) = delete;
+    WorkerSetup& operator=(const WorkerSetup&) = delete;
+
+private:
+    zolt::worker::WorkerLimits limits_;
+};
+
+// The stand-in that fails as its file says (zolt_import_worker_standin), beside the worker.
+inline std::string StandIn()
+{
+    const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
+    return (worker.parent_path() / "zolt_import_worker_standin").string();
+}
+
+}  // namespace zolt_test
