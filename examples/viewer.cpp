@@ -44,6 +44,7 @@
 #include "NEVO/modules/PointCloudResource.h"
 #include "NEVO/modules/ScanResource.h"
 #include "NEVO/modules/SkeletonResource.h"
+#include "NEVO_DRAW/src/PictureTexture.h"
 #include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
@@ -274,7 +275,8 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
         // Read once the window gives a context; an image that cannot be read shows nothing, as a mesh file.
         plan.push_back({name, "ImageResource", [name, path] {
-                            const std::shared_ptr<qor::Texture2D> image = qor::Texture2D::CreateFromFile(path, false);
+                            // Decoded in zolt's confined worker, as every picture from outside.
+                            const std::shared_ptr<qor::Texture2D> image = nevo::draw::LoadPictureTexture(path, false);
                             if (!image) {
                                 std::cerr << "Could not read " << path << ".\n";
                                 return false;
