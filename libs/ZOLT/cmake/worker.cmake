@@ -11,6 +11,10 @@ get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}
 function(zolt_add_worker_program target source)
   add_executable(${target} "${source}" "${zolt_worker_dir}/WorkerConfinement.cpp"
     "${zolt_worker_dir}/WorkerSession.cpp" "${zolt_worker_dir}/PictureAnswers.cpp")
+  # libstb first: Assimp's libdraco exports its own older copy of stb, and the first library loaded that
+  # defines a name answers every call of it, libstb's own inner calls included. The worker decodes with
+  # the stb that the picture checks walk.
+  target_link_libraries(${target} PRIVATE PkgConfig::ZOLT_STB)
   zolt_add_assimp_bridge(${target})
   target_link_libraries(${target} PRIVATE PkgConfig::SECCOMP)
   # Wherever the host's build puts the library.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,3 +167,25 @@ TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)
 }
 
 }  // namespace
+
+// Assimp's libdraco exports an older copy of stb. The worker must load libstb first: the first library
+// that defines a name answers every call of it, so the pictures would otherwise be decoded by a decoder
+// other than the one their checks walk.
+TEST(PictureWorkerTest, TheWorkerDecodesWithLibstb)
+{
+    const std::string program = zolt::worker::InstalledWorkerProgram();
+    ASSERT_FALSE(program.empty());
+    // The dynamic loader lists the libraries in the order it searches them, and exits.
+    FILE* listing = ::popen(("LD_TRACE_LOADED_OBJECTS=1 '" + program + "'").c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    std::string order;
+    char line[4096];
+    while (std::fgets(line, sizeof line, listing) != nullptr) order += line;
+    ASSERT_EQ(::pclose(listing), 0) << order;
+    const std::size_t stb = order.find("libstb.so");
+    ASSERT_NE(stb, std::string::npos) << order;
+    const std::size_t draco = order.find("libdraco.so");
+    if (draco != std::string::npos) {
+        EXPECT_LT(stb, draco) << order;
+    }
+}
