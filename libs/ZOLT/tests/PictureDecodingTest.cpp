@@ -314,3 +314,30 @@ TEST(PictureDecodingTest, WidensGreyAfterDecoding)
     EXPECT_EQ(3, zolt::pictures::ShownChannels(rgb.channels));
     EXPECT_TRUE(zolt::pictures::WidenGrey(rgb).empty());
 }
+
+// The worker weighs a picture against its budget from the header that the decoding's own check reads: a
+// declined picture is checked but not decoded, and is no error; a broken one never reaches the question.
+TEST(PictureDecodingTest, AsksBeforeDecodingWithTheCheckedHeader)
+{
+    const Bytes png = zolt::testing::EncodePng(2, 1, 3, {1, 2, 3, 4, 5, 6});
+    for (const bool decode : {false, true}) {
+        SCOPED_TRACE(decode);
+        int asked = 0;
+        const DecodedPicture picture =
+            DecodePicture(png.data(), png.size(), "rgb.png", {}, [&](const zolt::pictures::PictureHeader& header) {
+                ++asked;
+                EXPECT_EQ(2, header.width);
+                EXPECT_EQ(1, header.height);
+                return decode;
+            });
+        EXPECT_EQ(1, asked);
+        EXPECT_EQ("", picture.error);
+        EXPECT_EQ(decode, picture.pixels != nullptr);
+    }
+    const Bytes truncated(png.begin(), png.begin() + 20);
+    int asked = 0;
+    const DecodedPicture broken = DecodePicture(truncated.data(), truncated.size(), "cut.png", {},
+                                                [&](const zolt::pictures::PictureHeader&) { return ++asked > 0; });
+    EXPECT_EQ(0, asked);
+    EXPECT_NE("", broken.error);
+}

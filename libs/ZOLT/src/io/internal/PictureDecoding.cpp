@@ -651,7 +651,7 @@ PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std
 }
 
 DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,
-                             const std::string& format_hint)
+                             const std::string& format_hint, const DecodeIf& decode_if)
 {
     DecodedPicture picture;
     ShortPalette palette;
@@ -661,6 +661,7 @@ DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const s
         picture.error = header.error;
         return picture;
     }
+    if (decode_if && !decode_if(header)) return picture;
     if (!palette.present) {
         picture.pixels = Decode(data, size, picture.width, picture.height, picture.channels);
     } else {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,10 +67,14 @@ struct DecodedPicture {
 PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name,
                            const std::string& format_hint = {});
 
+// Asked with the checked header before anything is decoded: false leaves the picture undecoded.
+using DecodeIf = std::function<bool(const PictureHeader& header)>;
+
 // Checks the picture as CheckPicture does, then decodes it in its own channels. Bytes beyond INT_MAX are
-// refused (the decoder counts in int).
+// refused (the decoder counts in int). A picture that `decode_if` declines comes back with neither pixels
+// nor an error.
 DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,
-                             const std::string& format_hint = {});
+                             const std::string& format_hint = {}, const DecodeIf& decode_if = {});
 
 // The channels a picture is shown with: grey ones as RGB and grey-and-alpha ones as RGBA, so that they
 // show as grey rather than red; others as they are.

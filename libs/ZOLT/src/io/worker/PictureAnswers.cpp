@@ -22,28 +22,29 @@ void AnswerPicture(PipeSink& sink, const std::vector<std::uint8_t>& bytes, const
                    std::uint64_t& budget_left)
 {
     PictureRefusal refusal;
-    const pictures::PictureHeader header = pictures::CheckPicture(bytes.data(), bytes.size(), name);
-    if (!header.error.empty()) {
-        refusal.reason = header.reason;
-    } else {
-        const std::uint64_t weight = std::uint64_t(header.width) * std::uint64_t(header.height) * 4;
-        if (weight > budget_left) {
-            refusal.past_budget = true;
+    std::uint64_t weight = 0;
+    // Weighed from the header that the decoding's own check reads, so that the picture is checked once.
+    const pictures::DecodedPicture picture =
+        pictures::DecodePicture(bytes.data(), bytes.size(), name, {}, [&](const pictures::PictureHeader& header) {
+            weight = std::uint64_t(header.width) * std::uint64_t(header.height) * 4;
+            refusal.past_budget = weight > budget_left;
             refusal.width = static_cast<std::uint32_t>(header.width);
             refusal.height = static_cast<std::uint32_t>(header.height);
-        } else {
-            const pictures::DecodedPicture picture = pictures::DecodePicture(bytes.data(), bytes.size(), name);
-            if (picture.error.empty()) {
-                budget_left -= weight;
-                WriteAnswerFrame(sink, true);
-                const std::uint64_t size = PictureRecordSize(picture.width, picture.height);
-                sink.Write(&size, sizeof size);
-                WritePictureRecord(picture, [&](const void* data, std::size_t count) { return sink.Write(data, count); });
-                sink.Flush();
-                return;
-            }
-            refusal.reason = picture.reason;
-        }
+            return !refusal.past_budget;
+        });
+    if (picture.pixels != nullptr) {
+        budget_left -= weight;
+        WriteAnswerFrame(sink, true);
+        const std::uint64_t size = PictureRecordSize(picture.width, picture.height);
+        sink.Write(&size, sizeof size);
+        WritePictureRecord(picture, [&](const void* data, std::size_t count) { return sink.Write(data, count); });
+        sink.Flush();
+        return;
+    }
+    if (!refusal.past_budget) {
+        refusal.reason = picture.reason;
+        refusal.width = 0;
+        refusal.height = 0;
     }
     SendRefusal(sink, refusal);
 }
