@@ -95,7 +95,8 @@ TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive
 }
 
 // A model naming a hundred textures, one of which breaks the decoder: the model loads, every other texture
-// is its material's picture, the broken one is one error naming it, and a few workers decoded them all.
+// is its material's picture, the broken one is one error naming it, and a few workers decoded them all,
+// starting with the one that read the model.
 TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
 {
     const zolt_test::ScratchFolder folder("picture_worker_model");
@@ -144,8 +145,15 @@ TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
     EXPECT_EQ(errors, std::vector<std::string>{"Texture file '" + broken_path +
                                                "' named by the model can not be loaded. It cannot be decoded: "
                                                "the picture reader stopped on SIGSEGV."});
-    // Batches of 32, and one more worker for the rest of the batch the broken picture ended.
+    // Batches of 32, the first in the worker that read the model, and one more worker for the rest of the
+    // batch the broken picture ended.
     EXPECT_EQ(PictureWorkers(capture), 5u);
+    const auto first_batch = std::find_if(capture.Messages().begin(), capture.Messages().end(),
+                                          [](const LoggedMessage& line) {
+                                              return line.message.rfind("The stand-in decodes ", 0) == 0;
+                                          });
+    ASSERT_NE(first_batch, capture.Messages().end());
+    EXPECT_EQ(first_batch->message, "The stand-in decodes 32 pictures after the model.");
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)

@@ -1,7 +1,8 @@
 // A stand-in for the model reader worker, for tests only: confined like the worker, it reads the first
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
 // worker can fail is shown on a real process; an OBJ file that starts with its material library is read as
-// the worker reads it. Asked for pictures, it decodes them as the worker does, but
+// the worker reads it, and the stand-in stays for its pictures as the worker does. Asked for pictures, it
+// decodes them as the worker does, but
 // fails the way a picture's first word names ("crash", "abort", "hang", "open") when the picture is no
 // picture but that word. Selected through zolt::worker::WorkerProgramOverride.
 
@@ -111,6 +112,18 @@ void FailOnPicture(const std::vector<std::uint8_t>& bytes)
     if (word == "open") ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
+int DecodePictures(zolt::worker::WorkerSession& session, bool after_model)
+{
+    zolt::worker::PictureBatch batch;
+    if (!session.EnterPictureBatch(batch)) return 2;
+    // One line per batch, so that a test counts the workers a call took and sees which read the model.
+    ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures" +
+                   (after_model ? " after the model." : "."),
+               "zolt_import_worker_standin");
+    zolt::worker::AnswerPictures(session, batch, FailOnPicture);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,13 +131,7 @@ int main(int argc, char** argv)
     zolt::worker::WorkerSession session;
     if (!session.Start(argc, argv)) return 2;
     if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) {
-        zolt::worker::PictureBatch batch;
-        if (!session.EnterPictureBatch(batch)) return 2;
-        // One line per worker, so that a test counts the workers a call took.
-        ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures.",
-                   "zolt_import_worker_standin");
-        zolt::worker::AnswerPictures(session, batch, FailOnPicture);
-        return 0;
+        return DecodePictures(session, false);
     }
     if (!session.EnterModelFolder()) return 2;
     const std::string mode = FirstWord(session.Path());
@@ -141,6 +148,8 @@ int main(int argc, char** argv)
             zolt::worker::WriteImportRecord(importer.GetImportedParts(),
                                             [&](const void* data, std::size_t size) { return out.Write(data, size); });
         });
+        // As the worker does, it stays for the pictures the model names.
+        if (loaded && session.TakeFollowingRequest()) return DecodePictures(session, true);
     } else if (mode == "crash") {
         Crash();
     } else if (mode == "abort") {

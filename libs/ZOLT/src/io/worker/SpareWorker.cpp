@@ -19,6 +19,11 @@ void SpareWorker::Start(const std::string& program, const WorkerLimits& limits)
 {
     auto worker = std::make_unique<WorkerProcess>();
     if (!worker->Start(program, limits).empty()) return;
+    Keep(std::move(worker), program, limits);
+}
+
+void SpareWorker::Keep(std::unique_ptr<WorkerProcess> worker, const std::string& program, const WorkerLimits& limits)
+{
     const std::lock_guard<std::mutex> lock(mutex_);
     worker_ = std::move(worker);
     program_ = program;

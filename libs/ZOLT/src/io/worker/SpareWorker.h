@@ -1,8 +1,9 @@
 #pragma once
 // One model reader worker started ahead of the next import, so that its start (loading the libraries,
-// confining itself) is not waited for. Only the thread that started it takes it, and only while this
-// process works as the credentials it was started under: the worker dies with that thread, and reads as
-// the user it was started as. Used by zolt::worker::ImportInWorker.
+// confining itself) is not waited for; or one that read a model, kept for the pictures the model names.
+// Only the thread that started it takes it, and only while this process works as the credentials it was
+// started under: the worker dies with that thread, and reads as the user it was started as. Used by
+// zolt::worker::HandToWorker.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,8 @@ public:
     std::unique_ptr<WorkerProcess> Take(const std::string& program, const WorkerLimits& limits);
     // Starts the spare for the next import of this thread, replacing any other.
     void Start(const std::string& program, const WorkerLimits& limits);
+    // Keeps a started worker for the next call of this thread instead, replacing any other.
+    void Keep(std::unique_ptr<WorkerProcess> worker, const std::string& program, const WorkerLimits& limits);
     void Stop();
 
 private:

@@ -63,6 +63,13 @@ SpareWorker& Spare()
     return spare;
 }
 
+// The worker that read the last model, waiting for the pictures the model names.
+SpareWorker& ModelsWorker()
+{
+    static SpareWorker kept;
+    return kept;
+}
+
 void Fail(const std::string& path, const std::string& what)
 {
     ulog::Fail("File \"" + path + "\" cannot be loaded: " + what + ".", "AssimpImporter::AiImport");
@@ -91,14 +98,17 @@ std::string OpenFolder(const std::string& path, OpenFile& folder)
     return {};
 }
 
-// Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker.
-// A whole, sound answer is kept however the worker ends after it.
+// Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker,
+// unless `stays` says of the loaded parts that it waits for their pictures (`stayed` then). A whole, sound
+// answer is kept however the worker ends after it.
 bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimits& limits,
-                ai_utils::ImportedParts& parts)
+                ai_utils::ImportedParts& parts, const std::function<bool(const ai_utils::ImportedParts&)>& stays,
+                bool& stayed)
 {
+    const auto start = std::chrono::steady_clock::now();
     // The answer cannot be larger than the worker's memory: more is no answer of the worker's.
-    PipeSource source(worker.Output(), std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds),
-                      limits.memory_bytes, WatchedWriter(worker));
+    PipeSource source(worker.Output(), start + std::chrono::seconds(limits.seconds), limits.memory_bytes,
+                      WatchedWriter(worker));
     Frame frame;
     std::string problem;
     bool answered = ReadUntilAnswer(source, frame, problem);
@@ -109,6 +119,11 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
         else if (source.HasMore()) problem = AFTER_END;
         answered = problem.empty();
     }
+    // The worker runs one thread, so its time so far is at most what the answer took here.
+    const bool half_time_left =
+        std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limits.seconds * 500ull);
+    stayed = answered && loaded && stays && half_time_left && !source.HasMore() && stays(parts);
+    if (stayed) return true;
     if (answered) {
         if (EndAfterAnswer(worker, source, limits, WorkerTask::ReadModel, "for \"" + path + "\"",
                            "AssimpImporter::AiImport")) {
@@ -178,6 +193,7 @@ bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimit
                     const std::string& about, const char* caller)
 {
     // Taken: the worker ends now by itself, or is ended. What it still sent makes the answer suspect.
+    worker.EndRequests();
     const bool ended_by_itself = worker.EndsWithin(END_AFTER_ANSWER_MS);
     const int status = worker.Stop();
     worker.ForwardErrors(true);
@@ -208,6 +224,7 @@ std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, cons
 {
     const std::string reader = ReaderName(task);
     // A worker that ended tells how; one still running is stopped, and then what it sent is what failed.
+    worker.EndRequests();
     const int stopped_by = source.Stopped() ? worker.StoppedBy() : 0;
     const bool stopped_for_time = source.TimedOut();
     const bool ended_by_itself = source.Ended() && worker.EndsWithin(END_AFTER_ANSWER_MS);
@@ -249,7 +266,11 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
     return reader + " ended without an answer";
 }
 
-void StopSpareWorker() { Spare().Stop(); }
+void StopSpareWorker()
+{
+    ModelsWorker().Stop();
+    Spare().Stop();
+}
 
 std::string WorkerProgram()
 {
@@ -257,22 +278,30 @@ std::string WorkerProgram()
 }
 
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
-                                            const WorkerRequest& request, std::string& not_started)
+                                            const WorkerRequest& request, std::string& not_started, bool more)
 {
+    std::unique_ptr<WorkerProcess> worker;
+    if (request.kind == WorkerRequest::Kind::DecodePictures) {
+        worker = ModelsWorker().Take(program, limits);
+        if (worker != nullptr && worker->Hand(request, more)) return worker;
+    }
     // A spare that ended while it waited is replaced by a worker started now.
-    std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
-    if (worker != nullptr && worker->Hand(request)) return worker;
+    worker = Spare().Take(program, limits);
+    if (worker != nullptr && worker->Hand(request, more)) return worker;
     worker = std::make_unique<WorkerProcess>();
     not_started = worker->Start(program, limits);
-    if (not_started.empty() && !worker->Hand(request)) not_started = "it ended before it was given the file";
+    if (not_started.empty() && !worker->Hand(request, more)) not_started = "it ended before it was given the file";
     if (!not_started.empty()) worker.reset();
     return worker;
 }
 
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Start(program, limits); }
 
-bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts)
+bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts,
+                    const std::function<bool(const ai_utils::ImportedParts&)>& wants_pictures)
 {
+    // A worker kept for the last model's pictures that nobody took ends before this import starts one.
+    ModelsWorker().Stop();
     parts = ai_utils::ImportedParts();
     // The worker gets no more than this process may pass on: the host's own hard limits bound it.
     const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
@@ -292,7 +321,7 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     request.files = {model.Descriptor(), folder.fd};
     std::string not_started;
-    std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started);
+    std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started, true);
     if (worker == nullptr) {
         Fail(path, "the model reader " + program + " cannot be started: " + not_started);
         return false;
@@ -300,9 +329,15 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     // The worker holds its own copies now.
     request.files.clear();
     folder.Close();
-    const bool loaded = TakeAnswer(*worker, path, limits, parts);
+    bool stayed = false;
+    const bool loaded = TakeAnswer(*worker, path, limits, parts, wants_pictures, stayed);
+    // The next worker starts once this one is gone, so that the two never hold memory together: a worker
+    // that stays for the pictures starts it when they are done.
+    if (stayed) {
+        ModelsWorker().Keep(std::move(worker), program, limits);
+        return loaded;
+    }
     worker.reset();
-    // The next import's worker starts once this one is gone, so that the two never hold memory together.
     StartSpareWorker(program, limits);
     return loaded;
 }

@@ -3,6 +3,7 @@
 // host side of zolt::AssimpImporter for every file Assimp reads. Whatever the file does to the reader,
 // the host gets a loaded record, a refusal, or one logged error.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,9 +33,13 @@ std::string InstalledWorkerProgram();
 // one error: the parts are then empty, whatever the worker sent.
 // A worker is started for the next import of the calling thread once this one ends: ready by then, it
 // spares that import its start.
-bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts);
-// Ends the worker started ahead of the next import, if any. Internal hook: tests that look for child
-// processes call it first.
+// When `wants_pictures` says so of the loaded parts (they name texture files), the worker stays, waiting:
+// the next DecodePicturesInWorker of the thread hands it the pictures, which then take no start of their
+// own. It stays only while at least half its time limit is left (the limit counts the whole process).
+bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts,
+                    const std::function<bool(const ai_utils::ImportedParts&)>& wants_pictures = {});
+// Ends the worker started ahead of the next import, and one kept for a model's pictures, if any. Internal
+// hook: tests that look for child processes call it first.
 void StopSpareWorker();
 
 // What a worker was started for, which names it in what the host logs.
@@ -58,10 +63,13 @@ bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimit
 std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, const std::string& problem,
                                  const WorkerLimits& limits, WorkerTask task);
 
-// The worker of the next call on this thread: the one started ahead of it when it fits (see SpareWorker),
-// else one started now and handed the request; null, with the reason, when none could be started.
+// The worker of the next call on this thread: for pictures, the worker that read the last model when it
+// stayed for them; otherwise the one started ahead of the call when it fits (see SpareWorker), else one
+// started now and handed the request; null, with the reason, when none could be started.
+// `more`: another request may follow this one (see WorkerProcess::Hand).
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
-                                            const WorkerRequest& request, std::string& not_started);
+                                            const WorkerRequest& request, std::string& not_started,
+                                            bool more = false);
 // Starts the worker of the next call on this thread, once the last one is gone.
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
 // The worker program of the calls (WorkerProgramOverride or the installed one); empty when none is found.

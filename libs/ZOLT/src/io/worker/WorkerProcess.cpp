@@ -170,13 +170,21 @@ std::string WorkerProcess::Start(const std::string& program, const WorkerLimits&
     return {};
 }
 
-bool WorkerProcess::Hand(const WorkerRequest& request)
+bool WorkerProcess::Hand(const WorkerRequest& request, bool more)
 {
     if (socket_ < 0) return false;
     const bool sent = request.Send(socket_);
+    if (!sent || !more) EndRequests();
+    return sent;
+}
+
+void WorkerProcess::EndRequests()
+{
+    if (socket_ < 0) return;
+    // Shut down, not only closed: a child forked without exec may hold a copy of the socket.
+    ::shutdown(socket_, SHUT_RDWR);
     ::close(socket_);
     socket_ = -1;
-    return sent;
 }
 
 bool WorkerProcess::Ours() const { return pid_ > 0 && host_ == ::getpid(); }
@@ -246,8 +254,7 @@ int WorkerProcess::Stop()
     if (Ours()) {
         // A worker still waiting for its request ends on an empty one: so one this process may no longer
         // signal (it changed its user since) ends too.
-        if (socket_ >= 0) ::close(socket_);
-        socket_ = -1;
+        EndRequests();
         if (::syscall(SYS_pidfd_send_signal, process_fd_, SIGKILL, nullptr, 0) == 0) Reap(0);
         else EndsWithin(2000);  // otherwise it ends with this process
     }

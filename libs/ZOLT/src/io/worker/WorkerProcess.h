@@ -24,8 +24,11 @@ public:
     // request (Hand). Every descriptor made for it lies above 2 and closes on exec, whatever this process
     // has closed; the worker runs in a process group of its own, out of reach of a terminal's signals.
     std::string Start(const std::string& program, const WorkerLimits& limits);
-    // Sends the request and ends it; false when the worker has ended meanwhile.
-    bool Hand(const WorkerRequest& request);
+    // Sends the request; false when the worker has ended meanwhile. Unless `more` may follow, the worker
+    // is told that no other request comes.
+    bool Hand(const WorkerRequest& request, bool more = false);
+    // Tells the worker that no (other) request comes: a worker waiting for one ends.
+    void EndRequests();
 
     // Whether this process started it (a forked child holds its parent's workers, and leaves them be).
     bool Ours() const;

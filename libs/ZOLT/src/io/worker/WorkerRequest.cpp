@@ -52,16 +52,21 @@ bool WorkerRequest::Send(int socket) const
         sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     if (sent != static_cast<ssize_t>(sizeof head)) return false;
-    return SendAll(socket, text.data(), text.size()) && ::shutdown(socket, SHUT_WR) == 0;
+    return SendAll(socket, text.data(), text.size());
 }
 
 std::string WorkerRequest::Receive(int socket)
 {
-    std::string bytes;
+    kind = Kind::ImportModel;
+    text.clear();
+    files.clear();
+    // The head first, alone: the descriptors travel with its first byte, and nothing past this request
+    // may be taken (the host may send another once this one is answered).
+    Head head{};
+    std::size_t have = 0;
     bool cut = false;
-    while (bytes.size() <= sizeof(Head) + MAX_REQUEST_TEXT) {
-        char chunk[4096];
-        iovec part{chunk, sizeof chunk};
+    while (have < sizeof head) {
+        iovec part{reinterpret_cast<char*>(&head) + have, sizeof head - have};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MAX_REQUEST_FILES)] = {};
         msghdr message{};
         message.msg_iov = &part;
@@ -82,16 +87,24 @@ std::string WorkerRequest::Receive(int socket)
         }
         // Descriptors the process may not hold are dropped by the system.
         cut = cut || (message.msg_flags & MSG_CTRUNC) != 0;
-        if (got == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        if (got == 0) return have == 0 ? NO_REQUEST : "the request is cut short";
+        have += static_cast<std::size_t>(got);
     }
     if (cut) return "the open-file limit is too low to take the model's files";
-    Head head{};
-    if (bytes.size() < sizeof head) return "the request is cut short";
-    std::memcpy(&head, bytes.data(), sizeof head);
-    if (head.text_size != bytes.size() - sizeof head) return "the request has a wrong length";
+    if (head.text_size > MAX_REQUEST_TEXT) return "the request has a wrong length";
+    text.resize(head.text_size);
+    for (std::size_t done = 0; done < text.size();) {
+        iovec part{&text[done], text.size() - done};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        const ssize_t got = ::recvmsg(socket, &message, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::string("the request cannot be read: ") + std::strerror(errno);
+        if (got == 0) return "the request is cut short";
+        done += static_cast<std::size_t>(got);
+    }
     kind = static_cast<Kind>(head.kind);
-    text = bytes.substr(sizeof head);
     return {};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the host asks of a model reader worker: the kind of work, a text (the path the host named) and the
-// open files it is done on, sent once over the worker's socket, whose writing side the host then shuts
-// down. Written by the host side of the import (zolt::worker::ImportInWorker) and of picture decoding
-// (zolt::worker::DecodePicturesInWorker), read by the worker.
+// open files it is done on, sent over the worker's socket. A worker that read a model may be sent one
+// more request, for the pictures the model names. Written by the host side of the import
+// (zolt::worker::ImportInWorker) and of picture decoding (zolt::worker::DecodePicturesInWorker), read by
+// the worker.
 
 #include <cstdint>
 #include <string>
@@ -23,13 +24,15 @@ struct WorkerRequest {
     std::string text;
     std::vector<int> files;
 
-    // Sends the request and shuts the socket's writing side: the worker sees the end of the request
-    // whoever else holds the socket. False when the worker no longer takes it.
+    // Sends the request, which tells its own length. False when the worker no longer takes it.
     bool Send(int socket) const;
-    // Reads the one request until the host's end of it; the descriptors are the caller's. Empty when it
-    // read; otherwise what is wrong, in a user's words.
+    // Reads one request, and nothing past it; the descriptors are the caller's. Empty when it read;
+    // NO_REQUEST when the socket ended before one began; otherwise what is wrong, in a user's words.
     std::string Receive(int socket);
 };
+
+// What Receive says of a socket that ended before any request: the host has nothing (more) to ask.
+inline const char* const NO_REQUEST = "no request came";
 
 // Far beyond any path the system opens.
 constexpr std::size_t MAX_REQUEST_TEXT = 1 << 20;

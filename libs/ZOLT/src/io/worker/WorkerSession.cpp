@@ -123,6 +123,20 @@ bool WorkerSession::EnterModelFolder()
     return true;
 }
 
+bool WorkerSession::TakeFollowingRequest()
+{
+    // Closed first, so that a low open-file limit still has room for the pictures' files.
+    for (int fd : request_.files) ::close(fd);
+    request_.files.clear();
+    const std::string unread = request_.Receive(STDIN_FILENO);
+    if (unread == NO_REQUEST) return false;
+    if (!unread.empty()) {
+        ulog::Fail("The model reader cannot take its next request: " + unread + ".", "zolt_import_worker");
+        return false;
+    }
+    return true;
+}
+
 bool WorkerSession::EnterPictureBatch(PictureBatch& batch)
 {
     std::string problem;

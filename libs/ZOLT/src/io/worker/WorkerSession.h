@@ -26,6 +26,10 @@ public:
     // False when the request is no model import or the folder cannot be entered (logged to the host).
     bool EnterModelFolder();
 
+    // After a model's answer: lets go of the model's files and waits for the host's next request, the
+    // pictures the model names. False when the host has none (or it does not read, which is logged).
+    bool TakeFollowingRequest();
+
     // For picture decoding: from now on opens nothing at all (zolt::worker::ConfineToHandedFiles), and
     // reads the batch the request names. False when the request is no picture batch, its text does not
     // read or the confinement fails (logged to the host).

@@ -296,10 +296,26 @@ bool TextureSources::Afford(int width, int height, const std::string& what)
     return true;
 }
 
+std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
+{
+    std::vector<std::string> files;
+    for (const zolt::MaterialModel& material : materials) {
+        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+            const std::string file = material.GetTextureFile(slot);
+            if (material.GetEmbeddedTexture(slot) == nullptr && !file.empty() &&
+                std::find(files.begin(), files.end(), file) == files.end()) {
+                files.push_back(file);
+            }
+        }
+    }
+    return files;
+}
+
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64_t budget)
 {
-    // Each file once, in the order the materials name them; the embedded pictures took their part first.
-    std::vector<std::string> files;
+    const std::vector<std::string> files = TextureFilesToDecode(materials);
+    if (files.empty()) return;
+    // The embedded pictures took their part of the budget first.
     std::set<const zolt::Image*> embedded;
     std::uint64_t spent = 0;
     for (const zolt::MaterialModel& material : materials) {
@@ -308,13 +324,8 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64
             if (picture != nullptr && embedded.insert(picture.get()).second) {
                 spent += std::uint64_t(picture->GetWidth()) * picture->GetHeight() * 4;
             }
-            const std::string file = material.GetTextureFile(slot);
-            if (picture == nullptr && !file.empty() && std::find(files.begin(), files.end(), file) == files.end()) {
-                files.push_back(file);
-            }
         }
     }
-    if (files.empty()) return;
     const std::vector<zolt::worker::PictureOutcome> outcomes =
         zolt::worker::DecodePicturesInWorker(files, budget - std::min(spent, budget));
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -72,6 +72,9 @@ private:
     std::uint64_t budget_spent_ = 0;
 };
 
+// The texture files the materials name in place of an embedded picture, each once, in their order.
+std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials);
+
 // Decodes the texture files the materials name, all in one batch in the picture worker, and gives each
 // material the decoded picture beside the file's name (drawn in its place). Together with the embedded
 // pictures they stay within `budget`, weighed in the materials' order before decoding: a file past it is
