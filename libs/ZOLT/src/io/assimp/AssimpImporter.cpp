@@ -198,6 +198,16 @@ bool AssimpImporter::IsLoaded() const { return private_->loaded; }
 
 const ai_utils::ImportedParts& AssimpImporter::GetImportedParts() const { return private_->parts; }
 
+void AssimpImporter::WarmUp()
+{
+    static const char QUAD[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                               "f 1/1/1 2/2/1 3/3/1 4/4/1\n";
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(QUAD, sizeof QUAD - 1, POST_PROCESSING, "obj");
+    if (scene != nullptr) LoadScene(*scene, "warm-up.obj");
+    private_ = std::make_unique<Private>(std::string());
+}
+
 void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::string& path)
 {
     private_ = std::make_unique<Private>(path);

@@ -41,6 +41,10 @@ public:
     // Converts a scene that is already in memory as if it had been read from the path (which gives the
     // texture directory and the file type). The scene is only read during the call.
     bool LoadScene(const aiScene& scene, const std::string& path);
+    // Reads a small model of our own from memory through Assimp, its processing and the conversion, so that
+    // a process about to import (the worker, waiting for its request) has what every import touches first
+    // touched already. Its parts are forgotten.
+    void WarmUp();
     bool IsLoaded() const;
 
     // What the last load made (empty parts when it failed).

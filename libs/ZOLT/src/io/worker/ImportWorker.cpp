@@ -6,15 +6,46 @@
 // (zolt::worker::DecodePicturesInWorker).
 
 #include <malloc.h>
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+#include <stb_image_write.h>
 #include <unistd.h>
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/PictureAnswers.h"
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
 namespace {
+
+// Free heap below this is kept after an import: the heap grows in steps of 64 MB anyway.
+constexpr std::size_t SMALL_FREE_BYTES = std::size_t{64} << 20;
+
+// Appends what stb's writers give to a vector.
+void Append(void* context, void* data, int size)
+{
+    auto& bytes = *static_cast<std::vector<std::uint8_t>*>(context);
+    bytes.insert(bytes.end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+}
+
+// Waiting for its request, the worker touches what an import and a picture's decoding touch first (the
+// code of Assimp, the conversion and the decoder, their first memory), on a model and pictures of its own:
+// a fresh process would otherwise spend several times the import of a small model on that.
+void WarmUp()
+{
+    zolt::AssimpImporter().WarmUp();
+    std::vector<std::uint8_t> pixels(16 * 16 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+    std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> jpeg;
+    stbi_write_png_to_func(Append, &png, 16, 16, 3, pixels.data(), 16 * 3);
+    stbi_write_jpg_to_func(Append, &jpeg, 16, 16, 3, pixels.data(), 90);
+    zolt::pictures::DecodePicture(png.data(), png.size(), "warm-up.png");
+    zolt::pictures::DecodePicture(jpeg.data(), jpeg.size(), "warm-up.jpg");
+}
 
 void DecodePictures(zolt::worker::WorkerSession& session)
 {
@@ -29,14 +60,15 @@ void DecodePictures(zolt::worker::WorkerSession& session)
 int main(int argc, char** argv)
 {
     zolt::worker::WorkerSession session;
-    if (!session.Start(argc, argv)) return 2;
+    if (!session.Start(argc, argv, WarmUp)) return 2;
     if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) DecodePictures(session);
     if (!session.EnterModelFolder()) return 2;
     auto importer = std::make_unique<zolt::AssimpImporter>();
     const bool loaded = importer->LoadFileInProcess(session.Path());
     // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
-    // the two processes together hold little more than one import does.
-    ::malloc_trim(0);
+    // the two processes together hold little more than one import does. A small import's few free pages
+    // are not worth the walk over the heap.
+    if (::mallinfo2().fordblks >= SMALL_FREE_BYTES) ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(
             importer->GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
@@ -45,9 +77,9 @@ int main(int argc, char** argv)
     // The host may send the pictures the model names, once it has read the whole answer: only then may the
     // parts lent to the pipe be freed. Without a request the pipe may still hold their pages, so the
     // process ends without freeing them (freeing writes into them).
+    // The parts' memory then serves the pictures.
     if (loaded && session.TakeFollowingRequest()) {
         importer.reset();
-        ::malloc_trim(0);
         DecodePictures(session);
     }
     ::_exit(0);

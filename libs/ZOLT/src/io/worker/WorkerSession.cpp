@@ -49,6 +49,11 @@ private:
     PipeSink& sink_;
 };
 
+class SilentLogHandler : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type, ulog::Category, const std::string&, const std::string&) override {}
+};
+
 // Only digits, and no more than the type holds.
 bool ParseNumber(const char* text, unsigned long long& value)
 {
@@ -65,7 +70,7 @@ void OutOfMemory() { ::_exit(WORKER_OUT_OF_MEMORY); }
 
 }  // namespace
 
-bool WorkerSession::Start(int argc, char** argv)
+bool WorkerSession::Start(int argc, char** argv, const std::function<void()>& warm_up)
 {
     unsigned long long host = 0;
     unsigned long long memory = 0;
@@ -77,7 +82,8 @@ bool WorkerSession::Start(int argc, char** argv)
         std::fputs("zolt_import_worker is started by the zolt library to read one model file.\n", stderr);
         return false;
     }
-    ulog::InstallHandler(std::make_shared<FrameLogHandler>(sink_));
+    const auto to_host = std::make_shared<FrameLogHandler>(sink_);
+    ulog::InstallHandler(to_host);
     WorkerLimits limits;
     limits.memory_bytes = memory;
     limits.seconds = static_cast<std::uint32_t>(seconds);
@@ -88,6 +94,11 @@ bool WorkerSession::Start(int argc, char** argv)
         return false;
     }
     std::set_new_handler(OutOfMemory);
+    if (warm_up) {
+        ulog::InstallHandler(std::make_shared<SilentLogHandler>());
+        warm_up();
+        ulog::InstallHandler(to_host);
+    }
     const std::string unread = request_.Receive(STDIN_FILENO);
     if (!unread.empty()) {
         ulog::Fail("The model reader cannot take its request: " + unread + ".", "zolt_import_worker");

@@ -3,6 +3,7 @@
 // waits for its request, and from then on sends its log entries and progress to the host as frames on
 // standard output. Used by zolt_import_worker and its test stand-in.
 
+#include <functional>
 #include <string>
 
 #include "ZOLT/src/io/worker/Frame.h"
@@ -20,7 +21,9 @@ public:
     // False when the command line is not the host's, the process cannot be confined or no request came;
     // it must then end without reading anything (what failed is written to the error output, or logged
     // to the host).
-    bool Start(int argc, char** argv);
+    // `warm_up`, when given, runs once the process is confined and before it waits for its request, with
+    // nothing it logs reaching the host.
+    bool Start(int argc, char** argv, const std::function<void()>& warm_up = {});
     // For a model import: works in the model's folder, reads nothing outside it (where the kernel allows
     // this to be enforced), and opens the model and the files beside it through zolt::worker::ModelFolder.
     // False when the request is no model import or the folder cannot be entered (logged to the host).
