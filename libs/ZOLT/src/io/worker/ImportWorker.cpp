@@ -21,9 +21,6 @@
 
 namespace {
 
-// Free heap below this is kept after an import: the heap grows in steps of 64 MB anyway.
-constexpr std::size_t SMALL_FREE_BYTES = std::size_t{64} << 20;
-
 // Appends what stb's writers give to a vector.
 void Append(void* context, void* data, int size)
 {
@@ -66,9 +63,8 @@ int main(int argc, char** argv)
     auto importer = std::make_unique<zolt::AssimpImporter>();
     const bool loaded = importer->LoadFileInProcess(session.Path());
     // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
-    // the two processes together hold little more than one import does. A small import's few free pages
-    // are not worth the walk over the heap.
-    if (::mallinfo2().fordblks >= SMALL_FREE_BYTES) ::malloc_trim(0);
+    // the two processes together hold little more than one import does.
+    ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(
             importer->GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
