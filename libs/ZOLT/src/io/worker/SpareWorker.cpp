@@ -31,10 +31,14 @@ void SpareWorker::Keep(std::unique_ptr<WorkerProcess> worker, const std::string&
     thread_ = ThisThread();
 }
 
-void SpareWorker::Stop()
+bool SpareWorker::Stop()
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    worker_.reset();
+    std::unique_ptr<WorkerProcess> worker;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        worker = std::move(worker_);
+    }
+    return worker != nullptr;
 }
 
 std::uint64_t SpareWorker::ThisThread()

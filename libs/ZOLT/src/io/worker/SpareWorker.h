@@ -23,7 +23,8 @@ public:
     void Start(const std::string& program, const WorkerLimits& limits);
     // Keeps a started worker for the next call of this thread instead, replacing any other.
     void Keep(std::unique_ptr<WorkerProcess> worker, const std::string& program, const WorkerLimits& limits);
-    void Stop();
+    // Ends the worker held, if any; whether there was one.
+    bool Stop();
 
 private:
     // A number no other thread of this process ever has, not even after this one ended.

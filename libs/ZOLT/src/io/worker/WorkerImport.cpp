@@ -295,6 +295,8 @@ std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const Wo
     return worker;
 }
 
+bool EndModelsWorker() { return ModelsWorker().Stop(); }
+
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Start(program, limits); }
 
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts,

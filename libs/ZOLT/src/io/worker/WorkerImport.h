@@ -70,6 +70,9 @@ std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, cons
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
                                             const WorkerRequest& request, std::string& not_started,
                                             bool more = false);
+// Ends the worker that read the last model and stayed for its pictures, when they did not need it (none
+// opened); whether there was one.
+bool EndModelsWorker();
 // Starts the worker of the next call on this thread, once the last one is gone.
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
 // The worker program of the calls (WorkerProgramOverride or the installed one); empty when none is found.

@@ -168,8 +168,9 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             started = true;
         }
     }
-    // The next call's worker starts once this one is gone, so that the two never hold memory together.
-    if (started) StartSpareWorker(program, limits);
+    // The next call's worker starts once this one is gone, so that the two never hold memory together;
+    // so does the model's worker that waited for pictures none of which opened.
+    if (EndModelsWorker() || started) StartSpareWorker(program, limits);
     return outcomes;
 }
 
