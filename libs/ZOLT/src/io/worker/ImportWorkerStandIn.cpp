@@ -134,7 +134,7 @@ constexpr LyingAnswer LYING_ANSWERS[] = {
 }
 
 // Fails on a picture whose bytes are one of the words of a way to fail.
-void FailOnPicture(const std::vector<std::uint8_t>& bytes, zolt::worker::PipeSink& sink)
+void FailOnPicture(const zolt::pictures::PictureBytes& bytes, zolt::worker::PipeSink& sink)
 {
     const std::string word(bytes.begin(), std::find_if(bytes.begin(), bytes.end(),
                                                        [](std::uint8_t c) { return c == ' ' || c == '\n'; }));
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
         // One line per worker, so that a test counts the workers a call took.
         ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures.",
                    "zolt_import_worker_standin");
-        zolt::worker::AnswerPictures(session, batch, [&session](const std::vector<std::uint8_t>& bytes) {
+        zolt::worker::AnswerPictures(session, batch, [&session](const zolt::pictures::PictureBytes& bytes) {
             FailOnPicture(bytes, session.Sink());
         });
         return 0;

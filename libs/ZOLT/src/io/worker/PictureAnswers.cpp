@@ -22,7 +22,7 @@ void SendRefusal(PipeSink& sink, const PictureRefusal& refusal)
 using LentPictures = std::vector<pictures::DecodedPicture::Pixels>;
 
 // Decodes one picture, or says why not; a picture past what is left of the budget is not decoded.
-void AnswerPicture(PipeSink& sink, const std::vector<std::uint8_t>& bytes, const std::string& name,
+void AnswerPicture(PipeSink& sink, const pictures::PictureBytes& bytes, const std::string& name,
                    std::uint64_t& budget_left, LentPictures& lent)
 {
     // The pictures the host has read go before another is decoded.
@@ -65,7 +65,7 @@ void AnswerPicture(PipeSink& sink, const std::vector<std::uint8_t>& bytes, const
 }  // namespace
 
 void AnswerPictures(WorkerSession& session, const PictureBatch& batch,
-                    const std::function<void(const std::vector<std::uint8_t>& bytes)>& look)
+                    const std::function<void(const pictures::PictureBytes& bytes)>& look)
 {
     std::uint64_t budget_left = batch.budget;
     // Within the budget, as every decoded picture is; the process ends without freeing those still lent.
@@ -73,7 +73,7 @@ void AnswerPictures(WorkerSession& session, const PictureBatch& batch,
     const std::vector<int>& files = session.Request().files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string unreadable;
-        std::vector<std::uint8_t> bytes = pictures::ReadPictureDescriptor(files[i], unreadable);
+        pictures::PictureBytes bytes = pictures::ReadPictureDescriptor(files[i], unreadable);
         ::close(files[i]);
         if (!unreadable.empty()) {
             PictureRefusal refusal;
