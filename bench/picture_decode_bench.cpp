@@ -130,7 +130,7 @@ std::string WriteTexturedCollada()
 std::size_t DecodeFile(const std::string& path)
 {
     std::string reason;
-    const std::vector<std::uint8_t> bytes = zolt::pictures::ReadPictureFile(path, reason);
+    const zolt::pictures::PictureBytes bytes = zolt::pictures::ReadPictureFile(path, reason);
     const zolt::pictures::DecodedPicture picture = zolt::pictures::DecodePicture(bytes.data(), bytes.size(), path);
     if (!picture.pixels) return 0;
     const std::vector<std::uint8_t> widened = zolt::pictures::WidenGrey(picture);

@@ -99,7 +99,7 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
         return nullptr;
     }
     std::string reason;
-    const std::vector<std::uint8_t> bytes = zolt::pictures::ReadPictureFile(path, reason);
+    const zolt::pictures::PictureBytes bytes = zolt::pictures::ReadPictureFile(path, reason);
     if (!reason.empty()) {
         ulog::Fail("Cannot read image file '" + path + "': it " + reason + ".", caller);
         return nullptr;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PixelChannels.h"
 #include "ZOLT/src/io/worker/WorkerPictures.h"
 
 namespace zolt {
@@ -156,10 +156,8 @@ void Image::LoadFromFile(const std::string& path)
     channel_count_ = decoded.channel_count_;
     // As TakeDecoded: only the picture's own channels of each pixel are set.
     pixels_.resize(decoded.pixels_.size(), Color4b(0, 0, 0, 0));
-    const auto channels = static_cast<std::size_t>(channel_count_);
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        std::memcpy(pixels_[i].GetPtr(), decoded.pixels_[i].GetPtr(), channels);
-    }
+    const auto* decoded_bytes = reinterpret_cast<const std::uint8_t*>(decoded.pixels_.data());
+    pictures::SetChannels(decoded_bytes, sizeof(Color4b), channel_count_, pixels_.size(), pixels_.data());
 }
 
 bool Image::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name,
@@ -187,11 +185,8 @@ bool Image::TakeDecoded(const pictures::DecodedPicture& picture, const std::stri
     // Pixels added by the resize are (0, 0, 0, 0); pixels kept from before keep the bytes the file does not
     // set, so a fresh image loaded from a three-channel file has alpha 0.
     pixels_.resize(count, Color4b(0, 0, 0, 0));
-    const std::uint8_t* decoded = picture.pixels.get();
-    const auto channels = static_cast<std::size_t>(picture.channels);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(pixels_[i].GetPtr(), decoded + i * channels, channels);
-    }
+    pictures::SetChannels(picture.pixels.get(), static_cast<std::size_t>(picture.channels), picture.channels, count,
+                          pixels_.data());
     return true;
 }
 

@@ -363,7 +363,8 @@ TEST(ImportRecordTest, OnlyThePartsOwnArraysAreLentInTheirPlace)
     EXPECT_EQ(lent, arrays);
 }
 
-// Lent bytes cross a pipe as they lie; where the output is a file, they are written to it.
+// Lent bytes cross a pipe as they lie, which holds them until they are read; where the output is a file,
+// they are written to it.
 TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
 {
     std::string bytes(3u << 20, '\0');
@@ -388,6 +389,25 @@ TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
     ::close(ends[0]);
     EXPECT_TRUE(received == "head" + bytes + "tail");
 
+    // Lent pages are the pipe's until the reader has taken their last byte.
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20), 1 << 20);
+    {
+        zolt::worker::PipeSink sink(ends[1]);
+        EXPECT_FALSE(sink.HoldsLentPages());
+        const std::size_t lent = 256u << 10;
+        ASSERT_TRUE(sink.Lend(bytes.data(), lent));
+        EXPECT_TRUE(sink.HoldsLentPages());
+        std::string taken(lent, '\0');
+        ASSERT_EQ(::read(ends[0], taken.data(), lent - 1), static_cast<ssize_t>(lent - 1));
+        EXPECT_TRUE(sink.HoldsLentPages());
+        ASSERT_EQ(::read(ends[0], taken.data() + lent - 1, 1), 1);
+        EXPECT_FALSE(sink.HoldsLentPages());
+        EXPECT_TRUE(taken == bytes.substr(0, lent));
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+
     const fs::path file = fs::temp_directory_path() / ("zolt_lent_" + std::to_string(::getpid()));
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
@@ -395,6 +415,7 @@ TEST(ImportRecordTest, LentBytesArriveThroughAPipeOrAFile)
         zolt::worker::PipeSink sink(fd);
         EXPECT_TRUE(sink.Lend(bytes.data(), bytes.size()));
         EXPECT_TRUE(sink.Flush());
+        EXPECT_FALSE(sink.HoldsLentPages());
     }
     ::close(fd);
     std::ifstream in(file, std::ios::binary);

@@ -1,5 +1,6 @@
-// Pictures decoded in the worker process: a picture that breaks its decoder fails alone, with one outcome
-// naming why, while the pictures before and after it arrive; the worker opens nothing; the textures of a
+// Pictures decoded in the worker process: they arrive as decoded in this process, whatever their channels;
+// a picture that breaks its decoder, or whose answer lies, fails alone, with one outcome naming why, while
+// the pictures before and after it arrive; the worker opens nothing; the textures of a
 // model go to a few workers, not one each; and the host keeps nothing of its workers. A test stand-in
 // fails on the pictures that name a way to fail.
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Utils/tests/LogTestSupport.h"
@@ -17,6 +19,7 @@
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/worker/WorkerPictures.h"
+#include "PictureFilesTestSupport.h"
 #include "ScratchFolderTestSupport.h"
 #include "WorkerTestSupport.h"
 
@@ -64,6 +67,13 @@ const BreakingCase BREAKING_CASES[] = {
     {"hang", "cannot be decoded: the picture reader took more than 2 seconds"},
     // The worker that decodes pictures may open no file at all.
     {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs"},
+    // Answers that lie about a picture of 2 x 1 pixels: more bytes than its sides and channels take, fewer,
+    // channels no picture has, a size past any picture.
+    {"answer-longer", "cannot be decoded: the picture reader's answer has bytes after its picture"},
+    {"answer-shorter", "cannot be decoded: the picture reader's answer is cut short"},
+    {"answer-no-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 0 channels"},
+    {"answer-five-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 5 channels"},
+    {"answer-beyond-any-picture", "cannot be decoded: the picture reader's answer holds a picture of a wrong length"},
 };
 
 TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive)
@@ -154,6 +164,83 @@ TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
                                           });
     ASSERT_NE(first_batch, capture.Messages().end());
     EXPECT_EQ(first_batch->message, "The stand-in decodes 32 pictures after the model.");
+}
+
+// Pixels of one channel count, differing from pixel to pixel and from one seed to the next.
+zolt::testing::Bytes Pixels(int width, int height, int channels, std::uint32_t seed)
+{
+    zolt::testing::Bytes pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                static_cast<std::size_t>(channels));
+    std::uint32_t state = 2463534242u ^ (seed * 2654435761u);
+    for (std::uint8_t& byte : pixels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 11);
+    }
+    return pixels;
+}
+
+// Every byte of every pixel, those past the picture's channels included; one failure at most.
+void ExpectSamePixels(const zolt::Image& expected, const zolt::Image& actual)
+{
+    ASSERT_EQ(actual.GetWidth(), expected.GetWidth());
+    ASSERT_EQ(actual.GetHeight(), expected.GetHeight());
+    ASSERT_EQ(actual.GetChannelCount(), expected.GetChannelCount());
+    for (int y = 0; y < expected.GetHeight(); ++y) {
+        for (int x = 0; x < expected.GetWidth(); ++x) {
+            ASSERT_EQ(actual.GetPixel(x, y), expected.GetPixel(x, y)) << "at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+// Pictures decoded in the worker and read from its answers, against the same files decoded here; all the
+// files go to one worker.
+void ExpectDecodedAsInProcess(const std::vector<std::string>& paths)
+{
+    const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+    ASSERT_EQ(outcomes.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const zolt::testing::Bytes bytes = zolt::testing::ReadBytes(paths[i]);
+        zolt::Image expected;
+        ASSERT_TRUE(expected.LoadFromMemory(bytes.data(), bytes.size(), paths[i]));
+        ASSERT_NE(outcomes[i].picture, nullptr) << outcomes[i].reason;
+        ExpectSamePixels(expected, *outcomes[i].picture);
+    }
+}
+
+// Grey, grey and alpha, RGB and RGBA pictures come as they are decoded, widened by the host: small ones,
+// and ones whose pixels the worker lends to its pipe.
+TEST(PictureWorkerTest, PicturesOfEveryChannelCountArriveAsDecodedHere)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_channels");
+    std::vector<std::string> paths;
+    for (const auto& [width, height] : {std::pair<int, int>{7, 5}, std::pair<int, int>{301, 257}}) {
+        for (int channels = 1; channels <= 4; ++channels) {
+            const std::string name = std::to_string(width) + "_" + std::to_string(channels) + ".png";
+            paths.push_back((folder.Folder() / name).string());
+            zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(width, height, channels,
+                                                                             Pixels(width, height, channels, paths.size())));
+        }
+    }
+    ScopedLogCapture capture;
+    ExpectDecodedAsInProcess(paths);
+    EXPECT_TRUE(capture.Messages().empty());
+}
+
+// Large pictures, each different, one after the other from one worker: each arrives whole, none holding
+// bytes of another (as it would if the worker freed or reused a picture's memory before the host read it).
+TEST(PictureWorkerTest, LargePicturesFromOneWorkerArriveWhole)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_large");
+    constexpr int SIDE = 1024;
+    std::vector<std::string> paths;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        paths.push_back((folder.Folder() / ("large" + std::to_string(seed) + ".png")).string());
+        zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(SIDE, SIDE, 3, Pixels(SIDE, SIDE, 3, seed)));
+    }
+    ExpectDecodedAsInProcess(paths);
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)

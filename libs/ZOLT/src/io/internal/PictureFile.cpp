@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZOLT/src/io/internal/FreshMemory.h"
+
 namespace zolt::pictures {
 
-std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& reason)
+PictureBytes ReadPictureFile(const std::string& path, std::string& reason)
 {
     // Opened without blocking: a FIFO in the picture's place would block the reader for good. One open
     // serves the checks and the reading, so what is read is the file that was weighed.
@@ -18,20 +20,23 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string& path, std::string& 
         reason = std::string("cannot be opened: ") + std::strerror(errno);
         return {};
     }
-    std::vector<std::uint8_t> bytes = ReadPictureDescriptor(descriptor, reason);
+    PictureBytes bytes = ReadPictureDescriptor(descriptor, reason);
     ::close(descriptor);
     return bytes;
 }
 
-std::vector<std::uint8_t> ReadPictureDescriptor(int descriptor, std::string& reason)
+PictureBytes ReadPictureDescriptor(int descriptor, std::string& reason)
 {
-    std::vector<std::uint8_t> bytes;
+    PictureBytes bytes;
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         reason = "is not a regular file";
     } else if (static_cast<std::uint64_t>(status.st_size) > MAX_FILE_BYTES) {
         reason = "is larger than a picture file may be (" + std::to_string(status.st_size) + " bytes)";
     } else {
+        // The pages come at once rather than one by one as the reading reaches them.
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+        io::PrepareToFill(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(status.st_size));
         std::size_t done = 0;
         int error = 0;

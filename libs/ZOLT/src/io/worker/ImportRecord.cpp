@@ -23,6 +23,7 @@
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PixelChannels.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
 
 // Layout, in the byte order of the machine (worker and host are one build on one machine):
@@ -41,6 +42,8 @@
 //   action:    text name, text skeleton name, f32 frame rate, root rotation and position tracks, u32
 //              channels, per channel text bone name, rotation, position, scale and length tracks.
 //   track:     u64 keys, each the value then the f32 time.
+// The picture worker's answer for one picture is the picture alone, in its own channels as decoded:
+//   u16 width, u16 height, u8 channels, width * height * channels bytes.
 
 namespace zolt::worker {
 
@@ -156,6 +159,23 @@ std::size_t NextRoom(std::uint64_t have, std::uint64_t count, std::size_t item_s
     return static_cast<std::size_t>(std::min(count, std::max(first, 4 * have)));
 }
 
+// Makes room in `out` for the next items of an array of `count`, as NextRoom says: fresh room, prepared
+// before anything is written to it. The items `out` may hold before it must grow again.
+template <typename Items>
+std::size_t MakeRoom(Items& out, std::uint64_t count)
+{
+    using T = typename Items::value_type;
+    const std::size_t next = NextRoom(out.size(), count, sizeof(T));
+    if (next > out.capacity()) {
+        Items grown;
+        grown.reserve(next);
+        PrepareToFill(grown.data(), next * sizeof(T));
+        grown.assign(out.begin(), out.end());
+        out.swap(grown);
+    }
+    return next;
+}
+
 class RecordReader {
 public:
     explicit RecordReader(RecordSource& source) : source_(source), buffer_(BUFFER_BYTES) {}
@@ -207,15 +227,7 @@ public:
         // and the array grows by them: growing it by zeros first would write all its memory twice.
         std::vector<T> run(static_cast<std::size_t>(std::min<std::uint64_t>(count, RUN_BYTES / sizeof(T) + 1)));
         while (out.size() < count) {
-            const std::size_t next = NextRoom(out.size(), count, sizeof(T));
-            if (next > out.capacity()) {
-                // Fresh room, prepared before anything is written to it.
-                Items grown;
-                grown.reserve(next);
-                PrepareToFill(grown.data(), next * sizeof(T));
-                grown.assign(out.begin(), out.end());
-                out.swap(grown);
-            }
+            const std::size_t next = MakeRoom(out, count);
             while (out.size() < next) {
                 const std::size_t taken = std::min(run.size(), next - out.size());
                 Bytes(run.data(), taken * sizeof(T));
@@ -496,32 +508,62 @@ class RecordPictures {
 public:
     static void Write(const zolt::Image& picture, RecordWriter& out)
     {
-        out.Value(static_cast<std::uint16_t>(picture.width_));
-        out.Value(static_cast<std::uint16_t>(picture.height_));
-        out.Value(static_cast<std::uint8_t>(picture.channel_count_));
+        WriteSides(picture.width_, picture.height_, picture.channel_count_, out);
         out.Lasting(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
     }
 
-    // A decoded picture as an image made from it holds it: the bytes past its channels are zero.
+    // The picture worker's answer: the decoder's own bytes, which the host widens as it reads them.
     static void Write(const zolt::pictures::DecodedPicture& picture, RecordWriter& out)
     {
-        out.Value(static_cast<std::uint16_t>(picture.width));
-        out.Value(static_cast<std::uint16_t>(picture.height));
-        out.Value(static_cast<std::uint8_t>(picture.channels));
-        const auto channels = static_cast<std::size_t>(picture.channels);
-        const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-        std::vector<zolt::Color4b> run(std::min<std::size_t>(count, BUFFER_BYTES / sizeof(zolt::Color4b)));
-        for (std::size_t first = 0; first < count; first += run.size()) {
-            const std::size_t taken = std::min(run.size(), count - first);
-            for (std::size_t i = 0; i < taken; ++i) {
-                run[i] = zolt::Color4b(0, 0, 0, 0);
-                std::memcpy(run[i].GetPtr(), picture.pixels.get() + (first + i) * channels, channels);
-            }
-            out.Bytes(run.data(), taken * sizeof(zolt::Color4b));
-        }
+        WriteSides(picture.width, picture.height, picture.channels, out);
+        out.Lasting(picture.pixels.get(), picture.ByteCount());
     }
 
     static std::shared_ptr<zolt::Image> Read(RecordReader& in)
+    {
+        auto picture = std::make_shared<zolt::Image>();
+        const std::uint64_t pixels = ReadSides(in, *picture);
+        in.Array(pixels, picture->pixels_, [](const zolt::Color4b*, std::size_t) {});
+        return picture;
+    }
+
+    // An answer's pixels are widened a run at a time as they arrive, and the image grows by each run as an
+    // array of the record does; the bytes past the picture's channels are zero, as in a picture decoded in
+    // this process.
+    static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
+    {
+        auto picture = std::make_shared<zolt::Image>();
+        const std::uint64_t pixels = ReadSides(in, *picture);
+        const auto channels = static_cast<std::size_t>(picture->channel_count_);
+        // At least the reader's buffer, so that a run is read straight from the source.
+        const auto run_pixels =
+            static_cast<std::size_t>(std::min<std::uint64_t>(pixels, (RUN_BYTES + channels - 1) / channels));
+        std::vector<std::uint8_t> packed(run_pixels * channels);
+        // Only the picture's channels are ever set in it: the rest stays zero from here on.
+        std::vector<zolt::Color4b> widened(run_pixels, zolt::Color4b(0, 0, 0, 0));
+        std::vector<zolt::Color4b>& out = picture->pixels_;
+        while (out.size() < pixels) {
+            const std::size_t next = MakeRoom(out, pixels);
+            while (out.size() < next) {
+                const std::size_t taken = std::min(run_pixels, next - out.size());
+                in.Bytes(packed.data(), taken * channels);
+                zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
+                out.insert(out.end(), widened.data(), widened.data() + taken);
+            }
+        }
+        return picture;
+    }
+
+private:
+    static void WriteSides(int width, int height, int channels, RecordWriter& out)
+    {
+        out.Value(static_cast<std::uint16_t>(width));
+        out.Value(static_cast<std::uint16_t>(height));
+        out.Value(static_cast<std::uint8_t>(channels));
+    }
+
+    // Reads the picture's sides and channels into it; its pixel count.
+    static std::uint64_t ReadSides(RecordReader& in, zolt::Image& picture)
     {
         const auto width = in.Value<std::uint16_t>();
         const auto height = in.Value<std::uint16_t>();
@@ -532,12 +574,10 @@ public:
             Refuse("holds a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels and " +
                    std::to_string(channels) + " channels");
         }
-        auto picture = std::make_shared<zolt::Image>();
-        in.Array(pixels, picture->pixels_, [](const zolt::Color4b*, std::size_t) {});
-        picture->width_ = width;
-        picture->height_ = height;
-        picture->channel_count_ = channels;
-        return picture;
+        picture.width_ = width;
+        picture.height_ = height;
+        picture.channel_count_ = channels;
+        return pixels;
     }
 };
 
@@ -676,15 +716,14 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
     }
 }
 
-std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height)
+std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height, std::uint64_t channels)
 {
-    return 2 * sizeof(std::uint16_t) + sizeof(std::uint8_t) + width * height * sizeof(zolt::Color4b);
+    return 2 * sizeof(std::uint16_t) + sizeof(std::uint8_t) + width * height * channels;
 }
 
-bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink)
+bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink, const RecordSink& lend)
 {
-    const RecordSink no_lending;
-    RecordWriter out(sink, no_lending);
+    RecordWriter out(sink, lend);
     RecordPictures::Write(picture, out);
     return out.Finish();
 }
@@ -694,7 +733,7 @@ std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>
     picture.reset();
     RecordReader in(source);
     try {
-        std::shared_ptr<zolt::Image> read = RecordPictures::Read(in);
+        std::shared_ptr<zolt::Image> read = RecordPictures::ReadAnswer(in);
         char past = 0;
         if (in.Buffered() > 0 || source.Read(&past, 1) > 0) Refuse("has bytes after its picture");
         picture = std::move(read);

@@ -38,12 +38,15 @@ std::string ReadImportRecord(RecordSource& source, ai_utils::ImportedParts& part
 // The whole buffer must be one record.
 std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts);
 
-// One decoded picture alone, encoded as the record carries its pictures: the picture worker's answer for
-// one file. Its bytes are PictureRecordSize of the picture's sides. False when the sink stopped it.
-bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink);
-std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height);
-// Reads one picture that must end with the source's bytes. Empty on success; otherwise, with the picture
-// null, what is wrong with it in words for the user.
+// One decoded picture alone: the picture worker's answer for one file, in the picture's own channels, as the
+// decoder gave them. Its bytes are PictureRecordSize of the picture's sides and channels. `lend`, when
+// given, takes the pixels, which then stay allocated and unchanged until the reader has taken them. False
+// when the sink stopped it.
+bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink,
+                        const RecordSink& lend = {});
+std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height, std::uint64_t channels);
+// Reads one picture that must end with the source's bytes, widened to the image's four bytes a pixel as it
+// arrives. Empty on success; otherwise, with the picture null, what is wrong with it in words for the user.
 std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture);
 
 }  // namespace zolt::worker

@@ -2,9 +2,9 @@
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
 // worker can fail is shown on a real process; an OBJ file that starts with its material library is read as
 // the worker reads it, and the stand-in stays for its pictures as the worker does. Asked for pictures, it
-// decodes them as the worker does, but
-// fails the way a picture's first word names ("crash", "abort", "hang", "open") when the picture is no
-// picture but that word. Selected through zolt::worker::WorkerProgramOverride.
+// decodes them as the worker does, but fails the way a picture's first word names ("crash", "abort",
+// "hang", "open", or an answer that lies) when the picture is no picture but that word. Selected through
+// zolt::worker::WorkerProgramOverride.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -100,8 +100,42 @@ void TryToRead(const std::string& path)
     ulog::Warn(path + (fd >= 0 ? ": read" : ": refused"), "zolt_import_worker_standin");
 }
 
+// An answer for a picture of 2 x 1 pixels that lies as its name says: its size, its sides and channels,
+// and how many pixel bytes follow.
+struct LyingAnswer {
+    const char* word;
+    std::uint64_t size;
+    std::uint8_t channels;
+    std::size_t pixel_bytes;
+};
+
+// Past the largest picture the decoder gives, widened to four channels.
+constexpr std::uint64_t BEYOND_ANY_PICTURE = 5 + std::uint64_t{65535} * 65535 * 4 + 1;
+
+constexpr LyingAnswer LYING_ANSWERS[] = {
+    {"answer-longer", 5 + 6 + 1, 3, 7},
+    {"answer-shorter", 5 + 6 - 1, 3, 5},
+    {"answer-no-channels", 5, 0, 0},
+    {"answer-five-channels", 5 + 10, 5, 10},
+    {"answer-beyond-any-picture", BEYOND_ANY_PICTURE, 3, 6},
+};
+
+// Sends the answer, and waits to be stopped by the host that refuses it.
+[[noreturn]] void Lie(zolt::worker::PipeSink& sink, const LyingAnswer& answer)
+{
+    zolt::worker::WriteAnswerFrame(sink, true);
+    sink.Write(&answer.size, sizeof answer.size);
+    const std::uint16_t sides[2] = {2, 1};
+    sink.Write(sides, sizeof sides);
+    sink.Write(&answer.channels, 1);
+    const std::vector<std::uint8_t> pixels(answer.pixel_bytes, 0x7F);
+    sink.Write(pixels.data(), pixels.size());
+    sink.Flush();
+    Block();
+}
+
 // Fails on a picture whose bytes are one of the words of a way to fail.
-void FailOnPicture(const std::vector<std::uint8_t>& bytes)
+void FailOnPicture(const zolt::pictures::PictureBytes& bytes, zolt::worker::PipeSink& sink)
 {
     const std::string word(bytes.begin(), std::find_if(bytes.begin(), bytes.end(),
                                                        [](std::uint8_t c) { return c == ' ' || c == '\n'; }));
@@ -110,6 +144,9 @@ void FailOnPicture(const std::vector<std::uint8_t>& bytes)
     if (word == "hang") Block();
     // Any file by its name; the worker that decodes pictures may open none.
     if (word == "open") ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (const LyingAnswer& answer : LYING_ANSWERS) {
+        if (word == answer.word) Lie(sink, answer);
+    }
 }
 
 int DecodePictures(zolt::worker::WorkerSession& session, bool after_model)
@@ -120,7 +157,9 @@ int DecodePictures(zolt::worker::WorkerSession& session, bool after_model)
     ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures" +
                    (after_model ? " after the model." : "."),
                "zolt_import_worker_standin");
-    zolt::worker::AnswerPictures(session, batch, FailOnPicture);
+    zolt::worker::AnswerPictures(session, batch, [&session](const zolt::pictures::PictureBytes& bytes) {
+        FailOnPicture(bytes, session.Sink());
+    });
     return 0;
 }
 

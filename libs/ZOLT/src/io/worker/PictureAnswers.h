@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/PictureBatch.h"
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
@@ -16,6 +17,6 @@ namespace zolt::worker {
 
 // `look`, when given, sees each picture's bytes before they are decoded (the stand-in's hook).
 void AnswerPictures(WorkerSession& session, const PictureBatch& batch,
-                    const std::function<void(const std::vector<std::uint8_t>& bytes)>& look = {});
+                    const std::function<void(const pictures::PictureBytes& bytes)>& look = {});
 
 }  // namespace zolt::worker

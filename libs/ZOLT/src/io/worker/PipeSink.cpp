@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -48,10 +49,19 @@ bool PipeSink::Lend(const void* data, std::size_t size)
         if (lent < 0 && errno == EINTR) continue;
         if (lent < 0 && (errno == EBADF || errno == EINVAL || errno == ENOSYS)) return Write(bytes, size);
         if (lent <= 0) return !(failed_ = true);
+        lent_ = true;
         bytes += lent;
         size -= static_cast<std::size_t>(lent);
     }
     return true;
+}
+
+bool PipeSink::HoldsLentPages()
+{
+    // An empty pipe has let go of every page it was lent: the reader's reads release each as they finish it.
+    int unread = 0;
+    if (lent_ && ::ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0) lent_ = false;
+    return lent_;
 }
 
 bool PipeSink::Flush()

@@ -12,6 +12,7 @@
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -95,6 +96,11 @@ std::string LoadFilter()
         allow_if(call, Argument(0, SCMP_CMP_EQ, STDERR_FILENO));
     }
     allow_if(SCMP_SYS(vmsplice), Argument(0, SCMP_CMP_EQ, STDOUT_FILENO));
+    // Whether the host has read all the pipe holds, so that lent memory may be freed (PipeSink).
+    if (result == 0) {
+        result = ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 2,
+                                    Argument(0, SCMP_CMP_EQ, STDOUT_FILENO), Argument(1, SCMP_CMP_EQ, FIONREAD));
+    }
     const scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
     allow_if(SCMP_SYS(openat), Argument(2, SCMP_CMP_MASKED_EQ, writing, 0));
     allow_if(SCMP_SYS(mmap), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));

@@ -70,7 +70,7 @@ bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& pr
     }
     std::uint64_t size = 0;
     if (!source.ReadAll(&size, sizeof size) ||
-        size > PictureRecordSize(pictures::MAX_SIDE, pictures::MAX_SIDE)) {
+        size > PictureRecordSize(pictures::MAX_SIDE, pictures::MAX_SIDE, 4)) {
         problem = "the picture reader's answer holds a picture of a wrong length";
         return false;
     }
