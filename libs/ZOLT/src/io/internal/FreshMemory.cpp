@@ -11,22 +11,36 @@
 
 namespace zolt::io {
 
+namespace {
+
+constexpr std::size_t SMALL = 64 * 1024;
+constexpr std::uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
+
+// Advises the whole pages of `size` within the room: the ones at either end may hold what other
+// allocations are using.
+void AdviseWholePages(void* data, std::size_t bytes, std::uintptr_t size, int advice)
+{
+    if (data == nullptr || bytes < SMALL) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + size - 1) & ~(size - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(size - 1);
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
+}  // namespace
+
 void PrepareToFill(void* data, std::size_t bytes)
 {
-    constexpr std::size_t SMALL = 64 * 1024;
-    constexpr std::uintptr_t LARGE_PAGE = 2 * 1024 * 1024;
-    if (data == nullptr || bytes < SMALL) return;
+    PreferLargePages(data, bytes);
+    MakePresent(data, bytes);
+}
+
+void PreferLargePages(void* data, std::size_t bytes) { AdviseWholePages(data, bytes, LARGE_PAGE, MADV_HUGEPAGE); }
+
+void MakePresent(void* data, std::size_t bytes)
+{
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t end = begin + bytes;
-    // Whole pages only: the ones at either end may hold what other allocations are using.
-    const auto advise = [begin, end](std::uintptr_t size, int advice) {
-        const std::uintptr_t first = (begin + size - 1) & ~(size - 1);
-        const std::uintptr_t last = end & ~(size - 1);
-        if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, advice);
-    };
-    advise(LARGE_PAGE, MADV_HUGEPAGE);
-    advise(page, MADV_POPULATE_WRITE);
+    AdviseWholePages(data, bytes, page, MADV_POPULATE_WRITE);
 }
 
 }  // namespace zolt::io

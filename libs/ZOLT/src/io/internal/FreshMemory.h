@@ -10,5 +10,9 @@ namespace zolt::io {
 // than filling them (several times more on virtual machines). Only a hint: memory the system cannot give
 // now comes later, page by page, as it would have. Rooms under 64 KB are left alone.
 void PrepareToFill(void* data, std::size_t bytes);
+// PrepareToFill in two steps, for room filled a piece at a time: the first asks for large pages over all
+// of it and makes nothing present; the second makes one piece present.
+void PreferLargePages(void* data, std::size_t bytes);
+void MakePresent(void* data, std::size_t bytes);
 
 }  // namespace zolt::io

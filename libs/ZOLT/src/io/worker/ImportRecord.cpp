@@ -51,6 +51,8 @@ using ai_utils::ImportedMesh;
 using ai_utils::ImportedParts;
 using ai_utils::ImportedPointCloud;
 using ai_utils::ReportWarning;
+using zolt::io::MakePresent;
+using zolt::io::PreferLargePages;
 using zolt::io::PrepareToFill;
 
 namespace {
@@ -67,6 +69,8 @@ constexpr std::size_t BUFFER_BYTES = 64 * 1024;
 constexpr std::uint64_t FIRST_CHUNK_BYTES = 64 * 1024;
 // At least the reader's buffer, so that a run is read straight from the source.
 constexpr std::size_t RUN_BYTES = BUFFER_BYTES;
+// The pixels of a picture answer made present at a time: a large page's worth.
+constexpr std::size_t PRESENT_PIXELS = (2 << 20) / sizeof(zolt::Color4b);
 
 enum class Tag : std::uint8_t { End = 0, Picture = 1, Material = 2, Mesh = 3, PointCloud = 4, Skeleton = 5, Action = 6 };
 
@@ -541,15 +545,23 @@ public:
         std::vector<std::uint8_t> packed(run_pixels * channels);
         // Only the picture's channels are ever set in it: the rest stays zero from here on.
         std::vector<zolt::Color4b> widened(run_pixels, zolt::Color4b(0, 0, 0, 0));
+        // Room for the whole picture at once, so that nothing is moved as it grows; its pages are made
+        // present a piece at a time as the bytes arrive, so that an answer that claims more than it sends
+        // makes this process hold no more than what came.
         std::vector<zolt::Color4b>& out = picture->pixels_;
+        out.reserve(static_cast<std::size_t>(pixels));
+        PreferLargePages(out.data(), static_cast<std::size_t>(pixels) * sizeof(zolt::Color4b));
+        std::size_t present = 0;
         while (out.size() < pixels) {
-            const std::size_t next = MakeRoom(out, pixels);
-            while (out.size() < next) {
-                const std::size_t taken = std::min(run_pixels, next - out.size());
-                in.Bytes(packed.data(), taken * channels);
-                zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
-                out.insert(out.end(), widened.data(), widened.data() + taken);
+            const std::size_t taken = std::min<std::size_t>(run_pixels, static_cast<std::size_t>(pixels) - out.size());
+            if (out.size() + taken > present) {
+                const auto piece = std::min<std::size_t>(PRESENT_PIXELS, static_cast<std::size_t>(pixels) - present);
+                MakePresent(out.data() + present, piece * sizeof(zolt::Color4b));
+                present += piece;
             }
+            in.Bytes(packed.data(), taken * channels);
+            zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
+            out.insert(out.end(), widened.data(), widened.data() + taken);
         }
         return picture;
     }
