@@ -163,23 +163,6 @@ std::size_t NextRoom(std::uint64_t have, std::uint64_t count, std::size_t item_s
     return static_cast<std::size_t>(std::min(count, std::max(first, 4 * have)));
 }
 
-// Makes room in `out` for the next items of an array of `count`, as NextRoom says: fresh room, prepared
-// before anything is written to it. The items `out` may hold before it must grow again.
-template <typename Items>
-std::size_t MakeRoom(Items& out, std::uint64_t count)
-{
-    using T = typename Items::value_type;
-    const std::size_t next = NextRoom(out.size(), count, sizeof(T));
-    if (next > out.capacity()) {
-        Items grown;
-        grown.reserve(next);
-        PrepareToFill(grown.data(), next * sizeof(T));
-        grown.assign(out.begin(), out.end());
-        out.swap(grown);
-    }
-    return next;
-}
-
 class RecordReader {
 public:
     explicit RecordReader(RecordSource& source) : source_(source), buffer_(BUFFER_BYTES) {}
@@ -231,7 +214,15 @@ public:
         // and the array grows by them: growing it by zeros first would write all its memory twice.
         std::vector<T> run(static_cast<std::size_t>(std::min<std::uint64_t>(count, RUN_BYTES / sizeof(T) + 1)));
         while (out.size() < count) {
-            const std::size_t next = MakeRoom(out, count);
+            const std::size_t next = NextRoom(out.size(), count, sizeof(T));
+            if (next > out.capacity()) {
+                // Fresh room, prepared before anything is written to it.
+                Items grown;
+                grown.reserve(next);
+                PrepareToFill(grown.data(), next * sizeof(T));
+                grown.assign(out.begin(), out.end());
+                out.swap(grown);
+            }
             while (out.size() < next) {
                 const std::size_t taken = std::min(run.size(), next - out.size());
                 Bytes(run.data(), taken * sizeof(T));
@@ -531,9 +522,8 @@ public:
         return picture;
     }
 
-    // An answer's pixels are widened a run at a time as they arrive, and the image grows by each run as an
-    // array of the record does; the bytes past the picture's channels are zero, as in a picture decoded in
-    // this process.
+    // An answer's pixels are widened a run at a time as they arrive; the bytes past the picture's channels
+    // are zero, as in a picture decoded in this process.
     static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
     {
         auto picture = std::make_shared<zolt::Image>();

@@ -49,11 +49,6 @@ private:
     PipeSink& sink_;
 };
 
-class SilentLogHandler : public ulog::LogHandler {
-public:
-    void AddMessage(ulog::Type, ulog::Category, const std::string&, const std::string&) override {}
-};
-
 // Only digits, and no more than the type holds.
 bool ParseNumber(const char* text, unsigned long long& value)
 {
@@ -95,7 +90,8 @@ bool WorkerSession::Start(int argc, char** argv, const std::function<void()>& wa
     }
     std::set_new_handler(OutOfMemory);
     if (warm_up) {
-        ulog::InstallHandler(std::make_shared<SilentLogHandler>());
+        // Above every type of entry: nothing reaches the console, which is the host's log.
+        ulog::InstallHandler(std::make_shared<ulog::IgnorantHandler>(ulog::Type::Untyped));
         warm_up();
         ulog::InstallHandler(to_host);
     }
