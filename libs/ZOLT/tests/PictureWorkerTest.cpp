@@ -56,25 +56,40 @@ std::size_t OpenDescriptors()
     return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
 }
 
+// How a picture breaks its decoder, what the host says of it and the workers the call takes. Three
+// pictures go to a worker that decodes them at once, so that it may fail on any it had started. It is
+// asked again from the picture it failed at, one at a time, by a worker that then fails on the broken
+// one; a third takes the picture after it. A worker out of time was waiting for the broken picture: two.
 struct BreakingCase {
     const char* mode;
     std::string reason;
+    std::size_t workers;
 };
 
 const BreakingCase BREAKING_CASES[] = {
-    {"crash", "cannot be decoded: the picture reader stopped on SIGSEGV"},
-    {"abort", "cannot be decoded: the picture reader stopped on SIGABRT"},
-    {"hang", "cannot be decoded: the picture reader took more than 2 seconds"},
+    {"crash", "cannot be decoded: the picture reader stopped on SIGSEGV", 3},
+    {"abort", "cannot be decoded: the picture reader stopped on SIGABRT", 3},
+    {"hang", "cannot be decoded: the picture reader took more than 2 seconds", 2},
     // The worker that decodes pictures may open no file at all.
-    {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs"},
+    {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs", 3},
     // Answers that lie about a picture of 2 x 1 pixels: more bytes than its sides and channels take, fewer,
     // channels no picture has, a size past any picture.
-    {"answer-longer", "cannot be decoded: the picture reader's answer has bytes after its picture"},
-    {"answer-shorter", "cannot be decoded: the picture reader's answer is cut short"},
-    {"answer-no-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 0 channels"},
-    {"answer-five-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 5 channels"},
-    {"answer-beyond-any-picture", "cannot be decoded: the picture reader's answer holds a picture of a wrong length"},
+    {"answer-longer", "cannot be decoded: the picture reader's answer has bytes after its picture", 3},
+    {"answer-shorter", "cannot be decoded: the picture reader's answer is cut short", 3},
+    {"answer-no-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 0 channels", 3},
+    {"answer-five-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 5 channels", 3},
+    {"answer-beyond-any-picture", "cannot be decoded: the picture reader's answer holds a picture of a wrong length", 3},
 };
+
+// The stand-in's line for each worker that decoded pictures, in order.
+std::vector<std::string> PictureWorkerLines(const ScopedLogCapture& capture)
+{
+    std::vector<std::string> lines;
+    for (const LoggedMessage& line : capture.Messages()) {
+        if (line.message.rfind("The stand-in decodes ", 0) == 0) lines.push_back(line.message);
+    }
+    return lines;
+}
 
 TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive)
 {
@@ -99,7 +114,13 @@ TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive
         EXPECT_EQ(outcomes[3].picture, nullptr);
         EXPECT_EQ(outcomes[3].reason, "cannot be opened: No such file or directory");
         // The pictures after the broken one went to a fresh worker.
-        EXPECT_EQ(PictureWorkers(capture), 2u);
+        const std::vector<std::string> workers = PictureWorkerLines(capture);
+        ASSERT_EQ(workers.size(), test.workers) << ::testing::PrintToString(workers);
+        EXPECT_EQ(workers.front(), "The stand-in decodes 3 pictures.");
+        if (test.workers == 3) {
+            EXPECT_NE(workers[1].find(" one at a time."), std::string::npos) << workers[1];
+        }
+        EXPECT_EQ(workers.back(), "The stand-in decodes 1 pictures.");
         for (const LoggedMessage& line : capture.Messages()) EXPECT_LT(line.type, ulog::Type::Error) << line.message;
     }
 }
@@ -155,9 +176,10 @@ TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
     EXPECT_EQ(errors, std::vector<std::string>{"Texture file '" + broken_path +
                                                "' named by the model can not be loaded. It cannot be decoded: "
                                                "the picture reader stopped on SIGSEGV."});
-    // Batches of 32, the first in the worker that read the model, and one more worker for the rest of the
-    // batch the broken picture ended.
-    EXPECT_EQ(PictureWorkers(capture), 5u);
+    // Batches of 32, the first in the worker that read the model; the worker that failed on the broken
+    // picture among others hands them to one that decodes one at a time, and one more worker takes the
+    // rest of the batch the broken picture ended.
+    EXPECT_EQ(PictureWorkers(capture), 6u);
     const auto first_batch = std::find_if(capture.Messages().begin(), capture.Messages().end(),
                                           [](const LoggedMessage& line) {
                                               return line.message.rfind("The stand-in decodes ", 0) == 0;
@@ -241,6 +263,62 @@ TEST(PictureWorkerTest, LargePicturesFromOneWorkerArriveWhole)
         zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(SIDE, SIDE, 3, Pixels(SIDE, SIDE, 3, seed)));
     }
     ExpectDecodedAsInProcess(paths);
+}
+
+// A worker decodes several pictures at once, yet each outcome is the one of decoding them one by one here:
+// pictures of many sizes, truncated ones among them, weighed in order against a budget that the first
+// ones use up, so that a large picture past what is left is refused while a smaller one after it fits.
+TEST(PictureWorkerTest, PicturesDecodedAtOnceComeAsDecodedOneByOne)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_at_once");
+    std::vector<std::string> paths;
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        const int width = 1 + static_cast<int>(i * 37 % 300);
+        const int height = 1 + static_cast<int>(i * 53 % 200);
+        const int channels = 1 + static_cast<int>(i % 4);
+        zolt::testing::Bytes png = zolt::testing::EncodePng(width, height, channels, Pixels(width, height, channels, i));
+        // Every seventh picture is cut short, which the check refuses before it is weighed.
+        if (i % 7 == 3) png.resize(png.size() / 2);
+        total += std::uint64_t(width) * height * 4;
+        paths.push_back((folder.Folder() / ("p" + std::to_string(i) + ".png")).string());
+        zolt::testing::WriteBytes(paths.back(), png);
+    }
+    const std::uint64_t budget = total / 2;
+    const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths, budget);
+    ASSERT_EQ(outcomes.size(), paths.size());
+    // The truncated pictures are refused here too, with an error each.
+    const ScopedLogCapture capture;
+    std::uint64_t left = budget;
+    int past_budget = 0;
+    int past_budget_then_decoded = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const zolt::testing::Bytes bytes = zolt::testing::ReadBytes(paths[i]);
+        zolt::Image expected;
+        if (!expected.LoadFromMemory(bytes.data(), bytes.size(), paths[i])) {
+            EXPECT_EQ(outcomes[i].picture, nullptr);
+            EXPECT_FALSE(outcomes[i].past_budget);
+            EXPECT_EQ(outcomes[i].reason, "is truncated");
+            continue;
+        }
+        const std::uint64_t weight = std::uint64_t(expected.GetWidth()) * expected.GetHeight() * 4;
+        if (weight > left) {
+            EXPECT_EQ(outcomes[i].picture, nullptr);
+            EXPECT_TRUE(outcomes[i].past_budget);
+            EXPECT_EQ(outcomes[i].width, static_cast<std::uint32_t>(expected.GetWidth()));
+            EXPECT_EQ(outcomes[i].height, static_cast<std::uint32_t>(expected.GetHeight()));
+            ++past_budget;
+            continue;
+        }
+        past_budget_then_decoded += past_budget > 0 ? 1 : 0;
+        left -= weight;
+        ASSERT_NE(outcomes[i].picture, nullptr) << outcomes[i].reason;
+        ExpectSamePixels(expected, *outcomes[i].picture);
+    }
+    // The case the budget is for: some pictures past it, and one that fits after them.
+    EXPECT_GT(past_budget, 0);
+    EXPECT_GT(past_budget_then_decoded, 0);
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)

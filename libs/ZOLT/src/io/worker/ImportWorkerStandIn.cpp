@@ -120,6 +120,13 @@ constexpr LyingAnswer LYING_ANSWERS[] = {
     {"answer-beyond-any-picture", BEYOND_ANY_PICTURE, 3, 6},
 };
 
+// The picture file's text up to its first space or line end.
+std::string FirstWord(const zolt::pictures::PictureBytes& bytes)
+{
+    return std::string(bytes.begin(), std::find_if(bytes.begin(), bytes.end(),
+                                                   [](std::uint8_t c) { return c == ' ' || c == '\n'; }));
+}
+
 // Sends the answer, and waits to be stopped by the host that refuses it.
 [[noreturn]] void Lie(zolt::worker::PipeSink& sink, const LyingAnswer& answer)
 {
@@ -134,16 +141,21 @@ constexpr LyingAnswer LYING_ANSWERS[] = {
     Block();
 }
 
-// Fails on a picture whose bytes are one of the words of a way to fail.
-void FailOnPicture(const zolt::pictures::PictureBytes& bytes, zolt::worker::PipeSink& sink)
+// Fails where a decoder fails on a picture whose bytes are one of the words of a way to fail.
+void FailInDecoding(const zolt::pictures::PictureBytes& bytes)
 {
-    const std::string word(bytes.begin(), std::find_if(bytes.begin(), bytes.end(),
-                                                       [](std::uint8_t c) { return c == ' ' || c == '\n'; }));
+    const std::string word = FirstWord(bytes);
     if (word == "crash") Crash();
     if (word == "abort") std::abort();
     if (word == "hang") Block();
     // Any file by its name; the worker that decodes pictures may open none.
     if (word == "open") ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+// Lies in the answer for a picture whose bytes name a lying answer.
+void LieInAnswer(const zolt::pictures::PictureBytes& bytes, zolt::worker::PipeSink& sink)
+{
+    const std::string word = FirstWord(bytes);
     for (const LyingAnswer& answer : LYING_ANSWERS) {
         if (word == answer.word) Lie(sink, answer);
     }
@@ -153,13 +165,15 @@ int DecodePictures(zolt::worker::WorkerSession& session, bool after_model)
 {
     zolt::worker::PictureBatch batch;
     if (!session.EnterPictureBatch(batch)) return 2;
-    // One line per batch, so that a test counts the workers a call took and sees which read the model.
+    // One line per batch, so that a test counts the workers a call took, sees which read the model and
+    // which decoded one picture at a time.
     ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures" +
-                   (after_model ? " after the model." : "."),
+                   (batch.one_at_a_time ? " one at a time" : "") + (after_model ? " after the model." : "."),
                "zolt_import_worker_standin");
-    zolt::worker::AnswerPictures(session, batch, [&session](const zolt::pictures::PictureBytes& bytes) {
-        FailOnPicture(bytes, session.Sink());
-    });
+    zolt::worker::PictureHooks hooks;
+    hooks.decoding = FailInDecoding;
+    hooks.answering = [&session](const zolt::pictures::PictureBytes& bytes) { LieInAnswer(bytes, session.Sink()); };
+    zolt::worker::AnswerPictures(session, batch, hooks);
     return 0;
 }
 

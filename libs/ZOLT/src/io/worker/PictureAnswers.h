@@ -15,8 +15,15 @@
 
 namespace zolt::worker {
 
-// `look`, when given, sees each picture's bytes before they are decoded (the stand-in's hook).
-void AnswerPictures(WorkerSession& session, const PictureBatch& batch,
-                    const std::function<void(const pictures::PictureBytes& bytes)>& look = {});
+// The stand-in's hooks: each sees a picture's bytes, `decoding` where the picture is decoded (on any of the
+// decoding threads), `answering` on the main thread before its answer is sent.
+struct PictureHooks {
+    std::function<void(const pictures::PictureBytes& bytes)> decoding;
+    std::function<void(const pictures::PictureBytes& bytes)> answering;
+};
+
+// Decodes the batch's pictures on a few threads (one when the batch asks for one at a time) and answers
+// each in the batch's order.
+void AnswerPictures(WorkerSession& session, const PictureBatch& batch, const PictureHooks& hooks = {});
 
 }  // namespace zolt::worker

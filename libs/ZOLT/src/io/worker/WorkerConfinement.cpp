@@ -11,6 +11,7 @@
 #include <linux/capability.h>
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -107,6 +108,18 @@ std::string LoadFilter()
     allow_if(SCMP_SYS(mprotect), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // abort() signals the process itself.
     allow_if(SCMP_SYS(tgkill), Argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
+    // Threads, which pictures are decoded on, and never another process: a clone must share the process
+    // as a thread does. clone3 passes its flags in memory, which a filter cannot look at: it is refused
+    // as unknown, and the C library falls back to clone.
+    allow_if(SCMP_SYS(clone), Argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
+    if (result == 0) result = ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
+    allow(SCMP_SYS(set_robust_list));
+    allow(SCMP_SYS(rseq));
+    // The C library sets its handlers of the two signals it keeps for its threads (cancelling, and setting
+    // the ids of every thread) when the first thread starts.
+    for (scmp_datum_t reserved : {__SIGRTMIN, __SIGRTMIN + 1}) {
+        allow_if(SCMP_SYS(rt_sigaction), Argument(0, SCMP_CMP_EQ, reserved));
+    }
     // Only a further filter, stricter than this one, may be added (ConfineToHandedFiles).
     allow_if(SCMP_SYS(seccomp), Argument(0, SCMP_CMP_EQ, SECCOMP_SET_MODE_FILTER));
     allow_if(SCMP_SYS(prctl), Argument(0, SCMP_CMP_EQ, PR_SET_SECCOMP));

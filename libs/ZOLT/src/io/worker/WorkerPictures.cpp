@@ -80,13 +80,18 @@ bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& pr
 }
 
 // Decodes the batch's pictures from `first` on in one worker; the index of the first picture it did not
-// answer (each picture up to there has its outcome).
+// answer (each picture up to there has its outcome). A worker that decodes several pictures at once and
+// fails may have failed on any of those it had started: its pictures from the one it failed at go to a
+// worker that decodes one at a time (`one_at_a_time` is set), so that the failure is told of the picture
+// that caused it. A worker out of time is not asked again: it was waiting for the picture it failed at.
 std::size_t DecodeBatch(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch,
                         std::size_t first, const std::vector<std::string>& paths, std::uint64_t& budget_left,
-                        std::vector<PictureOutcome>& outcomes)
+                        std::vector<PictureOutcome>& outcomes, bool& one_at_a_time)
 {
     PictureBatch text;
     text.budget = budget_left;
+    text.one_at_a_time = one_at_a_time;
+    one_at_a_time = false;
     WorkerRequest request;
     request.kind = WorkerRequest::Kind::DecodePictures;
     for (std::size_t i = first; i < batch.fds.size(); ++i) {
@@ -115,6 +120,13 @@ std::size_t DecodeBatch(const std::string& program, const WorkerLimits& limits, 
         if (taken && weight > budget_left) problem = "the picture reader's answer holds a picture past the budget";
         if (!taken || weight > budget_left) {
             outcome = PictureOutcome();
+            if (!text.one_at_a_time && i + 1 < batch.fds.size() && !source.TimedOut()) {
+                worker->EndRequests();
+                worker->Stop();
+                worker->ForwardErrors(true);
+                one_at_a_time = true;
+                return i;
+            }
             outcome.reason = "cannot be decoded: " +
                              DescribeFailedAnswer(*worker, source, problem, limits, WorkerTask::DecodePictures);
             return i + 1;
@@ -163,8 +175,9 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             continue;
         }
         // A worker that failed on a picture leaves the rest of its batch to the next one.
+        bool one_at_a_time = false;
         for (std::size_t first = 0; first < batch.fds.size();) {
-            first = DecodeBatch(program, limits, batch, first, paths, budget_left, outcomes);
+            first = DecodeBatch(program, limits, batch, first, paths, budget_left, outcomes, one_at_a_time);
             started = true;
         }
     }

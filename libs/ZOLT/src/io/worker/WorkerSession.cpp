@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include <sched.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -83,6 +85,8 @@ bool WorkerSession::Start(int argc, char** argv, const std::function<void()>& wa
     limits.memory_bytes = memory;
     limits.seconds = static_cast<std::uint32_t>(seconds);
     limits.open_files = static_cast<std::uint32_t>(files);
+    cpu_set_t processors;
+    if (::sched_getaffinity(0, sizeof processors, &processors) == 0) processors_ = std::max(1, CPU_COUNT(&processors));
     const std::string problem = Confine(static_cast<pid_t>(host), limits);
     if (!problem.empty()) {
         ulog::Fail("The model reader cannot be confined: " + problem + ".", "zolt_import_worker");

@@ -39,6 +39,8 @@ public:
     bool EnterPictureBatch(PictureBatch& batch);
 
     const WorkerRequest& Request() const { return request_; }
+    // The processors this process may run on, counted before it was confined.
+    int Processors() const { return processors_; }
     // The model's path as the host named it.
     const std::string& Path() const { return request_.text; }
     PipeSink& Sink() { return sink_; }
@@ -55,6 +57,7 @@ public:
 private:
     WorkerRequest request_;
     PipeSink sink_;
+    int processors_ = 1;
 };
 
 }  // namespace zolt::worker
