@@ -131,6 +131,8 @@ std::string LoadFilter()
         allow(call);
     }
     allow_if(SCMP_SYS(write), Argument(0, SCMP_CMP_GT, STDERR_FILENO));
+    // Where a new thread may run, which the runtime asks when it starts one.
+    allow(SCMP_SYS(sched_getaffinity));
 #endif
     if (result == 0) result = ::seccomp_load(filter);
     ::seccomp_release(filter);
