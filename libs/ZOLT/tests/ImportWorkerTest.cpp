@@ -93,6 +93,8 @@ const StandInCase STAND_IN_CASES[] = {
     {"executable-memory", REFUSED_CALL},
     {"signal-host", REFUSED_CALL},
     {"exec", REFUSED_CALL},
+    // The worker may start threads, never a process.
+    {"fork", REFUSED_CALL},
     // Stopped, it is not waited for until its time is up.
     {"stop", "the model reader was stopped (SIGSTOP)"},
     {"silent", "the model reader ended without an answer"},

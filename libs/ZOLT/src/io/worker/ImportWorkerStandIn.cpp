@@ -222,6 +222,9 @@ int main(int argc, char** argv)
         ::socket(AF_INET, SOCK_STREAM, 0);
     } else if (mode == "write-file") {
         std::ofstream(session.Path() + ".written") << "written";
+    } else if (mode == "fork") {
+        // A clone that makes a process rather than a thread.
+        if (::fork() == 0) ::_exit(0);
     } else if (mode == "exec") {
         char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
         ::execv("/bin/true", arguments);

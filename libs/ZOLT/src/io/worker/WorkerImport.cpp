@@ -119,7 +119,8 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
         else if (source.HasMore()) problem = AFTER_END;
         answered = problem.empty();
     }
-    // The worker runs one thread, so its time so far is at most what the answer took here.
+    // The worker reads a model on one thread (threads only decode pictures), so its time so far is at most
+    // what the answer took here.
     const bool half_time_left =
         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limits.seconds * 500ull);
     stayed = answered && loaded && stays && half_time_left && !source.HasMore() && stays(parts);
