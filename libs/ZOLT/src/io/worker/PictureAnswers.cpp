@@ -99,13 +99,17 @@ public:
         ::pthread_attr_destroy(&attributes);
     }
 
-    // Reads the files up to `last` (excluded), each once and in order, and closes them.
-    void ReadUpTo(const std::vector<int>& files, std::size_t last)
+    // Reads the files of the pictures after `answering` (it included) that the threads are to decode next,
+    // in order, and closes them: `count` of them at most, and no more once the bytes read ahead of the
+    // answers reach what the decoded pictures may hold.
+    void ReadAhead(const std::vector<int>& files, std::size_t answering, std::size_t count)
     {
-        for (last = std::min(last, files.size()); read_ < last; ++read_) {
+        const std::size_t last = std::min(answering + count, files.size());
+        for (; read_ < last && (read_ <= answering || bytes_ahead_ < MOST_BYTES_AHEAD); ++read_) {
             PictureJob& job = jobs_[read_];
             job.bytes = pictures::ReadPictureDescriptor(files[read_], job.unreadable);
             ::close(files[read_]);
+            bytes_ahead_ += job.bytes.size();
             std::lock_guard<std::mutex> lock(mutex_);
             job.done = !job.unreadable.empty();
             readable_ = read_ + 1;
@@ -136,6 +140,7 @@ public:
     void Answered(std::size_t index)
     {
         PictureJob& job = jobs_[index];
+        bytes_ahead_ -= job.bytes.size();
         job.bytes = pictures::PictureBytes();
         job.picture = pictures::DecodedPicture();
         {
@@ -206,8 +211,10 @@ private:
     const std::function<void(const pictures::PictureBytes&)>& look_;
     std::vector<PictureJob> jobs_;
     std::vector<pthread_t> threads_;
-    // Below: what the threads share, under the mutex. The files read so far (only the main thread reads
-    // `read_`), the next picture to be taken, the one being answered and the bytes held ahead.
+    // The files' bytes read and not yet answered (the main thread's alone).
+    std::uint64_t bytes_ahead_ = 0;
+    // Below: what the threads share, under the mutex (but `read_`, the main thread's): the files read so
+    // far, the next picture to be taken, the one being answered and the decoded bytes held ahead.
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t read_ = 0;
@@ -273,7 +280,7 @@ void AnswerPictures(WorkerSession& session, const PictureBatch& batch, const Pic
         // Each thread has a picture read for it beside the one being answered.
         const std::size_t ahead = decoding.ThreadCount() + 1;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            decoding.ReadUpTo(files, i + ahead);
+            decoding.ReadAhead(files, i, ahead);
             PictureJob& job = decoding.Finish(i);
             if (hooks.answering && job.unreadable.empty()) hooks.answering(job.bytes);
             AnswerPicture(session.Sink(), job, budget_left, lent);
