@@ -42,6 +42,7 @@ const std::string CUBE_OBJ =
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
     "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\nf 2 3 7\nf 2 7 6\nf 3 4 8\nf 3 8 7\nf 4 1 5\nf 4 5 8\n";
 
+using zolt_test::InChild;
 using zolt_test::StandIn;
 using zolt_test::WorkerSetup;
 
@@ -565,17 +566,6 @@ TEST_F(ImportWorkerTest, TheHostKeepsNoDescriptorOfItsWorkers)
     const std::size_t before = DescriptorsOf(::getpid()).size();
     for (int i = 0; i < 50; ++i) ExpectHostGoesOn(folder);
     EXPECT_EQ(DescriptorsOf(::getpid()).size(), before);
-}
-
-// Runs the host's part in a forked child: true when it returned true there.
-bool InChild(const std::function<bool()>& host)
-{
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(host() ? 0 : 1);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool LoadsCube(const std::string& path)

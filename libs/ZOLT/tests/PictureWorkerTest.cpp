@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
@@ -28,6 +30,7 @@ namespace {
 using utils::testing::LoggedMessage;
 using utils::testing::ScopedLogCapture;
 
+using zolt_test::InChild;
 using zolt_test::StandIn;
 using zolt_test::WorkerSetup;
 
@@ -319,6 +322,39 @@ TEST(PictureWorkerTest, PicturesDecodedAtOnceComeAsDecodedOneByOne)
     // The case the budget is for: some pictures past it, and one that fits after them.
     EXPECT_GT(past_budget, 0);
     EXPECT_GT(past_budget_then_decoded, 0);
+}
+
+// A host with few descriptors left: it decodes all its pictures, a few at a time, rather than failing to
+// open those past what it could hold open at once or to start their workers; also when its standard
+// streams are closed, so that the lowest free descriptors are ones a worker's cannot take.
+TEST(PictureWorkerTest, AHostNearItsOpenFileLimitDecodesAllItsPictures)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_few_files");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 7, 9)));
+    }
+    for (const bool streams_closed : {false, true}) {
+        SCOPED_TRACE(streams_closed ? "standard streams closed" : "standard streams open");
+        EXPECT_TRUE(InChild([&] {
+            rlimit few{};
+            if (::getrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+            few.rlim_cur = OpenDescriptors() + 12;
+            if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+            if (streams_closed) {
+                for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
+            }
+            const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+            for (std::size_t i = 0; i < outcomes.size(); ++i) {
+                if (outcomes[i].picture == nullptr) {
+                    std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), outcomes[i].reason.c_str());
+                    return false;
+                }
+                if (outcomes[i].picture->GetPixel(0, 0) != zolt::Color4b(std::uint8_t(i), 7, 9, 255)) return false;
+            }
+            return true;
+        }));
+    }
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)

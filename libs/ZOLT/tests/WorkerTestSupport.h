@@ -1,9 +1,14 @@
 #pragma once
 // The worker program and limits a worker test runs with, and the test stand-in for the worker.
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ZOLT/src/io/worker/WorkerImport.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
@@ -38,6 +43,17 @@ inline std::string StandIn()
 {
     const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
     return (worker.parent_path() / "zolt_import_worker_standin").string();
+}
+
+// Runs the host's part in a forked child: true when it returned true there.
+inline bool InChild(const std::function<bool()>& host)
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(host() ? 0 : 1);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace zolt_test

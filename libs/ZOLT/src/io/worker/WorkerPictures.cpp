@@ -23,6 +23,8 @@ namespace {
 
 // Descriptors the worker keeps beside those of a batch: its standard streams and what its libraries open.
 constexpr std::uint32_t WORKER_OWN_FILES = 8;
+// Descriptors this process needs to start a worker: its pipes, its socket and its process descriptor.
+constexpr std::size_t WORKER_START_FILES = 8;
 
 // The next `size` bytes of a source, and no more: one picture of the worker's answer.
 class BoundedSource : public RecordSource {
@@ -52,6 +54,30 @@ struct OpenPictures {
         for (int fd : fds) ::close(fd);
     }
 };
+
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// Leaves this process the descriptors that starting the batch's worker takes (above the standard streams,
+// where a worker's descriptors go), the batch's last files
+// giving theirs back (they are opened again for the next batch): near its open-file limit, a host decodes
+// its pictures a few at a time rather than failing to start a worker for them.
+void LeaveRoomForAWorker(OpenPictures& batch, std::size_t& next)
+{
+    std::vector<int> room;
+    while (room.size() < WORKER_START_FILES) {
+        const int fd = ::fcntl(batch.fds.front(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd >= 0) {
+            room.push_back(fd);
+            continue;
+        }
+        if (!OutOfDescriptors(errno) || batch.fds.size() == 1) break;
+        ::close(batch.fds.back());
+        next = batch.indices.back();
+        batch.fds.pop_back();
+        batch.indices.pop_back();
+    }
+    for (int fd : room) ::close(fd);
+}
 
 // Takes the answer for one picture; false, with the problem, when there is none.
 bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& problem)
@@ -160,6 +186,8 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             // Opened as the picture file reader opens: a FIFO must not block this process.
             const int fd = WorkerProcess::AboveStandardStreams(
                 ::open(paths[next].c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            // Out of descriptors: the batch is what is open, and the rest are opened after it.
+            if (fd < 0 && OutOfDescriptors(errno) && !batch.fds.empty()) break;
             if (fd < 0) {
                 outcomes[next].reason = std::string("cannot be opened: ") + std::strerror(errno);
                 continue;
@@ -168,6 +196,7 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             batch.indices.push_back(next);
         }
         if (batch.fds.empty()) continue;
+        LeaveRoomForAWorker(batch, next);
         if (program.empty()) {
             for (std::size_t index : batch.indices) {
                 outcomes[index].reason = "cannot be decoded: the picture reader cannot be started: it is not found";
