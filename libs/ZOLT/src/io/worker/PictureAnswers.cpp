@@ -211,13 +211,13 @@ private:
     const std::function<void(const pictures::PictureBytes&)>& look_;
     std::vector<PictureJob> jobs_;
     std::vector<pthread_t> threads_;
-    // The files' bytes read and not yet answered (the main thread's alone).
+    // The main thread's alone: the files read so far, and their bytes not yet answered.
+    std::size_t read_ = 0;
     std::uint64_t bytes_ahead_ = 0;
-    // Below: what the threads share, under the mutex (but `read_`, the main thread's): the files read so
-    // far, the next picture to be taken, the one being answered and the decoded bytes held ahead.
+    // Below: what the threads share, under the mutex: the files that may be decoded, the next picture to
+    // be taken, the one being answered and the decoded bytes held ahead.
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t read_ = 0;
     std::size_t readable_ = 0;
     std::size_t next_ = 0;
     std::size_t answering_ = 0;
