@@ -57,10 +57,10 @@ struct OpenPictures {
 
 bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
-// Leaves this process the descriptors that starting the batch's worker takes (above the standard streams,
-// where a worker's descriptors go), the batch's last files
-// giving theirs back (they are opened again for the next batch): near its open-file limit, a host decodes
-// its pictures a few at a time rather than failing to start a worker for them.
+// Leaves this process the descriptors that starting the batch's worker takes, above the standard streams
+// where a worker's descriptors go; the batch's last files give theirs back and are opened again for the
+// next batch. Near its open-file limit, a host decodes its pictures a few at a time rather than failing to
+// start a worker for them.
 void LeaveRoomForAWorker(OpenPictures& batch, std::size_t& next)
 {
     std::vector<int> room;
