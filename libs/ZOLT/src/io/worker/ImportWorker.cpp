@@ -14,12 +14,16 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/PictureAnswers.h"
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
 namespace {
+
+// Free memory an import may leave in the heap (besides its top) for the pictures that follow it.
+constexpr std::size_t KEPT_FREE_MEMORY = std::size_t(32) << 20;
 
 // Appends what stb's writers give to a vector.
 void Append(void* context, void* data, int size)
@@ -63,8 +67,13 @@ int main(int argc, char** argv)
     auto importer = std::make_unique<zolt::AssimpImporter>();
     const bool loaded = importer->LoadFileInProcess(session.Path());
     // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
-    // the two processes together hold little more than one import does.
-    ::malloc_trim(0);
+    // the two processes together hold little more than one import does. Unless they are few and the model
+    // names texture files: the host then asks for those next, and decoding them in pages given back would
+    // find each page anew.
+    const struct mallinfo2 heap = ::mallinfo2();
+    const bool pictures_follow =
+        loaded && !ai_utils::TextureFilesToDecode(importer->GetImportedParts().materials).empty();
+    if (!pictures_follow || heap.fordblks - heap.keepcost > KEPT_FREE_MEMORY) ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(
             importer->GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
