@@ -44,6 +44,19 @@ std::string WritePicture(const zolt_test::ScratchFolder& folder, const std::stri
     return path;
 }
 
+// An opaque picture of 300 x 300 pixels of the colour, stored uncompressed (360 KB): a batch holding two
+// such files is large enough for the worker to decode it on several threads at once.
+std::string WriteLargePicture(const zolt_test::ScratchFolder& folder, const std::string& name,
+                              const zolt::Color3b& color)
+{
+    const int side = 300;
+    zolt::testing::Bytes pixels;
+    for (int i = 0; i < side * side; ++i) pixels.insert(pixels.end(), {color.r, color.g, color.b, 255});
+    const std::string path = (folder.Folder() / name).string();
+    zolt::testing::WriteBytes(path, zolt::testing::EncodePng(side, side, 4, pixels));
+    return path;
+}
+
 // How many workers the stand-in started for pictures, by the line each logs.
 std::size_t PictureWorkers(const ScopedLogCapture& capture)
 {
@@ -97,8 +110,8 @@ std::vector<std::string> PictureWorkerLines(const ScopedLogCapture& capture)
 TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive)
 {
     const zolt_test::ScratchFolder folder("picture_worker_breaking");
-    const std::string first = WritePicture(folder, "first.png", zolt::Color3b(200, 10, 20));
-    const std::string last = WritePicture(folder, "last.png", zolt::Color3b(5, 150, 250));
+    const std::string first = WriteLargePicture(folder, "first.png", zolt::Color3b(200, 10, 20));
+    const std::string last = WriteLargePicture(folder, "last.png", zolt::Color3b(5, 150, 250));
     const std::string missing = (folder.Folder() / "missing.png").string();
     for (const BreakingCase& test : BREAKING_CASES) {
         SCOPED_TRACE(test.mode);

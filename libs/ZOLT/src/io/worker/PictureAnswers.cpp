@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZOLT/src/io/internal/PictureDecoding.h"
@@ -21,6 +22,10 @@ namespace {
 // Threads beside the main one that decode pictures ahead of the answers; the host widens what they
 // decoded on a processor of its own.
 constexpr int MOST_DECODING_THREADS = 4;
+// File bytes that the pictures besides a batch's largest must hold for threads to decode them: starting
+// and ending threads costs a few milliseconds, which a batch with a few small pictures beside one large one
+// never wins back (the large one sets its time).
+constexpr std::uint64_t THREADS_WORTH_BYTES = std::uint64_t(256) << 10;
 // Decoded bytes held ahead of the answer being sent: past it, a thread waits before it decodes more,
 // unless the picture it has is the one to be answered next.
 constexpr std::uint64_t MOST_BYTES_AHEAD = std::uint64_t(128) << 20;
@@ -225,6 +230,21 @@ private:
     bool stopping_ = false;
 };
 
+// Whether the batch's pictures give threads enough to decode, from their files' sizes.
+bool WorthThreads(const std::vector<int>& files)
+{
+    std::uint64_t total = 0;
+    std::uint64_t largest = 0;
+    for (int fd : files) {
+        struct stat file {};
+        if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) continue;
+        const auto size = static_cast<std::uint64_t>(file.st_size);
+        total += size;
+        largest = std::max(largest, size);
+    }
+    return total - largest >= THREADS_WORTH_BYTES;
+}
+
 // Answers one decoded picture, or says why there is none.
 void AnswerPicture(PipeSink& sink, PictureJob& job, std::uint64_t& budget_left, LentPictures& lent)
 {
@@ -274,7 +294,7 @@ void AnswerPictures(WorkerSession& session, const PictureBatch& batch, const Pic
     std::uint64_t budget_left = batch.budget;
     {
         PictureDecoding decoding(batch, hooks.decoding);
-        if (!batch.one_at_a_time && files.size() > 1) {
+        if (!batch.one_at_a_time && files.size() > 1 && WorthThreads(files)) {
             decoding.StartThreads(std::min({session.Processors(), MOST_DECODING_THREADS, int(files.size() - 1)}));
         }
         // Each thread has a picture read for it beside the one being answered.
