@@ -5,6 +5,8 @@
 // against the import through the worker, which decodes the texture files in the picture worker; beside
 // them the import alone. And pictures opened directly (2048 x 2048, JPEG and PNG), decoded here or through
 // the worker (zolt::Image::LoadFromFile). Counters: textures decoded and their decoded size in MB.
+// Each way runs back to back, and again "one at a time", with a pause between openings as a user opens
+// files: in-process too, so that the two ways meet a machine that has idled alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -255,6 +257,7 @@ void RegisterAll()
     for (const Model& model : {Model{"spider_obj", SPIDER}, Model{"collada_20_textures", collada}}) {
         for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"import_only/", Way::ImportOnly, none},
                                Run{"import_in_worker/", Way::ThroughWorker, none},
+                               Run{"in_process_one_at_a_time/", Way::InProcess, user},
                                Run{"import_in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
             benchmark::RegisterBenchmark((std::string("ModelWithTextures/") + run.name + model.name).c_str(),
                                          BM_ModelWithTextures, model.path, run.way, run.pause)
@@ -264,6 +267,7 @@ void RegisterAll()
     }
     for (const char* extension : {".jpg", ".png"}) {
         for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"in_worker/", Way::ThroughWorker, none},
+                               Run{"in_process_one_at_a_time/", Way::InProcess, user},
                                Run{"in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
             benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + run.name + (extension + 1)).c_str(),
                                          BM_ImageOpenedDirectly, std::string(extension), run.way, run.pause)
