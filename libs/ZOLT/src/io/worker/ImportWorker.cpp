@@ -25,6 +25,13 @@ namespace {
 // Free memory an import may leave in the heap (besides its top) for the pictures that follow it.
 constexpr std::size_t KEPT_FREE_MEMORY = std::size_t(32) << 20;
 
+// The heap's free bytes below its top, which a trim gives back page by page (the top goes back whole).
+std::size_t FreeHeapBelowTop()
+{
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.fordblks - heap.keepcost;
+}
+
 // Appends what stb's writers give to a vector.
 void Append(void* context, void* data, int size)
 {
@@ -70,10 +77,9 @@ int main(int argc, char** argv)
     // the two processes together hold little more than one import does. Unless they are few and the model
     // names texture files: the host then asks for those next, and decoding them in pages given back would
     // find each page anew.
-    const struct mallinfo2 heap = ::mallinfo2();
     const bool pictures_follow =
         loaded && !ai_utils::TextureFilesToDecode(importer->GetImportedParts().materials).empty();
-    if (!pictures_follow || heap.fordblks - heap.keepcost > KEPT_FREE_MEMORY) ::malloc_trim(0);
+    if (!pictures_follow || FreeHeapBelowTop() > KEPT_FREE_MEMORY) ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(
             importer->GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },

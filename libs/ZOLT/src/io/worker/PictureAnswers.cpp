@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 #include <malloc.h>
@@ -13,7 +12,6 @@
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
-#include "ZOLT/src/io/worker/WorkerLimits.h"
 
 namespace zolt::worker {
 

@@ -22,8 +22,8 @@ struct PictureHooks {
     std::function<void(const pictures::PictureBytes& bytes)> answering;
 };
 
-// Decodes the batch's pictures on a few threads (one when the batch asks for one at a time) and answers
-// each in the batch's order.
+// Decodes the batch's pictures, on a few threads when they give them enough to decode (on one when the
+// batch asks for one at a time), and answers each in the batch's order.
 void AnswerPictures(WorkerSession& session, const PictureBatch& batch, const PictureHooks& hooks = {});
 
 }  // namespace zolt::worker
