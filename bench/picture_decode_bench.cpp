@@ -1,12 +1,13 @@
 // Pictures decoded in this process against pictures decoded in the confined worker: a model with its
-// textures (Debian's sample spider.obj with its five JPEG textures, and a COLLADA file of 20 parts with a
-// 1024 x 1024 texture each, 10 JPEG and 10 PNG), imported in this process (the worker's own path) and then
+// textures (Debian's sample spider.obj with its five JPEG textures, a COLLADA file of 20 parts with a
+// 1024 x 1024 texture each, 10 JPEG and 10 PNG, and one quad with a 4 x 4 PNG, whose worker row is what
+// crossing to a worker and back costs a file), imported in this process (the worker's own path) and then
 // every distinct texture decoded here as the texture loader used to (read, checked, decoded, grey widened),
 // against the import through the worker, which decodes the texture files in the picture worker; beside
 // them the import alone. And pictures opened directly (2048 x 2048, JPEG and PNG), decoded here or through
 // the worker (zolt::Image::LoadFromFile). Counters: textures decoded and their decoded size in MB.
 // Each way runs back to back, and again "one at a time", with a pause between openings as a user opens
-// files: in-process too, so that the two ways meet a machine that has idled alike.
+// files (40 openings a repetition): in-process too, so that the two ways meet a machine that has idled alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,6 +38,8 @@ const std::string SPIDER = "/usr/share/assimp/models/OBJ/spider.obj";
 constexpr int COLLADA_TEXTURES = 20;
 constexpr int TEXTURE_SIDE = 1024;
 constexpr int IMAGE_SIDE = 2048;
+// Openings of each repetition of a run with pauses between them.
+constexpr int PAUSED_OPENINGS = 40;
 
 std::string Folder()
 {
@@ -125,6 +128,18 @@ std::string WriteTexturedCollada()
                         << "</library_geometries><library_visual_scenes><visual_scene id=\"s\">" << nodes
                         << "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene>"
                            "</COLLADA>";
+    return path;
+}
+
+// One quad whose material names a 4 x 4 texture: reading the model and its picture costs next to nothing.
+std::string WriteQuadWithOneTexture()
+{
+    const std::string path = Folder() + "quad.obj";
+    if (std::filesystem::exists(path)) return path;
+    WritePicture(Folder() + "quad.png", 4, 3);
+    std::ofstream(Folder() + "quad.mtl") << "newmtl skin\nKd 1 1 1\nmap_Kd quad.png\n";
+    std::ofstream(path) << "mtllib quad.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                           "usemtl skin\nf 1/1 2/2 3/3 4/4\n";
     return path;
 }
 
@@ -245,6 +260,14 @@ struct Run {
     std::chrono::milliseconds pause;
 };
 
+// A run with pauses opens a set number of times: timed by the clock alone, a fast opening would be repeated
+// until the untimed pauses took minutes.
+void Paced(benchmark::internal::Benchmark* benchmark, const Run& run)
+{
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (run.pause.count() > 0) benchmark->Iterations(PAUSED_OPENINGS);
+}
+
 void RegisterAll()
 {
     const std::string collada = WriteTexturedCollada();
@@ -254,25 +277,24 @@ void RegisterAll()
         const char* name;
         std::string path;
     };
-    for (const Model& model : {Model{"spider_obj", SPIDER}, Model{"collada_20_textures", collada}}) {
+    for (const Model& model : {Model{"spider_obj", SPIDER}, Model{"collada_20_textures", collada},
+                               Model{"quad_obj_one_texture", WriteQuadWithOneTexture()}}) {
         for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"import_only/", Way::ImportOnly, none},
                                Run{"import_in_worker/", Way::ThroughWorker, none},
                                Run{"in_process_one_at_a_time/", Way::InProcess, user},
                                Run{"import_in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
-            benchmark::RegisterBenchmark((std::string("ModelWithTextures/") + run.name + model.name).c_str(),
-                                         BM_ModelWithTextures, model.path, run.way, run.pause)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            Paced(benchmark::RegisterBenchmark((std::string("ModelWithTextures/") + run.name + model.name).c_str(),
+                                               BM_ModelWithTextures, model.path, run.way, run.pause),
+                  run);
         }
     }
     for (const char* extension : {".jpg", ".png"}) {
         for (const Run& run : {Run{"in_process/", Way::InProcess, none}, Run{"in_worker/", Way::ThroughWorker, none},
                                Run{"in_process_one_at_a_time/", Way::InProcess, user},
                                Run{"in_worker_one_at_a_time/", Way::ThroughWorker, user}}) {
-            benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + run.name + (extension + 1)).c_str(),
-                                         BM_ImageOpenedDirectly, std::string(extension), run.way, run.pause)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            Paced(benchmark::RegisterBenchmark((std::string("ImageOpenedDirectly/") + run.name + (extension + 1)).c_str(),
+                                               BM_ImageOpenedDirectly, std::string(extension), run.way, run.pause),
+                  run);
         }
     }
 }
