@@ -206,16 +206,21 @@ void Report(benchmark::State& state, const Decoded& decoded)
 
 enum class Way { InProcess, ImportOnly, ThroughWorker };
 
+// A user's pause before the next opening, left out of the time.
+void PauseUntimed(benchmark::State& state, std::chrono::milliseconds pause)
+{
+    if (pause.count() == 0) return;
+    state.PauseTiming();
+    std::this_thread::sleep_for(pause);
+    state.ResumeTiming();
+}
+
 // Pauses between openings: see BM_ImageOpenedDirectly.
 void BM_ModelWithTextures(benchmark::State& state, const std::string& path, Way way, std::chrono::milliseconds pause)
 {
     Decoded decoded;
     for (auto _ : state) {
-        if (pause.count() > 0) {
-            state.PauseTiming();
-            std::this_thread::sleep_for(pause);
-            state.ResumeTiming();
-        }
+        PauseUntimed(state, pause);
         zolt::AssimpImporter importer;
         const bool loaded = way == Way::ThroughWorker ? importer.LoadFile(path) : importer.LoadFileInProcess(path);
         if (!loaded) {
@@ -237,11 +242,7 @@ void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extensio
     if (!std::filesystem::exists(path)) WritePicture(path, IMAGE_SIDE, 7);
     Decoded decoded;
     for (auto _ : state) {
-        if (pause.count() > 0) {
-            state.PauseTiming();
-            std::this_thread::sleep_for(pause);
-            state.ResumeTiming();
-        }
+        PauseUntimed(state, pause);
         if (way == Way::InProcess) {
             decoded = {1, DecodeFile(path)};
             continue;
