@@ -130,12 +130,12 @@ GeneralOptions::Targets OptionTargets(const std::shared_ptr<ViewControl>& viewCo
     return targets;
 }
 
-// Fits the stored layout, shaped as the stored options shape it, into the window it is shown in: every
-// view keeps at least the smallest canvas there, and one too small for its sidebar starts with the sidebar
-// hidden. Its damage checks judge each view against the largest window there is, where a view of the
+// Whether the stored layout, shaped as the stored options shape it, fits the window it is shown in: every
+// view keeps at least the smallest canvas there (one too small for its sidebar hides it by itself, as at
+// any size). Its damage checks judge each view against the largest window there is, where a view of the
 // whole window less 32 000 pixels still shows; in the user's window it shows nothing, and the whole
 // layout then gives way to the look's, with one warning.
-bool FitStoredLayoutInWindow(std::vector<ViewareaLook>& shaped, const qor::Window& window) {
+bool FitStoredLayoutInWindow(const std::vector<ViewareaLook>& shaped, const qor::Window& window) {
     glm::vec2 scaling = window.GetContentScaling();
     if (!(scaling.x > 0.0f) || !(scaling.y > 0.0f)) {
         scaling = glm::vec2(1.0f);

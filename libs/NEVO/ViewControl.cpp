@@ -601,6 +601,8 @@ void ViewControl::OnWindowResize(int width, int height) {
     renderSystem_->SetFramebufferSize(
         glm::uvec2(static_cast<unsigned>(std::max(width, 0)), static_cast<unsigned>(std::max(height, 0))));
     for (const auto& viewarea : viewareas_) {
+        // The GUI has its new size: a sidebar may hide or come back, which sets the canvas's width.
+        viewarea->FitSidebarToSize();
         const CEGUI::Sizef size = viewarea->GetCanvas()->getPixelSize();
         viewarea->ViewResized(static_cast<unsigned>(static_cast<int>(size.d_width)),
                               static_cast<unsigned>(static_cast<int>(size.d_height)));

@@ -102,6 +102,7 @@ public:
     // release, and the mouse still leaves a pending right click behind; the views see none of it.
     void OnMouseMoveOverGui(double x, double y);
     void OnMouseUpOverGui();
+    // After the GUI took the new size: every view fits its sidebar to it, then tells its gadgets.
     void OnWindowResize(int width, int height);
 
     // Null when the id is not below the number of views.

@@ -17,6 +17,7 @@
 #include "NEVO/ViewControl.h"
 #include "NEVO/Sidebar.h"
 #include "NEVO/internal/EngineLink.h"
+#include "NEVO/internal/UsableView.h"
 #include "NEVO/internal/ViewareaWindows.h"
 #include "NEVO_DRAW/src/Scene.h"
 #include "NEVO_DRAW/src/TextRenderer.h"
@@ -109,6 +110,7 @@ void Viewarea::ApplyLook(ViewareaLook look) {
         sidebarButton_->setVisible(false);
     }
     sidebarEnabled_ = look.sidebarEnabled;
+    FitSidebarToSize();
 
     SetNear(look.nearDistance);
     SetFar(look.farDistance);
@@ -157,7 +159,8 @@ ViewareaLook Viewarea::GetLook() const {
     look.position = CompositePosition{ToComposite(position.d_x), ToComposite(position.d_y)};
     look.size = CompositeSize{ToComposite(size.d_width), ToComposite(size.d_height)};
     look.sidebarEnabled = sidebarEnabled_;
-    look.sidebarVisible = sidebar_->IsVisible();
+    // The user's choice: a sidebar hidden only for the view's size shows again in a larger window.
+    look.sidebarVisible = sidebar_->IsVisible() || sidebarHiddenForSize_;
 
     const Camera* camera = GetCamera();
     look.camera.fixedRotationEnabled = camera->IsFixedRotationEnabled();
@@ -216,11 +219,29 @@ std::vector<ResourceLook> Viewarea::GetUnshownResources() const {
 void Viewarea::SetPosition(const CompositePosition& position) {
     window_->setPosition(CEGUI::UVector2(ToUDim(position.x), ToUDim(position.y)));
     window_->notifyScreenAreaChanged(true);
+    FitSidebarToSize();
 }
 
 void Viewarea::SetSize(const CompositeSize& size) {
     window_->setSize(CEGUI::USize(ToUDim(size.width), ToUDim(size.height)));
     window_->notifyScreenAreaChanged(true);
+    FitSidebarToSize();
+}
+
+void Viewarea::FitSidebarToSize() {
+    const CEGUI::UVector2 position = window_->getPosition();
+    const CEGUI::USize size = window_->getSize();
+    const CEGUI::Sizef parent = window_->getParentPixelSize();
+    const glm::vec2 shown = internal::ShownViewSize(CompositePosition{ToComposite(position.d_x), ToComposite(position.d_y)},
+                                                    CompositeSize{ToComposite(size.d_width), ToComposite(size.d_height)},
+                                                    glm::vec2(parent.d_width, parent.d_height));
+    const internal::SidebarState fitted = internal::FitSidebar({sidebar_->IsVisible(), sidebarHiddenForSize_}, shown);
+    if (fitted.shown != sidebar_->IsVisible()) {
+        fittingSidebar_ = true;
+        sidebar_->SetVisible(fitted.shown);
+        fittingSidebar_ = false;
+    }
+    sidebarHiddenForSize_ = fitted.hiddenForSize;
 }
 
 void Viewarea::Update(float seconds) {
@@ -378,6 +399,8 @@ std::pair<float, float> Viewarea::GetNearFar() const {
 }
 
 void Viewarea::SetSidebarVisible(bool visible) {
+    // The user's choice, also where it leaves the sidebar as the size rule had it.
+    sidebarHiddenForSize_ = false;
     sidebar_->SetVisible(visible);
 }
 
@@ -417,6 +440,12 @@ void Viewarea::OnSidebarVisibilityChanged(bool visible) {
         CEGUI::Window* canvas = GetCanvas();
         canvas->setWidth(CEGUI::UDim(1.0f, -width));
     }
+    // The size rule leaves the user's choice, and with it the stored layout, as it was; any other change
+    // (S, the sidebar's button, the host) is the user's, and the rule no longer brings the sidebar back.
+    if (fittingSidebar_) {
+        return;
+    }
+    sidebarHiddenForSize_ = false;
     MarkLayoutChanged();
 }
 

@@ -56,8 +56,13 @@ public:
     // and selection switches: the view has met it and does not show it (the user hid it, or its look gave
     // it no role), which the next start tells from a resource the view has never met.
     std::vector<ResourceLook> GetUnshownResources() const;
+    // Both fit the sidebar to the new size (FitSidebarToSize).
     void SetPosition(const CompositePosition& position);
     void SetSize(const CompositeSize& size);
+    // Hides a shown sidebar where the view is too small for it beside the smallest canvas, and shows the
+    // one it hid so once the view is large enough again; one the user hid stays hidden. The view control
+    // calls it when the window's size changes.
+    void FitSidebarToSize();
 
     void Update(float seconds);
     void RenderTexts(draw::TextRenderer* textRenderer);
@@ -107,6 +112,7 @@ public:
     // Owned by the view area.
     Sidebar* GetSidebar() const { return sidebar_.get(); }
     bool IsSidebarEnabled() const { return sidebarEnabled_; }
+    // The user's choice (the sidebar's button, the host): the size rule no longer brings it back.
     void SetSidebarVisible(bool visible);
     bool IsSidebarVisible() const;
 
@@ -131,6 +137,10 @@ private:
     CEGUI::Window* window_;
     CEGUI::Window* sidebarButton_ = nullptr;
     bool sidebarEnabled_ = true;
+    // The sidebar is hidden for the view's size only, not by the user.
+    bool sidebarHiddenForSize_ = false;
+    // Set while FitSidebarToSize shows or hides the sidebar.
+    bool fittingSidebar_ = false;
     // Shown whatever is selected: from the look, and pinned in the sidebar. Only asked whether it holds
     // an id, once for every resource added: hashed, as a look may name thousands.
     std::unordered_set<ResourceId> permanentResources_;

@@ -1,8 +1,9 @@
 // Start-up with the view layout a user arranged in an earlier run, given as the stored files' bytes: the
 // layout in "viewareas.bin" and the window it was shown in, "window.bin". The views come back as stored, in
 // that window, whatever its size; a view too narrow or too low for its sidebar beside the smallest canvas
-// starts with the sidebar hidden. A view that keeps no canvas in the window is damage: the layout is
-// refused with one warning. Each case runs in a process of its own.
+// starts with the sidebar hidden, while the layout keeps it shown as the user left it. A view that keeps no
+// canvas in the window is damage: the layout is refused with one warning. Each case runs in a process of
+// its own.
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +153,9 @@ TEST_P(StoredLayoutCaseTest, ComesBackAsStoredInTheStoredWindow)
         EXPECT_EQ(look.size.width.relative, c.views[i].width);
         EXPECT_EQ(look.size.height.relative, c.views[i].height);
         EXPECT_TRUE(look.sidebarEnabled);
-        EXPECT_EQ(look.sidebarVisible, c.sidebarShown[i]);
+        EXPECT_EQ(view->IsSidebarVisible(), c.sidebarShown[i]);
+        // Hidden for the view's size only: the next run in a larger window shows it.
+        EXPECT_TRUE(look.sidebarVisible);
         EXPECT_EQ(look.camera.pose.position, PoseOf(i).position);
         EXPECT_EQ(look.camera.pose.target, PoseOf(i).target);
         // The cube, beside the built-in resources that the views show by their own looks.

@@ -6,8 +6,7 @@
 namespace nevo::internal {
 namespace {
 
-// The part of one side of a view inside the window: the view cannot outgrow the window (its windows'
-// largest size is the whole window), and a part outside it shows nothing.
+// One side of ShownViewSize.
 float VisibleExtent(const CompositeFloat& place, const CompositeFloat& extent, float window) {
     const float start = place.relative * window + place.pixels;
     const float length = std::min(extent.relative * window + extent.pixels, window);
@@ -19,6 +18,10 @@ std::string Pixels(float value) {
     return std::to_string(static_cast<long long>(std::floor(std::max(value, -1e9f))));
 }
 
+bool Holds(glm::vec2 shown, glm::vec2 needed) {
+    return shown.x >= needed.x && shown.y >= needed.y;
+}
+
 }  // namespace
 
 glm::vec2 SmallestUsableView(bool sidebarShown) {
@@ -28,27 +31,32 @@ glm::vec2 SmallestUsableView(bool sidebarShown) {
     return {SIDEBAR_WIDTH + SMALLEST_CANVAS_SIDE, std::max(SIDEBAR_HEIGHT, SMALLEST_CANVAS_SIDE)};
 }
 
-std::string FitStoredViews(std::vector<ViewareaLook>& views, glm::vec2 window) {
-    std::vector<glm::vec2> shown;
-    for (const ViewareaLook& view : views) {
-        shown.emplace_back(VisibleExtent(view.position.x, view.size.width, window.x),
-                           VisibleExtent(view.position.y, view.size.height, window.y));
-    }
+glm::vec2 ShownViewSize(const CompositePosition& position, const CompositeSize& size, glm::vec2 window) {
+    return {VisibleExtent(position.x, size.width, window.x), VisibleExtent(position.y, size.height, window.y)};
+}
+
+std::string FitStoredViews(const std::vector<ViewareaLook>& views, glm::vec2 window) {
     const glm::vec2 canvas = SmallestUsableView(false);
     for (std::size_t i = 0; i < views.size(); ++i) {
-        if (shown[i].x < canvas.x || shown[i].y < canvas.y) {
-            return "view " + std::to_string(i) + " shows " + Pixels(shown[i].x) + " x " + Pixels(shown[i].y) +
+        const glm::vec2 shown = ShownViewSize(views[i].position, views[i].size, window);
+        if (!Holds(shown, canvas)) {
+            return "view " + std::to_string(i) + " shows " + Pixels(shown.x) + " x " + Pixels(shown.y) +
                    " pixels of the " + Pixels(window.x) + " x " + Pixels(window.y) +
                    " window, below the smallest canvas " + Pixels(canvas.x) + " x " + Pixels(canvas.y);
         }
     }
-    const glm::vec2 besideSidebar = SmallestUsableView(true);
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        if (shown[i].x < besideSidebar.x || shown[i].y < besideSidebar.y) {
-            views[i].sidebarVisible = false;
-        }
-    }
     return {};
+}
+
+SidebarState FitSidebar(SidebarState state, glm::vec2 shownSize) {
+    const bool fits = Holds(shownSize, SmallestUsableView(true));
+    if (state.shown && !fits) {
+        return {false, true};
+    }
+    if (state.hiddenForSize && fits) {
+        return {true, false};
+    }
+    return state;
 }
 
 }  // namespace nevo::internal

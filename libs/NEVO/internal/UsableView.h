@@ -1,13 +1,16 @@
 #pragma once
-// The smallest view that shows a model beside its sidebar, and how a stored layout fits a window: the
-// window manager keeps the stored window at least that large, the engine fits the stored layout into it.
+// The smallest view that shows a model beside its sidebar, and how views fit a window: the window manager
+// keeps the stored window at least that large, the engine fits the stored layout into it, and every view
+// hides and shows its sidebar by it whenever its size changes. Exported for the library's tests only.
 
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "NEVO/Composite.h"
 #include "NEVO/ViewareaLook.h"
+#include "nevo_export.h"
 
 namespace nevo::internal {
 
@@ -23,11 +26,29 @@ constexpr float SMALLEST_CANVAS_SIDE = 64.0f;
 // disabled needs the canvas only (the user who shows the sidebar there chooses a narrower canvas).
 glm::vec2 SmallestUsableView(bool sidebarShown);
 
-// Fits stored views into a window of this size (GUI pixels). Each view must keep at least the smallest
-// canvas inside it; one whose sidebar would show and does not fit beside that canvas starts with its
-// sidebar hidden, to be opened by the user as usual. The result is empty when every view fits; otherwise
-// it says which view does not and how large it is there, and the views are left as they were. The look
-// files' views are the host's choice and are not judged.
-std::string FitStoredViews(std::vector<ViewareaLook>& views, glm::vec2 window);
+// The part of a view placed so that lies inside a window of this size (GUI pixels): a view cannot
+// outgrow the window, and a part outside it shows nothing.
+NEVO_EXPORT glm::vec2 ShownViewSize(const CompositePosition& position, const CompositeSize& size, glm::vec2 window);
+
+// Fits stored views into a window of this size (GUI pixels): each view must keep at least the smallest
+// canvas inside it. The result is empty when every view does; otherwise it says which view does not and
+// how large it is there. The look files' views are the host's choice and are not judged.
+std::string FitStoredViews(const std::vector<ViewareaLook>& views, glm::vec2 window);
+
+// A view's sidebar: whether it shows, and whether the size rule hid it. The rule hides a shown sidebar
+// that does not fit beside the smallest canvas, and shows the one it hid once the view is large enough
+// again; a sidebar the user hid stays hidden, one the user showed in a small view stays until the
+// view's size changes.
+struct SidebarState {
+    bool shown = true;
+    bool hiddenForSize = false;
+
+    bool operator==(const SidebarState& other) const {
+        return shown == other.shown && hiddenForSize == other.hiddenForSize;
+    }
+};
+
+// The state after the view's shown size (GUI pixels, ShownViewSize) changed.
+NEVO_EXPORT SidebarState FitSidebar(SidebarState state, glm::vec2 shownSize);
 
 }  // namespace nevo::internal
