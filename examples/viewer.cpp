@@ -48,6 +48,7 @@
 #include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Scan.h"
@@ -60,6 +61,7 @@
 namespace {
 
 struct Options {
+    bool help = false;
     std::string file;
     int frames = -1;  // run until the window closes
     std::string screenshot;
@@ -67,11 +69,13 @@ struct Options {
 
 void PrintUsage() {
     std::cout << "usage: viewer [--frames N] [--screenshot PATH] [--] [FILE]\n"
+                 "       viewer --help\n"
                  "  FILE         a point cloud, scan, mesh or skeleton file (zolt, PLY, OBJ, STL, COLLADA, FBX, BVH)\n"
                  "               or an image (PNG, JPEG, BMP); without it a generated sample cloud is shown\n"
                  "  --frames N   draw N frames, then close\n"
                  "  --screenshot PATH  with --frames: save the last frame as a PNG file\n"
-                 "  --           ends the options: what follows is the file, even when its name starts with '-'\n";
+                 "  --           ends the options: what follows is the file, even when its name starts with '-'\n"
+                 "  -h, --help   print this help\n";
 }
 
 bool ParseArguments(int argc, char** argv, Options& options) {
@@ -86,7 +90,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         } else if (option && argument == "--screenshot" && i + 1 < argc) {
             options.screenshot = argv[++i];
         } else if (option && (argument == "--help" || argument == "-h")) {
-            return false;
+            options.help = true;
         } else if (!option && !argument.empty() && options.file.empty()) {
             options.file = argument;
         } else if (!option && !argument.empty()) {
@@ -273,12 +277,25 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
         ValidUtf8((unresolved || resolved.filename().empty() ? std::filesystem::path(path) : resolved).filename().string());
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
-        // Read once the window gives a context; an image that cannot be read shows nothing, as a mesh file.
-        plan.push_back({name, "ImageResource", [name, path] {
-                            // Decoded in zolt's confined worker, as every picture from outside.
-                            const std::shared_ptr<qor::Texture2D> image = nevo::draw::LoadPictureTexture(path, false);
+        // Decoded now, in zolt's confined worker as every picture from outside, as a model file is read
+        // now: a picture that cannot be shown (missing, not a file, empty, not a picture the decoder takes)
+        // is reported before any window opens. Its pixels go to the GPU once the window gives a context.
+        const auto start = std::chrono::steady_clock::now();
+        std::cout << "Reading " << path << " ..." << std::endl;
+        auto picture = std::make_shared<zolt::Image>();
+        picture->LoadFromFile(path);
+        if (picture->GetWidth() == 0 || picture->GetHeight() == 0) {
+            std::cerr << "Could not read the picture " << path << ".\n";
+            return false;
+        }
+        std::cout << "Read in " << SecondsSince(start) << " s: a picture of " << picture->GetWidth() << " x "
+                  << picture->GetHeight() << " pixels" << std::endl;
+        plan.push_back({name, "ImageResource", [name, picture] {
+                            const std::shared_ptr<qor::Texture2D> image = nevo::draw::UploadPicture(*picture, false);
+                            // The texture holds the pixels from here on.
+                            *picture = zolt::Image();
                             if (!image) {
-                                std::cerr << "Could not read " << path << ".\n";
+                                std::cerr << "Could not show the picture " << name << ".\n";
                                 return false;
                             }
                             return nevo::modules::AddImage(name, image) != nullptr;
@@ -627,6 +644,10 @@ int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, options)) {
         PrintUsage();
         return 2;
+    }
+    if (options.help) {
+        PrintUsage();
+        return 0;
     }
     CloseOnSignals();
     {

@@ -1,18 +1,25 @@
 // The viewer's exit status for a file it cannot show, as a script running it sees it: 1 for a picture
-// as for a model file, whether the file is damaged, missing or no file at all, and no settings folder
-// left behind by such a run. Its arguments as command-line tools take them: "--" ends the options.
+// as for a model file, whether the file is damaged, empty, missing or no file at all, found before any
+// window opens, and no settings folder left behind by such a run; 1 with the missing font file named
+// when the skin lacks one. Its arguments as command-line tools take them: "--" ends the options, --help
+// prints the usage.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include "ViewerTestSupport.h"
 
@@ -25,6 +32,7 @@ struct Unreadable {
     const char* name;
     const char* file;
     std::function<void(const fs::path&)> make;  // puts what stands at the file's path
+    const char* said;                           // what the viewer's output holds
 };
 
 void PrintTo(const Unreadable& c, std::ostream* out) { *out << c.name; }
@@ -44,25 +52,31 @@ TEST_P(ViewerUnreadableFile, ExitsWithOneAndLeavesNoSettings) {
     const fs::path file = folder.Path() / c.file;
     c.make(file);
 
-    const ViewerExit run = StartViewer(folder.Path(), file, "shot.png", "timeout 120");
+    // Without a display: a viewer that opened a window before judging the file could not start.
+    const ViewerExit run = StartViewer(folder.Path(), file, "shot.png", "env -u DISPLAY -u WAYLAND_DISPLAY timeout 120");
     EXPECT_EQ(run.status, 1) << run.log;
-    EXPECT_NE(run.log.find("Could not read"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(c.said), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("could not start"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Texture"), std::string::npos) << run.log;
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "nevo"))) << "a settings folder was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ViewerUnreadableFile,
     ::testing::Values(
-        Unreadable{"damaged_png", "picture.png", Holding("\x89PNG\r\n\x1a\n but nothing of a picture")},
-        Unreadable{"text_as_jpeg", "picture.jpg", Holding("not a picture at all")},
-        Unreadable{"missing_bmp", "picture.bmp", Nothing},
+        Unreadable{"damaged_png", "picture.png", Holding("\x89PNG\r\n\x1a\n but nothing of a picture"),
+                   "Picture file"},
+        Unreadable{"text_as_jpeg", "picture.jpg", Holding("not a picture at all"),
+                   "is not a PNG, JPEG, GIF or BMP picture"},
+        Unreadable{"empty_png", "picture.png", Holding(""), "holds no bytes"},
+        Unreadable{"missing_bmp", "picture.bmp", Nothing, "Could not read the picture"},
         // Nobody writes into the FIFO: a reader that opened it as a file would wait for good.
         Unreadable{"fifo_as_png", "picture.png",
-                   [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+                   [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
         Unreadable{"link_to_an_endless_device", "picture.png",
-                   [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
-        Unreadable{"damaged_ply", "model.ply", Holding("ply\nformat nonsense\nend_header\n")},
-        Unreadable{"missing_obj", "model.obj", Nothing}),
+                   [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, "is not a regular file"},
+        Unreadable{"damaged_ply", "model.ply", Holding("ply\nformat nonsense\nend_header\n"), "Could not read"},
+        Unreadable{"missing_obj", "model.obj", Nothing, "Could not read"}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
 
 // A run that shows nothing removes only the settings folder it made: another file's folder beside it
@@ -90,6 +104,26 @@ TEST(ViewerUnreadableFile, SettingsFoldersThatWereThereStay) {
     EXPECT_EQ(ReadBytes(sibling / "options.bin"), "another file's settings");
 }
 
+// A picture that passes the checks before the window opens is shown once it has one.
+TEST(ViewerPicture, OneThatPassesTheChecksIsShown) {
+    Folder folder("viewer-picture");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "red.png";
+    std::vector<std::uint8_t> red;
+    for (int i = 0; i < 32 * 32; ++i) red.insert(red.end(), {220, 32, 32});
+    ASSERT_NE(stbi_write_png(file.c_str(), 32, 32, 3, red.data(), 32 * 3), 0);
+
+    const ViewerExit run = StartViewer(folder.Path(), file, "shot.png", "timeout 120");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("a picture of 32 x 32 pixels"), std::string::npos) << run.log;
+    const Image shot = ReadPng(run.screenshot);
+    ASSERT_GT(shot.width, 0) << run.log;
+    // The middle of the canvas, which lies left of the sidebar.
+    const glm::ivec3 middle = shot.At(shot.width * 2 / 5, shot.height / 2);
+    const glm::ivec3 off = glm::abs(middle - glm::ivec3(220, 32, 32));
+    EXPECT_LE(std::max({off.x, off.y, off.z}), 3) << middle.x << " " << middle.y << " " << middle.z;
+}
+
 // A cube as an ASCII PLY file: eight corners, six square faces.
 const char* const CUBE_PLY =
     "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
@@ -108,7 +142,7 @@ void PrintTo(const Arguments& c, std::ostream* out) { *out << c.name; }
 
 class ViewerArguments : public ::testing::TestWithParam<Arguments> {};
 
-TEST_P(ViewerArguments, EndOfOptionsMakesTheRestTheFile) {
+TEST_P(ViewerArguments, StatusAndOutputFollowTheArguments) {
     const Arguments& c = GetParam();
     Folder folder("viewer-arguments");
     ASSERT_FALSE(folder.Path().empty());
@@ -131,7 +165,53 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"same_file_without_the_end_of_options", "--frames 3 -frames.ply", 2,
                   "Unknown argument '-frames.ply'"},
         Arguments{"second_file_after_the_end_of_options", "--frames 3 -- -frames.ply cube.ply", 2, "a second one"},
-        Arguments{"option_after_the_end_of_options", "-- --frames", 1, "Could not read --frames"}),
+        Arguments{"option_after_the_end_of_options", "-- --frames", 1, "Could not read --frames"},
+        Arguments{"help", "--help", 0, "usage: viewer"},
+        Arguments{"short_help", "-h", 0, "usage: viewer"},
+        Arguments{"help_after_a_file", "cube.ply --help", 0, "usage: viewer"},
+        Arguments{"unknown_option", "--colour red", 2, "Unknown argument '--colour'"}),
     [](const ::testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
+
+// A copy of the viewer's assets without one of the skin's font files (a build made without fetching
+// them): the other entries are links to the real ones.
+fs::path AssetsWithoutFont(const fs::path& where, const char* font) {
+    // Not from __FILE__: a compiler cache may hand the compiler a path relative to the build folder.
+    const fs::path real = VIEWER_ASSET_DIR;
+    const fs::path copy = where / "assets";
+    fs::create_directories(copy / "resources");
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().filename() != "resources") fs::create_symlink(entry.path(), copy / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(real / "resources")) {
+        if (entry.path().filename() != font) {
+            fs::create_symlink(entry.path(), copy / "resources" / entry.path().filename());
+        }
+    }
+    return copy;
+}
+
+// The missing font is named in one error line, and the viewer ends as for any start that fails.
+TEST(ViewerWithoutFont, NamesTheMissingFontFileInOneLineAndExitsWithOne) {
+    for (const char* font : {"InriaSans-Regular.ttf", "InriaSans-Bold.ttf"}) {
+        SCOPED_TRACE(font);
+        Folder folder("viewer-font");
+        ASSERT_FALSE(folder.Path().empty());
+        const fs::path assets = AssetsWithoutFont(folder.Path(), font);
+        std::ofstream(folder.Path() / "cube.ply") << CUBE_PLY;
+
+        const ViewerExit run = StartViewer(folder.Path(), folder.Path() / "cube.ply", "shot.png",
+                                           "NEVO_ASSETS='" + assets.string() + "/' timeout 120");
+        EXPECT_EQ(run.status, 1) << run.log;
+        std::vector<std::string> errors;
+        std::istringstream lines(run.log);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("[Error]") != std::string::npos) errors.push_back(line);
+        }
+        ASSERT_EQ(errors.size(), 1u) << run.log;
+        EXPECT_NE(errors[0].find(std::string("font file ") + font + " is missing"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Scheme files"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("The viewer could not start"), std::string::npos) << run.log;
+    }
+}
 
 }  // namespace

@@ -436,8 +436,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ViewerEndedBySignal,
                              return std::string(info.param.name);
                          });
 
-// A copy of the viewer's assets whose first font is a FIFO that nobody writes: the skin's reader opens
-// it and waits for good. The other entries are links to the real ones.
+// A copy of the viewer's assets whose first font description is a FIFO that nobody writes: the skin's
+// reader opens it and waits for good. The other entries are links to the real ones.
 fs::path AssetsWithAFontThatBlocks(const fs::path& where) {
     // Not from __FILE__: a compiler cache may hand the compiler a path relative to the build folder.
     const fs::path real = VIEWER_ASSET_DIR;
@@ -450,7 +450,7 @@ fs::path AssetsWithAFontThatBlocks(const fs::path& where) {
     for (const auto& entry : fs::directory_iterator(real / "resources")) {
         fs::create_symlink(entry.path(), copy / "resources" / entry.path().filename());
     }
-    const fs::path font = copy / "resources" / "InriaSans-Regular.ttf";
+    const fs::path font = copy / "resources" / "InriaSans-9-Normal.font";
     fs::remove(font);
     if (mkfifo(font.c_str(), 0600) != 0) return {};
     return copy;
@@ -461,7 +461,7 @@ bool WaitsForAFifoWriter(pid_t pid) {
     return ReadBytes("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner";
 }
 
-// A viewer that cannot finish its start (a FIFO where a font should be) ends at the first TERM, by that
+// A viewer that cannot finish its start (a FIFO where a font description should be) ends at the first TERM, by that
 // signal as a program without a handler would, and removes its temporary settings: nothing else would
 // close it, and a TERM that only asked it to close would leave it waiting.
 TEST(ViewerBlockedAtStart, OneTerminateEndsItAndRemovesItsTemporarySettings) {

@@ -138,7 +138,7 @@ Color4b Image::GetColorAt(const glm::vec2& uv) const
 void Image::LoadFromFile(const std::string& path)
 {
     const char* caller = "zolt::Image::LoadFromFile";
-    const std::string what = "Texture file " + Quoted(path);
+    const std::string what = "Picture file " + Quoted(path);
     // Decoded where a picture that breaks the decoder cannot harm this process.
     const worker::PictureOutcome outcome = std::move(worker::DecodePicturesInWorker({path}).front());
     if (outcome.picture == nullptr) {

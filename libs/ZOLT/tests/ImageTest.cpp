@@ -281,7 +281,7 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
         EXPECT_EQ(zolt::Color4b(5, 6, 7, 255), image.GetPixel(1, 0));
         ASSERT_EQ(1u, Logs().size());
         EXPECT_EQ(utils::LogEntry::Error, Logs()[0].type);
-        EXPECT_EQ("Texture file \"" + path + "\" can not be loaded. " + reason, Logs()[0].message);
+        EXPECT_EQ("Picture file \"" + path + "\" can not be loaded. " + reason, Logs()[0].message);
         EXPECT_EQ("zolt::Image::LoadFromFile", Logs()[0].caller);
     }
 
@@ -293,7 +293,7 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
     image.LoadFromFile(wide);
     EXPECT_EQ(1, image.GetWidth());
     ASSERT_EQ(1u, Logs().size());
-    EXPECT_EQ("Texture file \"" + wide + "\" can not be loaded. It is too large: its 70000 x 1 pixels exceed the "
+    EXPECT_EQ("Picture file \"" + wide + "\" can not be loaded. It is too large: its 70000 x 1 pixels exceed the "
               "limit of 67108864 pixels or 65535 on a side.",
               Logs()[0].message);
 
@@ -317,8 +317,8 @@ TEST_F(ImageTest, HugeAndTruncatedPicturesAreRefused)
         std::string message;
     };
     const Case cases[] = {
-        {huge, "Texture file \"" + huge + "\" can not be loaded. It is truncated."},
-        {truncated, "Texture file \"" + truncated + "\" can not be loaded. It is truncated."},
+        {huge, "Picture file \"" + huge + "\" can not be loaded. It is truncated."},
+        {truncated, "Picture file \"" + truncated + "\" can not be loaded. It is truncated."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

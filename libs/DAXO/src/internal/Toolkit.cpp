@@ -1,5 +1,7 @@
 #include "DAXO/src/internal/Toolkit.h"
 
+#include <sys/stat.h>
+
 #include <CEGUI/DefaultResourceProvider.h>
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/Font.h>
@@ -30,6 +32,32 @@ namespace {
 const char* const SCHEME_FILES[] = {SCHEME_FILE};
 const char* const DEFAULT_FONT = "InriaSans-9-Normal";
 const char* const DEFAULT_TOOLTIP = "DarkNevo/Tooltip";
+// The font files the skin's fonts name. They come into the directory apart from the rest of the skin (the
+// dependency step fetches them), and the toolkit, finding one missing while it reads the scheme, reports
+// the scheme as missing.
+const char* const FONT_FILES[] = {"InriaSans-Regular.ttf", "InriaSans-Bold.ttf"};
+
+// Whether the directory holds the file as a regular file with bytes in it.
+bool HoldsFile(const std::string& directory, const char* file) {
+    const bool slashed = !directory.empty() && directory.back() == '/';
+    struct stat status {};
+    return ::stat((directory + (slashed ? "" : "/") + file).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size > 0;
+}
+
+// The first of the skin's font files that the directory does not hold, when it holds the scheme; empty
+// otherwise (a directory without the scheme is reported as such by the scheme's loading).
+std::string MissingFontFile(const std::string& resourceDirectory) {
+    if (!HoldsFile(resourceDirectory, SCHEME_FILE)) {
+        return {};
+    }
+    for (const char* file : FONT_FILES) {
+        if (!HoldsFile(resourceDirectory, file)) {
+            return file;
+        }
+    }
+    return {};
+}
 
 std::string JoinedSchemeFiles() {
     std::string joined;
@@ -51,6 +79,14 @@ bool LoadSkin(CEGUI::GUIContext& context, const std::string& resourceDirectory) 
     CEGUI::WidgetLookManager::setDefaultResourceGroup(RESOURCE_GROUP);
     CEGUI::WindowManager::setDefaultResourceGroup(RESOURCE_GROUP);
     CEGUI::ScriptModule::setDefaultResourceGroup(RESOURCE_GROUP);
+
+    const std::string font = MissingFontFile(resourceDirectory);
+    if (!font.empty()) {
+        ulog::Fail("The GUI skin's font file " + font + " is missing or empty in " + resourceDirectory +
+                       " (scripts/install-deps.sh fetches the skin's fonts).",
+                   "NEVO Gui Control");
+        return false;
+    }
 
     try {
         // The toolkit's XML reader expects the "C" locale while it reads files and logs an error for any

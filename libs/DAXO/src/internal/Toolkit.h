@@ -19,8 +19,10 @@ extern const char* const RESOURCE_GROUP;
 extern const char* const SCHEME_FILE;
 
 // Points every resource kind at the directory, loads the scheme and sets the default font
-// "InriaSans-9-Normal" and tooltip type "DarkNevo/Tooltip" on the context. A scheme, or a file it
-// names, that cannot be read is logged and gives false; other toolkit errors are thrown.
+// "InriaSans-9-Normal" and tooltip type "DarkNevo/Tooltip" on the context. A font file of the skin that is
+// missing or empty is logged by name in one line before the toolkit reads anything, and gives false; a
+// scheme, or another file it names, that cannot be read is logged and gives false; other toolkit errors
+// are thrown.
 bool LoadSkin(CEGUI::GUIContext& context, const std::string& resourceDirectory);
 
 // Registers the library's widget classes under their type names, with their mappings and aliases.

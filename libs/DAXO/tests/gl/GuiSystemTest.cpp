@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
@@ -212,12 +213,36 @@ TEST_F(GuiSystemTest, MissingSchemeFailsCleanlyAndARetryStarts) {
     EXPECT_EQ(qor::GetError(), "");
 }
 
-TEST_F(GuiSystemTest, MissingFontFileFailsWithTheSchemeMessage) {
-    SkinCopy skin("no-font");
-    skin.Remove("InriaSans-Regular.ttf");
-    EXPECT_FALSE(gui_->Initialize(skin.Path(), window_));
-    EXPECT_TRUE(Logged("NEVO Gui Control", "cannot be found in directory " + skin.Path())) << LogText();
-    EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
+// A skin whose font file was never fetched (or came empty) is reported by that file's name in one line,
+// before the toolkit reads the scheme; a start with the whole skin then succeeds.
+TEST_F(GuiSystemTest, MissingFontFileIsNamedInOneLineAndARetryStarts) {
+    struct Case {
+        const char* name;
+        const char* font;
+        bool empty;  // left in place, empty; else removed
+    };
+    const Case cases[] = {
+        {"regular-missing", "InriaSans-Regular.ttf", false},
+        {"bold-missing", "InriaSans-Bold.ttf", false},
+        {"regular-empty", "InriaSans-Regular.ttf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinCopy skin(std::string("font-") + c.name);
+        skin.Remove(c.font);
+        if (c.empty) std::ofstream(skin.Path() + c.font);
+        log_->Messages().clear();
+        EXPECT_FALSE(gui_->Initialize(skin.Path(), window_));
+        std::vector<std::string> errors;
+        for (const auto& entry : log_->Messages()) {
+            if (entry.type >= ulog::Type::Error) errors.push_back(entry.caller + ": " + entry.message);
+        }
+        EXPECT_EQ(errors, std::vector<std::string>{"NEVO Gui Control: The GUI skin's font file " + std::string(c.font) +
+                                                   " is missing or empty in " + skin.Path() +
+                                                   " (scripts/install-deps.sh fetches the skin's fonts)."})
+            << LogText();
+        EXPECT_EQ(CEGUI::System::getSingletonPtr(), nullptr);
+    }
     EXPECT_TRUE(gui_->Initialize(ResourceDirectory(), window_)) << LogText();
 }
 
