@@ -460,6 +460,32 @@ TEST_F(StateFilesOfTheUserTest, ReadOnlySettingsFileIsKeptAndReportedOnceAsReadO
     EXPECT_EQ(result, "");
 }
 
+// Another user's file that this user may read but not write is theirs too, though the folder would let
+// it be replaced.
+TEST_F(StateFilesOfTheUserTest, SettingsFileOfAnotherOwnerIsKeptAndReportedAsReadOnly) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a file of another owner in a folder of this user's can only be made by root";
+    }
+    const std::string path = link.Path("window.bin");
+    const std::string stored = WindowFile(-20, 30, 900, 500);
+    test::WriteFileBytes(path, stored);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const std::string result = utils::testing::RunAsOtherUser(link.Path(""), [&]() -> std::string {
+        if (::access(path.c_str(), W_OK) == 0) return "the file is writable for this user";
+        WindowManager manager;
+        ScopedLogCapture log;
+        manager.Load();
+        manager.SetDirty();
+        manager.Save();
+        if (test::ReadFileBytes(path) != stored) return "the file changed";
+        if (log.Messages().size() != 1 || log.Messages()[0].message.find("read-only") == std::string::npos) {
+            return "lines logged:" + Lines(log);
+        }
+        return {};
+    });
+    EXPECT_EQ(result, "");
+}
+
 TEST_F(StateFilesOfTheUserTest, UnreadableSettingsFileIsSaidAtStartAndLeftAsItIs) {
     const std::string folder = link.Path("");
     const std::string path = link.Path("window.bin");
