@@ -288,10 +288,28 @@ void Gadget::LoadState() {
         path = &names.legacyOwn;
         file = internal::OpenListedSettingsFile(*path, "nevo::Gadget::LoadState");
     }
-    if (file) {
-        // A refused value is reported with the file it came from.
-        const utils::ScopedStreamSource source(*file, *path);
-        ReadFromStream(*file);
+    if (!file) {
+        return;
+    }
+    // A refused value is reported with the file it came from.
+    const utils::ScopedStreamSource source(*file, *path);
+    // A file cut short applies none of its fields: what the gadget holds now is put back.
+    std::ostringstream held;
+    WriteToStream(held);
+    const bool ownVersions = ReadFromStream(*file);
+    if (file->fail()) {
+        std::istringstream former(held.str());
+        const utils::ScopedStreamSource formerSource(former, *path);
+        ReadFromStream(former);
+        ulog::Warn("\"" + *path + "\" is cut short or damaged; none of it is used, \"" + id_.ToString() +
+                       "\" keeps its current settings.",
+                   "nevo::Gadget::LoadState");
+    } else if (!ownVersions) {
+        // Written by another build: the levels before the first of another version are taken, and the
+        // file stays as it is until a setting changes.
+        ulog::Warn("\"" + *path + "\" holds settings of another version; \"" + id_.ToString() +
+                       "\" keeps its current ones for them and the file is left as it is until one changes.",
+                   "nevo::Gadget::LoadState");
     }
 }
 

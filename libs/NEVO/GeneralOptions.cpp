@@ -41,10 +41,8 @@ void RefuseField(const std::string& field, const std::string& why)
 
 // One flag byte: 0 or 1, anything else is refused.
 template <typename Setter>
-void ImportFlag(std::istream& stream, const std::string& field, Setter set)
+void ImportFlag(std::uint8_t byte, const std::string& field, Setter set)
 {
-    std::uint8_t byte = 0;
-    if (!internal::ReadField(stream, byte)) return RefuseField(field, "is missing");
     if (byte > 1) return RefuseField(field, "holds " + std::to_string(byte) + " instead of 0 or 1");
     set(byte == 1);
 }
@@ -54,27 +52,31 @@ void ImportFlag(std::istream& stream, const std::string& field, Setter set)
 GeneralOptions::GeneralOptions(Targets targets, const GeneralLook& look)
     : targets_(std::move(targets)), background_(look.background), shortcutsEnabled_(look.keyShortcutsEnabled)
 {
+    antiAliasing_ = GetAntiAliasing();
     ApplyBackground();
     SetDirty();
 }
 
 bool GeneralOptions::Import(std::istream& stream)
 {
-    std::uint8_t method = 0;
-    if (!internal::ReadField(stream, method)) {
-        RefuseField("anti-aliasing method", "is missing");
-    } else if (method > MAX_ANTI_ALIASING) {
+    // The whole body first: a file cut short applies none of its fields.
+    std::uint8_t method = 0, white = 0, optimized = 0, shortcuts = 0, layout = 0;
+    float sensitivity = 0.0f;
+    if (!internal::ReadField(stream, method) || !internal::ReadField(stream, white) ||
+        !internal::ReadField(stream, sensitivity) || !internal::ReadField(stream, optimized) ||
+        !internal::ReadField(stream, shortcuts) || !internal::ReadField(stream, layout)) {
+        return false;
+    }
+
+    if (method > MAX_ANTI_ALIASING) {
         RefuseField("anti-aliasing method", std::to_string(method) + " is above 5");
     } else {
         SetAntiAliasing(method);
     }
 
-    ImportFlag(stream, "white background", [this](bool on) { SetWhiteBackground(on); });
+    ImportFlag(white, "white background", [this](bool on) { SetWhiteBackground(on); });
 
-    float sensitivity = 0.0f;
-    if (!internal::ReadField(stream, sensitivity)) {
-        RefuseField("mouse sensitivity", "is missing");
-    } else if (!std::isfinite(sensitivity)) {
+    if (!std::isfinite(sensitivity)) {
         RefuseField("mouse sensitivity", "is not a finite number");
     } else if (!IsUsableSensitivity(sensitivity)) {
         RefuseField("mouse sensitivity", "is not a number from 0 to 1000000");
@@ -82,13 +84,10 @@ bool GeneralOptions::Import(std::istream& stream)
         SetMouseSensitivity(sensitivity);
     }
 
-    ImportFlag(stream, "optimized rendering", [this](bool on) { SetOptimizedRendering(on); });
-    ImportFlag(stream, "key shortcuts", [this](bool on) { SetShortcutsEnabled(on); });
+    ImportFlag(optimized, "optimized rendering", [this](bool on) { SetOptimizedRendering(on); });
+    ImportFlag(shortcuts, "key shortcuts", [this](bool on) { SetShortcutsEnabled(on); });
 
-    std::uint8_t layout = 0;
-    if (!internal::ReadField(stream, layout)) {
-        RefuseField("view layout", "is missing");
-    } else if (layout > MAX_VIEW_LAYOUT) {
+    if (layout > MAX_VIEW_LAYOUT) {
         RefuseField("view layout", std::to_string(layout) + " is above 4");
     } else {
         viewLayout_ = static_cast<ViewLayout>(layout);
@@ -98,7 +97,8 @@ bool GeneralOptions::Import(std::istream& stream)
 
 void GeneralOptions::Export(std::ostream& stream)
 {
-    internal::WriteField(stream, GetAntiAliasing());
+    // The method the user chose, also when this driver gives a nearer one.
+    internal::WriteField(stream, antiAliasing_);
     internal::WriteFlag(stream, whiteBackground_);
     internal::WriteField(stream, GetMouseSensitivity());
     internal::WriteFlag(stream, optimizedRendering_);
@@ -112,6 +112,7 @@ void GeneralOptions::SetAntiAliasing(std::uint8_t method)
         ulog::Warn("Anti-aliasing method " + std::to_string(method) + " does not exist", "nevo::GeneralOptions::SetAntiAliasing");
         return;
     }
+    antiAliasing_ = method;
     if (targets_.setAntiAliasing) targets_.setAntiAliasing(method);
     SetDirty();
 }

@@ -42,13 +42,16 @@ public:
 
     std::string GetFileName() const override { return "options.bin"; }
     int GetVersion() const override { return 2; }
-    // Each field of the 9-byte body goes through its setter; a field that is missing or out of range is
-    // refused with a warning and keeps its value, so the next save writes only valid values.
+    // The whole 9-byte body is read first: a body cut short applies nothing and gives false. Then each
+    // field goes through its setter; a field out of range is refused with a warning and keeps its value,
+    // so the next save writes only valid values.
     bool Import(std::istream& stream) override;
     void Export(std::ostream& stream) override;
 
-    // A method above 5 is refused with a warning.
+    // A method above 5 is refused with a warning. The render system may use a nearer one that its
+    // driver gives; the chosen method is still the one stored.
     void SetAntiAliasing(std::uint8_t method);
+    // The method in use.
     std::uint8_t GetAntiAliasing() const;
     void SetWhiteBackground(bool white);
     bool IsWhiteBackground() const { return whiteBackground_; }
@@ -77,6 +80,8 @@ public:
 
 private:
     Targets targets_;
+    // As chosen, which the render system's may differ from.
+    std::uint8_t antiAliasing_ = 0;
     zolt::Color3b background_;
     bool whiteBackground_ = false;
     bool optimizedRendering_ = true;

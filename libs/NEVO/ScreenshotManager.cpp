@@ -101,11 +101,24 @@ void ScreenshotManager::Hide()
 
 void ScreenshotManager::LoadSettings()
 {
+    const char* caller = "nevo::ScreenshotManager::LoadSettings";
+    const std::string path = SettingsPath();
     std::ifstream file;
-    if (!internal::OpenSettingsFile(SettingsPath(), file, "nevo::ScreenshotManager::LoadSettings")) return;
+    if (!internal::OpenSettingsFile(path, file, caller)) return;
     std::int32_t version = 0;
-    if (!utils::ReadBinary(version, file) || version != ScreenshotSettings::FILE_VERSION) return;
-    settings_.Import(file, "nevo::ScreenshotManager::LoadSettings");
+    if (!utils::ReadBinary(version, file)) {
+        ulog::Warn("\"" + path + "\" is cut short before its version; the current settings are kept.", caller);
+        return;
+    }
+    if (version != ScreenshotSettings::FILE_VERSION) {
+        // Another build's settings: the file is written again only when the user changes them.
+        ulog::Warn("\"" + path + "\" is of version " + std::to_string(version) + ", not " +
+                       std::to_string(ScreenshotSettings::FILE_VERSION) +
+                       "; the current settings are kept and the file is left as it is until one changes.",
+                   caller);
+        return;
+    }
+    settings_.Import(file, caller);
 }
 
 void ScreenshotManager::SaveSettings()

@@ -62,14 +62,6 @@ std::uint64_t MinimumRecordBytes() {
     return stream.str().size();
 }
 
-std::uint64_t RemainingBytes(std::istream& stream) {
-    const std::istream::pos_type here = stream.tellg();
-    stream.seekg(0, std::ios::end);
-    const std::istream::pos_type end = stream.tellg();
-    stream.seekg(here);
-    return end > here ? static_cast<std::uint64_t>(end - here) : 0;
-}
-
 // The render system holds at most MAX_VIEWS scenes.
 void CapViewCount(std::vector<ViewareaLook>& looks, const char* caller) {
     if (looks.size() > ViewControl::MAX_VIEWS) {
@@ -252,28 +244,44 @@ ViewControl::StoredLayout ViewControl::LoadStoredLayout() {
     const char* caller = "nevo::ViewControl::LoadViewLayout";
     StoredLayout stored;
     std::ifstream file;
-    if (!internal::OpenSettingsFile(LayoutPath(), file, caller)) {
+    const std::string path = LayoutPath();
+    if (!internal::OpenSettingsFile(path, file, caller)) {
         return stored;
     }
+    // Whatever is wrong with the file, one line says so and the look's layout is used.
+    const auto damaged = [&](const std::string& what) {
+        ulog::Warn("\"" + path + "\" " + what + "; the stored view layout is not used, the look's is.", caller);
+        return StoredLayout();
+    };
     std::uint64_t count = 0;
     if (!internal::ReadField(file, count)) {
-        return stored;
+        return damaged("is cut short before its view count");
     }
-    // The count comes from outside: it must fit the bytes that follow before anything is allocated.
-    const std::uint64_t remaining = RemainingBytes(file);
+    // The count comes from outside: it must fit the bytes that follow. Records are then read one by one,
+    // and only as many as can be shown, so nothing is allocated on the count's word.
+    const std::uint64_t remaining = internal::BytesLeft(file).value_or(0);
     if (count > remaining / MinimumRecordBytes()) {
-        ulog::Fail("\"" + LayoutPath() + "\" claims " + std::to_string(count) + " views in " +
-                       std::to_string(remaining) + " bytes; the stored view layout is ignored.",
-                   caller);
-        return stored;
+        return damaged("claims " + std::to_string(count) + " views in " + std::to_string(remaining) + " bytes");
     }
-    std::vector<ViewareaLook> looks(static_cast<std::size_t>(count));
-    std::vector<internal::HiddenResources> hidden(looks.size());
+    std::vector<ViewareaLook> looks;
+    std::vector<internal::HiddenResources> hidden;
     bool earlierForm = false;
-    for (std::size_t i = 0; i < looks.size(); ++i) {
-        if (!internal::ReadStoredViewRecord(file, looks[i], hidden[i], earlierForm)) {
-            return stored;
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, MAX_VIEWS); ++i) {
+        ViewareaLook look;
+        internal::HiddenResources met;
+        if (!internal::ReadStoredViewRecord(file, look, met, earlierForm)) {
+            const std::string view = "view " + std::to_string(i) + " of " + std::to_string(count);
+            return damaged(file.fail() ? "is cut short in " + view
+                                       : "holds " + view + " in a form this build does not read (another version, "
+                                                          "or damage)");
         }
+        looks.push_back(std::move(look));
+        hidden.push_back(std::move(met));
+    }
+    if (count > MAX_VIEWS) {
+        ulog::Warn("The view layout holds " + std::to_string(count) + " views; only the first " +
+                       std::to_string(MAX_VIEWS) + " are shown.",
+                   caller);
     }
     // A layout in the earlier form lists what its views met itself; one in the current form has it beside.
     if (!earlierForm) {
@@ -285,9 +293,6 @@ ViewControl::StoredLayout ViewControl::LoadStoredLayout() {
             }
         }
     }
-    // Only the views that can be shown are judged.
-    CapViewCount(looks, caller);
-    hidden.resize(looks.size());
     std::vector<bool> refused(looks.size(), false);
     for (std::size_t i = 0; i < looks.size(); ++i) {
         refused[i] = ResetDamagedFields(looks[i], i);
@@ -400,10 +405,12 @@ void ViewControl::SaveViewLayout() {
             look.Export(file);
         }
     });
-    // Beside the layout, tied to it by the views' resource looks: a layout written without it (a failed
-    // write, another program) finds it no longer matching.
-    internal::SaveSettingsFile(MetResourcesPath(), caller,
-                               [&](std::ostream& file) { internal::WriteMetResources(file, looks, unshown); });
+    // Beside the layout, tied to it by the views' resource looks, and only once the layout is written: a
+    // layout that stays keeps the met set that matches it.
+    if (written) {
+        internal::SaveSettingsFile(MetResourcesPath(), caller,
+                                   [&](std::ostream& file) { internal::WriteMetResources(file, looks, unshown); });
+    }
     // A layout that could not be written stays marked, so the next save (at the latest at exit) tries again.
     layoutChanged_ = !written;
 }

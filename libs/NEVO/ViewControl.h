@@ -49,7 +49,8 @@ public:
     ViewControl(const ViewControl&) = delete;
     ViewControl& operator=(const ViewControl&) = delete;
 
-    // The views stored in "viewareas.bin"; empty when there is none or it cannot be read whole. A field
+    // The views stored in "viewareas.bin", at most MAX_VIEWS of them, read one by one; empty when there is
+    // none or it cannot be read whole (cut short, a count or length past its end: one warning). A field
     // out of its range (not finite, a place or size far outside the window, a size that leaves no usable
     // view, a size or distance that is not positive, a near plane not below the far one or planes the
     // depth buffer cannot resolve, a grid mode outside the list, a camera pose that gives no usable view

@@ -55,6 +55,8 @@ std::shared_ptr<qor::Window> WindowManager::CreateWindow() {
     record_.width = static_cast<std::int32_t>(parameters_.resolution.x);
     record_.height = static_cast<std::int32_t>(parameters_.resolution.y);
     record_.maximized = parameters_.maximized ? 1 : 0;
+    // Where the window opens is not the user's change: a "window.bin" of another version stays as it is.
+    KeepForeignFileWithCurrentValues();
     window_ = std::make_shared<qor::Window>(parameters_);
     window_->ObserverRegister(this, qor::WindowEventObserver::AllEvents);
     return window_;
@@ -81,11 +83,9 @@ void WindowManager::FitToMonitors(const std::vector<qor::ScreenRect>& workAreas)
 
 bool WindowManager::Import(std::istream& stream) {
     WindowRecord stored;
-    if (!utils::ReadBinary(stored, stream)) {
-        return false;
-    }
-    // A negative size would wrap to a huge window.
-    if (stored.width <= 0 || stored.height <= 0) {
+    // A record cut short, or a size that is not positive (a negative one would wrap to a huge window), is
+    // damage that Load reports.
+    if (!utils::ReadBinary(stored, stream) || stored.width <= 0 || stored.height <= 0) {
         return false;
     }
     if (stored.width < SMALLEST_WINDOW.x || stored.height < SMALLEST_WINDOW.y) {
@@ -94,7 +94,7 @@ bool WindowManager::Import(std::istream& stream) {
                        std::to_string(SMALLEST_WINDOW.x) + " x " + std::to_string(SMALLEST_WINDOW.y) +
                        "; the default is used.",
                    "nevo::WindowManager::Import");
-        return false;
+        return true;
     }
     parameters_.position = {stored.x, stored.y};
     parameters_.resolution = {static_cast<unsigned int>(stored.width), static_cast<unsigned int>(stored.height)};

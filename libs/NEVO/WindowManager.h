@@ -47,8 +47,8 @@ public:
     void FitToMonitors(const std::vector<qor::ScreenRect>& workAreas);
 
     // Takes the stored position, size and maximized flag when the record is whole and its size is
-    // positive; otherwise changes nothing and returns false. A positive size too small for a usable
-    // window is refused the same way, with a warning.
+    // positive; otherwise changes nothing and returns false (Load reports the damage). A positive size
+    // too small for a usable window changes nothing either, with a warning of its own.
     bool Import(std::istream& stream) override;
     void Export(std::ostream& stream) override;
     std::string GetFileName() const override;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <streambuf>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -108,6 +110,43 @@ int SyncFolder(const std::string& folder)
     return error;
 }
 
+// Writes what a stream gives straight to an open descriptor, in blocks; a failed write fails the stream.
+class DescriptorOutput : public std::streambuf {
+public:
+    explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) { setp(buffer_, buffer_ + sizeof(buffer_)); }
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+
+protected:
+    int_type overflow(int_type byte) override
+    {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(byte);
+            pbump(1);
+        }
+        return traits_type::not_eof(byte);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain()
+    {
+        const char* next = pbase();
+        while (next < pptr()) {
+            const ssize_t written = ::write(descriptor_, next, static_cast<std::size_t>(pptr() - next));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            next += written;
+        }
+        setp(buffer_, buffer_ + sizeof(buffer_));
+        return true;
+    }
+
+    int descriptor_;
+    char buffer_[1 << 16];
+};
+
 std::string FolderOf(const std::string& path)
 {
     const auto separator = path.find_last_of('/');
@@ -168,7 +207,7 @@ void ReplacingFile::CreateTemporary(int permissions)
             ::close(descriptor);
             continue;
         }
-        if (permissions >= 0) ::fchmod(descriptor, static_cast<mode_t>(permissions));
+        permissions_ = permissions;
         descriptor_ = descriptor;
         temporary_ = candidate;
         error_.clear();
@@ -180,6 +219,13 @@ bool ReplacingFile::Commit()
 {
     if (temporary_.empty()) return false;
     if (direct_) return true;
+    // Only now, through the descriptor: a read-only target's mode would have barred every writer that
+    // opens the file again.
+    if (permissions_ >= 0 && ::fchmod(descriptor_, static_cast<mode_t>(permissions_)) != 0) {
+        error_ = std::strerror(errno);
+        Discard();
+        return false;
+    }
     const bool synced = ::fsync(descriptor_) == 0;
     if (!synced) error_ = std::strerror(errno);
     if (synced && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
@@ -219,13 +265,25 @@ bool WriteReplacing(const std::string& path, const std::string& caller, const st
         return false;
     };
     if (!file.IsReady()) return fail("No file can be created in its folder: " + file.Error() + ".");
-    std::ofstream stream(file.TemporaryPath(), std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!stream.is_open()) return fail("No file can be created in its folder.");
-    if (!write(stream)) return false;
-    stream.flush();
-    const bool written = stream.good();
-    stream.close();
-    if (!written || stream.fail()) return fail("Not all of it could be written (is the disk full?).");
+    bool written = false;
+    if (file.Descriptor() >= 0) {
+        // The temporary file is written through the descriptor that created and locked it.
+        auto output = std::make_unique<DescriptorOutput>(file.Descriptor());
+        std::ostream stream(output.get());
+        if (!write(stream)) return false;
+        stream.flush();
+        written = stream.good();
+    } else {
+        // A device or FIFO in the target's place is written where it is.
+        std::ofstream stream(file.TemporaryPath(), std::ios::binary | std::ios::out | std::ios::trunc);
+        if (!stream.is_open()) return fail("It cannot be opened for writing.");
+        if (!write(stream)) return false;
+        stream.flush();
+        written = stream.good();
+        stream.close();
+        written = written && !stream.fail();
+    }
+    if (!written) return fail("Not all of it could be written (is the disk full?).");
     if (!file.Commit()) return fail("It could not replace the former file: " + file.Error() + ".");
     return true;
 }

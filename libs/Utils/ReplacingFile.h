@@ -25,8 +25,9 @@ enum class LinkAtTarget {
 class UTILS_EXPORT ReplacingFile {
 public:
     // Creates an empty temporary file in the target's folder (so the final rename stays on one file
-    // system), with the target's permissions when it is a regular file; a new file, or one that replaces
-    // a link, gets the default ones (0666 less the umask). With Follow, a symbolic link at the target's
+    // system); Commit gives it the target's permissions when that is a regular file, so that a read-only
+    // target still leaves its new content writable until then. A new file, or one that replaces a link,
+    // keeps the default ones (0666 less the umask). With Follow, a symbolic link at the target's
     // path is followed, and a target that exists but is not a regular file (a device such as /dev/null, a
     // FIFO) cannot be replaced: it is written directly. With Replace, nothing at the path is opened: the
     // new file takes the place of what is there (a link, a FIFO, a device), except a folder, which makes
@@ -41,19 +42,22 @@ public:
 
     bool IsReady() const { return !temporary_.empty(); }
     const std::string& TemporaryPath() const { return temporary_; }
+    // Open for writing on the temporary file, so that nobody needs to open it again by its path; -1
+    // when not ready, or when the target is written directly.
+    int Descriptor() const { return direct_ ? -1 : descriptor_; }
     const std::string& TargetPath() const { return target_; }
     // Why the last step failed (the system's text).
     const std::string& Error() const { return error_; }
 
-    // Makes the temporary file durable, renames it over the target and syncs the folder so the rename
+    // Gives the temporary file its permissions, makes it durable, renames it over the target and syncs the folder so the rename
     // lasts too; on failure it is removed and the target stays as it was.
     bool Commit();
     // Removes the temporary file; the target is untouched.
     void Discard();
 
 private:
-    // Creates and locks the temporary file beside target_, with permissions (as chmod takes them) or,
-    // when negative, the default ones.
+    // Creates and locks the temporary file beside target_; Commit gives it permissions (as chmod takes
+    // them) or, when negative, leaves the default ones.
     void CreateTemporary(int permissions);
 
     std::string target_;
@@ -61,6 +65,8 @@ private:
     std::string error_;
     // Open on the temporary file, holding its lock; -1 without one.
     int descriptor_ = -1;
+    // What Commit gives the temporary file; negative for the default ones.
+    int permissions_ = -1;
     bool direct_ = false;
 };
 

@@ -137,7 +137,7 @@ TEST_F(SkeletonGadgetTest, ForeignOrCorruptFilesKeepWhatCouldNotBeRead)
         {"first word not 0", with([](SkeletonState& s) { s.baseVersion = 1; }).Bytes(), playing},
         {"style of another version", with([](SkeletonState& s) { s.skeletonStyleVersion = 2; }).Bytes(), playing},
         {"own level of another version", with([](SkeletonState& s) { s.ownVersion = 1; }).Bytes(), styleOnly},
-        {"ends inside the own level", full.substr(0, 95), styleOnly},
+        {"ends inside the own level: none of it is used", full.substr(0, 95), playing},
         {"time not a number", with([&](SkeletonState& s) { s.animationTime = NaN; }).Bytes(),
          with([](SkeletonState& s) { s.animationTime = 0.0f; })},
         {"infinite time", with([](SkeletonState& s) { s.animationTime = std::numeric_limits<float>::infinity(); }).Bytes(),

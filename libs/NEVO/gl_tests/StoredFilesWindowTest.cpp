@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "../tests/DocumentedStateBytes.h"
@@ -206,6 +208,42 @@ TEST_F(StoredFilesWindowTest, ViewLayoutThatCouldNotBeWrittenIsWrittenByTheNextS
     const ViewControl::StoredLayout read = ViewControl::LoadStoredLayout();
     ASSERT_EQ(read.views.size(), 1u);
     EXPECT_EQ(read.views[0].position.x.relative, 0.25f);
+}
+
+// A layout file the user made read-only is kept as it is, with one line that says so; the met set beside
+// it is not written for the layout that could not be, so the next start reads both as they match.
+TEST_F(StoredFilesWindowTest, ReadOnlyViewLayoutKeepsItsMetSetMatching)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"MeshResource:a"}, 1, true));
+    for (const char* name : {"a", "b"}) modules::AddMesh(name, testing::MakeCube());
+    ViewControl* control = Engine::GetInstance()->GetViewControl();
+    const std::string layoutPath = state.Path() + "viewareas.bin";
+    const std::string metPath = state.Path() + "viewareas.met.bin";
+    View()->MarkLayoutChanged();
+    control->SaveViewLayout();
+    const std::string layout = test::ReadFileBytes(layoutPath);
+    const std::string met = test::ReadFileBytes(metPath);
+    ASSERT_EQ(::chmod(layoutPath.c_str(), 0444), 0);
+
+    // b is shown now: the met set of this layout would no longer list it as met and hidden.
+    recorders.log->messages.clear();
+    View()->GetGadgetManager()->Create(ResourceId("b", "MeshResource"));
+    control->SaveViewLayout();
+    View()->SetPosition({{0.25f, 0.0f}, {0.0f, 0.0f}});
+    control->SaveViewLayout();
+    EXPECT_EQ(test::ReadFileBytes(layoutPath), layout);
+    EXPECT_EQ(test::ReadFileBytes(metPath), met);
+    std::vector<std::string> lines;
+    for (const auto& line : recorders.log->messages) {
+        if (line.caller == "nevo::ViewControl::SaveViewLayout") lines.push_back(line.message);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("read-only"), std::string::npos) << lines[0];
+
+    const ViewControl::StoredLayout read = ViewControl::LoadStoredLayout();
+    ASSERT_EQ(read.views.size(), 1u);
+    ASSERT_TRUE(read.hidden[0].has_value());
+    ASSERT_EQ(::chmod(layoutPath.c_str(), 0644), 0);
 }
 
 // "MeshResourceState<view>.bin": the geometry gadget's layout.

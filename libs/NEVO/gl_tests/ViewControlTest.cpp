@@ -179,7 +179,7 @@ TEST_F(ViewControlTest, LayoutClaimingMoreViewsThanItsBytesIsRefusedAtStartUp) {
     EXPECT_EQ(viewControl->GetViewareaCount(), 1u);
     bool reported = false;
     for (const auto& line : recorders.log->messages) {
-        reported = reported || (line.type == ulog::Type::Error && line.caller == "nevo::ViewControl::LoadViewLayout" &&
+        reported = reported || (line.type == ulog::Type::Warning && line.caller == "nevo::ViewControl::LoadViewLayout" &&
                                 line.message.find("1099511627776 views") != std::string::npos);
     }
     EXPECT_TRUE(reported);
@@ -214,12 +214,12 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
         {"count of 0", Bytes().Add(std::uint64_t{0}).str(), 0, false},
         {"last record cut short", two.substr(0, two.size() - 1), 0, true},
         {"count only", Bytes().Add(std::uint64_t{2}).str(), 0, true},
-        {"count cut short", two.substr(0, 5), 0, false},
-        {"record of another version", wrongVersion, 0, false},
+        {"count cut short", two.substr(0, 5), 0, true},
+        {"record of another version", wrongVersion, 0, true},
         {"record of the earlier build's version 3", earlierVersion, 1, false},
         {"one view with its resource look", test::LayoutFileOf({withResource}), 1, false},
-        {"resource-look count beyond the bytes", hugeResourceCount, 0, false},
-        {"id length beyond the bytes", hugeName, 0, false},
+        {"resource-look count beyond the bytes", hugeResourceCount, 0, true},
+        {"id length beyond the bytes", hugeName, 0, true},
         {"more views than the render system draws", test::LayoutFileOf(seventeen), 16, true},
     };
     for (const Case& c : cases) {

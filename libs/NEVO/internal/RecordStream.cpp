@@ -4,6 +4,17 @@
 
 namespace nevo::internal {
 
+std::optional<std::uint64_t> BytesLeft(std::istream& stream)
+{
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1)) return std::nullopt;
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || !stream) return std::nullopt;
+    return end > here ? static_cast<std::uint64_t>(end - here) : 0;
+}
+
 bool ReadLengthString(std::istream& stream, std::string& text)
 {
     std::int32_t length = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -33,6 +34,9 @@ void WriteField(std::ostream& stream, const T& value)
 }
 
 inline void WriteFlag(std::ostream& stream, bool value) { stream.put(value ? 1 : 0); }
+
+// The bytes from the read position to the end; none for a stream that cannot tell (not seekable, failed).
+std::optional<std::uint64_t> BytesLeft(std::istream& stream);
 
 // A negative length, or one longer than the bytes left, fails without allocating beyond what is there.
 bool ReadLengthString(std::istream& stream, std::string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iterator>
@@ -13,7 +14,9 @@
 #include <utility>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
@@ -33,6 +36,13 @@ bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::s
         return false;
     }
     file.open(path, std::ios::binary);
+    if (!file.is_open()) {
+        // A file the user may not read (its mode, its owner) is theirs to keep: said at once, left alone.
+        const int reason = errno;
+        ulog::Warn("\"" + path + "\" cannot be read (" + std::strerror(reason) +
+                       "); it is left as it is and its settings are not used.",
+                   caller);
+    }
     return file.is_open();
 }
 
@@ -163,12 +173,41 @@ bool IsNeitherFileNorLink(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
 }
 
+// A regular file at path that the user made read-only (no write permission for anyone), or that this
+// process may not write: the folder may still let it be replaced, but the user's choice is kept.
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return true;
+    }
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+// Each read-only file is reported at its first refused save only: every later change would say it again.
+bool FirstReportOfReadOnly(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return reported.insert(path).second;
+}
+
 }  // namespace
 
 bool SaveSettingsFile(const std::string& path, const std::string& caller, const std::function<void(std::ostream&)>& write)
 {
     if (IsNeitherFileNorLink(path)) {
         ulog::Fail("Can not write file '" + path + "'. Something other than a regular file is in its place.", caller);
+        return false;
+    }
+    if (IsReadOnlyFile(path)) {
+        if (FirstReportOfReadOnly(path)) {
+            ulog::Fail("Can not write file '" + path + "'. It is read-only; it is kept as it is.", caller);
+        }
         return false;
     }
     // Others who can write in the settings folder must not steer the write to a file elsewhere through a

@@ -89,7 +89,8 @@ TEST_F(GeneralOptionsTest, StoredValuesGoThroughTheSetters)
     EXPECT_EQ(ReadFile("options.bin"), OptionsFile(5, 1, 1.0f, 0, 0, 3).str());
 }
 
-TEST_F(GeneralOptionsTest, OtherVersionKeepsDefaultsAndIsOverwritten)
+// Another build's file stays until the user changes a setting; then it is written in this version.
+TEST_F(GeneralOptionsTest, OtherVersionKeepsDefaultsAndIsOverwrittenOnceASettingChanges)
 {
     Bytes old;
     old.Add(std::int32_t(1)).Byte(3).Byte(1);
@@ -99,7 +100,10 @@ TEST_F(GeneralOptionsTest, OtherVersionKeepsDefaultsAndIsOverwritten)
     EXPECT_EQ(antiAliasing, 0);
     EXPECT_FALSE(options->IsWhiteBackground());
     options->Save();
-    EXPECT_EQ(ReadFile("options.bin"), OptionsFile(0, 0, 0.5f, 1, 1, 0).str());
+    EXPECT_EQ(ReadFile("options.bin"), old.str());
+    options->SetShortcutsEnabled(false);
+    options->Save();
+    EXPECT_EQ(ReadFile("options.bin"), OptionsFile(0, 0, 0.5f, 1, 0, 0).str());
 }
 
 TEST_F(GeneralOptionsTest, DamagedFieldsKeepTheirValuesWithAWarning)
@@ -111,7 +115,6 @@ TEST_F(GeneralOptionsTest, DamagedFieldsKeepTheirValuesWithAWarning)
         std::string saved;
         std::vector<std::string> warnings;
     };
-    const std::string full = OptionsFile(2, 1, 0.25f, 0, 0, 4).str();
     const Case cases[] = {
         {"anti-aliasing above 5", OptionsFile(6, 1, 0.25f, 0, 0, 4).str(), OptionsFile(0, 1, 0.25f, 0, 0, 4).str(),
          {"options.bin: anti-aliasing method 6 is above 5; keeping the current value"}},
@@ -127,11 +130,6 @@ TEST_F(GeneralOptionsTest, DamagedFieldsKeepTheirValuesWithAWarning)
          {"options.bin: mouse sensitivity is not a number from 0 to 1000000; keeping the current value"}},
         {"flag byte 7", OptionsFile(2, 7, 0.25f, 0, 0, 4).str(), OptionsFile(2, 0, 0.25f, 0, 0, 4).str(),
          {"options.bin: white background holds 7 instead of 0 or 1; keeping the current value"}},
-        {"short body", full.substr(0, 4 + 3), OptionsFile(2, 1, 0.5f, 1, 1, 0).str(),
-         {"options.bin: mouse sensitivity is missing; keeping the current value",
-          "options.bin: optimized rendering is missing; keeping the current value",
-          "options.bin: key shortcuts is missing; keeping the current value",
-          "options.bin: view layout is missing; keeping the current value"}},
     };
     for (const Case& c : cases) {
         antiAliasing = 0;

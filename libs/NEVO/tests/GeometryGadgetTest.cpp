@@ -132,7 +132,7 @@ TEST_F(GeometryGadgetTest, LoadingStopsAtTheFirstRefusedLevel)
         {"current file", StateFile(stored, 2), true, 2},
         {"first word 1 refuses the whole file, index included", StateFile(stored, 2, 1), false, 5},
         {"own level of another version keeps the default index 5", StateFile(stored, 2, 0, 2), true, 5},
-        {"file ending before the index keeps the default index 5", StateFile(stored, 2).substr(0, 136), true, 5},
+        {"file ending before the index applies none of it", StateFile(stored, 2).substr(0, 136), false, 5},
         {"style of another version keeps the default style and index 5", otherStyleVersion, false, 5},
     };
     for (const Case& c : cases) {

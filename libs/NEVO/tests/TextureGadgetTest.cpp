@@ -101,7 +101,8 @@ TEST_F(TextureGadgetTest, LoadingStopsAtTheFirstRefusedLevel)
         {"current file", StateFile(stored, true), stored, true},
         {"first word 1 refuses the whole file", StateFile(stored, true, 1), draw::ImageStyle(), false},
         {"own level of another version keeps the flag", StateFile(stored, true, 0, 1), stored, false},
-        {"file ends before the flag", StateFile(stored, true).substr(0, 100), stored, false},
+        {"file ending before the flag applies none of it", StateFile(stored, true).substr(0, 100), draw::ImageStyle(),
+         false},
         {"style of another version", otherStyleVersion, baseLevelOnly, false},
     };
     for (const Case& c : cases) {

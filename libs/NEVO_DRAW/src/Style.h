@@ -22,7 +22,9 @@ struct NEVO_DRAW_EXPORT Style {
     virtual ~Style() = default;
 
     // Reads the 45-byte base level. Another version ends the read with false after its four bytes,
-    // leaving the style untouched. Fields the stream cannot supply keep their values.
+    // leaving the style untouched. Fields the stream cannot supply keep their values; so does a transform
+    // that is not finite or would put the part out of sight (scaled to nothing, or beyond what a view
+    // frames), with one warning.
     virtual bool ReadFromStream(std::istream& stream);
     // Writes the 45-byte base level: version 1, visible as one byte, the transform's 40 bytes.
     virtual void WriteToStream(std::ostream& stream);

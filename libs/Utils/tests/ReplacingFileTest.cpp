@@ -20,6 +20,7 @@
 
 #include "Utils/ReplacingFile.h"
 #include "Utils/internal/ReplacingFileLockHook.h"
+#include "Utils/tests/ForkedChildTestSupport.h"
 
 namespace {
 
@@ -481,6 +482,35 @@ TEST_F(ReplacingFileTest, WriterWhoseNewFileWasRemovedBeforeItsLockTakesAnotherN
     std::ofstream(writer.TemporaryPath(), std::ios::binary) << "mine";
     ASSERT_TRUE(writer.Commit()) << writer.Error();
     EXPECT_EQ(ReadFile(target), "mine");
+}
+
+}  // namespace
+
+namespace {
+
+// A read-only file in a folder its user may write in: the new content replaces it and keeps its mode. The
+// temporary file takes that mode only once written, through the descriptor that made it, so a writer
+// that is not root is not barred by its own file. Run as another user than root, whose rights hide it.
+TEST_F(ReplacingFileTest, ReadOnlyTargetInAWritableFolderIsReplacedAndKeepsItsMode) {
+    const std::string target = folder_ + "settings.bin";
+    const std::string result = utils::testing::RunAsOtherUser(folder_, [&]() -> std::string {
+        {
+            std::ofstream(target, std::ios::binary) << "former";
+        }
+        if (::chmod(target.c_str(), 0444) != 0) return "chmod failed";
+        if (::access(target.c_str(), W_OK) == 0) return "the file is writable for this user";
+        if (!Save(target, "new content")) return "the save failed";
+        struct stat info {};
+        if (::stat(target.c_str(), &info) != 0) return "the file is gone";
+        if ((info.st_mode & 07777) != 0444) return "the mode became " + std::to_string(info.st_mode & 07777);
+        if (ReadFile(target) != "new content") return "the content is '" + ReadFile(target) + "'";
+        return {};
+    });
+    EXPECT_EQ(result, "");
+    // Nothing but the target is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.bin"});
 }
 
 }  // namespace
