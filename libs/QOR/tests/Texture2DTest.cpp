@@ -195,6 +195,12 @@ TEST_F(Texture2DTest, CreateRefusesUnknownFormatsAndSizesBeyondTheLimit) {
     EXPECT_TRUE(Logged("qor::Texture2D::Create", {"0x1234"}));
     EXPECT_EQ(Texture2D::Create(static_cast<unsigned int>(maxSize) + 1, 4, GL_RGB8), nullptr);
     EXPECT_TRUE(Logged("qor::Texture2D::Create", {"exceeds"}));
+    // Pixels of other channels, or none, are not read.
+    const std::uint8_t pixels[16] = {};
+    EXPECT_EQ(Texture2D::CreateFromPicture(2, 2, 2, pixels, false, "grey alpha"), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::CreateFromPicture", {"\"grey alpha\"", "channels"}));
+    EXPECT_EQ(Texture2D::CreateFromPicture(0, 2, 4, pixels, false, "empty"), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::CreateFromPicture", {"\"empty\""}));
     EXPECT_FALSE(Texture2D::Create(4, 4, GL_RGBA8)->SaveToFile(PathOf("no_such_dir/x.png")));
     EXPECT_TRUE(Logged("qor::Texture2D::SaveToFile", {"no_such_dir"}));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
@@ -232,6 +238,7 @@ TEST_F(Texture2DTest, PicturesBeyondTheDriverLimitAreScaledDownToFit) {
         int channels;
     };
     const std::vector<std::uint8_t> wideRgba = RedBlueRows(2 * limit, 4, 4);
+    const std::vector<std::uint8_t> farWider = RedBlueRows(4 * limit, 1, 3);
     const std::vector<std::uint8_t> oneMore = RedBlueRows(limit + 1, 1, 3);
     const std::vector<std::uint8_t> tall = RedBlueRows(1, limit + 1, 4);
     const std::vector<std::uint8_t> fitting = RedBlueRows(limit, 1, 3);
@@ -239,6 +246,10 @@ TEST_F(Texture2DTest, PicturesBeyondTheDriverLimitAreScaledDownToFit) {
         {"wide", [&] { return Texture2D::CreateFromPicture(2 * limit, 4, 4, wideRgba.data(), false, "wide"); },
          {2 * limit, 4}, {limit, 2}, 4},
         {path.c_str(), [&] { return Texture2D::CreateFromFile(path, true); }, {2 * limit, 4}, {limit, 2}, 3},
+        // The shorter side is never rounded away.
+        {"far wider",
+         [&] { return Texture2D::CreateFromPicture(4 * limit, 1, 3, farWider.data(), false, "far wider"); },
+         {4 * limit, 1}, {limit, 1}, 3},
         {"one more", [&] { return Texture2D::CreateFromPicture(limit + 1, 1, 3, oneMore.data(), false, "one more"); },
          {limit + 1, 1}, {limit, 1}, 3},
         // Every column blue (the left half of one column is none of it).

@@ -502,6 +502,8 @@ TEST(PictureDecodingTest, ReadsOrientationOnlyFromWellFormedExif)
         {"a PNG's eXIf data with the identifier",
          zolt::testing::WithPngChunk(zolt::testing::EncodePng(2, 1, 1, {1, 2}), "eXIf", ExifApp1(six)), 1},
         // Bounds: the segment ends inside the EXIF data; the bytes passed over after it hold the rest.
+        {"a header cut short", JpegWithApp1(jpeg, ExifApp1(Bytes(six.begin(), six.begin() + 4)),
+                                            Bytes(six.begin() + 4, six.end())), 1},
         {"an entry cut short", JpegWithApp1(jpeg, ExifApp1(cut_entry), entry_rest), 1},
         {"a directory past the data", JpegWithApp1(jpeg, ExifApp1(header_only), directory), 1},
         {"a directory far past the file",
