@@ -1,6 +1,7 @@
 // The image module in a running framework, each scenario in a process of its own: an image file added
-// with one call, swapped for a texture of another shape, registered without a texture, and drawn with
-// each view's own channel mask from its state file.
+// with one call, swapped for a texture of another shape, registered without a texture, drawn with each
+// view's own channel mask from its state file, a photo turned as its camera meant it and a panorama wider
+// than the driver takes.
 
 #include <cstdint>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "NEVO_DRAW/src/ImageStyle.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "QOR/Texture2D.h"
+#include "ZOLT/tests/PictureFilesTestSupport.h"
 
 namespace nevo::modules {
 namespace {
@@ -148,6 +150,41 @@ TEST_F(ImageModuleTest, EachViewDrawsWithItsOwnChannels)
     EXPECT_TRUE(Near(testing::At(image, 128 + 96, 96), 0, 0, 255));
 }
 
+// The rows the image gadget of view 0 shows, as its sidebar panel would.
+std::vector<std::string> PanelRows(const ResourceId& id)
+{
+    const std::shared_ptr<Gadget> gadget =
+        Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(id);
+    if (!gadget) return {};
+    CEGUI::Window* panel = test::MakeGeneratedPanel();
+    GuiGenerator generator(gadget->GetResourceId(), panel);
+    gadget->GenerateGui(generator);
+    return test::RowTexts(panel);
+}
+
+// A photo taken with the camera held on its side (stored 8 x 4, red left and blue right, with the EXIF
+// orientation of a quarter turn clockwise) is shown upright, 4 x 8 with red on top, and named so.
+TEST_F(ImageModuleTest, TurnedPhotoIsShownUprightAtItsShownSize)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"ImageResource:pictures/photo"}));
+    const std::string path = state.Path() + "photo.png";
+    zolt::testing::WriteBytes(path, zolt::testing::WithPngChunk(zolt::testing::EncodePng(8, 4, 3, RedBluePixels()),
+                                                                "eXIf", zolt::testing::ExifOrientation(true, 6)));
+    const auto resource = AddImage("pictures/photo", path);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->GetObjectPtr()->GetResolution(), glm::uvec2(4, 8));
+
+    const daxo::testing::WindowFrame image = Frame();
+    image.SavePng("ImageModuleTest_turned.png");
+    // 1:2 in a 256 x 192 view: 96 x 192, centred, columns 80 to 175.
+    EXPECT_TRUE(Near(testing::At(image, 128, 48), 255, 0, 0));
+    EXPECT_TRUE(Near(testing::At(image, 128, 144), 0, 0, 255));
+    EXPECT_TRUE(Near(testing::At(image, 40, 96), 0, 0, 0));
+    const std::vector<std::string> rows = PanelRows(resource->GetId());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "Resolution: 4 x 8");
+}
+
 // A panorama twice as wide as the driver takes is shown whole from a texture scaled down to fit, while
 // the view places it, and its panel names it, in the picture's own pixels.
 TEST_F(ImageModuleTest, PictureWiderThanTheDriverTakesIsShownWholeInItsOwnPixels)
@@ -189,13 +226,9 @@ TEST_F(ImageModuleTest, PictureWiderThanTheDriverTakesIsShownWholeInItsOwnPixels
     EXPECT_FLOAT_EQ(middle.x, WIDTH / 2.0f);
     EXPECT_FLOAT_EQ(middle.y, HEIGHT / 2.0f);
 
-    const std::shared_ptr<Gadget> gadget =
-        Engine::GetInstance()->GetViewControl()->GetViewarea(0)->GetGadgetManager()->GetGadget(resource->GetId());
-    ASSERT_NE(gadget, nullptr);
-    CEGUI::Window* panel = test::MakeGeneratedPanel();
-    GuiGenerator generator(gadget->GetResourceId(), panel);
-    gadget->GenerateGui(generator);
-    EXPECT_EQ(test::RowTexts(panel).front(), "Resolution: " + std::to_string(width) + " x 1");
+    const std::vector<std::string> rows = PanelRows(resource->GetId());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "Resolution: " + std::to_string(width) + " x 1");
 }
 
 }  // namespace
