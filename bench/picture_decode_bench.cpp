@@ -5,7 +5,9 @@
 // every distinct texture decoded here as the texture loader used to (read, checked, decoded, grey widened),
 // against the import through the worker, which decodes the texture files in the picture worker; beside
 // them the import alone. And pictures opened directly (2048 x 2048, JPEG and PNG), decoded here or through
-// the worker (zolt::Image::LoadFromFile). Counters: textures decoded and their decoded size in MB.
+// the worker (zolt::Image::LoadFromFile). Counters: textures decoded and their decoded size in MB. And a
+// phone's photo (4032 x 3024 JPEG) decoded from memory as stored and with the EXIF orientation that turns
+// it half or a quarter round, which is what the turn costs.
 // Each way runs back to back, and again "one at a time", with a pause between openings as a user opens
 // files (40 openings a repetition): in-process too, so that the two ways meet a machine that has idled alike.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -53,18 +56,18 @@ std::string Folder()
 
 // A picture with smooth shading and some grain, so that it compresses as photographs and painted textures
 // do rather than as a flat colour.
-std::vector<std::uint8_t> Painting(int side, int seed)
+std::vector<std::uint8_t> Painting(int width, int height, int seed)
 {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(side) * side * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(seed);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             noise ^= noise << 13;
             noise ^= noise >> 17;
             noise ^= noise << 5;
             const double u = x * 0.02 + seed;
             const double v = y * 0.015;
-            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * side + x) * 3];
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
             p[0] = static_cast<std::uint8_t>(127 + 100 * std::sin(u) + (noise & 15));
             p[1] = static_cast<std::uint8_t>(127 + 100 * std::cos(v + u * 0.3) + (noise >> 8 & 15));
             p[2] = static_cast<std::uint8_t>(127 + 100 * std::sin(u * 0.7 - v) + (noise >> 16 & 15));
@@ -75,7 +78,7 @@ std::vector<std::uint8_t> Painting(int side, int seed)
 
 void WritePicture(const std::string& path, int side, int seed)
 {
-    const std::vector<std::uint8_t> rgb = Painting(side, seed);
+    const std::vector<std::uint8_t> rgb = Painting(side, side, seed);
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
         stbi_write_png(path.c_str(), side, side, 3, rgb.data(), side * 3);
     } else {
@@ -254,6 +257,51 @@ void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extensio
     Report(state, decoded);
 }
 
+// A JPEG as a phone's camera writes it, 4032 x 3024, with EXIF data in big-endian order that give only
+// the orientation.
+std::vector<std::uint8_t> PhotoWithOrientation(int orientation)
+{
+    static const std::vector<std::uint8_t> photo = [] {
+        std::vector<std::uint8_t> jpeg;
+        const std::vector<std::uint8_t> rgb = Painting(4032, 3024, 5);
+        stbi_write_jpg_to_func(
+            [](void* context, void* data, int size) {
+                auto* bytes = static_cast<const std::uint8_t*>(data);
+                static_cast<std::vector<std::uint8_t>*>(context)->insert(
+                    static_cast<std::vector<std::uint8_t>*>(context)->end(), bytes, bytes + size);
+            },
+            &jpeg, 4032, 3024, 3, rgb.data(), 90);
+        return jpeg;
+    }();
+    // APP1: length, "Exif", two zero bytes; the TIFF header "MM", 42, the directory at 8; one entry: tag
+    // 0x0112, type SHORT, count 1, the value; no next directory.
+    const std::uint8_t o = static_cast<std::uint8_t>(orientation);
+    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,
+                                            0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, o, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> jpeg(photo.begin(), photo.begin() + 2);
+    jpeg.insert(jpeg.end(), app1.begin(), app1.end());
+    jpeg.insert(jpeg.end(), photo.begin() + 2, photo.end());
+    return jpeg;
+}
+
+// The photo decoded from memory, turned as its orientation says.
+void BM_PhotoTurned(benchmark::State& state, int orientation)
+{
+    const std::vector<std::uint8_t> jpeg = PhotoWithOrientation(orientation);
+    int width = 0;
+    for (auto _ : state) {
+        const zolt::pictures::DecodedPicture picture =
+            zolt::pictures::DecodePicture(jpeg.data(), jpeg.size(), "photo.jpg");
+        if (!picture.pixels) {
+            state.SkipWithError(picture.error.c_str());
+            return;
+        }
+        width = picture.width;
+        benchmark::DoNotOptimize(picture.pixels.get());
+    }
+    state.counters["shown_width"] = width;
+}
+
 // One way of one benchmark, and the pause between its openings.
 struct Run {
     const char* name;
@@ -297,6 +345,13 @@ void RegisterAll()
                                                BM_ImageOpenedDirectly, std::string(extension), run.way, run.pause),
                   run);
         }
+    }
+    for (const auto& [name, orientation] : {std::pair<const char*, int>{"as_stored", 1}, {"half_turn", 3},
+                                            {"quarter_turn", 6}, {"mirrored_across_diagonal", 5}}) {
+        benchmark::RegisterBenchmark((std::string("PhotoDecoded/4032x3024_jpeg/") + name).c_str(), BM_PhotoTurned,
+                                     orientation)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <stb_image_resize.h>
 #include <stb_image_write.h>
 
 #include "QOR/internal/Gl.h"
@@ -44,11 +45,34 @@ GLint MaxTextureSize() {
     return size;
 }
 
+// The picture's size when it fits within `limit` on each side; else the largest size that does with the
+// picture's shape, each side rounded and at least 1.
+glm::uvec2 FitWithin(unsigned int width, unsigned int height, unsigned int limit) {
+    if (width <= limit && height <= limit) {
+        return {width, height};
+    }
+    const std::uint64_t longer = std::max(width, height);
+    const auto scaled = [&](unsigned int side) {
+        return static_cast<unsigned int>(
+            std::clamp<std::uint64_t>((std::uint64_t(side) * limit + longer / 2) / longer, 1, limit));
+    };
+    return {scaled(width), scaled(height)};
+}
+
+std::string SizeText(glm::uvec2 size) {
+    return std::to_string(size.x) + " x " + std::to_string(size.y);
+}
+
 }  // namespace
 
 Texture2D::Texture2D(unsigned int id, GlEnum target, unsigned int width, unsigned int height, GlEnum internalFormat,
                      unsigned int samples)
-    : Texture(id, target), width_(width), height_(height), internalFormat_(internalFormat), samples_(samples) {}
+    : Texture(id, target),
+      width_(width),
+      height_(height),
+      pictureResolution_(width, height),
+      internalFormat_(internalFormat),
+      samples_(samples) {}
 
 std::shared_ptr<Texture2D> Texture2D::Allocate(unsigned int width, unsigned int height, GlEnum internalFormat,
                                                unsigned int samples, const std::string& caller) {
@@ -109,26 +133,56 @@ std::shared_ptr<Texture2D> Texture2D::CreateFromFile(const std::string& path, bo
         ulog::Fail(picture.error, caller);
         return nullptr;
     }
-    const GLint maxSize = MaxTextureSize();
-    if (picture.width > maxSize || picture.height > maxSize) {
-        ulog::Fail("Image file '" + path + "' of " + std::to_string(picture.width) + " x " +
-                       std::to_string(picture.height) + " pixels is larger than a texture may be (" +
-                       std::to_string(maxSize) + ").",
-                   caller);
-        return nullptr;
-    }
     // Channels are widened after decoding, never by the decoder.
     const int stored = zolt::pictures::ShownChannels(picture.channels);
     std::vector<std::uint8_t> widened = zolt::pictures::WidenGrey(picture);
     std::uint8_t* pixels = widened.empty() ? picture.pixels.get() : widened.data();
-    const int width = picture.width;
-    const int height = picture.height;
-    FlipRows(pixels, static_cast<std::size_t>(width) * stored, static_cast<std::size_t>(height));
-    auto texture = Allocate(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
-                            stored == 3 ? GL_RGB8 : GL_RGBA8, 0, caller);
-    if (texture) {
-        texture->SetData(stored == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        if (generateMipmaps) texture->GenerateMipmaps();
+    const auto width = static_cast<unsigned int>(picture.width);
+    const auto height = static_cast<unsigned int>(picture.height);
+    FlipRows(pixels, static_cast<std::size_t>(width) * stored, height);
+    return CreateFromPicture(width, height, stored, pixels, generateMipmaps, path);
+}
+
+std::shared_ptr<Texture2D> Texture2D::CreateFromPicture(unsigned int width, unsigned int height, int channels,
+                                                        const std::uint8_t* rows, bool generateMipmaps,
+                                                        const std::string& name) {
+    const std::string caller = "qor::Texture2D::CreateFromPicture";
+    const std::string named = name.empty() ? "An image" : "Image \"" + name + "\"";
+    if (!internal::HasCurrentContext()) {
+        ulog::Fail("No OpenGL context is current.", caller);
+        return nullptr;
+    }
+    if (width == 0 || height == 0 || rows == nullptr || (channels != 3 && channels != 4)) {
+        ulog::Fail(named + " has no pixels or other than three or four channels.", caller);
+        return nullptr;
+    }
+    // A picture that the driver would refuse is shown whole at the largest size it takes; the picture
+    // itself, and the size its users work in, stay as they are.
+    const glm::uvec2 size(width, height);
+    const glm::uvec2 fitted = FitWithin(width, height, static_cast<unsigned int>(std::max(MaxTextureSize(), 1)));
+    std::vector<std::uint8_t> scaled;
+    if (fitted != size) {
+        scaled.resize(static_cast<std::size_t>(fitted.x) * fitted.y * static_cast<std::size_t>(channels));
+        if (!stbir_resize_uint8_srgb(rows, static_cast<int>(width), static_cast<int>(height), 0, scaled.data(),
+                                     static_cast<int>(fitted.x), static_cast<int>(fitted.y), 0, channels,
+                                     channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0)) {
+            ulog::Fail(named + " of " + SizeText(size) + " pixels cannot be scaled down to " + SizeText(fitted) +
+                           ", the largest the graphics driver takes.",
+                       caller);
+            return nullptr;
+        }
+        ulog::Info(named + " is " + SizeText(size) + "; shown at " + SizeText(fitted) +
+                       ", the largest the graphics driver takes.",
+                   caller);
+    }
+    auto texture = Allocate(fitted.x, fitted.y, channels == 3 ? GL_RGB8 : GL_RGBA8, 0, caller);
+    if (!texture) {
+        return nullptr;
+    }
+    texture->pictureResolution_ = size;
+    texture->SetData(channels == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, scaled.empty() ? rows : scaled.data());
+    if (generateMipmaps) {
+        texture->GenerateMipmaps();
     }
     return texture;
 }
@@ -192,6 +246,10 @@ bool Texture2D::SaveToFile(const std::string& path) const {
 
 glm::uvec2 Texture2D::GetResolution() const {
     return {width_, height_};
+}
+
+glm::uvec2 Texture2D::GetPictureResolution() const {
+    return pictureResolution_;
 }
 
 unsigned int Texture2D::GetWidth() const {

@@ -2,6 +2,7 @@
 // A two-dimensional texture: created empty, loaded from an image file, filled from memory, saved as PNG.
 // Renderers draw images and billboards with it; frame buffers expose their attachments as Texture2D.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,18 @@ public:
     // with a logged message, for an unknown format or a size beyond the driver's limit.
     static std::shared_ptr<Texture2D> Create(unsigned int width, unsigned int height, GlEnum internalFormat);
     // A PNG, JPEG, GIF or BMP picture, recognised by its first bytes, or a TGA one whose path ends in
-    // ".tga" (any letter case), decoded as zolt::Image decodes it, as GL_RGB8 or GL_RGBA8 (grey files are
-    // widened after decoding). generateMipmaps adds a mipmap chain and trilinear minifying. Empty pointer, with a logged message, when the file is missing, of
-    // another kind, damaged, beyond the picture limit or larger than a texture may be.
+    // ".tga" (any letter case), decoded as zolt::Image decodes it (turned as its camera meant it), uploaded
+    // as CreateFromPicture does (grey files are widened after decoding). Empty pointer, with a logged
+    // message, when the file is missing, of another kind, damaged or beyond the picture limit.
     static std::shared_ptr<Texture2D> CreateFromFile(const std::string& path, bool generateMipmaps);
+    // A picture's RGB or RGBA bytes (`channels` 3 or 4, rows packed and bottom row first, as OpenGL takes
+    // them) as a GL_RGB8 or GL_RGBA8 texture; generateMipmaps adds a mipmap chain and trilinear minifying.
+    // A picture larger than the driver takes is scaled down to the largest size it takes, keeping its
+    // shape, and one logged line names it by `name` and says so; GetPictureResolution keeps its own size.
+    // Empty pointer, logged, for an empty picture, other channels or without a current context.
+    static std::shared_ptr<Texture2D> CreateFromPicture(unsigned int width, unsigned int height, int channels,
+                                                        const std::uint8_t* rows, bool generateMipmaps,
+                                                        const std::string& name);
 
     // Adds a mipmap chain from the image as it is, with trilinear minifying.
     void GenerateMipmaps();
@@ -37,7 +46,11 @@ public:
     // False, with a logged message, when the texture cannot be read back or the file not written.
     bool SaveToFile(const std::string& path) const;
 
+    // The texture's own size, in texels.
     glm::uvec2 GetResolution() const;
+    // The size of the picture it shows: the resolution, or the picture's own size where CreateFromPicture
+    // scaled it down to fit the driver.
+    glm::uvec2 GetPictureResolution() const;
     unsigned int GetWidth() const;
     unsigned int GetHeight() const;
     GlEnum GetInternalFormat() const;
@@ -54,6 +67,7 @@ private:
 
     unsigned int width_;
     unsigned int height_;
+    glm::uvec2 pictureResolution_;
     GlEnum internalFormat_;
     unsigned int samples_;
 };

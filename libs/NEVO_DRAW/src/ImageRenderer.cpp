@@ -64,7 +64,8 @@ std::shared_ptr<qor::Texture2D> ImageRenderer::GetTexture() const
 
 glm::uvec2 ImageRenderer::GetResolution() const
 {
-    return texture ? texture->GetResolution() : glm::uvec2(0);
+    // A picture scaled down to fit the driver is still placed, and queried, in its own pixels.
+    return texture ? texture->GetPictureResolution() : glm::uvec2(0);
 }
 
 glm::mat4 ImageRenderer::GetImageToViewportPixelTransform(const ImageStyle& imageStyle,
@@ -101,7 +102,7 @@ void ImageRenderer::Render2D(const std::string& programName)
     const auto& imageStyle = *static_cast<const ImageStyle*>(style);
     texture->Bind(0);
     SetupFiltering();
-    qor::SetUniform(UNIFORM_RESOLUTION, texture->GetResolution());
+    qor::SetUniform(UNIFORM_RESOLUTION, GetResolution());
     qor::SetUniform(UNIFORM_IMAGE_TO_VIEWPORT, GetImageToViewportPixelTransform(imageStyle, GetScene()->GetProjectionParams()));
     qor::SetUniform(UNIFORM_MIRROR, glm::uvec2(imageStyle.mirror));
     qor::SetUniform(UNIFORM_CHANNELS, glm::uvec4(imageStyle.channels));

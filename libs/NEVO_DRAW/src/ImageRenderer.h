@@ -40,7 +40,7 @@ public:
     // The texture becomes whatever the file gives, an empty pointer when it cannot be read.
     void LoadImageFile(const std::string& path);
     std::shared_ptr<qor::Texture2D> GetTexture() const;
-    // Pixel size of the picture; (0, 0) without one.
+    // Pixel size of the picture, also where its texture was scaled down to fit the driver; (0, 0) without one.
     virtual glm::uvec2 GetResolution() const;
 
     // Image pixels (0..w, 0..h) to pixels from the viewport's top-left corner, y downwards.

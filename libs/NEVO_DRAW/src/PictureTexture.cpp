@@ -1,28 +1,22 @@
 #include "NEVO_DRAW/src/PictureTexture.h"
 
-#include <glbinding/gl/enum.h>
-
 #include "QOR/Texture2D.h"
 #include "ZOLT/src/Image.h"
 
 namespace nevo::draw {
 
-std::shared_ptr<qor::Texture2D> UploadPicture(const zolt::Image& picture, bool generateMipmaps)
+std::shared_ptr<qor::Texture2D> UploadPicture(const zolt::Image& picture, bool generateMipmaps, const std::string& name)
 {
     if (picture.GetWidth() == 0 || picture.GetHeight() == 0) return nullptr;
-    std::shared_ptr<qor::Texture2D> texture =
-        qor::Texture2D::Create(picture.GetWidth(), picture.GetHeight(), gl::GL_RGBA8);
-    if (!texture) return nullptr;
-    texture->SetData(gl::GL_RGBA, gl::GL_UNSIGNED_BYTE, ToTextureRows(picture).data());
-    if (generateMipmaps) texture->GenerateMipmaps();
-    return texture;
+    return qor::Texture2D::CreateFromPicture(picture.GetWidth(), picture.GetHeight(), 4, ToTextureRows(picture).data(),
+                                             generateMipmaps, name);
 }
 
 std::shared_ptr<qor::Texture2D> LoadPictureTexture(const std::string& path, bool generateMipmaps)
 {
     zolt::Image picture;
     picture.LoadFromFile(path);
-    return UploadPicture(picture, generateMipmaps);
+    return UploadPicture(picture, generateMipmaps, path);
 }
 
 std::vector<std::uint8_t> ToTextureRows(const zolt::Image& picture)

@@ -21,9 +21,11 @@ class Image;
 
 namespace nevo::draw {
 
-// The picture as an RGBA texture in the current context. Null, logged by qor, for an empty picture, one
-// larger than the driver takes, or without a current context.
-NEVO_DRAW_EXPORT std::shared_ptr<qor::Texture2D> UploadPicture(const zolt::Image& picture, bool generateMipmaps);
+// The picture as an RGBA texture in the current context; one larger than the driver takes is scaled down
+// to fit, saying so in one logged line that names it by `name` (qor::Texture2D::CreateFromPicture). Null,
+// logged by qor, for an empty picture or without a current context.
+NEVO_DRAW_EXPORT std::shared_ptr<qor::Texture2D> UploadPicture(const zolt::Image& picture, bool generateMipmaps,
+                                                               const std::string& name = {});
 
 // The picture file, decoded and uploaded; null when it cannot be decoded (logged by zolt::Image, naming
 // the file) or uploaded.

@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include "GlTestSupport.h"
 #include "ZOLT/tests/PictureFilesTestSupport.h"
@@ -193,8 +195,108 @@ TEST_F(Texture2DTest, CreateRefusesUnknownFormatsAndSizesBeyondTheLimit) {
     EXPECT_TRUE(Logged("qor::Texture2D::Create", {"0x1234"}));
     EXPECT_EQ(Texture2D::Create(static_cast<unsigned int>(maxSize) + 1, 4, GL_RGB8), nullptr);
     EXPECT_TRUE(Logged("qor::Texture2D::Create", {"exceeds"}));
+    // Pixels of other channels, or none, are not read.
+    const std::uint8_t pixels[16] = {};
+    EXPECT_EQ(Texture2D::CreateFromPicture(2, 2, 2, pixels, false, "grey alpha"), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::CreateFromPicture", {"\"grey alpha\"", "channels"}));
+    EXPECT_EQ(Texture2D::CreateFromPicture(0, 2, 4, pixels, false, "empty"), nullptr);
+    EXPECT_TRUE(Logged("qor::Texture2D::CreateFromPicture", {"\"empty\""}));
     EXPECT_FALSE(Texture2D::Create(4, 4, GL_RGBA8)->SaveToFile(PathOf("no_such_dir/x.png")));
     EXPECT_TRUE(Logged("qor::Texture2D::SaveToFile", {"no_such_dir"}));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// Rows of `width` x `height` pixels of `channels` channels, alpha opaque: the left half red, the right half blue.
+std::vector<std::uint8_t> RedBlueRows(unsigned int width, unsigned int height, int channels) {
+    std::vector<std::uint8_t> rows;
+    rows.reserve(std::size_t(width) * height * channels);
+    for (unsigned int y = 0; y < height; ++y) {
+        for (unsigned int x = 0; x < width; ++x) {
+            const std::uint8_t red = x < width / 2 ? 255 : 0;
+            rows.insert(rows.end(), {red, 0, static_cast<std::uint8_t>(255 - red)});
+            if (channels == 4) rows.push_back(255);
+        }
+    }
+    return rows;
+}
+
+// A picture larger than the driver takes is shown whole: scaled down to the largest size the driver takes,
+// with its shape, and said so in one line; the texture keeps the picture's own size. From memory and from a
+// file alike; a picture within the limit is uploaded as it is, and nothing is said.
+TEST_F(Texture2DTest, PicturesBeyondTheDriverLimitAreScaledDownToFit) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const auto limit = static_cast<unsigned int>(maxSize);
+    const std::string path = PathOf("wide.png");
+    const std::vector<std::uint8_t> wideRgb = RedBlueRows(2 * limit, 4, 3);
+    ASSERT_TRUE(stbi_write_png(path.c_str(), static_cast<int>(2 * limit), 4, 3, wideRgb.data(), 0));
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Texture2D>()> create;
+        glm::uvec2 picture;
+        glm::uvec2 shown;
+        int channels;
+    };
+    const std::vector<std::uint8_t> wideRgba = RedBlueRows(2 * limit, 4, 4);
+    const std::vector<std::uint8_t> farWider = RedBlueRows(4 * limit, 1, 3);
+    const std::vector<std::uint8_t> oneMore = RedBlueRows(limit + 1, 1, 3);
+    const std::vector<std::uint8_t> tall = RedBlueRows(1, limit + 1, 4);
+    const std::vector<std::uint8_t> fitting = RedBlueRows(limit, 1, 3);
+    const Case cases[] = {
+        {"wide", [&] { return Texture2D::CreateFromPicture(2 * limit, 4, 4, wideRgba.data(), false, "wide"); },
+         {2 * limit, 4}, {limit, 2}, 4},
+        {path.c_str(), [&] { return Texture2D::CreateFromFile(path, true); }, {2 * limit, 4}, {limit, 2}, 3},
+        // The shorter side is never rounded away.
+        {"far wider",
+         [&] { return Texture2D::CreateFromPicture(4 * limit, 1, 3, farWider.data(), false, "far wider"); },
+         {4 * limit, 1}, {limit, 1}, 3},
+        {"one more", [&] { return Texture2D::CreateFromPicture(limit + 1, 1, 3, oneMore.data(), false, "one more"); },
+         {limit + 1, 1}, {limit, 1}, 3},
+        // Every column blue (the left half of one column is none of it).
+        {"tall", [&] { return Texture2D::CreateFromPicture(1, limit + 1, 4, tall.data(), false, "tall"); },
+         {1, limit + 1}, {1, limit}, 4},
+        {"fitting", [&] { return Texture2D::CreateFromPicture(limit, 1, 3, fitting.data(), false, "fitting"); },
+         {limit, 1}, {limit, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_->messages.clear();
+        const std::shared_ptr<Texture2D> texture = c.create();
+        ASSERT_NE(texture, nullptr) << LogText();
+        EXPECT_EQ(texture->GetResolution(), c.shown);
+        EXPECT_EQ(texture->GetPictureResolution(), c.picture);
+        if (c.shown == c.picture) {
+            EXPECT_TRUE(log_->messages.empty()) << LogText();
+        } else {
+            ASSERT_EQ(log_->messages.size(), 1u) << LogText();
+            EXPECT_EQ(log_->messages[0].type, ulog::Type::Info);
+            EXPECT_EQ(log_->messages[0].message,
+                      "Image \"" + std::string(c.name) + "\" is " + std::to_string(c.picture.x) + " x " +
+                          std::to_string(c.picture.y) + "; shown at " + std::to_string(c.shown.x) + " x " +
+                          std::to_string(c.shown.y) + ", the largest the graphics driver takes.");
+        }
+        // Red on the left, blue on the right, each but for the few texels the filter blends at the edge.
+        const int channels = c.channels;
+        const std::vector<std::uint8_t> texels = Pixels(*texture, channels == 3 ? GL_RGB : GL_RGBA, channels);
+        const auto texel = [&](unsigned int x, unsigned int y) {
+            return texels.data() + (std::size_t(y) * c.shown.x + x) * channels;
+        };
+        for (unsigned int y = 0; y < c.shown.y; y += std::max(1u, c.shown.y - 1)) {
+            const std::uint8_t* blue = texel(c.shown.x - 1, y);
+            EXPECT_EQ(blue[0], 0);
+            EXPECT_EQ(blue[2], 255);
+            if (c.shown.x > 8) {
+                const std::uint8_t* red = texel(0, y);
+                EXPECT_EQ(red[0], 255);
+                EXPECT_EQ(red[2], 0);
+                EXPECT_EQ(texel(c.shown.x / 2 - 4, y)[0], 255);
+                EXPECT_EQ(texel(c.shown.x / 2 + 4, y)[2], 255);
+            }
+            if (channels == 4) {
+                EXPECT_EQ(blue[3], 255);
+            }
+        }
+    }
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 

@@ -397,6 +397,31 @@ TEST_F(ImageTest, PicturesInMemoryDecodeWithTheChecksOfFiles)
     }
 }
 
+// A photo taken with the camera held turned loads as the camera meant it, from a file (decoded in the
+// worker) and from memory alike: its sides swapped, its pixels turned.
+TEST_F(ImageTest, LoadsPhotosTurnedAsTheirOrientationSays)
+{
+    // Stored 3 x 2, pixel i red 10 i + 1; orientation 6 shows it a quarter turn clockwise, 2 x 3.
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 6; ++i) rgb.insert(rgb.end(), {static_cast<std::uint8_t>(10 * i + 1), 0, 0});
+    const std::vector<std::uint8_t> png =
+        zolt::testing::WithPngChunk(EncodePng(3, 2, 3, rgb), "eXIf", zolt::testing::ExifOrientation(false, 6));
+    const std::string path = PathOf("turned.png");
+    WriteBytes(path, png);
+    const zolt::Image from_file(path);
+    zolt::Image from_memory;
+    ASSERT_TRUE(from_memory.LoadFromMemory(png.data(), png.size(), "turned.png"));
+    const int shown[3][2] = {{3, 0}, {4, 1}, {5, 2}};  // stored pixels, rows as shown
+    for (const zolt::Image* image : {&from_file, const_cast<const zolt::Image*>(&from_memory)}) {
+        ASSERT_EQ(2, image->GetWidth());
+        ASSERT_EQ(3, image->GetHeight());
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 2; ++x) EXPECT_EQ(10 * shown[y][x] + 1, image->GetPixel(x, y).r) << x << ", " << y;
+        }
+    }
+    EXPECT_TRUE(Logs().empty());
+}
+
 TEST_F(ImageTest, CopiesAreIndependentAndMovesEmptyTheSource)
 {
     zolt::Image image(2, 2);

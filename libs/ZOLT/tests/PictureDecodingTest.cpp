@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureFilesTestSupport.h"
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 
 using zolt::pictures::DecodedPicture;
@@ -340,4 +341,184 @@ TEST(PictureDecodingTest, AsksBeforeDecodingWithTheCheckedHeader)
                                                 [&](const zolt::pictures::PictureHeader&) { return ++asked > 0; });
     EXPECT_EQ(0, asked);
     EXPECT_NE("", broken.error);
+}
+
+namespace {
+
+using zolt::testing::ExifApp1;
+using zolt::testing::ExifOrientation;
+using zolt::testing::ExifTiff;
+
+// Six colours, one per cell of a 3 x 2 grid stored as  A B C / D E F.
+const std::uint8_t CELL_COLOURS[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                         {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+
+// The grid as each orientation shows it, turned by hand: the stored cells (A = 0 ... F = 5), rows top first.
+struct ShownGrid {
+    int orientation;
+    int columns;
+    int rows;
+    std::vector<int> cells;
+};
+const ShownGrid SHOWN_GRIDS[] = {
+    {1, 3, 2, {0, 1, 2, 3, 4, 5}},  // as stored
+    {2, 3, 2, {2, 1, 0, 5, 4, 3}},  // mirrored left to right
+    {3, 3, 2, {5, 4, 3, 2, 1, 0}},  // half a turn
+    {4, 3, 2, {3, 4, 5, 0, 1, 2}},  // mirrored top to bottom
+    {5, 2, 3, {0, 3, 1, 4, 2, 5}},  // mirrored across the main diagonal
+    {6, 2, 3, {3, 0, 4, 1, 5, 2}},  // a quarter turn clockwise
+    {7, 2, 3, {5, 2, 4, 1, 3, 0}},  // mirrored across the other diagonal
+    {8, 2, 3, {2, 5, 1, 4, 0, 3}},  // a quarter turn anticlockwise
+};
+
+// The stored grid's RGB pixels, each cell `cell` pixels square.
+Bytes GridPixels(int cell)
+{
+    Bytes pixels;
+    for (int y = 0; y < 2 * cell; ++y) {
+        for (int x = 0; x < 3 * cell; ++x) {
+            const std::uint8_t* colour = CELL_COLOURS[(y / cell) * 3 + x / cell];
+            pixels.insert(pixels.end(), colour, colour + 3);
+        }
+    }
+    return pixels;
+}
+
+// The grid as a JPEG of the image writer, which the tests have no other encoder of.
+Bytes GridJpeg(int cell)
+{
+    zolt::Image image(static_cast<std::uint16_t>(3 * cell), static_cast<std::uint16_t>(2 * cell));
+    const Bytes pixels = GridPixels(cell);
+    for (int y = 0; y < 2 * cell; ++y) {
+        for (int x = 0; x < 3 * cell; ++x) {
+            const std::uint8_t* p = pixels.data() + 3 * (y * 3 * cell + x);
+            image.SetPixel(x, y, zolt::Color3b(p[0], p[1], p[2]));
+        }
+    }
+    const std::string path = ::testing::TempDir() + "zolt_turned_grid.jpg";
+    EXPECT_TRUE(image.SaveToFile(path));
+    const Bytes jpeg = zolt::testing::ReadBytes(path);
+    std::remove(path.c_str());
+    return jpeg;
+}
+
+// The picture shows the grid's cells as `shown` orders them, the centre of each within `tolerance`.
+void ExpectShows(const DecodedPicture& picture, const ShownGrid& shown, int cell, int tolerance)
+{
+    ASSERT_EQ("", picture.error);
+    ASSERT_EQ(3, picture.channels);
+    ASSERT_EQ(shown.columns * cell, picture.width);
+    ASSERT_EQ(shown.rows * cell, picture.height);
+    for (int row = 0; row < shown.rows; ++row) {
+        for (int column = 0; column < shown.columns; ++column) {
+            const std::size_t x = static_cast<std::size_t>(column * cell + cell / 2);
+            const std::size_t y = static_cast<std::size_t>(row * cell + cell / 2);
+            const std::uint8_t* pixel = picture.pixels.get() + 3 * (y * static_cast<std::size_t>(picture.width) + x);
+            const int stored = shown.cells[static_cast<std::size_t>(row * shown.columns + column)];
+            const std::uint8_t* expected = CELL_COLOURS[stored];
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(expected[c], pixel[c], tolerance) << "cell " << column << ", " << row << " channel " << c;
+            }
+        }
+    }
+}
+
+// A JPEG whose start marker is followed by an APP1 segment of `body` and then by `stray` bytes, which the
+// reader passes over before the frame.
+Bytes JpegWithApp1(const Bytes& jpeg, const Bytes& body, const Bytes& stray = {})
+{
+    Bytes with = zolt::testing::WithJpegSegment(jpeg, 0xE1, body);
+    with.insert(with.begin() + static_cast<std::ptrdiff_t>(4 + body.size() + 2), stray.begin(), stray.end());
+    return with;
+}
+
+}  // namespace
+
+// Photos are turned and mirrored as the camera meant them, for each of EXIF's eight orientations, in either
+// byte order, from a PNG's eXIf chunk exactly and from a JPEG's EXIF segment within its coding's error.
+TEST(PictureDecodingTest, TurnsPicturesAsTheirOrientationSays)
+{
+    const Bytes png = zolt::testing::EncodePng(3, 2, 3, GridPixels(1));
+    constexpr int JPEG_CELL = 8;
+    const Bytes jpeg = GridJpeg(JPEG_CELL);
+    for (const ShownGrid& shown : SHOWN_GRIDS) {
+        for (const bool little_endian : {true, false}) {
+            SCOPED_TRACE("orientation " + std::to_string(shown.orientation) + (little_endian ? " II" : " MM"));
+            const Bytes exif = ExifOrientation(little_endian, static_cast<std::uint32_t>(shown.orientation));
+            const Bytes turned_png = zolt::testing::WithPngChunk(png, "eXIf", exif);
+            ExpectShows(Decode(turned_png, "grid.png"), shown, 1, 0);
+            const Bytes turned_jpeg = JpegWithApp1(jpeg, ExifApp1(exif));
+            ExpectShows(Decode(turned_jpeg, "grid.jpg"), shown, JPEG_CELL, 12);
+            // The header, which the budget weighs, gives the sizes as shown.
+            const zolt::pictures::PictureHeader header =
+                zolt::pictures::CheckPicture(turned_jpeg.data(), turned_jpeg.size(), "grid.jpg");
+            EXPECT_EQ(shown.orientation, header.orientation);
+            EXPECT_EQ(shown.columns * JPEG_CELL, header.width);
+            EXPECT_EQ(shown.rows * JPEG_CELL, header.height);
+        }
+    }
+}
+
+// EXIF data are read only within their own bytes and only as far as they are well formed; anything else
+// leaves the picture as stored. The bytes that the reader passes over after the segment hold, each time,
+// what a reader that strayed out of it would take for orientation 6.
+TEST(PictureDecodingTest, ReadsOrientationOnlyFromWellFormedExif)
+{
+    const Bytes jpeg = zolt::testing::JpegFile({false, 2, 0, 0, true, 1, 1});  // 16 x 8, a restart between blocks
+    const Bytes six = ExifOrientation(false, 6);
+    const auto with_bytes = [](Bytes bytes, std::size_t at, const Bytes& changed) {
+        std::copy(changed.begin(), changed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        return bytes;
+    };
+    // The TIFF header is 8 bytes, the entry count 2, the entry's tag, type and count 8, its value 4.
+    const Bytes cut_entry(six.begin(), six.begin() + 18);
+    const Bytes entry_rest(six.begin() + 18, six.end());
+    const Bytes header_only(six.begin(), six.begin() + 8);
+    const Bytes directory(six.begin() + 8, six.end());
+    Bytes zeros_and_six = {0, 0};
+    zeros_and_six.insert(zeros_and_six.end(), six.begin(), six.end());
+    const Bytes xmp = {'h', 't', 't', 'p', ':', '/', '/', 'n', 's', '.', 'a', 'd', 'o', 'b', 'e', '.', 'c', 'o', 'm',
+                       '/', 'x', 'a', 'p', '/', '1', '.', '0', '/', 0};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"orientation 6", JpegWithApp1(jpeg, ExifApp1(six)), 6},
+        {"after other entries", JpegWithApp1(jpeg, ExifApp1(ExifTiff(true, {{0x0100, 3, 1, 16}, {0x0101, 4, 1, 8},
+                                                                             {0x0112, 3, 1, 8}}))), 8},
+        {"the first of two segments", JpegWithApp1(JpegWithApp1(jpeg, ExifApp1(ExifOrientation(true, 3))),
+                                                   ExifApp1(six)), 6},
+        {"after a segment of other data", JpegWithApp1(JpegWithApp1(jpeg, ExifApp1(six)), xmp), 6},
+        {"no orientation entry", JpegWithApp1(jpeg, ExifApp1(ExifTiff(true, {{0x0100, 3, 1, 6}}))), 1},
+        {"value 0", JpegWithApp1(jpeg, ExifApp1(ExifOrientation(true, 0))), 1},
+        {"value 9", JpegWithApp1(jpeg, ExifApp1(ExifOrientation(false, 9))), 1},
+        {"a LONG value", JpegWithApp1(jpeg, ExifApp1(ExifTiff(true, {{0x0112, 4, 1, 6}}))), 1},
+        {"two values", JpegWithApp1(jpeg, ExifApp1(ExifTiff(false, {{0x0112, 3, 2, 6}}))), 1},
+        {"an unknown byte order", JpegWithApp1(jpeg, ExifApp1(with_bytes(six, 0, {'M', 'I'}))), 1},
+        {"another number than 42", JpegWithApp1(jpeg, ExifApp1(with_bytes(six, 2, {0, 43}))), 1},
+        {"data without the identifier", JpegWithApp1(jpeg, six), 1},
+        {"a PNG's eXIf data with the identifier",
+         zolt::testing::WithPngChunk(zolt::testing::EncodePng(2, 1, 1, {1, 2}), "eXIf", ExifApp1(six)), 1},
+        // Bounds: the segment ends inside the EXIF data; the bytes passed over after it hold the rest.
+        {"a header cut short", JpegWithApp1(jpeg, ExifApp1(Bytes(six.begin(), six.begin() + 4)),
+                                            Bytes(six.begin() + 4, six.end())), 1},
+        {"an entry cut short", JpegWithApp1(jpeg, ExifApp1(cut_entry), entry_rest), 1},
+        {"a directory past the data", JpegWithApp1(jpeg, ExifApp1(header_only), directory), 1},
+        {"a directory far past the file",
+         JpegWithApp1(jpeg, ExifApp1(with_bytes(six, 4, {0x7F, 0xFF, 0xFF, 0xF0}))), 1},
+        {"an identifier without its zero bytes", JpegWithApp1(jpeg, {'E', 'x', 'i', 'f'}, zeros_and_six), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zolt::pictures::PictureHeader header =
+            zolt::pictures::CheckPicture(c.bytes.data(), c.bytes.size(), c.name);
+        ASSERT_EQ("", header.error);
+        EXPECT_EQ(c.orientation, header.orientation);
+        const DecodedPicture picture = Decode(c.bytes, c.name);
+        ASSERT_EQ("", picture.error);
+        EXPECT_EQ(header.width, picture.width);
+        EXPECT_EQ(header.height, picture.height);
+    }
 }

@@ -223,6 +223,79 @@ inline Bytes JpegFile(const JpegSpec& spec)
     return jpeg;
 }
 
+// One entry of a TIFF image directory: tag, type (3 SHORT, 4 LONG), count and value. A SHORT value sits in
+// the first two bytes of the four-byte field.
+struct TiffEntry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value;
+};
+
+// EXIF data as a JPEG's APP1 segment and a PNG's eXIf chunk hold them: a TIFF header in either byte order
+// ("II" little-endian, "MM" big-endian, then 42 and the first directory's offset, 8) and that directory:
+// its entry count, the entries and a zero offset of a next directory.
+inline Bytes ExifTiff(bool little_endian, const std::vector<TiffEntry>& entries)
+{
+    Bytes tiff;
+    const auto append = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            const int shift = 8 * (little_endian ? i : size - 1 - i);
+            tiff.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    };
+    AppendText(tiff, little_endian ? "II" : "MM");
+    append(42, 2);
+    append(8, 4);
+    append(static_cast<std::uint32_t>(entries.size()), 2);
+    for (const TiffEntry& entry : entries) {
+        append(entry.tag, 2);
+        append(entry.type, 2);
+        append(entry.count, 4);
+        if (entry.type == 3) {
+            append(entry.value, 2);
+            append(0, 2);
+        } else {
+            append(entry.value, 4);
+        }
+    }
+    append(0, 4);
+    return tiff;
+}
+
+// EXIF data whose one entry is the orientation tag (0x0112, one SHORT).
+inline Bytes ExifOrientation(bool little_endian, std::uint32_t orientation)
+{
+    return ExifTiff(little_endian, {{0x0112, 3, 1, orientation}});
+}
+
+// The PNG with a chunk added right after its header.
+inline Bytes WithPngChunk(Bytes png, const char* type, const Bytes& data)
+{
+    Bytes chunk;
+    AppendChunk(chunk, type, data);
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // signature 8, header chunk 25
+    return png;
+}
+
+// The JPEG with a segment of the given marker added right after its start marker.
+inline Bytes WithJpegSegment(Bytes jpeg, std::uint8_t marker, const Bytes& data)
+{
+    Bytes segment = {0xFF, marker};
+    AppendBe16(segment, static_cast<std::uint32_t>(data.size() + 2));
+    segment.insert(segment.end(), data.begin(), data.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+// A JPEG's APP1 segment body of EXIF data: the identifier "Exif", two zero bytes, the data.
+inline Bytes ExifApp1(const Bytes& tiff)
+{
+    Bytes body = {'E', 'x', 'i', 'f', 0, 0};
+    body.insert(body.end(), tiff.begin(), tiff.end());
+    return body;
+}
+
 inline void WriteBytes(const std::string& path, const Bytes& bytes)
 {
     std::ofstream(path, std::ios::binary)

@@ -1,6 +1,6 @@
 #pragma once
-// The information labels at the top of the point-cloud and scan panels.
-// The point-cloud and scan gadgets put them in their panels.
+// The information labels at the top of the point-cloud, scan and image panels.
+// The point-cloud, scan and image gadgets put them in their panels.
 
 #include <cstdint>
 #include <optional>

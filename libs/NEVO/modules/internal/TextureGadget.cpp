@@ -5,6 +5,7 @@
 #include "NEVO/gui/GuiGenerator.h"
 #include "NEVO/internal/RecordStream.h"
 #include "NEVO/modules/ImageResource.h"
+#include "NEVO/modules/internal/PointCloudTexts.h"
 #include "ZOLT/src/Color.h"
 
 namespace nevo::modules {
@@ -44,6 +45,10 @@ void TextureGadget::Initialize()
 void TextureGadget::GenerateGui(GuiGenerator& generator)
 {
     Gadget::GenerateGui(generator);
+    // The picture's own size, also where its texture had to be scaled down to fit the driver.
+    if (resource->GetObjectPtr()->GetTexture()) {
+        generator.AddLabel(internal::ResolutionText(resource->GetObjectPtr()->GetResolution()));
+    }
     generator.AddCheckbox("Nearest filtering")->SetLink(&style->nearestFiltering);
     generator.AddCheckbox("Fit to viewport")->SetLink(&style->fitToViewport);
     generator.AddCheckbox("Keep aspect ratio")->SetLink(&style->keepAspectRatio);

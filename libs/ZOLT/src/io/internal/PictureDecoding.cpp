@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -33,9 +34,14 @@ public:
     std::uint32_t Le32(std::size_t position) const { return Le16(position + 2) << 16 | Le16(position); }
     bool StartsWith(const char* text, std::size_t position = 0) const
     {
-        const std::size_t length = std::strlen(text);
+        return StartsWith(text, std::strlen(text), position);
+    }
+    bool StartsWith(const char* text, std::size_t length, std::size_t position) const
+    {
         return Has(position, length) && std::memcmp(data_ + position, text, length) == 0;
     }
+    // The `count` bytes from `position` on.
+    Bytes Part(std::size_t position, std::size_t count) const { return Bytes(data_ + position, count); }
 
 private:
     const std::uint8_t* data_;
@@ -48,6 +54,12 @@ struct ShortPalette {
     bool present = false;
     std::size_t chunk = 0;  // offset of the PLTE chunk's length field
     std::size_t entries = 0;
+};
+
+// Where the walk found a picture's EXIF data: the TIFF-structured block that begins with a byte-order mark.
+struct ExifBlock {
+    std::size_t at = 0;
+    std::size_t size = 0;
 };
 
 // The kinds of picture stb_image also reads, which are not decoded here (TGA only where the picture does
@@ -103,7 +115,7 @@ std::string OtherKind(const Bytes& bytes)
 
 // ---- PNG: the chunks as the reader takes them, up to IEND.
 
-std::string CheckPng(const Bytes& bytes, PictureHeader& header, ShortPalette& palette)
+std::string CheckPng(const Bytes& bytes, PictureHeader& header, ShortPalette& palette, ExifBlock& exif)
 {
     std::size_t position = 8;
     bool first = true;
@@ -133,6 +145,8 @@ std::string CheckPng(const Bytes& bytes, PictureHeader& header, ShortPalette& pa
             // A malformed palette is the reader's to refuse.
             palette_entries = length % 3 == 0 && length <= 768 ? length / 3 : 0;
             palette_chunk = position;
+        } else if (is("eXIf")) {
+            if (exif.size == 0) exif = {body, length};
         } else if (is("IDAT")) {
             has_data = true;
         } else if (is("IEND")) {
@@ -190,7 +204,7 @@ std::uint64_t ScanUnits(const JpegFrame& frame, const std::vector<int>& members)
     return CeilDiv(frame.width, 8 * std::uint64_t(frame.h_max)) * CeilDiv(frame.height, 8 * std::uint64_t(frame.v_max));
 }
 
-std::string CheckJpeg(const Bytes& bytes, PictureHeader& header)
+std::string CheckJpeg(const Bytes& bytes, PictureHeader& header, ExifBlock& exif)
 {
     const std::string corrupt = "is a corrupt JPEG picture: ";
     JpegFrame frame;
@@ -365,6 +379,9 @@ std::string CheckJpeg(const Bytes& bytes, PictureHeader& header)
             }
             break;
         }
+        case 0xE1:  // APP1: EXIF data follow the identifier "Exif" and two zero bytes
+            if (exif.size == 0 && end - at >= 6 && bytes.StartsWith("Exif\0\0", 6, at)) exif = {at + 6, end - at - 6};
+            break;
         default:
             // Application data and comments are passed over; any other marker (lossless or arithmetic
             // coding, hierarchical frames) is one the reader refuses.
@@ -562,6 +579,116 @@ std::string CheckTga(const Bytes& bytes, PictureHeader& header)
     return {};
 }
 
+// ---- Orientation: the EXIF tag that says how the camera was held, and the turn it asks for.
+
+// The orientation tag (0x0112) of the first image directory of EXIF data laid out as TIFF: a byte-order
+// mark ("II" little-endian, "MM" big-endian), 42, the directory's offset; the directory's entry count, then
+// entries of 12 bytes (tag, type, count, value). 1, as stored, where the data hold no such tag, hold a
+// value other than 1 to 8 or break off before it.
+int ExifOrientation(const Bytes& tiff)
+{
+    constexpr std::uint32_t ORIENTATION_TAG = 0x0112;
+    constexpr std::uint32_t SHORT_TYPE = 3;
+    if (!tiff.Has(0, 8)) return 1;
+    const bool little = tiff.At(0) == 'I' && tiff.At(1) == 'I';
+    if (!little && !(tiff.At(0) == 'M' && tiff.At(1) == 'M')) return 1;
+    const auto u16 = [&](std::size_t position) { return little ? tiff.Le16(position) : tiff.Be16(position); };
+    const auto u32 = [&](std::size_t position) { return little ? tiff.Le32(position) : tiff.Be32(position); };
+    if (u16(2) != 42) return 1;
+    const std::size_t directory = u32(4);
+    if (!tiff.Has(directory, 2)) return 1;
+    const std::size_t entries = u16(directory);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        if (!tiff.Has(entry, 12)) return 1;
+        if (u16(entry) != ORIENTATION_TAG) continue;
+        if (u16(entry + 2) != SHORT_TYPE || u32(entry + 4) != 1) return 1;
+        const std::uint32_t value = u16(entry + 8);
+        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+    return 1;
+}
+
+// Orientations 5 to 8 turn the picture a quarter or mirror it across a diagonal: rows become columns.
+bool SwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// Where the pixel shown at (x, y) lies among the stored pixels: origin + x * step_x + y * step_y, in pixels.
+struct StoredWalk {
+    std::ptrdiff_t origin;
+    std::ptrdiff_t step_x;
+    std::ptrdiff_t step_y;
+};
+
+// For each orientation as EXIF numbers it by where the stored first row and first column are shown: 1 top
+// and left (as stored), 2 top and right (mirrored left to right), 3 bottom and right (half a turn), 4 bottom
+// and left (mirrored top to bottom), 5 left and top (mirrored across the main diagonal), 6 right and top
+// (a quarter turn clockwise), 7 right and bottom (mirrored across the other diagonal), 8 left and bottom
+// (a quarter turn anticlockwise). `width` and `height` are the stored ones.
+StoredWalk WalkFor(int orientation, std::ptrdiff_t width, std::ptrdiff_t height)
+{
+    switch (orientation) {
+    case 2: return {width - 1, -1, width};
+    case 3: return {width * height - 1, -1, -width};
+    case 4: return {(height - 1) * width, 1, -width};
+    case 5: return {0, width, 1};
+    case 6: return {(height - 1) * width, -width, 1};
+    case 7: return {width * height - 1, -width, -1};
+    case 8: return {width - 1, width, -1};
+    default: return {0, 1, width};
+    }
+}
+
+// Copies in square tiles, so that a quarter turn reads the stored rows a tile at a time rather than
+// a whole column per shown row.
+template <int CHANNELS>
+void CopyTurned(const std::uint8_t* stored, const StoredWalk& walk, int shown_width, int shown_height,
+                std::uint8_t* shown)
+{
+    constexpr int TILE = 64;
+    for (int tile_y = 0; tile_y < shown_height; tile_y += TILE) {
+        const int end_y = std::min(tile_y + TILE, shown_height);
+        for (int tile_x = 0; tile_x < shown_width; tile_x += TILE) {
+            const int end_x = std::min(tile_x + TILE, shown_width);
+            for (int y = tile_y; y < end_y; ++y) {
+                std::ptrdiff_t source = walk.origin + tile_x * walk.step_x + y * walk.step_y;
+                std::uint8_t* target =
+                    shown + (std::size_t(y) * std::size_t(shown_width) + std::size_t(tile_x)) * CHANNELS;
+                for (int x = tile_x; x < end_x; ++x, source += walk.step_x, target += CHANNELS) {
+                    std::memcpy(target, stored + source * CHANNELS, CHANNELS);
+                }
+            }
+        }
+    }
+}
+
+void FreeTurned(std::uint8_t* pixels)
+{
+    std::free(pixels);
+}
+
+// The decoded picture turned and mirrored as `orientation` says, in a buffer of its own; false, with the
+// picture as it was, when that buffer cannot be had.
+bool Turn(DecodedPicture& picture, int orientation)
+{
+    if (orientation == 1) return true;
+    DecodedPicture::Pixels shown(static_cast<std::uint8_t*>(std::malloc(picture.ByteCount())), &FreeTurned);
+    if (!shown) return false;
+    const StoredWalk walk = WalkFor(orientation, picture.width, picture.height);
+    if (SwapsSides(orientation)) std::swap(picture.width, picture.height);
+    const std::uint8_t* stored = picture.pixels.get();
+    switch (picture.channels) {
+    case 1: CopyTurned<1>(stored, walk, picture.width, picture.height, shown.get()); break;
+    case 2: CopyTurned<2>(stored, walk, picture.width, picture.height, shown.get()); break;
+    case 3: CopyTurned<3>(stored, walk, picture.width, picture.height, shown.get()); break;
+    default: CopyTurned<4>(stored, walk, picture.width, picture.height, shown.get()); break;
+    }
+    picture.pixels = std::move(shown);
+    return true;
+}
+
 // ---- The whole check.
 
 // TGA has no signature; a picture is taken for one only where it says it is.
@@ -581,12 +708,13 @@ PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::strin
     PictureHeader header;
     const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? size : 0);
     std::string reason;
+    ExifBlock exif;
     if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
         header.format = file_types::Type::PNG;
-        reason = CheckPng(bytes, header, palette);
+        reason = CheckPng(bytes, header, palette, exif);
     } else if (bytes.StartsWith("\xFF\xD8")) {
         header.format = file_types::Type::JPG;
-        reason = CheckJpeg(bytes, header);
+        reason = CheckJpeg(bytes, header, exif);
     } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
         header.format = file_types::Type::GIF;
         reason = CheckGif(bytes, header);
@@ -602,6 +730,11 @@ PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::strin
         const std::string kind = OtherKind(bytes);
         reason = kind.empty() ? std::string("is not ") + DECODED_KINDS
                               : "is a " + kind + " file, not " + DECODED_KINDS;
+    }
+    // Sizes from here on are the picture's as shown; the limits weigh the same pixels either way.
+    if (reason.empty() && exif.size > 0) {
+        header.orientation = ExifOrientation(bytes.Part(exif.at, exif.size));
+        if (SwapsSides(header.orientation)) std::swap(header.width, header.height);
     }
     const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
     if (reason.empty() && (header.width <= 0 || header.height <= 0)) {
@@ -694,9 +827,13 @@ DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const s
         const char* reason = stbi_failure_reason();
         return Failed(name, std::string("can not be decoded") + (reason != nullptr ? std::string(": ") + reason : ""));
     }
-    if (picture.width != header.width || picture.height != header.height || picture.channels < 1 ||
-        picture.channels > 4) {
+    const bool swaps = SwapsSides(header.orientation);
+    if (picture.width != (swaps ? header.height : header.width) ||
+        picture.height != (swaps ? header.width : header.height) || picture.channels < 1 || picture.channels > 4) {
         return Failed(name, "decoded to another size than its header gives");
+    }
+    if (!Turn(picture, header.orientation)) {
+        return Failed(name, "can not be turned as its orientation says: there is no memory for it");
     }
     return picture;
 }

@@ -7,7 +7,8 @@
 // stb_image sees the bytes they are recognised by their first bytes and walked as its reader walks them:
 // a file of another kind, one that is truncated, claims more pixels than its bytes can hold or than the
 // limit, or whose decoding would read tables the file never defined, is refused with the reason. Pixels
-// come in the file's own channels; widening is the caller's, after decoding.
+// come in the file's own channels; widening is the caller's, after decoding. A photo whose EXIF data say
+// the camera was held turned (JPEG, or PNG with an eXIf chunk) comes out turned as the camera meant it.
 //
 // TGA has no signature, so its first bytes cannot tell it from the rest: a TGA picture is decoded only
 // where the picture says it is one, by a name ending in ".tga" (any letter case) or by the format hint
@@ -37,14 +38,18 @@ struct PictureHeader {
     // One of the image types of the file-type table that are decoded: JPG, PNG, GIF or BMP; none for a
     // TGA picture, which the table does not list.
     std::optional<file_types::Type> format = file_types::Type::PNG;
+    // The picture as shown: a quarter turn or a diagonal mirror (orientations 5 to 8) swaps the stored sides.
     int width = 0;
     int height = 0;
+    // How the camera was held, as the EXIF data of a JPEG or of a PNG's eXIf chunk say: 1 as stored, 2 to 8
+    // turned and mirrored as EXIF numbers them. Decoding turns the pixels so; 1 for any other value.
+    int orientation = 1;
     std::string reason;
     std::string error;
 };
 
-// Decoded pixels, rows top first, `channels` bytes per pixel (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA:
-// the file's own). The buffer is the decoder's.
+// Decoded pixels as shown (turned as the header's orientation says), rows top first, `channels` bytes per
+// pixel (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA: the file's own). The buffer frees itself.
 struct DecodedPicture {
     using Pixels = std::unique_ptr<std::uint8_t, void (*)(std::uint8_t*)>;
 
