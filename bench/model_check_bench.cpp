@@ -469,7 +469,8 @@ const std::string& PathOf(const Model& model)
 std::string CheckStage(const std::string& path)
 {
     ai_utils::BinaryPlyScene own_read;
-    return ai_utils::ReadOwnOrCheck(path, file_types::GetTypeFromPath(path), own_read);
+    std::vector<char> filled_text;
+    return ai_utils::ReadOwnOrCheck(path, file_types::GetTypeFromPath(path), own_read, filled_text);
 }
 
 // Assimp with the importer's properties: the file read with `read_steps`, then `later_steps` applied.
