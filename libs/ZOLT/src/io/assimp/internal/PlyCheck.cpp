@@ -936,7 +936,10 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
     if (header.format != PlyFormat::Ascii || header.body_offset > file.Size()) return {};
     const char* data = file.Data();
     const std::size_t size = file.Size();
-    std::vector<char> filled(data, data + header.body_offset);
+    std::vector<char> filled;
+    // Room for a zero per 16 bytes of text at first: Assimp's writer leaves one value out of some 100 bytes.
+    filled.reserve(size + size / 8);
+    filled.assign(data, data + header.body_offset);
     std::size_t at = header.body_offset;
     bool any = false;
     // Lines as Assimp's reader takes them: a line end that starts a line is passed up to its '\n'.
@@ -948,7 +951,13 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
             filled.insert(filled.end(), data + passed, data + at);
         }
         begin = end = at;
-        while (end < size && !IsLineEnd(data[end])) ++end;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        while (end < size && !LINE_ENDS.ends[bytes[end]]) {
+            // Every line end is below 14: text bytes are passed eight at a time.
+            while (end + 8 <= size && !HasByteBelow14(bytes + end)) end += 8;
+            while (end < size && bytes[end] >= 14) ++end;
+            if (end < size && !LINE_ENDS.ends[bytes[end]]) ++end;
+        }
         return begin < size;
     };
     for (const PlyElement& element : header.elements) {
