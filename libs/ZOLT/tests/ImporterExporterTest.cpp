@@ -9,6 +9,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,21 +203,48 @@ zolt::PointCloud MakeSmallGrid(float z, bool normals, bool colors, bool uvs)
         const float x = static_cast<float>(i % 3);
         const float y = static_cast<float>(i / 3);
         cloud.GetPositions()[i] = glm::vec3(x, y, z);
-        if (normals) cloud.GetNormals()[i] = glm::normalize(glm::vec3(0.1f * x, 0.0f, 1.0f));
+        if (normals) cloud.GetNormals()[i] = glm::normalize(glm::vec3(0.1f * (x + 1.0f), 0.0f, 1.0f));
         if (colors) cloud.GetColors()[i] = zolt::Color3f(x / 2.0f, y / 2.0f, 0.25f);
         if (uvs) cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i] = glm::vec2(x / 2.0f, 1.0f - y / 4.0f);
     }
     return cloud;
 }
 
+// A 3 x 3 grid with nothing but positions, folded along its middle column into a roof over height z: the
+// smooth normals of its faces lean out on the eaves and stand up on the ridge, whatever weights the faces.
+zolt::PointCloud MakeRoof(float z)
+{
+    zolt::PointCloud roof = MakeSmallGrid(z, false, false, false);
+    for (std::uint32_t i = 0; i < roof.GetSize(); ++i) {
+        glm::vec3& position = roof.GetPositions()[i];
+        position.z += 0.5f * std::abs(position.x - 1.0f);
+    }
+    return roof;
+}
+
+// The roof's triangles, mirrored about its ridge.
+std::vector<glm::uvec3> RoofFaces()
+{
+    std::vector<glm::uvec3> faces;
+    for (std::uint32_t i : {0u, 3u}) {
+        faces.insert(faces.end(), {{i, i + 1, i + 4}, {i, i + 4, i + 3}, {i + 1, i + 2, i + 4}, {i + 2, i + 5, i + 4}});
+    }
+    return faces;
+}
+
+glm::vec3 RoofNormal(const glm::vec3& position)
+{
+    return glm::normalize(glm::vec3(position.x < 0.5f ? 0.5f : position.x > 1.5f ? -0.5f : 0.0f, 0.0f, 1.0f));
+}
+
 // Four meshes that differ in what they carry (nothing but positions on the first and the last, colours on
 // the second, uvs on the third) and, where the format takes them, a point cloud with normals and colours.
 std::vector<SceneObject> MixedScene(bool with_cloud)
 {
-    std::vector<SceneObject> scene = {{MakeSmallGrid(-1.0f, false, false, false), GridFaces(3)},
+    std::vector<SceneObject> scene = {{MakeRoof(-2.0f), RoofFaces()},
                                       {MakeSmallGrid(0.0f, true, true, false), GridFaces(3)},
                                       {MakeSmallGrid(1.0f, true, false, true), GridFaces(3)},
-                                      {MakeSmallGrid(2.0f, false, false, false), GridFaces(3)}};
+                                      {MakeRoof(2.0f), RoofFaces()}};
     if (with_cloud) scene.push_back({MakeSmallGrid(3.0f, true, true, false), {}});
     return scene;
 }
@@ -377,8 +405,8 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
     }
     // What a format writes for every vertex once one object has it (colours in PLY and OBJ, normals in PLY
     // and OBJ faces), the objects without it get as values that change nothing: white, and the smooth
-    // normals of their own faces (the grids face +z), which an import makes for a surface anyway. As zolt
-    // reads the file and as Assimp reads it alone.
+    // normals of their own faces, which an import makes for a surface anyway. As zolt reads the file and
+    // as Assimp reads it alone.
     const std::string extension = format.extension;
     const bool assimp_reads = extension != "zolt" && extension != "stl";
     const std::vector<AssimpVertex> assimp_read =
@@ -396,7 +424,7 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
                 EXPECT_EQ(glm::vec3(c.r, c.g, c.b), glm::vec3(1.0f));
             }
             if (!source.HasNormals() && surface && found.cloud->HasNormals()) {
-                EXPECT_LT(glm::length(glm::normalize(found.cloud->GetNormals()[found.index]) - glm::vec3(0, 0, 1)),
+                EXPECT_LT(glm::length(glm::normalize(found.cloud->GetNormals()[found.index]) - RoofNormal(position)),
                           1e-4f);
             }
             std::size_t seen = 0;
@@ -407,7 +435,7 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
                     EXPECT_EQ(vertex.color, glm::vec4(1.0f));
                 }
                 if (!source.HasNormals() && surface && vertex.has_normal) {
-                    EXPECT_LT(glm::length(glm::normalize(vertex.normal) - glm::vec3(0, 0, 1)), 1e-4f);
+                    EXPECT_LT(glm::length(glm::normalize(vertex.normal) - RoofNormal(position)), 1e-4f);
                 }
             }
             if (assimp_reads) {

@@ -381,22 +381,41 @@ TEST(PlyCheckTest, EntriesWithoutTheirLastValuesReadAsZeros)
     for (const auto& line : capture.Messages()) EXPECT_NE(line.type, ulog::Type::Error) << line.message;
 }
 
-// Zeros may not more than double a file.
-TEST(PlyCheckTest, FillsNoMoreThanTheFileHolds)
+// Zeros stand only for single values at an entry's end, and may not more than double a file.
+TEST(PlyCheckTest, FillsOnlyLastSingleValuesAndNoMoreThanTheFileHolds)
 {
     std::string properties;
     for (int i = 0; i < 64; ++i) properties += "property float p" + std::to_string(i) + "\n";
     std::string rows;
     for (int i = 0; i < 1000; ++i) rows += "0 0 0\n";
-    const std::string text = "ply\nformat ascii 1.0\nelement vertex 1000\nproperty float x\nproperty float y\n"
-                             "property float z\n" +
-                             properties + "end_header\n" + rows;
-    const std::string path = scratch.Write("many_missing.ply", text);
-    const zolt::io::MappedFile file(path);
-    ai_utils::PlyHeader header;
-    ASSERT_EQ(ai_utils::ParsePlyHeader(file.Data(), file.Size(), header), "");
-    EXPECT_TRUE(ai_utils::FillShortPlyEntries(file, header).empty());
-    // The import refuses it before: a text of 67 values per entry cannot hold 1000 entries in this size.
+    const std::string many_missing = "ply\nformat ascii 1.0\nelement vertex 1000\nproperty float x\nproperty float y\n"
+                                     "property float z\n" +
+                                     properties + "end_header\n" + rows;
+    const std::string texcoords = "element face 1\nproperty list uchar int vertex_indices\nproperty list uchar float texcoord\n";
+    struct FillCase {
+        const char* name;
+        std::string text;
+        std::string filled;
+    };
+    const FillCase cases[] = {
+        {"alpha_missing", Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty uchar alpha\n"),
+                                  "1 0 0\n", "1 0 0 9\n"),
+         Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty uchar alpha\n"), CORNERS,
+                 "0 0 0 0\n1 0 0 9\n1 1 0 0\n0 1 0 0\n")},
+        {"list_missing", Changed(SQUARE, QUAD, texcoords), ""},
+        {"nothing_missing", SQUARE, ""},
+        {"more_zeros_than_the_file", many_missing, ""},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zolt::io::MappedFile file(scratch.Write(std::string(c.name) + ".ply", c.text));
+        ai_utils::PlyHeader header;
+        ASSERT_EQ(ai_utils::ParsePlyHeader(file.Data(), file.Size(), header), "");
+        const std::vector<char> filled = ai_utils::FillShortPlyEntries(file, header);
+        EXPECT_EQ(std::string(filled.begin(), filled.end()), c.filled);
+    }
+    // The import refuses the last before: a text of 67 values per entry cannot hold 1000 entries in its size.
+    const std::string path = scratch.Write("many_missing.ply", many_missing);
     ScopedLogCapture capture;
     zolt::AssimpImporter importer;
     EXPECT_FALSE(importer.LoadFile(path));
