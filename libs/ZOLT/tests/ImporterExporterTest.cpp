@@ -300,7 +300,9 @@ std::vector<AssimpVertex> ReadWithAssimp(const std::string& path, float scale)
                 const aiColor4D& c = mesh.mColors[0][i];
                 vertex.color = glm::vec4(c.r, c.g, c.b, c.a);
             }
-            if (vertex.has_normal) vertex.normal = glm::vec3(mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z);
+            if (vertex.has_normal) {
+                vertex.normal = glm::vec3(mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z);
+            }
             vertices.push_back(vertex);
         }
     }
@@ -703,7 +705,8 @@ TEST(ImporterTest, BlockFileReadsBackTheSamePartsSaveAfterSave)
     EXPECT_TRUE(Logged(capture, "Read file does not contain point cloud with index 2; it holds 2.",
                        "zolt::Importer::GetPointCloud"));
     EXPECT_FALSE(importer.GetScan(scan, 1));
-    EXPECT_TRUE(Logged(capture, "Read file does not contain scan with index 1; it holds 1.", "zolt::Importer::GetScan"));
+    EXPECT_TRUE(
+        Logged(capture, "Read file does not contain scan with index 1; it holds 1.", "zolt::Importer::GetScan"));
 }
 
 // Files of other writers may put a part's blocks anywhere: what is named is the part's, wherever it lies.

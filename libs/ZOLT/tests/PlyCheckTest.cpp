@@ -56,6 +56,9 @@ const std::string VERTICES = "element vertex 4\nproperty float x\nproperty float
 const std::string QUAD = "element face 1\nproperty list uchar int vertex_indices\n";
 const std::string CORNERS = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
 
+// Corners and texture coordinates of faces.
+const std::string FACE_LISTS = "property list uchar int vertex_indices\nproperty list uchar float texcoord\n";
+
 // A square of four corners in a text body.
 const std::string SQUARE =
     "ply\nformat ascii 1.0\ncomment made by hand\n" + VERTICES + QUAD + "end_header\n" + CORNERS + "4 0 1 2 3\n";
@@ -248,9 +251,7 @@ TEST(PlyCheckTest, RefusesTextEntriesNotOnALineOfTheirOwn)
         {"entry_over_two_lines", Changed(SQUARE, "1 0 0\n", "1 0\n0\n"),
          "entry 1 of element \"vertex\" holds values for its first properties only"},
         {"entry_without_its_last_list",
-         Changed(Changed(SQUARE, QUAD,
-                         "element face 2\nproperty list uchar int vertex_indices\nproperty list uchar float texcoord\n"),
-                 "4 0 1 2 3\n", "3 0 1 2\n3 0 2 3 0\n"),
+         Changed(Changed(SQUARE, QUAD, "element face 2\n" + FACE_LISTS), "4 0 1 2 3\n", "3 0 1 2\n3 0 2 3 0\n"),
          "entry 0 of element \"face\" is not one line of values as Assimp's reader reads them"},
         {"short_entry_with_a_value_assimp_cannot_read",
          Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty float nx\n"), CORNERS,
@@ -391,7 +392,7 @@ TEST(PlyCheckTest, FillsOnlyLastSingleValuesAndNoMoreThanTheFileHolds)
     const std::string many_missing = "ply\nformat ascii 1.0\nelement vertex 1000\nproperty float x\nproperty float y\n"
                                      "property float z\n" +
                                      properties + "end_header\n" + rows;
-    const std::string texcoords = "element face 1\nproperty list uchar int vertex_indices\nproperty list uchar float texcoord\n";
+    const std::string texcoords = "element face 1\n" + FACE_LISTS;
     struct FillCase {
         const char* name;
         std::string text;

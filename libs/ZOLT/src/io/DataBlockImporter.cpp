@@ -189,7 +189,9 @@ DataBlockImporter::OwnBlocks DataBlockImporter::FindOwnBlocks() {
             block.SetTarget(&scratch);
             const bool read = block.Import(stream_, entry.version);
             block.SetTarget(nullptr);
-            if (read && block.HasPoints()) name(block.ArePointsScan() ? named_scans : named_clouds, block.GetPointsIndex());
+            if (read && block.HasPoints()) {
+                name(block.ArePointsScan() ? named_scans : named_clouds, block.GetPointsIndex());
+            }
         }
         stream_.clear();
     }

@@ -127,7 +127,8 @@ struct SharedAttributes {
 // values where the header names four: a file of meshes that differ cannot be read. Its OBJ writer gives
 // every vertex a colour once one mesh has colours (black for the others: readers take a line of three
 // values among lines of six for a vertex without colour by shifting the colours of all that follow), and
-// names a normal at every corner of a mesh without normals once one mesh has them.
+// once one mesh has normals, gives the corners of a mesh without them the normal of some face at the
+// corner's position.
 std::optional<SharedAttributes> SharedAttributesOf(file_types::Type type)
 {
     if (type == file_types::Type::PLY) return SharedAttributes{true, true, true};

@@ -393,6 +393,14 @@ const char* const SHORT_LIST = " holds a list shorter than its length";
 // earlier lines left in its buffer, or as 0 where they left nothing (see FillShortPlyEntries).
 const char* const SHORT_ENTRY = " holds values for its first properties only";
 
+// Whether the properties from `first` on are single values, no lists: those an entry may lack.
+template <typename Property>
+bool OnlySingleValuesFrom(const std::vector<Property>& properties, std::size_t first)
+{
+    return std::none_of(properties.begin() + static_cast<std::ptrdiff_t>(first), properties.end(),
+                        [](const Property& property) { return property.is_list; });
+}
+
 // The values of a text body's line as PLY::PropertyInstance::ParseValue reads them, through `Line`, which
 // gives the byte at an index of Assimp's line buffer. Every scan stops at the line's end.
 template <typename Line>
@@ -413,7 +421,9 @@ public:
         for (std::size_t p = 0; p < element.properties.size(); ++p) {
             const AssimpProperty& property = element.properties[p];
             std::uint32_t value = 0;
-            if (p > 0 && IsLineEnd(line_[Blanks(at)]) && OnlySingleValuesFrom(element, p)) return SHORT_ENTRY;
+            if (p > 0 && IsLineEnd(line_[Blanks(at)]) && OnlySingleValuesFrom(element.properties, p)) {
+                return SHORT_ENTRY;
+            }
             if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
                 return NOT_A_LINE_OF_VALUES;
             }
@@ -432,12 +442,6 @@ public:
     }
 
 private:
-    static bool OnlySingleValuesFrom(const AssimpElement& element, std::size_t first)
-    {
-        return std::none_of(element.properties.begin() + static_cast<std::ptrdiff_t>(first), element.properties.end(),
-                            [](const AssimpProperty& property) { return property.is_list; });
-    }
-
     std::size_t Blanks(std::size_t at) const
     {
         while (IsBlank(line_[at])) ++at;
@@ -980,10 +984,7 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
                 std::size_t from = 0;
                 std::size_t to = 0;
                 if (!next_word(from, to)) {
-                    const bool singles = p > 0 && std::none_of(element.properties.begin() + static_cast<std::ptrdiff_t>(p),
-                                                                 element.properties.end(),
-                                                                 [](const PlyProperty& rest) { return rest.is_list; });
-                    if (!singles) return {};
+                    if (p == 0 || !OnlySingleValuesFrom(element.properties, p)) return {};
                     missing = element.properties.size() - p;
                     break;
                 }
