@@ -298,13 +298,15 @@ std::string PlyMesh(std::uint64_t triangles)
     return out;
 }
 
-// Points of a scan with a little noise and a colour by height.
-std::string PlyCloud(std::uint64_t columns, std::uint64_t rows)
+// Points of a scan with a little noise and a colour by height. With `alpha_announced` the header names an
+// alpha that no row holds, as Assimp's own writer leaves the rows of meshes without colours.
+std::string PlyCloud(std::uint64_t columns, std::uint64_t rows, bool alpha_announced = false)
 {
     std::string out = "ply\nformat ascii 1.0\ncomment written by model_check_bench\nelement vertex ";
     Append(out, columns * rows);
     out += "\nproperty float x\nproperty float y\nproperty float z\n"
-           "property uchar red\nproperty uchar green\nproperty uchar blue\nend_header\n";
+           "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+    out += alpha_announced ? "property uchar alpha\nend_header\n" : "end_header\n";
     std::uint64_t noise = 88172645463325252ull;
     for (std::uint64_t j = 0; j < rows; ++j) {
         for (std::uint64_t i = 0; i < columns; ++i) {
@@ -423,6 +425,7 @@ const Model MODELS[] = {
     {"dae_nodes_2000", "dae", false, 1, [] { return ColladaParts(2000, 128); }},
     {"ply_mesh_1M", "ply", false, 1, [] { return PlyMesh(1000000); }},
     {"ply_cloud_2M", "ply", false, 1, [] { return PlyCloud(1600, 1250); }},
+    {"ply_cloud_2M_short_rows", "ply", false, 1, [] { return PlyCloud(1600, 1250, true); }},
     {"bvh_60x20000", "bvh", false, 1, [] { return Bvh(20000); }},
     {"dae_1MB", "dae", true, 5, [] { return ColladaMeshOfSize(1 * MB); }},
     {"dae_4MB", "dae", true, 3, [] { return ColladaMeshOfSize(4 * MB); }},
@@ -469,7 +472,8 @@ const std::string& PathOf(const Model& model)
 std::string CheckStage(const std::string& path)
 {
     ai_utils::BinaryPlyScene own_read;
-    return ai_utils::ReadOwnOrCheck(path, file_types::GetTypeFromPath(path), own_read);
+    std::vector<char> filled_text;
+    return ai_utils::ReadOwnOrCheck(path, file_types::GetTypeFromPath(path), own_read, filled_text);
 }
 
 // Assimp with the importer's properties: the file read with `read_steps`, then `later_steps` applied.

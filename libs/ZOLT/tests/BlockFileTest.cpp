@@ -238,6 +238,10 @@ TEST_F(BlockFileTest, BlocksAreNumberedPerTypeInWriteOrder) {
     EXPECT_EQ(importer.GetPointCloudCount(), 4u);
     EXPECT_EQ(importer.GetScanCount(), 1u);
     EXPECT_EQ(importer.GetMeshCount(), 1u);
+    // The scan's and the mesh's point-cloud blocks are theirs: the file holds two clouds of its own.
+    const DataBlockImporter::OwnBlocks own = importer.FindOwnBlocks();
+    EXPECT_EQ(own.point_clouds, (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(own.scans, (std::vector<std::uint64_t>{0}));
 }
 
 TEST_F(BlockFileTest, ObjectsRoundTrip) {
@@ -633,6 +637,10 @@ TEST_F(BlockFileTest, DamagedFilesNeverCrash) {
         for (std::uint64_t i = 0; i < importer.GetPointCloudCount(); ++i) importer.ReadPointCloud(cloud, i);
         for (std::uint64_t i = 0; i < importer.GetScanCount(); ++i) importer.ReadScan(scan, i);
         for (std::uint64_t i = 0; i < importer.GetMeshCount(); ++i) importer.ReadMesh(mesh, i);
+        // Damaged part indices name nothing.
+        const DataBlockImporter::OwnBlocks own = importer.FindOwnBlocks();
+        for (const std::uint64_t index : own.point_clouds) ASSERT_LT(index, importer.GetPointCloudCount());
+        for (const std::uint64_t index : own.scans) ASSERT_LT(index, importer.GetScanCount());
         // Whatever was read is consistent: every face names an existing vertex.
         if (mesh.triangulation) {
             const std::uint32_t vertices = mesh.points ? mesh.points->GetSize() : 0;

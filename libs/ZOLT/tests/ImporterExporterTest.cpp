@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "Utils/SpaceDefinition.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
@@ -196,20 +203,48 @@ zolt::PointCloud MakeSmallGrid(float z, bool normals, bool colors, bool uvs)
         const float x = static_cast<float>(i % 3);
         const float y = static_cast<float>(i / 3);
         cloud.GetPositions()[i] = glm::vec3(x, y, z);
-        if (normals) cloud.GetNormals()[i] = glm::normalize(glm::vec3(0.1f * x, 0.0f, 1.0f));
+        if (normals) cloud.GetNormals()[i] = glm::normalize(glm::vec3(0.1f * (x + 1.0f), 0.0f, 1.0f));
         if (colors) cloud.GetColors()[i] = zolt::Color3f(x / 2.0f, y / 2.0f, 0.25f);
         if (uvs) cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS)[i] = glm::vec2(x / 2.0f, 1.0f - y / 4.0f);
     }
     return cloud;
 }
 
-// Three meshes that differ in what they carry (colours on the first, uvs on the second, no normals on the
-// third) and, where the format takes them, a point cloud with normals and colours.
+// A 3 x 3 grid with nothing but positions, folded along its middle column into a roof over height z: the
+// smooth normals of its faces lean out on the eaves and stand up on the ridge, whatever weights the faces.
+zolt::PointCloud MakeRoof(float z)
+{
+    zolt::PointCloud roof = MakeSmallGrid(z, false, false, false);
+    for (std::uint32_t i = 0; i < roof.GetSize(); ++i) {
+        glm::vec3& position = roof.GetPositions()[i];
+        position.z += 0.5f * std::abs(position.x - 1.0f);
+    }
+    return roof;
+}
+
+// The roof's triangles, mirrored about its ridge.
+std::vector<glm::uvec3> RoofFaces()
+{
+    std::vector<glm::uvec3> faces;
+    for (std::uint32_t i : {0u, 3u}) {
+        faces.insert(faces.end(), {{i, i + 1, i + 4}, {i, i + 4, i + 3}, {i + 1, i + 2, i + 4}, {i + 2, i + 5, i + 4}});
+    }
+    return faces;
+}
+
+glm::vec3 RoofNormal(const glm::vec3& position)
+{
+    return glm::normalize(glm::vec3(position.x < 0.5f ? 0.5f : position.x > 1.5f ? -0.5f : 0.0f, 0.0f, 1.0f));
+}
+
+// Four meshes that differ in what they carry (nothing but positions on the first and the last, colours on
+// the second, uvs on the third) and, where the format takes them, a point cloud with normals and colours.
 std::vector<SceneObject> MixedScene(bool with_cloud)
 {
-    std::vector<SceneObject> scene = {{MakeSmallGrid(0.0f, true, true, false), GridFaces(3)},
+    std::vector<SceneObject> scene = {{MakeRoof(-2.0f), RoofFaces()},
+                                      {MakeSmallGrid(0.0f, true, true, false), GridFaces(3)},
                                       {MakeSmallGrid(1.0f, true, false, true), GridFaces(3)},
-                                      {MakeSmallGrid(2.0f, false, false, false), GridFaces(3)}};
+                                      {MakeRoof(2.0f), RoofFaces()}};
     if (with_cloud) scene.push_back({MakeSmallGrid(3.0f, true, true, false), {}});
     return scene;
 }
@@ -241,15 +276,46 @@ std::vector<std::string> PropertyKeys(const zolt::PointCloud& cloud)
     return keys;
 }
 
+// A vertex as Assimp reads the file, placed by its nodes (in metres, as the import scales FBX).
+struct AssimpVertex {
+    glm::vec3 position;
+    bool has_color;
+    glm::vec4 color;
+    bool has_normal;
+    glm::vec3 normal;
+};
+
+std::vector<AssimpVertex> ReadWithAssimp(const std::string& path, float scale)
+{
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, aiProcess_PreTransformVertices);
+    EXPECT_NE(scene, nullptr) << importer.GetErrorString();
+    std::vector<AssimpVertex> vertices;
+    for (unsigned int m = 0; scene != nullptr && m < scene->mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene->mMeshes[m];
+        for (unsigned int i = 0; i < mesh.mNumVertices; ++i) {
+            AssimpVertex vertex{scale * glm::vec3(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z),
+                                mesh.HasVertexColors(0), glm::vec4(0.0f), mesh.HasNormals(), glm::vec3(0.0f)};
+            if (vertex.has_color) {
+                const aiColor4D& c = mesh.mColors[0][i];
+                vertex.color = glm::vec4(c.r, c.g, c.b, c.a);
+            }
+            if (vertex.has_normal) {
+                vertex.normal = glm::vec3(mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z);
+            }
+            vertices.push_back(vertex);
+        }
+    }
+    return vertices;
+}
+
 struct SceneRoundTrip {
     const char* extension;
     bool takes_clouds;
     // How many meshes and point clouds come back (PLY holds one vertex list and Assimp reads STL's solids as
-    // one: everything is one mesh). A block file counts the point-cloud blocks of meshes too: its own clouds
-    // are the first ones.
+    // one: everything is one mesh).
     std::size_t meshes;
     std::size_t clouds;
-    std::size_t own_clouds;
     // Whether a point cloud's normals come back (OBJ points name only their vertex).
     bool cloud_normals;
     // Whether vertices come back with their attributes: STL keeps positions only, a corner per triangle
@@ -289,7 +355,7 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
     ASSERT_EQ(importer.GetMeshCount(), format.meshes);
     ASSERT_EQ(importer.GetPointCloudCount(), format.clouds);
     std::vector<zolt::Mesh> meshes = importer.GetAllMeshes();
-    std::vector<zolt::PointCloud> clouds(format.own_clouds);
+    std::vector<zolt::PointCloud> clouds(format.clouds);
     std::vector<const zolt::PointCloud*> read;
     std::size_t read_vertices = 0;
     std::size_t read_faces = 0;
@@ -339,8 +405,49 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
             EXPECT_EQ(corners[0].cloud, corners[2].cloud);
         }
     }
+    // What a format writes for every vertex once one object has it (colours in PLY and OBJ, normals in PLY
+    // and OBJ faces), the objects without it get as values that change nothing: white, and the smooth
+    // normals of their own faces, which an import makes for a surface anyway. As zolt reads the file and
+    // as Assimp reads it alone.
+    const std::string extension = format.extension;
+    const bool assimp_reads = extension != "zolt" && extension != "stl";
+    const std::vector<AssimpVertex> assimp_read =
+        assimp_reads ? ReadWithAssimp(path, extension == "fbx" ? 0.01f : 1.0f) : std::vector<AssimpVertex>();
+    for (std::size_t o = 0; o < scene.size() && format.vertex_attributes; ++o) {
+        const zolt::PointCloud& source = scene[o].points;
+        const bool surface = !scene[o].faces.empty();
+        for (std::uint32_t i = 0; i < source.GetSize(); ++i) {
+            SCOPED_TRACE("object " + std::to_string(o) + ", vertex " + std::to_string(i));
+            const glm::vec3 position = source.GetPositions()[i];
+            ReadVertex found;
+            ASSERT_TRUE(FindVertex(read, position, found));
+            if (!source.HasProperty(zolt::PointCloud::COLORS) && found.cloud->HasProperty(zolt::PointCloud::COLORS)) {
+                const zolt::Color3f c = found.cloud->GetColors()[found.index];
+                EXPECT_EQ(glm::vec3(c.r, c.g, c.b), glm::vec3(1.0f));
+            }
+            if (!source.HasNormals() && surface && found.cloud->HasNormals()) {
+                EXPECT_LT(glm::length(glm::normalize(found.cloud->GetNormals()[found.index]) - RoofNormal(position)),
+                          1e-4f);
+            }
+            std::size_t seen = 0;
+            for (const AssimpVertex& vertex : assimp_read) {
+                if (glm::length(vertex.position - position) >= 1e-4f) continue;
+                ++seen;
+                if (!source.HasProperty(zolt::PointCloud::COLORS) && vertex.has_color) {
+                    EXPECT_EQ(vertex.color, glm::vec4(1.0f));
+                }
+                if (!source.HasNormals() && surface && vertex.has_normal) {
+                    EXPECT_LT(glm::length(glm::normalize(vertex.normal) - RoofNormal(position)), 1e-4f);
+                }
+            }
+            if (assimp_reads) {
+                EXPECT_GT(seen, 0u);
+            }
+        }
+    }
+
     // The zolt file keeps exactly what each object had; the others may add normals a surface lacked.
-    if (std::string(format.extension) == "zolt") {
+    if (extension == "zolt") {
         for (std::size_t o = 0; o < scene.size(); ++o) {
             EXPECT_EQ(PropertyKeys(*read[o]), PropertyKeys(scene[o].points)) << "object " << o;
         }
@@ -349,12 +456,12 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SceneRoundTripTest,
-                         ::testing::Values(SceneRoundTrip{"zolt", true, 3, 4, 1, true},
-                                           SceneRoundTrip{"ply", true, 1, 0, 0, true},
-                                           SceneRoundTrip{"obj", true, 3, 1, 1, false},
-                                           SceneRoundTrip{"dae", false, 3, 0, 0, true},
-                                           SceneRoundTrip{"stl", false, 1, 0, 0, true, false},
-                                           SceneRoundTrip{"fbx", true, 3, 1, 1, true}),
+                         ::testing::Values(SceneRoundTrip{"zolt", true, 4, 1, true},
+                                           SceneRoundTrip{"ply", false, 1, 0, true},
+                                           SceneRoundTrip{"obj", true, 4, 1, false},
+                                           SceneRoundTrip{"dae", false, 4, 0, true},
+                                           SceneRoundTrip{"stl", false, 1, 0, true, false},
+                                           SceneRoundTrip{"fbx", true, 4, 1, true}),
                          [](const ::testing::TestParamInfo<SceneRoundTrip>& info) {
                              return std::string(info.param.extension);
                          });
@@ -373,6 +480,7 @@ TEST(ExporterTest, RefusalsNameTheReason)
     };
     const std::string stl = TempPath("cloud.stl");
     const std::string dae = TempPath("cloud.old.dae");
+    const std::string ply = TempPath("cloud_and_mesh.ply");
     const Case cases[] = {
         {"scan to ply", TempPath("scan.ply"), false, false, true, "Scans can not be exported to non-zolt file formats.",
          "zolt::Exporter::RunAssimpExporter"},
@@ -381,6 +489,11 @@ TEST(ExporterTest, RefusalsNameTheReason)
          "zolt::AssimpExporter::SaveToFile"},
         {"cloud to dae", dae, true, true, false,
          "Can not export file '" + dae + "'. File format 'old.dae' does not support point clouds.",
+         "zolt::AssimpExporter::SaveToFile"},
+        // Written as faces of one corner, the points would be read as triangles by other readers.
+        {"cloud beside mesh to ply", ply, true, true, false,
+         "Can not export file '" + ply +
+             "'. A PLY file holds one list of vertices: point clouds can not be saved beside meshes.",
          "zolt::AssimpExporter::SaveToFile"},
     };
     for (const Case& test : cases) {
@@ -506,28 +619,139 @@ TEST(ImporterTest, FrontEndMessagesAndReaderChoice)
     EXPECT_FALSE(importer.GetSkeleton(skeleton, 0));
 }
 
-TEST(ImporterTest, BlockFileCountsCloudsBesideScansAndMeshes)
+// A scan of three points on a 4 x 3 grid, at height z.
+zolt::Scan MakeSmallScan(float z)
 {
-    const std::string path = TempPath("mixed.zolt");
-    zolt::Exporter exporter;
-    exporter.AddScan(zolt::Scan());
-    exporter.AddPointCloud(MakeGrid());
-    ASSERT_TRUE(exporter.SaveToFile(path));
-    zolt::Importer importer(path);
-    EXPECT_EQ(importer.GetPointCloudCount(), 2u);
-    EXPECT_EQ(importer.GetScanCount(), 1u);
-    zolt::PointCloud first;
-    ASSERT_TRUE(importer.GetPointCloud(first, 0));
-    EXPECT_EQ(first.GetSize(), 16u);
+    zolt::Scan scan;
+    scan.SetResolution({4, 3});
+    for (const glm::uvec2 pixel : {glm::uvec2(3, 2), glm::uvec2(0, 0), glm::uvec2(1, 2)}) {
+        const std::uint32_t index = scan.AddPointAt(pixel);
+        scan.GetPositions()[index] = glm::vec3(glm::vec2(pixel), z);
+    }
+    scan.SetSpace(utils::ZOLT_CAMERA_SPACE);
+    return scan;
+}
 
-    const std::string scans = TempPath("scans.zolt");
-    exporter.Clear();
-    exporter.AddScan(zolt::Scan());
-    exporter.AddScan(zolt::Scan());
-    ASSERT_TRUE(exporter.SaveToFile(scans));
-    ASSERT_TRUE(importer.LoadFile(scans));
-    EXPECT_EQ(importer.GetPointCloudCount(), 0u);
-    EXPECT_EQ(importer.GetScanCount(), 2u);
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Reads a block file and adds everything it hands out to a new exporter, as a host converting files does.
+void Resave(const std::string& from, const std::string& to, std::uint64_t (&counts)[3])
+{
+    zolt::Importer importer(from);
+    counts[0] = importer.GetPointCloudCount();
+    counts[1] = importer.GetScanCount();
+    counts[2] = importer.GetMeshCount();
+    zolt::Exporter exporter;
+    for (std::uint64_t i = 0; i < counts[0]; ++i) {
+        zolt::PointCloud cloud;
+        ASSERT_TRUE(importer.GetPointCloud(cloud, i));
+        exporter.AddPointCloud(cloud);
+    }
+    for (std::uint64_t i = 0; i < counts[1]; ++i) {
+        zolt::Scan scan;
+        ASSERT_TRUE(importer.GetScan(scan, i));
+        exporter.AddScan(scan);
+    }
+    for (const zolt::Mesh& mesh : importer.GetAllMeshes()) exporter.AddMesh(mesh);
+    ASSERT_TRUE(exporter.SaveToFile(to));
+}
+
+// The point-cloud blocks of scans and meshes, and the scan blocks of meshes, are those parts' own: a file
+// saved, read and saved again holds the same parts, byte for byte.
+TEST(ImporterTest, BlockFileReadsBackTheSamePartsSaveAfterSave)
+{
+    zolt::Mesh on_cloud = MakeGridMesh();
+    zolt::Mesh on_scan;
+    on_scan.points = std::make_shared<zolt::Scan>(MakeSmallScan(5.0f));
+    on_scan.triangulation = std::make_shared<zolt::Triangulation>();
+    on_scan.triangulation->SetFaces({{0, 1, 2}});
+    zolt::Exporter exporter;
+    // Added across the kinds: the file holds the clouds first all the same.
+    exporter.AddMesh(on_cloud);
+    exporter.AddPointCloud(MakeSmallGrid(1.0f, true, false, false));
+    exporter.AddScan(MakeSmallScan(2.0f));
+    exporter.AddMesh(on_scan);
+    exporter.AddPointCloud(MakeSmallGrid(3.0f, false, true, false));
+    std::string path = TempPath("resaved0.zolt");
+    ASSERT_TRUE(exporter.SaveToFile(path));
+    const std::string first = FileBytes(path);
+
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        const std::string next = TempPath("resaved" + std::to_string(save) + ".zolt");
+        std::uint64_t counts[3] = {};
+        Resave(path, next, counts);
+        EXPECT_EQ(counts[0], 2u);
+        EXPECT_EQ(counts[1], 1u);
+        EXPECT_EQ(counts[2], 2u);
+        EXPECT_EQ(FileBytes(next), first);
+        path = next;
+    }
+
+    // The own clouds keep their block indices: they are the first blocks.
+    zolt::Importer importer(path);
+    zolt::PointCloud cloud;
+    ASSERT_TRUE(importer.GetPointCloud(cloud, 1));
+    EXPECT_EQ(cloud.GetPositions()[0], glm::vec3(0.0f, 0.0f, 3.0f));
+    zolt::Scan scan;
+    ASSERT_TRUE(importer.GetScan(scan, 0));
+    EXPECT_EQ(scan.GetPositions()[0].z, 2.0f);
+    ScopedLogCapture capture;
+    EXPECT_FALSE(importer.GetPointCloud(cloud, 2));
+    EXPECT_TRUE(Logged(capture, "Read file does not contain point cloud with index 2; it holds 2.",
+                       "zolt::Importer::GetPointCloud"));
+    EXPECT_FALSE(importer.GetScan(scan, 1));
+    EXPECT_TRUE(
+        Logged(capture, "Read file does not contain scan with index 1; it holds 1.", "zolt::Importer::GetScan"));
+}
+
+// Files of other writers may put a part's blocks anywhere: what is named is the part's, wherever it lies.
+TEST(ImporterTest, BlockFileCountsOnlyUnnamedBlocks)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;  // 0 cloud, 1 scan, 2 mesh on a cloud, 3 mesh on a scan
+        std::uint64_t clouds;
+        std::uint64_t scans;
+    };
+    const Case cases[] = {
+        {"one scan", {1}, 0, 1},
+        {"two scans", {1, 1}, 0, 2},
+        {"cloud and scan", {0, 1}, 1, 1},
+        {"mesh on a cloud", {2}, 0, 0},
+        {"mesh on a scan", {3}, 0, 0},
+        {"all kinds", {3, 0, 2, 1, 0}, 2, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        zolt::Exporter exporter;
+        for (const int kind : test.kinds) {
+            if (kind == 0) exporter.AddPointCloud(MakeGrid());
+            if (kind == 1) exporter.AddScan(MakeSmallScan(0.0f));
+            if (kind >= 2) {
+                zolt::Mesh mesh = MakeGridMesh();
+                if (kind == 3) {
+                    mesh.points = std::make_shared<zolt::Scan>(MakeSmallScan(0.0f));
+                    mesh.triangulation->SetFaces({{0, 1, 2}});
+                }
+                exporter.AddMesh(mesh);
+            }
+        }
+        const std::string path = TempPath("counted.zolt");
+        ASSERT_TRUE(exporter.SaveToFile(path));
+        zolt::Importer importer(path);
+        EXPECT_EQ(importer.GetPointCloudCount(), test.clouds);
+        EXPECT_EQ(importer.GetScanCount(), test.scans);
+        for (std::uint64_t i = 0; i < test.clouds; ++i) {
+            zolt::PointCloud cloud;
+            ASSERT_TRUE(importer.GetPointCloud(cloud, i));
+            EXPECT_EQ(cloud.GetSize(), 16u);
+        }
+    }
 }
 
 }  // namespace

@@ -11,8 +11,13 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/PointCloud.h"
 #include "ModelCheckTestSupport.h"
 
 // Assimp's PLY reader reads the header through its own line splitting into a buffer it keeps reading
@@ -50,6 +55,9 @@ std::string Changed(std::string text, const std::string& from, const std::string
 const std::string VERTICES = "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n";
 const std::string QUAD = "element face 1\nproperty list uchar int vertex_indices\n";
 const std::string CORNERS = "0 0 0\n1 0 0\n1 1 0\n0 1 0\n";
+
+// Corners and texture coordinates of faces.
+const std::string FACE_LISTS = "property list uchar int vertex_indices\nproperty list uchar float texcoord\n";
 
 // A square of four corners in a text body.
 const std::string SQUARE =
@@ -238,8 +246,17 @@ TEST(PlyCheckTest, RefusesTextEntriesNotOnALineOfTheirOwn)
          "entry 90000 of element \"vertex\" is not one line of values as Assimp's reader reads them"},
         {"two_entries_on_a_line", Changed(SQUARE, "0 0 0\n1 0 0\n", "0 0 0 1 0 0\n"),
          "entry 0 of element \"vertex\" holds more values than its properties"},
+        // The first line lacks a value, the next is no entry of its own: filled with zeros, the face's line
+        // holds more values than its list, so the short entry is what is refused.
         {"entry_over_two_lines", Changed(SQUARE, "1 0 0\n", "1 0\n0\n"),
-         "entry 1 of element \"vertex\" is not one line of values as Assimp's reader reads them"},
+         "entry 1 of element \"vertex\" holds values for its first properties only"},
+        {"entry_without_its_last_list",
+         Changed(Changed(SQUARE, QUAD, "element face 2\n" + FACE_LISTS), "4 0 1 2 3\n", "3 0 1 2\n3 0 2 3 0\n"),
+         "entry 0 of element \"face\" is not one line of values as Assimp's reader reads them"},
+        {"short_entry_with_a_value_assimp_cannot_read",
+         Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty float nx\n"), CORNERS,
+                 "0 0 0 1\n1 0 0\n1 1e 0\n0 1 0 1\n"),
+         "entry 1 of element \"vertex\" holds values for its first properties only"},
         {"list_over_two_lines", Changed(SQUARE, "4 0 1 2 3", "4 0 1\n2 3"),
          "entry 0 of element \"face\" holds a list shorter than its length"},
         // Assimp skips one empty line, the second is an entry.
@@ -314,6 +331,96 @@ TEST(PlyCheckTest, SoundFilesStillLoad)
         EXPECT_TRUE(importer.LoadFile(path));
         EXPECT_EQ(importer.GetMeshCount() + importer.GetPointCloudCount(), 1u);
     }
+}
+
+// Assimp's own PLY writer gives the vertices of meshes without the colours others have three colour values
+// for four properties (the fixture: a plain triangle, a coloured plane and a plain plane, from a Blender
+// scene through "assimp export"). Assimp's reader then reads the missing alpha from what longer lines left
+// in its line buffer (alpha 25/255 on two vertices of the fixture). The check completes such entries with
+// zeros, the value Assimp gives where nothing was left, and Assimp reads that text.
+TEST(PlyCheckTest, EntriesWithoutTheirLastValuesReadAsZeros)
+{
+    const std::string path = std::string(NEVO_TEST_DATA_DIR) + "/ply/assimp_written_mixed_colours.ply";
+    const zolt::io::MappedFile file(path);
+    ai_utils::PlyHeader header;
+    ASSERT_EQ(ai_utils::ParsePlyHeader(file.Data(), file.Size(), header), "");
+    bool short_entries = false;
+    EXPECT_EQ(ai_utils::CheckPlyForAssimp(file, header, &short_entries),
+              "entry 0 of element \"vertex\" holds values for its first properties only");
+    EXPECT_TRUE(short_entries);
+    const std::vector<char> filled = ai_utils::FillShortPlyEntries(file, header);
+    const std::string text(filled.begin(), filled.end());
+    EXPECT_NE(text.find("\n0 200 -100 0 1 -4.37113954e-08 0.5 1 0 0 0 0\n"), std::string::npos);
+    EXPECT_NE(text.find("\n-50 2.18556943e-06 50 0 1 -4.37113883e-08 0 0 0 0 187 255\n"), std::string::npos);
+    EXPECT_EQ(text.size(), file.Size() + 2 * 7);
+    EXPECT_EQ(ai_utils::CheckPlyForAssimp(zolt::io::MappedFile(filled.data(), filled.size()), header, &short_entries),
+              "");
+    EXPECT_FALSE(short_entries);
+
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    ASSERT_TRUE(importer.LoadFile(path));
+    ASSERT_EQ(importer.GetMeshCount(), 1u);
+    zolt::Mesh mesh;
+    ASSERT_TRUE(importer.GetMesh(mesh, 0));
+    EXPECT_EQ(mesh.triangulation->GetFaceCount(), 5u);
+    const zolt::PointCloud& points = *mesh.points;
+    ASSERT_EQ(points.GetSize(), 11u);
+    ASSERT_TRUE(points.HasProperty(zolt::PointCloud::COLORS));
+    for (std::uint32_t i = 0; i < points.GetSize(); ++i) {
+        const glm::vec3 p = points.GetPositions()[i];
+        const zolt::Color3f c = points.GetColors()[i];
+        SCOPED_TRACE(i);
+        if (std::abs(p.x) < 60.0f && std::abs(p.y) < 1.0f) {
+            // The coloured plane: blue 187, red and green 254 where the corner has them.
+            EXPECT_NEAR(c.b, 187.0f / 255.0f, 1e-6f);
+            EXPECT_TRUE(c.r == 0.0f || std::abs(c.r - 254.0f / 255.0f) < 1e-6f);
+        } else {
+            EXPECT_EQ(glm::vec3(c.r, c.g, c.b), glm::vec3(0.0f));
+        }
+    }
+    for (const auto& line : capture.Messages()) EXPECT_NE(line.type, ulog::Type::Error) << line.message;
+}
+
+// Zeros stand only for single values at an entry's end, and may not more than double a file.
+TEST(PlyCheckTest, FillsOnlyLastSingleValuesAndNoMoreThanTheFileHolds)
+{
+    std::string properties;
+    for (int i = 0; i < 64; ++i) properties += "property float p" + std::to_string(i) + "\n";
+    std::string rows;
+    for (int i = 0; i < 1000; ++i) rows += "0 0 0\n";
+    const std::string many_missing = "ply\nformat ascii 1.0\nelement vertex 1000\nproperty float x\nproperty float y\n"
+                                     "property float z\n" +
+                                     properties + "end_header\n" + rows;
+    const std::string texcoords = "element face 1\n" + FACE_LISTS;
+    struct FillCase {
+        const char* name;
+        std::string text;
+        std::string filled;
+    };
+    const FillCase cases[] = {
+        {"alpha_missing", Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty uchar alpha\n"),
+                                  "1 0 0\n", "1 0 0 9\n"),
+         Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty uchar alpha\n"), CORNERS,
+                 "0 0 0 0\n1 0 0 9\n1 1 0 0\n0 1 0 0\n")},
+        {"list_missing", Changed(SQUARE, QUAD, texcoords), ""},
+        {"nothing_missing", SQUARE, ""},
+        {"more_zeros_than_the_file", many_missing, ""},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zolt::io::MappedFile file(scratch.Write(std::string(c.name) + ".ply", c.text));
+        ai_utils::PlyHeader header;
+        ASSERT_EQ(ai_utils::ParsePlyHeader(file.Data(), file.Size(), header), "");
+        const std::vector<char> filled = ai_utils::FillShortPlyEntries(file, header);
+        EXPECT_EQ(std::string(filled.begin(), filled.end()), c.filled);
+    }
+    // The import refuses the last before: a text of 67 values per entry cannot hold 1000 entries in its size.
+    const std::string path = scratch.Write("many_missing.ply", many_missing);
+    ScopedLogCapture capture;
+    zolt::AssimpImporter importer;
+    EXPECT_FALSE(importer.LoadFile(path));
+    EXPECT_TRUE(LoggedRefusal(capture, path, "element \"vertex\" declares 1000 entries, more than the file holds"));
 }
 
 }  // namespace

@@ -159,6 +159,52 @@ std::uint64_t DataBlockImporter::GetScanCount() const { return GetDatablockCount
 
 std::uint64_t DataBlockImporter::GetMeshCount() const { return GetDatablockCount(DataBlockManager::MESH_DTB_TYPE); }
 
+DataBlockImporter::OwnBlocks DataBlockImporter::FindOwnBlocks() {
+    std::vector<bool> named_clouds(GetPointCloudCount(), false);
+    std::vector<bool> named_scans(GetScanCount(), false);
+    const auto name = [](std::vector<bool>& named, std::uint64_t index) {
+        if (index < named.size()) named[index] = true;
+    };
+    const auto entries = [this](const std::string& type) -> const std::vector<DataBlockInfo>& {
+        static const std::vector<DataBlockInfo> none;
+        const auto found = navigation_.find(type);
+        return found == navigation_.end() ? none : found->second;
+    };
+    if (stream_.is_open()) {
+        // A scan block starts with the index of its point-cloud block.
+        for (const DataBlockInfo& entry : entries(DataBlockManager::SCAN_DTB_TYPE)) {
+            if (!entry.block) continue;
+            stream_.clear();
+            stream_.seekg(entry.offset);
+            std::uint64_t points = 0;
+            utils::ReadBinary(points, stream_);
+            if (stream_) name(named_clouds, points);
+        }
+        Mesh scratch;
+        for (const DataBlockInfo& entry : entries(DataBlockManager::MESH_DTB_TYPE)) {
+            if (!entry.block) continue;
+            stream_.clear();
+            stream_.seekg(entry.offset);
+            auto& block = static_cast<MeshDataBlock&>(*entry.block);
+            block.SetTarget(&scratch);
+            const bool read = block.Import(stream_, entry.version);
+            block.SetTarget(nullptr);
+            if (read && block.HasPoints()) {
+                name(block.ArePointsScan() ? named_scans : named_clouds, block.GetPointsIndex());
+            }
+        }
+        stream_.clear();
+    }
+    OwnBlocks own;
+    for (std::uint64_t i = 0; i < named_clouds.size(); ++i) {
+        if (!named_clouds[i]) own.point_clouds.push_back(i);
+    }
+    for (std::uint64_t i = 0; i < named_scans.size(); ++i) {
+        if (!named_scans[i]) own.scans.push_back(i);
+    }
+    return own;
+}
+
 std::uint64_t DataBlockImporter::GetDatablockCount(const std::string& type) const {
     const auto found = navigation_.find(type);
     return found == navigation_.end() ? 0 : found->second.size();

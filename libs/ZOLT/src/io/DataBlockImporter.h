@@ -45,6 +45,15 @@ public:
     std::uint64_t GetScanCount() const;
     std::uint64_t GetMeshCount() const;
 
+    // The indices, in file order, of the point-cloud blocks that no scan or mesh block names as its points,
+    // and of the scan blocks that no mesh block names: the clouds and scans the file holds of their own.
+    // Reads the head of every scan and mesh block; one that cannot be read names nothing.
+    struct OwnBlocks {
+        std::vector<std::uint64_t> point_clouds;
+        std::vector<std::uint64_t> scans;
+    };
+    OwnBlocks FindOwnBlocks();
+
     // Each leaves the target unchanged when the read fails.
     bool ReadPointCloud(PointCloud& cloud, std::uint64_t index);
     bool ReadScan(Scan& scan, std::uint64_t index);

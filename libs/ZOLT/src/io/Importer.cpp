@@ -20,6 +20,8 @@ struct Importer::Private {
     AssimpImporter assimp;
     // The reader functions are not const: they seek in the open file.
     mutable io::DataBlockImporter block_reader;
+    // The block indices of the clouds and scans a block file holds of its own, not as parts of others.
+    io::DataBlockImporter::OwnBlocks own_blocks;
 
     bool IsAssimp() const { return loaded && reader == Reader::Assimp; }
     bool IsBlockFile() const { return loaded && reader == Reader::BlockFile; }
@@ -46,6 +48,7 @@ bool Importer::LoadFile(const std::string& path)
     if (file_types::HasType(path, file_types::Type::ZOLT)) {
         state.reader = Private::Reader::BlockFile;
         state.loaded = state.block_reader.OpenFile(path);
+        state.own_blocks = state.loaded ? state.block_reader.FindOwnBlocks() : io::DataBlockImporter::OwnBlocks();
     } else {
         state.reader = Private::Reader::Assimp;
         state.loaded = state.assimp.LoadFile(path);
@@ -65,29 +68,49 @@ std::uint64_t Importer::GetPointCloudCount() const
 {
     const Private& state = *private_;
     if (state.IsAssimp()) return static_cast<std::uint32_t>(state.assimp.GetPointCloudCount());
-    if (!state.IsBlockFile()) return 0;
-    // Scans and meshes write their points as point-cloud blocks of their own; a file of only those holds
-    // no free-standing clouds.
-    const std::uint64_t count = state.block_reader.GetPointCloudCount();
-    if (count == state.block_reader.GetScanCount() || count == state.block_reader.GetMeshCount()) return 0;
-    return count;
+    return state.IsBlockFile() ? state.own_blocks.point_clouds.size() : 0;
 }
+
+namespace {
+
+// The block index of the n-th own cloud or scan; false, with the reason logged, when there is none.
+bool FindOwnBlock(const std::vector<std::uint64_t>& own, std::uint64_t index, const char* what, const char* caller,
+                  std::uint64_t& block)
+{
+    if (index >= own.size()) {
+        ulog::Fail("Read file does not contain " + std::string(what) + " with index " + std::to_string(index) +
+                       "; it holds " + std::to_string(own.size()) + ".",
+                   caller);
+        return false;
+    }
+    block = own[index];
+    return true;
+}
+
+}  // namespace
 
 bool Importer::GetPointCloud(PointCloud& cloud, std::uint64_t index) const
 {
     const Private& state = *private_;
     if (state.IsAssimp()) return state.assimp.GetPointCloud(cloud, index);
-    return state.IsBlockFile() && state.block_reader.ReadPointCloud(cloud, index);
+    std::uint64_t block = 0;
+    return state.IsBlockFile() &&
+           FindOwnBlock(state.own_blocks.point_clouds, index, "point cloud", "zolt::Importer::GetPointCloud", block) &&
+           state.block_reader.ReadPointCloud(cloud, block);
 }
 
 std::uint64_t Importer::GetScanCount() const
 {
-    return private_->IsBlockFile() ? private_->block_reader.GetScanCount() : 0;
+    return private_->IsBlockFile() ? private_->own_blocks.scans.size() : 0;
 }
 
 bool Importer::GetScan(Scan& scan, std::uint64_t index) const
 {
-    return private_->IsBlockFile() && private_->block_reader.ReadScan(scan, index);
+    const Private& state = *private_;
+    std::uint64_t block = 0;
+    return state.IsBlockFile() &&
+           FindOwnBlock(state.own_blocks.scans, index, "scan", "zolt::Importer::GetScan", block) &&
+           state.block_reader.ReadScan(scan, block);
 }
 
 std::uint64_t Importer::GetMeshCount() const

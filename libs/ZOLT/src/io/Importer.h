@@ -31,8 +31,10 @@ public:
     // Closes a block file; a file read through Assimp stays available.
     void CloseFile();
 
-    // In a block file every point-cloud block counts, including those of scans and meshes, except when
-    // they are exactly the scans' or the meshes' points; the index is the raw block index.
+    // A block file's clouds and scans are those it holds of their own: a point-cloud block that holds a
+    // scan's or a mesh's points, and a scan block that holds a mesh's points, belong to that part and are
+    // neither counted nor handed out. The index counts the own ones in file order; in files this library
+    // writes, clouds come first, so it is the cloud's block index.
     std::uint64_t GetPointCloudCount() const;
     bool GetPointCloud(PointCloud& cloud, std::uint64_t index) const;
     std::uint64_t GetScanCount() const;

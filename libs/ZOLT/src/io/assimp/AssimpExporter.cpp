@@ -115,21 +115,40 @@ std::unique_ptr<aiMesh> MakeMesh(const PointCloud& cloud)
     return mesh;
 }
 
-// Assimp's PLY writer writes one header for all meshes, with every attribute that some mesh has, and for
-// a mesh without colours three values where the header names four: a file of meshes that differ cannot be
-// read. While it lives, every mesh has the normals, first uv channel and first colour set that any has: a
-// surface its smooth normals (as an import would make them), points the zero normal, uvs (0, 0), colours
-// opaque white (the colour that leaves a material's as it is). What it added goes with it.
+// Which vertex attributes a format's writer gives every mesh once any mesh has them.
+struct SharedAttributes {
+    bool normals;
+    bool uvs;
+    bool colors;
+};
+
+// The attributes Assimp's writer of the file type writes for all meshes alike. Its PLY writer writes one
+// header for all meshes, with every attribute that some mesh has, and for a mesh without colours three
+// values where the header names four: a file of meshes that differ cannot be read. Its OBJ writer gives
+// every vertex a colour once one mesh has colours (black for the others: readers take a line of three
+// values among lines of six for a vertex without colour by shifting the colours of all that follow), and
+// once one mesh has normals, gives the corners of a mesh without them the normal of some face at the
+// corner's position.
+std::optional<SharedAttributes> SharedAttributesOf(file_types::Type type)
+{
+    if (type == file_types::Type::PLY) return SharedAttributes{true, true, true};
+    if (type == file_types::Type::OBJ) return SharedAttributes{true, false, true};
+    return std::nullopt;
+}
+
+// While it lives, every mesh has those shared attributes that any has: a surface its smooth normals (as an
+// import would make them), points the zero normal, uvs (0, 0), colours opaque white (the colour that leaves
+// a material's as it is). What it added goes with it.
 class EvenAttributes {
 public:
-    explicit EvenAttributes(const std::vector<ExportNode>& nodes)
+    EvenAttributes(const std::vector<ExportNode>& nodes, const SharedAttributes& shared)
     {
         const auto any = [&nodes](auto has) {
             return std::any_of(nodes.begin(), nodes.end(), [&has](const ExportNode& node) { return has(*node.mesh); });
         };
-        const bool normals = any([](const aiMesh& mesh) { return mesh.HasNormals(); });
-        const bool uvs = any([](const aiMesh& mesh) { return mesh.HasTextureCoords(0); });
-        const bool colors = any([](const aiMesh& mesh) { return mesh.HasVertexColors(0); });
+        const bool normals = shared.normals && any([](const aiMesh& mesh) { return mesh.HasNormals(); });
+        const bool uvs = shared.uvs && any([](const aiMesh& mesh) { return mesh.HasTextureCoords(0); });
+        const bool colors = shared.colors && any([](const aiMesh& mesh) { return mesh.HasVertexColors(0); });
         for (const ExportNode& node : nodes) {
             aiMesh& mesh = *node.mesh;
             const unsigned int count = mesh.mNumVertices;
@@ -303,6 +322,14 @@ bool AssimpExporter::SaveToFile(const std::string& path)
                    caller);
         return false;
     }
+    // A PLY file holds one vertex list and one face list: points beside triangles could only be written as
+    // faces of one corner, which other readers take for triangles or drop with the cloud.
+    if (file->type == file_types::Type::PLY && record.has_point_clouds && record.has_meshes) {
+        ulog::Fail("Can not export file '" + path +
+                       "'. A PLY file holds one list of vertices: point clouds can not be saved beside meshes.",
+                   caller);
+        return false;
+    }
 
     // Assimp's binary PLY writer stores vertex colours as four floats under a header that announces four
     // bytes, which leaves the file unreadable; its text writer stores them as announced.
@@ -311,7 +338,7 @@ bool AssimpExporter::SaveToFile(const std::string& path)
                                         [](const ExportNode& node) { return node.mesh->HasVertexColors(0); });
     if (format_id == "plyb" && has_colors) format_id = "ply";
     std::optional<EvenAttributes> even;
-    if (file->type == file_types::Type::PLY) even.emplace(record.export_nodes);
+    if (const auto shared = SharedAttributesOf(file->type)) even.emplace(record.export_nodes, *shared);
     // Exported into memory, then written by us: Assimp's file writer ignores failed writes, and the former
     // file must survive a failed save.
     Assimp::Exporter exporter;

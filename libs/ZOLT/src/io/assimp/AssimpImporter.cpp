@@ -219,8 +219,11 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
 {
     // The scene lives only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
+    // A PLY text that the checks completed with zeros, which Assimp reads in place of the file.
+    std::vector<char> filled_text;
     auto importer = std::make_unique<Assimp::Importer>();
-    importer->SetIOHandler(new ai_utils::ModelFileSystem(path, opened_beside));
+    auto* file_system = new ai_utils::ModelFileSystem(path, opened_beside);
+    importer->SetIOHandler(file_system);
     importer->SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     // Without this Assimp makes up a mesh of bone shapes for a file that holds only a skeleton (BVH), which
     // would stand still beside the skeleton while it moves.
@@ -231,7 +234,8 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     aiScene* scene = nullptr;
     std::string problem;
     try {
-        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read);
+        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read, filled_text);
+        if (!filled_text.empty()) file_system->ServeModelAs(&filled_text);
         if (own_read != nullptr) {
             scene = own_read.get();
         } else if (problem.empty() && importer->ReadFile(path, 0) != nullptr) {

@@ -38,12 +38,13 @@ void MappedFile::Map(int descriptor)
         size_ = 0;
     } else {
         data_ = static_cast<const char*>(mapped);
+        mapped_ = true;
     }
 }
 
 MappedFile::~MappedFile()
 {
-    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+    if (mapped_) ::munmap(const_cast<char*>(data_), size_);
 }
 
 }  // namespace zolt::io

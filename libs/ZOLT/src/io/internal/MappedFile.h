@@ -14,6 +14,8 @@ public:
     explicit MappedFile(const std::string& path);
     // Maps the open descriptor, which stays the caller's; IsOpen is false unless it is a regular file.
     explicit MappedFile(int descriptor);
+    // Views bytes held elsewhere, which must outlive it (a file's text that a check completed in memory).
+    MappedFile(const char* data, std::size_t size) : opened_(true), data_(size > 0 ? data : nullptr), size_(size) {}
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
@@ -27,6 +29,7 @@ private:
     void Map(int descriptor);
 
     bool opened_ = false;
+    bool mapped_ = false;
     const char* data_ = nullptr;
     std::size_t size_ = 0;
 };

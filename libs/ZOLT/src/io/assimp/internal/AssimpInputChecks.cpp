@@ -309,7 +309,8 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene)
     return NodeProblem(scene.mRootNode, scene.mNumMeshes);
 }
 
-std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read)
+std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read,
+                           std::vector<char>& filled_text)
 {
     using file_types::Type;
     if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
@@ -321,7 +322,17 @@ std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Ty
     std::string problem = ParsePlyHeader(file.Data(), file.Size(), header);
     if (!problem.empty()) return problem;
     own_read = ReadBinaryPly(file, header);
-    return own_read != nullptr ? std::string() : CheckPlyForAssimp(file, header);
+    if (own_read != nullptr) return {};
+    bool short_entries = false;
+    problem = CheckPlyForAssimp(file, header, &short_entries);
+    if (!short_entries) return problem;
+    // Entries without the last values, as Assimp's own writer leaves them: Assimp reads its zero-filled text.
+    std::vector<char> filled = FillShortPlyEntries(file, header);
+    if (filled.empty()) return problem;
+    // Filled, the text must pass whole: otherwise the short entry is what the file is refused for.
+    if (!CheckPlyForAssimp(zolt::io::MappedFile(filled.data(), filled.size()), header).empty()) return problem;
+    filled_text = std::move(filled);
+    return {};
 }
 
 }  // namespace ai_utils

@@ -55,7 +55,9 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene);
 // Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
 // and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
 // on the same mapping. The file's type is the one its name gave the import. The reason the file must not
-// reach Assimp, or empty when it may.
-std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read);
+// reach Assimp, or empty when it may. A PLY text whose entries lack their last values passes with those
+// values written as zeros into `filled_text` (FillShortPlyEntries), which Assimp must read instead.
+std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read,
+                           std::vector<char>& filled_text);
 
 }  // namespace ai_utils

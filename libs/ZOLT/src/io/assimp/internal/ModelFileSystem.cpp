@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,24 +14,16 @@ namespace ai_utils {
 
 namespace {
 
-// One open file, read at a position of its own, so that two streams of one file never move each other.
-class FileStream : public Assimp::IOStream {
+// Reads at a position of its own from a source of `size` bytes, so that two streams of one file never
+// move each other; `ReadAt` gives the bytes read at an offset.
+class PositionedStream : public Assimp::IOStream {
 public:
-    FileStream(int fd, std::size_t size) : fd_(fd), size_(size) {}
-    ~FileStream() override { ::close(fd_); }
+    explicit PositionedStream(std::size_t size) : size_(size) {}
 
     std::size_t Read(void* buffer, std::size_t size, std::size_t count) override
     {
         if (size == 0 || count == 0 || count > (size_ + size) / size) return 0;
-        const std::size_t wanted = size * count;
-        std::size_t done = 0;
-        while (done < wanted) {
-            const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, wanted - done,
-                                        static_cast<off_t>(position_ + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
+        const std::size_t done = ReadAt(static_cast<char*>(buffer), size * count, position_);
         position_ += done;
         return done / size;
     }
@@ -51,10 +44,51 @@ public:
     std::size_t FileSize() const override { return size_; }
     void Flush() override {}
 
-private:
-    int fd_;
+protected:
+    virtual std::size_t ReadAt(char* buffer, std::size_t wanted, std::size_t offset) = 0;
+
     std::size_t size_;
+
+private:
     std::size_t position_ = 0;
+};
+
+// One open file.
+class FileStream : public PositionedStream {
+public:
+    FileStream(int fd, std::size_t size) : PositionedStream(size), fd_(fd) {}
+    ~FileStream() override { ::close(fd_); }
+
+private:
+    std::size_t ReadAt(char* buffer, std::size_t wanted, std::size_t offset) override
+    {
+        std::size_t done = 0;
+        while (done < wanted) {
+            const ssize_t got = ::pread(fd_, buffer + done, wanted - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+    int fd_;
+};
+
+// Bytes held in memory.
+class BytesStream : public PositionedStream {
+public:
+    explicit BytesStream(const std::vector<char>& bytes) : PositionedStream(bytes.size()), bytes_(bytes) {}
+
+private:
+    std::size_t ReadAt(char* buffer, std::size_t wanted, std::size_t offset) override
+    {
+        const std::size_t done = offset < size_ ? std::min(wanted, size_ - offset) : 0;
+        if (done > 0) std::memcpy(buffer, bytes_.data() + offset, done);
+        return done;
+    }
+
+    const std::vector<char>& bytes_;
 };
 
 }  // namespace
@@ -71,6 +105,7 @@ bool ModelFileSystem::Exists(const char* file) const
 Assimp::IOStream* ModelFileSystem::Open(const char* file, const char* mode)
 {
     if (file == nullptr || mode == nullptr || std::strpbrk(mode, "wa+") != nullptr) return nullptr;
+    if (model_bytes_ != nullptr && file == model_) return new BytesStream(*model_bytes_);
     const int fd = zolt::worker::ModelFolder::Open(file);
     if (fd < 0) return nullptr;
     struct stat info {};

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <assimp/IOSystem.hpp>
 
@@ -16,6 +17,10 @@ public:
     // `opened` must outlive the Assimp importer that owns this object.
     ModelFileSystem(std::string model, std::set<std::string>& opened) : model_(std::move(model)), opened_(opened) {}
 
+    // From now on the model opens as these bytes, which must outlive this object (a text the checks
+    // completed); empty for the file again.
+    void ServeModelAs(const std::vector<char>* bytes) { model_bytes_ = bytes; }
+
     bool Exists(const char* file) const override;
     char getOsSeparator() const override { return '/'; }
     // Read-only: any other mode opens nothing.
@@ -25,6 +30,7 @@ public:
 private:
     std::string model_;
     std::set<std::string>& opened_;
+    const std::vector<char>* model_bytes_ = nullptr;
 };
 
 }  // namespace ai_utils

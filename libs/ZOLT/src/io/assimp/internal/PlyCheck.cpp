@@ -389,6 +389,17 @@ std::string CheckFaceTexcoords(std::uint64_t corners, std::uint64_t texcoords, s
 
 const char* const NOT_A_LINE_OF_VALUES = " is not one line of values as Assimp's reader reads them";
 const char* const SHORT_LIST = " holds a list shorter than its length";
+// Values for its first properties only, the others single values: Assimp's reader reads those from what
+// earlier lines left in its buffer, or as 0 where they left nothing (see FillShortPlyEntries).
+const char* const SHORT_ENTRY = " holds values for its first properties only";
+
+// Whether the properties from `first` on are single values, no lists: those an entry may lack.
+template <typename Property>
+bool OnlySingleValuesFrom(const std::vector<Property>& properties, std::size_t first)
+{
+    return std::none_of(properties.begin() + static_cast<std::ptrdiff_t>(first), properties.end(),
+                        [](const Property& property) { return property.is_list; });
+}
 
 // The values of a text body's line as PLY::PropertyInstance::ParseValue reads them, through `Line`, which
 // gives the byte at an index of Assimp's line buffer. Every scan stops at the line's end.
@@ -410,6 +421,9 @@ public:
         for (std::size_t p = 0; p < element.properties.size(); ++p) {
             const AssimpProperty& property = element.properties[p];
             std::uint32_t value = 0;
+            if (p > 0 && IsLineEnd(line_[Blanks(at)]) && OnlySingleValuesFrom(element.properties, p)) {
+                return SHORT_ENTRY;
+            }
             if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
                 return NOT_A_LINE_OF_VALUES;
             }
@@ -616,6 +630,7 @@ public:
                     if ((problem == NOT_A_LINE_OF_VALUES || problem == SHORT_LIST) && RestIsBlank(file)) {
                         return "it ends inside element \"" + mine.name + "\"";
                     }
+                    short_entry = problem == SHORT_ENTRY;
                     return problem[0] == ' ' ? which() + problem : problem;
                 }
                 if (skipped) {
@@ -633,6 +648,8 @@ public:
 
     PlyFormat format = PlyFormat::Ascii;
     std::vector<AssimpElement> elements;
+    // Whether the body's problem is an entry with values for its first properties only.
+    bool short_entry = false;
     // The cache position after the "end_header" line.
     std::size_t body_start = 0;
 
@@ -870,8 +887,9 @@ std::string ElementProblem(const std::vector<AssimpElement>& elements)
 
 }  // namespace
 
-std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours)
+std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours, bool* short_entries)
 {
+    if (short_entries != nullptr) *short_entries = false;
     const char* data = file.Data();
     const std::size_t size = file.Size();
     // A binary body that does not back its counts is refused for that first, however Assimp would read it.
@@ -909,8 +927,91 @@ std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader&
     // Its binary body starts with the rest of the first block, which must not be empty.
     if (ours.format != PlyFormat::Ascii && assimp.body_start >= ASSIMP_PLY_BLOCK_SIZE) return BEYOND_FIRST_BLOCK;
     if (std::string problem = ElementProblem(assimp.elements); !problem.empty()) return problem;
-    if (ours.format == PlyFormat::Ascii) return assimp.CheckAsciiBody(file, ours);
+    if (ours.format == PlyFormat::Ascii) {
+        std::string problem = assimp.CheckAsciiBody(file, ours);
+        if (short_entries != nullptr) *short_entries = assimp.short_entry;
+        return problem;
+    }
     return face_problem;
+}
+
+std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const PlyHeader& header)
+{
+    if (header.format != PlyFormat::Ascii || header.body_offset > file.Size()) return {};
+    const char* data = file.Data();
+    const std::size_t size = file.Size();
+    std::vector<char> filled;
+    // Room for a zero per 16 bytes of text at first: Assimp's writer leaves one value out of some 100 bytes.
+    filled.reserve(size + size / 8);
+    filled.assign(data, data + header.body_offset);
+    std::size_t at = header.body_offset;
+    bool any = false;
+    // Lines as Assimp's reader takes them: a line end that starts a line is passed up to its '\n'.
+    const auto next_line = [&](std::size_t& begin, std::size_t& end) {
+        if (at < size && IsLineEnd(data[at])) {
+            const std::size_t passed = at;
+            while (at < size && data[at] != '\n') ++at;
+            if (at < size) ++at;
+            filled.insert(filled.end(), data + passed, data + at);
+        }
+        begin = end = at;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+        while (end < size && !LINE_ENDS.ends[bytes[end]]) {
+            // Every line end is below 14: text bytes are passed eight at a time.
+            while (end + 8 <= size && !HasByteBelow14(bytes + end)) end += 8;
+            while (end < size && bytes[end] >= 14) ++end;
+            if (end < size && !LINE_ENDS.ends[bytes[end]]) ++end;
+        }
+        return begin < size;
+    };
+    for (const PlyElement& element : header.elements) {
+        for (std::uint64_t entry = 0; entry < element.count; ++entry) {
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            if (!next_line(begin, end)) return {};
+            // The values the entry's properties take, a list's length and items included, against the words.
+            std::size_t word = begin;
+            const auto next_word = [&](std::size_t& from, std::size_t& to) {
+                while (word < end && IsBlank(data[word])) ++word;
+                from = to = word;
+                while (to < end && !IsBlank(data[to])) ++to;
+                word = to;
+                return from < to;
+            };
+            std::size_t missing = 0;
+            for (std::size_t p = 0; p < element.properties.size(); ++p) {
+                const PlyProperty& property = element.properties[p];
+                std::size_t from = 0;
+                std::size_t to = 0;
+                if (!next_word(from, to)) {
+                    if (p == 0 || !OnlySingleValuesFrom(element.properties, p)) return {};
+                    missing = element.properties.size() - p;
+                    break;
+                }
+                if (!property.is_list) continue;
+                std::uint64_t length = 0;
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!IsDigit(data[i]) || length > size) return {};
+                    length = length * 10u + static_cast<std::uint64_t>(data[i] - '0');
+                }
+                for (std::uint64_t item = 0; item < length; ++item) {
+                    if (!next_word(from, to)) return {};
+                }
+            }
+            filled.insert(filled.end(), data + begin, data + end);
+            if (missing > 0) {
+                if (filled.size() + 2 * missing > 2 * size) return {};
+                for (std::size_t i = 0; i < missing; ++i) filled.insert(filled.end(), {' ', '0'});
+                any = true;
+            }
+            // The line's end, as the file has it.
+            at = end;
+            if (at < size) filled.push_back(data[at++]);
+        }
+    }
+    if (!any) return {};
+    filled.insert(filled.end(), data + at, data + size);
+    return filled;
 }
 
 }  // namespace ai_utils

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zolt::io {
 class MappedFile;
@@ -27,7 +28,16 @@ constexpr std::uint64_t MAX_PLY_MATERIALS = 1024;
 // counts as empty where it does not know their names, at most one vertex and one
 // face or tristrips element (it sizes its arrays for the first), faces whose texture coordinates name
 // corners they have, list lengths of integer types, and text bodies with each entry on a line of its own
-// holding exactly its values as Assimp reads them.
-std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours);
+// holding exactly its values as Assimp reads them. `short_entries`, when given, tells whether the problem is
+// an entry of a text body that holds values for its first properties only (see FillShortPlyEntries).
+std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours, bool* short_entries = nullptr);
+
+// A text body's entries that hold values for their first properties only, the others single values, as
+// Assimp's own PLY writer writes the rows of meshes without the colours that others have: the file's bytes
+// with "0" written for every value such an entry lacks. Assimp's reader gives 0 for a value it finds no text
+// for, where earlier lines left nothing in its line buffer, and reads on into what they left otherwise.
+// Empty when the file has no such entry, when an entry cannot be read as values (the check says why), or
+// when the zeros would more than double the file.
+std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const PlyHeader& header);
 
 }  // namespace ai_utils
