@@ -523,16 +523,76 @@ std::string LongTake(int joints, int frames)
                    nodes + "</visual_scene>");
 }
 
+// How a split take gives its channels their times.
+enum class SplitTimes {
+    OnePerJoint,         // one time source that the joint's channels share
+    OnePerChannel,       // a source of equal times for each channel, as many exporters write them
+    InterleavedChannels  // a source for each channel, each channel keyed between the keys of the one before
+};
+
+// A take of `joints` joints in a chain, each turned by rotateX, rotateY and rotateZ channels (the first
+// `axes` of them) of `frames` keys.
+std::string SplitTake(int joints, int frames, SplitTimes layout, int axes = 3)
+{
+    const auto times = [&](int channel) {
+        std::string text;
+        for (int k = 0; k < frames; ++k) {
+            text += std::to_string(layout == SplitTimes::InterleavedChannels ? k * axes + channel : k) + " ";
+        }
+        return text;
+    };
+    const auto source = [&](const std::string& id, const std::string& values, const char* param) {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "a\" count=\"" + std::to_string(frames) + "\">" +
+               values + "</float_array><technique_common><accessor source=\"#" + id + "a\" count=\"" +
+               std::to_string(frames) + "\"><param name=\"" + param + "\" type=\"float\"/></accessor></technique_common>"
+               "</source>";
+    };
+    std::string angles;
+    for (int k = 0; k < frames; ++k) angles += std::to_string(k % 90) + " ";
+    std::string animations;
+    std::string nodes;
+    for (int j = 0; j < joints; ++j) {
+        const std::string n = std::to_string(j);
+        animations += "<animation id=\"a" + n + "\">";
+        if (layout == SplitTimes::OnePerJoint) animations += source("t" + n, times(0), "TIME");
+        nodes += "<node id=\"j" + n + "\" name=\"j" + n + "\" type=\"JOINT\">";
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::string name = std::string(1, "XYZ"[axis]);
+            nodes += "<rotate sid=\"r" + name + "\">" + (axis == 0 ? "1 0 0" : axis == 1 ? "0 1 0" : "0 0 1") + " 0</rotate>";
+            if (axis >= axes) continue;
+            const std::string channel = n + name;
+            const std::string time_source = layout == SplitTimes::OnePerJoint ? "t" + n : "t" + channel;
+            if (layout != SplitTimes::OnePerJoint) animations += source(time_source, times(axis), "TIME");
+            animations += source("o" + channel, angles, "ANGLE") + "<sampler id=\"s" + channel + "\"><input semantic=\"INPUT\" "
+                          "source=\"#" + time_source + "\"/><input semantic=\"OUTPUT\" source=\"#o" + channel + "\"/></sampler>"
+                          "<channel source=\"#s" + channel + "\" target=\"j" + n + "/r" + name + ".ANGLE\"/>";
+        }
+        animations += "</animation>\n";
+    }
+    for (int j = 0; j < joints; ++j) nodes += "</node>";
+    return Changed(Sound("<library_animations>" + animations + "</library_animations>\n"), "</visual_scene>",
+                   nodes + "</visual_scene>");
+}
+
 // Work that grows with the product of two counts is bounded; files a little below each bound pass.
 TEST(ColladaCheckTest, BoundsWorkOfProducts)
 {
     const Case cases[] = {
-        // One channel's keys squared: 130,000 keys are 1.69 x 10^10 reads (over a minute in Assimp).
-        {"130,000 keys", Keyed(130000),
-         "its animation keys make Assimp scan 16900000000 keys (all of a node's keys once per key time), more than 16000000000"},
-        {"120,000 keys", Keyed(120000), ""},
-        // A long take: 8 joints of 40,000 matrix keys each (about a minute in Assimp).
+        // One channel's keys squared: 200,001 keys are 4.00004 x 10^10 reads (over a minute in Assimp).
+        {"200,001 keys", Keyed(200001),
+         "its animation keys make Assimp scan 40000400001 keys (all of a node's keys once per key time), more than 40000000000"},
+        {"200,000 keys", Keyed(200000), ""},
+        // A long take: 8 joints of 40,000 matrix keys each (half a minute in Assimp).
         {"8 joints x 40,000 frames", LongTake(8, 40000), ""},
+        // Split rotations step once through their shared times: 8 x 40,000 x 120,000 reads (about a minute).
+        {"8 joints x 40,000 frames of split rotations", SplitTake(8, 40000, SplitTimes::OnePerJoint), ""},
+        {"8 joints x 40,000 frames of split rotations with times of their own", SplitTake(8, 40000, SplitTimes::OnePerChannel), ""},
+        {"8 joints x 41,000 frames of split rotations", SplitTake(8, 41000, SplitTimes::OnePerJoint),
+         "its animation keys make Assimp scan 40344000000 keys (all of a node's keys once per key time), more than 40000000000"},
+        // Times between the other channel's step twice as often: 8 x 80,000 x 80,000 reads.
+        {"8 joints x 40,000 frames of two rotations keyed in turn", SplitTake(8, 40000, SplitTimes::InterleavedChannels, 2),
+         "its animation keys make Assimp scan 51200000000 keys (all of a node's keys once per key time), more than 40000000000"},
+        {"8 joints x 35,000 frames of two rotations keyed in turn", SplitTake(8, 35000, SplitTimes::InterleavedChannels, 2), ""},
         // Every node is looked up through the tree once per animation; nodes without id are never found.
         {"39,000 nodes with an animation", BesideUnnamedNodes(39000),
          "its instances, bones and animations make Assimp search its node tree (39002 nodes) and match channels "

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonPose.h"
+
+#include "ScratchFolderTestSupport.h"
 
 // A skinned mesh is imported where its bones hold it in the bind pose. bind_shape/tube.dae (written by hand)
 // is a square tube from y 0 to 4 around two bones along +y, its vertices stored in the space of its bind
@@ -108,5 +113,140 @@ INSTANTIATE_TEST_SUITE_P(Files, SkinnedMeshPlacementTest, ::testing::Values("tub
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(std::string(info.param).find('.') + 1);
                          });
+
+// moved_rig/rig.dae and moved_rig/rig.fbx are Blender 3.4's COLLADA and FBX of one rig (moved_rig/write_rig.py
+// writes both): an armature object at (2, 3, 1), turned 30 degrees about Z and scaled 1.5, whose three bones
+// of length 1 run up its z axis, and a cylinder of 16 sides (radius 0.3, z 0 to 3 in the armature's space)
+// parented and skinned to them. Blender shows the cylinder on the bones: in our axes (x, z, -y) within
+// (1.554 1 -3.446)-(2.446 5.5 -2.554), the bones' heads at (2, 1, -3), (2, 2.5, -3) and (2, 4, -3).
+// moved_rig/rig_assimp.fbx is Assimp's FBX of rig.dae (`assimp export rig.dae rig_assimp.fbx -ffbxa`; its
+// binary FBX of this scene reads back in neither Assimp nor Blender): its skinned mesh lies below the moved
+// armature, and it keeps the file's z-up axes and gives no unit (read as centimetres).
+const std::string kRig = std::string(NEVO_TEST_DATA_DIR) + "/moved_rig/";
+
+struct Bounds {
+    glm::vec3 low;
+    glm::vec3 high;
+};
+
+const Bounds kOnTheBones{{1.554f, 1.0f, -3.446f}, {2.446f, 5.5f, -2.554f}};
+
+std::vector<glm::vec3> ImportedVertices(const std::string& path)
+{
+    zolt::Importer importer(path);
+    zolt::Mesh mesh;
+    if (importer.GetMeshCount() != 1 || !importer.GetMesh(mesh, 0)) return {};
+    return std::vector<glm::vec3>(mesh.points->GetPositions(), mesh.points->GetPositions() + mesh.points->GetSize());
+}
+
+Bounds BoundsOf(const std::vector<glm::vec3>& points)
+{
+    Bounds bounds{glm::vec3(1e30f), glm::vec3(-1e30f)};
+    for (const glm::vec3& point : points) {
+        bounds.low = glm::min(bounds.low, point);
+        bounds.high = glm::max(bounds.high, point);
+    }
+    return bounds;
+}
+
+void ExpectBounds(const std::vector<glm::vec3>& points, const Bounds& expected)
+{
+    ASSERT_FALSE(points.empty());
+    const Bounds bounds = BoundsOf(points);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(bounds.low[axis], expected.low[axis], 1e-3f) << "axis " << axis;
+        EXPECT_NEAR(bounds.high[axis], expected.high[axis], 1e-3f) << "axis " << axis;
+    }
+}
+
+class MovedRigTest : public ::testing::TestWithParam<const char*> {};
+
+// The mesh wraps the bones as they stand, whatever axes and unit the file gives both: every vertex lies on
+// a ring of radius 0.3 bone lengths around the bones' line, at the height of a head or of the last bone's
+// end. A mesh placed twice, or not at all, leaves the line.
+TEST_P(MovedRigTest, MeshWrapsItsBones)
+{
+    zolt::Importer importer(kRig + GetParam());
+    ASSERT_EQ(importer.GetSkeletonCount(), 1u);
+    zolt::Skeleton skeleton;
+    ASSERT_TRUE(importer.GetSkeleton(skeleton, 0));
+    const std::vector<zolt::Bone*> bones = skeleton.GetAllBones();
+    ASSERT_EQ(bones.size(), 3u);
+    const glm::vec3 head = bones[0]->GetHead();
+    const float length = glm::length(bones[1]->GetHead() - head);
+    ASSERT_GT(length, 0.0f);
+    const glm::vec3 up = (bones[2]->GetHead() - head) / (2.0f * length);
+    EXPECT_NEAR(glm::length(up), 1.0f, 1e-4f) << "the heads are not evenly spaced on a line";
+
+    const std::vector<glm::vec3> vertices = ImportedVertices(kRig + GetParam());
+    ASSERT_EQ(vertices.size(), 160u);
+    for (const glm::vec3& vertex : vertices) {
+        const float along = glm::dot(vertex - head, up) / length;
+        const float across = glm::length(vertex - head - up * (along * length)) / length;
+        EXPECT_NEAR(along, std::round(along), 1e-4f) << "vertex at " << vertex.x << ", " << vertex.y << ", " << vertex.z;
+        EXPECT_GE(along, -1e-4f);
+        EXPECT_LE(along, 3.0001f);
+        EXPECT_NEAR(across, 0.3f, 1e-4f) << "vertex at " << vertex.x << ", " << vertex.y << ", " << vertex.z;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MovedRigTest, ::testing::Values("rig.dae", "rig.fbx", "rig_assimp.fbx"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+// Blender's two files give the cylinder where Blender shows it, vertex for vertex.
+TEST(MovedRigFilesTest, BlendersColladaAndFbxGiveBlendersVertices)
+{
+    const std::vector<glm::vec3> collada = ImportedVertices(kRig + "rig.dae");
+    const std::vector<glm::vec3> fbx = ImportedVertices(kRig + "rig.fbx");
+    ExpectBounds(collada, kOnTheBones);
+    ASSERT_EQ(collada.size(), fbx.size());
+    for (const glm::vec3& vertex : collada) {
+        const bool met = std::any_of(fbx.begin(), fbx.end(), [&](const glm::vec3& other) { return glm::length(other - vertex) < 1e-4f; });
+        EXPECT_TRUE(met) << "vertex at " << vertex.x << ", " << vertex.y << ", " << vertex.z;
+    }
+}
+
+// Blender places a COLLADA skin in the space of the node that holds the skinned node, whatever that node's
+// own matrix says (its exporter writes the identity there and puts the mesh's place in the bind shape
+// matrix). Each row changes Blender's file once; the bounds are where Blender 3.4 shows the cylinder then.
+TEST(MovedRigFilesTest, ColladaSkinLiesInTheSpaceThatHoldsItsNode)
+{
+    std::ostringstream read;
+    read << std::ifstream(kRig + "rig.dae").rdbuf();
+    const std::string rig = read.str();
+    const std::string node_start = "        <node id=\"Cylinder\"";
+    const std::size_t start = rig.find(node_start);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = rig.find("</node>", start) + std::string("</node>\n").size();
+    const std::string node = rig.substr(start, end - start);
+    const std::string identity = "<matrix sid=\"transform\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>";
+    ASSERT_NE(node.find(identity), std::string::npos);
+    std::string moved_node = node;
+    moved_node.replace(node.find(identity), identity.size(), "<matrix sid=\"transform\">1 0 0 0 0 1 0 0 0 0 1 1 0 0 0 1</matrix>");
+    std::string beside = rig;
+    beside.erase(start, end - start);
+    beside.replace(beside.find("    </visual_scene>"), 0, node);
+
+    const Bounds unplaced{{-0.3f, 0.0f, -0.3f}, {0.3f, 3.0f, 0.3f}};
+    struct Case {
+        const char* name;
+        std::string text;
+        Bounds expected;
+    };
+    const Case cases[] = {
+        {"as Blender wrote it", rig, kOnTheBones},
+        {"skinned node moved by a matrix of its own", rig.substr(0, start) + moved_node + rig.substr(end), kOnTheBones},
+        {"skinned node beside the armature", beside, unplaced},
+    };
+    const zolt_test::ScratchFolder scratch("zolt_moved_rig");
+    for (const Case& variant : cases) {
+        SCOPED_TRACE(variant.name);
+        ExpectBounds(ImportedVertices(scratch.Write("rig.dae", variant.text)), variant.expected);
+    }
+}
 
 }  // namespace

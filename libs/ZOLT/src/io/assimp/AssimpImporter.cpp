@@ -282,22 +282,26 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
     parts.meshes.reserve(static_cast<std::size_t>(surfaces));
     parts.point_clouds.reserve(mesh_nodes.size() - static_cast<std::size_t>(surfaces));
     const ai_utils::BoneNodeWorlds bone_worlds = ai_utils::CollectBoneNodeWorlds(scene);
+    // An FBX skin gives the mesh's place in the scene itself: its offsets hold the mesh's bind-time transform.
+    const bool collada = record.IsOfType(file_types::Type::DAE);
     for (const ai_utils::MeshNode& mesh_node : mesh_nodes) {
         const aiMesh* ai_mesh = scene.mMeshes[mesh_node.mesh_index];
         if (ai_mesh == nullptr) continue;
         const glm::mat4 transformation = scaling * mesh_node.world;
+        const glm::mat4 skin_placement =
+            collada && ai_mesh->mNumBones > 0 ? scaling * ai_utils::ColladaSkinSpace(mesh_node, *scene.mRootNode) : scaling;
         if (ai_utils::HasSurfaceFaces(*ai_mesh)) {
             ai_utils::ImportedMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
             entry.mesh.points = std::make_shared<PointCloud>();
             ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
-            ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, scaling, *entry.mesh.points);
+            ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, *entry.mesh.points);
             entry.mesh.triangulation = std::make_shared<Triangulation>();
             ai_utils::ImportMesh(*ai_mesh, *entry.mesh.triangulation);
             parts.meshes.push_back(std::move(entry));
         } else {
             parts.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});
             ai_utils::ImportPoints(*ai_mesh, transformation, parts.point_clouds.back().cloud);
-            ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, scaling, parts.point_clouds.back().cloud);
+            ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, parts.point_clouds.back().cloud);
         }
     }
 

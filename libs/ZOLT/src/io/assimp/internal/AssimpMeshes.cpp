@@ -50,7 +50,7 @@ void CollectMeshNodes(const aiNode* root, unsigned int mesh_count, std::vector<M
                             "ai_utils::CollectMeshNodes");
                 continue;
             }
-            mesh_nodes.push_back({node, mesh_index, world});
+            mesh_nodes.push_back({node, mesh_index, world, parent_world});
         }
         if (node->mChildren == nullptr) continue;
         for (unsigned int i = node->mNumChildren; i > 0; --i) {
@@ -138,7 +138,7 @@ BoneNodeWorlds CollectBoneNodeWorlds(const aiScene& scene)
     return worlds;
 }
 
-void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& scaling,
+void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& placement,
                           zolt::PointCloud& cloud)
 {
     if (mesh.mBones == nullptr || mesh.mNumBones == 0 || cloud.GetSize() != mesh.mNumVertices) return;
@@ -152,7 +152,7 @@ void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, cons
         if (bone == nullptr || bone->mWeights == nullptr) continue;
         const auto world = worlds.find(bone->mName.C_Str());
         if (world == worlds.end()) continue;
-        const glm::mat4 matrix = scaling * world->second * ToGlm(bone->mOffsetMatrix);
+        const glm::mat4 matrix = placement * world->second * ToGlm(bone->mOffsetMatrix);
         const glm::mat3 normal_matrix = NormalMatrix(matrix);
         for (unsigned int w = 0; w < bone->mNumWeights; ++w) {
             const aiVertexWeight& weight = bone->mWeights[w];
@@ -172,6 +172,16 @@ void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, cons
         cloud_positions[i] = glm::vec3(positions[i]) / total;
         if (cloud_normals != nullptr && !normals.empty()) cloud_normals[i] = UnitOrZero(normals[i]);
     }
+}
+
+glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root)
+{
+    if (mesh_node.node == &root) return glm::mat4(1.0f);
+    const glm::mat4 root_transform = ToGlm(root.mTransformation);
+    const float determinant = glm::determinant(root_transform);
+    // A root that flattens the scene leaves nothing to undo.
+    if (!std::isfinite(determinant) || std::abs(determinant) < std::numeric_limits<float>::min()) return glm::mat4(1.0f);
+    return mesh_node.parent_world * glm::inverse(root_transform);
 }
 
 void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)

@@ -16,12 +16,13 @@
 
 namespace ai_utils {
 
-// One mesh of a node, with the node's world transform as the walk met it.
+// One mesh of a node, with the node's world transform as the walk met it, and its parent's.
 struct MeshNode {
     const aiNode* node = nullptr;
     // Index into the scene's meshes, checked against their count.
     unsigned int mesh_index = 0;
     glm::mat4 world = glm::mat4(1.0f);
+    glm::mat4 parent_world = glm::mat4(1.0f);
 };
 
 // Depth first, a node before its children: one entry per mesh of every node (a node with several meshes
@@ -44,12 +45,21 @@ BoneNodeWorlds CollectBoneNodeWorlds(const aiScene& scene);
 
 // A skinned mesh's vertices (and normals) where its bones place them as the node tree stands: each weighted
 // vertex goes through its bones' world transforms times their offset matrices, blended by weight, then
-// through `scaling`. A file's binding of mesh to skeleton lives in those offsets (COLLADA's bind shape
-// matrix, which Assimp folds into them and leaves out of the vertices; FBX's bind-time mesh transform), so
-// the unposed mesh wraps its skeleton as the writing tool shows it. Vertices without weight keep what
-// ImportPoints gave them; bones naming no node are left out.
-void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& scaling,
+// through `placement` (the import scale, and for COLLADA the skin's space, ColladaSkinSpace). A file's
+// binding of mesh to skeleton lives in those offsets (COLLADA's bind shape matrix, which Assimp folds into
+// them and leaves out of the vertices; FBX's bind-time mesh transform), so the unposed mesh wraps its
+// skeleton as the writing tool shows it. Vertices without weight keep what ImportPoints gave them; bones
+// naming no node are left out.
+void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& placement,
                           zolt::PointCloud& cloud);
+
+// Where a COLLADA skin puts its mesh, as Blender writes and reads its files: the skin's result lies in the
+// space of the node that holds the skinned mesh's node (a rig's armature), not in the scene's. Blender's
+// inverse bind matrices undo the armature's placement with the joints', and its bind shape matrix places
+// the mesh within the armature; the skinned node's own matrix (Blender writes the identity) is not used.
+// The root's transform, Assimp's change of up axis and unit, is in the joints' worlds already. The
+// identity for a mesh whose node sits right below the root.
+glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root);
 
 // Triangles of the mesh; faces of fewer than three indices (points, lines) are not triangles and are
 // skipped. Degenerate triangles and triangles naming vertices the mesh lacks are dropped and reported.

@@ -725,6 +725,7 @@ struct SceneNode {
 
 struct ChannelRecord {
     Text target;
+    Text times;              // its time source
     std::uint64_t keys = 0;  // the most any definition of its time source gives
 };
 
@@ -777,6 +778,8 @@ struct GeometryRecord {
 
 class ColladaChecker {
 public:
+    // `length`: the file's size in bytes.
+    explicit ColladaChecker(std::size_t length) : times_to_count_(length) {}
     std::string Check(Element collada);
 
 private:
@@ -799,6 +802,10 @@ private:
     void AddAnimationWork(const std::vector<ChannelRecord>& channels);
     void AddAnimationsWork(std::size_t animation);
     void CollectChannels(std::size_t animation, std::vector<ChannelRecord>& channels) const;
+    // The key work of one node's channels, for all its copies.
+    std::uint64_t NodeKeyWork(const std::vector<const ChannelRecord*>& channels, std::uint64_t copies);
+    // The times of the sources, each time once: the most CreateAnimation steps through.
+    std::uint64_t DistinctKeyTimes(const std::vector<Text>& sources);
     std::string CheckEffects(Element collada);
     std::string CheckSceneWork();
     std::size_t AddSceneNode(Element element, bool scene);
@@ -837,6 +844,12 @@ private:
     std::uint64_t node_lookups_ = 0;  // nodes FindNode visits when CreateAnimation looks up every scene node
     std::uint64_t found_nodes_ = 0;   // scene nodes it finds
     ById<std::uint64_t> found_copies_;  // scene nodes found, by the id found
+    std::unordered_map<std::string, std::uint64_t> distinct_key_times_;  // by the time sources, joined
+    // Key times read to tell equal ones apart, at most as many as the file has bytes: exporters write each
+    // time source for one node, so a file's times are read once; sources shared by many nodes' channels in
+    // ever other sets are taken as holding different times beyond that.
+    std::uint64_t times_counted_ = 0;
+    std::uint64_t times_to_count_ = 0;
     bool node_without_transform_ = false;
     std::vector<Text> transformless_scenes_;
     std::vector<AnimationRecord> animations_;  // [0] holds the library's
@@ -1580,7 +1593,8 @@ std::string ColladaChecker::ReadAnimation(Element animation, std::size_t parent)
     join();
     for (const Sampler& sampler : samplers) {
         const SourceSummary* times = Summary(sampler.times);
-        animations_[self].channels.push_back({sampler.target, times != nullptr ? std::min(times->items, kHuge) : 0});
+        animations_[self].channels.push_back(
+            {sampler.target, sampler.times, times != nullptr ? std::min(times->items, kHuge) : 0});
     }
     if (animation.attribute("id")) animation_ids_[animation.attribute("id").as_string()] = self;
     return {};
@@ -1603,24 +1617,89 @@ void ColladaChecker::CombineAnimations(std::size_t parent)
 }
 
 // CreateAnimation, once per animation with channels: every node of the scene is looked up through the tree
-// and matched against every channel, and for every key time of a node each of its channels is scanned from
-// its first key (the key counts of a node's channels, summed and squared, for every copy of the node).
+// and matched against every channel. Then, for every copy of a node with channels, it steps through the key
+// times of all of them, each time once, and at every step scans each channel from its first key.
 void ColladaChecker::AddAnimationWork(const std::vector<ChannelRecord>& channels)
 {
     AddWork(search_work_, 1, node_lookups_);
     AddWork(search_work_, kChannelMatchCost * found_nodes_, channels.size());
-    ById<std::uint64_t> keys_by_node;
-    std::uint64_t keys_anywhere = 0;  // of channels without a transform step, which match nodes by part of their id
+    // Channels without a transform step match nodes by part of their id: taken as on every node found.
+    std::map<Text, std::vector<const ChannelRecord*>> by_node;
+    std::vector<const ChannelRecord*> anywhere;
     for (const ChannelRecord& channel : channels) {
         const std::size_t slash = channel.target.find('/');
-        std::uint64_t& keys = slash == std::string::npos ? keys_anywhere : keys_by_node[channel.target.substr(0, slash)];
-        keys = std::min(keys + channel.keys, kHuge);
+        if (slash == std::string::npos) {
+            anywhere.push_back(&channel);
+        } else {
+            by_node[channel.target.substr(0, slash)].push_back(&channel);
+        }
     }
-    for (const auto& [id, keys] : keys_by_node) {
+    for (const auto& [id, node_channels] : by_node) {
         const auto found = found_copies_.find(id);
-        if (found != found_copies_.end()) AddWork(key_work_, found->second, std::min(keys, std::uint64_t{1} << 31) * keys);
+        if (found != found_copies_.end()) AddWork(key_work_, 1, NodeKeyWork(node_channels, found->second));
     }
-    AddWork(key_work_, found_nodes_, std::min(keys_anywhere, std::uint64_t{1} << 31) * keys_anywhere);
+    if (!anywhere.empty()) AddWork(key_work_, 1, NodeKeyWork(anywhere, found_nodes_));
+}
+
+std::uint64_t ColladaChecker::NodeKeyWork(const std::vector<const ChannelRecord*>& channels, std::uint64_t copies)
+{
+    std::uint64_t keys = 0;
+    // Every time source once: its keys bound the times it adds.
+    std::vector<Text> sources;
+    std::uint64_t times = 0;
+    ById<bool> seen;
+    for (const ChannelRecord* channel : channels) {
+        keys = std::min(keys + channel->keys, kHuge);
+        if (!seen.emplace(channel->times, true).second) continue;
+        sources.push_back(channel->times);
+        times = std::min(times + channel->keys, kHuge);
+    }
+    // Sources of equal times (one per channel, as many exporters write split rotations) share their steps.
+    if (sources.size() > 1) times = std::min(times, DistinctKeyTimes(sources));
+    std::uint64_t work = 0;
+    AddWork(work, copies, std::min(times, std::uint64_t{1} << 31) * std::min(keys, std::uint64_t{1} << 31));
+    return work;
+}
+
+std::uint64_t ColladaChecker::DistinctKeyTimes(const std::vector<Text>& sources)
+{
+    std::string joined;
+    for (const Text source : sources) joined.append(source).push_back('\0');
+    const auto known = distinct_key_times_.find(joined);
+    if (known != distinct_key_times_.end()) return known->second;
+    std::uint64_t& distinct = distinct_key_times_[joined];
+    distinct = kHuge;  // where a source's times are not all in the file, Assimp gives up on it itself
+    std::vector<double> times;
+    std::uint64_t not_numbers = 0;
+    for (const Text source : sources) {
+        const auto found = accessors_.find(source);
+        if (found == accessors_.end()) return distinct;
+        const Accessor& accessor = all_accessors_[found->second.back()];
+        const std::vector<double>* values = ArrayValues(accessor.array);
+        if (values == nullptr) return distinct;
+        if (accessor.count == 0) continue;
+        const std::uint64_t size = values->size();
+        if (accessor.offset >= size) return distinct;
+        // With a stride of 0 every key reads the one time.
+        const std::uint64_t count = accessor.stride == 0 ? 1 : accessor.count;
+        if (accessor.stride != 0 && count - 1 > (size - 1 - accessor.offset) / accessor.stride) return distinct;
+        if (count > times_to_count_ - times_counted_) return distinct;
+        times_counted_ += count;
+        for (std::uint64_t key = 0; key < count; ++key) {
+            const std::uint64_t index = accessor.offset + accessor.stride * key;
+            // The walk compares times: one that is not a number is taken as a step of its own.
+            if (std::isfinite((*values)[index])) {
+                times.push_back((*values)[index]);
+            } else {
+                ++not_numbers;
+            }
+        }
+    }
+    // The walk only steps forward, to the next larger time of any channel: each time at most once, whatever
+    // order the channels hold them in.
+    std::sort(times.begin(), times.end());
+    distinct = not_numbers + static_cast<std::uint64_t>(std::unique(times.begin(), times.end()) - times.begin());
+    return distinct;
 }
 
 void ColladaChecker::AddAnimationsWork(std::size_t animation)
@@ -2154,7 +2233,7 @@ std::string CheckCollada(const zolt::io::MappedFile& file)
                " elements that Assimp reads through whole, more than " + std::to_string(MAX_COLLADA_NESTED_WALKS);
     }
     const Element collada = root.child("COLLADA");
-    return ColladaChecker().Check(collada);
+    return ColladaChecker(length).Check(collada);
 }
 
 }  // namespace ai_utils

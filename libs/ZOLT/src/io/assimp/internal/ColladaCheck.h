@@ -43,11 +43,13 @@ constexpr std::uint64_t MAX_COLLADA_NODE_DEPTH = 1024;
 // reading runs in the worker with the host's progress showing: about a minute at most.
 constexpr std::uint64_t MAX_COLLADA_SEARCH_WORK = 1500000000;
 
-// Most key reads Assimp may make turning channels into keys: for every key time of a node it scans each of
-// the node's channels from the first key, so a node's keys cost their count squared. Measured here (shared
-// by four builds): 8 joints x 40,000 frames of matrix keys (1.3 x 10^10) took Assimp 59 s, 1.5 ns a read
-// on an idle desktop; a long take of 8 joints x 42,000 frames or 100 joints x 12,000 stays below.
-constexpr std::uint64_t MAX_COLLADA_KEY_WORK = 16000000000;
+// Most key reads Assimp may make turning channels into keys: for every copy of a node it steps through the
+// key times of all the node's channels, each time once, and at every step scans each channel from its first
+// key, so a node costs its distinct key times times its channels' keys. Measured here (a machine shared by
+// eight builds, load 16): 8 joints x 40,000 frames of rotateX/Y/Z keys on shared times (3.8 x 10^10 reads)
+// took Assimp 82 s, of matrix keys (1.3 x 10^10) 26 s, 2.1 ns a read; on a quieter machine 1.25 ns. A take of
+// 8 joints x 40,000 frames of split rotations, or of 100 joints x 20,000 frames of matrices, stays below.
+constexpr std::uint64_t MAX_COLLADA_KEY_WORK = 40000000000;
 
 // Most corners of mesh copies Assimp may make beyond the first copy of each submesh: a mesh instanced
 // with another material is copied whole. Measured here (shared by four builds): 2,000 copies of 10,000
