@@ -290,8 +290,9 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
         }
         std::cout << "Read in " << SecondsSince(start) << " s: a picture of " << picture->GetWidth() << " x "
                   << picture->GetHeight() << " pixels" << std::endl;
-        plan.push_back({name, "ImageResource", [name, picture] {
-                            const std::shared_ptr<qor::Texture2D> image = nevo::draw::UploadPicture(*picture, false);
+        plan.push_back({name, "ImageResource", [name, path, picture] {
+                            const std::shared_ptr<qor::Texture2D> image =
+                                nevo::draw::UploadPicture(*picture, false, path);
                             // The texture holds the pixels from here on.
                             *picture = zolt::Image();
                             if (!image) {
