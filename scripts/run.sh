@@ -16,9 +16,8 @@ for argument in "$@"; do
 done
 
 "$root/scripts/install-deps.sh" run
-# The point-cloud library's headers, taken out of its package when the package is not installed.
 cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNEVO_BUILD_TESTS=OFF \
-  -DNEVO_BUILD_BENCHMARKS=OFF -DCMAKE_INCLUDE_PATH="$root/build-release/pcl-headers/usr/include" > /dev/null
+  -DNEVO_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build "$root/build-release" --target viewer
 cd "$root/build-release"
 if [[ -z "${DISPLAY:-}" ]]; then

@@ -7,16 +7,21 @@ set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/worker")
 file(RELATIVE_PATH zolt_library_from_worker "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/nevo" "/prefix/${CMAKE_INSTALL_LIBDIR}")
 get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}" DIRECTORY)
 
+# The worker program's own side, which the worker and its test stand-in share.
+file(GLOB zolt_worker_program_files CONFIGURE_DEPENDS "${zolt_worker_dir}/*.cpp")
+list(FILTER zolt_worker_program_files INCLUDE REGEX "${zolt_worker_program_sources}")
+list(FILTER zolt_worker_program_files EXCLUDE REGEX "/(ImportWorker|ImportWorkerStandIn)\\.cpp$")
+add_library(zolt_worker_session OBJECT ${zolt_worker_program_files})
+target_link_libraries(zolt_worker_session PUBLIC zolt_assimp_bridge PkgConfig::SECCOMP)
+
 # zolt_add_worker_program(<target> <source>): a worker program (the worker, or a test stand-in for it).
 function(zolt_add_worker_program target source)
-  add_executable(${target} "${source}" "${zolt_worker_dir}/WorkerConfinement.cpp"
-    "${zolt_worker_dir}/WorkerSession.cpp" "${zolt_worker_dir}/PictureAnswers.cpp")
+  add_executable(${target} "${source}")
   # libstb first: Assimp's libdraco exports its own older copy of stb, and the first library loaded that
   # defines a name answers every call of it, libstb's own inner calls included. The worker decodes with
   # the stb that the picture checks walk.
-  target_link_libraries(${target} PRIVATE PkgConfig::ZOLT_STB)
+  target_link_libraries(${target} PRIVATE PkgConfig::ZOLT_STB zolt_worker_session)
   zolt_add_assimp_bridge(${target})
-  target_link_libraries(${target} PRIVATE PkgConfig::SECCOMP)
   # Wherever the host's build puts the library.
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:zolt>/${zolt_worker_from_library_dir}")

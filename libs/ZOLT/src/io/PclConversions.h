@@ -6,7 +6,8 @@
 // headers (and the Eigen headers they include) on its own include path, for example with CMake
 //   find_package(PCL REQUIRED COMPONENTS common)
 //   target_include_directories(host PRIVATE ${PCL_INCLUDE_DIRS})
-// or with pkg-config `pkg-config --cflags pcl_common`. No library of it needs to be linked.
+// or with pkg-config `pkg-config --cflags pcl_common`. No library of it needs to be linked. zolt has
+// these functions (and installs this header) only where it was built with those headers installed.
 
 #include <optional>
 
