@@ -254,7 +254,17 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
     return reader + " ended without an answer";
 }
 
-void StopSpareWorker() { Spare().Stop(); }
+SpareWorker& SparePictureWorker()
+{
+    static SpareWorker spare;
+    return spare;
+}
+
+void StopSpareWorker()
+{
+    SparePictureWorker().Stop();
+    Spare().Stop();
+}
 
 std::string WorkerProgram()
 {

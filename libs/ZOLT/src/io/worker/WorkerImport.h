@@ -11,6 +11,7 @@
 #include "ZOLT/src/io/worker/Frame.h"
 #include "ZOLT/src/io/worker/ModelFile.h"
 #include "ZOLT/src/io/worker/PipeSource.h"
+#include "ZOLT/src/io/worker/SpareWorker.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
 #include "ZOLT/src/io/worker/WorkerProcess.h"
 #include "ZOLT/src/io/worker/WorkerRequest.h"
@@ -34,7 +35,7 @@ std::string InstalledWorkerProgram();
 // A worker is started for the next call of the calling thread once this one ends: ready by then, it
 // spares that call its start (the model's pictures, when it names some).
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts);
-// Ends the worker started ahead of the next call, if any. Internal hook: tests that look for child
+// Ends the workers started ahead of the next calls, if any. Internal hook: tests that look for child
 // processes call it first.
 void StopSpareWorker();
 
@@ -72,6 +73,10 @@ std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const Wo
 std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const WorkerLimits& limits,
                                                const WorkerRequest& request, std::string& not_started,
                                                bool more = false);
+// The worker started ahead of the next picture call on this thread, once one was made: a picture worker
+// serves one call only, so that each call starts the next one's while it decodes, and pictures opened one
+// after the other never wait for a worker's start.
+SpareWorker& SparePictureWorker();
 // Starts the worker of the next call on this thread, once the last one is gone.
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
 // The worker program of the calls (WorkerProgramOverride or the installed one); empty when none is found.

@@ -390,13 +390,21 @@ void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, con
         // Each worker may take the whole budget: what the others took is weighed here.
         shares.back().budget = budget_left;
     }
-    // The first share takes the worker started ahead of this call; the others are started now.
+    // The first share takes a worker started ahead of this call; the others are started now.
+    bool took_next_calls_worker = false;
     for (std::size_t i = 0; i < shares.size(); ++i) {
         Share& share = shares[i];
         const WorkerRequest request = PictureRequest(batch, share.pictures, 0, paths, share.budget);
+        if (i == 0) share.worker = SparePictureWorker().Take(program, limits);
+        if (share.worker != nullptr && share.worker->Hand(request)) continue;
+        took_next_calls_worker = i == 0;
         share.worker = i == 0 ? HandToWorker(program, limits, request, share.not_started)
                               : HandToNewWorker(program, limits, request, share.not_started);
     }
+    // The picture worker of the next call, or of the next batch, starts while these decode; and the worker
+    // of the next call of any kind, when this one took it.
+    SparePictureWorker().Start(program, limits);
+    if (took_next_calls_worker) StartSpareWorker(program, limits);
     SharedBudget shared(budget_left);
     DecodeShares(program, limits, batch, shares, paths, shared, outcomes, dropped);
     if (shares.size() == 1) {
@@ -428,7 +436,6 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
     const std::string program = WorkerProgram();
     const std::size_t batch_size = std::clamp<std::size_t>(
         limits.open_files > WORKER_OWN_FILES ? limits.open_files - WORKER_OWN_FILES : 1, 1, MAX_REQUEST_FILES);
-    bool started = false;
     std::uint64_t budget_left = budget;
     for (std::size_t next = 0; next < paths.size();) {
         OpenPictures batch;
@@ -455,10 +462,7 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             continue;
         }
         DecodeOpenBatch(program, limits, batch, workers, paths, budget_left, outcomes);
-        started = true;
     }
-    // The next call's worker starts once these are gone, so that they never hold memory together.
-    if (started) StartSpareWorker(program, limits);
     return outcomes;
 }
 
