@@ -435,31 +435,71 @@ TEST(PictureWorkerTest, PicturesDecodedAtOnceComeAsDecodedOneByOne)
 TEST(PictureWorkerTest, AHostNearItsOpenFileLimitDecodesAllItsPictures)
 {
     const zolt_test::ScratchFolder folder("picture_worker_few_files");
-    std::vector<std::string> paths;
+    // Many small pictures, more than it can hold open at once, and a batch worth several workers at once,
+    // more than it has descriptors for.
+    std::vector<std::string> small;
     for (int i = 0; i < 20; ++i) {
-        paths.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 7, 9)));
+        small.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 100, 200)));
     }
-    for (const bool streams_closed : {false, true}) {
-        SCOPED_TRACE(streams_closed ? "standard streams closed" : "standard streams open");
-        EXPECT_TRUE(InChild([&] {
-            rlimit few{};
-            if (::getrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-            few.rlim_cur = OpenDescriptors() + 12;
-            if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-            if (streams_closed) {
-                for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
-            }
-            const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
-            for (std::size_t i = 0; i < outcomes.size(); ++i) {
-                if (outcomes[i].picture == nullptr) {
-                    std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), outcomes[i].reason.c_str());
-                    return false;
+    for (const auto& paths : {small, GoodPictures(folder, BATCH_KINDS[1])}) {
+        for (const bool streams_closed : {false, true}) {
+            SCOPED_TRACE(std::to_string(paths.size()) + " pictures, " +
+                         (streams_closed ? "standard streams closed" : "standard streams open"));
+            EXPECT_TRUE(InChild([&] {
+                rlimit few{};
+                if (::getrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+                few.rlim_cur = OpenDescriptors() + 12;
+                if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+                if (streams_closed) {
+                    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
                 }
-                if (outcomes[i].picture->GetPixel(0, 0) != zolt::Color4b(std::uint8_t(i), 7, 9, 255)) return false;
-            }
-            return true;
-        }));
+                const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+                for (std::size_t i = 0; i < outcomes.size(); ++i) {
+                    if (outcomes[i].picture == nullptr) {
+                        std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), outcomes[i].reason.c_str());
+                        return false;
+                    }
+                    if (outcomes[i].picture->GetPixel(0, 0) != zolt::Color4b(std::uint8_t(i), 100, 200, 255)) {
+                        return false;
+                    }
+                }
+                return true;
+            }));
+        }
     }
+}
+
+// A batch shared between two workers, weighed against a budget as one worker would weigh it in order: the
+// first worker's two pictures take 600 000 of the 1 000 000 bytes; the second worker takes the third
+// picture (800 000 bytes), which is past what the first two left, and so refuses the fourth (300 000
+// bytes), which fits what they left. The host drops the third and has the fourth decoded again.
+TEST(PictureWorkerTest, PicturesSharedAmongWorkersAreWeighedInTheirOrder)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_shared_budget");
+    std::vector<std::string> paths;
+    // Stored uncompressed, the first two hold the batch's bytes, so that they are the first worker's share.
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back((folder.Folder() / ("stored" + std::to_string(i) + ".png")).string());
+        zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(300, 250, 4, Pixels(300, 250, 4, i)));
+    }
+    for (const auto& [width, height] : {std::pair<int, int>{400, 500}, std::pair<int, int>{300, 250}}) {
+        zolt::Image flat(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) flat.SetPixel(x, y, zolt::Color3b(1, 2, 3));
+        }
+        paths.push_back((folder.Folder() / ("flat" + std::to_string(width) + ".png")).string());
+        ASSERT_TRUE(flat.SaveToFile(paths.back()));
+    }
+    const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths, 1000000);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_NE(outcomes[0].picture, nullptr) << outcomes[0].reason;
+    EXPECT_NE(outcomes[1].picture, nullptr) << outcomes[1].reason;
+    EXPECT_EQ(outcomes[2].picture, nullptr);
+    EXPECT_TRUE(outcomes[2].past_budget);
+    EXPECT_EQ(outcomes[2].width, 400u);
+    EXPECT_EQ(outcomes[2].height, 500u);
+    ASSERT_NE(outcomes[3].picture, nullptr) << outcomes[3].reason;
+    EXPECT_EQ(outcomes[3].picture->GetPixel(0, 0), zolt::Color4b(1, 2, 3, 255));
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)
