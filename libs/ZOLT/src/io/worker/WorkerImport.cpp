@@ -272,20 +272,20 @@ std::string WorkerProgram()
 }
 
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
-                                            const WorkerRequest& request, std::string& not_started, bool more)
+                                            const WorkerRequest& request, std::string& not_started)
 {
     // A spare that ended while it waited is replaced by a worker started now.
     std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
-    if (worker != nullptr && worker->Hand(request, more)) return worker;
-    return HandToNewWorker(program, limits, request, not_started, more);
+    if (worker != nullptr && worker->Hand(request)) return worker;
+    return HandToNewWorker(program, limits, request, not_started);
 }
 
 std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const WorkerLimits& limits,
-                                               const WorkerRequest& request, std::string& not_started, bool more)
+                                               const WorkerRequest& request, std::string& not_started)
 {
     auto worker = std::make_unique<WorkerProcess>();
     not_started = worker->Start(program, limits);
-    if (not_started.empty() && !worker->Hand(request, more)) not_started = "it ended before it was given the file";
+    if (not_started.empty() && !worker->Hand(request)) not_started = "it ended before it was given the file";
     if (!not_started.empty()) worker.reset();
     return worker;
 }

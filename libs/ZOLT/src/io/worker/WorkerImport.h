@@ -64,15 +64,13 @@ std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, cons
 
 // The worker of the next call on this thread: the one started ahead of the call when it fits (see
 // SpareWorker), else one started now and handed the request; null, with the reason, when none could be
-// started. `more`: another request may follow this one (see WorkerProcess::Hand).
+// started. A worker takes one request only.
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
-                                            const WorkerRequest& request, std::string& not_started,
-                                            bool more = false);
+                                            const WorkerRequest& request, std::string& not_started);
 // A worker started now and handed the request, on any thread; null, with the reason, when it could not be
 // started.
 std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const WorkerLimits& limits,
-                                               const WorkerRequest& request, std::string& not_started,
-                                               bool more = false);
+                                               const WorkerRequest& request, std::string& not_started);
 // The worker started ahead of the next picture call on this thread, once one was made: a picture worker
 // serves one call only, so that each call starts the next one's while it decodes, and pictures opened one
 // after the other never wait for a worker's start.
