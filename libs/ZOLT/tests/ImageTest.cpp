@@ -267,7 +267,7 @@ TEST_F(ImageTest, FailedLoadKeepsTheImage)
         {PathOf("does_not_exist.png"), "It cannot be opened: No such file or directory."},
         {truncated, "It is truncated."},
         {garbage, "It is not a PNG, JPEG, GIF or BMP picture."},
-        {directory_.string(), "It is not a regular file."},
+        {directory_.string(), "It is not a regular file but a folder."},
     };
     for (const auto& [path, reason] : failures) {
         SCOPED_TRACE(path);

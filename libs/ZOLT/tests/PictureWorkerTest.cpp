@@ -1,8 +1,8 @@
-// Pictures decoded in the worker process: they arrive as decoded in this process, whatever their channels;
-// a picture that breaks its decoder, or whose answer lies, fails alone, with one outcome naming why, while
-// the pictures before and after it arrive; the worker opens nothing; the textures of a
-// model go to a few workers, not one each; and the host keeps nothing of its workers. A test stand-in
-// fails on the pictures that name a way to fail.
+// Pictures decoded in picture worker processes: they arrive as decoded in this process, whatever their
+// channels; a picture that cannot be decoded, breaks its decoder, or whose answer lies, fails alone, with
+// one outcome naming why, while the pictures before and after it arrive; the worker opens nothing; the
+// textures of a model go to a few workers, not one each, and a large batch is shared among a few at once;
+// and the host keeps nothing of its workers. A test stand-in fails on the pictures that name a way to fail.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/WorkerPictures.h"
 #include "PictureFilesTestSupport.h"
 #include "ScratchFolderTestSupport.h"
@@ -44,8 +46,8 @@ std::string WritePicture(const zolt_test::ScratchFolder& folder, const std::stri
     return path;
 }
 
-// An opaque picture of 300 x 300 pixels of the colour, stored uncompressed (360 KB): a batch holding two
-// such files is large enough for the worker to decode it on several threads at once.
+// An opaque picture of 300 x 300 pixels of the colour, stored uncompressed (360 KB): a batch of a few such
+// files is large enough to be shared among several workers.
 std::string WriteLargePicture(const zolt_test::ScratchFolder& folder, const std::string& name,
                               const zolt::Color3b& color)
 {
@@ -57,46 +59,6 @@ std::string WriteLargePicture(const zolt_test::ScratchFolder& folder, const std:
     return path;
 }
 
-// How many workers the stand-in started for pictures, by the line each logs.
-std::size_t PictureWorkers(const ScopedLogCapture& capture)
-{
-    return static_cast<std::size_t>(std::count_if(capture.Messages().begin(), capture.Messages().end(),
-                                                   [](const LoggedMessage& line) {
-                                                       return line.message.rfind("The stand-in decodes ", 0) == 0;
-                                                   }));
-}
-
-std::size_t OpenDescriptors()
-{
-    const std::filesystem::directory_iterator fds("/proc/self/fd");
-    return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
-}
-
-// How a picture breaks its decoder, what the host says of it and the workers the call takes. Three
-// pictures go to a worker that decodes them at once, so that it may fail on any it had started. It is
-// asked again from the picture it failed at, one at a time, by a worker that then fails on the broken
-// one; a third takes the picture after it. A worker out of time was waiting for the broken picture: two.
-struct BreakingCase {
-    const char* mode;
-    std::string reason;
-    std::size_t workers;
-};
-
-const BreakingCase BREAKING_CASES[] = {
-    {"crash", "cannot be decoded: the picture reader stopped on SIGSEGV", 3},
-    {"abort", "cannot be decoded: the picture reader stopped on SIGABRT", 3},
-    {"hang", "cannot be decoded: the picture reader took more than 2 seconds", 2},
-    // The worker that decodes pictures may open no file at all.
-    {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs", 3},
-    // Answers that lie about a picture of 2 x 1 pixels: more bytes than its sides and channels take, fewer,
-    // channels no picture has, a size past any picture.
-    {"answer-longer", "cannot be decoded: the picture reader's answer has bytes after its picture", 3},
-    {"answer-shorter", "cannot be decoded: the picture reader's answer is cut short", 3},
-    {"answer-no-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 0 channels", 3},
-    {"answer-five-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 5 channels", 3},
-    {"answer-beyond-any-picture", "cannot be decoded: the picture reader's answer holds a picture of a wrong length", 3},
-};
-
 // The stand-in's line for each worker that decoded pictures, in order.
 std::vector<std::string> PictureWorkerLines(const ScopedLogCapture& capture)
 {
@@ -107,43 +69,192 @@ std::vector<std::string> PictureWorkerLines(const ScopedLogCapture& capture)
     return lines;
 }
 
+std::size_t OpenDescriptors()
+{
+    const std::filesystem::directory_iterator fds("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
+// Pixels of one channel count, differing from pixel to pixel and from one seed to the next.
+zolt::testing::Bytes Pixels(int width, int height, int channels, std::uint32_t seed)
+{
+    zolt::testing::Bytes pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                static_cast<std::size_t>(channels));
+    std::uint32_t state = 2463534242u ^ (seed * 2654435761u);
+    for (std::uint8_t& byte : pixels) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 11);
+    }
+    return pixels;
+}
+
+// Where the failing picture lies among good ones.
+enum class Place { First, Between, Last };
+
+// The batch's paths: `good` pictures with the failing one at its place, and the index of the failing one.
+std::vector<std::string> WithFailingPicture(const std::vector<std::string>& good, const std::string& failing,
+                                            Place place, std::size_t& failing_index)
+{
+    std::vector<std::string> paths = good;
+    failing_index = place == Place::First ? 0 : place == Place::Last ? paths.size() : paths.size() / 2;
+    paths.insert(paths.begin() + static_cast<std::ptrdiff_t>(failing_index), failing);
+    return paths;
+}
+
+// Small batches go to one worker; large ones, of pictures with enough bytes, are shared among several.
+struct BatchKind {
+    const char* name;
+    int pictures;
+    bool large;
+};
+
+const BatchKind BATCH_KINDS[] = {{"a small batch", 2, false}, {"a large batch", 7, true}};
+
+// Good pictures of the kind, each of its own colour (i, 100, 200).
+std::vector<std::string> GoodPictures(const zolt_test::ScratchFolder& folder, const BatchKind& kind)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < kind.pictures; ++i) {
+        const std::string name = std::string(kind.large ? "large" : "small") + std::to_string(i) + ".png";
+        const zolt::Color3b color(static_cast<std::uint8_t>(i), 100, 200);
+        paths.push_back(kind.large ? WriteLargePicture(folder, name, color) : WritePicture(folder, name, color));
+    }
+    return paths;
+}
+
+// The batch with its failing picture at each place, in a small and a large batch: the failing picture gets
+// its reason, and every good one arrives.
+void ExpectFailingPictureAlone(const zolt_test::ScratchFolder& folder, const std::string& failing,
+                               const std::string& reason, const std::vector<Place>& places)
+{
+    for (const BatchKind& kind : BATCH_KINDS) {
+        const std::vector<std::string> good = GoodPictures(folder, kind);
+        for (const Place place : places) {
+            SCOPED_TRACE(std::string(kind.name) + ", failing picture " +
+                         (place == Place::First ? "first" : place == Place::Last ? "last" : "between"));
+            std::size_t failing_index = 0;
+            const std::vector<std::string> paths = WithFailingPicture(good, failing, place, failing_index);
+            const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+            ASSERT_EQ(outcomes.size(), paths.size());
+            for (std::size_t i = 0, good_index = 0; i < paths.size(); ++i) {
+                if (i == failing_index) {
+                    EXPECT_EQ(outcomes[i].picture, nullptr);
+                    EXPECT_EQ(outcomes[i].reason, reason);
+                    continue;
+                }
+                ASSERT_NE(outcomes[i].picture, nullptr) << paths[i] << ": " << outcomes[i].reason;
+                EXPECT_EQ(outcomes[i].picture->GetPixel(0, 0),
+                          zolt::Color4b(static_cast<std::uint8_t>(good_index++), 100, 200, 255));
+            }
+        }
+    }
+}
+
+const std::vector<Place> EVERY_PLACE = {Place::First, Place::Between, Place::Last};
+
+// Pictures the decoder refuses, the size bound of a picture file among them: each is its one reason, and
+// the next picture follows at once, wherever the failing one lies.
+TEST(PictureWorkerTest, APictureThatCannotBeDecodedFailsAloneWhereverItLies)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_refused");
+    const std::string empty = folder.Write("empty.png", "");
+    const std::string garbage = folder.Write("garbage.png", "not a picture at all");
+    // 16384 x 16384 grey pixels in a 294 KB file, as a well-compressed PNG of them is.
+    zolt::testing::Bytes huge = zolt::testing::PngHeader(16384, 16384, 8, 0);
+    zolt::testing::AppendChunk(huge, "IDAT", zolt::testing::Bytes(294 * 1024, 0));
+    zolt::testing::AppendChunk(huge, "IEND", {});
+    const std::string too_large = (folder.Folder() / "too_large.png").string();
+    zolt::testing::WriteBytes(too_large, huge);
+    zolt::testing::Bytes cut = zolt::testing::EncodePng(64, 64, 3, Pixels(64, 64, 3, 1));
+    cut.resize(cut.size() / 2);
+    const std::string truncated = (folder.Folder() / "truncated.png").string();
+    zolt::testing::WriteBytes(truncated, cut);
+    // Sparse: one byte past the bound, on no more than a block of the disk.
+    const std::string past_bound = (folder.Folder() / "past_bound.png").string();
+    std::filesystem::resize_file(folder.Write("past_bound.png", "\x89PNG"), zolt::pictures::MAX_FILE_BYTES + 1);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {empty, "holds no bytes"},
+        {garbage, "is not a PNG, JPEG, GIF or BMP picture"},
+        {too_large, "is too large: its 16384 x 16384 pixels exceed the limit of 67108864 pixels or 65535 on a side"},
+        {truncated, "is truncated"},
+        {past_bound, "is larger than a picture file may be (1073741825 bytes)"},
+        {(folder.Folder() / "missing.png").string(), "cannot be opened: No such file or directory"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.path);
+        ExpectFailingPictureAlone(folder, test.path, test.reason, EVERY_PLACE);
+    }
+}
+
+// How a picture breaks its decoder or its worker's answer lies, and what the host says of it.
+struct BreakingCase {
+    const char* mode;
+    std::string reason;
+    // A worker waiting for ever is stopped at its time limit: tried in one place only.
+    bool every_place;
+};
+
+const BreakingCase BREAKING_CASES[] = {
+    {"crash", "cannot be decoded: the picture reader stopped on SIGSEGV", true},
+    {"abort", "cannot be decoded: the picture reader stopped on SIGABRT", true},
+    {"hang", "cannot be decoded: the picture reader took more than 2 seconds", false},
+    // The worker that decodes pictures may open no file at all.
+    {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs", true},
+    // Answers that lie about a picture of 2 x 1 pixels: more bytes than its sides and channels take, fewer,
+    // channels no picture has, a size past any picture.
+    {"answer-longer", "cannot be decoded: the picture reader's answer has bytes after its picture", true},
+    {"answer-shorter", "cannot be decoded: the picture reader's answer is cut short", true},
+    {"answer-no-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 0 channels", true},
+    {"answer-five-channels", "cannot be decoded: the picture reader's answer holds a picture of 2 x 1 pixels and 5 channels", true},
+    {"answer-beyond-any-picture", "cannot be decoded: the picture reader's answer holds a picture of a wrong length", true},
+};
+
 TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive)
 {
     const zolt_test::ScratchFolder folder("picture_worker_breaking");
-    const std::string first = WriteLargePicture(folder, "first.png", zolt::Color3b(200, 10, 20));
-    const std::string last = WriteLargePicture(folder, "last.png", zolt::Color3b(5, 150, 250));
-    const std::string missing = (folder.Folder() / "missing.png").string();
     for (const BreakingCase& test : BREAKING_CASES) {
         SCOPED_TRACE(test.mode);
         const WorkerSetup setup(StandIn(), 2);
         const std::string breaking = folder.Write(std::string(test.mode) + ".png", test.mode);
         ScopedLogCapture capture;
-        const std::vector<zolt::worker::PictureOutcome> outcomes =
-            zolt::worker::DecodePicturesInWorker({first, breaking, last, missing});
-        ASSERT_EQ(outcomes.size(), 4u);
-        ASSERT_NE(outcomes[0].picture, nullptr);
-        EXPECT_EQ(outcomes[0].picture->GetPixel(0, 0), zolt::Color4b(200, 10, 20, 255));
-        EXPECT_EQ(outcomes[1].picture, nullptr);
-        EXPECT_EQ(outcomes[1].reason, test.reason);
-        ASSERT_NE(outcomes[2].picture, nullptr);
-        EXPECT_EQ(outcomes[2].picture->GetPixel(0, 0), zolt::Color4b(5, 150, 250, 255));
-        EXPECT_EQ(outcomes[3].picture, nullptr);
-        EXPECT_EQ(outcomes[3].reason, "cannot be opened: No such file or directory");
-        // The pictures after the broken one went to a fresh worker.
-        const std::vector<std::string> workers = PictureWorkerLines(capture);
-        ASSERT_EQ(workers.size(), test.workers) << ::testing::PrintToString(workers);
-        EXPECT_EQ(workers.front(), "The stand-in decodes 3 pictures.");
-        if (test.workers == 3) {
-            EXPECT_NE(workers[1].find(" one at a time."), std::string::npos) << workers[1];
-        }
-        EXPECT_EQ(workers.back(), "The stand-in decodes 1 pictures.");
+        ExpectFailingPictureAlone(folder, breaking, test.reason,
+                                  test.every_place ? EVERY_PLACE : std::vector<Place>{Place::Between});
         for (const LoggedMessage& line : capture.Messages()) EXPECT_LT(line.type, ulog::Type::Error) << line.message;
     }
 }
 
+// A large batch is shared among a few workers, each decoding its part once; a small one takes one worker.
+TEST(PictureWorkerTest, ALargeBatchIsSharedAmongAFewWorkers)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_shared");
+    const WorkerSetup setup(StandIn());
+    for (const BatchKind& kind : BATCH_KINDS) {
+        SCOPED_TRACE(kind.name);
+        const std::vector<std::string> paths = GoodPictures(folder, kind);
+        ScopedLogCapture capture;
+        for (const auto& outcome : zolt::worker::DecodePicturesInWorker(paths)) EXPECT_NE(outcome.picture, nullptr);
+        std::size_t decoded = 0;
+        for (const std::string& line : PictureWorkerLines(capture)) {
+            decoded += static_cast<std::size_t>(std::stoul(line.substr(std::string("The stand-in decodes ").size())));
+        }
+        EXPECT_EQ(decoded, paths.size());
+        const std::size_t workers = PictureWorkerLines(capture).size();
+        if (kind.large && std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(workers, 1u);
+        } else if (!kind.large) {
+            EXPECT_EQ(workers, 1u);
+        }
+    }
+}
+
 // A model naming a hundred textures, one of which breaks the decoder: the model loads, every other texture
-// is its material's picture, the broken one is one error naming it, and a few workers decoded them all,
-// starting with the one that read the model.
+// is its material's picture, the broken one is one error naming it, and a few picture workers decoded them
+// all.
 TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
 {
     const zolt_test::ScratchFolder folder("picture_worker_model");
@@ -192,31 +303,12 @@ TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
     EXPECT_EQ(errors, std::vector<std::string>{"Texture file '" + broken_path +
                                                "' named by the model can not be loaded. It cannot be decoded: "
                                                "the picture reader stopped on SIGSEGV."});
-    // Batches of 32, the first in the worker that read the model; the worker that failed on the broken
-    // picture among others hands them to one that decodes one at a time, and one more worker takes the
-    // rest of the batch the broken picture ended.
-    EXPECT_EQ(PictureWorkers(capture), 6u);
-    const auto first_batch = std::find_if(capture.Messages().begin(), capture.Messages().end(),
-                                          [](const LoggedMessage& line) {
-                                              return line.message.rfind("The stand-in decodes ", 0) == 0;
-                                          });
-    ASSERT_NE(first_batch, capture.Messages().end());
-    EXPECT_EQ(first_batch->message, "The stand-in decodes 32 pictures after the model.");
-}
-
-// Pixels of one channel count, differing from pixel to pixel and from one seed to the next.
-zolt::testing::Bytes Pixels(int width, int height, int channels, std::uint32_t seed)
-{
-    zolt::testing::Bytes pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                                static_cast<std::size_t>(channels));
-    std::uint32_t state = 2463534242u ^ (seed * 2654435761u);
-    for (std::uint8_t& byte : pixels) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<std::uint8_t>(state >> 11);
-    }
-    return pixels;
+    // Batches of 32 tiny pictures, each to one picture worker that never saw the model; the worker that
+    // failed on the broken picture leaves the rest of its batch to one more.
+    EXPECT_EQ(PictureWorkerLines(capture), (std::vector<std::string>{
+                                               "The stand-in decodes 32 pictures.", "The stand-in decodes 32 pictures.",
+                                               "The stand-in decodes 26 pictures.", "The stand-in decodes 32 pictures.",
+                                               "The stand-in decodes 4 pictures."}));
 }
 
 // Every byte of every pixel, those past the picture's channels included; one failure at most.
@@ -343,31 +435,71 @@ TEST(PictureWorkerTest, PicturesDecodedAtOnceComeAsDecodedOneByOne)
 TEST(PictureWorkerTest, AHostNearItsOpenFileLimitDecodesAllItsPictures)
 {
     const zolt_test::ScratchFolder folder("picture_worker_few_files");
-    std::vector<std::string> paths;
+    // Many small pictures, more than it can hold open at once, and a batch worth several workers at once,
+    // more than it has descriptors for.
+    std::vector<std::string> small;
     for (int i = 0; i < 20; ++i) {
-        paths.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 7, 9)));
+        small.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 100, 200)));
     }
-    for (const bool streams_closed : {false, true}) {
-        SCOPED_TRACE(streams_closed ? "standard streams closed" : "standard streams open");
-        EXPECT_TRUE(InChild([&] {
-            rlimit few{};
-            if (::getrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-            few.rlim_cur = OpenDescriptors() + 12;
-            if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-            if (streams_closed) {
-                for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
-            }
-            const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
-            for (std::size_t i = 0; i < outcomes.size(); ++i) {
-                if (outcomes[i].picture == nullptr) {
-                    std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), outcomes[i].reason.c_str());
-                    return false;
+    for (const auto& paths : {small, GoodPictures(folder, BATCH_KINDS[1])}) {
+        for (const bool streams_closed : {false, true}) {
+            SCOPED_TRACE(std::to_string(paths.size()) + " pictures, " +
+                         (streams_closed ? "standard streams closed" : "standard streams open"));
+            EXPECT_TRUE(InChild([&] {
+                rlimit few{};
+                if (::getrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+                few.rlim_cur = OpenDescriptors() + 12;
+                if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
+                if (streams_closed) {
+                    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
                 }
-                if (outcomes[i].picture->GetPixel(0, 0) != zolt::Color4b(std::uint8_t(i), 7, 9, 255)) return false;
-            }
-            return true;
-        }));
+                const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+                for (std::size_t i = 0; i < outcomes.size(); ++i) {
+                    if (outcomes[i].picture == nullptr) {
+                        std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), outcomes[i].reason.c_str());
+                        return false;
+                    }
+                    if (outcomes[i].picture->GetPixel(0, 0) != zolt::Color4b(std::uint8_t(i), 100, 200, 255)) {
+                        return false;
+                    }
+                }
+                return true;
+            }));
+        }
     }
+}
+
+// A batch shared between two workers, weighed against a budget as one worker would weigh it in order: the
+// first worker's two pictures take 600 000 of the 1 000 000 bytes; the second worker takes the third
+// picture (800 000 bytes), which is past what the first two left, and so refuses the fourth (300 000
+// bytes), which fits what they left. The host drops the third and has the fourth decoded again.
+TEST(PictureWorkerTest, PicturesSharedAmongWorkersAreWeighedInTheirOrder)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_shared_budget");
+    std::vector<std::string> paths;
+    // Stored uncompressed, the first two hold the batch's bytes, so that they are the first worker's share.
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back((folder.Folder() / ("stored" + std::to_string(i) + ".png")).string());
+        zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(300, 250, 4, Pixels(300, 250, 4, i)));
+    }
+    for (const auto& [width, height] : {std::pair<int, int>{400, 500}, std::pair<int, int>{300, 250}}) {
+        zolt::Image flat(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) flat.SetPixel(x, y, zolt::Color3b(1, 2, 3));
+        }
+        paths.push_back((folder.Folder() / ("flat" + std::to_string(width) + ".png")).string());
+        ASSERT_TRUE(flat.SaveToFile(paths.back()));
+    }
+    const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths, 1000000);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_NE(outcomes[0].picture, nullptr) << outcomes[0].reason;
+    EXPECT_NE(outcomes[1].picture, nullptr) << outcomes[1].reason;
+    EXPECT_EQ(outcomes[2].picture, nullptr);
+    EXPECT_TRUE(outcomes[2].past_budget);
+    EXPECT_EQ(outcomes[2].width, 400u);
+    EXPECT_EQ(outcomes[2].height, 500u);
+    ASSERT_NE(outcomes[3].picture, nullptr) << outcomes[3].reason;
+    EXPECT_EQ(outcomes[3].picture->GetPixel(0, 0), zolt::Color4b(1, 2, 3, 255));
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)

@@ -150,8 +150,8 @@ bool AssimpImporter::LoadFile(const std::string& path)
     } else if (!(private_->loaded = AiImport(path, std::move(own_read)))) {
         return false;
     }
-    // The texture files the model names are pictures from outside too: decoded in the worker, all at once
-    // (in the one that read the model, which stays for them).
+    // The texture files the model names are pictures from outside too: decoded in picture workers that
+    // never saw the model.
     ai_utils::DecodeTextureFiles(private_->parts.materials);
     return true;
 }
@@ -166,11 +166,7 @@ bool AssimpImporter::LoadFileInProcess(const std::string& path)
 bool AssimpImporter::ImportInWorker(const std::string& path, const zolt::worker::ModelFile& model)
 {
     ai_utils::ImportedParts parts;
-    // The worker that read the model decodes the texture files it names, if any (see LoadFile).
-    const auto names_texture_files = [](const ai_utils::ImportedParts& read) {
-        return !ai_utils::TextureFilesToDecode(read.materials).empty();
-    };
-    if (!zolt::worker::ImportInWorker(path, model, parts, names_texture_files)) return false;
+    if (!zolt::worker::ImportInWorker(path, model, parts)) return false;
     SetImportedParts(std::move(parts), path);
     return true;
 }

@@ -4,23 +4,75 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "ZOLT/src/io/internal/FreshMemory.h"
 
 namespace zolt::pictures {
 
+namespace {
+
+// File systems whose files the kernel makes up from its own state: a process's memory and environment,
+// the system's settings and counters. None holds a picture; reading one as a stranger's texture would
+// hand its bytes to whoever reads the texture.
+struct PseudoFileSystem {
+    std::uint32_t magic;
+    const char* name;
+};
+
+constexpr PseudoFileSystem PSEUDO_FILE_SYSTEMS[] = {
+    {PROC_SUPER_MAGIC, "proc"},       {SYSFS_MAGIC, "sysfs"},         {DEBUGFS_MAGIC, "debugfs"},
+    {TRACEFS_MAGIC, "tracefs"},       {SECURITYFS_MAGIC, "securityfs"}, {CGROUP_SUPER_MAGIC, "cgroup"},
+    {CGROUP2_SUPER_MAGIC, "cgroup2"}, {DEVPTS_SUPER_MAGIC, "devpts"}, {BPF_FS_MAGIC, "bpf"},
+    {PSTOREFS_MAGIC, "pstore"},       {EFIVARFS_MAGIC, "efivarfs"},   {SELINUX_MAGIC, "selinuxfs"},
+    {SMACK_MAGIC, "smackfs"},         {NSFS_MAGIC, "nsfs"},           {BINFMTFS_MAGIC, "binfmt_misc"},
+    {0x62656570, "configfs"},         {0x65735543, "fusectl"},        {USBDEVICE_SUPER_MAGIC, "usbdevfs"},
+};
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return nullptr;
+}
+
+}  // namespace
+
+std::string WhyNoPictureFile(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::string("cannot be looked at: ") + std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) {
+        const char* kind = KindOf(status.st_mode);
+        return kind != nullptr ? std::string("is not a regular file but ") + kind : "is not a regular file";
+    }
+    struct statfs system {};
+    if (::fstatfs(descriptor, &system) != 0) return std::string("cannot be looked at: ") + std::strerror(errno);
+    for (const PseudoFileSystem& pseudo : PSEUDO_FILE_SYSTEMS) {
+        if (static_cast<std::uint32_t>(system.f_type) == pseudo.magic) {
+            return std::string("lies on the kernel's ") + pseudo.name + " file system, which holds no pictures";
+        }
+    }
+    return {};
+}
+
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason)
 {
     // Opened without blocking: a FIFO in the picture's place would block the reader for good. One open
     // serves the checks and the reading, so what is read is the file that was weighed.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         reason = std::string("cannot be opened: ") + std::strerror(errno);
         return {};
     }
-    PictureBytes bytes = ReadPictureDescriptor(descriptor, reason);
+    reason = WhyNoPictureFile(descriptor);
+    PictureBytes bytes = reason.empty() ? ReadPictureDescriptor(descriptor, reason) : PictureBytes();
     ::close(descriptor);
     return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a picture file whole for PictureDecoding: zolt::Image and qor's textures open picture files with
-// it, so both refuse the same files (missing ones, pipes, devices, files too large to be a picture).
+// it, so both refuse the same files (missing ones, pipes, devices, the kernel's own files, files too large
+// to be a picture). The picture worker's host looks at the files it hands over with it too.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,12 @@ using PictureBytes = std::vector<std::uint8_t, internal::DefaultInitAllocator<st
 // The most bytes a picture file may hold: more than any picture within the pixel limit takes, even
 // stored uncompressed.
 constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(1) << 30;
+
+// Why the open file cannot be a picture file, as the end of a sentence naming it: what it is when it is no
+// regular file ("is not a regular file but a FIFO"), or the file system of the kernel's own it lies on
+// (/proc, /sys and their kind, whose files hold the state of processes and of the system, the opener's
+// own); empty for a regular file of an ordinary file system. The descriptor stays the caller's.
+std::string WhyNoPictureFile(int descriptor);
 
 // The file's bytes. On failure, empty, with `reason` saying why ("cannot be opened: ...").
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason);

@@ -1,9 +1,9 @@
 // The model reader worker: confines itself, imports one model file with our checks, Assimp and our
 // conversion, exactly as an import in the host would, and sends what the import logs, its progress and
 // the import record to the host. Started by zolt::AssimpImporter for every file Assimp reads, so that
-// whatever a file does to the reader, the host goes on. Asked for pictures, instead of a model or after one,
-// it decodes the picture files the host handed it, opening nothing itself
-// (zolt::worker::DecodePicturesInWorker).
+// whatever a file does to the reader, the host goes on. Asked for pictures instead of a model, it decodes
+// the picture files the host handed it, opening nothing itself (zolt::worker::DecodePicturesInWorker): a
+// worker that read a model never sees a picture, and one that decodes pictures never sees a model.
 
 #include <malloc.h>
 #include <cstdint>
@@ -14,23 +14,12 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/PictureAnswers.h"
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
 namespace {
-
-// Free memory an import may leave in the heap (besides its top) for the pictures that follow it.
-constexpr std::size_t KEPT_FREE_MEMORY = std::size_t(32) << 20;
-
-// The heap's free bytes below its top, which a trim gives back page by page (the top goes back whole).
-std::size_t FreeHeapBelowTop()
-{
-    const struct mallinfo2 heap = ::mallinfo2();
-    return heap.fordblks - heap.keepcost;
-}
 
 // Appends what stb's writers give to a vector.
 void Append(void* context, void* data, int size)
@@ -74,24 +63,14 @@ int main(int argc, char** argv)
     auto importer = std::make_unique<zolt::AssimpImporter>();
     const bool loaded = importer->LoadFileInProcess(session.Path());
     // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
-    // the two processes together hold little more than one import does. Unless they are few and the model
-    // names texture files: the host then asks for those next, and decoding them in pages given back would
-    // find each page anew.
-    const bool pictures_follow =
-        loaded && !ai_utils::TextureFilesToDecode(importer->GetImportedParts().materials).empty();
-    if (!pictures_follow || FreeHeapBelowTop() > KEPT_FREE_MEMORY) ::malloc_trim(0);
+    // the two processes together hold little more than one import does.
+    ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(
             importer->GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
             [&](const void* data, std::size_t size) { return sink.Lend(data, size); });
     });
-    // The host may send the pictures the model names, once it has read the whole answer: only then may the
-    // parts lent to the pipe be freed. Without a request the pipe may still hold their pages, so the
-    // process ends without freeing them (freeing writes into them).
-    // The parts' memory then serves the pictures.
-    if (loaded && session.TakeFollowingRequest()) {
-        importer.reset();
-        DecodePictures(session);
-    }
+    // The pipe may still hold the pages of the parts lent to it: the process ends without freeing them
+    // (freeing writes into them).
     ::_exit(0);
 }

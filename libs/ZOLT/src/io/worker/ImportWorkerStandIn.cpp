@@ -1,14 +1,16 @@
 // A stand-in for the model reader worker, for tests only: confined like the worker, it reads the first
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
 // worker can fail is shown on a real process; an OBJ file that starts with its material library is read as
-// the worker reads it, and the stand-in stays for its pictures as the worker does. Asked for pictures, it
-// decodes them as the worker does, but fails the way a picture's first word names ("crash", "abort",
-// "hang", "open", or an answer that lies) when the picture is no picture but that word. Selected through
-// zolt::worker::WorkerProgramOverride.
+// the worker reads it. Asked for pictures, it decodes them as the worker does, but fails the way a
+// picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
+// output or answers past its budget) when the picture is no picture but that word; a picture "inventory"
+// has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw.
+// Selected through zolt::worker::WorkerProgramOverride.
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/ModelFolder.h"
 #include "ZOLT/src/io/worker/PictureAnswers.h"
@@ -141,8 +144,61 @@ std::string FirstWord(const zolt::pictures::PictureBytes& bytes)
     Block();
 }
 
-// Fails where a decoder fails on a picture whose bytes are one of the words of a way to fail.
-void FailInDecoding(const zolt::pictures::PictureBytes& bytes)
+// The marker a test puts into the host's environment; the host's data, wherever the stand-in finds it.
+const std::string HOST_MARKER = "ZOLT_TEST_HOST_MARKER=";
+
+// Reads every descriptor the process holds with the one call a reader taken over by a picture keeps
+// (pread), and logs one line for each that holds bytes: its number, its kind, how many bytes it gave and
+// whether the host's marker is among them.
+void TakeInventory()
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) continue;
+        std::vector<char> bytes;
+        std::vector<char> chunk(1 << 16);
+        for (;;) {
+            const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(bytes.size()));
+            if (got <= 0 || bytes.size() > (std::size_t(64) << 20)) break;
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+        }
+        const bool marked = std::search(bytes.begin(), bytes.end(), HOST_MARKER.begin(), HOST_MARKER.end()) != bytes.end();
+        ulog::Warn("Descriptor " + std::to_string(fd) + (S_ISREG(status.st_mode) ? " (a file)" : " (no file)") +
+                       " gave " + std::to_string(bytes.size()) + " bytes" + (marked ? " with the host's marker." : "."),
+                   "zolt_import_worker_standin");
+    }
+}
+
+// Writes far more to the error output than the host passes on.
+void FloodErrorOutput()
+{
+    const std::string line(1023, 'e');
+    for (int i = 0; i < 1024; ++i) {
+        if (::write(STDERR_FILENO, (line + "\n").data(), line.size() + 1) < 0) break;
+    }
+}
+
+// Answers a picture of 4096 x 4096 grey pixels, whatever the budget the host gave.
+[[noreturn]] void AnswerPastBudget(zolt::worker::PipeSink& sink)
+{
+    zolt::pictures::DecodedPicture picture;
+    picture.width = 4096;
+    picture.height = 4096;
+    picture.channels = 1;
+    picture.pixels = zolt::pictures::DecodedPicture::Pixels(new std::uint8_t[picture.ByteCount()](),
+                                                             [](std::uint8_t* pixels) { delete[] pixels; });
+    zolt::worker::WriteAnswerFrame(sink, true);
+    const std::uint64_t size = zolt::worker::PictureRecordSize(picture.width, picture.height, picture.channels);
+    sink.Write(&size, sizeof size);
+    zolt::worker::WritePictureRecord(picture,
+                                     [&](const void* data, std::size_t count) { return sink.Write(data, count); });
+    sink.Flush();
+    Block();
+}
+
+// Fails where a decoder fails on a picture whose bytes are one of the words of a way to fail, or lies in
+// its answer as the words of a lying answer say.
+void FailInDecoding(const zolt::pictures::PictureBytes& bytes, zolt::worker::PipeSink& sink)
 {
     const std::string word = FirstWord(bytes);
     if (word == "crash") Crash();
@@ -150,30 +206,24 @@ void FailInDecoding(const zolt::pictures::PictureBytes& bytes)
     if (word == "hang") Block();
     // Any file by its name; the worker that decodes pictures may open none.
     if (word == "open") ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-}
-
-// Lies in the answer for a picture whose bytes name a lying answer.
-void LieInAnswer(const zolt::pictures::PictureBytes& bytes, zolt::worker::PipeSink& sink)
-{
-    const std::string word = FirstWord(bytes);
+    if (word == "inventory") TakeInventory();
+    if (word == "flood-errors") FloodErrorOutput();
+    if (word == "answer-past-budget") AnswerPastBudget(sink);
     for (const LyingAnswer& answer : LYING_ANSWERS) {
         if (word == answer.word) Lie(sink, answer);
     }
 }
 
-int DecodePictures(zolt::worker::WorkerSession& session, bool after_model)
+int DecodePictures(zolt::worker::WorkerSession& session)
 {
     zolt::worker::PictureBatch batch;
     if (!session.EnterPictureBatch(batch)) return 2;
-    // One line per batch, so that a test counts the workers a call took, sees which read the model and
-    // which decoded one picture at a time.
-    ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures" +
-                   (batch.one_at_a_time ? " one at a time" : "") + (after_model ? " after the model." : "."),
+    // One line per batch, so that a test counts the workers a call took.
+    ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures.",
                "zolt_import_worker_standin");
-    zolt::worker::PictureHooks hooks;
-    hooks.decoding = FailInDecoding;
-    hooks.answering = [&session](const zolt::pictures::PictureBytes& bytes) { LieInAnswer(bytes, session.Sink()); };
-    zolt::worker::AnswerPictures(session, batch, hooks);
+    zolt::worker::AnswerPictures(session, batch, [&session](const zolt::pictures::PictureBytes& bytes) {
+        FailInDecoding(bytes, session.Sink());
+    });
     return 0;
 }
 
@@ -184,7 +234,7 @@ int main(int argc, char** argv)
     zolt::worker::WorkerSession session;
     if (!session.Start(argc, argv)) return 2;
     if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) {
-        return DecodePictures(session, false);
+        return DecodePictures(session);
     }
     if (!session.EnterModelFolder()) return 2;
     const std::string mode = FirstWord(session.Path());
@@ -201,8 +251,6 @@ int main(int argc, char** argv)
             zolt::worker::WriteImportRecord(importer.GetImportedParts(),
                                             [&](const void* data, std::size_t size) { return out.Write(data, size); });
         });
-        // As the worker does, it stays for the pictures the model names.
-        if (loaded && session.TakeFollowingRequest()) return DecodePictures(session, true);
     } else if (mode == "crash") {
         Crash();
     } else if (mode == "abort") {

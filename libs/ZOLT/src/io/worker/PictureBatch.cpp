@@ -6,8 +6,6 @@ std::string PictureBatch::ToText() const
 {
     std::string text = std::to_string(budget);
     text += '\0';
-    text += one_at_a_time ? '1' : '0';
-    text += '\0';
     for (const std::string& name : names) {
         text += name;
         text += '\0';
@@ -32,9 +30,7 @@ std::string PictureBatch::FromText(const std::string& text)
         if (digit < '0' || digit > '9' || budget > (UNLIMITED - value) / 10) return "the pictures' budget does not read";
         budget = budget * 10 + value;
     }
-    if (parts.size() < 2 || (parts[1] != "1" && parts[1] != "0")) return "the pictures' way of decoding does not read";
-    one_at_a_time = parts[1] == "1";
-    names.assign(parts.begin() + 2, parts.end());
+    names.assign(parts.begin() + 1, parts.end());
     return {};
 }
 

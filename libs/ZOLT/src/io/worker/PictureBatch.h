@@ -1,7 +1,6 @@
 #pragma once
 // What a picture-decoding request says beside its open files: the name of each picture (its path, which
-// tells a TGA picture by its extension), the budget of decoded bytes the pictures share and whether the
-// worker decodes one picture at a time. Written into
+// tells a TGA picture by its extension) and the budget of decoded bytes the pictures share. Written into
 // the request's text by the host (zolt::worker::DecodePicturesInWorker), read back by the worker.
 
 #include <cstdint>
@@ -17,10 +16,8 @@ struct PictureBatch {
     // Bytes of RGBA pixels all pictures of the batch may take together, weighed from their headers.
     std::uint64_t budget = UNLIMITED;
     std::vector<std::string> names;
-    // One picture at a time, on one thread: a picture that ends the worker is then the one it was at.
-    bool one_at_a_time = false;
 
-    // The budget in digits, '1' or '0' for one at a time, then each name, every part ended by a NUL (no path holds one).
+    // The budget in digits, then each name, every part ended by a NUL (no path holds one).
     std::string ToText() const;
     // Empty when the text reads; otherwise what is wrong with it.
     std::string FromText(const std::string& text);

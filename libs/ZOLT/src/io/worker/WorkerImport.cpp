@@ -63,13 +63,6 @@ SpareWorker& Spare()
     return spare;
 }
 
-// The worker that read the last model, waiting for the pictures the model names.
-SpareWorker& ModelsWorker()
-{
-    static SpareWorker kept;
-    return kept;
-}
-
 void Fail(const std::string& path, const std::string& what)
 {
     ulog::Fail("File \"" + path + "\" cannot be loaded: " + what + ".", "AssimpImporter::AiImport");
@@ -98,12 +91,10 @@ std::string OpenFolder(const std::string& path, OpenFile& folder)
     return {};
 }
 
-// Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker,
-// unless `stays` says of the loaded parts that it waits for their pictures (`stayed` then). A whole, sound
-// answer is kept however the worker ends after it.
+// Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker.
+// A whole, sound answer is kept however the worker ends after it.
 bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimits& limits,
-                ai_utils::ImportedParts& parts, const std::function<bool(const ai_utils::ImportedParts&)>& stays,
-                bool& stayed)
+                ai_utils::ImportedParts& parts)
 {
     const auto start = std::chrono::steady_clock::now();
     // The answer cannot be larger than the worker's memory: more is no answer of the worker's.
@@ -119,12 +110,6 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
         else if (source.HasMore()) problem = AFTER_END;
         answered = problem.empty();
     }
-    // The worker reads a model on one thread (threads only decode pictures), so its time so far is at most
-    // what the answer took here.
-    const bool half_time_left =
-        std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limits.seconds * 500ull);
-    stayed = answered && loaded && stays && half_time_left && !source.HasMore() && stays(parts);
-    if (stayed) return true;
     if (answered) {
         if (EndAfterAnswer(worker, source, limits, WorkerTask::ReadModel, "for \"" + path + "\"",
                            "AssimpImporter::AiImport")) {
@@ -176,13 +161,15 @@ PipeSource::Writer WatchedWriter(WorkerProcess& worker)
     return writer;
 }
 
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem)
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem, std::vector<Frame>* held)
 {
     while (ReadFrame(source, frame, problem)) {
-        if (frame.kind == FrameKind::Log) {
+        if (frame.kind == FrameKind::Log && held != nullptr) {
+            held->push_back(frame);
+        } else if (frame.kind == FrameKind::Log) {
             ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
         } else if (frame.kind == FrameKind::Progress) {
-            if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
+            if (held == nullptr && uprogress::IsEnabled()) uprogress::Set(frame.progress);
         } else {
             return true;
         }
@@ -267,9 +254,15 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
     return reader + " ended without an answer";
 }
 
+SpareWorker& SparePictureWorker()
+{
+    static SpareWorker spare;
+    return spare;
+}
+
 void StopSpareWorker()
 {
-    ModelsWorker().Stop();
+    SparePictureWorker().Stop();
     Spare().Stop();
 }
 
@@ -279,32 +272,28 @@ std::string WorkerProgram()
 }
 
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
-                                            const WorkerRequest& request, std::string& not_started, bool more)
+                                            const WorkerRequest& request, std::string& not_started)
 {
-    std::unique_ptr<WorkerProcess> worker;
-    if (request.kind == WorkerRequest::Kind::DecodePictures) {
-        worker = ModelsWorker().Take(program, limits);
-        if (worker != nullptr && worker->Hand(request, more)) return worker;
-    }
     // A spare that ended while it waited is replaced by a worker started now.
-    worker = Spare().Take(program, limits);
-    if (worker != nullptr && worker->Hand(request, more)) return worker;
-    worker = std::make_unique<WorkerProcess>();
+    std::unique_ptr<WorkerProcess> worker = Spare().Take(program, limits);
+    if (worker != nullptr && worker->Hand(request)) return worker;
+    return HandToNewWorker(program, limits, request, not_started);
+}
+
+std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const WorkerLimits& limits,
+                                               const WorkerRequest& request, std::string& not_started)
+{
+    auto worker = std::make_unique<WorkerProcess>();
     not_started = worker->Start(program, limits);
-    if (not_started.empty() && !worker->Hand(request, more)) not_started = "it ended before it was given the file";
+    if (not_started.empty() && !worker->Hand(request)) not_started = "it ended before it was given the file";
     if (!not_started.empty()) worker.reset();
     return worker;
 }
 
-bool EndModelsWorker() { return ModelsWorker().Stop(); }
-
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Start(program, limits); }
 
-bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts,
-                    const std::function<bool(const ai_utils::ImportedParts&)>& wants_pictures)
+bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts)
 {
-    // A worker kept for the last model's pictures that nobody took ends before this import starts one.
-    ModelsWorker().Stop();
     parts = ai_utils::ImportedParts();
     // The worker gets no more than this process may pass on: the host's own hard limits bound it.
     const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
@@ -324,7 +313,7 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     request.files = {model.Descriptor(), folder.fd};
     std::string not_started;
-    std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started, true);
+    std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started);
     if (worker == nullptr) {
         Fail(path, "the model reader " + program + " cannot be started: " + not_started);
         return false;
@@ -332,14 +321,8 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     // The worker holds its own copies now.
     request.files.clear();
     folder.Close();
-    bool stayed = false;
-    const bool loaded = TakeAnswer(*worker, path, limits, parts, wants_pictures, stayed);
-    // The next worker starts once this one is gone, so that the two never hold memory together: a worker
-    // that stays for the pictures starts it when they are done.
-    if (stayed) {
-        ModelsWorker().Keep(std::move(worker), program, limits);
-        return loaded;
-    }
+    const bool loaded = TakeAnswer(*worker, path, limits, parts);
+    // The next worker starts once this one is gone, so that the two never hold memory together.
     worker.reset();
     StartSpareWorker(program, limits);
     return loaded;

@@ -3,14 +3,15 @@
 // host side of zolt::AssimpImporter for every file Assimp reads. Whatever the file does to the reader,
 // the host gets a loaded record, a refusal, or one logged error.
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/worker/Frame.h"
 #include "ZOLT/src/io/worker/ModelFile.h"
 #include "ZOLT/src/io/worker/PipeSource.h"
+#include "ZOLT/src/io/worker/SpareWorker.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
 #include "ZOLT/src/io/worker/WorkerProcess.h"
 #include "ZOLT/src/io/worker/WorkerRequest.h"
@@ -31,15 +32,11 @@ std::string InstalledWorkerProgram();
 // output. When it answers that the file loaded, its import record is read into parts. True when the record
 // was taken; false when the worker refused the file (it logged why) or failed, which is logged here as
 // one error: the parts are then empty, whatever the worker sent.
-// A worker is started for the next import of the calling thread once this one ends: ready by then, it
-// spares that import its start.
-// When `wants_pictures` says so of the loaded parts (they name texture files), the worker stays, waiting:
-// the next DecodePicturesInWorker of the thread hands it the pictures, which then take no start of their
-// own. It stays only while at least half its time limit is left (the limit counts the whole process).
-bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts,
-                    const std::function<bool(const ai_utils::ImportedParts&)>& wants_pictures = {});
-// Ends the worker started ahead of the next import, and one kept for a model's pictures, if any. Internal
-// hook: tests that look for child processes call it first.
+// A worker is started for the next call of the calling thread once this one ends: ready by then, it
+// spares that call its start (the model's pictures, when it names some).
+bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts);
+// Ends the workers started ahead of the next calls, if any. Internal hook: tests that look for child
+// processes call it first.
 void StopSpareWorker();
 
 // What a worker was started for, which names it in what the host logs.
@@ -52,8 +49,10 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
 // What the reading of a worker's answer watches besides its pipe (see PipeSource::Writer).
 PipeSource::Writer WatchedWriter(WorkerProcess& worker);
 // Reads frames up to the next answer frame, giving log entries and progress to this process's log and
-// progress as they come. False, with the problem as ReadFrame gives it, when no answer came.
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem);
+// progress as they come; or, with `held`, keeping the log entries there for the caller to pass on and
+// dropping the progress (a thread reading for another). False, with the problem as ReadFrame gives it,
+// when no answer came.
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem, std::vector<Frame>* held = nullptr);
 // After a whole answer the worker ends by itself within a short time, or is ended (warned of, naming what
 // the answer was `about`, under `caller`). False when it sent bytes after its answer.
 bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimits& limits, WorkerTask task,
@@ -63,16 +62,19 @@ bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimit
 std::string DescribeFailedAnswer(WorkerProcess& worker, PipeSource& source, const std::string& problem,
                                  const WorkerLimits& limits, WorkerTask task);
 
-// The worker of the next call on this thread: for pictures, the worker that read the last model when it
-// stayed for them; otherwise the one started ahead of the call when it fits (see SpareWorker), else one
-// started now and handed the request; null, with the reason, when none could be started.
-// `more`: another request may follow this one (see WorkerProcess::Hand).
+// The worker of the next call on this thread: the one started ahead of the call when it fits (see
+// SpareWorker), else one started now and handed the request; null, with the reason, when none could be
+// started. A worker takes one request only.
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
-                                            const WorkerRequest& request, std::string& not_started,
-                                            bool more = false);
-// Ends the worker that read the last model and stayed for its pictures, when they did not need it (none
-// opened); whether there was one.
-bool EndModelsWorker();
+                                            const WorkerRequest& request, std::string& not_started);
+// A worker started now and handed the request, on any thread; null, with the reason, when it could not be
+// started.
+std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const WorkerLimits& limits,
+                                               const WorkerRequest& request, std::string& not_started);
+// The worker started ahead of the next picture call on this thread, once one was made: a picture worker
+// serves one call only, so that each call starts the next one's while it decodes, and pictures opened one
+// after the other never wait for a worker's start.
+SpareWorker& SparePictureWorker();
 // Starts the worker of the next call on this thread, once the last one is gone.
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
 // The worker program of the calls (WorkerProgramOverride or the installed one); empty when none is found.

@@ -1,6 +1,5 @@
 #include "ZOLT/src/io/worker/WorkerSession.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include <sched.h>
-#include <unistd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
@@ -61,6 +60,17 @@ bool ParseNumber(const char* text, unsigned long long& value)
     return errno == 0 && *end == '\0';
 }
 
+// Whether the host's request has come, without taking it.
+bool RequestWaiting()
+{
+    char byte = 0;
+    iovec part{&byte, 1};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    return ::recvmsg(STDIN_FILENO, &message, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 // Under the memory limit an allocation fails: the host is told by the exit status, as nothing can be
 // built to say it.
 void OutOfMemory() { ::_exit(WORKER_OUT_OF_MEMORY); }
@@ -85,15 +95,13 @@ bool WorkerSession::Start(int argc, char** argv, const std::function<void()>& wa
     limits.memory_bytes = memory;
     limits.seconds = static_cast<std::uint32_t>(seconds);
     limits.open_files = static_cast<std::uint32_t>(files);
-    cpu_set_t processors;
-    if (::sched_getaffinity(0, sizeof processors, &processors) == 0) processors_ = std::max(1, CPU_COUNT(&processors));
     const std::string problem = Confine(static_cast<pid_t>(host), limits);
     if (!problem.empty()) {
         ulog::Fail("The model reader cannot be confined: " + problem + ".", "zolt_import_worker");
         return false;
     }
     std::set_new_handler(OutOfMemory);
-    if (warm_up) {
+    if (warm_up && !RequestWaiting()) {
         // Above every type of entry: nothing reaches the console, which is the host's log.
         ulog::InstallHandler(std::make_shared<ulog::IgnorantHandler>(ulog::Type::Untyped));
         warm_up();
@@ -131,20 +139,6 @@ bool WorkerSession::EnterModelFolder()
         return false;
     }
     ModelFolder::Install(request_.text, model, folder);
-    return true;
-}
-
-bool WorkerSession::TakeFollowingRequest()
-{
-    // Closed first, so that a low open-file limit still has room for the pictures' files.
-    for (int fd : request_.files) ::close(fd);
-    request_.files.clear();
-    const std::string unread = request_.Receive(STDIN_FILENO);
-    if (unread == NO_REQUEST) return false;
-    if (!unread.empty()) {
-        ulog::Fail("The model reader cannot take its next request: " + unread + ".", "zolt_import_worker");
-        return false;
-    }
     return true;
 }
 

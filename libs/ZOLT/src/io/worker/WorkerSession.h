@@ -22,16 +22,13 @@ public:
     // it must then end without reading anything (what failed is written to the error output, or logged
     // to the host).
     // `warm_up`, when given, runs once the process is confined and before it waits for its request, with
-    // nothing it logs reaching the host.
+    // nothing it logs reaching the host; not when the request is there already (warming up pays only while
+    // the worker waits).
     bool Start(int argc, char** argv, const std::function<void()>& warm_up = {});
     // For a model import: works in the model's folder, reads nothing outside it (where the kernel allows
     // this to be enforced), and opens the model and the files beside it through zolt::worker::ModelFolder.
     // False when the request is no model import or the folder cannot be entered (logged to the host).
     bool EnterModelFolder();
-
-    // After a model's answer: lets go of the model's files and waits for the host's next request, the
-    // pictures the model names. False when the host has none (or it does not read, which is logged).
-    bool TakeFollowingRequest();
 
     // For picture decoding: from now on opens nothing at all (zolt::worker::ConfineToHandedFiles), and
     // reads the batch the request names. False when the request is no picture batch, its text does not
@@ -39,8 +36,6 @@ public:
     bool EnterPictureBatch(PictureBatch& batch);
 
     const WorkerRequest& Request() const { return request_; }
-    // The processors this process may run on, counted before it was confined.
-    int Processors() const { return processors_; }
     // The model's path as the host named it.
     const std::string& Path() const { return request_.text; }
     PipeSink& Sink() { return sink_; }
@@ -57,7 +52,6 @@ public:
 private:
     WorkerRequest request_;
     PipeSink sink_;
-    int processors_ = 1;
 };
 
 }  // namespace zolt::worker

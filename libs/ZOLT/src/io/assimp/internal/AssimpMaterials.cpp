@@ -283,19 +283,7 @@ std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64
 constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
                                                     zolt::MaterialTextures::DisplacementMap};
 
-}  // namespace
-
-bool TextureSources::Afford(int width, int height, const std::string& what)
-{
-    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4;
-    if (budget_spent_ + bytes > TEXTURE_BUDGET) {
-        ReportWarning(PastBudget(what, width, height, TEXTURE_BUDGET), "ai_utils::ImportMaterial");
-        return false;
-    }
-    budget_spent_ += bytes;
-    return true;
-}
-
+// The texture files the materials name in place of an embedded picture, each once, in their order.
 std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
 {
     std::vector<std::string> files;
@@ -309,6 +297,19 @@ std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialMo
         }
     }
     return files;
+}
+
+}  // namespace
+
+bool TextureSources::Afford(int width, int height, const std::string& what)
+{
+    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4;
+    if (budget_spent_ + bytes > TEXTURE_BUDGET) {
+        ReportWarning(PastBudget(what, width, height, TEXTURE_BUDGET), "ai_utils::ImportMaterial");
+        return false;
+    }
+    budget_spent_ += bytes;
+    return true;
 }
 
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64_t budget)
@@ -333,6 +334,8 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64
         const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
         if (outcome.past_budget) {
             ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "ai_utils::DecodeTextureFiles");
+        } else if (outcome.not_a_picture_file) {
+            ulog::Warn(what + " is not used: it " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
         } else if (outcome.picture == nullptr) {
             ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
         }

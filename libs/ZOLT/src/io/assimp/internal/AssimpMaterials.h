@@ -72,14 +72,12 @@ private:
     std::uint64_t budget_spent_ = 0;
 };
 
-// The texture files the materials name in place of an embedded picture, each once, in their order.
-std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials);
-
-// Decodes the texture files the materials name, all in one batch in the picture worker, and gives each
-// material the decoded picture beside the file's name (drawn in its place). Together with the embedded
-// pictures they stay within `budget`, weighed in the materials' order before decoding: a file past it is
-// not used, with a warning naming it; one that does not decode is not used either, with one error naming
-// it. Either way its name is taken from the material, so that nothing tries it again.
+// Decodes the texture files the materials name, in picture workers that never saw the model, and gives
+// each material the decoded picture beside the file's name (drawn in its place). Together with the
+// embedded pictures they stay within `budget`, weighed in the materials' order before decoding: a file past
+// it is not used, with a warning naming it, and so is a file that cannot be a picture (a device, a file of
+// /proc), with a warning naming it and what it is; one that does not decode is not used either, with one
+// error naming it. Either way its name is taken from the material, so that nothing tries it again.
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials,
                         std::uint64_t budget = TextureSources::TEXTURE_BUDGET);
 
