@@ -761,48 +761,55 @@ std::vector<std::string> FolderWarnings(const ScopedLogCapture& capture)
     return warnings;
 }
 
-bool IsBlue(const zolt::Mesh& mesh)
-{
-    const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
-    return diffuse.r == 0 && diffuse.g == 0 && diffuse.b == 255;
-}
-
-// The model's folder swapped for a link to / while the model is imported from it, again and again: each
-// import reads the model with its own folder, or fails; / is never taken for the model's folder (it would
-// give the reader the whole file system, and a material library only / leads to).
-TEST_F(ImportWorkerTest, AFolderSwappedForALinkIsNeverTakenForTheModelsFolder)
+// The model's folder swapped for a link, again and again, while the model is imported from it: each import
+// reads a model with the folder it was found in, or fails. A link to / never makes / the model's folder (it
+// would give the reader the whole file system, and a material library only / leads to), and a link to
+// another model's folder never pairs one folder's model with the other's materials.
+TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder)
 {
     const zolt_test::ScratchFolder scratch("import_worker_swapped");
     const std::string from_root = scratch.Write("decoy.mtl", "newmtl m\nKd 0 0 1\n").substr(1);
     scratch.Folder("models");
-    const std::string model = scratch.Write("models/model.obj", "mtllib " + from_root + "\nusemtl m\n" + CUBE_OBJ);
+    const std::string model =
+        scratch.Write("models/model.obj", "mtllib a.mtl\nmtllib " + from_root + "\nusemtl m\n" + CUBE_OBJ);
+    scratch.Write("models/a.mtl", "newmtl m\nKd 1 0 0\n");
+    scratch.Folder("other");
+    scratch.Write("other/model.obj", "mtllib a.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    scratch.Write("other/a.mtl", "newmtl m\nKd 0 1 0\n");
     const std::filesystem::path models = scratch.Folder("models");
     const std::filesystem::path swap = scratch.Folder() / "swap";
-    std::filesystem::create_directory_symlink("/", swap);
     const WorkerSetup setup("", 20, std::uint64_t(4) << 30);
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        while (!stop) ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
-    });
-    int loaded = 0;
-    int failed = 0;
-    for (int i = 0; i < 100; ++i) {
-        ScopedLogCapture capture;
-        zolt::AssimpImporter importer;
-        zolt::Mesh mesh;
-        if (!importer.LoadFile(model)) {
-            ++failed;
-            continue;
+    for (const std::filesystem::path& target : {std::filesystem::path("/"), scratch.Folder("other")}) {
+        SCOPED_TRACE(target.string());
+        std::filesystem::create_directory_symlink(target, swap);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop) ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+        });
+        int loaded = 0;
+        for (int i = 0; i < 80; ++i) {
+            zolt::AssimpImporter importer;
+            zolt::Mesh mesh;
+            // A folder that changed while the model was opened fails the import.
+            if (!importer.LoadFile(model)) continue;
+            ++loaded;
+            ASSERT_TRUE(importer.GetMesh(mesh, 0));
+            const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
+            const std::size_t points = mesh.points->GetSize();
+            // The cube with its red library, or the other folder's triangle with its green one.
+            EXPECT_TRUE((points == 8 && diffuse.r == 255 && diffuse.g == 0 && diffuse.b == 0) ||
+                        (points == 3 && diffuse.r == 0 && diffuse.g == 255 && diffuse.b == 0))
+                << points << " points, colour " << int(diffuse.r) << " " << int(diffuse.g) << " " << int(diffuse.b);
         }
-        ++loaded;
-        ASSERT_TRUE(importer.GetMesh(mesh, 0));
-        EXPECT_EQ(mesh.points->GetSize(), 8u);
-        EXPECT_FALSE(IsBlue(mesh)) << "the material library only / leads to was read";
+        stop = true;
+        swapper.join();
+        EXPECT_GT(loaded, 0);
+        // Left as it was: the real folder under its own name.
+        if (std::filesystem::is_symlink(models)) {
+            ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+        }
+        std::filesystem::remove(swap);
     }
-    stop = true;
-    swapper.join();
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(failed, 0);
 }
 
 // A model named through a symbolic link is read beside its target: its material library and its texture
@@ -866,6 +873,7 @@ TEST_F(ImportWorkerTest, TheReadersFileAccessSaysWhyAFileBesideTheModelIsNotRead
     const std::string f = folder.string();
     const std::string model = scratch.Write("model/open-beside.obj",
                                             "open-beside\nbeside.mtl\nlink.mtl\n../outside.mtl\nsub//deep.mtl\n"
+                                            "../model/sub/../beside.mtl\n"
                                             "/missing.mtl\nmissing.mtl\nsecret.mtl\npipe.mtl\n");
     scratch.Write("model/beside.mtl", "beside\n");
     std::filesystem::create_symlink("beside.mtl", folder / "link.mtl");
@@ -889,6 +897,8 @@ TEST_F(ImportWorkerTest, TheReadersFileAccessSaysWhyAFileBesideTheModelIsNotRead
         warning("File \"" + f + "/../outside.mtl\" lies outside the model's folder; it is not read.", access),
         warning("../outside.mtl: not opened", standin),
         warning("sub//deep.mtl: deep", standin),
+        // Up and back into the folder, by name: in it.
+        warning("../model/sub/../beside.mtl: beside", standin),
         warning("File \"" + f + "//missing.mtl\" is missing; it is not read.", access),
         warning("/missing.mtl: not opened", standin),
         // Asked again, by another spelling: no second warning.
