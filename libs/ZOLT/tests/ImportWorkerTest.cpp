@@ -686,7 +686,7 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoImportBack)
     {
         // Answered without a worker left waiting for more.
         ScopedLogCapture capture;
-        ExpectHostGoesOn(folder);
+        EXPECT_TRUE(LoadsCube(folder.Write("cube.obj", CUBE_OBJ)));
         EXPECT_EQ(capture.Messages(), std::vector<LoggedMessage>());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -1023,28 +1023,38 @@ TEST_F(ImportWorkerTest, AWorkerSetsItsLimitsWithinTheHardLimitsItInherits)
 }
 
 // Every descriptor an import makes lies above the standard streams and closes on exec, in a host started
-// with them closed: none takes the place of the host's own output, none reaches a program it starts.
+// with some or all of them closed: none takes the place of the host's own output, none reaches a program
+// it starts.
 TEST_F(ImportWorkerTest, EveryDescriptorOfAnImportLiesAboveTheStandardStreamsAndClosesOnExec)
 {
     const zolt_test::ScratchFolder folder("import_worker_descriptors_above");
     const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
-    EXPECT_TRUE(InChild([&] {
-        for (int fd : {0, 1, 2}) ::close(fd);
-        const std::set<int> before = DescriptorsOf(::getpid());
-        const zolt::worker::ModelFile model(cube);
-        zolt::worker::WorkerProcess worker;
-        if (!worker.Start(StandIn(), zolt::worker::WorkerLimits()).empty()) return false;
-        // The listing's own descriptor, closed by now, is left out.
-        int made = 0;
-        for (const int fd : DescriptorsOf(::getpid())) {
-            const int flags = ::fcntl(fd, F_GETFD);
-            if (before.count(fd) != 0 || flags < 0) continue;
-            ++made;
-            if (fd <= 2 || (flags & FD_CLOEXEC) == 0) return false;
-        }
-        // The model, its folder, the worker's pipes, socket and process descriptor.
-        return made == 6 && model.Descriptor() > 2 && model.Folder() > 2;
-    }));
+    for (const std::vector<int>& closed : {std::vector<int>{0, 1, 2}, std::vector<int>{2}, std::vector<int>{}}) {
+        SCOPED_TRACE(closed.size());
+        EXPECT_TRUE(InChild([&] {
+            for (int fd : closed) ::close(fd);
+            // The listing's own descriptor, closed by the time it is looked at, is left out.
+            const auto open_now = [] {
+                std::set<int> open;
+                for (const int fd : DescriptorsOf(::getpid())) {
+                    if (::fcntl(fd, F_GETFD) >= 0) open.insert(fd);
+                }
+                return open;
+            };
+            const std::set<int> before = open_now();
+            const zolt::worker::ModelFile model(cube);
+            zolt::worker::WorkerProcess worker;
+            if (!worker.Start(StandIn(), zolt::worker::WorkerLimits()).empty()) return false;
+            int made = 0;
+            for (const int fd : open_now()) {
+                if (before.count(fd) != 0) continue;
+                ++made;
+                if (fd <= 2 || (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0) return false;
+            }
+            // The model, its folder, the worker's pipes, socket and process descriptor.
+            return made == 6 && model.Descriptor() > 2 && model.Folder() > 2;
+        }));
+    }
 }
 
 // A worker whose host has gone by the time it confined itself (its parent is not the host that started
