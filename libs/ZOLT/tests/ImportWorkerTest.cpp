@@ -19,7 +19,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -28,8 +31,12 @@
 
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/worker/ModelFile.h"
 #include "ZOLT/src/io/worker/WorkerImport.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
+#include "ZOLT/src/io/worker/WorkerProcess.h"
 #include "ScratchFolderTestSupport.h"
 #include "WorkerTestSupport.h"
 
@@ -676,7 +683,12 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoImportBack)
         ::_exit(0);
     }
     const auto start = std::chrono::steady_clock::now();
-    ExpectHostGoesOn(folder);
+    {
+        // Answered without a worker left waiting for more.
+        ScopedLogCapture capture;
+        EXPECT_TRUE(LoadsCube(folder.Write("cube.obj", CUBE_OBJ)));
+        EXPECT_EQ(capture.Messages(), std::vector<LoggedMessage>());
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -739,4 +751,379 @@ TEST_F(ImportWorkerTest, AHangupToTheHostsGroupLeavesTheWorkerBe)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Warnings the worker's file access gave.
+std::vector<std::string> FolderWarnings(const ScopedLogCapture& capture)
+{
+    std::vector<std::string> warnings;
+    for (const LoggedMessage& line : capture.Messages()) {
+        if (line.caller == "zolt::worker::ModelFolder") warnings.push_back(line.message);
+    }
+    return warnings;
+}
+
+// The model's folder swapped for a link, again and again, while the model is imported from it: each import
+// reads a model with the folder it was found in, or fails. A link to / never makes / the model's folder (it
+// would give the reader the whole file system, and a material library only / leads to), and a link to
+// another model's folder never pairs one folder's model with the other's materials.
+TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder)
+{
+    const zolt_test::ScratchFolder scratch("import_worker_swapped");
+    const std::string from_root = scratch.Write("decoy.mtl", "newmtl m\nKd 0 0 1\n").substr(1);
+    scratch.Folder("models");
+    const std::string model =
+        scratch.Write("models/model.obj", "mtllib a.mtl\nmtllib " + from_root + "\nusemtl m\n" + CUBE_OBJ);
+    scratch.Write("models/a.mtl", "newmtl m\nKd 1 0 0\n");
+    scratch.Folder("other");
+    scratch.Write("other/model.obj", "mtllib a.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    scratch.Write("other/a.mtl", "newmtl m\nKd 0 1 0\n");
+    const std::filesystem::path models = scratch.Folder("models");
+    const std::filesystem::path swap = scratch.Folder() / "swap";
+    const WorkerSetup setup("", 20, std::uint64_t(4) << 30);
+    for (const std::filesystem::path& target : {std::filesystem::path("/"), scratch.Folder("other")}) {
+        SCOPED_TRACE(target.string());
+        std::filesystem::create_directory_symlink(target, swap);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop) ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+        });
+        int loaded = 0;
+        for (int i = 0; i < 80; ++i) {
+            zolt::AssimpImporter importer;
+            zolt::Mesh mesh;
+            // A folder that changed while the model was opened fails the import.
+            if (!importer.LoadFile(model)) continue;
+            ++loaded;
+            ASSERT_TRUE(importer.GetMesh(mesh, 0));
+            const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
+            const std::size_t points = mesh.points->GetSize();
+            // The cube with its red library, or the other folder's triangle with its green one.
+            EXPECT_TRUE((points == 8 && diffuse.r == 255 && diffuse.g == 0 && diffuse.b == 0) ||
+                        (points == 3 && diffuse.r == 0 && diffuse.g == 255 && diffuse.b == 0))
+                << points << " points, colour " << int(diffuse.r) << " " << int(diffuse.g) << " " << int(diffuse.b);
+        }
+        stop = true;
+        swapper.join();
+        EXPECT_GT(loaded, 0);
+        // Left as it was: the real folder under its own name.
+        if (std::filesystem::is_symlink(models)) {
+            ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+        }
+        std::filesystem::remove(swap);
+    }
+}
+
+// A model named through a symbolic link is read beside its target: its material library and its texture
+// lie there, not beside the link.
+TEST_F(ImportWorkerTest, AModelOpenedThroughALinkKeepsItsMaterialsAndTextures)
+{
+    const zolt_test::ScratchFolder scratch("import_worker_linked");
+    scratch.Folder("assets");
+    const std::string target = scratch.Write("assets/model.obj", "mtllib model.mtl\nusemtl red\n" + CUBE_OBJ);
+    scratch.Write("assets/model.mtl", "newmtl red\nKd 1 0 0\nmap_Kd tex.png\n");
+    ASSERT_TRUE(zolt::Image(2, 2).SaveToFile((scratch.Folder("assets") / "tex.png").string()));
+    const std::filesystem::path links = scratch.Folder("links");
+    std::filesystem::create_symlink("../assets/model.obj", links / "relative.obj");
+    std::filesystem::create_symlink(target, links / "absolute.obj");
+    for (const char* link : {"relative.obj", "absolute.obj"}) {
+        SCOPED_TRACE(link);
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.LoadFile((links / link).string()));
+        ASSERT_TRUE(importer.GetMesh(mesh, 0));
+        const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
+        EXPECT_EQ(diffuse.r, 255);
+        EXPECT_EQ(diffuse.g, 0);
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::equivalent(mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse),
+                                                scratch.Folder("assets") / "tex.png", error));
+        EXPECT_EQ(capture.Messages(), std::vector<LoggedMessage>());
+    }
+}
+
+// A material library the model names that is not there: one warning saying so, however the path reads.
+TEST_F(ImportWorkerTest, AMissingMaterialLibraryIsOneWarningSayingItIsMissing)
+{
+    const zolt_test::ScratchFolder scratch("import_worker_missing_library");
+    scratch.Folder("nomtl");
+    const std::string model = scratch.Write("nomtl/model.obj", "mtllib missing.mtl\nusemtl m\n" + CUBE_OBJ);
+    const WorkerSetup setup("", 20, std::uint64_t(4) << 30);
+    const std::filesystem::path before = std::filesystem::current_path();
+    for (const std::string& path : {model, std::string("nomtl/model.obj")}) {
+        SCOPED_TRACE(path);
+        std::filesystem::current_path(scratch.Folder());
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        EXPECT_TRUE(importer.LoadFile(path));
+        std::filesystem::current_path(before);
+        const std::vector<std::string> warnings = FolderWarnings(capture);
+        ASSERT_EQ(warnings.size(), 1u);
+        const std::string ending = "missing.mtl\" is missing; it is not read.";
+        EXPECT_EQ(warnings[0].substr(warnings[0].size() - std::min(warnings[0].size(), ending.size())), ending);
+        EXPECT_TRUE(Errors(capture).empty());
+    }
+}
+
+// The reader's file access below the model's folder: each file a model names opens there as a regular
+// file, by its own name, or gets one warning that says why not.
+TEST_F(ImportWorkerTest, TheReadersFileAccessSaysWhyAFileBesideTheModelIsNotRead)
+{
+    const zolt_test::ScratchFolder scratch("import_worker_beside");
+    const std::filesystem::path folder = scratch.Folder("model");
+    const std::string f = folder.string();
+    const std::string model = scratch.Write("model/open-beside.obj",
+                                            "open-beside\nbeside.mtl\nlink.mtl\n../outside.mtl\nsub//deep.mtl\n"
+                                            "../model/sub/../beside.mtl\n"
+                                            "/missing.mtl\nmissing.mtl\nsecret.mtl\npipe.mtl\n");
+    scratch.Write("model/beside.mtl", "beside\n");
+    std::filesystem::create_symlink("beside.mtl", folder / "link.mtl");
+    // Above the folder, and a file of the same name in it: ".." is refused, not taken as the folder.
+    scratch.Write("outside.mtl", "outside\n");
+    scratch.Write("model/outside.mtl", "inside\n");
+    scratch.Folder("model/sub");
+    scratch.Write("model/sub/deep.mtl", "deep\n");
+    ::chmod(scratch.Write("model/secret.mtl", "secret\n").c_str(), 0);
+    ASSERT_EQ(::mkfifo((folder / "pipe.mtl").c_str(), 0600), 0);
+    const auto warning = [](const std::string& text, const char* caller) {
+        return LoggedMessage{ulog::Type::Warning, text, caller};
+    };
+    const char* const standin = "zolt_import_worker_standin";
+    const char* const access = "zolt::worker::ModelFolder";
+    const std::vector<LoggedMessage> expected = {
+        warning("The stand-in behaves as \"open-beside\".", standin),
+        warning("beside.mtl: beside", standin),
+        warning("File \"" + f + "/link.mtl\" is a symbolic link, which is not followed; it is not read.", access),
+        warning("link.mtl: not opened", standin),
+        warning("File \"" + f + "/../outside.mtl\" lies outside the model's folder; it is not read.", access),
+        warning("../outside.mtl: not opened", standin),
+        warning("sub//deep.mtl: deep", standin),
+        // Up and back into the folder, by name: in it.
+        warning("../model/sub/../beside.mtl: beside", standin),
+        warning("File \"" + f + "//missing.mtl\" is missing; it is not read.", access),
+        warning("/missing.mtl: not opened", standin),
+        // Asked again, by another spelling: no second warning.
+        warning("missing.mtl: not opened", standin),
+        warning("File \"" + f + "/secret.mtl\" cannot be opened: Permission denied; it is not read.", access),
+        warning("secret.mtl: not opened", standin),
+        warning("File \"" + f + "/pipe.mtl\" is a FIFO, not a regular file; it is not read.", access),
+        warning("pipe.mtl: not opened", standin),
+    };
+    const WorkerSetup setup(StandIn());
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_FALSE(importer.LoadFile(model));
+    EXPECT_EQ(capture.Messages(), expected);
+}
+
+// Whether the system keeps how a process ended for its process descriptor once someone else reaped it.
+bool EndsOutliveTheirReaping()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const int process_fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    struct {
+        std::uint64_t mask = 1u << 3;
+        std::uint64_t rest[7] = {};
+    } info;
+    const bool kept = process_fd >= 0 && ::ioctl(process_fd, _IOWR(0xFF, 11, decltype(info)), &info) == 0 &&
+                      (info.mask & (1u << 3)) != 0;
+    if (process_fd >= 0) ::close(process_fd);
+    return kept;
+}
+
+// However the host handles its children, the reader's end reaches the import: one ignoring SIGCHLD (whose
+// children the system reaps), one asking for no zombies, one that reaps every child as it ends.
+TEST_F(ImportWorkerTest, TheReadersEndIsToldHoweverTheHostHandlesItsChildren)
+{
+    if (!EndsOutliveTheirReaping()) GTEST_SKIP() << "the system forgets how a process ended once it is reaped";
+    const zolt_test::ScratchFolder folder("import_worker_sigchld");
+    const std::string refused = folder.Write("socket.obj", "socket");
+    const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
+    const struct {
+        const char* name;
+        std::function<void()> set_up;
+    } hosts[] = {
+        {"SIGCHLD as it is", [] {}},
+        {"SIGCHLD ignored", [] { ::signal(SIGCHLD, SIG_IGN); }},
+        {"no zombies",
+         [] {
+             struct sigaction action {};
+             action.sa_handler = SIG_DFL;
+             action.sa_flags = SA_NOCLDWAIT;
+             ::sigaction(SIGCHLD, &action, nullptr);
+         }},
+        {"every child reaped",
+         [] {
+             std::thread([] {
+                 while (true) {
+                     if (::waitpid(-1, nullptr, 0) < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 }
+             }).detach();
+         }},
+    };
+    for (const auto& host : hosts) {
+        SCOPED_TRACE(host.name);
+        EXPECT_TRUE(InChild([&] {
+            host.set_up();
+            bool told = false;
+            {
+                const WorkerSetup setup(StandIn());
+                zolt::AssimpImporter importer;
+                ScopedLogCapture capture;
+                told = !importer.LoadFile(refused) && Errors(capture).size() == 1 &&
+                       Errors(capture)[0].message == Failure(refused, REFUSED_CALL);
+            }
+            return told && LoadsCube(cube) && LoadsCube(cube);
+        }));
+    }
+}
+
+// The limits a worker sets on itself, under hard limits below its own: each lowered to the hard limit it
+// inherited, the processor time's soft limit a second below it, so that the end names the time limit.
+TEST_F(ImportWorkerTest, AWorkerSetsItsLimitsWithinTheHardLimitsItInherits)
+{
+    const zolt_test::ScratchFolder folder("import_worker_own_limits");
+    const std::string loop = folder.Write("loop.obj", "loop");
+    EXPECT_TRUE(InChild([&] {
+        if (!SetHardLimit(RLIMIT_CPU, 7) || !SetHardLimit(RLIMIT_NOFILE, 30)) return false;
+        zolt::worker::WorkerLimits lower;
+        lower.seconds = 5;
+        lower.open_files = 20;
+        lower.memory_bytes = std::uint64_t(1) << 30;
+        const zolt::worker::WorkerLimits within = zolt::worker::WithinHardLimits(zolt::worker::WorkerLimits());
+        return within.seconds == 7 && within.open_files == 30 && zolt::worker::WithinHardLimits(lower) == lower;
+    }));
+    // Started with the defaults, above the hard limits: the worker takes what it may.
+    EXPECT_TRUE(InChild([&] {
+        if (!SetHardLimit(RLIMIT_CPU, 5) || !SetHardLimit(RLIMIT_NOFILE, 30)) return false;
+        zolt::worker::WorkerProcess worker;
+        if (!worker.Start(StandIn(), zolt::worker::WorkerLimits()).empty()) return false;
+        const pid_t pid = FindWorker(::getpid());
+        for (int tries = 0; tries < 5000 && ProcLines(pid, "status", {"Seccomp:"}) != std::vector<std::string>{"Seccomp: 2"};
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return ProcLines(pid, "limits", {"Max cpu time", "Max open files"}) ==
+               std::vector<std::string>{"Max cpu time 4 5 seconds ", "Max open files 30 30 files "};
+    }));
+    // A reader that runs into the host's own time limit is said to take too long, by that limit.
+    EXPECT_TRUE(InChild([&] {
+        if (!SetHardLimit(RLIMIT_CPU, 3)) return false;
+        const WorkerSetup setup(StandIn(), 60);
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        return !importer.LoadFile(loop) && Errors(capture).size() == 1 &&
+               Errors(capture)[0].message == Failure(loop, "the model reader took more than 3 seconds");
+    }));
+}
+
+// Every descriptor an import makes lies above the standard streams and closes on exec, in a host started
+// with some or all of them closed: none takes the place of the host's own output, none reaches a program
+// it starts.
+TEST_F(ImportWorkerTest, EveryDescriptorOfAnImportLiesAboveTheStandardStreamsAndClosesOnExec)
+{
+    const zolt_test::ScratchFolder folder("import_worker_descriptors_above");
+    const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
+    for (const std::vector<int>& closed : {std::vector<int>{0, 1, 2}, std::vector<int>{2}, std::vector<int>{}}) {
+        SCOPED_TRACE(closed.size());
+        EXPECT_TRUE(InChild([&] {
+            for (int fd : closed) ::close(fd);
+            // The listing's own descriptor, closed by the time it is looked at, is left out.
+            const auto open_now = [] {
+                std::set<int> open;
+                for (const int fd : DescriptorsOf(::getpid())) {
+                    if (::fcntl(fd, F_GETFD) >= 0) open.insert(fd);
+                }
+                return open;
+            };
+            const std::set<int> before = open_now();
+            const zolt::worker::ModelFile model(cube);
+            zolt::worker::WorkerProcess worker;
+            if (!worker.Start(StandIn(), zolt::worker::WorkerLimits()).empty()) return false;
+            int made = 0;
+            for (const int fd : open_now()) {
+                if (before.count(fd) != 0) continue;
+                ++made;
+                if (fd <= 2 || (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0) return false;
+            }
+            // The model, its folder, the worker's pipes, socket and process descriptor.
+            return made == 6 && model.Descriptor() > 2 && model.Folder() > 2;
+        }));
+    }
+}
+
+// A worker whose host has gone by the time it confined itself (its parent is not the host that started
+// it) reads nothing and says so.
+TEST_F(ImportWorkerTest, AWorkerWhoseHostIsGoneReadsNothing)
+{
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string program = StandIn();
+    // Process 1 for the host: not this process, its parent.
+    const std::vector<std::string> arguments = {program, "1", "268435456", "60", "64"};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    char* environment[] = {nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(output[1]);
+    std::string said;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(output[0], chunk, sizeof chunk)) != 0;) {
+        if (got > 0) said.append(chunk, static_cast<std::size_t>(got));
+        else if (errno != EINTR) break;
+    }
+    ::close(output[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_NE(said.find("The model reader cannot be confined: the host has ended."), std::string::npos) << said;
+}
+
+// A worker started ahead of the next import serves only the user, group and groups it was started as.
+TEST_F(ImportWorkerTest, AWaitingWorkerServesOnlyTheCredentialsItWasStartedUnder)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "changing the credentials needs root";
+    char pattern[] = "/tmp/zolt_import_worker_credentials_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    ::chmod(pattern, 0755);
+    const std::string path = std::string(pattern) + "/credentials.obj";
+    std::ofstream(path) << "credentials";
+    ::chmod(path.c_str(), 0644);
+    EXPECT_TRUE(InChild([&] {
+        const WorkerSetup setup(StandIn());
+        // What the worker of the next import says it runs as.
+        const auto runs_as = [&] {
+            ScopedLogCapture capture;
+            zolt::AssimpImporter importer;
+            importer.LoadFile(path);
+            for (const LoggedMessage& line : capture.Messages()) {
+                if (line.message.rfind("uid ", 0) == 0) return line.message;
+            }
+            return std::string();
+        };
+        bool served = runs_as().rfind("uid 0 gid 0 groups", 0) == 0;
+        served = served && ::setegid(4242) == 0 && runs_as().rfind("uid 0 gid 4242 groups", 0) == 0;
+        served = served && ::setegid(0) == 0 && runs_as().rfind("uid 0 gid 0 groups", 0) == 0;
+        const gid_t groups[] = {0, 4343};
+        served = served && ::setgroups(2, groups) == 0 && runs_as() == "uid 0 gid 0 groups 0 4343";
+        served = served && ::seteuid(65534) == 0 && runs_as() == "uid 65534 gid 0 groups 0 4343";
+        return served;
+    }));
+    std::filesystem::remove_all(pattern);
+}
+
 }  // namespace
+

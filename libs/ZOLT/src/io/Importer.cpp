@@ -41,6 +41,10 @@ bool Importer::LoadFile(const std::string& path)
     Private& state = *private_;
     state.loaded = false;
     if (state.reader == Private::Reader::BlockFile && state.block_reader.IsFileOpen()) state.block_reader.CloseFile();
+    if (!path.empty() && file_types::IsDirectory(path)) {
+        ulog::Fail("File '" + path + "' is a folder, not a model file", "zolt::Importer::LoadFile");
+        return false;
+    }
     if (!file_types::FileExists(path)) {
         ulog::Fail("File '" + path + "' does not exist", "zolt::Importer::LoadFile");
         return false;

@@ -14,6 +14,7 @@
 #include <assimp/scene.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <sys/stat.h>
 
 #include "Utils/Log.h"
 #include "ZOLT/src/io/FileTypes.h"
@@ -128,7 +129,16 @@ bool AssimpImporter::StartLoad(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
     // The model the host handed the worker is a regular file: the host looked at the very descriptor.
-    if (!zolt::worker::ModelFolder::IsHanded(path) && !file_types::IsRegularFile(path)) return false;
+    if (!zolt::worker::ModelFolder::IsHanded(path) && !file_types::IsRegularFile(path)) {
+        // A missing file is said by whoever named it; what is there but holds no model is said here.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0) {
+            ulog::Fail("File \"" + path + "\" cannot be loaded: it is " + zolt::worker::KindOfFile(info.st_mode) +
+                           ", not a model file.",
+                       "AssimpImporter::LoadFile");
+        }
+        return false;
+    }
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
                                       [&](file_types::Type type) { return private_->IsOfType(type); });
     if (!accepted) {

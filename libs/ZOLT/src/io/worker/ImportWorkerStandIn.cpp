@@ -12,7 +12,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <grp.h>
 #include <unistd.h>
+
+#include <assimp/IOStream.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -25,11 +28,13 @@
 #include <fstream>
 #include <linux/futex.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Utils/Log.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/ImportRecord.h"
 #include "ZOLT/src/io/worker/ModelFolder.h"
@@ -214,6 +219,45 @@ void FailInDecoding(const zolt::pictures::PictureBytes& bytes, zolt::worker::Pip
     }
 }
 
+// The user, group and groups the stand-in runs as, taken before it is confined (which refuses asking).
+std::string Credentials()
+{
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    std::string text = "uid " + std::to_string(::geteuid()) + " gid " + std::to_string(::getegid()) + " groups";
+    for (int i = 0; i < count; ++i) text += " " + std::to_string(groups[i]);
+    return text;
+}
+
+// Opens, as Assimp does, each file the model's further lines name (from the model's folder, joined with
+// one '/'), and tells the host which opened and what the first line of each is.
+void OpenBeside(const std::string& model)
+{
+    std::string text(4096, '\0');
+    const int fd = zolt::worker::ModelFolder::Open(model);
+    // From its start: the handed model's descriptors share one position, which FirstWord moved.
+    const ssize_t got = fd < 0 ? 0 : ::pread(fd, text.data(), text.size(), 0);
+    if (fd >= 0) ::close(fd);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const std::string folder = model.substr(0, model.find_last_of('/') + 1);
+    std::set<std::string> opened;
+    ai_utils::ModelFileSystem files(model, opened);
+    for (std::size_t start = text.find('\n'); start != std::string::npos && start + 1 < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start + 1), text.size());
+        const std::string name = text.substr(start + 1, end - start - 1);
+        start = end < text.size() ? end : std::string::npos;
+        Assimp::IOStream* stream = files.Open((folder + name).c_str(), "rb");
+        std::string line;
+        if (stream != nullptr) {
+            line.resize(stream->FileSize());
+            line.resize(stream->Read(line.data(), 1, line.size()));
+            line = line.substr(0, line.find('\n'));
+            files.Close(stream);
+        }
+        ulog::Warn(name + (stream != nullptr ? ": " + line : ": not opened"), "zolt_import_worker_standin");
+    }
+}
+
 int DecodePictures(zolt::worker::WorkerSession& session)
 {
     zolt::worker::PictureBatch batch;
@@ -231,6 +275,7 @@ int DecodePictures(zolt::worker::WorkerSession& session)
 
 int main(int argc, char** argv)
 {
+    const std::string credentials = Credentials();
     zolt::worker::WorkerSession session;
     if (!session.Start(argc, argv)) return 2;
     if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) {
@@ -342,6 +387,12 @@ int main(int argc, char** argv)
             while (out.Write(zeros.data(), zeros.size())) {
             }
         });
+    } else if (mode == "open-beside") {
+        OpenBeside(session.Path());
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
+    } else if (mode == "credentials") {
+        ulog::Warn(credentials, "zolt_import_worker_standin");
+        session.Answer(false, [](zolt::worker::PipeSink&) {});
     } else if (mode == "refuse") {
         ulog::Fail("The stand-in refuses the file.", "zolt_import_worker_standin");
         session.Answer(false, [](zolt::worker::PipeSink&) {});

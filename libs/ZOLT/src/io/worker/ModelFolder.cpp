@@ -1,6 +1,9 @@
 #include "ZOLT/src/io/worker/ModelFolder.h"
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -8,6 +11,7 @@
 #include <unistd.h>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/io/worker/ModelFile.h"
 
 namespace zolt::worker {
 
@@ -16,10 +20,12 @@ namespace {
 struct Installed {
     bool on = false;
     std::string model;
-    // The model's folder as the paths of the import begin with it ("models/"), empty for a bare name.
-    std::string prefix;
+    // The model's folder as the paths of the import name it, in normal form; "." for a bare name.
+    std::filesystem::path folder;
     int model_fd = -1;
     int folder_fd = -1;
+    // Files already warned of: a reader that asks again gets no second warning.
+    std::set<std::string> warned;
 };
 
 Installed& State()
@@ -28,12 +34,33 @@ Installed& State()
     return installed;
 }
 
-const char* KindOf(mode_t mode)
+// Warns of a file once per import, however its path is spelt.
+void WarnOnce(const std::string& path, const std::string& what)
 {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a regular file";
+    if (!State().warned.insert(std::filesystem::path(path).lexically_normal().string()).second) return;
+    ulog::Warn("File \"" + path + "\" " + what + "; it is not read.", "zolt::worker::ModelFolder");
+}
+
+// A path below the folder and what it names there, or why it names nothing there.
+enum class Where { Below, Outside };
+
+// The path relative to the model's folder, in normal form ("a//b.mtl" is "a/b.mtl"). Outside when it
+// names anything not below the folder: another folder by absolute path, or ".." above it (refused, not
+// taken as the folder itself).
+Where Relative(const std::string& path, std::filesystem::path& relative)
+{
+    namespace fs = std::filesystem;
+    const Installed& state = State();
+    const fs::path normal = fs::path(path).lexically_normal();
+    if (state.folder == ".") {
+        relative = normal;
+    } else if (normal.is_absolute() != state.folder.is_absolute()) {
+        return Where::Outside;
+    } else {
+        relative = normal.lexically_relative(state.folder);
+    }
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") return Where::Outside;
+    return Where::Below;
 }
 
 // The descriptor when it is a regular file; otherwise it is closed, and refused by name unless it is a
@@ -44,29 +71,18 @@ int RegularOnly(int fd, const std::string& path)
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
     ::close(fd);
-    if (!S_ISDIR(info.st_mode)) {
-        ulog::Warn("File \"" + path + "\" is " + KindOf(info.st_mode) + ", not a regular file; it is not read.",
-                   "zolt::worker::ModelFolder");
-    }
-    errno = ENOENT;
+    if (!S_ISDIR(info.st_mode)) WarnOnce(path, std::string("is ") + KindOfFile(info.st_mode) + ", not a regular file");
+    errno = EISDIR;
     return -1;
 }
 
-// Opens a relative path below the folder one name at a time: no symbolic link is followed and ".." never
-// leaves the folder. Non-blocking, so that a FIFO does not wait for a writer before it is refused.
-int OpenBelow(int folder, const std::string& relative)
+// Opens a path relative to the folder one name at a time: no symbolic link is followed. Non-blocking, so
+// that a FIFO does not wait for a writer before it is refused.
+int OpenBelow(int folder, const std::filesystem::path& relative)
 {
     std::vector<std::string> names;
-    for (std::size_t start = 0; start <= relative.size();) {
-        const std::size_t end = std::min(relative.find('/', start), relative.size());
-        const std::string name = relative.substr(start, end - start);
-        if (name == "..") {
-            if (names.empty()) return errno = EACCES, -1;
-            names.pop_back();
-        } else if (!name.empty() && name != ".") {
-            names.push_back(name);
-        }
-        start = end + 1;
+    for (const auto& name : relative) {
+        if (!name.empty() && name != ".") names.push_back(name.string());
     }
     if (names.empty()) return errno = EISDIR, -1;
     std::vector<int> entered;
@@ -82,24 +98,33 @@ int OpenBelow(int folder, const std::string& relative)
     return fd;
 }
 
+// Assimp looks for an OBJ file's material library under the model's own name too, when the one the model
+// names is missing: a guess, not a file the model names.
+bool IsGuessedLibrary(const std::string& path)
+{
+    const std::string& model = State().model;
+    return model.size() > 3 && path == model.substr(0, model.size() - 3) + "mtl";
+}
+
 }  // namespace
 
 void ModelFolder::Install(const std::string& model, int model_fd, int folder_fd)
 {
     Installed& state = State();
-    const auto separator = model.find_last_of('/');
-    state.prefix = separator == std::string::npos ? std::string() : model.substr(0, separator + 1);
+    const std::filesystem::path folder = std::filesystem::path(model).parent_path().lexically_normal();
+    state.folder = folder.empty() ? std::filesystem::path(".") : folder;
     state.model = model;
     state.model_fd = model_fd;
     state.folder_fd = folder_fd;
+    state.warned.clear();
     state.on = true;
 }
 
 std::string ModelFolder::Local(const std::string& path)
 {
-    const Installed& state = State();
-    if (!state.on || state.prefix.empty() || path.compare(0, state.prefix.size(), state.prefix) != 0) return path;
-    return path.substr(state.prefix.size());
+    std::filesystem::path relative;
+    if (!State().on || Relative(path, relative) != Where::Below) return path;
+    return relative.string();
 }
 
 bool ModelFolder::IsHanded(const std::string& path)
@@ -108,21 +133,21 @@ bool ModelFolder::IsHanded(const std::string& path)
     return state.on && path == state.model;
 }
 
-int ModelFolder::Open(const std::string& path)
+int ModelFolder::Open(const std::string& path, bool probe)
 {
     const Installed& state = State();
     if (!state.on) return RegularOnly(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), path);
     // The host found the handed model a regular file, by the very descriptor: it is not looked at again.
     if (path == state.model) return ::dup(state.model_fd);
-    const std::string local = Local(path);
-    if (local.empty() || local.front() == '/') {
-        ulog::Warn("File \"" + path + "\" lies outside the model's folder; it is not read.", "zolt::worker::ModelFolder");
+    std::filesystem::path relative;
+    if (Relative(path, relative) == Where::Outside) {
+        WarnOnce(path, "lies outside the model's folder");
         return errno = EACCES, -1;
     }
-    const int fd = OpenBelow(state.folder_fd, local);
-    if (fd < 0 && errno == EACCES) {
-        ulog::Warn("File \"" + path + "\" lies outside the model's folder; it is not read.", "zolt::worker::ModelFolder");
-    }
+    const int fd = OpenBelow(state.folder_fd, relative);
+    if (fd < 0 && errno == ENOENT && !probe && !IsGuessedLibrary(path)) WarnOnce(path, "is missing");
+    else if (fd < 0 && errno == ELOOP) WarnOnce(path, "is a symbolic link, which is not followed");
+    else if (fd < 0 && errno != ENOENT && errno != EISDIR) WarnOnce(path, std::string("cannot be opened: ") + std::strerror(errno));
     return RegularOnly(fd, path);
 }
 

@@ -17,11 +17,13 @@ public:
     // True for the model the host handed over (installed above): a regular file, as the host found the very
     // descriptor.
     static bool IsHanded(const std::string& path);
-    // A new descriptor of the regular file at path, opened for reading without blocking, or -1. A FIFO, a
-    // device or a socket is refused with a warning naming it, as a file that is not there.
-    static int Open(const std::string& path);
+    // A new descriptor of the regular file at path, opened for reading without blocking, or -1. In the
+    // worker, a file that is missing, lies outside the folder (".." above it included), cannot be opened
+    // (no permission) or is a FIFO, a device or a socket gets one warning saying which; a `probe` (whether
+    // a file is there, which readers ask of paths they guess) says nothing of a missing one.
+    static int Open(const std::string& path, bool probe = false);
     // The path to look at for a file the import names by path: below the model's folder (the working
-    // folder of the worker), relative to it; elsewhere, path itself.
+    // folder of the worker), relative to it in normal form; elsewhere, path itself.
     static std::string Local(const std::string& path);
 };
 

@@ -2,8 +2,8 @@
 // One model reader worker started ahead of the next import, so that its start (loading the libraries,
 // confining itself) is not waited for; or one that read a model, kept for the pictures the model names.
 // Only the thread that started it takes it, and only while this process works as the credentials it was
-// started under: the worker dies with that thread, and reads as the user it was started as. Used by
-// zolt::worker::HandToWorker.
+// started under, so that it reads as the user the process is. It dies with the process; it may outlive the
+// thread (then the next spare started replaces it). Used by zolt::worker::HandToWorker.
 
 #include <cstdint>
 #include <memory>

@@ -26,15 +26,14 @@ namespace {
 
 std::string Failed(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-// Never above the hard limit the host passed on, which no unprivileged process can raise.
-bool SetLimit(int resource, rlim_t soft, rlim_t hard)
+// Never above the hard limit the host passed on, which no unprivileged process can raise; the soft limit
+// lies `margin` below the hard one as it is then (never below 1).
+bool SetLimit(int resource, rlim_t wanted, rlim_t margin = 0)
 {
     rlimit inherited{};
     if (::getrlimit(resource, &inherited) != 0) return false;
-    if (inherited.rlim_max != RLIM_INFINITY) {
-        hard = std::min(hard, inherited.rlim_max);
-        soft = std::min(soft, hard);
-    }
+    const rlim_t hard = inherited.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, inherited.rlim_max);
+    const rlim_t soft = hard > margin ? hard - margin : hard;
     const rlimit limit{soft, hard};
     return ::setrlimit(resource, &limit) == 0;
 }
@@ -184,19 +183,12 @@ std::string Confine(pid_t host, const WorkerLimits& limits)
     if (::getppid() != host) return "the host has ended";
 
     // A second more of hard limit, so that the soft one ends the process with SIGXCPU, which says why.
-    const rlim_t seconds = limits.seconds;
-    if (!SetLimit(RLIMIT_CPU, seconds > 1 ? seconds - 1 : seconds, seconds)) {
-        return Failed("the time limit cannot be set", errno);
-    }
+    if (!SetLimit(RLIMIT_CPU, limits.seconds, 1)) return Failed("the time limit cannot be set", errno);
 #ifndef ZOLT_ADDRESS_SANITIZER
-    if (!SetLimit(RLIMIT_AS, limits.memory_bytes, limits.memory_bytes)) {
-        return Failed("the memory limit cannot be set", errno);
-    }
+    if (!SetLimit(RLIMIT_AS, limits.memory_bytes)) return Failed("the memory limit cannot be set", errno);
 #endif
-    if (!SetLimit(RLIMIT_NOFILE, limits.open_files, limits.open_files)) {
-        return Failed("the open-file limit cannot be set", errno);
-    }
-    if (!SetLimit(RLIMIT_CORE, 0, 0)) return Failed("the core file limit cannot be set", errno);
+    if (!SetLimit(RLIMIT_NOFILE, limits.open_files)) return Failed("the open-file limit cannot be set", errno);
+    if (!SetLimit(RLIMIT_CORE, 0)) return Failed("the core file limit cannot be set", errno);
     const std::string capabilities = DropCapabilities();
     if (!capabilities.empty()) return capabilities;
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Failed("new privileges cannot be refused", errno);

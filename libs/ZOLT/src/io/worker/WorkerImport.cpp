@@ -68,29 +68,6 @@ void Fail(const std::string& path, const std::string& what)
     ulog::Fail("File \"" + path + "\" cannot be loaded: " + what + ".", "AssimpImporter::AiImport");
 }
 
-// A descriptor closed when the import ends.
-struct OpenFile {
-    int fd = -1;
-    ~OpenFile() { Close(); }
-    void Close()
-    {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
-
-// Opens the folder the import names the model from: empty when it is open, otherwise why not.
-std::string OpenFolder(const std::string& path, OpenFile& folder)
-{
-    const auto separator = path.find_last_of('/');
-    const std::string name = separator == std::string::npos ? std::string(".")
-                             : separator == 0              ? std::string("/")
-                                                           : path.substr(0, separator);
-    folder.fd = WorkerProcess::AboveStandardStreams(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0) return std::string("its folder cannot be opened: ") + std::strerror(errno);
-    return {};
-}
-
 // Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker.
 // A whole, sound answer is kept however the worker ends after it.
 bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimits& limits,
@@ -304,14 +281,13 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     WorkerRequest request;
     request.kind = WorkerRequest::Kind::ImportModel;
-    request.text = path;
-    OpenFile folder;
-    const std::string not_open = model.Descriptor() < 0 ? model.Problem() : OpenFolder(path, folder);
-    if (!not_open.empty()) {
-        Fail(path, "it cannot be opened: " + not_open);
+    // The worker reads the model where the host found it: through a link, beside its target.
+    request.text = model.ReadPath();
+    if (model.Descriptor() < 0) {
+        Fail(path, "it cannot be opened: " + model.Problem());
         return false;
     }
-    request.files = {model.Descriptor(), folder.fd};
+    request.files = {model.Descriptor(), model.Folder()};
     std::string not_started;
     std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started);
     if (worker == nullptr) {
@@ -320,7 +296,6 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     // The worker holds its own copies now.
     request.files.clear();
-    folder.Close();
     const bool loaded = TakeAnswer(*worker, path, limits, parts);
     // The next worker starts once this one is gone, so that the two never hold memory together.
     worker.reset();

@@ -26,8 +26,8 @@ std::string& WorkerProgramOverride();
 // The worker installed with the library: beside it in a build tree and in an installed tree alike.
 std::string InstalledWorkerProgram();
 
-// Imports the path in the worker, handing it the model as this process opened it (when it could not,
-// the import fails with the model's problem) and the model's folder. The worker's log entries and
+// Imports the path in the worker, handing it the model as this process opened it and the folder it was
+// opened in (when it could not, the import fails with the model's problem). The worker's log entries and
 // progress reach this process's log and progress as they come, and so does what it writes to its error
 // output. When it answers that the file loaded, its import record is read into parts. True when the record
 // was taken; false when the worker refused the file (it logged why) or failed, which is logged here as

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -77,6 +82,104 @@ int WaitStatus(const siginfo_t& ended)
     return W_EXITCODE(0, ended.si_status) | (ended.si_code == CLD_DUMPED ? WCOREFLAG : 0);
 }
 
+// What the new process needs to become the worker, prepared before it exists: between its start and
+// the program's it shares this process's memory, so it may only make system calls.
+struct ProgramStart {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    int input;
+    int output;
+    int errors;
+    // Where descriptors end when the system cannot close a range of them at once.
+    int descriptors;
+    // Why the program did not start, set by the new process.
+    int error = 0;
+};
+
+// The signal action the system takes: SIG_DFL with no flags and an empty mask on every architecture.
+struct DefaultAction {
+    void* handler = nullptr;
+    unsigned long flags = 0;
+    void* restorer = nullptr;
+    std::uint64_t mask = 0;
+};
+
+// The new process, until the program replaces it: default actions for every signal, none blocked, a
+// process group of its own, its three streams and nothing else of the host's.
+__attribute__((no_sanitize("address", "undefined"))) int StartProgram(void* data)
+{
+    auto* start = static_cast<ProgramStart*>(data);
+    const DefaultAction action;
+    for (long signal = 1; signal < 65; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) ::syscall(SYS_rt_sigaction, signal, &action, nullptr, 8);
+    }
+    const long streams[] = {start->input, start->output, start->errors};
+    bool failed = ::syscall(SYS_setpgid, 0, 0) != 0;
+    for (long stream = 0; stream < 3 && !failed; ++stream) failed = ::syscall(SYS_dup3, streams[stream], stream, 0) < 0;
+    if (!failed && ::syscall(SYS_close_range, STDERR_FILENO + 1, ~0u, 0) != 0) {
+        for (long fd = STDERR_FILENO + 1; fd < start->descriptors; ++fd) ::syscall(SYS_close, fd);
+    }
+    const std::uint64_t none = 0;
+    if (!failed) failed = ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, 8) != 0;
+    if (!failed) ::syscall(SYS_execve, start->program, start->argv, start->envp);
+    start->error = errno;
+    ::syscall(SYS_exit, 127);
+    return 127;
+}
+
+// Starts the program as a child known by a process descriptor from its first moment, set in `process_fd`
+// (-1 where the system offers none): a host that ignores SIGCHLD has it reaped as soon as it ends, and its
+// number could name another process before a descriptor opened after the start. Its process id, or -1
+// with errno set.
+pid_t StartChild(ProgramStart& start, int& process_fd)
+{
+    constexpr std::size_t STACK_SIZE = 64 * 1024;
+    void* stack = ::mmap(nullptr, STACK_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return -1;
+    // No handler of this process may run in the child while it shares this memory.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    process_fd = -1;
+    char* const top = static_cast<char*>(stack) + STACK_SIZE;
+    // The child runs first and alone, until it started the program or failed to.
+    pid_t pid = ::clone(StartProgram, top, CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &start, &process_fd);
+    if (pid < 0 && errno == EINVAL) pid = ::clone(StartProgram, top, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+    const int error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::munmap(stack, STACK_SIZE);
+    errno = error;
+    return pid;
+}
+
+// What the system tells of a process through its descriptor (the first fields, which every version has).
+struct ProcessInfo {
+    std::uint64_t mask = 0;
+    std::uint64_t cgroup = 0;
+    std::uint32_t ids[11] = {};
+    std::int32_t exit_code = 0;
+};
+static_assert(sizeof(ProcessInfo) == 64, "the first version of the process descriptor's information");
+constexpr unsigned long GET_PROCESS_INFO = _IOWR(0xFF, 11, ProcessInfo);
+constexpr std::uint64_t PROCESS_INFO_EXIT = 1u << 3;
+
+// The wait status of a process reaped by someone else, as its descriptor keeps it (Linux 6.15 and later);
+// 0, an end not known, where the system does not tell.
+int EndAfterReaped(int process_fd)
+{
+    for (int tries = 0; process_fd >= 0 && tries < 100; ++tries) {
+        ProcessInfo info;
+        info.mask = PROCESS_INFO_EXIT;
+        if (::ioctl(process_fd, GET_PROCESS_INFO, &info) != 0) return 0;
+        if ((info.mask & PROCESS_INFO_EXIT) != 0) return info.exit_code;
+        // Reaped, and its end about to be kept.
+        ::usleep(1000);
+    }
+    return 0;
+}
+
 std::vector<gid_t> CurrentGroups()
 {
     std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
@@ -119,23 +222,6 @@ std::string WorkerProcess::Start(const std::string& program, const WorkerLimits&
     // A larger pipe lets a mesh's arrays cross in fewer turns; a refusal leaves the default.
     ::fcntl(output_, F_SETPIPE_SZ, 1 << 20);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
-    // Nothing else of the host's crosses, whether it was opened close-on-exec or not.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
     const std::vector<std::string> arguments = {program, std::to_string(::getpid()),
                                                 std::to_string(limits.memory_bytes),
                                                 std::to_string(limits.seconds), std::to_string(limits.open_files)};
@@ -147,26 +233,25 @@ std::string WorkerProcess::Start(const std::string& program, const WorkerLimits&
     for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
 
-    pid_t pid = -1;
-    const int started = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    rlimit descriptors{};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    ProgramStart start{program.c_str(), argv.data(), envp.data(), sockets[1], output[1], errors[1],
+                       static_cast<int>(std::min<rlim_t>(descriptors.rlim_cur, 1 << 20))};
+    int process_fd = -1;
+    const pid_t pid = StartChild(start, process_fd);
+    const int error = pid < 0 ? errno : start.error;
     CloseAll({output[1], errors[1], sockets[1]});
-    if (started != 0) return std::strerror(started);
+    if (pid < 0) return std::strerror(error);
     host_ = ::getpid();
     pid_ = pid;
+    process_fd_ = WorkerProcess::AboveStandardStreams(process_fd);
+    if (error != 0) {
+        Reap(0);
+        return std::strerror(error);
+    }
     user_ = ::geteuid();
     group_ = ::getegid();
     groups_ = CurrentGroups();
-    process_fd_ = WorkerProcess::AboveStandardStreams(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (process_fd_ < 0) {
-        const int error = errno;
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return std::strerror(error);
-    }
     return {};
 }
 
@@ -223,8 +308,7 @@ int WorkerProcess::StoppedBy() const
 {
     if (!Ours()) return 0;
     siginfo_t state{};
-    if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(process_fd_), &state,
-                 WSTOPPED | WNOHANG | WNOWAIT) != 0 || state.si_pid == 0 || state.si_code != CLD_STOPPED) {
+    if (WaitFor(state, WSTOPPED | WNOHANG | WNOWAIT) != 0 || state.si_pid == 0 || state.si_code != CLD_STOPPED) {
         return 0;
     }
     return state.si_status;
@@ -233,6 +317,14 @@ int WorkerProcess::StoppedBy() const
 bool WorkerProcess::EndsWithin(int milliseconds)
 {
     if (!Ours()) return false;
+    if (process_fd_ < 0) {
+        // Without a process descriptor to wait on, it is looked at every few milliseconds.
+        for (int waited = 0; waited < milliseconds; waited += 5) {
+            if (Reap(WNOHANG)) return true;
+            ::usleep(5000);
+        }
+        return Reap(WNOHANG);
+    }
     pollfd ending{process_fd_, POLLIN, 0};
     while (::poll(&ending, 1, milliseconds) < 0 && errno == EINTR) {
     }
@@ -255,25 +347,35 @@ int WorkerProcess::Stop()
         // A worker still waiting for its request ends on an empty one: so one this process may no longer
         // signal (it changed its user since) ends too.
         EndRequests();
-        if (::syscall(SYS_pidfd_send_signal, process_fd_, SIGKILL, nullptr, 0) == 0) Reap(0);
+        // Until it is reaped, here only, its process id names no other process.
+        const long killed = process_fd_ >= 0 ? ::syscall(SYS_pidfd_send_signal, process_fd_, SIGKILL, nullptr, 0)
+                                             : ::kill(pid_, SIGKILL);
+        if (killed == 0) Reap(0);
         else EndsWithin(2000);  // otherwise it ends with this process
     }
     pid_ = -1;
     return status_;
 }
 
+int WorkerProcess::WaitFor(siginfo_t& state, int options) const
+{
+    if (process_fd_ >= 0) return ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(process_fd_), &state, options);
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &state, options);
+}
+
 bool WorkerProcess::Reap(int options)
 {
     siginfo_t ended{};
     while (true) {
-        if (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(process_fd_), &ended, WEXITED | options) == 0) {
+        if (WaitFor(ended, WEXITED | options) == 0) {
             if (ended.si_pid == 0) return false;  // still running
             status_ = WaitStatus(ended);
             break;
         }
         if (errno == EINTR) continue;
-        // Reaped unseen (the host ignores SIGCHLD): how it ended is not known.
-        status_ = 0;
+        // Reaped elsewhere: by the system for a host that ignores SIGCHLD, or by a host that waits for any
+        // child. Its process descriptor still tells how it ended, where the system keeps that.
+        status_ = EndAfterReaped(process_fd_);
         break;
     }
     pid_ = -1;

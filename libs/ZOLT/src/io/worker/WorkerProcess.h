@@ -1,9 +1,10 @@
 #pragma once
 // One started model reader worker, seen from the host: its pipes, its socket and its process, known by a
-// process file descriptor so that no signal reaches another process that took its number after it ended
-// unseen (a host that ignores SIGCHLD has its children reaped by the system). Killed and reaped however
-// the import ends. Used by zolt::worker::ImportInWorker and zolt::worker::SpareWorker.
+// process file descriptor from its start, so that no signal reaches another process that took its number,
+// and its end is told rightly even where the system or the host reaped it first (a host that ignores
+// SIGCHLD or waits for any child). Killed and reaped however the import ends. Used by zolt::worker::ImportInWorker and zolt::worker::SpareWorker.
 
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -57,6 +58,8 @@ public:
 private:
     // Takes the worker's wait status once it ended; true when it has.
     bool Reap(int options);
+    // waitid on the worker, through its process descriptor where there is one.
+    int WaitFor(siginfo_t& state, int options) const;
 
     pid_t host_ = -1;
     pid_t pid_ = -1;

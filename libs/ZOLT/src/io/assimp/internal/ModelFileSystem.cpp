@@ -96,7 +96,7 @@ private:
 bool ModelFileSystem::Exists(const char* file) const
 {
     if (file == nullptr) return false;
-    const int fd = zolt::worker::ModelFolder::Open(file);
+    const int fd = zolt::worker::ModelFolder::Open(file, true);
     if (fd < 0) return false;
     ::close(fd);
     return true;
