@@ -69,7 +69,6 @@ protected:
     void Write(const std::string& name, const std::string& bytes) const { test::WriteFileBytes(link.Path(name), bytes); }
     std::string Read(const std::string& name) const { return test::ReadFileBytes(link.Path(name)); }
 
-    Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
     std::shared_ptr<CameraController> controller = std::make_shared<CameraController>();
     std::uint8_t antiAliasing = 0;
@@ -362,6 +361,8 @@ protected:
         if (!gadget->SaveState()) return "no save";
         return test::ReadFileBytes(path);
     }
+    // The link goes with the test: the next test's engine is made anew with its own.
+    void TearDown() override { Engine::DestroyInstance(); }
 
     Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
@@ -428,7 +429,6 @@ TEST_F(DamagedGadgetStateTest, TransformThatPutsThePartOutOfSightIsRefused) {
 // Files the user made read-only, or unreadable, as a user other than root sees them.
 class StateFilesOfTheUserTest : public ::testing::Test {
 protected:
-    Engine& engine = Engine::CreateInstance();
     testing::RecordingEngineLink link;
 };
 
