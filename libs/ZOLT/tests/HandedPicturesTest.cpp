@@ -31,18 +31,9 @@ using utils::testing::ScopedLogCapture;
 
 using zolt_test::StandIn;
 using zolt_test::WorkerSetup;
+using zolt_test::WritePicture;
 
 const char* const PROC_FILE = "lies on the kernel's proc file system, which holds no pictures";
-
-// A 2 x 1 picture whose left pixel is the colour.
-std::string WritePicture(const zolt_test::ScratchFolder& folder, const std::string& name, const zolt::Color3b& color)
-{
-    zolt::Image picture(2, 1);
-    picture.SetPixel(0, 0, color);
-    const std::string path = (folder.Folder() / name).string();
-    EXPECT_TRUE(picture.SaveToFile(path));
-    return path;
-}
 
 std::string MakeFifo(const zolt_test::ScratchFolder& folder)
 {

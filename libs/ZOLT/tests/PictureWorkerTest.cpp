@@ -35,16 +35,7 @@ using utils::testing::ScopedLogCapture;
 using zolt_test::InChild;
 using zolt_test::StandIn;
 using zolt_test::WorkerSetup;
-
-// A two-pixel picture whose left pixel is the colour.
-std::string WritePicture(const zolt_test::ScratchFolder& folder, const std::string& name, const zolt::Color3b& color)
-{
-    zolt::Image picture(2, 1);
-    picture.SetPixel(0, 0, color);
-    const std::string path = (folder.Folder() / name).string();
-    EXPECT_TRUE(picture.SaveToFile(path));
-    return path;
-}
+using zolt_test::WritePicture;
 
 // An opaque picture of 300 x 300 pixels of the colour, stored uncompressed (360 KB): a batch of a few such
 // files is large enough to be shared among several workers.

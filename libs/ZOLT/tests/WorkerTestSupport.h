@@ -10,8 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/worker/WorkerImport.h"
 #include "ZOLT/src/io/worker/WorkerLimits.h"
+#include "ScratchFolderTestSupport.h"
 
 namespace zolt_test {
 
@@ -54,6 +58,16 @@ inline bool InChild(const std::function<bool()>& host)
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A 2 x 1 picture file in the folder whose left pixel is the colour: what a worker test hands over.
+inline std::string WritePicture(const ScratchFolder& folder, const std::string& name, const zolt::Color3b& color)
+{
+    zolt::Image picture(2, 1);
+    picture.SetPixel(0, 0, color);
+    const std::string path = (folder.Folder() / name).string();
+    EXPECT_TRUE(picture.SaveToFile(path));
+    return path;
 }
 
 }  // namespace zolt_test
