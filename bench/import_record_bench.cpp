@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/io/worker/ImportRecord.h"
-#include "ZOLT/src/io/worker/Frame.h"
+#include "ZOLT/src/io/worker/protocol/Frame.h"
+#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 
 namespace {
 

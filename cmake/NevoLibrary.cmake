@@ -82,7 +82,8 @@ function(nevo_add_whole_test target)
 endfunction()
 
 # nevo_add_tests(<target> DIR <dir> LIBS <libs...> [LABELS <labels...>] [ONE_TEST_PER_PROCESS])
-# One GoogleTest program per library from every .cpp in <dir>; each test is discovered into CTest with
+# One GoogleTest program per library from every .cpp in <dir> but those in a programs/ folder below it
+# (programs the tests start); each test is discovered into CTest with
 # the given labels, and the whole program is one more test (nevo_add_whole_test) unless its tests can
 # only run one per process (ONE_TEST_PER_PROCESS: the framework starts once per process). Tests find
 # their own files under NEVO_TEST_DATA_DIR and the shipped assets (fonts) under NEVO_ASSET_DIR.
@@ -92,6 +93,14 @@ function(nevo_add_tests target)
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  set(tests "")
+  foreach(source ${sources})
+    file(RELATIVE_PATH below "${ARG_DIR}" "${source}")
+    if(NOT "/${below}" MATCHES "/programs/")
+      list(APPEND tests "${source}")
+    endif()
+  endforeach()
+  set(sources ${tests})
   if(NOT sources)
     return()
   endif()

@@ -3,14 +3,14 @@
 # at the same path relative to libzolt in the build tree and in an installed tree
 # (<libexecdir>/nevo/zolt_import_worker), where the library finds it.
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
-set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/worker")
+set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/worker/program")
 file(RELATIVE_PATH zolt_library_from_worker "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/nevo" "/prefix/${CMAKE_INSTALL_LIBDIR}")
 get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}" DIRECTORY)
 
-# The worker program's own side, which the worker and its test stand-in share.
+# The worker program's own side, which the worker and its test stand-in share: all of program/ but its
+# main.
 file(GLOB zolt_worker_program_files CONFIGURE_DEPENDS "${zolt_worker_dir}/*.cpp")
-list(FILTER zolt_worker_program_files INCLUDE REGEX "${zolt_worker_program_sources}")
-list(FILTER zolt_worker_program_files EXCLUDE REGEX "/(ImportWorker|ImportWorkerStandIn)\\.cpp$")
+list(FILTER zolt_worker_program_files EXCLUDE REGEX "/WorkerMain\\.cpp$")
 add_library(zolt_worker_session OBJECT ${zolt_worker_program_files})
 target_link_libraries(zolt_worker_session PUBLIC zolt_assimp_bridge PkgConfig::SECCOMP)
 
@@ -27,7 +27,7 @@ function(zolt_add_worker_program target source)
     RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:zolt>/${zolt_worker_from_library_dir}")
 endfunction()
 
-zolt_add_worker_program(zolt_import_worker "${zolt_worker_dir}/ImportWorker.cpp")
+zolt_add_worker_program(zolt_import_worker "${zolt_worker_dir}/WorkerMain.cpp")
 set_target_properties(zolt_import_worker PROPERTIES INSTALL_RPATH "$ORIGIN/${zolt_library_from_worker}")
 install(TARGETS zolt_import_worker RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/nevo")
 
@@ -39,7 +39,7 @@ target_link_libraries(zolt INTERFACE
   "$<BUILD_INTERFACE:$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,zolt_import_worker>>:zolt_import_worker_built>>")
 
 if(NEVO_BUILD_TESTS)
-  zolt_add_worker_program(zolt_import_worker_standin "${zolt_worker_dir}/ImportWorkerStandIn.cpp")
+  zolt_add_worker_program(zolt_import_worker_standin "${CMAKE_CURRENT_LIST_DIR}/../tests/programs/ImportWorkerStandIn.cpp")
   # The worker tests start the stand-in, so building the tests builds it; the test target exists only once
   # this directory has been processed.
   function(zolt_tests_start_the_standin)

@@ -18,7 +18,7 @@
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/SkeletonPose.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PixelChannels.h"
-#include "ZOLT/src/io/worker/WorkerPictures.h"
+#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace zolt {
 

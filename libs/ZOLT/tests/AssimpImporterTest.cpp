@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
+#include "ZOLT/src/io/worker/host/ModelTextures.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"

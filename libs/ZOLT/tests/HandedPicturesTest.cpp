@@ -15,14 +15,14 @@
 
 #include <sys/stat.h>
 
+#include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
+#include "WorkerTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/worker/WorkerImport.h"
-#include "ZOLT/src/io/worker/WorkerPictures.h"
-#include "ScratchFolderTestSupport.h"
-#include "WorkerTestSupport.h"
+#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/ImportRecord.h"
+#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,11 @@
 #include <utility>
 #include <vector>
 
-#include "Utils/tests/LogTestSupport.h"
 #include "SampleModelsTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/worker/Frame.h"
+#include "ZOLT/src/io/worker/protocol/Frame.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the
 // reader's refusal of records that lie.

@@ -29,16 +29,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Utils/tests/LogTestSupport.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/Mesh.h"
-#include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/worker/ModelFile.h"
-#include "ZOLT/src/io/worker/WorkerImport.h"
-#include "ZOLT/src/io/worker/WorkerLimits.h"
-#include "ZOLT/src/io/worker/WorkerProcess.h"
 #include "ScratchFolderTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
 #include "WorkerTestSupport.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/internal/ModelFile.h"
+#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/host/WorkerProcess.h"
+#include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
 namespace {
 

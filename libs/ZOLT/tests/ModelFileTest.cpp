@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/io/Importer.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/worker/ModelFile.h"
-#include "ScratchFolderTestSupport.h"
+#include "ZOLT/src/io/internal/ModelFile.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 
 #include <sys/resource.h>
 
+#include "PictureFilesTestSupport.h"
+#include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
+#include "WorkerTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
-#include "ZOLT/src/io/worker/WorkerPictures.h"
-#include "PictureFilesTestSupport.h"
-#include "ScratchFolderTestSupport.h"
-#include "WorkerTestSupport.h"
+#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace {
 

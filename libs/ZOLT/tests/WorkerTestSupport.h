@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/worker/WorkerImport.h"
-#include "ZOLT/src/io/worker/WorkerLimits.h"
 #include "ScratchFolderTestSupport.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
 namespace zolt_test {
 

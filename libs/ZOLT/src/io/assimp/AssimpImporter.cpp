@@ -33,9 +33,10 @@
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
-#include "ZOLT/src/io/worker/ModelFile.h"
-#include "ZOLT/src/io/worker/ModelFolder.h"
-#include "ZOLT/src/io/worker/WorkerImport.h"
+#include "ZOLT/src/io/internal/ModelFile.h"
+#include "ZOLT/src/io/internal/ModelFolder.h"
+#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/host/ModelTextures.h"
 
 namespace zolt {
 

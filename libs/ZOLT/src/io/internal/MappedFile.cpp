@@ -1,6 +1,6 @@
 #include "ZOLT/src/io/internal/MappedFile.h"
 
-#include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/internal/ModelFolder.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

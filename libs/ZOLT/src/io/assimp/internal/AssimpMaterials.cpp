@@ -15,14 +15,13 @@
 #include <assimp/scene.h>
 #include <assimp/texture.h>
 
+#include "Utils/Log.h"
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/worker/ModelFolder.h"
-#include "ZOLT/src/io/worker/WorkerPictures.h"
-#include "Utils/Log.h"
-#include "ZOLT/src/Image.h"
 
 namespace ai_utils {
 
@@ -32,25 +31,6 @@ namespace {
 // whole in an OBJ material library and cut to this length in a COLLADA file, so a path that long may be
 // only the start of the one the file gives.
 constexpr std::size_t KEPT_PATH_LENGTH = MAXLEN - 1;
-
-// Control bytes of a file's text as "\xNN", so that a log line holds no NUL or terminal escape.
-std::string Printable(const std::string& text)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string printable;
-    printable.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            printable += "\\x";
-            printable += digits[byte >> 4];
-            printable += digits[byte & 0xf];
-        } else {
-            printable += c;
-        }
-    }
-    return printable;
-}
 
 // Names the path by its start, which is all a reader of the log needs to find it in the file.
 void WarnOfOverlongPath(std::string_view path)
@@ -249,6 +229,33 @@ bool ParseEmbeddedIndex(const std::string& reference, unsigned int& index)
 
 }  // namespace
 
+// Control bytes of a file's text as "\xNN", so that a log line holds no NUL or terminal escape.
+std::string Printable(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            printable += "\\x";
+            printable += digits[byte >> 4];
+            printable += digits[byte & 0xf];
+        } else {
+            printable += c;
+        }
+    }
+    return printable;
+}
+
+// The warning for a texture that would take the model's textures past the budget.
+std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget)
+{
+    return what + " is not used: with its " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels the model's textures would take more than " +
+           (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB." : std::to_string(budget >> 10) + " KB.");
+}
+
 TextureSources::TextureSources(std::string directory, const aiScene* scene)
     : directory_(std::move(directory)), scene_(scene)
 {
@@ -270,36 +277,6 @@ const TextureSources::Texture& TextureSources::Resolve(const std::string& refere
     return resolved_.emplace(reference, std::move(texture)).first->second;
 }
 
-namespace {
-
-// The warning for a texture that would take the model's textures past the budget.
-std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget)
-{
-    return what + " is not used: with its " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels the model's textures would take more than " +
-           (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB." : std::to_string(budget >> 10) + " KB.");
-}
-
-constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
-                                                    zolt::MaterialTextures::DisplacementMap};
-
-// The texture files the materials name in place of an embedded picture, each once, in their order.
-std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
-{
-    std::vector<std::string> files;
-    for (const zolt::MaterialModel& material : materials) {
-        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::string file = material.GetTextureFile(slot);
-            if (material.GetEmbeddedTexture(slot) == nullptr && !file.empty() &&
-                std::find(files.begin(), files.end(), file) == files.end()) {
-                files.push_back(file);
-            }
-        }
-    }
-    return files;
-}
-
-}  // namespace
 
 bool TextureSources::Afford(int width, int height, const std::string& what)
 {
@@ -310,46 +287,6 @@ bool TextureSources::Afford(int width, int height, const std::string& what)
     }
     budget_spent_ += bytes;
     return true;
-}
-
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64_t budget)
-{
-    const std::vector<std::string> files = TextureFilesToDecode(materials);
-    if (files.empty()) return;
-    // The embedded pictures took their part of the budget first.
-    std::set<const zolt::Image*> embedded;
-    std::uint64_t spent = 0;
-    for (const zolt::MaterialModel& material : materials) {
-        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::shared_ptr<const zolt::Image> picture = material.GetEmbeddedTexture(slot);
-            if (picture != nullptr && embedded.insert(picture.get()).second) {
-                spent += std::uint64_t(picture->GetWidth()) * picture->GetHeight() * 4;
-            }
-        }
-    }
-    const std::vector<zolt::worker::PictureOutcome> outcomes =
-        zolt::worker::DecodePicturesInWorker(files, budget - std::min(spent, budget));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const zolt::worker::PictureOutcome& outcome = outcomes[i];
-        const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
-        if (outcome.past_budget) {
-            ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "ai_utils::DecodeTextureFiles");
-        } else if (outcome.not_a_picture_file) {
-            ulog::Warn(what + " is not used: it " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
-        } else if (outcome.picture == nullptr) {
-            ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
-        }
-    }
-    for (zolt::MaterialModel& material : materials) {
-        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::string file = material.GetTextureFile(slot);
-            const auto found = std::find(files.begin(), files.end(), file);
-            if (file.empty() || material.GetEmbeddedTexture(slot) != nullptr || found == files.end()) continue;
-            const std::shared_ptr<const zolt::Image>& picture = outcomes[std::size_t(found - files.begin())].picture;
-            if (picture == nullptr) material.SetTextureFile(slot, {});
-            material.SetEmbeddedTexture(slot, picture);
-        }
-    }
 }
 
 const aiTexture* TextureSources::FindEmbedded(const std::string& reference, unsigned int& index) const

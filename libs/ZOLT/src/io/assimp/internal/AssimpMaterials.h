@@ -72,14 +72,12 @@ private:
     std::uint64_t budget_spent_ = 0;
 };
 
-// Decodes the texture files the materials name, in picture workers that never saw the model, and gives
-// each material the decoded picture beside the file's name (drawn in its place). Together with the
-// embedded pictures they stay within `budget`, weighed in the materials' order before decoding: a file past
-// it is not used, with a warning naming it, and so is a file that cannot be a picture (a device, a file of
-// /proc), with a warning naming it and what it is; one that does not decode is not used either, with one
-// error naming it. Either way its name is taken from the material, so that nothing tries it again.
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials,
-                        std::uint64_t budget = TextureSources::TEXTURE_BUDGET);
+// Control bytes of a file's text as "\xNN", so that a log line holds no NUL or terminal escape.
+std::string Printable(const std::string& text);
+
+// The warning for a texture, named by `what`, that would take the model's textures past the budget.
+std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget);
+
 
 // Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess.
 void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model);

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ZOLT/src/io/worker/ModelFolder.h"
+#include "ZOLT/src/io/internal/ModelFolder.h"
 
 namespace ai_utils {
 

@@ -1,0 +1,107 @@
+#include "ZOLT/src/io/internal/ModelFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ZOLT/src/io/internal/SystemCalls.h"
+
+namespace zolt::worker {
+
+namespace {
+
+// As the system follows links in a path.
+constexpr int MAX_LINKS = 40;
+
+// `name` seen from `folder`, which a path without one ("m.obj") leaves as is.
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder == ".") return name;
+    if (name == ".") return folder;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+const char* KindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+ModelFile::ModelFile(const std::string& path)
+{
+    problem_ = Open(path);
+    if (problem_.empty()) return;
+    for (int* fd : {&fd_, &folder_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    read_path_.clear();
+}
+
+std::string ModelFile::Open(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path named(path);
+    std::string folder = named.has_parent_path() ? named.parent_path().string() : std::string(".");
+    std::string name = named.filename().string();
+    // A name ending in '/' (or "." and "..") names a folder, which the checks below say as such.
+    if (name.empty() || name == "." || name == "..") {
+        folder = path;
+        name = ".";
+    }
+    folder_ = zolt::system_calls::AboveStandardStreams(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder_ < 0) return std::strerror(errno);
+    bool followed = false;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::strerror(errno);
+        if (!S_ISLNK(info.st_mode)) {
+            if (!S_ISREG(info.st_mode)) return std::string("it is ") + KindOfFile(info.st_mode);
+            break;
+        }
+        if (links == MAX_LINKS) return std::strerror(ELOOP);
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlinkat(folder_, name.c_str(), target.data(), target.size());
+        if (length < 0) return std::strerror(errno);
+        target.resize(static_cast<std::size_t>(length));
+        // The target's folder, from the link's own: the one lookup that decides where the model lies.
+        const fs::path leads(target);
+        const std::string target_folder = leads.has_parent_path() ? leads.parent_path().string() : ".";
+        const int next = zolt::system_calls::AboveStandardStreams(
+            ::openat(folder_, target_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (next < 0) return std::strerror(errno);
+        ::close(folder_);
+        folder_ = next;
+        folder = leads.is_absolute() ? target_folder : Join(folder, target_folder);
+        name = leads.filename().string();
+        if (name.empty() || name == "." || name == "..") return "it is a folder";
+        followed = true;
+    }
+    // Opened inside the folder, never through a link: one put there since the look above is not followed.
+    fd_ = zolt::system_calls::AboveStandardStreams(
+        ::openat(folder_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd_ < 0) return std::strerror(errno);
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::string("it is ") + KindOfFile(info.st_mode);
+    read_path_ = followed ? Join(folder, name) : path;
+    return {};
+}
+
+ModelFile::~ModelFile()
+{
+    for (int fd : {fd_, folder_}) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+}  // namespace zolt::worker

@@ -1,0 +1,77 @@
+#include "ZOLT/src/io/worker/host/ModelTextures.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
+
+namespace ai_utils {
+
+namespace {
+
+constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
+                                                    zolt::MaterialTextures::DisplacementMap};
+
+// The texture files the materials name in place of an embedded picture, each once, in their order.
+std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
+{
+    std::vector<std::string> files;
+    for (const zolt::MaterialModel& material : materials) {
+        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+            const std::string file = material.GetTextureFile(slot);
+            if (material.GetEmbeddedTexture(slot) == nullptr && !file.empty() &&
+                std::find(files.begin(), files.end(), file) == files.end()) {
+                files.push_back(file);
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64_t budget)
+{
+    const std::vector<std::string> files = TextureFilesToDecode(materials);
+    if (files.empty()) return;
+    // The embedded pictures took their part of the budget first.
+    std::set<const zolt::Image*> embedded;
+    std::uint64_t spent = 0;
+    for (const zolt::MaterialModel& material : materials) {
+        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+            const std::shared_ptr<const zolt::Image> picture = material.GetEmbeddedTexture(slot);
+            if (picture != nullptr && embedded.insert(picture.get()).second) {
+                spent += std::uint64_t(picture->GetWidth()) * picture->GetHeight() * 4;
+            }
+        }
+    }
+    const std::vector<zolt::worker::PictureOutcome> outcomes =
+        zolt::worker::DecodePicturesInWorker(files, budget - std::min(spent, budget));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const zolt::worker::PictureOutcome& outcome = outcomes[i];
+        const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
+        if (outcome.past_budget) {
+            ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "ai_utils::DecodeTextureFiles");
+        } else if (outcome.not_a_picture_file) {
+            ulog::Warn(what + " is not used: it " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
+        } else if (outcome.picture == nullptr) {
+            ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
+        }
+    }
+    for (zolt::MaterialModel& material : materials) {
+        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
+            const std::string file = material.GetTextureFile(slot);
+            const auto found = std::find(files.begin(), files.end(), file);
+            if (file.empty() || material.GetEmbeddedTexture(slot) != nullptr || found == files.end()) continue;
+            const std::shared_ptr<const zolt::Image>& picture = outcomes[std::size_t(found - files.begin())].picture;
+            if (picture == nullptr) material.SetTextureFile(slot, {});
+            material.SetEmbeddedTexture(slot, picture);
+        }
+    }
+}
+
+}  // namespace ai_utils

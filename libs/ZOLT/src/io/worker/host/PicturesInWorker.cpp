@@ -1,0 +1,470 @@
+#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Utils/Log.h"
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PictureFile.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/host/WorkerProcess.h"
+#include "ZOLT/src/io/worker/protocol/Frame.h"
+#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
+
+namespace zolt::worker {
+
+namespace {
+
+// Descriptors the worker keeps beside those of a batch: its standard streams and what its libraries open.
+constexpr std::uint32_t WORKER_OWN_FILES = 8;
+// Descriptors this process needs to start a worker: its pipes, its socket and its process descriptor.
+constexpr std::size_t WORKER_START_FILES = 8;
+// The most workers that decode the pictures of one batch at once.
+constexpr std::size_t MOST_PICTURE_WORKERS = 4;
+// File bytes each worker of a batch is to have to decode: a worker's start costs about what decoding this
+// much does, which a smaller share never wins back.
+constexpr std::uint64_t WORKER_WORTH_BYTES = std::uint64_t(256) << 10;
+
+// The next `size` bytes of a source, and no more: one picture of the worker's answer.
+class BoundedSource : public RecordSource {
+public:
+    BoundedSource(RecordSource& source, std::uint64_t size) : source_(source), left_(size) {}
+
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        const std::size_t got = source_.Read(data, static_cast<std::size_t>(std::min<std::uint64_t>(size, left_)));
+        left_ -= got;
+        return got;
+    }
+
+private:
+    RecordSource& source_;
+    std::uint64_t left_;
+};
+
+// The open files of one batch, closed when it is done.
+struct OpenPictures {
+    std::vector<int> fds;
+    // The index of the path each descriptor is of, and the file's size.
+    std::vector<std::size_t> indices;
+    std::vector<std::uint64_t> sizes;
+
+    ~OpenPictures()
+    {
+        for (int fd : fds) ::close(fd);
+    }
+
+    void GiveBackLast()
+    {
+        ::close(fds.back());
+        fds.pop_back();
+        indices.pop_back();
+        sizes.pop_back();
+    }
+};
+
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// Opens the picture file for a worker, unless it cannot be one: -1 then, with the outcome saying why and,
+// when it could not be opened, the error.
+int OpenPictureFile(const std::string& path, PictureOutcome& outcome, std::uint64_t& size, int& error)
+{
+    // Without blocking on a FIFO, and without taking a terminal as this process's own.
+    const int fd =
+        zolt::system_calls::AboveStandardStreams(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    error = fd < 0 ? errno : 0;
+    if (fd < 0) {
+        outcome.reason = std::string("cannot be opened: ") + std::strerror(error);
+        return -1;
+    }
+    // What was opened is what is looked at and handed over: the path may name something else by now.
+    outcome.reason = pictures::WhyNoPictureFile(fd);
+    struct stat status {};
+    if (outcome.reason.empty() && ::fstat(fd, &status) != 0) {
+        outcome.reason = std::string("cannot be looked at: ") + std::strerror(errno);
+    }
+    if (!outcome.reason.empty()) {
+        outcome.not_a_picture_file = true;
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return fd;
+}
+
+// Leaves this process the descriptors that starting up to `wanted` workers takes, above the standard
+// streams where a worker's descriptors go; the workers there is room for. Room for one is made, if need
+// be, by giving back the batch's last files, which are opened again for the next batch: near its
+// open-file limit, a host decodes its pictures a few at a time rather than failing to start a worker.
+std::size_t LeaveRoomForWorkers(OpenPictures& batch, std::size_t& next, std::size_t wanted)
+{
+    std::vector<int> room;
+    while (room.size() < wanted * WORKER_START_FILES) {
+        const int fd = ::fcntl(batch.fds.front(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd >= 0) {
+            room.push_back(fd);
+            continue;
+        }
+        if (!OutOfDescriptors(errno) || room.size() >= WORKER_START_FILES || batch.fds.size() == 1) break;
+        next = batch.indices.back();
+        batch.GiveBackLast();
+    }
+    for (int fd : room) ::close(fd);
+    return std::max<std::size_t>(1, room.size() / WORKER_START_FILES);
+}
+
+int Processors()
+{
+    cpu_set_t processors;
+    return ::sched_getaffinity(0, sizeof processors, &processors) == 0 ? std::max(1, CPU_COUNT(&processors)) : 1;
+}
+
+// The workers the batch is worth: one, and one more for each WORKER_WORTH_BYTES of its files besides the
+// largest (which alone sets the time of a batch of a large picture and a few small ones).
+std::size_t WorkersWorth(const OpenPictures& batch)
+{
+    std::uint64_t total = 0;
+    std::uint64_t largest = 0;
+    for (std::uint64_t size : batch.sizes) {
+        total += size;
+        largest = std::max(largest, size);
+    }
+    const std::uint64_t worth = 1 + (total - largest) / WORKER_WORTH_BYTES;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(
+        {worth, MOST_PICTURE_WORKERS, static_cast<std::uint64_t>(Processors()), batch.fds.size()}));
+}
+
+// The batch's pictures in `count` runs of neighbours with about as many file bytes each.
+std::vector<std::vector<std::size_t>> Shares(const OpenPictures& batch, std::size_t count)
+{
+    std::uint64_t total = 0;
+    for (std::uint64_t size : batch.sizes) total += size;
+    std::vector<std::vector<std::size_t>> shares(1);
+    std::uint64_t done = 0;
+    for (std::size_t i = 0; i < batch.fds.size(); ++i) {
+        // A share ends once it reached its part of the bytes, as long as each share after it gets a picture.
+        const std::uint64_t part = total / count * shares.size();
+        if (!shares.back().empty() && done >= part && shares.size() < count &&
+            batch.fds.size() - i >= count - shares.size()) {
+            shares.emplace_back();
+        }
+        shares.back().push_back(i);
+        done += batch.sizes[i];
+    }
+    return shares;
+}
+
+// What the pictures of a batch take together, shared by the workers that decode them at once: a picture
+// is kept only while the pictures kept so far leave room for it, so that this process never holds more
+// than the budget, however the workers' answers interleave.
+class SharedBudget {
+public:
+    explicit SharedBudget(std::uint64_t budget) : left_(budget) {}
+
+    bool Take(std::uint64_t weight)
+    {
+        std::uint64_t left = left_.load();
+        while (weight <= left) {
+            if (left_.compare_exchange_weak(left, left - weight)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::atomic<std::uint64_t> left_;
+};
+
+// One worker's part of a batch, and what its reading gathered for the calling thread.
+struct Share {
+    // Positions in the batch.
+    std::vector<std::size_t> pictures;
+    // The budget the share's worker was given.
+    std::uint64_t budget = 0;
+    // The worker handed the share, when the calling thread started it.
+    std::unique_ptr<WorkerProcess> worker;
+    std::string not_started;
+    // The workers' log entries, passed on by the calling thread.
+    std::vector<Frame> logs;
+    std::exception_ptr failure;
+};
+
+std::uint64_t Weight(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
+
+WorkerRequest PictureRequest(const OpenPictures& batch, const std::vector<std::size_t>& pictures, std::size_t first,
+                             const std::vector<std::string>& paths, std::uint64_t budget)
+{
+    PictureBatch text;
+    text.budget = budget;
+    WorkerRequest request;
+    request.kind = WorkerRequest::Kind::DecodePictures;
+    for (std::size_t i = first; i < pictures.size(); ++i) {
+        text.names.push_back(paths[batch.indices[pictures[i]]]);
+        request.files.push_back(batch.fds[pictures[i]]);
+    }
+    request.text = text.ToText();
+    return request;
+}
+
+// Takes the answer for one picture; false, with the problem, when there is none.
+bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& problem, std::vector<Frame>& logs)
+{
+    Frame frame;
+    if (!ReadUntilAnswer(source, frame, problem, &logs)) return false;
+    if (frame.kind == FrameKind::Refused) {
+        PictureRefusal refusal;
+        if (!ReadPictureRefusal(source, refusal, problem)) return false;
+        outcome.past_budget = refusal.past_budget;
+        outcome.width = refusal.width;
+        outcome.height = refusal.height;
+        outcome.reason = refusal.past_budget ? std::string() : refusal.reason;
+        if (!outcome.past_budget && outcome.reason.empty()) outcome.reason = "cannot be decoded";
+        return true;
+    }
+    std::uint64_t size = 0;
+    if (!source.ReadAll(&size, sizeof size) ||
+        size > PictureRecordSize(pictures::MAX_SIDE, pictures::MAX_SIDE, 4)) {
+        problem = "the picture reader's answer holds a picture of a wrong length";
+        return false;
+    }
+    BoundedSource picture(source, size);
+    problem = ReadPictureRecord(picture, outcome.picture);
+    return problem.empty();
+}
+
+// Takes the started worker's answers for the share's pictures from `first` on; the position in the share
+// of the first picture it did not answer (each picture up to there has its outcome). A picture the worker
+// failed at gets the failure as its reason. A picture the shared budget has no room for is dropped, its
+// sides kept, for the calling thread to weigh again in order.
+std::size_t TakeAnswers(WorkerProcess& worker, const WorkerLimits& limits, const OpenPictures& batch, Share& share,
+                        std::size_t first, SharedBudget& shared, std::vector<PictureOutcome>& outcomes,
+                        std::vector<char>& dropped)
+{
+    PipeSource source(worker.Output(), std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds),
+                      limits.memory_bytes, WatchedWriter(worker));
+    std::uint64_t budget_left = share.budget;
+    for (std::size_t i = first; i < share.pictures.size(); ++i) {
+        const std::size_t index = batch.indices[share.pictures[i]];
+        PictureOutcome& outcome = outcomes[index];
+        std::string problem;
+        const bool taken = TakeOnePicture(source, outcome, problem, share.logs);
+        const std::uint64_t weight =
+            outcome.picture != nullptr ? Weight(outcome.picture->GetWidth(), outcome.picture->GetHeight()) : 0;
+        // The budget bounds what this process holds, whatever the worker does.
+        if (taken && weight > budget_left) problem = "the picture reader's answer holds a picture past the budget";
+        if (!taken || weight > budget_left) {
+            outcome = PictureOutcome();
+            outcome.reason = "cannot be decoded: " +
+                             DescribeFailedAnswer(worker, source, problem, limits, WorkerTask::DecodePictures);
+            return i + 1;
+        }
+        budget_left -= weight;
+        if (weight > 0 && !shared.Take(weight)) {
+            outcome.width = static_cast<std::uint32_t>(outcome.picture->GetWidth());
+            outcome.height = static_cast<std::uint32_t>(outcome.picture->GetHeight());
+            outcome.picture.reset();
+            dropped[index] = 1;
+        }
+    }
+    // Each picture was read and checked whole on its own: one the worker sends more after is kept.
+    if (!EndAfterAnswer(worker, source, limits, WorkerTask::DecodePictures,
+                        "for " + std::to_string(share.pictures.size() - first) + " pictures",
+                        "zolt::worker::DecodePicturesInWorker")) {
+        ulog::Warn("The picture reader sent bytes after its last answer; they were dropped.",
+                   "zolt::worker::DecodePicturesInWorker");
+    }
+    return share.pictures.size();
+}
+
+// Decodes the share's pictures: in the worker handed them, then, from a picture a worker failed at on, in
+// a fresh worker each time.
+void DecodeShare(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch, Share& share,
+                 const std::vector<std::string>& paths, SharedBudget& shared, std::vector<PictureOutcome>& outcomes,
+                 std::vector<char>& dropped)
+{
+    std::size_t first = 0;
+    while (first < share.pictures.size()) {
+        if (share.worker == nullptr && first > 0) {
+            const WorkerRequest rest = PictureRequest(batch, share.pictures, first, paths, share.budget);
+            share.worker = HandToNewWorker(program, limits, rest, share.not_started);
+        }
+        if (share.worker == nullptr) {
+            for (std::size_t i = first; i < share.pictures.size(); ++i) {
+                outcomes[batch.indices[share.pictures[i]]].reason =
+                    "cannot be decoded: the picture reader " + program + " cannot be started: " + share.not_started;
+            }
+            return;
+        }
+        first = TakeAnswers(*share.worker, limits, batch, share, first, shared, outcomes, dropped);
+        share.worker.reset();
+    }
+}
+
+// Decodes the shares at once, the first on this thread, and passes on what their workers logged.
+void DecodeShares(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch,
+                  std::vector<Share>& shares, const std::vector<std::string>& paths, SharedBudget& shared,
+                  std::vector<PictureOutcome>& outcomes, std::vector<char>& dropped)
+{
+    const auto decode = [&](Share& share) {
+        try {
+            DecodeShare(program, limits, batch, share, paths, shared, outcomes, dropped);
+        } catch (...) {
+            share.failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    std::vector<Share*> here = {&shares.front()};
+    for (std::size_t i = 1; i < shares.size(); ++i) {
+        try {
+            threads.emplace_back(decode, std::ref(shares[i]));
+        } catch (const std::system_error&) {
+            // A host that may start no thread decodes them here, one share after the other.
+            here.push_back(&shares[i]);
+        }
+    }
+    for (Share* share : here) decode(*share);
+    for (std::thread& thread : threads) thread.join();
+    for (Share& share : shares) {
+        for (const Frame& log : share.logs) {
+            ulog::Dispatch(log.type, ulog::Category(log.category), log.message, log.caller);
+        }
+    }
+    for (Share& share : shares) {
+        if (share.failure) std::rethrow_exception(share.failure);
+    }
+}
+
+// Weighs the batch's pictures in its order against the budget, as decoding them one after the other
+// would: a picture decoded past what the ones before it left is dropped, and one refused or dropped for
+// the budget that fits what is left is decoded again, in the share returned.
+Share WeighInOrder(const OpenPictures& batch, std::uint64_t& budget_left, std::vector<PictureOutcome>& outcomes,
+                   const std::vector<char>& dropped)
+{
+    Share again;
+    for (std::size_t position = 0; position < batch.fds.size(); ++position) {
+        const std::size_t index = batch.indices[position];
+        PictureOutcome& outcome = outcomes[index];
+        const bool held = outcome.picture != nullptr;
+        if (!held && !outcome.past_budget && dropped[index] == 0) continue;
+        const std::uint64_t weight = held ? Weight(outcome.picture->GetWidth(), outcome.picture->GetHeight())
+                                          : Weight(outcome.width, outcome.height);
+        if (weight > budget_left) {
+            outcome.width = static_cast<std::uint32_t>(held ? outcome.picture->GetWidth() : outcome.width);
+            outcome.height = static_cast<std::uint32_t>(held ? outcome.picture->GetHeight() : outcome.height);
+            outcome.picture.reset();
+            outcome.past_budget = true;
+            continue;
+        }
+        budget_left -= weight;
+        if (held) continue;
+        outcome = PictureOutcome();
+        again.pictures.push_back(position);
+        again.budget += weight;
+    }
+    return again;
+}
+
+// Decodes the opened batch, sharing it among the workers it is worth and there is room for.
+void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch,
+                     std::size_t workers, const std::vector<std::string>& paths, std::uint64_t& budget_left,
+                     std::vector<PictureOutcome>& outcomes)
+{
+    std::vector<char> dropped(outcomes.size(), 0);
+    std::vector<Share> shares;
+    for (std::vector<std::size_t>& pictures : Shares(batch, workers)) {
+        shares.emplace_back();
+        shares.back().pictures = std::move(pictures);
+        // Each worker may take the whole budget: what the others took is weighed here.
+        shares.back().budget = budget_left;
+    }
+    // The first share takes a worker started ahead of this call; the others are started now.
+    bool took_next_calls_worker = false;
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        Share& share = shares[i];
+        const WorkerRequest request = PictureRequest(batch, share.pictures, 0, paths, share.budget);
+        if (i == 0) share.worker = SparePictureWorker().Take(program, limits);
+        if (share.worker != nullptr && share.worker->Hand(request)) continue;
+        took_next_calls_worker = i == 0;
+        share.worker = i == 0 ? HandToWorker(program, limits, request, share.not_started)
+                              : HandToNewWorker(program, limits, request, share.not_started);
+    }
+    // The picture worker of the next call, or of the next batch, starts while these decode; and the worker
+    // of the next call of any kind, when this one took it.
+    SparePictureWorker().Start(program, limits);
+    if (took_next_calls_worker) StartSpareWorker(program, limits);
+    SharedBudget shared(budget_left);
+    DecodeShares(program, limits, batch, shares, paths, shared, outcomes, dropped);
+    if (shares.size() == 1) {
+        // One worker weighed them all in order itself.
+        for (std::size_t index : batch.indices) {
+            if (outcomes[index].picture != nullptr) {
+                budget_left -= Weight(outcomes[index].picture->GetWidth(), outcomes[index].picture->GetHeight());
+            }
+        }
+        return;
+    }
+    std::vector<Share> again;
+    again.push_back(WeighInOrder(batch, budget_left, outcomes, dropped));
+    if (again.front().pictures.empty()) return;
+    std::fill(dropped.begin(), dropped.end(), 0);
+    Share& share = again.front();
+    share.worker = HandToNewWorker(program, limits, PictureRequest(batch, share.pictures, 0, paths, share.budget),
+                                   share.not_started);
+    SharedBudget exact(share.budget);
+    DecodeShares(program, limits, batch, again, paths, exact, outcomes, dropped);
+}
+
+}  // namespace
+
+std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string>& paths, std::uint64_t budget)
+{
+    std::vector<PictureOutcome> outcomes(paths.size());
+    const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
+    const std::string program = WorkerProgram();
+    const std::size_t batch_size = std::clamp<std::size_t>(
+        limits.open_files > WORKER_OWN_FILES ? limits.open_files - WORKER_OWN_FILES : 1, 1, MAX_REQUEST_FILES);
+    std::uint64_t budget_left = budget;
+    for (std::size_t next = 0; next < paths.size();) {
+        OpenPictures batch;
+        for (; next < paths.size() && batch.fds.size() < batch_size; ++next) {
+            std::uint64_t size = 0;
+            int error = 0;
+            const int fd = OpenPictureFile(paths[next], outcomes[next], size, error);
+            // Out of descriptors: the batch is what is open, and the rest are opened after it.
+            if (OutOfDescriptors(error) && !batch.fds.empty()) {
+                outcomes[next] = PictureOutcome();
+                break;
+            }
+            if (fd < 0) continue;
+            batch.fds.push_back(fd);
+            batch.indices.push_back(next);
+            batch.sizes.push_back(size);
+        }
+        if (batch.fds.empty()) continue;
+        const std::size_t workers = LeaveRoomForWorkers(batch, next, WorkersWorth(batch));
+        if (program.empty()) {
+            for (std::size_t index : batch.indices) {
+                outcomes[index].reason = "cannot be decoded: the picture reader cannot be started: it is not found";
+            }
+            continue;
+        }
+        DecodeOpenBatch(program, limits, batch, workers, paths, budget_left, outcomes);
+    }
+    return outcomes;
+}
+
+}  // namespace zolt::worker

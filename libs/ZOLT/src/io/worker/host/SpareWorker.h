@@ -1,0 +1,40 @@
+#pragma once
+// One model reader worker started ahead of the next import, so that its start (loading the libraries,
+// confining itself) is not waited for; or one that read a model, kept for the pictures the model names.
+// Only the thread that started it takes it, and only while this process works as the credentials it was
+// started under, so that it reads as the user the process is. It dies with the process; it may outlive the
+// thread (then the next spare started replaces it). Used by zolt::worker::HandToWorker.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ZOLT/src/io/worker/host/WorkerProcess.h"
+#include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
+
+namespace zolt::worker {
+
+class SpareWorker {
+public:
+    // The spare, when it fits the call; null otherwise (a spare that does not fit is ended).
+    std::unique_ptr<WorkerProcess> Take(const std::string& program, const WorkerLimits& limits);
+    // Starts the spare for the next import of this thread, replacing any other.
+    void Start(const std::string& program, const WorkerLimits& limits);
+    // Keeps a started worker for the next call of this thread instead, replacing any other.
+    void Keep(std::unique_ptr<WorkerProcess> worker, const std::string& program, const WorkerLimits& limits);
+    // Ends the worker held, if any; whether there was one.
+    bool Stop();
+
+private:
+    // A number no other thread of this process ever has, not even after this one ended.
+    static std::uint64_t ThisThread();
+
+    std::mutex mutex_;
+    std::unique_ptr<WorkerProcess> worker_;
+    std::string program_;
+    WorkerLimits limits_;
+    std::uint64_t thread_ = 0;
+};
+
+}  // namespace zolt::worker

@@ -1,0 +1,91 @@
+#include "ZOLT/src/io/worker/program/PictureAnswers.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+
+namespace zolt::worker {
+
+namespace {
+
+// Decoded pictures whose pixels were lent to the pipe: their memory is neither freed nor used again until
+// the host has read them.
+using LentPictures = std::vector<pictures::DecodedPicture::Pixels>;
+
+void SendRefusal(PipeSink& sink, const PictureRefusal& refusal)
+{
+    WriteAnswerFrame(sink, false);
+    WritePictureRefusal(sink, refusal);
+    sink.Flush();
+}
+
+void SendPicture(PipeSink& sink, pictures::DecodedPicture& picture, LentPictures& lent)
+{
+    WriteAnswerFrame(sink, true);
+    const std::uint64_t size = PictureRecordSize(picture.width, picture.height, picture.channels);
+    sink.Write(&size, sizeof size);
+    bool lending = false;
+    WritePictureRecord(
+        picture, [&](const void* data, std::size_t count) { return sink.Write(data, count); },
+        [&](const void* data, std::size_t count) {
+            lending = true;
+            return sink.Lend(data, count);
+        });
+    sink.Flush();
+    if (lending) lent.push_back(std::move(picture.pixels));
+}
+
+// Reads, decodes and answers one picture; its pixels count against what is left of the budget.
+void AnswerPicture(PipeSink& sink, int file, const std::string& name, const PictureLook& look,
+                   std::uint64_t& budget_left, LentPictures& lent)
+{
+    PictureRefusal refusal;
+    pictures::PictureBytes bytes = pictures::ReadPictureDescriptor(file, refusal.reason);
+    if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
+    if (look) look(bytes);
+    std::uint64_t weight = 0;
+    // Weighed from its checked header, before anything is decoded.
+    pictures::DecodedPicture picture =
+        pictures::DecodePicture(bytes.data(), bytes.size(), name, {}, [&](const pictures::PictureHeader& header) {
+            weight = std::uint64_t(header.width) * std::uint64_t(header.height) * 4;
+            refusal.past_budget = weight > budget_left;
+            refusal.width = static_cast<std::uint32_t>(header.width);
+            refusal.height = static_cast<std::uint32_t>(header.height);
+            return !refusal.past_budget;
+        });
+    bytes = pictures::PictureBytes();
+    if (picture.pixels == nullptr) {
+        if (!refusal.past_budget) refusal = PictureRefusal{false, 0, 0, picture.reason};
+        return SendRefusal(sink, refusal);
+    }
+    budget_left -= weight;
+    SendPicture(sink, picture, lent);
+}
+
+}  // namespace
+
+void AnswerPictures(WorkerSession& session, const PictureBatch& batch, const PictureLook& look)
+{
+    const std::vector<int>& files = session.Request().files;
+    // Within the budget, as every decoded picture is; the process ends without freeing those still lent.
+    LentPictures lent;
+    std::uint64_t budget_left = batch.budget;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // The pictures the host has read go before another is decoded.
+        if (!session.Sink().HoldsLentPages()) lent.clear();
+        AnswerPicture(session.Sink(), files[i], batch.names[i], look, budget_left, lent);
+        ::close(files[i]);
+    }
+    // The process ends next: pictures the host has yet to read are left to its end, as freeing one writes
+    // into its memory.
+    if (session.Sink().HoldsLentPages()) {
+        for (pictures::DecodedPicture::Pixels& pixels : lent) pixels.release();
+    }
+}
+
+}  // namespace zolt::worker

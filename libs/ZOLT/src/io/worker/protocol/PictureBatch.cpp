@@ -1,0 +1,37 @@
+#include "ZOLT/src/io/worker/protocol/PictureBatch.h"
+
+namespace zolt::worker {
+
+std::string PictureBatch::ToText() const
+{
+    std::string text = std::to_string(budget);
+    text += '\0';
+    for (const std::string& name : names) {
+        text += name;
+        text += '\0';
+    }
+    return text;
+}
+
+std::string PictureBatch::FromText(const std::string& text)
+{
+    names.clear();
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\0', start);
+        if (end == std::string::npos) return "a picture's name is not ended";
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (parts.empty() || parts.front().empty()) return "the pictures' budget does not read";
+    budget = 0;
+    for (const char digit : parts.front()) {
+        const auto value = static_cast<std::uint64_t>(digit - '0');
+        if (digit < '0' || digit > '9' || budget > (UNLIMITED - value) / 10) return "the pictures' budget does not read";
+        budget = budget * 10 + value;
+    }
+    names.assign(parts.begin() + 1, parts.end());
+    return {};
+}
+
+}  // namespace zolt::worker

@@ -1,0 +1,69 @@
+#pragma once
+// Reads the model reader worker's pipe on the host's side: the frames, and the import record after them.
+// Used by zolt::worker::ImportInWorker.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ZOLT/src/io/worker/protocol/RecordSource.h"
+
+namespace zolt::worker {
+
+// Reads from a non-blocking pipe until a deadline and up to a number of bytes. A short read (the writer
+// ended, the deadline passed, the bytes ran over, the writer was stopped, an error) leaves the reason in
+// Ended() / TimedOut() / TooLarge() / Stopped().
+class PipeSource : public RecordSource {
+public:
+    // What else the reading watches while it waits: the writing process (its pidfd, readable once it
+    // ended: the pipe's end then is whatever it holds, however many others hold its writing end), the
+    // process's error output (forward_errors is called when it is readable and returns false once it
+    // ended), and whether the process was stopped.
+    struct Writer {
+        int process_fd = -1;
+        int errors_fd = -1;
+        std::function<bool()> forward_errors;
+        std::function<bool()> stopped;
+    };
+
+    PipeSource(int fd, std::chrono::steady_clock::time_point deadline) : fd_(fd), deadline_(deadline) {}
+    PipeSource(int fd, std::chrono::steady_clock::time_point deadline, std::uint64_t max_bytes, Writer writer)
+        : fd_(fd), deadline_(deadline), max_bytes_(max_bytes), writer_(std::move(writer))
+    {
+    }
+    PipeSource(const PipeSource&) = delete;
+    PipeSource& operator=(const PipeSource&) = delete;
+
+    // True when all size bytes arrived.
+    bool ReadAll(void* data, std::size_t size);
+    std::size_t Read(void* data, std::size_t size) override;
+    // Whether bytes are there to read now, without waiting.
+    bool HasMore();
+    bool Ended() const { return ended_; }
+    bool TimedOut() const { return timed_out_; }
+    bool TooLarge() const { return too_large_; }
+    bool Stopped() const { return stopped_; }
+
+private:
+    // Waits for and reads what is there, at most the buffer's size; false when nothing more comes.
+    bool Fill();
+    // Reads what is there now: 1 with bytes, 0 at the pipe's end, -1 when nothing is there yet.
+    int ReadNow();
+
+    int fd_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::uint64_t max_bytes_ = UINT64_MAX;
+    Writer writer_;
+    std::uint64_t total_ = 0;
+    bool ended_ = false;
+    bool timed_out_ = false;
+    bool too_large_ = false;
+    bool stopped_ = false;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+}  // namespace zolt::worker
