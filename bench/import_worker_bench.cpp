@@ -36,7 +36,7 @@
 #include <unistd.h>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 
 extern char** environ;
 

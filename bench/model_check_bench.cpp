@@ -52,8 +52,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/Importer.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
 

@@ -26,7 +26,7 @@ file(RELATIVE_PATH zolt_worker_from_library "/prefix/${CMAKE_INSTALL_LIBDIR}"
 # library's own see.
 file(GLOB_RECURSE zolt_bridge_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../src/io/*.cpp")
 list(FILTER zolt_bridge_files INCLUDE REGEX "${zolt_bridge_sources}")
-list(FILTER zolt_bridge_files EXCLUDE REGEX "${zolt_worker_program_sources}|${zolt_picture_sources}")
+list(FILTER zolt_bridge_files EXCLUDE REGEX "${zolt_picture_sources}")
 add_library(zolt_assimp_bridge OBJECT ${zolt_bridge_files})
 target_compile_definitions(zolt_assimp_bridge PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_from_library}")
 target_link_libraries(zolt_assimp_bridge PUBLIC zolt_stb_headers geom utils glm::glm ${zolt_assimp_target}

@@ -3,11 +3,11 @@
 # at the same path relative to libzolt in the build tree and in an installed tree
 # (<libexecdir>/nevo/zolt_import_worker), where the library finds it.
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
-set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../src/io/worker/program")
+set(zolt_worker_dir "${CMAKE_CURRENT_LIST_DIR}/../worker")
 file(RELATIVE_PATH zolt_library_from_worker "/prefix/${CMAKE_INSTALL_LIBEXECDIR}/nevo" "/prefix/${CMAKE_INSTALL_LIBDIR}")
 get_filename_component(zolt_worker_from_library_dir "${zolt_worker_from_library}" DIRECTORY)
 
-# The worker program's own side, which the worker and its test stand-in share: all of program/ but its
+# The worker program's own side, which the worker and its test stand-in share: all of worker/ but its
 # main.
 file(GLOB zolt_worker_program_files CONFIGURE_DEPENDS "${zolt_worker_dir}/*.cpp")
 list(FILTER zolt_worker_program_files EXCLUDE REGEX "/WorkerMain\\.cpp$")

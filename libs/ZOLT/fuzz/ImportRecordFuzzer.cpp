@@ -17,7 +17,7 @@
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/SkeletonPose.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 
 #ifndef ZOLT_FUZZ_EXTENSION
 #error "ZOLT_FUZZ_EXTENSION names the format to fuzz"

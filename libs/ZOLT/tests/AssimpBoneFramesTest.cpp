@@ -20,7 +20,7 @@
 #include "ZOLT/src/Bone.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
 

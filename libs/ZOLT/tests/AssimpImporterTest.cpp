@@ -1,9 +1,9 @@
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
-#include "ZOLT/src/io/worker/host/ModelTextures.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
-#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/worker/host/ModelTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "PictureFilesTestSupport.h"
+#include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
-#include "PictureFilesTestSupport.h"
-#include "ScratchFolderTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ModelCheckTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/SkeletonAction.h"
-#include "ModelCheckTestSupport.h"
 
 // The frame count of a BVH motion decides what Assimp allocates before it reads a single value: room for
 // every channel value of every frame, then keys for every joint in every frame. These tests write such

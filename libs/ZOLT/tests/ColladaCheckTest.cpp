@@ -1,7 +1,7 @@
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Utils/tests/LogTestSupport.h"
 #include "ModelCheckTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
 
 // Small COLLADA files that make Assimp's reader crash, abort, loop or read out of bounds, each written as
 // one change to a sound file: the check must name the fault, and the importer must refuse the file

@@ -27,7 +27,7 @@
 #include "SampleModelsTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the

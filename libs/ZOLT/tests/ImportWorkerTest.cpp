@@ -34,7 +34,7 @@
 #include "WorkerTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"

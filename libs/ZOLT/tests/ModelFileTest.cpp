@@ -13,8 +13,8 @@
 
 #include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/Importer.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "WorkerTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 

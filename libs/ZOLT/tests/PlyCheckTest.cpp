@@ -1,7 +1,7 @@
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
-#include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 
 #include <glm/glm.hpp>
 
+#include "ModelCheckTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
-#include "ModelCheckTestSupport.h"
 
 // Assimp's PLY reader reads the header through its own line splitting into a buffer it keeps reading
 // past each line's end, sizes its vertex and face arrays for the first such element, reads texture

@@ -6,9 +6,9 @@
 #include "ZOLT/src/Scan.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/DataBlockImporter.h"
 #include "ZOLT/src/io/FileTypes.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
 
 namespace zolt {
 

@@ -33,13 +33,13 @@
 #include <vector>
 
 #include "Utils/Log.h"
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/worker/program/PictureAnswers.h"
-#include "ZOLT/src/io/worker/program/WorkerSession.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/worker/PictureAnswers.h"
+#include "ZOLT/worker/WorkerSession.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 
 #include <algorithm>
 #include <cstdint>

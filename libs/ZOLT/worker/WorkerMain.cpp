@@ -13,11 +13,11 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
-#include "ZOLT/src/io/assimp/AssimpImporter.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/worker/program/PictureAnswers.h"
-#include "ZOLT/src/io/worker/program/WorkerSession.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/worker/PictureAnswers.h"
+#include "ZOLT/worker/WorkerSession.h"
 
 namespace {
 

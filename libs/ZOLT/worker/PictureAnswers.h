@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "ZOLT/src/io/internal/PictureFile.h"
-#include "ZOLT/src/io/worker/program/WorkerSession.h"
 #include "ZOLT/src/io/worker/protocol/PictureBatch.h"
+#include "ZOLT/worker/WorkerSession.h"
 
 namespace zolt::worker {
 

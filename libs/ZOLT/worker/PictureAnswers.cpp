@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/program/PictureAnswers.h"
+#include "ZOLT/worker/PictureAnswers.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/program/WorkerSession.h"
+#include "ZOLT/worker/WorkerSession.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
-#include "ZOLT/src/io/worker/program/WorkerConfinement.h"
+#include "ZOLT/worker/WorkerConfinement.h"
 
 #ifdef ZOLT_ADDRESS_SANITIZER
 // A worker that crashes dies by its signal, and one the sanitizers stop aborts, so that the host can say

@@ -11,8 +11,8 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
-#include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
+#include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 
 struct aiScene;
 

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/program/WorkerConfinement.h"
+#include "ZOLT/worker/WorkerConfinement.h"
 
 #include <algorithm>
 #include <cerrno>
