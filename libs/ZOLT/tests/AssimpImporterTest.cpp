@@ -667,6 +667,16 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
         {"*7", false, "", "Texture '*7' names a picture that the file does not hold and is not used."},
         {"*1", false, "", "Texture \"*1\" can not be loaded. It is not a PNG, JPEG, GIF or BMP picture."},
         {"*2", false, "", "Embedded texture '*2' is stored as raw texels, which are not read; it is not used."},
+        // Digits only: with a sign, a space or past the index type, "*n" is no reference to a picture,
+        // rather than picture 0 that a wrapped number would give.
+        {"*00", true, "", ""},
+        {"*+0", false, "", ""},
+        {"*-0", false, "", ""},
+        {"* 0", false, "", ""},
+        {"*0 ", false, "", ""},
+        {"*", false, "", ""},
+        {"*4294967296", false, "", ""},
+        {"*18446744073709551616", false, "", ""},
         {"missing.png", false, "", missing},
         {"missing.png", false, "", ""},  // already named once
         {"maps", false, "", "Texture file 'maps' named by the model is missing or not a file and is not used."},

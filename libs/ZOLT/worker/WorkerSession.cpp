@@ -1,8 +1,8 @@
 #include "ZOLT/worker/WorkerSession.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,6 +13,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
+#include "ZOLT/src/io/internal/DecimalText.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/worker/WorkerConfinement.h"
 
@@ -50,16 +51,6 @@ private:
     PipeSink& sink_;
 };
 
-// Only digits, and no more than the type holds.
-bool ParseNumber(const char* text, unsigned long long& value)
-{
-    if (text == nullptr || *text < '0' || *text > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoull(text, &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
 // Whether the host's request has come, without taking it.
 bool RequestWaiting()
 {
@@ -79,22 +70,17 @@ void OutOfMemory() { ::_exit(WORKER_OUT_OF_MEMORY); }
 
 bool WorkerSession::Start(int argc, char** argv, const std::function<void()>& warm_up)
 {
-    unsigned long long host = 0;
-    unsigned long long memory = 0;
-    unsigned long long seconds = 0;
-    unsigned long long files = 0;
-    if (argc != WORKER_ARGUMENTS || !ParseNumber(argv[1], host) || !ParseNumber(argv[2], memory) ||
-        !ParseNumber(argv[3], seconds) || !ParseNumber(argv[4], files) || seconds == 0 || seconds > 0xFFFFFFFFu ||
-        files == 0 || files > 0xFFFFFFFFu) {
+    std::uint64_t host = 0;
+    WorkerLimits limits;
+    // Only digits, each number within its type, and at least one second and one file.
+    if (argc != WORKER_ARGUMENTS || !io::ParseDecimal(argv[1], host) ||
+        !io::ParseDecimal(argv[2], limits.memory_bytes) || !io::ParseDecimal(argv[3], limits.seconds) ||
+        !io::ParseDecimal(argv[4], limits.open_files) || limits.seconds == 0 || limits.open_files == 0) {
         std::fputs("zolt_import_worker is started by the zolt library to read one model file.\n", stderr);
         return false;
     }
     const auto to_host = std::make_shared<FrameLogHandler>(sink_);
     ulog::InstallHandler(to_host);
-    WorkerLimits limits;
-    limits.memory_bytes = memory;
-    limits.seconds = static_cast<std::uint32_t>(seconds);
-    limits.open_files = static_cast<std::uint32_t>(files);
     const std::string problem = Confine(static_cast<pid_t>(host), limits);
     if (!problem.empty()) {
         ulog::Fail("The model reader cannot be confined: " + problem + ".", "zolt_import_worker");

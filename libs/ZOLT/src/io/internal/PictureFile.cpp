@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/internal/FreshMemory.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 
 namespace zolt::pictures {
 
@@ -94,9 +95,8 @@ PictureBytes ReadPictureDescriptor(int descriptor, std::string& reason)
         int error = 0;
         while (done < bytes.size()) {
             // From the start whatever the file's offset: another process may share the open file.
-            const ssize_t count =
-                ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (count < 0 && errno == EINTR) continue;
+            const ssize_t count = system_calls::RetryOnInterrupt(
+                [&] { return ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done)); });
             if (count < 0) error = errno;
             if (count <= 0) break;
             done += static_cast<std::size_t>(count);

@@ -19,6 +19,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/internal/DecimalText.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
@@ -134,7 +135,8 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What parts the words of an OBJ material library's line: spaces, tabs and the '\r' of a Windows line end.
+bool IsMaterialLibraryBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
 {
@@ -144,9 +146,9 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
 // The next word of the line from `position` on, which is moved past it; empty at the end of the line.
 std::string_view NextWord(std::string_view line, std::size_t& position)
 {
-    while (position < line.size() && IsBlank(line[position])) ++position;
+    while (position < line.size() && IsMaterialLibraryBlank(line[position])) ++position;
     const std::size_t start = position;
-    while (position < line.size() && !IsBlank(line[position])) ++position;
+    while (position < line.size() && !IsMaterialLibraryBlank(line[position])) ++position;
     return line.substr(start, position - start);
 }
 
@@ -174,9 +176,9 @@ std::string_view TexturePathOf(std::string_view line, std::size_t position)
             break;
         }
     }
-    while (position < line.size() && IsBlank(line[position])) ++position;
+    while (position < line.size() && IsMaterialLibraryBlank(line[position])) ++position;
     std::size_t end = line.size();
-    while (end > position && IsBlank(line[end - 1])) --end;
+    while (end > position && IsMaterialLibraryBlank(line[end - 1])) --end;
     return line.substr(position, end - position);
 }
 
@@ -216,15 +218,8 @@ std::string ShortName(const std::string& path)
 // The n of a "*n" reference; false for anything else.
 bool ParseEmbeddedIndex(const std::string& reference, unsigned int& index)
 {
-    if (reference.size() < 2 || reference.size() > 11 || reference.front() != '*') return false;
-    std::uint64_t value = 0;
-    for (std::size_t i = 1; i < reference.size(); ++i) {
-        if (reference[i] < '0' || reference[i] > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(reference[i] - '0');
-    }
-    if (value > std::numeric_limits<unsigned int>::max()) return false;
-    index = static_cast<unsigned int>(value);
-    return true;
+    return reference.size() >= 2 && reference.front() == '*' &&
+           zolt::io::ParseDecimal(std::string_view(reference).substr(1), index);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include <assimp/IOStream.hpp>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/internal/ModelFolder.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 
 namespace ai_utils {
 
@@ -64,8 +64,8 @@ private:
     {
         std::size_t done = 0;
         while (done < wanted) {
-            const ssize_t got = ::pread(fd_, buffer + done, wanted - done, static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) continue;
+            const ssize_t got = zolt::system_calls::RetryOnInterrupt(
+                [&] { return ::pread(fd_, buffer + done, wanted - done, static_cast<off_t>(offset + done)); });
             if (got <= 0) break;
             done += static_cast<std::size_t>(got);
         }
