@@ -26,6 +26,7 @@
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/io/FileTypes.h"
 
 namespace {
 
@@ -340,6 +341,76 @@ TEST(AssimpImporterTest, IndexFailuresNameTheRange)
     EXPECT_EQ(capture.Messages()[2].message,
               "Invalid point cloud index: max available index is 18446744073709551615, received 1");
     EXPECT_EQ(capture.Messages()[2].caller, "zolt::AssimpImporter::GetPointCloud");
+}
+
+// A model path's directory is the text before its last separator, '/' or the '\\' of Windows ("./" when
+// it has none), and textures are taken from there; its extension is the text after the first '.' of its
+// file name (the whole path when the name has none).
+TEST(AssimpImporterTest, AModelPathSplitsIntoDirectoryAndExtensionAtItsLastSeparator)
+{
+    const fs::path dir = TempDir("path_split");
+    const std::string d = dir.string();
+    WriteText(dir / "t.png", "png");
+    WriteText(dir / "sub" / "t.png", "png");
+    struct Case {
+        std::string model;
+        std::string texture;  // the file the texture "t.png" is found as
+    };
+    const Case textures[] = {
+        {d + "/m.obj", d + "/t.png"},
+        {d + "//m.obj", d + "//t.png"},
+        {d + "/sub/", d + "/sub/t.png"},
+        {d + "/sub//", d + "/sub//t.png"},
+        {d + "/sub\\m.obj", d + "/sub/t.png"},
+        {d + "/sub\\", d + "/sub/t.png"},
+        {d + "/sub/..\\m.obj", d + "/sub/../t.png"},
+        // From the working folder.
+        {"m.obj", ".//t.png"},
+        {"M.OBJ", ".//t.png"},
+        {"", ".//t.png"},
+        {"./m.obj", "./t.png"},
+        {"sub/m.obj", "sub/t.png"},
+        {"sub\\m.obj", "sub/t.png"},
+        {"other/m.obj", ""},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    for (const Case& test : textures) {
+        SCOPED_TRACE(test.model);
+        SceneBuilder built({MakeMesh("square", kSquare, {{0, 1, 2}}, aiPrimitiveType_TRIANGLE)});
+        AddNode(built.scene.mRootNode, "square", aiMatrix4x4(), {0});
+        const aiString texture("t.png");
+        built.scene.mMaterials[0]->AddProperty(&texture, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadScene(built.scene, test.model));
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.GetMesh(mesh, 0));
+        EXPECT_EQ(mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse), test.texture);
+    }
+    fs::current_path(before);
+
+    // Files whose extensions no reader takes, named as the message gives them.
+    const std::string lower = file_types::ToLower(d);
+    const struct {
+        fs::path file;
+        std::string extension;
+    } extensions[] = {
+        {dir / "M.Tar.XYZ", "tar.xyz"},
+        {dir / "noext", lower + "/noext"},
+        {dir / "a.b" / "model", lower + "/a.b/model"},
+        {dir / "a.b\\m.txt", "txt"},
+        {dir / "x.d\\model", lower + "/x.d\\model"},
+        {dir / ".hidden", "hidden"},
+    };
+    for (const auto& test : extensions) {
+        SCOPED_TRACE(test.file.string());
+        WriteText(test.file, "v 0 0 0\n");
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        EXPECT_FALSE(importer.LoadFile(test.file.string()));
+        EXPECT_TRUE(Logged(capture, "File extension " + test.extension + " is not supported", "AssimpImporter::LoadFile"));
+    }
 }
 
 TEST(AssimpImporterTest, RefusesMissingFilesUnknownExtensionsAndUnreadableFiles)

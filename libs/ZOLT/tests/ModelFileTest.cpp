@@ -49,6 +49,10 @@ TEST(ModelFileTest, AModelAndItsFolderOpenTogether)
         {(links / "relative.obj").string(), (links / "../models/m.obj").string()},
         {(links / "absolute.obj").string(), model},
         {(links / "chain.obj").string(), (links / "../models/m.obj").string()},
+        // A link named from the working folder: a relative target is read beside it, an absolute one alone.
+        {"../links/relative.obj", "../links/../models/m.obj"},
+        {"../links/absolute.obj", model},
+        {".//../links/chain.obj", ".//../links/../models/m.obj"},
     };
     const fs::path before = fs::current_path();
     fs::current_path(models);

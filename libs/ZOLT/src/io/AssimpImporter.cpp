@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -103,15 +104,18 @@ struct AssimpImporter::Private {
     // The actions of the scene, carried into the turned bone frames.
     void ImportAnimations(const aiScene& scene, const std::vector<ai_utils::BoneTurns>& turns);
 
-    // A fresh record for the path: its directory ("./" without a separator) and the text after the first
-    // '.' of its file name, lower-cased (the whole path when the name has no '.'), whose last part names
-    // the type.
+    // A fresh record for the path: its directory (the text before its last separator, "./" without one)
+    // and the text after the first '.' of its file name, lower-cased (the whole path when the name has no
+    // '.'), whose last part names the type. Paths written on Windows separate folders with '\\' too.
     explicit Private(const std::string& path)
     {
-        const auto separator = path.find_last_of("/\\");
-        directory = separator == std::string::npos ? std::string("./") : path.substr(0, separator);
-        const auto dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
-        extension = file_types::ToLower(dot == std::string::npos ? path : path.substr(dot + 1));
+        std::string separated_by_slashes = path;
+        std::replace(separated_by_slashes.begin(), separated_by_slashes.end(), '\\', '/');
+        const std::filesystem::path named(separated_by_slashes);
+        const std::string name = named.filename().string();
+        directory = named.has_parent_path() ? path.substr(0, path.size() - name.size() - 1) : std::string("./");
+        const auto dot = name.find('.');
+        extension = file_types::ToLower(dot == std::string::npos ? path : name.substr(dot + 1));
         type = file_types::GetTypeFromPath(extension);
     }
     bool IsOfType(file_types::Type wanted) const { return type == wanted; }

@@ -17,12 +17,12 @@ namespace {
 // As the system follows links in a path.
 constexpr int MAX_LINKS = 40;
 
-// `name` seen from `folder`, which a path without one ("m.obj") leaves as is.
-std::string Join(const std::string& folder, const std::string& name)
+// `name` seen from `folder`, which a path without one ("m.obj") leaves as is; an absolute name stands alone.
+std::string Join(const std::filesystem::path& folder, const std::filesystem::path& name)
 {
-    if (folder.empty() || folder == ".") return name;
-    if (name == ".") return folder;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+    if (folder.empty() || folder == ".") return name.string();
+    if (name == ".") return folder.string();
+    return (folder / name).string();
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ std::string ModelFile::Open(const std::string& path)
         if (next < 0) return std::strerror(errno);
         ::close(folder_);
         folder_ = next;
-        folder = leads.is_absolute() ? target_folder : Join(folder, target_folder);
+        folder = Join(folder, target_folder);
         name = leads.filename().string();
         if (name.empty() || name == "." || name == "..") return "it is a folder";
         followed = true;
