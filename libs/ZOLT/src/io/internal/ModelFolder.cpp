@@ -44,9 +44,9 @@ void WarnOnce(const std::string& path, const std::string& what)
 // A path below the folder and what it names there, or why it names nothing there.
 enum class Where { Below, Outside };
 
-// The path relative to the model's folder, in normal form ("a//b.mtl" is "a/b.mtl"). Outside when it
-// names anything not below the folder: another folder by absolute path, or ".." above it (refused, not
-// taken as the folder itself).
+// The path relative to the model's folder, in normal form ("a//b.mtl" is "a/b.mtl"), which holds ".."
+// only at its start. Outside when it names anything not below the folder: another folder by absolute path,
+// or ".." above it (refused here, not taken as the folder itself), so a path below holds no "..".
 Where Relative(const std::string& path, std::filesystem::path& relative)
 {
     namespace fs = std::filesystem;
@@ -76,8 +76,8 @@ int RegularOnly(int fd, const std::string& path)
     return -1;
 }
 
-// Opens a path relative to the folder one name at a time: no symbolic link is followed. Non-blocking, so
-// that a FIFO does not wait for a writer before it is refused.
+// Opens a path below the folder (Relative's, without "..") one name at a time: no symbolic link is
+// followed. Non-blocking, so that a FIFO does not wait for a writer before it is refused.
 int OpenBelow(int folder, const std::filesystem::path& relative)
 {
     std::vector<std::string> names;

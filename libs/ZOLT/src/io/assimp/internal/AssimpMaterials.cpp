@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,9 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
     // The first form that names anything is used.
     std::string candidate;
     fs::file_status status(fs::file_type::not_found);
+    // Why a form could not be looked at when a folder on its way may not be searched, which says more
+    // than "missing" when no form names anything.
+    std::error_code denied;
     for (std::string& form : forms) {
         // The system reads a path only up to a NUL ("x.png%00.jpg" as "x.png"): a file the model does not name.
         if (form.find('\0') != std::string::npos) continue;
@@ -115,9 +119,16 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
             status = found;
             break;
         }
+        if (error == std::errc::permission_denied) denied = error;
     }
     // The picture is read by whoever draws it, never sent anywhere, so any file the user can read is fine
     // wherever it lies; only what would block the reader or holds no picture is refused here.
+    if (!fs::exists(status) && denied) {
+        ReportWarning("Texture file '" + Printable(file_texture_path) + "' named by the model cannot be looked at (" +
+                          denied.message() + ") and is not used.",
+                      "ai_utils::ImportMaterial");
+        return {};
+    }
     if (!fs::exists(status) || fs::is_directory(status)) {
         ReportWarning("Texture file '" + Printable(file_texture_path) +
                           "' named by the model is missing or not a file and is not used.",

@@ -24,8 +24,8 @@ namespace ai_utils {
 // The file a texture path taken from a model names: relative paths (with '/' or Windows '\\' separators,
 // or as "file:" URIs) are taken from the model's directory, absolute ones as they stand, wherever the file
 // lies. A path that names no regular file (missing, a directory, a pipe, a device, or one holding a NUL,
-// also as "%00") gives the empty string and a warning naming it; the picture itself is checked by whoever
-// loads it.
+// also as "%00"), or lies in a folder that may not be searched, gives the empty string and a warning
+// naming it and why; the picture itself is checked by whoever loads it.
 std::string ResolveTexturePath(const std::string& directory, const std::string& texture_path);
 
 // Warns of each diffuse, normal-map or displacement texture path of an OBJ material library that is too
