@@ -12,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 
 namespace {
+
+using zolt::system_calls::RetryOnInterrupt;
 
 struct Ended {
     int status = -1;
@@ -51,13 +54,13 @@ Ended RunWorker(const std::vector<std::string>& arguments)
     ::close(error_pipe[1]);
     Ended ended;
     char buffer[512];
-    for (ssize_t got; (got = ::read(error_pipe[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0) ended.error_output.append(buffer, static_cast<std::size_t>(got));
-        else if (errno != EINTR) break;
+    for (;;) {
+        const ssize_t got = RetryOnInterrupt([&] { return ::read(error_pipe[0], buffer, sizeof buffer); });
+        if (got <= 0) break;
+        ended.error_output.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(error_pipe[0]);
-    while (::waitpid(child, &ended.status, 0) < 0 && errno == EINTR) {
-    }
+    RetryOnInterrupt([&] { return ::waitpid(child, &ended.status, 0); });
     return ended;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Confines the model reader worker: before it takes a request, resource limits, no capabilities, no new
-// privileges, a seccomp filter that allows what reading a model needs and kills the process on anything
-// else, and an end together with its host; once it knows the model's folder, Landlock (where the kernel
-// offers it) so that it reads nothing outside that folder; or, for a worker that decodes pictures handed to
-// it open, a filter that allows no open at all. Used by the worker program and its test stand-in.
+// Confines a worker, a model's reader or a pictures' decoder: before it takes a request, resource limits,
+// no capabilities, no new privileges, a seccomp filter that allows what reading a model needs and kills the
+// process on anything else, and an end together with its host; then, for a model, Landlock (where the
+// kernel offers it) so that it reads nothing outside the model's folder, or, for pictures handed to it
+// open, a filter that allows no open at all. Used by the worker program and its test stand-in.
 
 #include <string>
 #include <sys/types.h>

@@ -1,7 +1,7 @@
-// The model reader worker: confines itself, imports one model file with our checks, Assimp and our
-// conversion, exactly as an import in the host would, and sends what the import logs, its progress and
-// the import record to the host. Started by zolt::AssimpImporter for every file Assimp reads, so that
-// whatever a file does to the reader, the host goes on. Asked for pictures instead of a model, it decodes
+// The worker program, a model's reader or a pictures' decoder: confines itself, imports one model file with
+// our checks, Assimp and our conversion, exactly as an import in the host would, and sends what the import
+// logs, its progress and the import record to the host. Started by zolt::AssimpImporter for every file
+// Assimp reads, so that whatever a file does to the reader, the host goes on. Asked for pictures, it decodes
 // the picture files the host handed it, opening nothing itself (zolt::worker::DecodePicturesInWorker): a
 // worker that read a model never sees a picture, and one that decodes pictures never sees a model.
 

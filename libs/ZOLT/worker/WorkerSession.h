@@ -1,7 +1,7 @@
 #pragma once
-// What every model reader worker process does around its work: reads its command line, confines itself,
-// waits for its request, and from then on sends its log entries and progress to the host as frames on
-// standard output. Used by zolt_import_worker and its test stand-in.
+// What every worker process does around its work, whether it reads a model or decodes pictures: reads its
+// command line, confines itself, waits for its request, and from then on sends its log entries and
+// progress to the host as frames on standard output. Used by zolt_import_worker and its test stand-in.
 
 #include <functional>
 #include <string>

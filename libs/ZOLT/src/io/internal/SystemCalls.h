@@ -1,7 +1,7 @@
 #pragma once
-// Small forms of system calls that the file readers and the reader worker share: a call retried while a
-// signal interrupts it, and descriptors kept clear of the standard streams. Used by the worker's host
-// side, its program and the files it opens.
+// Small forms of system calls that the file readers and the workers (models' readers and pictures'
+// decoders) share: a call retried while a signal interrupts it, and descriptors kept clear of the standard
+// streams. Used by the workers' host side, their program and the files they open.
 
 #include <cerrno>
 
