@@ -217,6 +217,8 @@ enum class UserAction {
     None,
     // A left click on a view's background: it ends a camera drag that moved nothing.
     ClickLeavingTheLayout,
+    // A left drag in a view turns its camera.
+    DragInAView,
     // The wheel over a view moves its camera closer.
     WheelOverAView,
     // S over a view hides its sidebar.
@@ -270,6 +272,8 @@ const OtherVersionCase OTHER_VERSION_CASES[] = {
     {"MetSetOfVersion2", LayoutFile(TWO), MetFile(2), "viewareas.met.bin", UserAction::None, false, true},
     {"RecordOfVersion9AfterAClick", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
      UserAction::ClickLeavingTheLayout, false, true},
+    {"RecordOfVersion9AfterADrag", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin", UserAction::DragInAView,
+     false, false},
     {"RecordOfVersion9AfterTheWheel", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
      UserAction::WheelOverAView, false, false},
     {"DamagedVersionFieldAfterTheWheel", WithRecordVersion(TWO, 0, -1), std::nullopt, "viewareas.bin",
@@ -334,6 +338,12 @@ TEST_P(OtherVersionLayoutTest, FilesStayAsTheyAreUntilTheUserChangesTheLayout)
     case UserAction::ClickLeavingTheLayout:
         Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(0, 0); });
         Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(0, 0); });
+        break;
+    case UserAction::DragInAView:
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(0, 0); });
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseMove(60.0, 400.0); });
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(0, 0); });
+        ASSERT_NE(view->GetCamera()->GetPosition(), eye) << "the drag turns the camera";
         break;
     case UserAction::WheelOverAView:
         Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseWheel(0.0, 1.0); });
