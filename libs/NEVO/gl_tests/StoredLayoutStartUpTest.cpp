@@ -221,6 +221,8 @@ enum class UserAction {
     DragInAView,
     // The wheel over a view moves its camera closer.
     WheelOverAView,
+    // The wheel, then a key that changes nothing before the layout is written.
+    WheelThenAKey,
     // S over a view hides its sidebar.
     SidebarKey,
     // A file dropped on the window: the host opens it, a mesh the views meet and do not show.
@@ -231,7 +233,7 @@ struct OtherVersionCase {
     const char* name;
     std::string layout;
     std::optional<std::string> met;
-    // The file of another version, which the one warning names.
+    // The file of another version, which the one warning names; none for files of this version.
     const char* otherVersionFile;
     UserAction action;
     // The layout file is read-only, as the user may have made it.
@@ -284,6 +286,9 @@ const OtherVersionCase OTHER_VERSION_CASES[] = {
      UserAction::SidebarKey, false, false},
     {"RecordOfVersion9AfterAFileDrop", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin", UserAction::FileDrop,
      false, false},
+    // Files of this version take every change of the user's, each written whatever the user does next.
+    {"ThisVersionAfterTheWheelAndAKey", LayoutFile(TWO), MetFile(1), nullptr, UserAction::WheelThenAKey, false,
+     false},
     // The change cannot be written: the layout stays, and so does the met set that matches it.
     {"ReadOnlyRecordOfVersion9AfterTheWheel", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
      UserAction::WheelOverAView, true, true},
@@ -346,8 +351,13 @@ TEST_P(OtherVersionLayoutTest, FilesStayAsTheyAreUntilTheUserChangesTheLayout)
         ASSERT_NE(view->GetCamera()->GetPosition(), eye) << "the drag turns the camera";
         break;
     case UserAction::WheelOverAView:
+    case UserAction::WheelThenAKey:
         Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseWheel(0.0, 1.0); });
         ASSERT_NE(view->GetCamera()->GetPosition(), eye) << "the wheel moves the camera";
+        if (c.action == UserAction::WheelThenAKey) {
+            // K: no shortcut.
+            Emit(Observer::KeyEvents, [](Observer& o) { o.OnKeyDown(75, 0, false); });
+        }
         break;
     case UserAction::SidebarKey:
         Emit(Observer::KeyEvents, [](Observer& o) { o.OnKeyDown(static_cast<int>(Key::S), 0, false); });
@@ -366,11 +376,14 @@ TEST_P(OtherVersionLayoutTest, FilesStayAsTheyAreUntilTheUserChangesTheLayout)
     for (const auto& line : recorders.log->messages) {
         if (line.message.find("viewareas") != std::string::npos) lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), c.readOnly ? 2u : 1u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0].type, ulog::Type::Warning);
-    EXPECT_NE(lines[0].message.find(state.Path() + c.otherVersionFile + "\""), std::string::npos) << lines[0];
+    ASSERT_EQ(lines.size(), (c.otherVersionFile ? 1u : 0u) + (c.readOnly ? 1u : 0u))
+        << ::testing::PrintToString(lines);
+    if (c.otherVersionFile) {
+        EXPECT_EQ(lines[0].type, ulog::Type::Warning);
+        EXPECT_NE(lines[0].message.find(state.Path() + c.otherVersionFile + "\""), std::string::npos) << lines[0];
+    }
     if (c.readOnly) {
-        EXPECT_NE(lines[1].message.find("read-only"), std::string::npos) << lines[1];
+        EXPECT_NE(lines.back().message.find("read-only"), std::string::npos) << lines.back();
     }
 
     const std::string layout = test::ReadFileBytes(layoutPath);
@@ -383,6 +396,7 @@ TEST_P(OtherVersionLayoutTest, FilesStayAsTheyAreUntilTheUserChangesTheLayout)
         return;
     }
     // Written as this build writes it: the look's two views in version 2 records, the met set in version 1.
+    EXPECT_NE(layout, c.layout);
     std::istringstream written(layout);
     std::uint64_t count = 0;
     written.read(reinterpret_cast<char*>(&count), sizeof(count));
