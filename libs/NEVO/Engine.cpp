@@ -299,6 +299,7 @@ bool Engine::Initialize(const std::string& lookPath) {
             stored = ViewControl::StoredLayout();
         }
     }
+    const bool otherVersion = stored.otherVersion;
     d.refusedCameras = std::move(stored.refusedCameras);
     d.viewLayoutRestored = !stored.views.empty();
     if (d.viewLayoutRestored) {
@@ -310,6 +311,9 @@ bool Engine::Initialize(const std::string& lookPath) {
     if (stored.earlierForm) {
         // Written again in the current form, with what the views met beside it.
         d.viewControl->MarkLayoutChanged();
+    }
+    if (otherVersion) {
+        d.viewControl->KeepStoredLayoutFiles();
     }
 
     BuildSeparatorLines(views);
@@ -408,6 +412,12 @@ bool Engine::IsIdle() const {
     const bool drawPending = !d.generalOptions || !d.generalOptions->IsOptimizedRendering() || d.redraw ||
                              d.guiSystem.IsDirty();
     return !drawPending && !d.drewLastFrame && internal::FrameClockNow() - d.lastActivity >= IDLE_AFTER;
+}
+
+void Engine::NoteUserAction() {
+    if (impl_->viewControl) {
+        impl_->viewControl->NoteUserAction();
+    }
 }
 
 void Engine::NoteActivity() {
@@ -593,6 +603,7 @@ void Engine::SetKeyUpCallback(const KeyCallback& callback) {
 
 void Engine::OnKeyDown(int key, int mods, bool repeat) {
     NoteActivity();
+    NoteUserAction();
     // The GUI gets repeats too; a key it used was typed into its focused text field.
     if (impl_->guiSystem.HandleKeyDown(key, mods, repeat) || repeat) {
         return;
@@ -648,6 +659,7 @@ void Engine::OnMouseMove(double x, double y) {
 
 void Engine::OnMouseDown(int button, int mods) {
     NoteActivity();
+    NoteUserAction();
     const std::uint32_t bit = qor::MouseButtonBit(button);
     const bool otherButtonHeld = (impl_->heldButtons & ~bit) != 0;
     impl_->heldButtons |= bit;
@@ -677,6 +689,7 @@ void Engine::OnMouseUp(int button, int mods) {
 
 void Engine::OnMouseWheel(double x, double y) {
     NoteActivity();
+    NoteUserAction();
     if (impl_->guiSystem.HandleMouseWheel(x, y)) {
         return;
     }
@@ -705,6 +718,7 @@ void Engine::OnContentScale(float x, float y) {
 
 void Engine::OnFilesDropped(const std::vector<std::string>& paths) {
     NoteActivity();
+    NoteUserAction();
     if (fileDropCallback_) {
         fileDropCallback_(paths);
     }

@@ -114,6 +114,8 @@ private:
 
     Engine();
     void NoteActivity();
+    // A press, turn of the wheel or drop: what the layout holds from here on may be the user's.
+    void NoteUserAction();
 
     FileDropCallback fileDropCallback_;
     KeyCallback keyUpCallback_;

@@ -52,10 +52,7 @@ bool FileStorage::Load()
 void FileStorage::Save()
 {
     dirty_ = false;
-    if (foreignFileBody_) {
-        if (ExportedBody() == *foreignFileBody_) return;
-        foreignFileBody_.reset();
-    }
+    if (foreignFileBody_ && internal::LeavesKeptFileAlone(foreignFileBody_, ExportedBody())) return;
     internal::SaveSettingsFile(GetPath(), "nevo::FileStorage::Save", [this](std::ostream& file) {
         utils::WriteBinary(static_cast<std::int32_t>(GetVersion()), file);
         Export(file);

@@ -269,11 +269,21 @@ ViewControl::StoredLayout ViewControl::LoadStoredLayout() {
     for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, MAX_VIEWS); ++i) {
         ViewareaLook look;
         internal::HiddenResources met;
-        if (!internal::ReadStoredViewRecord(file, look, met, earlierForm)) {
-            const std::string view = "view " + std::to_string(i) + " of " + std::to_string(count);
-            return damaged(file.fail() ? "is cut short in " + view
-                                       : "holds " + view + " in a form this build does not read (another version, "
-                                                          "or damage)");
+        std::int32_t version = 0;
+        const internal::StoredRecord read = internal::ReadStoredViewRecord(file, look, met, earlierForm, version);
+        const std::string view = "view " + std::to_string(i) + " of " + std::to_string(count);
+        if (read == internal::StoredRecord::OtherVersion) {
+            // Another build's layout: theirs to read again, so the file stays until the user changes the layout.
+            ulog::Warn("\"" + path + "\" holds " + view + " in version " + std::to_string(version) + ", not " +
+                           std::to_string(ViewareaLook::VERSION) +
+                           "; the stored view layout is not used, the look's is, and the file is left as it is "
+                           "until the view layout changes.",
+                       caller);
+            stored.otherVersion = true;
+            return stored;
+        }
+        if (read == internal::StoredRecord::Damaged) {
+            return damaged(file.fail() ? "is cut short in " + view : "holds " + view + " in a damaged form");
         }
         looks.push_back(std::move(look));
         hidden.push_back(std::move(met));
@@ -288,7 +298,7 @@ ViewControl::StoredLayout ViewControl::LoadStoredLayout() {
         const std::string metPath = MetResourcesPath();
         std::ifstream metFile;
         if (internal::OpenSettingsFile(metPath, metFile, caller)) {
-            if (auto met = internal::ReadMetResources(metFile, looks, metPath)) {
+            if (auto met = internal::ReadMetResources(metFile, looks, metPath, stored.otherVersion)) {
                 std::move(met->begin(), met->end(), hidden.begin());
             }
         }
@@ -388,31 +398,66 @@ std::vector<ViewareaLook> ViewControl::GetViewLayout() const {
     return looks;
 }
 
+// The bytes of "viewareas.bin" and of the met set beside it, as the views stand now.
+struct ViewControl::LayoutFiles {
+    std::vector<ViewareaLook> looks;
+    std::vector<std::vector<ResourceLook>> unshown;
+
+    void WriteLayout(std::ostream& file) {
+        internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
+        for (ViewareaLook& look : looks) {
+            look.Export(file);
+        }
+    }
+    void WriteMet(std::ostream& file) { internal::WriteMetResources(file, looks, unshown); }
+    std::string Bytes() {
+        std::ostringstream both;
+        WriteLayout(both);
+        WriteMet(both);
+        return both.str();
+    }
+};
+
+ViewControl::LayoutFiles ViewControl::CurrentLayoutFiles() const {
+    LayoutFiles files{GetViewLayout(), {}};
+    for (const auto& viewarea : viewareas_) {
+        files.unshown.push_back(viewarea->GetUnshownResources());
+    }
+    return files;
+}
+
 void ViewControl::SaveViewLayout() {
     internal::DropPendingSave(this);
     if (!layoutChanged_) {
         return;
     }
-    std::vector<ViewareaLook> looks = GetViewLayout();
-    std::vector<std::vector<ResourceLook>> unshown;
-    for (const auto& viewarea : viewareas_) {
-        unshown.push_back(viewarea->GetUnshownResources());
+    LayoutFiles files = CurrentLayoutFiles();
+    if (keptUntilUserActs_ || (keptLayoutBody_ && internal::LeavesKeptFileAlone(keptLayoutBody_, files.Bytes()))) {
+        layoutChanged_ = false;
+        return;
     }
     const char* caller = "nevo::ViewControl::SaveViewLayout";
-    const bool written = internal::SaveSettingsFile(LayoutPath(), caller, [&looks](std::ostream& file) {
-        internal::WriteField(file, static_cast<std::uint64_t>(looks.size()));
-        for (ViewareaLook& look : looks) {
-            look.Export(file);
-        }
-    });
+    const bool written =
+        internal::SaveSettingsFile(LayoutPath(), caller, [&files](std::ostream& file) { files.WriteLayout(file); });
     // Beside the layout, tied to it by the views' resource looks, and only once the layout is written: a
     // layout that stays keeps the met set that matches it.
     if (written) {
-        internal::SaveSettingsFile(MetResourcesPath(), caller,
-                                   [&](std::ostream& file) { internal::WriteMetResources(file, looks, unshown); });
+        internal::SaveSettingsFile(MetResourcesPath(), caller, [&files](std::ostream& file) { files.WriteMet(file); });
     }
     // A layout that could not be written stays marked, so the next save (at the latest at exit) tries again.
     layoutChanged_ = !written;
+}
+
+void ViewControl::KeepStoredLayoutFiles() {
+    keptUntilUserActs_ = true;
+}
+
+void ViewControl::NoteUserAction() {
+    if (!keptUntilUserActs_) {
+        return;
+    }
+    keptUntilUserActs_ = false;
+    keptLayoutBody_ = CurrentLayoutFiles().Bytes();
 }
 
 void ViewControl::MarkLayoutChanged() {

@@ -67,16 +67,25 @@ public:
         std::vector<std::optional<std::vector<ResourceLook>>> hidden;
         // A record was in the earlier build's form: the layout is to be written again.
         bool earlierForm = false;
+        // The layout, or the met set beside it, is of another version (one warning said so): another
+        // build's, which the start leaves as it is (KeepStoredLayoutFiles).
+        bool otherVersion = false;
     };
     static StoredLayout LoadStoredLayout();
     // Kept views only move; new views are made from their looks; views beyond the list are removed.
     void ApplyViewLayout(const std::vector<ViewareaLook>& looks);
     std::vector<ViewareaLook> GetViewLayout() const;
     // Writes "viewareas.bin", and beside it what the views met, now when the layout changed since the
-    // last write.
+    // last write; nothing while kept files of another build stay as they are (KeepStoredLayoutFiles).
     void SaveViewLayout();
     // The layout is written once it has rested (the engine's pending saves), at the end of a drag or at exit.
     void MarkLayoutChanged();
+    // The stored layout files (another build's) stay as they are until the user changes the layout: what
+    // the start-up and the host do before the user's first action (the views built, framed, their gadgets
+    // made) leaves them alone, and so does any later layout that equals the one at that action.
+    void KeepStoredLayoutFiles();
+    // The engine calls it before it handles each press of a key or mouse button, turn of the wheel or drop.
+    void NoteUserAction();
     // The render system loads its shaders before the next frame.
     void RequestShaderLoad();
     // Registers a new view's scene and camera with the render system and the camera controller.
@@ -116,6 +125,8 @@ public:
     std::shared_ptr<CameraController> GetCameraController() const;
 
 private:
+    struct LayoutFiles;
+    LayoutFiles CurrentLayoutFiles() const;
     void AddLights();
     // Null, with a message, when the layout text does not give the windows a view needs.
     CEGUI::Window* LoadLayoutTemplate() const;
@@ -136,6 +147,11 @@ private:
     std::vector<std::shared_ptr<Viewarea>> viewareas_;
     bool shadersPending_ = true;
     bool layoutChanged_ = false;
+    // Stored layout files are kept and the user has not acted yet: no save writes.
+    bool keptUntilUserActs_ = false;
+    // From the user's first action on: the layout that leaves the kept files alone (layout and met set
+    // bytes); none when no files are kept.
+    std::optional<std::string> keptLayoutBody_;
     bool rightClickPending_ = false;
     bool optionsEnabled_ = true;
     std::vector<unsigned int> lights_;

@@ -2,25 +2,33 @@
 // layout in "viewareas.bin" and the window it was shown in, "window.bin". The views come back as stored, in
 // that window, whatever its size; a view too narrow or too low for its sidebar beside the smallest canvas
 // starts with the sidebar hidden, while the layout keeps it shown as the user left it. A view that keeps no
-// canvas in the window is damage: the layout is refused with one warning. Each case runs in a process of
-// its own.
+// canvas in the window is damage: the layout is refused with one warning. Layout files of another build
+// stay as they are until the user changes the layout. Each case runs in a process of its own.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "../tests/NevoTestSupport.h"
 #include "ModuleFrameSupport.h"
 #include "NEVO/Camera.h"
+#include "NEVO/GadgetManager.h"
+#include "NEVO/Key.h"
 #include "NEVO/ResourceLook.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
+#include "NEVO/ViewareaLook.h"
 #include "NEVO/modules/MeshResource.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "NEVO_DRAW/src/Scene.h"
@@ -203,6 +211,208 @@ TEST_F(StoredLayoutStartUpTest, AViewWhollyOutsideTheWindowIsRefused)
     EXPECT_FALSE(Engine::GetInstance()->IsViewLayoutRestored());
     EXPECT_EQ(Engine::GetInstance()->GetViewControl()->GetViewareaCount(), 1u);
 }
+
+// What the user does in the window between start-up and exit.
+enum class UserAction {
+    None,
+    // A left click on a view's background: it ends a camera drag that moved nothing.
+    ClickLeavingTheLayout,
+    // A left drag in a view turns its camera.
+    DragInAView,
+    // The wheel over a view moves its camera closer.
+    WheelOverAView,
+    // The wheel, then a key that changes nothing before the layout is written.
+    WheelThenAKey,
+    // S over a view hides its sidebar.
+    SidebarKey,
+    // A file dropped on the window: the host opens it, a mesh the views meet and do not show.
+    FileDrop,
+};
+
+struct OtherVersionCase {
+    const char* name;
+    std::string layout;
+    std::optional<std::string> met;
+    // The file of another version, which the one warning names; none for files of this version.
+    const char* otherVersionFile;
+    UserAction action;
+    // The layout file is read-only, as the user may have made it.
+    bool readOnly;
+    // Whether both files are left byte for byte as they were.
+    bool kept;
+};
+
+void PrintTo(const OtherVersionCase& c, std::ostream* out) { *out << c.name; }
+
+// The stored layout with the version of record index replaced.
+std::string WithRecordVersion(const std::vector<Placement>& views, std::size_t index, std::int32_t version)
+{
+    std::string bytes = LayoutFile(views);
+    const std::size_t recordSize = (bytes.size() - 8) / views.size();
+    bytes.replace(8 + index * recordSize, 4, Bytes().Add(version).str());
+    return bytes;
+}
+
+// "viewareas.met.bin" of the given version for the two stored views, each showing the cube and having met
+// nothing else.
+std::string MetFile(std::int32_t version)
+{
+    Bytes bytes;
+    bytes.Add(version).Add(std::uint64_t{2});
+    for (int view = 0; view < 2; ++view) {
+        bytes.Add(std::uint64_t{1}).Add(std::int32_t{0}).Text(CUBE).Byte(2).Byte(1).Byte(1).Add(std::uint64_t{0});
+    }
+    return bytes.str();
+}
+
+const OtherVersionCase OTHER_VERSION_CASES[] = {
+    {"RecordOfVersion9", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin", UserAction::None, false, true},
+    {"DamagedVersionField", WithRecordVersion(TWO, 0, -1), std::nullopt, "viewareas.bin", UserAction::None, false,
+     true},
+    {"SecondRecordOfVersion4", WithRecordVersion(TWO, 1, 4), MetFile(1), "viewareas.bin", UserAction::None, false,
+     true},
+    {"MetSetOfVersion2", LayoutFile(TWO), MetFile(2), "viewareas.met.bin", UserAction::None, false, true},
+    {"RecordOfVersion9AfterAClick", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
+     UserAction::ClickLeavingTheLayout, false, true},
+    {"RecordOfVersion9AfterADrag", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin", UserAction::DragInAView,
+     false, false},
+    {"RecordOfVersion9AfterTheWheel", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
+     UserAction::WheelOverAView, false, false},
+    {"DamagedVersionFieldAfterTheWheel", WithRecordVersion(TWO, 0, -1), std::nullopt, "viewareas.bin",
+     UserAction::WheelOverAView, false, false},
+    {"MetSetOfVersion2AfterTheWheel", LayoutFile(TWO), MetFile(2), "viewareas.met.bin", UserAction::WheelOverAView,
+     false, false},
+    {"RecordOfVersion9AfterTheSidebarKey", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
+     UserAction::SidebarKey, false, false},
+    {"RecordOfVersion9AfterAFileDrop", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin", UserAction::FileDrop,
+     false, false},
+    // Files of this version take every change of the user's, each written whatever the user does next.
+    {"ThisVersionAfterTheWheelAndAKey", LayoutFile(TWO), MetFile(1), nullptr, UserAction::WheelThenAKey, false,
+     false},
+    // The change cannot be written: the layout stays, and so does the met set that matches it.
+    {"ReadOnlyRecordOfVersion9AfterTheWheel", WithRecordVersion(TWO, 0, 9), MetFile(1), "viewareas.bin",
+     UserAction::WheelOverAView, true, true},
+};
+
+class OtherVersionLayoutTest : public StoredLayoutStartUpTest,
+                               public ::testing::WithParamInterface<OtherVersionCase> {
+protected:
+    void Emit(std::uint8_t group, const std::function<void(qor::WindowEventObserver&)>& event)
+    {
+        Engine::GetInstance()->GetWindow()->EmitEvent(group, event);
+    }
+};
+
+// Start-up as a host makes it: two views from the look showing the cube always, each with its sidebar in a
+// window of 700 x 450 pixels (stored in "window.bin"), the cube added, every view framed on it, frames
+// drawn; then what the user does, and the exit.
+TEST_P(OtherVersionLayoutTest, FilesStayAsTheyAreUntilTheUserChangesTheLayout)
+{
+    const OtherVersionCase& c = GetParam();
+    const std::string layoutPath = state.Path() + "viewareas.bin";
+    const std::string metPath = state.Path() + "viewareas.met.bin";
+    test::WriteFileBytes(layoutPath, c.layout);
+    if (c.met) test::WriteFileBytes(metPath, *c.met);
+    if (c.readOnly) {
+        ASSERT_EQ(::chmod(layoutPath.c_str(), 0444), 0);
+    }
+    test::WriteFileBytes(state.Path() + "window.bin", WindowFile({700, 450}));
+
+    ASSERT_NO_FATAL_FAILURE(Start({CUBE}, 2, true));
+    SetFileDropCallback([](const std::vector<std::string>&) { modules::AddMesh("dropped", testing::MakeCube()); });
+    modules::AddMesh("cube", testing::MakeCube());
+    ViewControl* views = Engine::GetInstance()->GetViewControl();
+    ASSERT_EQ(views->GetViewareaCount(), 2u);
+    // Held until the exit, which must release every view while the GUI lives.
+    std::shared_ptr<Viewarea> view = views->GetViewarea(0);
+    for (unsigned id = 0; id < 2; ++id) {
+        ASSERT_TRUE(views->GetViewarea(id)->GetGadgetManager()->HasGadget(ResourceId("cube", "MeshResource")));
+        views->GetViewarea(id)->ResetCamera();
+    }
+    Update();
+    Update();
+    ASSERT_TRUE(view->IsSidebarVisible());
+
+    using Observer = qor::WindowEventObserver;
+    // The lower left corner of view 0, where neither the cube nor the sidebar lies.
+    Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseMove(6.0, 444.0); });
+    const glm::vec3 eye = view->GetCamera()->GetPosition();
+    switch (c.action) {
+    case UserAction::None:
+        break;
+    case UserAction::ClickLeavingTheLayout:
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(0, 0); });
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(0, 0); });
+        break;
+    case UserAction::DragInAView:
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(0, 0); });
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseMove(60.0, 400.0); });
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(0, 0); });
+        ASSERT_NE(view->GetCamera()->GetPosition(), eye) << "the drag turns the camera";
+        break;
+    case UserAction::WheelOverAView:
+    case UserAction::WheelThenAKey:
+        Emit(Observer::MouseEvents, [](Observer& o) { o.OnMouseWheel(0.0, 1.0); });
+        ASSERT_NE(view->GetCamera()->GetPosition(), eye) << "the wheel moves the camera";
+        if (c.action == UserAction::WheelThenAKey) {
+            // K: no shortcut.
+            Emit(Observer::KeyEvents, [](Observer& o) { o.OnKeyDown(75, 0, false); });
+        }
+        break;
+    case UserAction::SidebarKey:
+        Emit(Observer::KeyEvents, [](Observer& o) { o.OnKeyDown(static_cast<int>(Key::S), 0, false); });
+        ASSERT_FALSE(view->IsSidebarVisible());
+        break;
+    case UserAction::FileDrop:
+        Emit(Observer::WindowEvents, [](Observer& o) { o.OnFilesDropped({"dropped.ply"}); });
+        break;
+    }
+    Update();
+    Update();
+    view.reset();
+    Terminate();
+
+    std::vector<utils::testing::LoggedMessage> lines;
+    for (const auto& line : recorders.log->messages) {
+        if (line.message.find("viewareas") != std::string::npos) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), (c.otherVersionFile ? 1u : 0u) + (c.readOnly ? 1u : 0u))
+        << ::testing::PrintToString(lines);
+    if (c.otherVersionFile) {
+        EXPECT_EQ(lines[0].type, ulog::Type::Warning);
+        EXPECT_NE(lines[0].message.find(state.Path() + c.otherVersionFile + "\""), std::string::npos) << lines[0];
+    }
+    if (c.readOnly) {
+        EXPECT_NE(lines.back().message.find("read-only"), std::string::npos) << lines.back();
+    }
+
+    const std::string layout = test::ReadFileBytes(layoutPath);
+    if (c.kept) {
+        EXPECT_EQ(layout, c.layout);
+        EXPECT_EQ(std::filesystem::exists(metPath), c.met.has_value());
+        if (c.met) {
+            EXPECT_EQ(test::ReadFileBytes(metPath), *c.met);
+        }
+        return;
+    }
+    // Written as this build writes it: the look's two views in version 2 records, the met set in version 1.
+    EXPECT_NE(layout, c.layout);
+    std::istringstream written(layout);
+    std::uint64_t count = 0;
+    written.read(reinterpret_cast<char*>(&count), sizeof(count));
+    ASSERT_EQ(count, 2u);
+    for (int view = 0; view < 2; ++view) {
+        ViewareaLook look;
+        EXPECT_TRUE(look.Import(written)) << "view " << view;
+    }
+    EXPECT_EQ(written.peek(), std::istringstream::traits_type::eof());
+    const std::string met = test::ReadFileBytes(metPath);
+    ASSERT_GE(met.size(), 12u);
+    EXPECT_EQ(met.substr(0, 12), Bytes().Add(std::int32_t{1}).Add(std::uint64_t{2}).str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherVersionLayoutTest, ::testing::ValuesIn(OTHER_VERSION_CASES),
+                         [](const ::testing::TestParamInfo<OtherVersionCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace nevo

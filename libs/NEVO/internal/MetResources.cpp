@@ -1,6 +1,7 @@
 #include "NEVO/internal/MetResources.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -63,17 +64,19 @@ bool ReadViewRecordFields(std::istream& stream, ViewareaLook& look)
     return fixed && ReadResourceLooks(stream, look.resourceLooks) && look.camera.Import(stream);
 }
 
-bool ReadStoredViewRecord(std::istream& stream, ViewareaLook& look, HiddenResources& hidden, bool& earlierForm)
+StoredRecord ReadStoredViewRecord(std::istream& stream, ViewareaLook& look, HiddenResources& hidden, bool& earlierForm,
+                                  std::int32_t& version)
 {
     const std::istream::pos_type start = stream.tellg();
-    std::int32_t version = -1;
-    if (!ReadField(stream, version)) return false;
-    if (version != EARLIER_VIEW_RECORD_VERSION) {
+    version = -1;
+    if (!ReadField(stream, version)) return StoredRecord::Damaged;
+    if (version == ViewareaLook::VERSION) {
         stream.seekg(start);
         hidden.reset();
-        return look.Import(stream);
+        return look.Import(stream) ? StoredRecord::Read : StoredRecord::Damaged;
     }
-    if (!ReadViewRecordFields(stream, look)) return false;
+    if (version != EARLIER_VIEW_RECORD_VERSION) return StoredRecord::OtherVersion;
+    if (!ReadViewRecordFields(stream, look)) return StoredRecord::Damaged;
     earlierForm = true;
     std::vector<ResourceLook> shown;
     hidden.emplace();
@@ -81,7 +84,7 @@ bool ReadStoredViewRecord(std::istream& stream, ViewareaLook& look, HiddenResour
         (resource.displayMode == ResourceLook::NO_ROLE ? *hidden : shown).push_back(std::move(resource));
     }
     look.resourceLooks = std::move(shown);
-    return true;
+    return StoredRecord::Read;
 }
 
 void WriteMetResources(std::ostream& stream, std::vector<ViewareaLook>& layout,
@@ -98,7 +101,7 @@ void WriteMetResources(std::ostream& stream, std::vector<ViewareaLook>& layout,
 
 std::optional<std::vector<std::vector<ResourceLook>>> ReadMetResources(std::istream& stream,
                                                                        const std::vector<ViewareaLook>& layout,
-                                                                       const std::string& path)
+                                                                       const std::string& path, bool& otherVersion)
 {
     const auto damaged = [&path]() -> std::optional<std::vector<std::vector<ResourceLook>>> {
         ulog::Warn("\"" + path + "\" is damaged; the stored views keep the resources they name.", CALLER);
@@ -106,9 +109,18 @@ std::optional<std::vector<std::vector<ResourceLook>>> ReadMetResources(std::istr
     };
     std::int32_t version = -1;
     std::uint64_t count = 0;
+    otherVersion = false;
     if (!ReadField(stream, version)) return damaged();
-    // Another version is a file of another build, not damage.
-    if (version != MET_RESOURCES_VERSION) return std::nullopt;
+    // Another build's file, not damage: theirs to read again, so it stays until the layout changes.
+    if (version != MET_RESOURCES_VERSION) {
+        otherVersion = true;
+        ulog::Warn("\"" + path + "\" is of version " + std::to_string(version) + ", not " +
+                       std::to_string(MET_RESOURCES_VERSION) +
+                       "; the stored views keep the resources they name, and the file is left as it is until the "
+                       "view layout changes.",
+                   CALLER);
+        return std::nullopt;
+    }
     if (!ReadField(stream, count)) return damaged();
     if (count != layout.size()) return std::nullopt;
     std::vector<std::vector<ResourceLook>> hidden(layout.size());

@@ -45,17 +45,22 @@ void WriteResourceLooks(std::ostream& stream, std::vector<ResourceLook>& looks);
 // The fields of a view record after its version, as version 2 lays them out.
 bool ReadViewRecordFields(std::istream& stream, ViewareaLook& look);
 
+// What reading a record of "viewareas.bin" gave.
+enum class StoredRecord { Read, OtherVersion, Damaged };
+
 // Reads one record of "viewareas.bin" in either form: version 2, or the earlier build's version 3, whose
-// resource looks without a role are moved to hidden. Any other version or damage: false.
-NEVO_EXPORT bool ReadStoredViewRecord(std::istream& stream, ViewareaLook& look, HiddenResources& hidden,
-                                      bool& earlierForm);
+// resource looks without a role are moved to hidden. A record of any other version is not read further:
+// version then holds the version it names. A record that is damaged or cut short: Damaged.
+NEVO_EXPORT StoredRecord ReadStoredViewRecord(std::istream& stream, ViewareaLook& look, HiddenResources& hidden,
+                                              bool& earlierForm, std::int32_t& version);
 
 NEVO_EXPORT void WriteMetResources(std::ostream& stream, std::vector<ViewareaLook>& layout,
                                    std::vector<std::vector<ResourceLook>>& hidden);
 // The hidden resources of every view of layout (as read, before any capping), or nothing when the stream
-// is damaged (logged with its path) or belongs to another layout.
+// is damaged or of another version (either logged once with its path; otherVersion tells the latter) or
+// belongs to another layout.
 NEVO_EXPORT std::optional<std::vector<std::vector<ResourceLook>>> ReadMetResources(
-    std::istream& stream, const std::vector<ViewareaLook>& layout, const std::string& path);
+    std::istream& stream, const std::vector<ViewareaLook>& layout, const std::string& path, bool& otherVersion);
 
 // A stored view against the look's view of this start: the resources it met and does not show come back
 // without a role (their switches kept), and the look's resources it never met take the look's role; its

@@ -226,6 +226,14 @@ bool SaveSettingsFile(const std::string& path, const std::string& caller, const 
     return written;
 }
 
+bool LeavesKeptFileAlone(std::optional<std::string>& leavingBody, const std::string& body)
+{
+    if (!leavingBody) return false;
+    if (body == *leavingBody) return true;
+    leavingBody.reset();
+    return false;
+}
+
 void SetSettingsSaveObserver(std::function<void(const std::string& path)> observer)
 {
     SaveObserver() = std::move(observer);

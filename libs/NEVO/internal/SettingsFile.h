@@ -40,6 +40,12 @@ NEVO_EXPORT std::uint64_t CurrentDiskTick();
 NEVO_EXPORT bool SaveSettingsFile(const std::string& path, const std::string& caller,
                                   const std::function<void(std::ostream&)>& write);
 
+// A file of another version is left as it is until a save would write something else than the body that
+// leaves it alone (what this build would write after start-up); leavingBody holds that body while such a
+// file is kept and is none otherwise. Whether the save of body is to write nothing: a body that differs
+// ends the keeping, and that save and every later one write as this build writes.
+NEVO_EXPORT bool LeavesKeptFileAlone(std::optional<std::string>& leavingBody, const std::string& body);
+
 // Called with the path after every file that SaveSettingsFile replaced, on the calling thread; an empty
 // function removes it. Lets tests see how often settings reach the disk.
 NEVO_EXPORT void SetSettingsSaveObserver(std::function<void(const std::string& path)> observer);

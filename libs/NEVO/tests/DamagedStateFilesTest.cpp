@@ -144,6 +144,10 @@ TEST_F(DamagedStateFilesTest, OptionsFileOfAnotherVersionIsKeptUntilASettingChan
     options->SetWhiteBackground(true);
     options->Save();
     EXPECT_EQ(Read("options.bin"), OptionsFile(2, 0, 1, 0.5f, 1, 1, 0));
+    // The file is this build's now: the setting taken back is written too.
+    options->SetWhiteBackground(false);
+    options->Save();
+    EXPECT_EQ(Read("options.bin"), OptionsFile(2, 0, 0, 0.5f, 1, 1, 0));
 }
 
 TEST_F(DamagedStateFilesTest, WindowFileOfAnotherVersionIsKeptWhileTheRecordStaysAsLoaded) {

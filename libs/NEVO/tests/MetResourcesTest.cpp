@@ -122,7 +122,8 @@ TEST_F(MetResourcesTest, WrittenAsDocumentedAndReadBackWithItsLayout)
     EXPECT_TRUE(recorders.log->messages.empty());
 }
 
-// Missing, of another layout or damaged: no view knows what it met; only damage is reported.
+// Missing, of another layout or version, or damaged: no view knows what it met; damage and another
+// version (another build's file, left as it is) are reported.
 TEST_F(MetResourcesTest, TakenOnlyWhenWholeAndOfTheLayout)
 {
     const std::string layout = LayoutFile({ViewRecord(2, SHOWN)});
@@ -142,7 +143,7 @@ TEST_F(MetResourcesTest, TakenOnlyWhenWholeAndOfTheLayout)
         {"another view count", MetFile({{SHOWN, HIDDEN}, {{}, {}}}), false, false},
         {"another resource shown", MetFile({{{Role("a", PIN)}, HIDDEN}}), false, false},
         {"another role of a shown resource", MetFile({{{Role("a", PIN), Role("a", PIN)}, HIDDEN}}), false, false},
-        {"another version", MetFile({{SHOWN, HIDDEN}}, 2), false, false},
+        {"another version", MetFile({{SHOWN, HIDDEN}}, 2), false, true},
         {"cut short", good.substr(0, good.size() - 1), false, true},
         {"bytes beyond its end", good + "x", false, true},
         {"a hidden count beyond the file", hugeHiddenCount, false, true},
