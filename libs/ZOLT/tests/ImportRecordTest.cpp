@@ -653,6 +653,12 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     nan_position.U8(Cloud).Text("c").U32(7).U32(1).U8(1).Text("positions").U8(VEC3).Floats({NaN, 0, 0}).U8(End);
     Bytes long_name = Header();
     long_name.U8(Mesh).U32(0xFFFFFFFFu);
+    // Names up to 1 MiB read; one byte more is refused before its bytes are taken.
+    Bytes longest_name = Header();
+    longest_name.U8(Mesh).Text(std::string(1u << 20, 'n')).U32(0);
+    ThreePoints(longest_name).U64(0).U8(End);
+    Bytes name_past_longest = Header();
+    name_past_longest.U8(Mesh).Text(std::string((1u << 20) + 1, 'n'));
     Bytes empty_picture = Header();
     empty_picture.U8(Picture).U16(0).U16(5).U8(4).U8(End);
     Bytes huge_picture = Header();
@@ -691,6 +697,8 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"NaN normal z", nan_normal_z.Get(), "holds a normal that is not a finite vector"},
         {"infinite normal", infinite_normal.Get(), "holds a normal that is not a finite vector"},
         {"name longer than any", long_name.Get(), "holds a name of 4294967295 bytes"},
+        {"name of the longest", longest_name.Get(), ""},
+        {"name one byte past the longest", name_past_longest.Get(), "holds a name of 1048577 bytes"},
         {"picture without pixels", empty_picture.Get(), "holds a picture of 0 x 5 pixels and 4 channels"},
         {"picture past the decoder's limit", huge_picture.Get(), "holds a picture of 65535 x 65535 pixels and 4 channels"},
         {"picture of five channels", five_channels.Get(), "holds a picture of 1 x 1 pixels and 5 channels"},

@@ -393,7 +393,7 @@ public:
         sender_ = std::thread([this] {
             while (!stop_) {
                 ::pthread_kill(target_, SIGUSR1);
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
     }
@@ -449,31 +449,66 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
         EXPECT_TRUE(written);
         EXPECT_EQ(drained, 2 * small.size() + 2 * large.size());
     }
-    // Over the request's socket, sent and received while the other end waits.
+    // Over the request's socket: sent to a slow reader, and received from a slow writer (in the bytes a
+    // request is made of). The socket is
+    // small, so that the request crosses in many pieces, each waited for; the sender finds it full
+    // already, so that it waits from the request's first bytes on.
     for (const bool sending : {true, false}) {
         SCOPED_TRACE(sending ? "sending" : "receiving");
         int ends[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        const int room = 4096;
+        for (int end : ends) ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+        const char filler = 'f';
+        while (sending && ::send(ends[0], &filler, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) {
+        }
         zolt::worker::WorkerRequest request;
-        request.text = std::string(zolt::worker::MAX_REQUEST_TEXT, 't');
-        zolt::worker::WorkerRequest received;
+        request.text = std::string(256 * 1024, 't');
         bool sent = false;
-        std::string problem = "not received";
+        std::string arrived;
+        zolt::worker::WorkerRequest received;
+        std::string problem;
         std::thread other([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (sending) problem = received.Receive(ends[1]);
-            else sent = request.Send(ends[0]);
+            if (!sending) {
+                wire::Buffer bytes;
+                wire::PutFixed(bytes, std::uint8_t{1});
+                wire::PutString(bytes, request.text);
+                for (std::size_t done = 0; done < bytes.Bytes().size(); done += 4096) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    const std::size_t piece = std::min<std::size_t>(4096, bytes.Bytes().size() - done);
+                    const ssize_t written = ::send(ends[0], bytes.Bytes().data() + done, piece, MSG_NOSIGNAL);
+                    if (written != static_cast<ssize_t>(piece)) return;
+                }
+                sent = true;
+                return;
+            }
+            std::vector<char> piece(4096);
+            while (true) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                const ssize_t got = ::recv(ends[1], piece.data(), piece.size(), 0);
+                if (got <= 0) return;
+                arrived.append(piece.data(), static_cast<std::size_t>(got));
+            }
         });
         {
             Interruptions interruptions;
             if (sending) sent = request.Send(ends[0]);
             else problem = received.Receive(ends[1]);
         }
+        ::shutdown(ends[sending ? 0 : 1], SHUT_RDWR);
         other.join();
         ::close(ends[0]);
         ::close(ends[1]);
         EXPECT_TRUE(sent);
         EXPECT_EQ(problem, "");
+        if (sending) {
+            // The request as it was sent, after the filler.
+            wire::BufferReader bytes(std::string_view(arrived).substr(std::min(arrived.size(), arrived.find('\1'))));
+            std::uint8_t kind = 0;
+            EXPECT_TRUE(wire::TakeFixed(bytes, kind) && kind == 1);
+            EXPECT_EQ(wire::TakeString(bytes, received.text, zolt::worker::MAX_REQUEST_TEXT), wire::Taken::Whole);
+            EXPECT_TRUE(bytes.AtEnd());
+        }
         EXPECT_EQ(received.text, request.text);
     }
 }

@@ -15,8 +15,8 @@
 
 namespace zolt::worker {
 
-// A frame is one kind byte and, for log and progress frames, its body as a byte string (WireCodec.h). An answer frame has no body: the import record
-// follows it (loaded) or nothing does (refused).
+// A frame is one kind byte and, for log and progress frames, its body as a byte string (WireCodec.h). An
+// answer frame has no body: the import record follows it (loaded) or nothing does (refused).
 enum class FrameKind : std::uint8_t { Log = 1, Progress = 2, Loaded = 3, Refused = 4 };
 
 // Longest texts a log frame carries: the longest message the import writes holds a path and a few names

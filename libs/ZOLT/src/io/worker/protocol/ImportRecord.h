@@ -1,6 +1,6 @@
 #pragma once
-// The import record: the parts one import made, as bytes that the model's reader worker writes to its pipe
-// and its host reads back; and the picture worker's answer for one picture. The host's reader treats every byte as hostile (the worker ran a hostile file's code).
+// The import record (the parts one import made) and the picture answer, as a reader worker writes them to
+// its pipe and its host reads them back, treating every byte as hostile (the worker ran a file's code).
 
 #include <cstddef>
 #include <cstdint>
