@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -139,7 +140,8 @@ TEST(WireCodecTest, StringsAreBoundedByTheirMaximumAndByTheBytesPresent)
         EXPECT_LE(pipe.LargestAsk(), wire::STRING_PIECE);
     }
     // A length past the maximum says what it claimed.
-    wire::BufferReader buffer(Length(70000));
+    const std::string claim = Length(70000);
+    wire::BufferReader buffer(claim);
     std::uint32_t length = 0;
     EXPECT_EQ(wire::TakeLength(buffer, length, 65536), wire::Taken::TooLong);
     EXPECT_EQ(length, 70000u);
@@ -372,12 +374,18 @@ TEST(RequestSocketDeathTest, DescriptorsPastTheOpenFileLimitRefuseTheRequest)
         // No descriptor is free below the limit: the system drops those the request carries.
         const int free_fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
         ::close(free_fd);
-        const rlimit limit{static_cast<rlim_t>(free_fd), static_cast<rlim_t>(free_fd)};
+        rlimit former{};
+        ::getrlimit(RLIMIT_NOFILE, &former);
+        const rlimit limit{static_cast<rlim_t>(free_fd), former.rlim_max};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 4;
         zolt::worker::WorkerRequest received;
-        return received.Receive(ends[1]) == "the open-file limit is too low to take the model's files" ? 0 : 1;
+        const std::string problem = received.Receive(ends[1]);
+        ::setrlimit(RLIMIT_NOFILE, &former);
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 0;
     };
-    EXPECT_EXIT(std::exit(receive_at_the_limit()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(receive_at_the_limit()), ::testing::ExitedWithCode(0),
+                "the open-file limit is too low to take the model's files");
 }
 
 // Signals sent again and again to this thread while it waits in a transfer, with a handler that does
