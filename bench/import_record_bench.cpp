@@ -9,15 +9,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/tests/ImportRecordTestSupport.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ bool WriteAll(int fd, const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
+        const ssize_t written = zolt::system_calls::RetryOnInterrupt([&] { return write(fd, bytes, size); });
         if (written <= 0) return false;
         bytes += written;
         size -= static_cast<std::size_t>(written);
@@ -122,11 +122,8 @@ public:
     explicit PipeSource(int fd) : fd_(fd) {}
     std::size_t Read(void* data, std::size_t size) override
     {
-        for (;;) {
-            const ssize_t got = read(fd_, data, size);
-            if (got < 0 && errno == EINTR) continue;
-            return got > 0 ? static_cast<std::size_t>(got) : 0;
-        }
+        const ssize_t got = zolt::system_calls::RetryOnInterrupt([&] { return read(fd_, data, size); });
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
 
 private:
@@ -214,12 +211,7 @@ void BM_PipeCopyFloor(benchmark::State& state)
             close(fds[1]);
         });
         PipeSource source(fds[0]);
-        std::size_t got = 0;
-        while (got < target.size()) {
-            const std::size_t n = source.Read(&target[got], target.size() - got);
-            if (n == 0) break;
-            got += n;
-        }
+        if (!source.ReadAll(target.data(), target.size())) state.SkipWithError("cut short");
         writer.join();
         close(fds[0]);
         benchmark::DoNotOptimize(target.data());

@@ -19,6 +19,7 @@
 #include "ZOLT/src/SkeletonPose.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/tests/ImportRecordTestSupport.h"
 
 namespace {
 

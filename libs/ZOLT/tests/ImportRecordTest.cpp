@@ -1,4 +1,5 @@
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ImportRecordTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -652,6 +653,12 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     nan_position.U8(Cloud).Text("c").U32(7).U32(1).U8(1).Text("positions").U8(VEC3).Floats({NaN, 0, 0}).U8(End);
     Bytes long_name = Header();
     long_name.U8(Mesh).U32(0xFFFFFFFFu);
+    // Names up to 1 MiB read; one byte more is refused before its bytes are taken.
+    Bytes longest_name = Header();
+    longest_name.U8(Mesh).Text(std::string(1u << 20, 'n')).U32(0);
+    ThreePoints(longest_name).U64(0).U8(End);
+    Bytes name_past_longest = Header();
+    name_past_longest.U8(Mesh).Text(std::string((1u << 20) + 1, 'n'));
     Bytes empty_picture = Header();
     empty_picture.U8(Picture).U16(0).U16(5).U8(4).U8(End);
     Bytes huge_picture = Header();
@@ -690,6 +697,8 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"NaN normal z", nan_normal_z.Get(), "holds a normal that is not a finite vector"},
         {"infinite normal", infinite_normal.Get(), "holds a normal that is not a finite vector"},
         {"name longer than any", long_name.Get(), "holds a name of 4294967295 bytes"},
+        {"name of the longest", longest_name.Get(), ""},
+        {"name one byte past the longest", name_past_longest.Get(), "holds a name of 1048577 bytes"},
         {"picture without pixels", empty_picture.Get(), "holds a picture of 0 x 5 pixels and 4 channels"},
         {"picture past the decoder's limit", huge_picture.Get(), "holds a picture of 65535 x 65535 pixels and 4 channels"},
         {"picture of five channels", five_channels.Get(), "holds a picture of 1 x 1 pixels and 5 channels"},
@@ -810,6 +819,16 @@ public:
         return zolt::worker::ReadFrame(source, frame, problem) ? std::string() : problem;
     }
 
+    // The picture refusal that the bytes written so far make, or the problem with them.
+    std::string Read(zolt::worker::PictureRefusal& refusal)
+    {
+        ::close(ends_[1]);
+        ends_[1] = -1;
+        zolt::worker::PipeSource source(ends_[0], std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        std::string problem;
+        return zolt::worker::ReadPictureRefusal(source, refusal, problem) ? std::string() : problem;
+    }
+
 private:
     int ends_[2] = {-1, -1};
 };
@@ -823,6 +842,15 @@ TEST(WorkerFrameTest, FramesThatDoNotReadAreRefused)
         return Bytes().U8(1).U32(static_cast<std::uint32_t>(body.Get().size())).Raw(body.Get());
     };
     const auto progress = [](float value) { return Bytes().U8(2).U32(4).F32(value); };
+    // A log frame of the longest texts, and a length one past it.
+    const std::size_t label = zolt::worker::MAX_LOG_LABEL;
+    Bytes longest_body;
+    longest_body.U8(2).Text(std::string(label, 'k')).Text(std::string(label, 'c'))
+        .Text(std::string(zolt::worker::MAX_LOG_MESSAGE, 'm'));
+    const std::string longest_log =
+        Bytes().U8(1).U32(static_cast<std::uint32_t>(longest_body.Get().size())).Raw(longest_body.Get()).Get();
+    const std::string past_longest_log =
+        Bytes().U8(1).U32(static_cast<std::uint32_t>(longest_body.Get().size() + 1)).Raw(longest_body.Get()).U8(0).Get();
     const struct {
         const char* name;
         std::string bytes;
@@ -841,6 +869,12 @@ TEST(WorkerFrameTest, FramesThatDoNotReadAreRefused)
         {"unknown kind", Bytes().U8(7).Get(), "the model reader's answer holds a frame of unknown kind 7"},
         {"log frame past its longest", Bytes().U8(1).U32(1u << 30).Get(),
          "the model reader's answer holds a frame of a wrong length"},
+        {"log frame of the longest texts", longest_log, ""},
+        {"log frame one byte past its longest", past_longest_log,
+         "the model reader's answer holds a frame of a wrong length"},
+        {"progress frame of five bytes", Bytes().U8(2).U32(5).F32(0.5f).U8(0).Get(),
+         "the model reader's answer holds a frame of a wrong length"},
+        {"log frame cut short", Bytes().U8(1).U32(100).Raw("abc").Get(), "the model reader's answer is cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -865,6 +899,59 @@ TEST(WorkerFrameTest, LongLogTextsAreCutToTheirLimits)
     EXPECT_EQ(frame.message, std::string(zolt::worker::MAX_LOG_MESSAGE, 'm'));
     EXPECT_EQ(frame.caller, std::string(zolt::worker::MAX_LOG_LABEL, 'c'));
     EXPECT_EQ(frame.category, std::string(zolt::worker::MAX_LOG_LABEL, 'k'));
+}
+
+TEST(WorkerFrameTest, PictureRefusalsReadWithinTheirBoundsOrAreRefused)
+{
+    const std::string cut = "the picture reader's answer is cut short";
+    const std::string not_read = "the picture reader's answer holds a refusal that does not read";
+    const auto refusal = [](std::uint8_t past_budget, const std::string& reason) {
+        return Bytes().U8(past_budget).U32(9000).U32(7000).Text(reason).Get();
+    };
+    const auto longest = static_cast<std::uint32_t>(zolt::worker::MAX_LOG_MESSAGE);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string problem;
+    } cases[] = {
+        {"a reason", refusal(0, "no decoder takes it"), ""},
+        {"past the budget", refusal(1, ""), ""},
+        {"the longest reason", refusal(0, std::string(longest, 'r')), ""},
+        {"a reason past the longest", refusal(0, std::string(longest + 1, 'r')), not_read},
+        {"neither past the budget nor within it", refusal(2, ""), not_read},
+        {"a reason longer than its bytes", Bytes().U8(0).U32(1).U32(1).U32(10).Raw("abc").Get(), cut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePipe pipe;
+        ASSERT_EQ(::write(pipe.WriteEnd(), c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        zolt::worker::PictureRefusal read;
+        ASSERT_EQ(pipe.Read(read), c.problem);
+        if (!c.problem.empty()) continue;
+        EXPECT_EQ(read.past_budget, c.bytes[0] == 1);
+        EXPECT_EQ(read.width, 9000u);
+        EXPECT_EQ(read.height, 7000u);
+        EXPECT_EQ(read.reason, c.bytes.substr(13));
+    }
+    const std::string sound = refusal(0, "broken");
+    for (std::size_t size = 0; size < sound.size(); ++size) {
+        SCOPED_TRACE("cut at " + std::to_string(size));
+        FramePipe pipe;
+        ASSERT_EQ(::write(pipe.WriteEnd(), sound.data(), size), static_cast<ssize_t>(size));
+        zolt::worker::PictureRefusal read;
+        EXPECT_EQ(pipe.Read(read), cut);
+    }
+    // The worker cuts a reason past the longest rather than send one the host refuses.
+    FramePipe pipe;
+    {
+        zolt::worker::PipeSink sink(pipe.WriteEnd());
+        zolt::worker::WritePictureRefusal(sink, {false, 3, 4, std::string(100000, 'r')});
+        ASSERT_TRUE(sink.Flush());
+    }
+    zolt::worker::PictureRefusal read;
+    ASSERT_EQ(pipe.Read(read), "");
+    EXPECT_EQ(read.reason, std::string(zolt::worker::MAX_LOG_MESSAGE, 'r'));
+    EXPECT_EQ(read.width, 3u);
 }
 
 }  // namespace

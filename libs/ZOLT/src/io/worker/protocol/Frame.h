@@ -1,7 +1,7 @@
 #pragma once
-// The frames the model reader worker (zolt_import_worker) sends its host over a pipe: what the import
-// logs, its progress and its answer. Written by the worker, read by the host side of zolt::AssimpImporter,
-// which trusts none of it: every length is bounded and anything else ends the reading.
+// The frames a reader worker (zolt_import_worker) sends its host over a pipe: what the import or the
+// decoding logs, its progress and its answer. Written by the worker, read by the host's side, which trusts
+// none of it: every length is bounded and anything else ends the reading.
 
 #include <chrono>
 #include <cstddef>
@@ -15,9 +15,8 @@
 
 namespace zolt::worker {
 
-// A frame is one kind byte and, for log and progress frames, a 32-bit body length (in the machine's byte
-// order: both ends run on one machine) and the body. An answer frame has no body: the import record
-// follows it (loaded) or nothing does (refused).
+// A frame is one kind byte and, for log and progress frames, its body as a byte string (WireCodec.h). An
+// answer frame has no body: the import record follows it (loaded) or nothing does (refused).
 enum class FrameKind : std::uint8_t { Log = 1, Progress = 2, Loaded = 3, Refused = 4 };
 
 // Longest texts a log frame carries: the longest message the import writes holds a path and a few names

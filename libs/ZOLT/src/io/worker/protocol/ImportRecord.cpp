@@ -1,5 +1,4 @@
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
-#include "ZOLT/src/io/worker/protocol/MemoryRecordSource.h"
 
 #include <algorithm>
 #include <array>
@@ -25,10 +24,11 @@
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PixelChannels.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
+#include "ZOLT/src/io/worker/protocol/WireCodec.h"
 
 // Layout, in the byte order of the machine (worker and host are one build on one machine):
 //   "ZOLTREC" u8 version, then items, each a u8 tag and its body, up to the end tag.
-//   text:      u32 length, bytes.
+//   text:      a byte string (u32 length, bytes; WireCodec.h).
 //   picture:   u16 width, u16 height, u8 channels, width * height RGBA bytes.
 //   material:  3 x RGBA (ambient, diffuse, specular), u32 shininess, 3 x (text file, u32 picture or
 //              NO_INDEX) for the diffuse, normal-map and displacement slots; pictures come before.
@@ -101,7 +101,7 @@ public:
         buffer_.reserve(BUFFER_BYTES);
     }
 
-    void Bytes(const void* data, std::size_t size)
+    void Write(const void* data, std::size_t size)
     {
         if (failed_ || size == 0) return;
         if (buffer_.size() + size > BUFFER_BYTES) Flush();
@@ -117,7 +117,7 @@ public:
     // An array of the parts, which stays as it is until the reader has taken it: lent when large.
     void Lasting(const void* data, std::size_t size)
     {
-        if (!lend_ || size < BUFFER_BYTES) return Bytes(data, size);
+        if (!lend_ || size < BUFFER_BYTES) return Write(data, size);
         Flush();
         if (!failed_) failed_ = !lend_(data, size);
     }
@@ -125,15 +125,10 @@ public:
     template <typename T>
     void Value(const T& value)
     {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&value, sizeof(T));
+        wire::PutFixed(*this, value);
     }
 
-    void Text(const std::string& text)
-    {
-        Value(static_cast<std::uint32_t>(text.size()));
-        Bytes(text.data(), text.size());
-    }
+    void Text(const std::string& text) { wire::PutString(*this, text); }
 
     bool Finish()
     {
@@ -167,8 +162,8 @@ class RecordReader {
 public:
     explicit RecordReader(RecordSource& source) : source_(source), buffer_(BUFFER_BYTES) {}
 
-    // Exactly size bytes; a record that ends first is refused.
-    void Bytes(void* data, std::size_t size)
+    // Exactly size bytes: a record that ends first is refused (thrown), so this is true when it returns.
+    bool ReadAll(void* data, std::size_t size)
     {
         auto* target = static_cast<unsigned char*>(data);
         while (size > 0) {
@@ -191,14 +186,14 @@ public:
             target += taken;
             size -= taken;
         }
+        return true;
     }
 
     template <typename T>
     T Value()
     {
-        static_assert(std::is_trivially_copyable_v<T>);
         T value;
-        Bytes(&value, sizeof(T));
+        wire::TakeFixed(*this, value);
         return value;
     }
 
@@ -225,7 +220,7 @@ public:
             }
             while (out.size() < next) {
                 const std::size_t taken = std::min(run.size(), next - out.size());
-                Bytes(run.data(), taken * sizeof(T));
+                ReadAll(run.data(), taken * sizeof(T));
                 check(run.data(), taken);
                 out.insert(out.end(), run.data(), run.data() + taken);
             }
@@ -237,10 +232,12 @@ public:
 
     std::string Text()
     {
-        const auto length = Value<std::uint32_t>();
-        if (length > MAX_TEXT) Refuse("holds a name of " + std::to_string(length) + " bytes");
+        std::uint32_t length = 0;
+        if (wire::TakeLength(*this, length, MAX_TEXT) == wire::Taken::TooLong) {
+            Refuse("holds a name of " + std::to_string(length) + " bytes");
+        }
         std::string text;
-        Array(length, text, [](const char*, std::size_t) {});
+        wire::TakeBytes(*this, text, length);
         return text;
     }
 
@@ -343,14 +340,14 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
         const auto next = static_cast<std::uint32_t>(NextRoom(size, count, sizeof(glm::vec3)));
         cloud.Reserve(next);
         PrepareToFill(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
-        in.Bytes(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
+        in.ReadAll(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
         cloud.Resize(next);
         size = next;
     }
     for (std::size_t i = 1; i < properties.size(); ++i) {
         const zolt::PointCloudProperty& property = cloud.AddProperty(properties[i].first, properties[i].second);
         PrepareToFill(property.data, std::size_t{count} * property.element_size);
-        in.Bytes(property.data, std::size_t{count} * property.element_size);
+        in.ReadAll(property.data, std::size_t{count} * property.element_size);
     }
     // The import makes unit or zero normals; later steps divide by them and sort by them.
     if (const glm::vec3* normals = cloud.GetNormals()) {
@@ -549,7 +546,7 @@ public:
                 MakePresent(out.data() + present, piece * sizeof(zolt::Color4b));
                 present += piece;
             }
-            in.Bytes(packed.data(), taken * channels);
+            in.ReadAll(packed.data(), taken * channels);
             zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
             out.insert(out.end(), widened.data(), widened.data() + taken);
         }
@@ -586,7 +583,7 @@ private:
 bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const RecordSink& lend)
 {
     RecordWriter out(sink, lend);
-    out.Bytes(MAGIC, sizeof(MAGIC));
+    out.Write(MAGIC, sizeof(MAGIC));
     out.Value(VERSION);
     // Each embedded picture once, however many materials share it.
     std::unordered_map<const zolt::Image*, std::uint32_t> picture_index;
@@ -639,7 +636,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
     RecordReader in(source);
     try {
         char magic[sizeof(MAGIC)];
-        in.Bytes(magic, sizeof(magic));
+        in.ReadAll(magic, sizeof(magic));
         if (std::memcmp(magic, MAGIC, sizeof(MAGIC)) != 0) Refuse("is not an import record");
         const auto version = in.Value<std::uint8_t>();
         if (version != VERSION) Refuse("is an import record of version " + std::to_string(version) + ", not " + std::to_string(VERSION));
@@ -745,17 +742,6 @@ std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>
     } catch (const std::bad_alloc&) {
         return "there is not enough memory for what the picture reader sent";
     }
-}
-
-std::string ReadImportRecord(const void* data, std::size_t size, ImportedParts& parts)
-{
-    MemoryRecordSource source(data, size);
-    std::string problem = ReadImportRecord(source, parts);
-    if (problem.empty() && source.Remaining() > 0) {
-        parts = ImportedParts();
-        problem = "the model reader's answer has " + std::to_string(source.Remaining()) + " bytes after its end";
-    }
-    return problem;
 }
 
 }  // namespace zolt::worker

@@ -1,6 +1,6 @@
 #pragma once
-// The import record: the parts one import made, as bytes that the import worker writes to its pipe and its
-// host reads back. The host's reader treats every byte as hostile (the worker ran a hostile file's code).
+// The import record (the parts one import made) and the picture answer, as a reader worker writes them to
+// its pipe and its host reads them back, treating every byte as hostile (the worker ran a file's code).
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +35,6 @@ bool WriteImportRecord(const ai_utils::ImportedParts& parts, const RecordSink& s
 // bytes. On success the parts are replaced and the answer is empty; otherwise the parts are left empty
 // and the answer says what is wrong with the record, in words for the user.
 std::string ReadImportRecord(RecordSource& source, ai_utils::ImportedParts& parts);
-// The whole buffer must be one record.
-std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts);
 
 // One decoded picture alone: the picture worker's answer for one file, in the picture's own channels, as the
 // decoder gave them. Its bytes are PictureRecordSize of the picture's sides and channels. `lend`, when

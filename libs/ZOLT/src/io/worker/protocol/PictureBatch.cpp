@@ -1,10 +1,12 @@
 #include "ZOLT/src/io/worker/protocol/PictureBatch.h"
 
+#include "ZOLT/src/io/worker/protocol/WireCodec.h"
+
 namespace zolt::worker {
 
 std::string PictureBatch::ToText() const
 {
-    std::string text = std::to_string(budget);
+    std::string text = wire::WriteDecimal(budget);
     text += '\0';
     for (const std::string& name : names) {
         text += name;
@@ -23,13 +25,7 @@ std::string PictureBatch::FromText(const std::string& text)
         parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (parts.empty() || parts.front().empty()) return "the pictures' budget does not read";
-    budget = 0;
-    for (const char digit : parts.front()) {
-        const auto value = static_cast<std::uint64_t>(digit - '0');
-        if (digit < '0' || digit > '9' || budget > (UNLIMITED - value) / 10) return "the pictures' budget does not read";
-        budget = budget * 10 + value;
-    }
+    if (parts.empty() || !wire::ReadDecimal(parts.front(), budget)) return "the pictures' budget does not read";
     names.assign(parts.begin() + 1, parts.end());
     return {};
 }

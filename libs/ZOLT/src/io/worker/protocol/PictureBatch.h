@@ -17,7 +17,8 @@ struct PictureBatch {
     std::uint64_t budget = UNLIMITED;
     std::vector<std::string> names;
 
-    // The budget in digits, then each name, every part ended by a NUL (no path holds one).
+    // The budget in decimal digits (wire::WriteDecimal), then each name, every part ended by a NUL (no path
+    // holds one).
     std::string ToText() const;
     // Empty when the text reads; otherwise what is wrong with it.
     std::string FromText(const std::string& text);

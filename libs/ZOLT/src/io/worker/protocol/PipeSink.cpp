@@ -6,6 +6,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "ZOLT/src/io/internal/SystemCalls.h"
+
 namespace zolt::worker {
 
 namespace {
@@ -30,8 +32,7 @@ bool PipeSink::Write(const void* data, std::size_t size)
     }
     // Large blocks go straight to the pipe, without a copy.
     while (size > 0) {
-        const ssize_t written = ::write(fd_, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
+        const ssize_t written = system_calls::RetryOnInterrupt([&] { return ::write(fd_, bytes, size); });
         if (written <= 0) return !(failed_ = true);
         bytes += written;
         size -= static_cast<std::size_t>(written);
@@ -45,8 +46,7 @@ bool PipeSink::Lend(const void* data, std::size_t size)
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         iovec pages{const_cast<char*>(bytes), size};
-        const ssize_t lent = ::vmsplice(fd_, &pages, 1, 0);
-        if (lent < 0 && errno == EINTR) continue;
+        const ssize_t lent = system_calls::RetryOnInterrupt([&] { return ::vmsplice(fd_, &pages, 1, 0); });
         if (lent < 0 && (errno == EBADF || errno == EINVAL || errno == ENOSYS)) return Write(bytes, size);
         if (lent <= 0) return !(failed_ = true);
         lent_ = true;
@@ -68,8 +68,8 @@ bool PipeSink::Flush()
 {
     std::size_t offset = 0;
     while (!failed_ && offset < buffer_.size()) {
-        const ssize_t written = ::write(fd_, buffer_.data() + offset, buffer_.size() - offset);
-        if (written < 0 && errno == EINTR) continue;
+        const ssize_t written = system_calls::RetryOnInterrupt(
+            [&] { return ::write(fd_, buffer_.data() + offset, buffer_.size() - offset); });
         if (written <= 0) failed_ = true;
         else offset += static_cast<std::size_t>(written);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Buffered blocking writes to the model reader worker's pipe: its frames and its answer. Used by the
-// worker program (zolt::worker::WorkerSession) and the frame writers.
+// Buffered blocking writes to a reader worker's pipe: its frames and its answer. Used by the worker
+// program (zolt::worker::WorkerSession) and the frame writers.
 
 #include <cstddef>
 #include <vector>

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "ZOLT/src/io/internal/SystemCalls.h"
+
 namespace zolt::worker {
 
 namespace {
@@ -21,21 +23,18 @@ constexpr int LOOK_EVERY_MS = 100;
 int PipeSource::ReadNow()
 {
     if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
-    while (true) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == EAGAIN) return -1;
-        if (got <= 0) return 0;
-        begin_ = 0;
-        end_ = static_cast<std::size_t>(got);
-        total_ += static_cast<std::uint64_t>(got);
-        if (total_ > max_bytes_) {
-            too_large_ = true;
-            begin_ = end_ = 0;
-            return 0;
-        }
-        return 1;
+    const ssize_t got = system_calls::RetryOnInterrupt([&] { return ::read(fd_, buffer_.data(), buffer_.size()); });
+    if (got < 0 && errno == EAGAIN) return -1;
+    if (got <= 0) return 0;
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    total_ += static_cast<std::uint64_t>(got);
+    if (total_ > max_bytes_) {
+        too_large_ = true;
+        begin_ = end_ = 0;
+        return 0;
     }
+    return 1;
 }
 
 bool PipeSource::Fill()
@@ -71,18 +70,6 @@ std::size_t PipeSource::Read(void* data, std::size_t size)
     std::memcpy(data, buffer_.data() + begin_, part);
     begin_ += part;
     return part;
-}
-
-bool PipeSource::ReadAll(void* data, std::size_t size)
-{
-    char* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const std::size_t part = Read(bytes, size);
-        if (part == 0) return false;
-        bytes += part;
-        size -= part;
-    }
-    return true;
 }
 
 bool PipeSource::HasMore() { return begin_ != end_ || (!too_large_ && ReadNow() > 0); }

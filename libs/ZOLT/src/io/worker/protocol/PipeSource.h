@@ -1,6 +1,6 @@
 #pragma once
-// Reads the model reader worker's pipe on the host's side: the frames, and the import record after them.
-// Used by zolt::worker::ImportInWorker.
+// Reads a reader worker's pipe on the host's side: the frames, and the record or pictures after them.
+// Used by the host's side of the import and of the picture decoding.
 
 #include <chrono>
 #include <cstddef>
@@ -36,8 +36,6 @@ public:
     PipeSource(const PipeSource&) = delete;
     PipeSource& operator=(const PipeSource&) = delete;
 
-    // True when all size bytes arrived.
-    bool ReadAll(void* data, std::size_t size);
     std::size_t Read(void* data, std::size_t size) override;
     // Whether bytes are there to read now, without waiting.
     bool HasMore();

@@ -1,5 +1,6 @@
 #pragma once
-// Where the import record is read from: the worker's pipe, or bytes in memory.
+// Where a record or frame is read from: a reader worker's pipe on the host's side, or any other byte
+// stream. Read through the codec (WireCodec.h) by the frames and the records.
 
 #include <cstddef>
 
@@ -11,6 +12,19 @@ public:
     virtual ~RecordSource() = default;
     // Up to size bytes into data, at least one unless the bytes have ended (or cannot be read): 0 then.
     virtual std::size_t Read(void* data, std::size_t size) = 0;
+
+    // True when all size bytes arrived.
+    bool ReadAll(void* data, std::size_t size)
+    {
+        char* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            const std::size_t part = Read(bytes, size);
+            if (part == 0 || part > size) return false;
+            bytes += part;
+            size -= part;
+        }
+        return true;
+    }
 };
 
 }  // namespace zolt::worker

@@ -1,6 +1,6 @@
 #pragma once
-// What the model reader worker may use: the limits it sets on itself before it reads a model, and the time
-// the host waits for its answer. Shared by the host side of the import and the worker program.
+// What a reader worker may use: the limits it sets on itself before it reads a model or pictures, and the
+// time the host waits for its answer. Shared by the host side of the import and the worker program.
 
 #include <cstdint>
 

@@ -6,21 +6,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/worker/protocol/WireCodec.h"
+
 namespace zolt::worker {
 
 namespace {
 
-// The head of a request: its kind and the length of its text; the descriptors travel with it.
-struct Head {
-    std::uint8_t kind;
-    std::uint32_t text_size;
-} __attribute__((packed));
+// A request is its kind (u8) and its text (a byte string); the descriptors travel with its first byte,
+// sent with the head: the kind and the text's length.
+constexpr std::size_t HEAD_SIZE = sizeof(std::uint8_t) + sizeof(std::uint32_t);
 
 bool SendAll(int socket, const char* bytes, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t sent = ::send(socket, bytes, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
+        const ssize_t sent =
+            system_calls::RetryOnInterrupt([&] { return ::send(socket, bytes, size, MSG_NOSIGNAL); });
         if (sent <= 0) return false;
         bytes += sent;
         size -= static_cast<std::size_t>(sent);
@@ -28,12 +29,79 @@ bool SendAll(int socket, const char* bytes, std::size_t size)
     return true;
 }
 
+// The worker's end of the socket, read exactly as far as asked: nothing past this request may be taken
+// (the host may send another once this one is answered). Descriptors are taken while the head is read.
+class RequestSocket {
+public:
+    RequestSocket(int socket, std::vector<int>& files) : socket_(socket), files_(files) {}
+
+    bool ReadAll(void* data, std::size_t size)
+    {
+        char* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            iovec part{bytes, size};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MAX_REQUEST_FILES)] = {};
+            msghdr message{};
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            if (taking_files_) {
+                message.msg_control = control;
+                message.msg_controllen = sizeof control;
+            }
+            const ssize_t got = system_calls::RetryOnInterrupt(
+                [&] { return ::recvmsg(socket_, &message, taking_files_ ? MSG_CMSG_CLOEXEC : 0); });
+            if (got < 0) error_ = errno;
+            if (got <= 0) return false;
+            if (taking_files_) TakeFiles(message);
+            received_ += static_cast<std::size_t>(got);
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    void StopTakingFiles() { taking_files_ = false; }
+    // Descriptors the process may not hold are dropped by the system.
+    bool FilesDropped() const { return files_dropped_; }
+    // What stopped a read short, in a user's words.
+    std::string Problem() const
+    {
+        if (error_ != 0) return std::string("the request cannot be read: ") + std::strerror(error_);
+        return received_ == 0 ? NO_REQUEST : "the request is cut short";
+    }
+
+private:
+    void TakeFiles(msghdr& message)
+    {
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                files_.push_back(fd);
+            }
+        }
+        files_dropped_ = files_dropped_ || (message.msg_flags & MSG_CTRUNC) != 0;
+    }
+
+    int socket_;
+    std::vector<int>& files_;
+    bool taking_files_ = true;
+    bool files_dropped_ = false;
+    int error_ = 0;
+    std::size_t received_ = 0;
+};
+
 }  // namespace
 
 bool WorkerRequest::Send(int socket) const
 {
-    const Head head{static_cast<std::uint8_t>(kind), static_cast<std::uint32_t>(text.size())};
-    iovec part{const_cast<Head*>(&head), sizeof head};
+    wire::Buffer request;
+    wire::PutFixed(request, static_cast<std::uint8_t>(kind));
+    wire::PutString(request, text);
+    const std::string& bytes = request.Bytes();
+    iovec part{const_cast<char*>(bytes.data()), HEAD_SIZE};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MAX_REQUEST_FILES)] = {};
     msghdr message{};
     message.msg_iov = &part;
@@ -47,12 +115,9 @@ bool WorkerRequest::Send(int socket) const
         rights->cmsg_len = CMSG_LEN(sizeof(int) * files.size());
         std::memcpy(CMSG_DATA(rights), files.data(), sizeof(int) * files.size());
     }
-    ssize_t sent = -1;
-    do {
-        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent != static_cast<ssize_t>(sizeof head)) return false;
-    return SendAll(socket, text.data(), text.size());
+    const ssize_t sent = system_calls::RetryOnInterrupt([&] { return ::sendmsg(socket, &message, MSG_NOSIGNAL); });
+    if (sent != static_cast<ssize_t>(HEAD_SIZE)) return false;
+    return SendAll(socket, bytes.data() + HEAD_SIZE, bytes.size() - HEAD_SIZE);
 }
 
 std::string WorkerRequest::Receive(int socket)
@@ -60,51 +125,17 @@ std::string WorkerRequest::Receive(int socket)
     kind = Kind::ImportModel;
     text.clear();
     files.clear();
-    // The head first, alone: the descriptors travel with its first byte, and nothing past this request
-    // may be taken (the host may send another once this one is answered).
-    Head head{};
-    std::size_t have = 0;
-    bool cut = false;
-    while (have < sizeof head) {
-        iovec part{reinterpret_cast<char*>(&head) + have, sizeof head - have};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * MAX_REQUEST_FILES)] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::string("the request cannot be read: ") + std::strerror(errno);
-        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-            const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            for (std::size_t i = 0; i < count; ++i) {
-                int fd = -1;
-                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-                files.push_back(fd);
-            }
-        }
-        // Descriptors the process may not hold are dropped by the system.
-        cut = cut || (message.msg_flags & MSG_CTRUNC) != 0;
-        if (got == 0) return have == 0 ? NO_REQUEST : "the request is cut short";
-        have += static_cast<std::size_t>(got);
-    }
-    if (cut) return "the open-file limit is too low to take the model's files";
-    if (head.text_size > MAX_REQUEST_TEXT) return "the request has a wrong length";
-    text.resize(head.text_size);
-    for (std::size_t done = 0; done < text.size();) {
-        iovec part{&text[done], text.size() - done};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        const ssize_t got = ::recvmsg(socket, &message, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::string("the request cannot be read: ") + std::strerror(errno);
-        if (got == 0) return "the request is cut short";
-        done += static_cast<std::size_t>(got);
-    }
-    kind = static_cast<Kind>(head.kind);
+    RequestSocket in(socket, files);
+    std::uint8_t read_kind = 0;
+    std::uint32_t size = 0;
+    const wire::Taken head =
+        wire::TakeFixed(in, read_kind) ? wire::TakeLength(in, size, MAX_REQUEST_TEXT) : wire::Taken::Cut;
+    if (head == wire::Taken::Cut) return in.Problem();
+    in.StopTakingFiles();
+    if (in.FilesDropped()) return "the open-file limit is too low to take the model's files";
+    if (head == wire::Taken::TooLong) return "the request has a wrong length";
+    if (!wire::TakeBytes(in, text, size)) return in.Problem();
+    kind = static_cast<Kind>(read_kind);
     return {};
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// What the host asks of a model reader worker: the kind of work, a text (the path the host named) and the
-// open files it is done on, sent over the worker's socket. A worker that read a model may be sent one
-// more request, for the pictures the model names. Written by the host side of the import
-// (zolt::worker::ImportInWorker) and of picture decoding (zolt::worker::DecodePicturesInWorker), read by
-// the worker.
+// What the host asks of a reader worker: the kind of work, a text (the path the host named, or the picture
+// batch) and the open files it is done on, sent over the worker's socket. Written by the host side of the
+// import (zolt::worker::ImportInWorker) and of picture decoding (zolt::worker::DecodePicturesInWorker),
+// read by the worker.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,50 @@
+#pragma once
+// Import records held in memory, read as the host reads its worker's pipe. Used by the record's tests, its
+// fuzz target and its benchmark.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/protocol/RecordSource.h"
+
+namespace zolt::worker {
+
+// A record held in memory.
+class MemoryRecordSource : public RecordSource {
+public:
+    MemoryRecordSource(const void* data, std::size_t size) : data_(static_cast<const unsigned char*>(data)), size_(size)
+    {
+    }
+
+    std::size_t Read(void* data, std::size_t size) override
+    {
+        const std::size_t taken = std::min(size, size_ - position_);
+        if (taken > 0) std::memcpy(data, data_ + position_, taken);
+        position_ += taken;
+        return taken;
+    }
+    // Bytes not read yet.
+    std::size_t Remaining() const { return size_ - position_; }
+
+private:
+    const unsigned char* data_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+};
+
+// Reads a record that must fill the whole buffer: bytes after its end make it refused.
+inline std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts)
+{
+    MemoryRecordSource source(data, size);
+    std::string problem = ReadImportRecord(source, parts);
+    if (problem.empty() && source.Remaining() > 0) {
+        parts = ai_utils::ImportedParts();
+        problem = "the model reader's answer has " + std::to_string(source.Remaining()) + " bytes after its end";
+    }
+    return problem;
+}
+
+}  // namespace zolt::worker
