@@ -1,6 +1,7 @@
 #pragma once
-// Whole unsigned decimal numbers in text from outside: the worker's command line, a model's references to
-// its embedded pictures. Used by the worker program and the Assimp import bridge.
+// Whole unsigned decimal numbers in text from outside: the worker's command line, the pictures' budget of
+// a request, a model's references to its embedded pictures. Used by the worker program, the wire's codec
+// and the Assimp import bridge.
 
 #include <charconv>
 #include <string_view>

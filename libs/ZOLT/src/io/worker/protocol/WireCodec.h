@@ -3,14 +3,14 @@
 // (u32 length and bytes) and decimal numbers. Used by the request, the picture batch, the frames and the record.
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
+
+#include "ZOLT/src/io/internal/DecimalText.h"
 
 namespace zolt::worker::wire {
 
@@ -117,17 +117,9 @@ private:
     std::string_view bytes_;
 };
 
-// A number written in decimal digits: nothing but digits (no sign, space or base prefix), and no more
-// than the type holds.
+// A number written in decimal digits: read back as nothing but digits (no sign, space or base prefix),
+// and no more than the type holds.
 inline std::string WriteDecimal(std::uint64_t value) { return std::to_string(value); }
-inline bool ReadDecimal(std::string_view text, std::uint64_t& value)
-{
-    const char* end = text.data() + text.size();
-    std::uint64_t read = 0;
-    const auto [stop, error] = std::from_chars(text.data(), end, read);
-    if (error != std::errc() || stop != end) return false;
-    value = read;
-    return true;
-}
+inline bool ReadDecimal(std::string_view text, std::uint64_t& value) { return io::ParseDecimal(text, value); }
 
 }  // namespace zolt::worker::wire
