@@ -5,7 +5,7 @@
 // picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
 // output or answers past its budget) when the picture is no picture but that word; a picture "inventory"
 // has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw.
-// Selected through zolt::worker::WorkerProgramOverride.
+// Chosen by the tests through zolt_test::WorkerSetup.
 
 #include <fcntl.h>
 #include <sys/mman.h>

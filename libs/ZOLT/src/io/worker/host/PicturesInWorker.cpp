@@ -22,6 +22,7 @@
 #include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
+#include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
@@ -433,8 +434,9 @@ void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, con
 std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string>& paths, std::uint64_t budget)
 {
     std::vector<PictureOutcome> outcomes(paths.size());
-    const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
-    const std::string program = WorkerProgram();
+    const WorkerSetup setup = CurrentWorkerSetup();
+    const WorkerLimits limits = WithinHardLimits(setup.limits);
+    const std::string& program = setup.program;
     const std::size_t batch_size = std::clamp<std::size_t>(
         limits.open_files > WORKER_OWN_FILES ? limits.open_files - WORKER_OWN_FILES : 1, 1, MAX_REQUEST_FILES);
     std::uint64_t budget_left = budget;
