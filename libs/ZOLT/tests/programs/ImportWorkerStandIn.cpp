@@ -4,7 +4,8 @@
 // the worker reads it. Asked for pictures, it decodes them as the worker does, but fails the way a
 // picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
 // output or answers past its budget) when the picture is no picture but that word; a picture "inventory"
-// has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw.
+// has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw. A
+// batch naming a picture "late..." is answered a second late.
 // Chosen by the tests through zolt_test::WorkerSetup.
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <linux/futex.h>
 #include <memory>
@@ -265,6 +267,13 @@ int DecodePictures(zolt::worker::WorkerSession& session)
     // One line per batch, so that a test counts the workers a call took.
     ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures.",
                "zolt_import_worker_standin");
+    // A batch naming a picture "late..." answers a second late, after the other workers of its call.
+    for (const std::string& name : batch.names) {
+        if (std::filesystem::path(name).filename().string().rfind("late", 0) == 0) {
+            Wait(std::chrono::milliseconds(1000));
+            break;
+        }
+    }
     zolt::worker::AnswerPictures(session, batch, [&session](const zolt::pictures::PictureBytes& bytes) {
         FailInDecoding(bytes, session.Sink());
     });

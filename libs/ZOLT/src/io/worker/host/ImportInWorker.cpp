@@ -108,15 +108,13 @@ PipeSource::Writer WatchedWriter(WorkerProcess& worker)
     return writer;
 }
 
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem, std::vector<Frame>* held)
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem)
 {
     while (ReadFrame(source, frame, problem)) {
-        if (frame.kind == FrameKind::Log && held != nullptr) {
-            held->push_back(frame);
-        } else if (frame.kind == FrameKind::Log) {
+        if (frame.kind == FrameKind::Log) {
             ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
         } else if (frame.kind == FrameKind::Progress) {
-            if (held == nullptr && uprogress::IsEnabled()) uprogress::Set(frame.progress);
+            if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
         } else {
             return true;
         }

@@ -41,10 +41,8 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
 // What the reading of a worker's answer watches besides its pipe (see PipeSource::Writer).
 PipeSource::Writer WatchedWriter(WorkerProcess& worker);
 // Reads frames up to the next answer frame, giving log entries and progress to this process's log and
-// progress as they come; or, with `held`, keeping the log entries there for the caller to pass on and
-// dropping the progress (a thread reading for another). False, with the problem as ReadFrame gives it,
-// when no answer came.
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem, std::vector<Frame>* held = nullptr);
+// progress as they come. False, with the problem as ReadFrame gives it, when no answer came.
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem);
 // After a whole answer the worker ends by itself within a short time, or is ended (warned of, naming what
 // the answer was `about`, under `caller`). False when it sent bytes after its answer.
 bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimits& limits, WorkerTask task,

@@ -220,11 +220,9 @@ WorkerRequest PictureRequest(const OpenPictures& batch, const std::vector<std::s
     return request;
 }
 
-// Takes the answer for one picture; false, with the problem, when there is none.
-bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& problem, std::vector<Frame>& logs)
+// Takes the rest of one picture's answer after its answer frame; false, with the problem, when it is none.
+bool TakePictureAnswer(PipeSource& source, const Frame& frame, PictureOutcome& outcome, std::string& problem)
 {
-    Frame frame;
-    if (!ReadUntilAnswer(source, frame, problem, &logs)) return false;
     if (frame.kind == FrameKind::Refused) {
         PictureRefusal refusal;
         if (!ReadPictureRefusal(source, refusal, problem)) return false;
@@ -289,17 +287,26 @@ void EndReading(Share& share)
     share.worker.reset();
 }
 
-// Takes the answer for the share's next picture from its worker. A picture the worker failed at gets the
-// failure as its reason, and the rest of the share goes to a fresh worker. A picture the shared budget
-// has no room for is dropped, its sides kept, to be weighed again in order.
-void TakeNextAnswer(Share& share, const BatchReading& reading)
+// Takes the next frame of the share's worker: a log entry is kept for later, progress is dropped, and an
+// answer is taken for the share's next picture. A picture the worker failed at gets the failure as its
+// reason, and the rest of the share goes to a fresh worker. A picture the shared budget has no room for is
+// dropped, its sides kept, to be weighed again in order. The worker writes a frame whole, so that reading
+// one waits for no decoding.
+void TakeNextFrame(Share& share, const BatchReading& reading)
 {
     WorkerProcess& worker = *share.worker;
     PipeSource& answers = *share.answers;
+    Frame frame;
+    std::string problem;
+    bool taken = ReadFrame(answers, frame, problem);
+    if (taken && frame.kind == FrameKind::Log) {
+        share.logs.push_back(std::move(frame));
+        return;
+    }
+    if (taken && frame.kind == FrameKind::Progress) return;
     const std::size_t index = reading.batch.indices[share.pictures[share.next]];
     PictureOutcome& outcome = reading.outcomes[index];
-    std::string problem;
-    const bool taken = TakeOnePicture(answers, outcome, problem, share.logs);
+    if (taken) taken = TakePictureAnswer(answers, frame, outcome, problem);
     const std::uint64_t weight =
         outcome.picture != nullptr ? Weight(outcome.picture->GetWidth(), outcome.picture->GetHeight()) : 0;
     ++share.next;
@@ -380,10 +387,11 @@ void DecodeShares(const std::string& program, const WorkerLimits& limits, const 
             Share& share = shares[i];
             if (share.answers == nullptr) continue;
             reading_any = true;
-            // Answers read ahead into the source are taken before any waiting.
-            if (due[i] != 0 || share.answers->HasMore()) {
+            // Frames read ahead into the source are taken before any waiting; past its time, a worker's
+            // frames are taken only as far as they were read, and then its reading ends.
+            if (due[i] != 0 || std::chrono::steady_clock::now() >= share.deadline || share.answers->HasMore()) {
                 due[i] = 0;
-                TakeNextAnswer(share, reading);
+                TakeNextFrame(share, reading);
                 took = true;
             }
         }
