@@ -1,7 +1,6 @@
 #pragma once
 // The worker program and limits a worker test runs with, and the test stand-in for the worker.
 
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,7 @@
 
 #include "ScratchFolderTestSupport.h"
 #include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
@@ -57,8 +57,7 @@ inline bool InChild(const std::function<bool()>& host)
     const pid_t child = ::fork();
     if (child == 0) ::_exit(host() ? 0 : 1);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

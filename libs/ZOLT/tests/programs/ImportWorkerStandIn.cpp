@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <csignal>
@@ -292,7 +293,8 @@ int main(int argc, char** argv)
     }
     if (!session.EnterModelFolder()) return 2;
     const std::string mode = FirstWord(session.Path());
-    const pid_t host = static_cast<pid_t>(std::atoll(argv[1]));
+    pid_t host = 0;
+    std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), host);
     ulog::Warn("The stand-in behaves as \"" + mode + "\".", "zolt_import_worker_standin");
     zolt::worker::PipeSink& sink = session.Sink();
 

@@ -1,7 +1,8 @@
 #pragma once
 // Runs one model import in the confined worker process (zolt_import_worker) and takes its answer: the
 // host side of zolt::AssimpImporter for every file Assimp reads. Whatever the file does to the reader,
-// the host gets a loaded record, a refusal, or one logged error.
+// the host gets a loaded record, a refusal, or one logged error. The starting of workers and the reading
+// and wording of their answers here also serve the picture calls (PicturesInWorker.h).
 
 #include <memory>
 #include <string>
