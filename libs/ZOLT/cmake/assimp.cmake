@@ -27,22 +27,34 @@ file(RELATIVE_PATH zolt_worker_from_library "/prefix/${CMAKE_INSTALL_LIBDIR}"
 file(GLOB_RECURSE zolt_bridge_files CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../src/io/*.cpp")
 list(FILTER zolt_bridge_files INCLUDE REGEX "${zolt_bridge_sources}")
 list(FILTER zolt_bridge_files EXCLUDE REGEX "${zolt_picture_sources}")
+# The host side asks one function which worker program to start, with which limits. The library and every
+# program that links the bridge get the installed answer; the test program defines its own instead.
+set(zolt_installed_worker_setup "${CMAKE_CURRENT_LIST_DIR}/../src/io/worker/host/InstalledWorkerSetup.cpp")
+list(FILTER zolt_bridge_files EXCLUDE REGEX "/InstalledWorkerSetup\\.cpp$")
 add_library(zolt_assimp_bridge OBJECT ${zolt_bridge_files})
 target_compile_definitions(zolt_assimp_bridge PRIVATE ZOLT_WORKER_FROM_LIBRARY="${zolt_worker_from_library}")
 target_link_libraries(zolt_assimp_bridge PUBLIC zolt_stb_headers geom utils glm::glm ${zolt_assimp_target}
   pugixml::pugixml)
-target_link_libraries(zolt PRIVATE zolt_assimp_bridge)
+add_library(zolt_installed_worker_setup OBJECT "${zolt_installed_worker_setup}")
+target_link_libraries(zolt_installed_worker_setup PUBLIC utils)
+target_link_libraries(zolt PRIVATE zolt_assimp_bridge zolt_installed_worker_setup)
 
 # libstb comes first, before Assimp: see zolt_stb_headers.
-function(zolt_add_assimp_bridge target)
+function(zolt_link_assimp_bridge target)
   target_link_libraries(${target} PRIVATE PkgConfig::ZOLT_STB zolt zolt_assimp_bridge zolt_picture_decoding)
 endfunction()
 
+function(zolt_add_assimp_bridge target)
+  zolt_link_assimp_bridge(${target})
+  target_link_libraries(${target} PRIVATE zolt_installed_worker_setup)
+endfunction()
+
 # The test target exists only once this directory has been processed.
-# The tests also learn the version the build found: the checks in front of Assimp copy its readers.
+# The tests also learn the version the build found: the checks in front of Assimp copy its readers. They
+# choose their worker setup themselves (tests/WorkerSetupForTests.cpp).
 function(zolt_add_assimp_bridge_to_tests)
   if(TARGET zolt_tests)
-    zolt_add_assimp_bridge(zolt_tests)
+    zolt_link_assimp_bridge(zolt_tests)
     target_compile_definitions(zolt_tests PRIVATE ZOLT_ASSIMP_FOUND_VERSION="${zolt_assimp_version}")
   endif()
 endfunction()

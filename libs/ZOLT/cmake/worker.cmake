@@ -1,5 +1,5 @@
-# The model reader worker: every file Assimp reads is read in a process of its own, confined with seccomp
-# (libseccomp) and resource limits, so that a file that breaks the reader cannot break the host. It lies
+# The worker: every file Assimp reads, and every picture file, is read in a process of its own, confined
+# with seccomp (libseccomp) and resource limits, so that a file that breaks its reader cannot break the host. It lies
 # at the same path relative to libzolt in the build tree and in an installed tree
 # (<libexecdir>/nevo/zolt_import_worker), where the library finds it.
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)

@@ -256,8 +256,7 @@ TEST(HandedPicturesTest, AWorkerFloodingItsErrorOutputIsCutShort)
 TEST(HandedPicturesTest, WorkersWithFewOpenFilesDecodeAllThePictures)
 {
     const zolt_test::ScratchFolder folder("handed_pictures_few_files");
-    const WorkerSetup setup(zolt::worker::InstalledWorkerProgram());
-    zolt::worker::CurrentWorkerLimits().open_files = 16;
+    const WorkerSetup setup("", 60, std::uint64_t(256) << 20, 16);
     std::vector<std::string> paths;
     for (int i = 0; i < 20; ++i) {
         paths.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 1, 2)));

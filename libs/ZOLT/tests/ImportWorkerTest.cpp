@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
@@ -1081,15 +1084,53 @@ TEST_F(ImportWorkerTest, AWorkerWhoseHostIsGoneReadsNothing)
     ::close(output[1]);
     std::string said;
     char chunk[4096];
-    for (ssize_t got; (got = ::read(output[0], chunk, sizeof chunk)) != 0;) {
-        if (got > 0) said.append(chunk, static_cast<std::size_t>(got));
-        else if (errno != EINTR) break;
+    for (ssize_t got; (got = zolt::system_calls::RetryOnInterrupt([&] { return ::read(output[0], chunk, sizeof chunk); })) > 0;) {
+        said.append(chunk, static_cast<std::size_t>(got));
     }
     ::close(output[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
     EXPECT_NE(said.find("The model reader cannot be confined: the host has ended."), std::string::npos) << said;
+}
+
+// A host whose signal handler interrupts its waits (installed without restarting them) every few hundred
+// microseconds: its imports and their textures arrive as in a quiet host, with nothing logged about how
+// a worker ended, and the workers it ends (those started ahead of its next calls) are all reaped.
+TEST_F(ImportWorkerTest, AHostInterruptedBySignalsTakesEveryAnswer)
+{
+    const zolt_test::ScratchFolder folder("import_worker_interrupted");
+    zolt_test::WritePicture(folder, "t.png", zolt::Color3b(9, 8, 7));
+    folder.Write("m.mtl", "newmtl m\nmap_Kd t.png\n");
+    const std::string path = folder.Write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\n"
+                                                   "vt 0 1\nusemtl m\nf 1/1 2/2 3/3\n");
+    EXPECT_TRUE(InChild([&] {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        ::sigaction(SIGALRM, &action, nullptr);
+        const itimerval often{{0, 300}, {0, 300}};
+        ::setitimer(ITIMER_REAL, &often, nullptr);
+        ScopedLogCapture capture;
+        bool textured = true;
+        for (int i = 0; i < 10 && textured; ++i) {
+            zolt::AssimpImporter importer;
+            zolt::Mesh mesh;
+            textured = importer.LoadFile(path) && importer.GetMesh(mesh, 0) && mesh.material != nullptr &&
+                       mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
+            zolt::worker::StopSpareWorker();
+        }
+        const itimerval never{};
+        ::setitimer(ITIMER_REAL, &never, nullptr);
+        for (const pid_t child : ChildrenOf(::getpid())) {
+            std::fprintf(stderr, "Child %d was left unreaped.\n", static_cast<int>(child));
+            textured = false;
+        }
+        for (const LoggedMessage& line : capture.Messages()) {
+            std::fprintf(stderr, "%s\n", line.message.c_str());
+            textured = false;
+        }
+        return textured;
+    }));
 }
 
 // A worker started ahead of the next import serves only the user, group and groups it was started as.

@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ScratchFolderTestSupport.h"
@@ -98,6 +106,100 @@ TEST(ModelFileTest, AnythingButARegularFileIsRefusedByWhatItIs)
         EXPECT_EQ(file.Descriptor(), -1);
         EXPECT_EQ(file.Folder(), -1);
     }
+}
+
+// A file's device and inode, by descriptor or by path (not following a last link).
+using Identity = std::pair<dev_t, ino_t>;
+
+Identity IdentityOf(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? Identity{info.st_dev, info.st_ino} : Identity{};
+}
+
+Identity IdentityOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? Identity{info.st_dev, info.st_ino} : Identity{};
+}
+
+// The model's name exchanged over and over with a symbolic link into another folder, or with a FIFO, while
+// the host opens it: what it opens is a regular file, and the folder it hands over is the one that file
+// lies in. A link found when the host looks is followed to its target's folder; one put there after the
+// look is not followed, and a FIFO put there after the look is not kept.
+TEST(ModelFileTest, AModelSwappedWhileItOpensIsNeverTakenFromElsewhere)
+{
+    const zolt_test::ScratchFolder scratch("model_file_swapped");
+    const fs::path models = scratch.Folder("models");
+    const fs::path elsewhere = scratch.Folder("elsewhere");
+    const fs::path model = scratch.Write("models/m.obj", "v 0 0 0\n");
+    const fs::path target = scratch.Write("elsewhere/t.obj", "v 1 1 1\n");
+    const fs::path swapped = models / "swapped";
+    const Identity model_file = IdentityOf(model);
+    const Identity target_file = IdentityOf(target);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link into another folder", [&] { fs::create_symlink(target, swapped); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(swapped.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            while (!done) ::renameat2(AT_FDCWD, model.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
+        });
+        for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+            const zolt::worker::ModelFile file(model.string());
+            if (file.Descriptor() < 0) continue;
+            const Identity opened = IdentityOf(file.Descriptor());
+            const Identity folder = IdentityOf(file.Folder());
+            if (opened == model_file) {
+                EXPECT_EQ(folder, IdentityOf(models));
+            } else {
+                EXPECT_EQ(opened, target_file);
+                EXPECT_EQ(folder, IdentityOf(elsewhere));
+            }
+        }
+        done = true;
+        swapper.join();
+        if (IdentityOf(model) != model_file) ::renameat2(AT_FDCWD, model.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE);
+        fs::remove(swapped);
+    }
+}
+
+// A FIFO named as the model is looked at, never opened: a writer waiting at it is not let through by the
+// host (as it would be were the FIFO opened for reading, however briefly).
+TEST(ModelFileTest, AFifoNamedAsTheModelIsNeverOpened)
+{
+    const zolt_test::ScratchFolder scratch("model_file_fifo");
+    const fs::path fifo = scratch.Folder() / "pipe.obj";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> let_through{false};
+    std::atomic<pid_t> writer_thread{0};
+    std::thread writer([&] {
+        writer_thread = static_cast<pid_t>(::syscall(SYS_gettid));
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        let_through = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // Until the writer waits in its open.
+    const std::string waiting = std::to_string(SYS_openat) + " ";
+    for (std::string call; call.rfind(waiting, 0) != 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::ifstream state("/proc/self/task/" + std::to_string(writer_thread) + "/syscall");
+        std::getline(state, call);
+    }
+    const zolt::worker::ModelFile file(fifo.string());
+    EXPECT_EQ(file.Problem(), "it is a FIFO");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(let_through);
+    // Lets the writer through now.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    ::close(reader);
 }
 
 // Named as the model, what is no regular file is refused with an error that says what it is.

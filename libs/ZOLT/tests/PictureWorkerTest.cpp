@@ -493,6 +493,53 @@ TEST(PictureWorkerTest, PicturesSharedAmongWorkersAreWeighedInTheirOrder)
     EXPECT_EQ(outcomes[3].picture->GetPixel(0, 0), zolt::Color4b(1, 2, 3, 255));
 }
 
+// A batch shared between two workers, the first of which answers late: the host takes the second's
+// pictures first and keeps a picture only while those it kept so far leave room for it, so that it never
+// holds more than the budget. A picture it dropped for that and which fits in order is decoded again by one
+// more worker; none is when every picture fits exactly. All four pictures weigh 300 000 bytes.
+TEST(PictureWorkerTest, PicturesAnsweredOutOfOrderNeverTakeMoreThanTheBudget)
+{
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: a batch takes one worker";
+    const zolt_test::ScratchFolder folder("picture_worker_late_share");
+    std::vector<std::string> paths;
+    // Stored uncompressed, the first two hold the batch's bytes, so that they are the first worker's share.
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back((folder.Folder() / ("late" + std::to_string(i) + ".png")).string());
+        zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(300, 250, 4, Pixels(300, 250, 4, i)));
+    }
+    for (int i = 2; i < 4; ++i) {
+        zolt::Image flat(300, 250);
+        for (int y = 0; y < 250; ++y) {
+            for (int x = 0; x < 300; ++x) flat.SetPixel(x, y, zolt::Color3b(std::uint8_t(i), 2, 3));
+        }
+        paths.push_back((folder.Folder() / ("flat" + std::to_string(i) + ".png")).string());
+        ASSERT_TRUE(flat.SaveToFile(paths.back()));
+    }
+    const struct {
+        std::uint64_t budget;
+        // Whether the last picture fits after the first three.
+        bool last_fits;
+        std::vector<std::string> workers;
+    } cases[] = {
+        // The second worker's two take 600 000, the first's first 300 000; its second is dropped, and
+        // decoded again as the second of the three that fit in order.
+        {1000000, false,
+         {"The stand-in decodes 2 pictures.", "The stand-in decodes 2 pictures.", "The stand-in decodes 1 pictures."}},
+        {1200000, true, {"The stand-in decodes 2 pictures.", "The stand-in decodes 2 pictures."}},
+    };
+    const WorkerSetup setup(StandIn());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.budget);
+        ScopedLogCapture capture;
+        const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths, test.budget);
+        ASSERT_EQ(outcomes.size(), 4u);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(outcomes[i].picture, nullptr) << outcomes[i].reason;
+        EXPECT_EQ(outcomes[3].picture != nullptr, test.last_fits);
+        EXPECT_EQ(outcomes[3].past_budget, !test.last_fits);
+        EXPECT_EQ(PictureWorkerLines(capture), test.workers);
+    }
+}
+
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)
 {
     const zolt_test::ScratchFolder folder("picture_worker_descriptors");

@@ -1,7 +1,6 @@
 #pragma once
 // The worker program and limits a worker test runs with, and the test stand-in for the worker.
 
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,32 +13,35 @@
 
 #include "ScratchFolderTestSupport.h"
 #include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
 namespace zolt_test {
 
-// Sets the worker program and its limits for one test, and restores them.
+// The worker setup the host side of this test program starts its workers with: the installed one until a
+// test chooses another (WorkerSetup). Defined in WorkerSetupForTests.cpp.
+zolt::worker::WorkerSetup& ChosenWorkerSetup();
+
+// Sets the worker program (the installed one when empty) and its limits for one test, and restores them.
 class WorkerSetup {
 public:
     explicit WorkerSetup(const std::string& program, std::uint32_t seconds = 60,
-                         std::uint64_t memory = std::uint64_t(256) << 20)
-        : limits_(zolt::worker::CurrentWorkerLimits())
+                         std::uint64_t memory = std::uint64_t(256) << 20,
+                         std::uint32_t open_files = zolt::worker::WorkerLimits().open_files)
+        : before_(ChosenWorkerSetup())
     {
-        zolt::worker::WorkerProgramOverride() = program;
-        zolt::worker::CurrentWorkerLimits().seconds = seconds;
-        zolt::worker::CurrentWorkerLimits().memory_bytes = memory;
+        ChosenWorkerSetup().program = program;
+        ChosenWorkerSetup().limits.seconds = seconds;
+        ChosenWorkerSetup().limits.memory_bytes = memory;
+        ChosenWorkerSetup().limits.open_files = open_files;
     }
-    ~WorkerSetup()
-    {
-        zolt::worker::WorkerProgramOverride().clear();
-        zolt::worker::CurrentWorkerLimits() = limits_;
-    }
+    ~WorkerSetup() { ChosenWorkerSetup() = before_; }
     WorkerSetup(const WorkerSetup&) = delete;
     WorkerSetup& operator=(const WorkerSetup&) = delete;
 
 private:
-    zolt::worker::WorkerLimits limits_;
+    zolt::worker::WorkerSetup before_;
 };
 
 // The stand-in that fails as its file says (zolt_import_worker_standin), beside the worker.
@@ -55,8 +57,7 @@ inline bool InChild(const std::function<bool()>& host)
     const pid_t child = ::fork();
     if (child == 0) ::_exit(host() ? 0 : 1);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

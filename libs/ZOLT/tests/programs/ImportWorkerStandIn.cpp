@@ -4,8 +4,9 @@
 // the worker reads it. Asked for pictures, it decodes them as the worker does, but fails the way a
 // picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
 // output or answers past its budget) when the picture is no picture but that word; a picture "inventory"
-// has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw.
-// Selected through zolt::worker::WorkerProgramOverride.
+// has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw. A
+// batch naming a picture "late..." is answered a second late.
+// Chosen by the tests through zolt_test::WorkerSetup.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -19,12 +20,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <linux/futex.h>
 #include <memory>
@@ -265,6 +268,13 @@ int DecodePictures(zolt::worker::WorkerSession& session)
     // One line per batch, so that a test counts the workers a call took.
     ulog::Warn("The stand-in decodes " + std::to_string(batch.names.size()) + " pictures.",
                "zolt_import_worker_standin");
+    // A batch naming a picture "late..." answers a second late, after the other workers of its call.
+    for (const std::string& name : batch.names) {
+        if (std::filesystem::path(name).filename().string().rfind("late", 0) == 0) {
+            Wait(std::chrono::milliseconds(1000));
+            break;
+        }
+    }
     zolt::worker::AnswerPictures(session, batch, [&session](const zolt::pictures::PictureBytes& bytes) {
         FailInDecoding(bytes, session.Sink());
     });
@@ -283,7 +293,8 @@ int main(int argc, char** argv)
     }
     if (!session.EnterModelFolder()) return 2;
     const std::string mode = FirstWord(session.Path());
-    const pid_t host = static_cast<pid_t>(std::atoll(argv[1]));
+    pid_t host = 0;
+    std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), host);
     ulog::Warn("The stand-in behaves as \"" + mode + "\".", "zolt_import_worker_standin");
     zolt::worker::PipeSink& sink = session.Sink();
 

@@ -7,16 +7,15 @@
 #include <cstring>
 #include <memory>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
-#include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
+#include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
@@ -24,10 +23,6 @@
 namespace zolt::worker {
 
 namespace {
-
-#ifndef ZOLT_WORKER_FROM_LIBRARY
-#error "ZOLT_WORKER_FROM_LIBRARY gives the worker's path relative to the library's folder"
-#endif
 
 // How long a worker that sent its whole answer may take to end by itself before it is ended.
 constexpr int END_AFTER_ANSWER_MS = 2000;
@@ -103,31 +98,6 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
 
 }  // namespace
 
-WorkerLimits& CurrentWorkerLimits()
-{
-    static WorkerLimits limits;
-    return limits;
-}
-
-std::string& WorkerProgramOverride()
-{
-    static std::string program;
-    return program;
-}
-
-std::string InstalledWorkerProgram()
-{
-    // A function of the shared library itself: this file is also compiled into test programs.
-    Dl_info library{};
-    if (::dladdr(reinterpret_cast<void*>(&zolt::GetDataTypeSize), &library) == 0 || library.dli_fname == nullptr) {
-        return {};
-    }
-    std::string folder = library.dli_fname;
-    const auto separator = folder.find_last_of('/');
-    folder = separator == std::string::npos ? std::string(".") : folder.substr(0, separator);
-    return folder + "/" + ZOLT_WORKER_FROM_LIBRARY;
-}
-
 PipeSource::Writer WatchedWriter(WorkerProcess& worker)
 {
     PipeSource::Writer writer;
@@ -138,15 +108,13 @@ PipeSource::Writer WatchedWriter(WorkerProcess& worker)
     return writer;
 }
 
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem, std::vector<Frame>* held)
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem)
 {
     while (ReadFrame(source, frame, problem)) {
-        if (frame.kind == FrameKind::Log && held != nullptr) {
-            held->push_back(frame);
-        } else if (frame.kind == FrameKind::Log) {
+        if (frame.kind == FrameKind::Log) {
             ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
         } else if (frame.kind == FrameKind::Progress) {
-            if (held == nullptr && uprogress::IsEnabled()) uprogress::Set(frame.progress);
+            if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
         } else {
             return true;
         }
@@ -243,11 +211,6 @@ void StopSpareWorker()
     Spare().Stop();
 }
 
-std::string WorkerProgram()
-{
-    return WorkerProgramOverride().empty() ? InstalledWorkerProgram() : WorkerProgramOverride();
-}
-
 std::unique_ptr<WorkerProcess> HandToWorker(const std::string& program, const WorkerLimits& limits,
                                             const WorkerRequest& request, std::string& not_started)
 {
@@ -273,8 +236,9 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
 {
     parts = ai_utils::ImportedParts();
     // The worker gets no more than this process may pass on: the host's own hard limits bound it.
-    const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
-    const std::string program = WorkerProgram();
+    const WorkerSetup setup = CurrentWorkerSetup();
+    const WorkerLimits limits = WithinHardLimits(setup.limits);
+    const std::string& program = setup.program;
     if (program.empty()) {
         Fail(path, "the model reader cannot be started: it is not found");
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // Runs one model import in the confined worker process (zolt_import_worker) and takes its answer: the
 // host side of zolt::AssimpImporter for every file Assimp reads. Whatever the file does to the reader,
-// the host gets a loaded record, a refusal, or one logged error.
+// the host gets a loaded record, a refusal, or one logged error. The starting of workers and the reading
+// and wording of their answers here also serve the picture calls (PicturesInWorker.h).
 
 #include <memory>
 #include <string>
@@ -18,14 +19,6 @@
 
 namespace zolt::worker {
 
-// The limits of the next imports. Internal hook: tests lower them.
-WorkerLimits& CurrentWorkerLimits();
-// The worker program of the next imports; empty (the default) for the one installed beside the library.
-// Internal hook: tests name a stand-in.
-std::string& WorkerProgramOverride();
-// The worker installed with the library: beside it in a build tree and in an installed tree alike.
-std::string InstalledWorkerProgram();
-
 // Imports the path in the worker, handing it the model as this process opened it and the folder it was
 // opened in (when it could not, the import fails with the model's problem). The worker's log entries and
 // progress reach this process's log and progress as they come, and so does what it writes to its error
@@ -35,8 +28,8 @@ std::string InstalledWorkerProgram();
 // A worker is started for the next call of the calling thread once this one ends: ready by then, it
 // spares that call its start (the model's pictures, when it names some).
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts);
-// Ends the workers started ahead of the next calls, if any. Internal hook: tests that look for child
-// processes call it first.
+// Ends the workers started ahead of the next calls, if any (a caller that counts its child processes, or
+// is about to change what a worker would inherit).
 void StopSpareWorker();
 
 // What a worker was started for, which names it in what the host logs.
@@ -49,10 +42,8 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
 // What the reading of a worker's answer watches besides its pipe (see PipeSource::Writer).
 PipeSource::Writer WatchedWriter(WorkerProcess& worker);
 // Reads frames up to the next answer frame, giving log entries and progress to this process's log and
-// progress as they come; or, with `held`, keeping the log entries there for the caller to pass on and
-// dropping the progress (a thread reading for another). False, with the problem as ReadFrame gives it,
-// when no answer came.
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem, std::vector<Frame>* held = nullptr);
+// progress as they come. False, with the problem as ReadFrame gives it, when no answer came.
+bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem);
 // After a whole answer the worker ends by itself within a short time, or is ended (warned of, naming what
 // the answer was `about`, under `caller`). False when it sent bytes after its answer.
 bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimits& limits, WorkerTask task,
@@ -77,7 +68,5 @@ std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const
 SpareWorker& SparePictureWorker();
 // Starts the worker of the next call on this thread, once the last one is gone.
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
-// The worker program of the calls (WorkerProgramOverride or the installed one); empty when none is found.
-std::string WorkerProgram();
 
 }  // namespace zolt::worker

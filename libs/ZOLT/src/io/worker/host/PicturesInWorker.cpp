@@ -1,16 +1,12 @@
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +18,7 @@
 #include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
+#include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
@@ -178,29 +175,32 @@ public:
 
     bool Take(std::uint64_t weight)
     {
-        std::uint64_t left = left_.load();
-        while (weight <= left) {
-            if (left_.compare_exchange_weak(left, left - weight)) return true;
-        }
-        return false;
+        if (weight > left_) return false;
+        left_ -= weight;
+        return true;
     }
 
 private:
-    std::atomic<std::uint64_t> left_;
+    std::uint64_t left_;
 };
 
-// One worker's part of a batch, and what its reading gathered for the calling thread.
+// One worker's part of a batch, and the reading of its answers.
 struct Share {
     // Positions in the batch.
     std::vector<std::size_t> pictures;
     // The budget the share's worker was given.
     std::uint64_t budget = 0;
-    // The worker handed the share, when the calling thread started it.
+    // The worker handed the share from `first` on, and what it answered so far.
     std::unique_ptr<WorkerProcess> worker;
     std::string not_started;
-    // The workers' log entries, passed on by the calling thread.
+    std::unique_ptr<PipeSource> answers;
+    std::size_t first = 0;
+    std::size_t next = 0;
+    std::uint64_t budget_left = 0;
+    std::chrono::steady_clock::time_point deadline;
+    bool errors_open = false;
+    // The workers' log entries, passed on once the batch is done.
     std::vector<Frame> logs;
-    std::exception_ptr failure;
 };
 
 std::uint64_t Weight(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
@@ -220,11 +220,9 @@ WorkerRequest PictureRequest(const OpenPictures& batch, const std::vector<std::s
     return request;
 }
 
-// Takes the answer for one picture; false, with the problem, when there is none.
-bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& problem, std::vector<Frame>& logs)
+// Takes the rest of one picture's answer after its answer frame; false, with the problem, when it is none.
+bool TakePictureAnswer(PipeSource& source, const Frame& frame, PictureOutcome& outcome, std::string& problem)
 {
-    Frame frame;
-    if (!ReadUntilAnswer(source, frame, problem, &logs)) return false;
     if (frame.kind == FrameKind::Refused) {
         PictureRefusal refusal;
         if (!ReadPictureRefusal(source, refusal, problem)) return false;
@@ -246,105 +244,164 @@ bool TakeOnePicture(PipeSource& source, PictureOutcome& outcome, std::string& pr
     return problem.empty();
 }
 
-// Takes the started worker's answers for the share's pictures from `first` on; the position in the share
-// of the first picture it did not answer (each picture up to there has its outcome). A picture the worker
-// failed at gets the failure as its reason. A picture the shared budget has no room for is dropped, its
-// sides kept, for the calling thread to weigh again in order.
-std::size_t TakeAnswers(WorkerProcess& worker, const WorkerLimits& limits, const OpenPictures& batch, Share& share,
-                        std::size_t first, SharedBudget& shared, std::vector<PictureOutcome>& outcomes,
-                        std::vector<char>& dropped)
+// What the share's reading needs of the batch.
+struct BatchReading {
+    const std::string& program;
+    const WorkerLimits& limits;
+    const OpenPictures& batch;
+    const std::vector<std::string>& paths;
+    SharedBudget& shared;
+    std::vector<PictureOutcome>& outcomes;
+    std::vector<char>& dropped;
+};
+
+// Starts reading the answers of the share's worker; from a picture a worker failed at on, the rest of the
+// share goes to a fresh worker first. Pictures no worker could be started for fail with the reason.
+void StartReading(Share& share, const BatchReading& reading)
 {
-    PipeSource source(worker.Output(), std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds),
-                      limits.memory_bytes, WatchedWriter(worker));
-    std::uint64_t budget_left = share.budget;
-    for (std::size_t i = first; i < share.pictures.size(); ++i) {
-        const std::size_t index = batch.indices[share.pictures[i]];
-        PictureOutcome& outcome = outcomes[index];
-        std::string problem;
-        const bool taken = TakeOnePicture(source, outcome, problem, share.logs);
-        const std::uint64_t weight =
-            outcome.picture != nullptr ? Weight(outcome.picture->GetWidth(), outcome.picture->GetHeight()) : 0;
-        // The budget bounds what this process holds, whatever the worker does.
-        if (taken && weight > budget_left) problem = "the picture reader's answer holds a picture past the budget";
-        if (!taken || weight > budget_left) {
-            outcome = PictureOutcome();
-            outcome.reason = "cannot be decoded: " +
-                             DescribeFailedAnswer(worker, source, problem, limits, WorkerTask::DecodePictures);
-            return i + 1;
-        }
-        budget_left -= weight;
-        if (weight > 0 && !shared.Take(weight)) {
-            outcome.width = static_cast<std::uint32_t>(outcome.picture->GetWidth());
-            outcome.height = static_cast<std::uint32_t>(outcome.picture->GetHeight());
-            outcome.picture.reset();
-            dropped[index] = 1;
-        }
+    if (share.worker == nullptr && share.next > 0) {
+        const WorkerRequest rest = PictureRequest(reading.batch, share.pictures, share.next, reading.paths, share.budget);
+        share.worker = HandToNewWorker(reading.program, reading.limits, rest, share.not_started);
     }
+    if (share.worker == nullptr) {
+        for (std::size_t i = share.next; i < share.pictures.size(); ++i) {
+            reading.outcomes[reading.batch.indices[share.pictures[i]]].reason = "cannot be decoded: the picture reader " +
+                                                                                reading.program +
+                                                                                " cannot be started: " + share.not_started;
+        }
+        share.next = share.pictures.size();
+        return;
+    }
+    share.first = share.next;
+    share.budget_left = share.budget;
+    share.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(reading.limits.seconds);
+    share.errors_open = true;
+    share.answers = std::make_unique<PipeSource>(share.worker->Output(), share.deadline, reading.limits.memory_bytes,
+                                                 WatchedWriter(*share.worker));
+}
+
+// Ends the reading of the share's worker, which is ended.
+void EndReading(Share& share)
+{
+    share.answers.reset();
+    share.worker.reset();
+}
+
+// Takes the next frame of the share's worker: a log entry is kept for later, progress is dropped, and an
+// answer is taken for the share's next picture. A picture the worker failed at gets the failure as its
+// reason, and the rest of the share goes to a fresh worker. A picture the shared budget has no room for is
+// dropped, its sides kept, to be weighed again in order. The worker writes a frame whole, so that reading
+// one waits for no decoding.
+void TakeNextFrame(Share& share, const BatchReading& reading)
+{
+    WorkerProcess& worker = *share.worker;
+    PipeSource& answers = *share.answers;
+    Frame frame;
+    std::string problem;
+    bool taken = ReadFrame(answers, frame, problem);
+    if (taken && frame.kind == FrameKind::Log) {
+        share.logs.push_back(std::move(frame));
+        return;
+    }
+    if (taken && frame.kind == FrameKind::Progress) return;
+    const std::size_t index = reading.batch.indices[share.pictures[share.next]];
+    PictureOutcome& outcome = reading.outcomes[index];
+    if (taken) taken = TakePictureAnswer(answers, frame, outcome, problem);
+    const std::uint64_t weight =
+        outcome.picture != nullptr ? Weight(outcome.picture->GetWidth(), outcome.picture->GetHeight()) : 0;
+    ++share.next;
+    // The budget bounds what this process holds, whatever the worker does.
+    if (taken && weight > share.budget_left) problem = "the picture reader's answer holds a picture past the budget";
+    if (!taken || weight > share.budget_left) {
+        outcome = PictureOutcome();
+        outcome.reason = "cannot be decoded: " + DescribeFailedAnswer(worker, answers, problem, reading.limits,
+                                                                      WorkerTask::DecodePictures);
+        EndReading(share);
+        if (share.next < share.pictures.size()) StartReading(share, reading);
+        return;
+    }
+    share.budget_left -= weight;
+    if (weight > 0 && !reading.shared.Take(weight)) {
+        outcome.width = static_cast<std::uint32_t>(outcome.picture->GetWidth());
+        outcome.height = static_cast<std::uint32_t>(outcome.picture->GetHeight());
+        outcome.picture.reset();
+        reading.dropped[index] = 1;
+    }
+    if (share.next < share.pictures.size()) return;
     // Each picture was read and checked whole on its own: one the worker sends more after is kept.
-    if (!EndAfterAnswer(worker, source, limits, WorkerTask::DecodePictures,
-                        "for " + std::to_string(share.pictures.size() - first) + " pictures",
+    if (!EndAfterAnswer(worker, answers, reading.limits, WorkerTask::DecodePictures,
+                        "for " + std::to_string(share.pictures.size() - share.first) + " pictures",
                         "zolt::worker::DecodePicturesInWorker")) {
         ulog::Warn("The picture reader sent bytes after its last answer; they were dropped.",
                    "zolt::worker::DecodePicturesInWorker");
     }
-    return share.pictures.size();
+    EndReading(share);
 }
 
-// Decodes the share's pictures: in the worker handed them, then, from a picture a worker failed at on, in
-// a fresh worker each time.
-void DecodeShare(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch, Share& share,
-                 const std::vector<std::string>& paths, SharedBudget& shared, std::vector<PictureOutcome>& outcomes,
-                 std::vector<char>& dropped)
+// How often workers that sent nothing are looked at: whether one was stopped.
+constexpr int LOOK_EVERY_MS = 100;
+
+// Waits until a worker being read has something for this process, passing on what the workers write to
+// their error output meanwhile; the shares whose next answer is to be taken now are marked `due`: those
+// with answer bytes, with a worker that ended or was stopped, or past their time.
+void WaitForAnswers(std::vector<Share>& shares, std::vector<char>& due)
 {
-    std::size_t first = 0;
-    while (first < share.pictures.size()) {
-        if (share.worker == nullptr && first > 0) {
-            const WorkerRequest rest = PictureRequest(batch, share.pictures, first, paths, share.budget);
-            share.worker = HandToNewWorker(program, limits, rest, share.not_started);
-        }
-        if (share.worker == nullptr) {
-            for (std::size_t i = first; i < share.pictures.size(); ++i) {
-                outcomes[batch.indices[share.pictures[i]]].reason =
-                    "cannot be decoded: the picture reader " + program + " cannot be started: " + share.not_started;
-            }
-            return;
-        }
-        first = TakeAnswers(*share.worker, limits, batch, share, first, shared, outcomes, dropped);
-        share.worker.reset();
+    std::vector<pollfd> watched;
+    auto earliest = std::chrono::steady_clock::time_point::max();
+    for (const Share& share : shares) {
+        const bool reading = share.answers != nullptr;
+        watched.push_back({reading ? share.worker->Output() : -1, POLLIN, 0});
+        watched.push_back({reading && share.errors_open ? share.worker->Errors() : -1, POLLIN, 0});
+        watched.push_back({reading ? share.worker->ProcessFd() : -1, POLLIN, 0});
+        if (reading) earliest = std::min(earliest, share.deadline);
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(earliest - std::chrono::steady_clock::now()).count();
+    const int ready = zolt::system_calls::RetryOnInterrupt([&] {
+        return ::poll(watched.data(), watched.size(),
+                      static_cast<int>(std::clamp<long long>(left + 1, 0, LOOK_EVERY_MS)));
+    });
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        Share& share = shares[i];
+        if (share.answers == nullptr) continue;
+        if (watched[3 * i + 1].revents != 0) share.errors_open = share.worker->ForwardErrors();
+        due[i] = watched[3 * i].revents != 0 || watched[3 * i + 2].revents != 0 || now >= share.deadline ||
+                 (ready <= 0 && share.worker->StoppedBy() != 0);
     }
 }
 
-// Decodes the shares at once, the first on this thread, and passes on what their workers logged.
+// Decodes the shares at once, each in its worker, reading their answers as they come on this thread, and
+// passes on what their workers logged, share by share.
 void DecodeShares(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch,
                   std::vector<Share>& shares, const std::vector<std::string>& paths, SharedBudget& shared,
                   std::vector<PictureOutcome>& outcomes, std::vector<char>& dropped)
 {
-    const auto decode = [&](Share& share) {
-        try {
-            DecodeShare(program, limits, batch, share, paths, shared, outcomes, dropped);
-        } catch (...) {
-            share.failure = std::current_exception();
+    const BatchReading reading{program, limits, batch, paths, shared, outcomes, dropped};
+    for (Share& share : shares) StartReading(share, reading);
+    std::vector<char> due(shares.size(), 0);
+    while (true) {
+        bool reading_any = false;
+        bool took = false;
+        for (std::size_t i = 0; i < shares.size(); ++i) {
+            Share& share = shares[i];
+            if (share.answers == nullptr) continue;
+            reading_any = true;
+            // Frames read ahead into the source are taken before any waiting; past its time, a worker's
+            // frames are taken only as far as they were read, and then its reading ends.
+            if (due[i] != 0 || std::chrono::steady_clock::now() >= share.deadline || share.answers->HasMore()) {
+                due[i] = 0;
+                TakeNextFrame(share, reading);
+                took = true;
+            }
         }
-    };
-    std::vector<std::thread> threads;
-    std::vector<Share*> here = {&shares.front()};
-    for (std::size_t i = 1; i < shares.size(); ++i) {
-        try {
-            threads.emplace_back(decode, std::ref(shares[i]));
-        } catch (const std::system_error&) {
-            // A host that may start no thread decodes them here, one share after the other.
-            here.push_back(&shares[i]);
-        }
+        if (!reading_any) break;
+        if (!took) WaitForAnswers(shares, due);
     }
-    for (Share* share : here) decode(*share);
-    for (std::thread& thread : threads) thread.join();
     for (Share& share : shares) {
         for (const Frame& log : share.logs) {
             ulog::Dispatch(log.type, ulog::Category(log.category), log.message, log.caller);
         }
-    }
-    for (Share& share : shares) {
-        if (share.failure) std::rethrow_exception(share.failure);
     }
 }
 
@@ -433,8 +490,9 @@ void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, con
 std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string>& paths, std::uint64_t budget)
 {
     std::vector<PictureOutcome> outcomes(paths.size());
-    const WorkerLimits limits = WithinHardLimits(CurrentWorkerLimits());
-    const std::string program = WorkerProgram();
+    const WorkerSetup setup = CurrentWorkerSetup();
+    const WorkerLimits limits = WithinHardLimits(setup.limits);
+    const std::string& program = setup.program;
     const std::size_t batch_size = std::clamp<std::size_t>(
         limits.open_files > WORKER_OWN_FILES ? limits.open_files - WORKER_OWN_FILES : 1, 1, MAX_REQUEST_FILES);
     std::uint64_t budget_left = budget;

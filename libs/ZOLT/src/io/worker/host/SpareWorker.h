@@ -1,9 +1,9 @@
 #pragma once
-// One model reader worker started ahead of the next import, so that its start (loading the libraries,
-// confining itself) is not waited for; or one that read a model, kept for the pictures the model names.
+// One worker started ahead of the next call (a model's import, or a picture call), so that its start
+// (loading the libraries, confining itself) is not waited for; it serves whichever call comes first.
 // Only the thread that started it takes it, and only while this process works as the credentials it was
 // started under, so that it reads as the user the process is. It dies with the process; it may outlive the
-// thread (then the next spare started replaces it). Used by zolt::worker::HandToWorker.
+// thread (then the next spare started replaces it). Used by zolt::worker::HandToWorker and the picture calls.
 
 #include <cstdint>
 #include <memory>

@@ -285,8 +285,7 @@ bool WorkerProcess::ForwardErrors(bool last)
     bool open = errors_ >= 0;
     while (open) {
         char chunk[4096];
-        const ssize_t got = ::read(errors_, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = zolt::system_calls::RetryOnInterrupt([&] { return ::read(errors_, chunk, sizeof chunk); });
         if (got <= 0) {
             open = got < 0 && errno == EAGAIN;
             break;
@@ -327,8 +326,7 @@ bool WorkerProcess::EndsWithin(int milliseconds)
         return Reap(WNOHANG);
     }
     pollfd ending{process_fd_, POLLIN, 0};
-    while (::poll(&ending, 1, milliseconds) < 0 && errno == EINTR) {
-    }
+    zolt::system_calls::RetryOnInterrupt([&] { return ::poll(&ending, 1, milliseconds); });
     return Reap(WNOHANG);
 }
 
@@ -357,17 +355,13 @@ int WorkerProcess::WaitFor(siginfo_t& state, int options) const
 bool WorkerProcess::Reap(int options)
 {
     siginfo_t ended{};
-    while (true) {
-        if (WaitFor(ended, WEXITED | options) == 0) {
-            if (ended.si_pid == 0) return false;  // still running
-            status_ = WaitStatus(ended);
-            break;
-        }
-        if (errno == EINTR) continue;
+    if (zolt::system_calls::RetryOnInterrupt([&] { return WaitFor(ended, WEXITED | options); }) == 0) {
+        if (ended.si_pid == 0) return false;  // still running
+        status_ = WaitStatus(ended);
+    } else {
         // Reaped elsewhere: by the system for a host that ignores SIGCHLD, or by a host that waits for any
         // child. Its process descriptor still tells how it ended, where the system keeps that.
         status_ = EndAfterReaped(process_fd_);
-        break;
     }
     pid_ = -1;
     return true;

@@ -1,8 +1,9 @@
 #pragma once
-// One started model reader worker, seen from the host: its pipes, its socket and its process, known by a
-// process file descriptor from its start, so that no signal reaches another process that took its number,
-// and its end is told rightly even where the system or the host reaped it first (a host that ignores
-// SIGCHLD or waits for any child). Killed and reaped however the import ends. Used by zolt::worker::ImportInWorker and zolt::worker::SpareWorker.
+// One started worker, reading a model or decoding pictures, seen from the host: its pipes, its socket and
+// its process, known by a process file descriptor from its start, so that no signal reaches another
+// process that took its number, and its end is told rightly even where the system or the host reaped it
+// first (a host that ignores SIGCHLD or waits for any child). Killed and reaped however its call ends.
+// Used by zolt::worker::ImportInWorker, zolt::worker::DecodePicturesInWorker and zolt::worker::SpareWorker.
 
 #include <csignal>
 #include <string>
