@@ -401,6 +401,44 @@ bool OnlySingleValuesFrom(const std::vector<Property>& properties, std::size_t f
                         [](const Property& property) { return property.is_list; });
 }
 
+// How the values of an element's entries are read, worked out once for the element rather than for every
+// value: per property the form of its value (of a list, its length's form and its items'), and the face
+// lists PLYImporter::LoadFace reads (-1 for none).
+enum class ValueForm : std::uint8_t { Unsigned, Signed, Real };
+
+ValueForm FormOf(PlyType type)
+{
+    if (IsFloat(type)) return ValueForm::Real;
+    const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+    return is_signed ? ValueForm::Signed : ValueForm::Unsigned;
+}
+
+struct EntryLayout {
+    struct Value {
+        bool is_list;
+        // The single value, or the list's length.
+        ValueForm form;
+        ValueForm item_form;
+    };
+    std::vector<Value> values;
+    // The first property from which on all are single values: those an entry may lack.
+    std::size_t singles_from = 0;
+    int corner_list = -1;
+    int texcoord_list = -1;
+
+    explicit EntryLayout(const AssimpElement& element)
+    {
+        for (std::size_t p = 0; p < element.properties.size(); ++p) {
+            const AssimpProperty& property = element.properties[p];
+            values.push_back({property.is_list, FormOf(property.is_list ? property.count_type : property.type),
+                              FormOf(property.type)});
+            if (property.is_list) singles_from = p + 1;
+        }
+        corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
+        texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
+    }
+};
+
 // The values of a text body's line as PLY::PropertyInstance::ParseValue reads them, through `Line`, which
 // gives the byte at an index of Assimp's line buffer. Every scan stops at the line's end.
 template <typename Line>
@@ -409,39 +447,56 @@ public:
     explicit ValueScanner(Line line) : line_(line) {}
 
     // PLY::ElementInstance::ParseInstance on the line: it must hold exactly the entry's values as Assimp
-    // reads them, so that Assimp never reads on into what earlier lines left behind. `corner_list` and
-    // `texcoord_list` are the face lists LoadFace reads (-1 for none). A problem starting with a blank goes
-    // after the entry's name. `length`, when given, gets the bytes before the line's end.
-    std::string CheckEntry(const AssimpElement& element, std::uint32_t entry, int corner_list, int texcoord_list,
-                           std::size_t* length = nullptr) const
+    // reads them, so that Assimp never reads on into what earlier lines left behind. A problem starting with
+    // a blank goes after the entry's name. `length`, when given, gets the bytes before the line's end.
+    std::string CheckEntry(const EntryLayout& layout, std::uint32_t entry, std::size_t* length = nullptr) const
     {
         std::size_t at = 0;
         std::uint32_t corners = 0;
         std::uint32_t texcoords = 0;
-        for (std::size_t p = 0; p < element.properties.size(); ++p) {
-            const AssimpProperty& property = element.properties[p];
-            std::uint32_t value = 0;
-            if (p > 0 && IsLineEnd(line_[Blanks(at)]) && OnlySingleValuesFrom(element.properties, p)) {
-                return SHORT_ENTRY;
-            }
-            if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
-                return NOT_A_LINE_OF_VALUES;
-            }
-            if (!property.is_list) continue;
-            for (std::uint32_t item = 0; item < value; ++item) {
-                std::uint32_t ignored = 0;
-                if (!ReadValue(at, property.type, ignored)) return SHORT_LIST;
-            }
-            if (static_cast<int>(p) == corner_list) corners = value;
-            if (static_cast<int>(p) == texcoord_list) texcoords = value;
-        }
-        at = Blanks(at);
-        if (!IsLineEnd(line_[at])) return " holds more values than its properties";
+        if (const char* problem = ScanEntry(layout, at, corners, texcoords)) return problem;
         if (length != nullptr) *length = at;
-        return texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
+        return layout.texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
+    }
+
+    // CheckEntry without a word of its problem, for the walk over millions of sound entries: whether the
+    // entry passes, and then in `length` the bytes before the line's end.
+    bool IsSoundEntry(const EntryLayout& layout, std::uint32_t entry, std::size_t& length) const
+    {
+        std::size_t at = 0;
+        std::uint32_t corners = 0;
+        std::uint32_t texcoords = 0;
+        if (ScanEntry(layout, at, corners, texcoords) != nullptr) return false;
+        if (layout.texcoord_list >= 0 && !CheckFaceTexcoords(corners, texcoords, entry).empty()) return false;
+        length = at;
+        return true;
     }
 
 private:
+    // The entry's values from `at` on, up to the line's end: what is wrong with them, or null. The list
+    // lengths of the face lists go to `corners` and `texcoords`.
+    const char* ScanEntry(const EntryLayout& layout, std::size_t& at, std::uint32_t& corners,
+                          std::uint32_t& texcoords) const
+    {
+        for (std::size_t p = 0; p < layout.values.size(); ++p) {
+            const EntryLayout::Value& property = layout.values[p];
+            at = Blanks(at);
+            if (IsLineEnd(line_[at])) return p > 0 && p >= layout.singles_from ? SHORT_ENTRY : NOT_A_LINE_OF_VALUES;
+            std::uint32_t value = 0;
+            if (!ReadValue(at, property.form, value)) return NOT_A_LINE_OF_VALUES;
+            if (!property.is_list) continue;
+            for (std::uint32_t item = 0; item < value; ++item) {
+                std::uint32_t ignored = 0;
+                if (!ReadValue(at, property.item_form, ignored)) return SHORT_LIST;
+            }
+            if (static_cast<int>(p) == layout.corner_list) corners = value;
+            if (static_cast<int>(p) == layout.texcoord_list) texcoords = value;
+        }
+        at = Blanks(at);
+        if (!IsLineEnd(line_[at])) return " holds more values than its properties";
+        return nullptr;
+    }
+
     std::size_t Blanks(std::size_t at) const
     {
         while (IsBlank(line_[at])) ++at;
@@ -450,11 +505,11 @@ private:
 
     // Reads one value at `at`, which must end at a blank or the line's end. Inlined: a text body holds
     // millions of values.
-    [[gnu::always_inline]] bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
+    [[gnu::always_inline]] bool ReadValue(std::size_t& at, ValueForm form, std::uint32_t& value) const
     {
         at = Blanks(at);
         if (IsLineEnd(line_[at])) return false;
-        const std::size_t length = ValueLength(at, type, value);
+        const std::size_t length = ValueLength(at, form, value);
         if (length == 0) return false;
         at += length;
         return IsBlank(line_[at]) || IsLineEnd(line_[at]);
@@ -462,12 +517,12 @@ private:
 
     // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
     // 0 where it reads none or throws; `value` as ConvertTo<unsigned int> gives it for integers.
-    std::size_t ValueLength(std::size_t at, PlyType type, std::uint32_t& value) const
+    [[gnu::always_inline]] std::size_t ValueLength(std::size_t at, ValueForm form, std::uint32_t& value) const
     {
         const std::size_t start = at;
         value = 0;
-        if (IsFloat(type)) return RealLength(at);
-        const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+        if (form == ValueForm::Real) return RealLength(at);
+        const bool is_signed = form == ValueForm::Signed;
         const char sign = line_[at];
         if (is_signed && (sign == '-' || sign == '+')) ++at;
         const std::size_t digits = at;
@@ -493,7 +548,7 @@ private:
         return true;
     }
 
-    std::size_t RealLength(std::size_t at) const
+    [[gnu::always_inline]] std::size_t RealLength(std::size_t at) const
     {
         const std::size_t start = at;
         if (line_[at] == '-' || line_[at] == '+') ++at;
@@ -600,17 +655,15 @@ public:
                 return problem;
             }
             const bool skipped = element.semantic < 0 || element.properties.empty();
-            const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
-            const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
+            const EntryLayout layout(element);
             for (std::uint32_t entry = 0; entry < element.count; ++entry) {
                 // Assimp reads the entry's line; a sound line that ends in the current block of its cache is
                 // checked in the file and then copied as Assimp copies it.
                 const std::size_t start = skipped ? std::string::npos : stream_.PlainLineStart();
                 if (start < last_line_end) {
                     std::size_t length = 0;
-                    const std::string problem = ValueScanner<EndedLine>({file.Data() + start})
-                                                    .CheckEntry(element, entry, corner_list, texcoord_list, &length);
-                    if (problem.empty() && stream_.TakeLine(buffer_, start, length)) {
+                    if (ValueScanner<EndedLine>({file.Data() + start}).IsSoundEntry(layout, entry, length) &&
+                        stream_.TakeLine(buffer_, start, length)) {
                         wrote_line_ = ended_line_ = true;
                         continue;
                     }
@@ -623,8 +676,8 @@ public:
                 if (!wrote_line_) return "it ends inside element \"" + mine.name + "\"";
                 std::string problem =
                     ended_line_
-                        ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(element, entry, corner_list, texcoord_list)
-                        : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(element, entry, corner_list, texcoord_list);
+                        ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(layout, entry)
+                        : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(layout, entry);
                 if (!problem.empty()) {
                     // A last line cut short is a file that ends early.
                     if ((problem == NOT_A_LINE_OF_VALUES || problem == SHORT_LIST) && RestIsBlank(file)) {
