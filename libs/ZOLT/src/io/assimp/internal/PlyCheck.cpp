@@ -1,12 +1,12 @@
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <vector>
 
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -20,13 +20,19 @@ namespace ai_utils {
 
 namespace {
 
-// Assimp's IsLineEnd and IsSpace (ParsingUtils.h).
-bool IsLineEnd(char c)
+// PLY's line ends and blanks: Assimp's IsLineEnd and IsSpace (ParsingUtils.h), which its PLY reader
+// splits lines and values by.
+bool IsPlyLineEnd(char c)
 {
     return c == '\r' || c == '\n' || c == '\0' || c == '\f';
 }
 
-// IsLineEnd by table, for the scans that pass every byte of a text body.
+bool IsPlyBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// IsPlyLineEnd by table, for the scans that pass every byte of a text body.
 struct LineEndTable {
     bool ends[256] = {};
     constexpr LineEndTable()
@@ -45,14 +51,6 @@ bool HasByteBelow14(const unsigned char* bytes)
     constexpr std::uint64_t highs = 0x8080808080808080u;
     // The classic test for a byte below n: (word - n * ones) & ~word & highs.
     return ((word - 14 * ones) & ~word & highs) != 0;
-}
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // The std::vector<char> Assimp parses header and text body lines in. Erasing the front moves an offset
@@ -123,7 +121,7 @@ public:
         line_start_ = block_start_ + pos_;
         buffer.Resize(cache_size_);
         if ((pos_ == cache_size_ || file_pos_ == 0) && !ReadNextBlock()) return false;
-        if (IsLineEnd(Cache(pos_))) {
+        if (IsPlyLineEnd(Cache(pos_))) {
             while (Cache(pos_) != '\n') ++pos_;
             ++pos_;
             if (broken_) return false;
@@ -161,7 +159,7 @@ public:
         if (broken_ || file_pos_ == 0) return std::string::npos;
         std::size_t start = pos_;
         if (start < cache_size_ && data_[block_start_ + start] == '\n') ++start;
-        if (start >= cache_size_ || IsLineEnd(data_[block_start_ + start])) return std::string::npos;
+        if (start >= cache_size_ || IsPlyLineEnd(data_[block_start_ + start])) return std::string::npos;
         return block_start_ + start;
     }
 
@@ -218,7 +216,7 @@ private:
 // Assimp's scans from `at`, each giving where it stops (ParsingUtils.h).
 std::size_t BlanksFrom(const LineBuffer& buffer, std::size_t at)
 {
-    while (IsBlank(buffer.At(at))) ++at;
+    while (IsPlyBlank(buffer.At(at))) ++at;
     return at;
 }
 
@@ -243,7 +241,7 @@ bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
         if (buffer.At(at + i) != token[i]) return false;
     }
     const char next = buffer.At(at + length);
-    if (!IsBlank(next) && !IsLineEnd(next)) return false;
+    if (!IsPlyBlank(next) && !IsPlyLineEnd(next)) return false;
     at += next == '\0' ? length : length + 1;
     return true;
 }
@@ -252,7 +250,7 @@ bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
 bool SkipSpaces(LineBuffer& buffer)
 {
     buffer.Erase(BlanksFrom(buffer, 0));
-    return !IsLineEnd(buffer.At(0));
+    return !IsPlyLineEnd(buffer.At(0));
 }
 
 void SkipLine(LineBuffer& buffer)
@@ -278,9 +276,9 @@ bool TokenMatch(LineBuffer& buffer, const char* token)
 void SkipComments(LineBuffer& buffer)
 {
     std::size_t at = BlanksFrom(buffer, 0);
-    if (IsLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
+    if (IsPlyLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
     at = BlanksFrom(buffer, at);
-    if (IsLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
+    if (IsPlyLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
     std::size_t texture = at;
     if (TokenAt(buffer, texture, "TextureFile")) return;
     buffer.Erase(LineSkippedFrom(buffer, at));
@@ -481,7 +479,7 @@ private:
         for (std::size_t p = 0; p < layout.values.size(); ++p) {
             const EntryLayout::Value& property = layout.values[p];
             at = Blanks(at);
-            if (IsLineEnd(line_[at])) return p > 0 && p >= layout.singles_from ? SHORT_ENTRY : NOT_A_LINE_OF_VALUES;
+            if (IsPlyLineEnd(line_[at])) return p > 0 && p >= layout.singles_from ? SHORT_ENTRY : NOT_A_LINE_OF_VALUES;
             std::uint32_t value = 0;
             if (!ReadValue(at, property.form, value)) return NOT_A_LINE_OF_VALUES;
             if (!property.is_list) continue;
@@ -493,13 +491,13 @@ private:
             if (static_cast<int>(p) == layout.texcoord_list) texcoords = value;
         }
         at = Blanks(at);
-        if (!IsLineEnd(line_[at])) return " holds more values than its properties";
+        if (!IsPlyLineEnd(line_[at])) return " holds more values than its properties";
         return nullptr;
     }
 
     std::size_t Blanks(std::size_t at) const
     {
-        while (IsBlank(line_[at])) ++at;
+        while (IsPlyBlank(line_[at])) ++at;
         return at;
     }
 
@@ -508,11 +506,11 @@ private:
     [[gnu::always_inline]] bool ReadValue(std::size_t& at, ValueForm form, std::uint32_t& value) const
     {
         at = Blanks(at);
-        if (IsLineEnd(line_[at])) return false;
+        if (IsPlyLineEnd(line_[at])) return false;
         const std::size_t length = ValueLength(at, form, value);
         if (length == 0) return false;
         at += length;
-        return IsBlank(line_[at]) || IsLineEnd(line_[at]);
+        return IsPlyBlank(line_[at]) || IsPlyLineEnd(line_[at]);
     }
 
     // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
@@ -526,7 +524,7 @@ private:
         const char sign = line_[at];
         if (is_signed && (sign == '-' || sign == '+')) ++at;
         const std::size_t digits = at;
-        for (char c = line_[at]; IsDigit(c); c = line_[++at]) value = value * 10u + static_cast<std::uint32_t>(c - '0');
+        for (char c = line_[at]; IsAsciiDigit(c); c = line_[++at]) value = value * 10u + static_cast<std::uint32_t>(c - '0');
         if (at == digits) return 0;
         if (is_signed && sign == '-') value = 0u - value;
         return at - start;
@@ -536,7 +534,7 @@ private:
     std::size_t DigitsFrom(std::size_t at) const
     {
         std::size_t end = at;
-        while (IsDigit(line_[end])) ++end;
+        while (IsAsciiDigit(line_[end])) ++end;
         return end - at > 19 ? 0 : end - at;
     }
 
@@ -554,18 +552,18 @@ private:
         if (line_[at] == '-' || line_[at] == '+') ++at;
         const char first = line_[at];
         const bool decimal_point = first == '.' || first == ',';
-        if (!IsDigit(first)) {
+        if (!IsAsciiDigit(first)) {
             if (WordAt(at, "nan")) return at + 3 - start;
             if (WordAt(at, "inf")) return at + (WordAt(at + 3, "inity") ? 8 : 3) - start;
-            if (!(decimal_point && IsDigit(line_[at + 1]))) return 0;
+            if (!(decimal_point && IsAsciiDigit(line_[at + 1]))) return 0;
         } else {
             const std::size_t digits = DigitsFrom(at);
             if (digits == 0) return 0;
             at += digits;
         }
-        if ((line_[at] == '.' || line_[at] == ',') && IsDigit(line_[at + 1])) {
+        if ((line_[at] == '.' || line_[at] == ',') && IsAsciiDigit(line_[at + 1])) {
             ++at;
-            while (IsDigit(line_[at])) ++at;
+            while (IsAsciiDigit(line_[at])) ++at;
         } else if (line_[at] == '.') {
             ++at;
         }
@@ -641,7 +639,7 @@ public:
     {
         // Lines before the file's last line end may be read in place: every scan of them stops there.
         std::size_t last_line_end = file.Size();
-        while (last_line_end > 0 && !IsLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
+        while (last_line_end > 0 && !IsPlyLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
         std::size_t next_ours = 0;
         for (const AssimpElement& element : elements) {
             if (element.semantic == TEXTURE_FILE) continue;
@@ -805,7 +803,7 @@ private:
         // strtoul10, not erased; an unknown name is read as the count. More digits than ours reads are
         // refused, which keeps this scan short however often it meets the same bytes.
         std::size_t digits = 0;
-        for (; IsDigit(buffer_.At(digits)); ++digits) {
+        for (; IsAsciiDigit(buffer_.At(digits)); ++digits) {
             if (digits == 19) {
                 problem_ = "Assimp's reader finds an element count of more than 19 digits";
                 return false;
@@ -827,7 +825,7 @@ private:
     bool RestIsBlank(const zolt::io::MappedFile& file) const
     {
         for (std::size_t i = stream_.Position(); i < file.Size(); ++i) {
-            if (!std::isspace(static_cast<unsigned char>(file.Data()[i]))) return false;
+            if (!IsCLocaleSpace(file.Data()[i])) return false;
         }
         return true;
     }
@@ -1001,7 +999,7 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
     bool any = false;
     // Lines as Assimp's reader takes them: a line end that starts a line is passed up to its '\n'.
     const auto next_line = [&](std::size_t& begin, std::size_t& end) {
-        if (at < size && IsLineEnd(data[at])) {
+        if (at < size && IsPlyLineEnd(data[at])) {
             const std::size_t passed = at;
             while (at < size && data[at] != '\n') ++at;
             if (at < size) ++at;
@@ -1025,9 +1023,9 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
             // The values the entry's properties take, a list's length and items included, against the words.
             std::size_t word = begin;
             const auto next_word = [&](std::size_t& from, std::size_t& to) {
-                while (word < end && IsBlank(data[word])) ++word;
+                while (word < end && IsPlyBlank(data[word])) ++word;
                 from = to = word;
-                while (to < end && !IsBlank(data[to])) ++to;
+                while (to < end && !IsPlyBlank(data[to])) ++to;
                 word = to;
                 return from < to;
             };
@@ -1044,7 +1042,7 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
                 if (!property.is_list) continue;
                 std::uint64_t length = 0;
                 for (std::size_t i = from; i < to; ++i) {
-                    if (!IsDigit(data[i]) || length > size) return {};
+                    if (!IsAsciiDigit(data[i]) || length > size) return {};
                     length = length * 10u + static_cast<std::uint64_t>(data[i] - '0');
                 }
                 for (std::uint64_t item = 0; item < length; ++item) {
