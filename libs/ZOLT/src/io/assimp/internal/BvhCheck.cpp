@@ -48,10 +48,15 @@ public:
         // No pointer arithmetic on an empty file's null data.
         return position_ == start ? std::string_view() : std::string_view(data_ + start, position_ - start);
     }
-    std::string_view Peek() const
+    // The next word, without passing it (the table of spaces is not copied for a look ahead).
+    std::string_view Peek()
     {
-        BvhWords ahead = *this;
-        return ahead.Next();
+        const std::size_t position = position_;
+        const std::size_t word_start = word_start_;
+        const std::string_view word = Next();
+        position_ = position;
+        word_start_ = word_start;
+        return word;
     }
 
     // Passes up to `count` words while each is a number of the common form, as IsAssimpNumber takes it: a
@@ -69,10 +74,12 @@ public:
             while (at < end && IsAsciiDigit(*at)) ++at;
             return at > first && at - first <= 19;
         };
+        // Where the word being looked at starts: where Next starts when it is no plain number.
+        const char* word = c;
         std::uint64_t passed = 0;
         for (; passed < count; ++passed) {
             while (c < end && is_space(*c)) ++c;
-            position_ = static_cast<std::size_t>(c - data_);
+            word = c;
             if (c < end && (*c == '-' || *c == '+')) ++c;
             if (!digits(c)) break;
             if (c < end && (*c == '.' || *c == ',') && c + 1 < end && IsAsciiDigit(c[1])) {
@@ -87,7 +94,7 @@ public:
             }
             if (c < end && !is_space(*c)) break;
         }
-        if (passed == count) position_ = static_cast<std::size_t>(c - data_);
+        position_ = static_cast<std::size_t>((passed == count ? c : word) - data_);
         word_start_ = position_;
         return passed;
     }
