@@ -381,6 +381,15 @@ TEST(BvhCheckTest, HostileHierarchiesAreRefusedBeforeAssimpReadsThem)
          "line 21: the motion ends after 11 of its 12 values"},
         {"garbled_value", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 x 0 0 0\n"),
          "line 20: expected a motion value, found \"x\""},
+        // Values that start as numbers and go on as none: the digits of the first wrap 64 bits.
+        {"wrapping_value", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 99999999999999999999 0 0 0\n"),
+         "line 20: expected a motion value, found \"99999999999999999999\""},
+        {"value_with_brace", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0} 0 0 0\n"),
+         "line 20: expected a motion value, found \"0}\""},
+        {"value_with_lone_comma", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 2, 0 0\n"),
+         "line 20: expected a motion value, found \"2,\""},
+        {"value_without_exponent", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 0 3e 0\n"),
+         "line 20: expected a motion value, found \"3e\""},
         {"garbled_frame_time", Skeleton("MOTION\nFrames: 0\nFrame Time: 0.1s\n"),
          "line 18: expected a frame time, found \"0.1s\""},
     };
@@ -423,6 +432,10 @@ TEST(BvhCheckTest, FormsAssimpReadsSoundlyLoad)
         {"crlf_and_tabs", crlf_tabs, ""},
         {"number_forms", Skeleton("MOTION\nFrames: 2.0\nFrame Time: 8.33e-3\n1,5 -2e1 +.5 3. 1E+2 -0\n"
                                   "+1 .25 2.e0 inf -inf 0\n"), ""},
+        // Digits up to where 64 bits wrap, and fractions and exponents of any length.
+        {"long_numbers", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n1234567890123456789 10000000000000000000 "
+                                  "0.1234567890123456789012 1e0000000000000000001 -2E-00000000000000000003 7.\n"
+                                  "0 0 0 0 0 0\n"), ""},
         {"no_frames", Skeleton("MOTION\nFrames: 0\nFrame Time: 0.1\n"), ""},
         {"text_after_motion", Skeleton(kTwoFrames + "3 4 5\nnot part of it {\n"), ""},
         {"chain_at_limit", Chain(static_cast<int>(ai_utils::MAX_BVH_NESTING) - 2, true), ""},

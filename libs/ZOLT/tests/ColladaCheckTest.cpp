@@ -242,6 +242,8 @@ std::vector<Case> HostileCases()
         // Numbers are counted as Assimp steps over them, whatever their form.
         {"float_array numbers of every form",
          Changed(sound, ">0 0 0 1 0 0 0 1 0<", ">-0 +0 0. 1.5e2 0,25 -.5 0E-3 9999999999999999999 1e+1<"), ""},
+        // Trimmed of the C locale's whitespace first, vertical tabs and form feeds included.
+        {"float_array framed by every space", Changed(sound, ">0 0 0 1 0 0 0 1 0<", ">\v\f 0 0 0 1 0 0 0 1 0 \f\v<"), ""},
         {"float_array numbers run together", Changed(sound, ">0 0 0 1 0 0 0 1 0<", ">0 0 0 1.5.5 0 0 1 0 0<"),
          "<float_array> \"pa\" declares 9 values but holds 10"},
         {"float_array exponent without digits", Changed(sound, "0 1 0</float_array>", "0 1 1e</float_array>"),

@@ -9,6 +9,7 @@
 #include <assimp/scene.h>
 
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 
@@ -76,28 +77,16 @@ std::string CheckPlyBinaryBody(const char* data, std::size_t size, const PlyHead
     return {};
 }
 
-// Whitespace as isspace gives it in the C locale, by table: the text walk passes every byte.
-struct SpaceTable {
-    bool spaces[256] = {};
-    constexpr SpaceTable()
-    {
-        for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) spaces[c] = true;
-    }
-};
-constexpr SpaceTable SPACES;
-
-bool IsSpace(char c) { return SPACES.spaces[static_cast<unsigned char>(c)]; }
-
-// Whitespace-separated words of a text, one at a time.
+// Words of a text separated by the C locale's whitespace, one at a time.
 class WordReader {
 public:
     WordReader(const char* data, std::size_t size, std::size_t start = 0) : data_(data), size_(size), position_(start) {}
 
     bool Next(std::string_view& word)
     {
-        while (position_ < size_ && IsSpace(data_[position_])) ++position_;
+        while (position_ < size_ && IsCLocaleSpace(data_[position_])) ++position_;
         const std::size_t start = position_;
-        while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
+        while (position_ < size_ && !IsCLocaleSpace(data_[position_])) ++position_;
         word = std::string_view(data_ + start, position_ - start);
         return !word.empty();
     }

@@ -14,6 +14,20 @@ namespace ai_utils {
 
 namespace {
 
+// BVH's whitespace: what the reader's isspace gives for each byte in the locale it reads under (the worker's
+// is the C locale), taken once per check so that the walk looks bytes up instead of calling it.
+class BvhSpaces {
+public:
+    BvhSpaces()
+    {
+        for (int c = 0; c < 256; ++c) spaces_[c] = std::isspace(c) != 0;
+    }
+    bool operator()(char c) const { return spaces_[static_cast<unsigned char>(c)]; }
+
+private:
+    bool spaces_[256];
+};
+
 // The words of a BVH file as Assimp's reader splits them (BVHLoader::GetNextToken): runs of bytes between
 // whitespace, except that a brace starting a word stands alone ("{OFFSET" is two words) while one later in
 // a word stays in it ("a}" is one). Lines are counted as the reader counts them, from 1.
@@ -24,35 +38,91 @@ public:
     // The next word; empty at the end of the file.
     std::string_view Next()
     {
-        while (position_ < size_ && IsSpace(data_[position_])) {
-            if (data_[position_] == '\n') ++line_;
-            ++position_;
-        }
+        SkipSpaces();
         const std::size_t start = position_;
         if (position_ < size_ && (data_[position_] == '{' || data_[position_] == '}')) {
             ++position_;
         } else {
-            while (position_ < size_ && !IsSpace(data_[position_])) ++position_;
+            while (position_ < size_ && !is_space_(data_[position_])) ++position_;
         }
         // No pointer arithmetic on an empty file's null data.
         return position_ == start ? std::string_view() : std::string_view(data_ + start, position_ - start);
     }
-    std::string_view Peek() const
+    // The next word, without passing it (the table of spaces is not copied for a look ahead).
+    std::string_view Peek()
     {
-        BvhWords ahead = *this;
-        return ahead.Next();
+        const std::size_t position = position_;
+        const std::size_t word_start = word_start_;
+        const std::string_view word = Next();
+        position_ = position;
+        word_start_ = word_start;
+        return word;
     }
-    // The line of the last word Next gave (the last line once the file has ended).
-    std::size_t Line() const { return line_; }
+
+    // Passes up to `count` words while each is a number of the common form, as IsAssimpNumber takes it: a
+    // sign, 1 to 19 digits (which cannot wrap), a '.' or ',' fraction of any length or a lone '.', an
+    // exponent of 1 to 19 digits, then whitespace or the file's end. Stops before any other word (a leading
+    // fraction, nan, more digits, no number), which Next and IsAssimpNumber judge. How many it passed. The
+    // motion is millions of such words.
+    std::uint64_t SkipPlainNumbers(std::uint64_t count)
+    {
+        const char* const end = data_ + size_;
+        const char* c = data_ + position_;
+        const BvhSpaces& is_space = is_space_;
+        const auto digits = [&](const char*& at) {
+            const char* const first = at;
+            while (at < end && IsAsciiDigit(*at)) ++at;
+            return at > first && at - first <= 19;
+        };
+        // Where the word being looked at starts: where Next starts when it is no plain number.
+        const char* word = c;
+        std::uint64_t passed = 0;
+        for (; passed < count; ++passed) {
+            while (c < end && is_space(*c)) ++c;
+            word = c;
+            if (c < end && (*c == '-' || *c == '+')) ++c;
+            if (!digits(c)) break;
+            if (c < end && (*c == '.' || *c == ',') && c + 1 < end && IsAsciiDigit(c[1])) {
+                for (++c; c < end && IsAsciiDigit(*c);) ++c;
+            } else if (c < end && *c == '.') {
+                ++c;
+            }
+            if (c < end && (*c == 'e' || *c == 'E')) {
+                ++c;
+                if (c < end && (*c == '-' || *c == '+')) ++c;
+                if (!digits(c)) break;
+            }
+            if (c < end && !is_space(*c)) break;
+        }
+        position_ = static_cast<std::size_t>((passed == count ? c : word) - data_);
+        word_start_ = position_;
+        return passed;
+    }
+
+    // The line of the last word Next gave (the last line once the file has ended): lines are counted only
+    // when a message names one, from where the last count stopped.
+    std::size_t Line() const
+    {
+        lines_before_ += static_cast<std::size_t>(std::count(data_ + counted_to_, data_ + word_start_, '\n'));
+        counted_to_ = word_start_;
+        return lines_before_ + 1;
+    }
 
 private:
-    // The reader's own test, so both see the same bytes as whitespace under any locale.
-    static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+    void SkipSpaces()
+    {
+        while (position_ < size_ && is_space_(data_[position_])) ++position_;
+        word_start_ = position_;
+    }
 
+    BvhSpaces is_space_;
     const char* data_;
     std::size_t size_;
     std::size_t position_ = 0;
-    std::size_t line_ = 1;
+    // Where the last word began (after its whitespace), and the line ends counted before `counted_to_`.
+    std::size_t word_start_ = 0;
+    mutable std::size_t counted_to_ = 0;
+    mutable std::size_t lines_before_ = 0;
 };
 
 // Whether Assimp's reader takes the whole word as a number: it reads numbers with fast_atoreal_move (',' is
@@ -359,6 +429,9 @@ private:
         // The count of values was bounded by the file's size above.
         const std::uint64_t values = frames * channels_;
         for (std::uint64_t i = 0; i < values; ++i) {
+            // Most values are read here; Next and IsAssimpNumber judge the rest.
+            i += words_.SkipPlainNumbers(values - i);
+            if (i == values) break;
             word = words_.Next();
             if (word.empty()) {
                 return OnLine(words_.Line(), "the motion ends after " + std::to_string(i) + " of its " +

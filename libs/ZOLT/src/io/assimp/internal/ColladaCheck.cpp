@@ -367,39 +367,29 @@ Nesting ReadTree(const pugi::xml_document& document, std::size_t length, std::si
     return nesting;
 }
 
-// What SkipSpacesAndLineEnd steps over; form feeds and vertical tabs are not among them.
-bool IsReaderSpace(char c)
+// COLLADA's whitespace between the values of a list: what the reader's SkipSpacesAndLineEnd steps over; form
+// feeds and vertical tabs are not among them. (The text of an array is trimmed by the C locale's first.)
+bool IsColladaSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-void SkipReaderSpace(const char*& c)
+void SkipColladaSpace(const char*& c)
 {
-    while (IsReaderSpace(*c)) ++c;
+    while (IsColladaSpace(*c)) ++c;
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-
-// What ai_trim trims (std::isspace in the C locale): space, tab, line feed, vertical tab, form feed, return.
-bool IsTrimSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 const char* TrimmedStart(const char* text)
 {
-    while (IsTrimSpace(*text)) ++text;
+    while (IsCLocaleSpace(*text)) ++text;
     return text;
 }
 
-// Whether only what ai_trim trims lies from `c` to the end of the text: where the entries of an array end.
+// Whether only what ai_trim trims (the C locale's whitespace) lies from `c` to the end of the text: where the entries of an array end.
 bool AtTrimmedEnd(const char* c)
 {
-    while (IsTrimSpace(*c)) ++c;
+    while (IsCLocaleSpace(*c)) ++c;
     return *c == '\0';
 }
 
@@ -410,7 +400,7 @@ bool ReadWhole(const char*& c, std::uint64_t& value)
 {
     value = 0;
     const char* p = c;
-    while (IsDigit(*p)) {
+    while (IsAsciiDigit(*p)) {
         const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(*p - '0');
         if (next < value) return false;
         value = next;
@@ -436,7 +426,7 @@ Number ReadReal(const char*& c, double& out)
     const bool negative = *c == '-';
     if (negative || *c == '+') ++c;
     // Nearly every number starts with a digit, and then it is neither "nan" nor "inf".
-    if (!IsDigit(*c)) {
+    if (!IsAsciiDigit(*c)) {
         if (StartsWithWord(c, "nan")) {
             c += 3;
             out = std::numeric_limits<double>::quiet_NaN();
@@ -449,8 +439,8 @@ Number ReadReal(const char*& c, double& out)
             return Number::READ;
         }
     }
-    const auto starts_fraction = [](const char* p) { return (*p == '.' || *p == ',') && IsDigit(p[1]); };
-    if (!IsDigit(*c) && !starts_fraction(c)) return Number::NOT_A_NUMBER;
+    const auto starts_fraction = [](const char* p) { return (*p == '.' || *p == ',') && IsAsciiDigit(p[1]); };
+    if (!IsAsciiDigit(*c) && !starts_fraction(c)) return Number::NOT_A_NUMBER;
     double value = 0.0;
     if (*c != '.' && *c != ',') {
         std::uint64_t whole = 0;
@@ -461,7 +451,7 @@ Number ReadReal(const char*& c, double& out)
         ++c;
         std::uint64_t digits = 0;
         int used = 0;
-        for (; IsDigit(*c); ++c) {
+        for (; IsAsciiDigit(*c); ++c) {
             if (used == 15) continue;  // Assimp keeps 15 decimals and skips the rest
             digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
             ++used;
@@ -476,7 +466,7 @@ Number ReadReal(const char*& c, double& out)
         ++c;
         const bool down = *c == '-';
         if (down || *c == '+') ++c;
-        if (!IsDigit(*c)) return Number::NOT_A_NUMBER;
+        if (!IsAsciiDigit(*c)) return Number::NOT_A_NUMBER;
         std::uint64_t exponent = 0;
         if (!ReadWhole(c, exponent)) return Number::MISREAD;
         const double power = static_cast<double>(std::min<std::uint64_t>(exponent, 100000));
@@ -494,10 +484,10 @@ bool SkipPlainReal(const char*& c)
     const char* p = c;
     if (*p == '-' || *p == '+') ++p;
     const char* digits = p;
-    while (IsDigit(*p)) ++p;
+    while (IsAsciiDigit(*p)) ++p;
     if (p == digits || p - digits > 19) return false;
-    if ((*p == '.' || *p == ',') && IsDigit(p[1])) {
-        for (++p; IsDigit(*p); ++p) {
+    if ((*p == '.' || *p == ',') && IsAsciiDigit(p[1])) {
+        for (++p; IsAsciiDigit(*p); ++p) {
         }
     } else if (*p == '.') {
         ++p;
@@ -506,7 +496,7 @@ bool SkipPlainReal(const char*& c)
         ++p;
         if (*p == '-' || *p == '+') ++p;
         digits = p;
-        while (IsDigit(*p)) ++p;
+        while (IsAsciiDigit(*p)) ++p;
         if (p == digits || p - digits > 19) return false;
     }
     c = p;
@@ -524,7 +514,7 @@ std::string ReadEntries(Element array, std::size_t& count, Read&& read)
         std::string problem = read(c);
         if (!problem.empty()) return problem;
         ++count;
-        SkipReaderSpace(c);
+        SkipColladaSpace(c);
     }
     return {};
 }
@@ -540,7 +530,7 @@ std::string ReadReals(Element array, std::size_t& count, std::vector<double>* va
             std::size_t plain = 0;
             while (SkipPlainReal(c)) {
                 ++plain;
-                SkipReaderSpace(c);
+                SkipColladaSpace(c);
             }
             count += plain;
         }
@@ -552,7 +542,7 @@ std::string ReadReals(Element array, std::size_t& count, std::vector<double>* va
         if (read == Number::MISREAD) return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
         if (values != nullptr) values->push_back(value);
         ++count;
-        SkipReaderSpace(c);
+        SkipColladaSpace(c);
     }
 }
 
@@ -561,7 +551,7 @@ std::string CountNames(Element array, std::size_t& count)
 {
     return ReadEntries(array, count, [&](const char*& c) {
         const char* start = c;
-        while (*c != '\0' && !IsReaderSpace(*c) && *c != '\f') ++c;
+        while (*c != '\0' && !IsColladaSpace(*c) && *c != '\f') ++c;
         // A form feed ends a name but is never stepped over: Assimp reads empty names from there on.
         if (c == start) return Describe(array) + " separates its names with a form feed";
         return std::string();
@@ -599,10 +589,10 @@ template <class Take>
 bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& take)
 {
     const char* c = form.list.text().as_string();
-    SkipReaderSpace(c);
+    SkipColladaSpace(c);
     std::uint64_t position = 0;
     while (*c != '\0') {
-        if (!IsDigit(*c) && !(form.signs && (*c == '-' || *c == '+'))) {
+        if (!IsAsciiDigit(*c) && !(form.signs && (*c == '-' || *c == '+'))) {
             problem = Where(form) + " holds " + Quote(c) + ", which is not " + (form.signs ? "a number" : "a whole number");
             return false;
         }
@@ -611,14 +601,14 @@ bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& tak
         // Up to 19 digits cannot overflow; more are beyond every limit.
         const char* digits = c;
         std::uint64_t value = 0;
-        for (; IsDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        for (; IsAsciiDigit(*c); ++c) value = value * 10 + static_cast<std::uint64_t>(*c - '0');
         if (c - digits > 19) value = kHuge;
         if (value > form.most) {
             problem = Where(form) + " holds " + (form.signs ? "an index" : "a number") + " beyond what Assimp reads";
             return false;
         }
         if (!take(position++, negative ? 0 : value)) return false;
-        SkipReaderSpace(c);
+        SkipColladaSpace(c);
     }
     return true;
 }
@@ -1021,7 +1011,7 @@ std::string ColladaChecker::CheckImage(Element image)
             if (empty_path(ref.text().as_string())) return Describe(image) + " has an empty <ref>, which Assimp aborts on";
         } else if (const Element hex = child.child("hex")) {
             const char* data = hex.text().as_string();
-            if (*data != '\0' && !IsReaderSpace(*data) && *data != '\f') {
+            if (*data != '\0' && !IsColladaSpace(*data) && *data != '\f') {
                 return Describe(image) + " embeds a hex image, which Assimp decodes past its end";
             }
         }

@@ -1,12 +1,12 @@
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <vector>
 
+#include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -20,13 +20,19 @@ namespace ai_utils {
 
 namespace {
 
-// Assimp's IsLineEnd and IsSpace (ParsingUtils.h).
-bool IsLineEnd(char c)
+// PLY's line ends and blanks: Assimp's IsLineEnd and IsSpace (ParsingUtils.h), which its PLY reader
+// splits lines and values by.
+bool IsPlyLineEnd(char c)
 {
     return c == '\r' || c == '\n' || c == '\0' || c == '\f';
 }
 
-// IsLineEnd by table, for the scans that pass every byte of a text body.
+bool IsPlyBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// IsPlyLineEnd by table, for the scans that pass every byte of a text body.
 struct LineEndTable {
     bool ends[256] = {};
     constexpr LineEndTable()
@@ -45,14 +51,6 @@ bool HasByteBelow14(const unsigned char* bytes)
     constexpr std::uint64_t highs = 0x8080808080808080u;
     // The classic test for a byte below n: (word - n * ones) & ~word & highs.
     return ((word - 14 * ones) & ~word & highs) != 0;
-}
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // The std::vector<char> Assimp parses header and text body lines in. Erasing the front moves an offset
@@ -123,7 +121,7 @@ public:
         line_start_ = block_start_ + pos_;
         buffer.Resize(cache_size_);
         if ((pos_ == cache_size_ || file_pos_ == 0) && !ReadNextBlock()) return false;
-        if (IsLineEnd(Cache(pos_))) {
+        if (IsPlyLineEnd(Cache(pos_))) {
             while (Cache(pos_) != '\n') ++pos_;
             ++pos_;
             if (broken_) return false;
@@ -161,7 +159,7 @@ public:
         if (broken_ || file_pos_ == 0) return std::string::npos;
         std::size_t start = pos_;
         if (start < cache_size_ && data_[block_start_ + start] == '\n') ++start;
-        if (start >= cache_size_ || IsLineEnd(data_[block_start_ + start])) return std::string::npos;
+        if (start >= cache_size_ || IsPlyLineEnd(data_[block_start_ + start])) return std::string::npos;
         return block_start_ + start;
     }
 
@@ -218,7 +216,7 @@ private:
 // Assimp's scans from `at`, each giving where it stops (ParsingUtils.h).
 std::size_t BlanksFrom(const LineBuffer& buffer, std::size_t at)
 {
-    while (IsBlank(buffer.At(at))) ++at;
+    while (IsPlyBlank(buffer.At(at))) ++at;
     return at;
 }
 
@@ -243,7 +241,7 @@ bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
         if (buffer.At(at + i) != token[i]) return false;
     }
     const char next = buffer.At(at + length);
-    if (!IsBlank(next) && !IsLineEnd(next)) return false;
+    if (!IsPlyBlank(next) && !IsPlyLineEnd(next)) return false;
     at += next == '\0' ? length : length + 1;
     return true;
 }
@@ -252,7 +250,7 @@ bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
 bool SkipSpaces(LineBuffer& buffer)
 {
     buffer.Erase(BlanksFrom(buffer, 0));
-    return !IsLineEnd(buffer.At(0));
+    return !IsPlyLineEnd(buffer.At(0));
 }
 
 void SkipLine(LineBuffer& buffer)
@@ -278,9 +276,9 @@ bool TokenMatch(LineBuffer& buffer, const char* token)
 void SkipComments(LineBuffer& buffer)
 {
     std::size_t at = BlanksFrom(buffer, 0);
-    if (IsLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
+    if (IsPlyLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
     at = BlanksFrom(buffer, at);
-    if (IsLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
+    if (IsPlyLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
     std::size_t texture = at;
     if (TokenAt(buffer, texture, "TextureFile")) return;
     buffer.Erase(LineSkippedFrom(buffer, at));
@@ -401,6 +399,44 @@ bool OnlySingleValuesFrom(const std::vector<Property>& properties, std::size_t f
                         [](const Property& property) { return property.is_list; });
 }
 
+// How the values of an element's entries are read, worked out once for the element rather than for every
+// value: per property the form of its value (of a list, its length's form and its items'), and the face
+// lists PLYImporter::LoadFace reads (-1 for none).
+enum class ValueForm : std::uint8_t { Unsigned, Signed, Real };
+
+ValueForm FormOf(PlyType type)
+{
+    if (IsFloat(type)) return ValueForm::Real;
+    const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+    return is_signed ? ValueForm::Signed : ValueForm::Unsigned;
+}
+
+struct EntryLayout {
+    struct Value {
+        bool is_list;
+        // The single value, or the list's length.
+        ValueForm form;
+        ValueForm item_form;
+    };
+    std::vector<Value> values;
+    // The first property from which on all are single values: those an entry may lack.
+    std::size_t singles_from = 0;
+    int corner_list = -1;
+    int texcoord_list = -1;
+
+    explicit EntryLayout(const AssimpElement& element)
+    {
+        for (std::size_t p = 0; p < element.properties.size(); ++p) {
+            const AssimpProperty& property = element.properties[p];
+            values.push_back({property.is_list, FormOf(property.is_list ? property.count_type : property.type),
+                              FormOf(property.type)});
+            if (property.is_list) singles_from = p + 1;
+        }
+        corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
+        texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
+    }
+};
+
 // The values of a text body's line as PLY::PropertyInstance::ParseValue reads them, through `Line`, which
 // gives the byte at an index of Assimp's line buffer. Every scan stops at the line's end.
 template <typename Line>
@@ -409,69 +445,86 @@ public:
     explicit ValueScanner(Line line) : line_(line) {}
 
     // PLY::ElementInstance::ParseInstance on the line: it must hold exactly the entry's values as Assimp
-    // reads them, so that Assimp never reads on into what earlier lines left behind. `corner_list` and
-    // `texcoord_list` are the face lists LoadFace reads (-1 for none). A problem starting with a blank goes
-    // after the entry's name. `length`, when given, gets the bytes before the line's end.
-    std::string CheckEntry(const AssimpElement& element, std::uint32_t entry, int corner_list, int texcoord_list,
-                           std::size_t* length = nullptr) const
+    // reads them, so that Assimp never reads on into what earlier lines left behind. A problem starting with
+    // a blank goes after the entry's name. `length`, when given, gets the bytes before the line's end.
+    std::string CheckEntry(const EntryLayout& layout, std::uint32_t entry, std::size_t* length = nullptr) const
     {
         std::size_t at = 0;
         std::uint32_t corners = 0;
         std::uint32_t texcoords = 0;
-        for (std::size_t p = 0; p < element.properties.size(); ++p) {
-            const AssimpProperty& property = element.properties[p];
-            std::uint32_t value = 0;
-            if (p > 0 && IsLineEnd(line_[Blanks(at)]) && OnlySingleValuesFrom(element.properties, p)) {
-                return SHORT_ENTRY;
-            }
-            if (!ReadValue(at, property.is_list ? property.count_type : property.type, value)) {
-                return NOT_A_LINE_OF_VALUES;
-            }
-            if (!property.is_list) continue;
-            for (std::uint32_t item = 0; item < value; ++item) {
-                std::uint32_t ignored = 0;
-                if (!ReadValue(at, property.type, ignored)) return SHORT_LIST;
-            }
-            if (static_cast<int>(p) == corner_list) corners = value;
-            if (static_cast<int>(p) == texcoord_list) texcoords = value;
-        }
-        at = Blanks(at);
-        if (!IsLineEnd(line_[at])) return " holds more values than its properties";
+        if (const char* problem = ScanEntry(layout, at, corners, texcoords)) return problem;
         if (length != nullptr) *length = at;
-        return texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
+        return layout.texcoord_list >= 0 ? CheckFaceTexcoords(corners, texcoords, entry) : std::string();
+    }
+
+    // CheckEntry without a word of its problem, for the walk over millions of sound entries: whether the
+    // entry passes, and then in `length` the bytes before the line's end.
+    bool IsSoundEntry(const EntryLayout& layout, std::uint32_t entry, std::size_t& length) const
+    {
+        std::size_t at = 0;
+        std::uint32_t corners = 0;
+        std::uint32_t texcoords = 0;
+        if (ScanEntry(layout, at, corners, texcoords) != nullptr) return false;
+        if (layout.texcoord_list >= 0 && !CheckFaceTexcoords(corners, texcoords, entry).empty()) return false;
+        length = at;
+        return true;
     }
 
 private:
+    // The entry's values from `at` on, up to the line's end: what is wrong with them, or null. The list
+    // lengths of the face lists go to `corners` and `texcoords`.
+    const char* ScanEntry(const EntryLayout& layout, std::size_t& at, std::uint32_t& corners,
+                          std::uint32_t& texcoords) const
+    {
+        for (std::size_t p = 0; p < layout.values.size(); ++p) {
+            const EntryLayout::Value& property = layout.values[p];
+            at = Blanks(at);
+            if (IsPlyLineEnd(line_[at])) return p > 0 && p >= layout.singles_from ? SHORT_ENTRY : NOT_A_LINE_OF_VALUES;
+            std::uint32_t value = 0;
+            if (!ReadValue(at, property.form, value)) return NOT_A_LINE_OF_VALUES;
+            if (!property.is_list) continue;
+            for (std::uint32_t item = 0; item < value; ++item) {
+                std::uint32_t ignored = 0;
+                if (!ReadValue(at, property.item_form, ignored)) return SHORT_LIST;
+            }
+            if (static_cast<int>(p) == layout.corner_list) corners = value;
+            if (static_cast<int>(p) == layout.texcoord_list) texcoords = value;
+        }
+        at = Blanks(at);
+        if (!IsPlyLineEnd(line_[at])) return " holds more values than its properties";
+        return nullptr;
+    }
+
     std::size_t Blanks(std::size_t at) const
     {
-        while (IsBlank(line_[at])) ++at;
+        while (IsPlyBlank(line_[at])) ++at;
         return at;
     }
 
     // Reads one value at `at`, which must end at a blank or the line's end. Inlined: a text body holds
     // millions of values.
-    [[gnu::always_inline]] bool ReadValue(std::size_t& at, PlyType type, std::uint32_t& value) const
+    [[gnu::always_inline]] bool ReadValue(std::size_t& at, ValueForm form, std::uint32_t& value) const
     {
         at = Blanks(at);
-        if (IsLineEnd(line_[at])) return false;
-        const std::size_t length = ValueLength(at, type, value);
+        if (IsPlyLineEnd(line_[at])) return false;
+        const std::size_t length = ValueLength(at, form, value);
         if (length == 0) return false;
         at += length;
-        return IsBlank(line_[at]) || IsLineEnd(line_[at]);
+        return IsPlyBlank(line_[at]) || IsPlyLineEnd(line_[at]);
     }
 
     // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
     // 0 where it reads none or throws; `value` as ConvertTo<unsigned int> gives it for integers.
-    std::size_t ValueLength(std::size_t at, PlyType type, std::uint32_t& value) const
+    [[gnu::always_inline]] std::size_t ValueLength(std::size_t at, ValueForm form, std::uint32_t& value) const
     {
         const std::size_t start = at;
         value = 0;
-        if (IsFloat(type)) return RealLength(at);
-        const bool is_signed = type == PlyType::Int8 || type == PlyType::Int16 || type == PlyType::Int32;
+        if (form == ValueForm::Real) return RealLength(at);
+        const bool is_signed = form == ValueForm::Signed;
         const char sign = line_[at];
         if (is_signed && (sign == '-' || sign == '+')) ++at;
         const std::size_t digits = at;
-        for (char c = line_[at]; IsDigit(c); c = line_[++at]) value = value * 10u + static_cast<std::uint32_t>(c - '0');
+        for (char c = line_[at]; IsAsciiDigit(c); c = line_[++at]) value = value * 10u + static_cast<std::uint32_t>(c - '0');
         if (at == digits) return 0;
         if (is_signed && sign == '-') value = 0u - value;
         return at - start;
@@ -481,7 +534,7 @@ private:
     std::size_t DigitsFrom(std::size_t at) const
     {
         std::size_t end = at;
-        while (IsDigit(line_[end])) ++end;
+        while (IsAsciiDigit(line_[end])) ++end;
         return end - at > 19 ? 0 : end - at;
     }
 
@@ -493,24 +546,24 @@ private:
         return true;
     }
 
-    std::size_t RealLength(std::size_t at) const
+    [[gnu::always_inline]] std::size_t RealLength(std::size_t at) const
     {
         const std::size_t start = at;
         if (line_[at] == '-' || line_[at] == '+') ++at;
         const char first = line_[at];
         const bool decimal_point = first == '.' || first == ',';
-        if (!IsDigit(first)) {
+        if (!IsAsciiDigit(first)) {
             if (WordAt(at, "nan")) return at + 3 - start;
             if (WordAt(at, "inf")) return at + (WordAt(at + 3, "inity") ? 8 : 3) - start;
-            if (!(decimal_point && IsDigit(line_[at + 1]))) return 0;
+            if (!(decimal_point && IsAsciiDigit(line_[at + 1]))) return 0;
         } else {
             const std::size_t digits = DigitsFrom(at);
             if (digits == 0) return 0;
             at += digits;
         }
-        if ((line_[at] == '.' || line_[at] == ',') && IsDigit(line_[at + 1])) {
+        if ((line_[at] == '.' || line_[at] == ',') && IsAsciiDigit(line_[at + 1])) {
             ++at;
-            while (IsDigit(line_[at])) ++at;
+            while (IsAsciiDigit(line_[at])) ++at;
         } else if (line_[at] == '.') {
             ++at;
         }
@@ -586,7 +639,7 @@ public:
     {
         // Lines before the file's last line end may be read in place: every scan of them stops there.
         std::size_t last_line_end = file.Size();
-        while (last_line_end > 0 && !IsLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
+        while (last_line_end > 0 && !IsPlyLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
         std::size_t next_ours = 0;
         for (const AssimpElement& element : elements) {
             if (element.semantic == TEXTURE_FILE) continue;
@@ -600,17 +653,15 @@ public:
                 return problem;
             }
             const bool skipped = element.semantic < 0 || element.properties.empty();
-            const int corner_list = element.semantic == FACE ? LastList(element, IsVertexIndex) : -1;
-            const int texcoord_list = element.semantic == FACE ? LastList(element, IsTexcoord) : -1;
+            const EntryLayout layout(element);
             for (std::uint32_t entry = 0; entry < element.count; ++entry) {
                 // Assimp reads the entry's line; a sound line that ends in the current block of its cache is
                 // checked in the file and then copied as Assimp copies it.
                 const std::size_t start = skipped ? std::string::npos : stream_.PlainLineStart();
                 if (start < last_line_end) {
                     std::size_t length = 0;
-                    const std::string problem = ValueScanner<EndedLine>({file.Data() + start})
-                                                    .CheckEntry(element, entry, corner_list, texcoord_list, &length);
-                    if (problem.empty() && stream_.TakeLine(buffer_, start, length)) {
+                    if (ValueScanner<EndedLine>({file.Data() + start}).IsSoundEntry(layout, entry, length) &&
+                        stream_.TakeLine(buffer_, start, length)) {
                         wrote_line_ = ended_line_ = true;
                         continue;
                     }
@@ -623,8 +674,8 @@ public:
                 if (!wrote_line_) return "it ends inside element \"" + mine.name + "\"";
                 std::string problem =
                     ended_line_
-                        ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(element, entry, corner_list, texcoord_list)
-                        : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(element, entry, corner_list, texcoord_list);
+                        ? ValueScanner<EndedLine>({buffer_.Data()}).CheckEntry(layout, entry)
+                        : ValueScanner<WholeBuffer>({&buffer_}).CheckEntry(layout, entry);
                 if (!problem.empty()) {
                     // A last line cut short is a file that ends early.
                     if ((problem == NOT_A_LINE_OF_VALUES || problem == SHORT_LIST) && RestIsBlank(file)) {
@@ -752,7 +803,7 @@ private:
         // strtoul10, not erased; an unknown name is read as the count. More digits than ours reads are
         // refused, which keeps this scan short however often it meets the same bytes.
         std::size_t digits = 0;
-        for (; IsDigit(buffer_.At(digits)); ++digits) {
+        for (; IsAsciiDigit(buffer_.At(digits)); ++digits) {
             if (digits == 19) {
                 problem_ = "Assimp's reader finds an element count of more than 19 digits";
                 return false;
@@ -774,7 +825,7 @@ private:
     bool RestIsBlank(const zolt::io::MappedFile& file) const
     {
         for (std::size_t i = stream_.Position(); i < file.Size(); ++i) {
-            if (!std::isspace(static_cast<unsigned char>(file.Data()[i]))) return false;
+            if (!IsCLocaleSpace(file.Data()[i])) return false;
         }
         return true;
     }
@@ -948,7 +999,7 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
     bool any = false;
     // Lines as Assimp's reader takes them: a line end that starts a line is passed up to its '\n'.
     const auto next_line = [&](std::size_t& begin, std::size_t& end) {
-        if (at < size && IsLineEnd(data[at])) {
+        if (at < size && IsPlyLineEnd(data[at])) {
             const std::size_t passed = at;
             while (at < size && data[at] != '\n') ++at;
             if (at < size) ++at;
@@ -972,9 +1023,9 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
             // The values the entry's properties take, a list's length and items included, against the words.
             std::size_t word = begin;
             const auto next_word = [&](std::size_t& from, std::size_t& to) {
-                while (word < end && IsBlank(data[word])) ++word;
+                while (word < end && IsPlyBlank(data[word])) ++word;
                 from = to = word;
-                while (to < end && !IsBlank(data[to])) ++to;
+                while (to < end && !IsPlyBlank(data[to])) ++to;
                 word = to;
                 return from < to;
             };
@@ -991,7 +1042,7 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
                 if (!property.is_list) continue;
                 std::uint64_t length = 0;
                 for (std::size_t i = from; i < to; ++i) {
-                    if (!IsDigit(data[i]) || length > size) return {};
+                    if (!IsAsciiDigit(data[i]) || length > size) return {};
                     length = length * 10u + static_cast<std::uint64_t>(data[i] - '0');
                 }
                 for (std::uint64_t item = 0; item < length; ++item) {
