@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/internal/SystemCalls.h"
-#include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/host/WorkerSetup.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/protocol/WireCodec.h"
 
 namespace zolt::worker {
 
@@ -27,8 +28,7 @@ void SendRefusal(PipeSink& sink, const PictureRefusal& refusal)
 void SendPicture(PipeSink& sink, pictures::DecodedPicture& picture, LentPictures& lent)
 {
     WriteAnswerFrame(sink, true);
-    const std::uint64_t size = PictureRecordSize(picture.width, picture.height, picture.channels);
-    sink.Write(&size, sizeof size);
+    wire::PutFixed(sink, PictureRecordSize(picture.width, picture.height, picture.channels));
     bool lending = false;
     WritePictureRecord(
         picture, [&](const void* data, std::size_t count) { return sink.Write(data, count); },

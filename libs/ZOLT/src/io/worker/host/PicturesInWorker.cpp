@@ -21,6 +21,7 @@
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/protocol/WireCodec.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
 
 namespace zolt::worker {
@@ -234,7 +235,7 @@ bool TakePictureAnswer(PipeSource& source, const Frame& frame, PictureOutcome& o
         return true;
     }
     std::uint64_t size = 0;
-    if (!source.ReadAll(&size, sizeof size) ||
+    if (!wire::TakeFixed(source, size) ||
         size > PictureRecordSize(pictures::MAX_SIDE, pictures::MAX_SIDE, 4)) {
         problem = "the picture reader's answer holds a picture of a wrong length";
         return false;
