@@ -8,13 +8,33 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bench {
 
 constexpr double MB = 1024.0 * 1024.0;
+
+// The program's scratch folder for the files it writes, named by `prefix` and the process; removed with
+// everything in it when the program ends. A program takes one.
+inline const std::filesystem::path& ScratchFolder(const std::string& prefix)
+{
+    struct Owned {
+        std::filesystem::path path;
+        explicit Owned(const std::string& name)
+            : path(std::filesystem::temp_directory_path() / (name + std::to_string(getpid())))
+        {
+            std::filesystem::create_directories(path);
+        }
+        ~Owned() { std::filesystem::remove_all(path); }
+    };
+    static const Owned folder(prefix);
+    return folder.path;
+}
 
 // ---- Text ----
 

@@ -97,17 +97,7 @@ const Model MODELS[] = {
     {"dae_40MB", "dae", true, 1, [] { return ColladaMeshOfSize(40 * MB); }},
 };
 
-const std::filesystem::path& Folder()
-{
-    struct Owned {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("zolt_model_check_bench_" + std::to_string(getpid()));
-        Owned() { std::filesystem::create_directories(path); }
-        ~Owned() { std::filesystem::remove_all(path); }
-    };
-    static const Owned folder;
-    return folder.path;
-}
+const std::filesystem::path& Folder() { return bench::ScratchFolder("zolt_model_check_bench_"); }
 
 std::string AssimpStage(const std::string& path);
 

@@ -102,17 +102,7 @@ double TimeProcess(const char* mode, const std::string& path)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const std::filesystem::path& Folder()
-{
-    struct Owned {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("zolt_whole_import_bench_" + std::to_string(getpid()));
-        Owned() { std::filesystem::create_directories(path); }
-        ~Owned() { std::filesystem::remove_all(path); }
-    };
-    static const Owned folder;
-    return folder.path;
-}
+const std::filesystem::path& Folder() { return bench::ScratchFolder("zolt_whole_import_bench_"); }
 
 struct Figures {
     double zolt = 0.0;
