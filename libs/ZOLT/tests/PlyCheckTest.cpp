@@ -117,6 +117,42 @@ void ExpectRefusedBeforeAssimp(const Case& c)
 }
 
 // Element lists Assimp's reader loads into arrays sized for another element.
+
+// An element's count is whole decimal digits, at most 19 of them; anything else names the element.
+TEST(PlyHeaderTest, ElementCountsAreWholeDigits)
+{
+    const struct {
+        std::string count;
+        bool reads;
+        std::uint64_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"4", true, 4},
+        {"0004", true, 4},
+        {"9999999999999999999", true, 9999999999999999999ull},
+        {"18446744073709551615", false, 0},
+        {"-1", false, 0},
+        {"+4", false, 0},
+        {"4x", false, 0},
+        {"0x4", false, 0},
+        {"1e3", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("count \"" + c.count + "\"");
+        const std::string text = "ply\nformat ascii 1.0\nelement vertex " + c.count + "\nproperty float x\nend_header\n";
+        ai_utils::PlyHeader header;
+        const std::string problem = ai_utils::ParsePlyHeader(text.data(), text.size(), header);
+        if (c.reads) {
+            ASSERT_EQ(problem, "");
+            ASSERT_EQ(header.elements.size(), 1u);
+            EXPECT_EQ(header.elements[0].count, c.value);
+        } else {
+            EXPECT_EQ(problem, "element \"vertex\" has no valid count");
+        }
+    }
+}
+
 TEST(PlyCheckTest, RefusesElementsAssimpWritesPastItsArraysFor)
 {
     const std::string second_vertices = "element vertex 6\nproperty float x\nproperty float y\nproperty float z\n";

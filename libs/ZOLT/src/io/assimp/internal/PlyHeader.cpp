@@ -3,6 +3,8 @@
 #include <sstream>
 #include <utility>
 
+#include "ZOLT/src/io/internal/DecimalText.h"
+
 namespace ai_utils {
 
 namespace {
@@ -103,10 +105,10 @@ std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header
             PlyElement element;
             std::string count;
             line >> element.name >> count;
-            if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 19) {
+            // At most 19 digits: whatever they say fits the count.
+            if (count.size() > 19 || !zolt::io::ParseDecimal(count, element.count)) {
                 return "element \"" + element.name + "\" has no valid count";
             }
-            element.count = std::stoull(count);
             header.elements.push_back(std::move(element));
         } else if (keyword == "property") {
             if (header.elements.empty()) return "a property precedes every element";
