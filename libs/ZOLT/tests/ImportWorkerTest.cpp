@@ -520,6 +520,22 @@ std::vector<std::string> ProcLines(pid_t process, const std::string& file, const
     return lines;
 }
 
+// Whether a worker confined itself, waiting for it: its filter is the last step. A host may run under
+// filters already (a container's), which the worker inherits, so its own shows as one filter more.
+bool WaitUntilConfined(pid_t worker)
+{
+    const auto confined = [&] {
+        const std::vector<std::string> filters = ProcLines(worker, "status", {"Seccomp_filters:"});
+        if (filters.empty()) return ProcLines(worker, "status", {"Seccomp:"}) == std::vector<std::string>{"Seccomp: 2"};
+        return filters != ProcLines(::getpid(), "status", {"Seccomp_filters:"});
+    };
+    for (int tries = 0; tries < 30000; ++tries) {
+        if (confined()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return confined();
+}
+
 std::set<int> DescriptorsOf(pid_t process)
 {
     std::set<int> descriptors;
@@ -543,10 +559,7 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
     ASSERT_NE(worker, 0);
     ::close(host_file);
     // Waiting for its request, once it confined itself.
-    for (int tries = 0; tries < 5000 && ProcLines(worker, "status", {"Seccomp:"}) != std::vector<std::string>{"Seccomp: 2"};
-         ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(WaitUntilConfined(worker));
     EXPECT_EQ(DescriptorsOf(worker), (std::set<int>{0, 1, 2}));
     EXPECT_EQ(::getpgid(worker), worker);
     EXPECT_EQ(ProcLines(worker, "status", {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb", "NoNewPrivs", "Seccomp:"}),
@@ -1007,11 +1020,7 @@ TEST_F(ImportWorkerTest, AWorkerSetsItsLimitsWithinTheHardLimitsItInherits)
         zolt::worker::WorkerProcess worker;
         if (!worker.Start(StandIn(), zolt::worker::WorkerLimits()).empty()) return false;
         const pid_t pid = FindWorker(::getpid());
-        for (int tries = 0; tries < 5000 && ProcLines(pid, "status", {"Seccomp:"}) != std::vector<std::string>{"Seccomp: 2"};
-             ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return ProcLines(pid, "limits", {"Max cpu time", "Max open files"}) ==
+        return WaitUntilConfined(pid) && ProcLines(pid, "limits", {"Max cpu time", "Max open files"}) ==
                std::vector<std::string>{"Max cpu time 4 5 seconds ", "Max open files 30 30 files "};
     }));
     // A reader that runs into the host's own time limit is said to take too long, by that limit.
