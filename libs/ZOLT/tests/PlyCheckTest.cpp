@@ -114,6 +114,8 @@ void ExpectRefusedBeforeAssimp(const Case& c)
     zolt::AssimpImporter importer;
     EXPECT_FALSE(importer.LoadFile(path));
     EXPECT_TRUE(LoggedRefusal(capture, path, c.problem));
+    // However far Assimp got behind the check, the refusal is all that is said.
+    for (const auto& line : capture.Messages()) EXPECT_EQ(line.message.rfind("Assimp: ", 0), std::string::npos) << line.message;
 }
 
 // Element lists Assimp's reader loads into arrays sized for another element.

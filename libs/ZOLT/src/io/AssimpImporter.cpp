@@ -32,6 +32,7 @@
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
@@ -68,6 +69,27 @@ std::vector<std::string> NamesOf(const std::vector<Entry>& entries)
 
 // Normals first, as they are generated for the vertices the file gave; joining then merges the vertices
 // that normals, uvs and the other attributes no longer tell apart.
+// Assimp's reading of the model, behind the check beside it when there is one: what Assimp read counts
+// only once the check passed the whole file, and a text whose short entries the check filled is read once
+// more, filled.
+bool ReadBesideCheck(Assimp::Importer& importer, ai_utils::ModelFileSystem& files, const std::string& path,
+                     ai_utils::PlyCheckBeside* beside, std::vector<char>& filled_text, std::string& problem)
+{
+    bool read = false;
+    try {
+        read = importer.ReadFile(path, 0) != nullptr;
+    } catch (const std::exception&) {
+        // Thrown out of its file detection, which reads the file's start outside Assimp's own catching.
+    }
+    if (beside == nullptr) return read;
+    problem = beside->Outcome(filled_text);
+    if (!problem.empty()) return false;
+    if (filled_text.empty()) return read;
+    files.ReadModelBehind(nullptr);
+    files.ServeModelAs(&filled_text);
+    return importer.ReadFile(path, 0) != nullptr;
+}
+
 void JoinAndSmooth(aiScene& scene)
 {
     ai_utils::VertexJoiner joiner;
@@ -232,6 +254,8 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     std::set<std::string> opened_beside;
     // A PLY text that the checks completed with zeros, which Assimp reads in place of the file.
     std::vector<char> filled_text;
+    // A PLY text's check, which Assimp reads behind; it outlives the importer's streams.
+    std::unique_ptr<ai_utils::PlyCheckBeside> beside;
     auto importer = std::make_unique<Assimp::Importer>();
     auto* file_system = new ai_utils::ModelFileSystem(path, opened_beside);
     importer->SetIOHandler(file_system);
@@ -245,11 +269,12 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     aiScene* scene = nullptr;
     std::string problem;
     try {
-        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read, filled_text);
+        if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read, filled_text, &beside);
         if (!filled_text.empty()) file_system->ServeModelAs(&filled_text);
+        if (beside != nullptr) file_system->ReadModelBehind(&beside->Passed());
         if (own_read != nullptr) {
             scene = own_read.get();
-        } else if (problem.empty() && importer->ReadFile(path, 0) != nullptr) {
+        } else if (problem.empty() && ReadBesideCheck(*importer, *file_system, path, beside.get(), filled_text, problem)) {
             problem = ai_utils::CheckSceneBeforeProcessing(*importer->GetScene());
             if (problem.empty() && importer->ApplyPostProcessing(POST_PROCESSING) != nullptr) {
                 processed.reset(importer->GetOrphanedScene());
@@ -269,7 +294,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         ulog::Fail("File \"" + path + "\" cannot be loaded.", "AssimpImporter::AiImport");
         // Assimp has nothing to say when it never read the file (a refusal) or when our own steps failed.
         const std::string assimp_error = importer->GetErrorString();
-        if (!assimp_error.empty()) ulog::Debug("Assimp: " + assimp_error, "AssimpImporter::AiImport");
+        if (problem.empty() && !assimp_error.empty()) ulog::Debug("Assimp: " + assimp_error, "AssimpImporter::AiImport");
         return false;
     }
     // Assimp's readers keep what they read (the file's text, a BVH's channels) until the importer goes.

@@ -42,6 +42,15 @@ void MappedFile::Map(int descriptor)
     }
 }
 
+void MappedFile::Release(std::size_t end) const
+{
+    if (!mapped_) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t whole_pages = std::min(end, size_) / page * page;
+    // Never lost: the file's bytes come back from the file when touched again.
+    if (whole_pages > 0) ::madvise(const_cast<char*>(data_), whole_pages, MADV_DONTNEED);
+}
+
 MappedFile::~MappedFile()
 {
     if (mapped_) ::munmap(const_cast<char*>(data_), size_);

@@ -24,6 +24,8 @@ public:
     // Null for an empty file.
     const char* Data() const { return data_; }
     std::size_t Size() const { return size_; }
+    // Gives the memory of the pages before `end` back, a walk over a large file being past them.
+    void Release(std::size_t end) const;
 
 private:
     void Map(int descriptor);

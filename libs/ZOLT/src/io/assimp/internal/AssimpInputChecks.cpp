@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace ai_utils {
@@ -299,29 +301,26 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene)
 }
 
 std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read,
-                           std::vector<char>& filled_text)
+                           std::vector<char>& filled_text, std::unique_ptr<PlyCheckBeside>* beside)
 {
     using file_types::Type;
     if (type != Type::PLY && type != Type::BVH && type != Type::DAE) return {};
-    const zolt::io::MappedFile file(path);
-    if (!file.IsOpen()) return "it cannot be opened as a regular file";
-    if (type == Type::BVH) return CheckBvh(file);
-    if (type == Type::DAE) return CheckCollada(file);
+    auto file = std::make_unique<zolt::io::MappedFile>(path);
+    if (!file->IsOpen()) return "it cannot be opened as a regular file";
+    if (type == Type::BVH) return CheckBvh(*file);
+    if (type == Type::DAE) return CheckCollada(*file);
     PlyHeader header;
-    std::string problem = ParsePlyHeader(file.Data(), file.Size(), header);
+    std::string problem = ParsePlyHeader(file->Data(), file->Size(), header);
     if (!problem.empty()) return problem;
-    own_read = ReadBinaryPly(file, header);
+    own_read = ReadBinaryPly(*file, header);
     if (own_read != nullptr) return {};
+    if (beside != nullptr && header.format == PlyFormat::Ascii) {
+        *beside = std::make_unique<PlyCheckBeside>(std::move(file), std::move(header));
+        return {};
+    }
     bool short_entries = false;
-    problem = CheckPlyForAssimp(file, header, &short_entries);
-    if (!short_entries) return problem;
-    // Entries without the last values, as Assimp's own writer leaves them: Assimp reads its zero-filled text.
-    std::vector<char> filled = FillShortPlyEntries(file, header);
-    if (filled.empty()) return problem;
-    // Filled, the text must pass whole: otherwise the short entry is what the file is refused for.
-    if (!CheckPlyForAssimp(zolt::io::MappedFile(filled.data(), filled.size()), header).empty()) return problem;
-    filled_text = std::move(filled);
-    return {};
+    problem = CheckPlyForAssimp(*file, header, &short_entries);
+    return PassWithShortEntriesFilled(*file, header, problem, short_entries, filled_text);
 }
 
 }  // namespace ai_utils

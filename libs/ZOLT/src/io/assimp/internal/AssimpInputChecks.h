@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class MappedFile;
 
 namespace ai_utils {
 
+class PlyCheckBeside;
 struct PlyElement;
 struct PlyHeader;
 
@@ -56,8 +58,10 @@ std::string CheckSceneBeforeProcessing(const aiScene& scene);
 // and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
 // on the same mapping. The file's type is the one its name gave the import. The reason the file must not
 // reach Assimp, or empty when it may. A PLY text whose entries lack their last values passes with those
-// values written as zeros into `filled_text` (FillShortPlyEntries), which Assimp must read instead.
+// values written as zeros into `filled_text` (FillShortPlyEntries), which Assimp must read instead. Given
+// `beside`, a PLY text's check is started there instead, on a thread of its own, and passes for now: Assimp
+// must then read the file through it and take its outcome (PlyCheckBeside).
 std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read,
-                           std::vector<char>& filled_text);
+                           std::vector<char>& filled_text, std::unique_ptr<PlyCheckBeside>* beside = nullptr);
 
 }  // namespace ai_utils

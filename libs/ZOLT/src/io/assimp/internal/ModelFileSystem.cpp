@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include <assimp/IOStream.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZOLT/src/io/assimp/internal/PassedBytes.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
 
@@ -15,14 +17,18 @@ namespace ai_utils {
 namespace {
 
 // Reads at a position of its own from a source of `size` bytes, so that two streams of one file never
-// move each other; `ReadAt` gives the bytes read at an offset.
+// move each other; `ReadAt` gives the bytes read at an offset. Given `passed`, it reads only bytes a check
+// beside has passed, waiting for them.
 class PositionedStream : public Assimp::IOStream {
 public:
-    explicit PositionedStream(std::size_t size) : size_(size) {}
+    PositionedStream(std::size_t size, const PassedBytes* passed) : size_(size), passed_(passed) {}
 
     std::size_t Read(void* buffer, std::size_t size, std::size_t count) override
     {
         if (size == 0 || count == 0 || count > (size_ + size) / size) return 0;
+        const std::size_t end = position_ + std::min(size * count, size_ - std::min(position_, size_));
+        // Thrown through Assimp's reader, which ends its reading as on its own errors.
+        if (passed_ != nullptr && !passed_->Await(end)) throw std::runtime_error("the check refused the file");
         const std::size_t done = ReadAt(static_cast<char*>(buffer), size * count, position_);
         position_ += done;
         return done / size;
@@ -50,13 +56,14 @@ protected:
     std::size_t size_;
 
 private:
+    const PassedBytes* passed_;
     std::size_t position_ = 0;
 };
 
 // One open file.
 class FileStream : public PositionedStream {
 public:
-    FileStream(int fd, std::size_t size) : PositionedStream(size), fd_(fd) {}
+    FileStream(int fd, std::size_t size, const PassedBytes* passed) : PositionedStream(size, passed), fd_(fd) {}
     ~FileStream() override { ::close(fd_); }
 
 private:
@@ -78,7 +85,7 @@ private:
 // Bytes held in memory.
 class BytesStream : public PositionedStream {
 public:
-    explicit BytesStream(const std::vector<char>& bytes) : PositionedStream(bytes.size()), bytes_(bytes) {}
+    explicit BytesStream(const std::vector<char>& bytes) : PositionedStream(bytes.size(), nullptr), bytes_(bytes) {}
 
 private:
     std::size_t ReadAt(char* buffer, std::size_t wanted, std::size_t offset) override
@@ -114,7 +121,7 @@ Assimp::IOStream* ModelFileSystem::Open(const char* file, const char* mode)
         return nullptr;
     }
     if (file != model_) opened_.insert(file);
-    return new FileStream(fd, static_cast<std::size_t>(info.st_size));
+    return new FileStream(fd, static_cast<std::size_t>(info.st_size), file == model_ ? model_passed_ : nullptr);
 }
 
 void ModelFileSystem::Close(Assimp::IOStream* stream) { delete stream; }

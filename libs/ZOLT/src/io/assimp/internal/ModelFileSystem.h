@@ -12,6 +12,8 @@
 
 namespace ai_utils {
 
+class PassedBytes;
+
 class ModelFileSystem : public Assimp::IOSystem {
 public:
     // `opened` must outlive the Assimp importer that owns this object.
@@ -20,6 +22,9 @@ public:
     // From now on the model opens as these bytes, which must outlive this object (a text the checks
     // completed); empty for the file again.
     void ServeModelAs(const std::vector<char>* bytes) { model_bytes_ = bytes; }
+    // From now on a read of the model waits until the check running beside has passed the bytes it asks
+    // for, and fails once the check refused the file; null for no waiting again.
+    void ReadModelBehind(const PassedBytes* passed) { model_passed_ = passed; }
 
     bool Exists(const char* file) const override;
     char getOsSeparator() const override { return '/'; }
@@ -31,6 +36,7 @@ private:
     std::string model_;
     std::set<std::string>& opened_;
     const std::vector<char>* model_bytes_ = nullptr;
+    const PassedBytes* model_passed_ = nullptr;
 };
 
 }  // namespace ai_utils

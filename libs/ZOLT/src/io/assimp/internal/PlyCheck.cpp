@@ -8,6 +8,7 @@
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/PassedBytes.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
@@ -593,6 +594,9 @@ struct WholeBuffer {
     char operator[](std::size_t i) const { return buffer->At(i); }
 };
 
+// How far the walk over a text body gets between two news to a reader beside it.
+constexpr std::size_t PASS_STEP = 256 * 1024;
+
 const char* NEVER_ENDS = "Assimp's reader would not find the end of its header";
 const char* BEYOND_FIRST_BLOCK = "its header runs past the first block Assimp's reader reads";
 
@@ -635,8 +639,19 @@ public:
     // Walks the text body as PLY::DOM::ParseElementInstanceLists does, one line per entry, in the one
     // pass over it: the entries of the elements Assimp reads must each be a line of their values, and
     // those after the last it reads (with a header as ours, `ours`) must be in the file.
-    std::string CheckAsciiBody(const zolt::io::MappedFile& file, const PlyHeader& ours)
+    std::string CheckAsciiBody(const zolt::io::MappedFile& file, const PlyHeader& ours, PassedBytes* passed)
     {
+        std::size_t next_pass = 0;
+        // What lies before the next entry's line is checked, and so is every count Assimp acts on there: a
+        // reader beside may take it, but for its last byte, so that it cannot finish that line and act on
+        // what follows before the check got there.
+        const auto pass = [&] {
+            if (passed == nullptr || stream_.Position() < next_pass) return;
+            passed->Pass(stream_.Position() - 1);
+            next_pass = stream_.Position() + PASS_STEP;
+            // Assimp reads its own copy: the walk keeps only what it still looks at in memory.
+            file.Release(stream_.Position() - std::min(stream_.Position(), PASS_STEP));
+        };
         // Lines before the file's last line end may be read in place: every scan of them stops there.
         std::size_t last_line_end = file.Size();
         while (last_line_end > 0 && !IsPlyLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
@@ -655,6 +670,7 @@ public:
             const bool skipped = element.semantic < 0 || element.properties.empty();
             const EntryLayout layout(element);
             for (std::uint32_t entry = 0; entry < element.count; ++entry) {
+                pass();
                 // Assimp reads the entry's line; a sound line that ends in the current block of its cache is
                 // checked in the file and then copied as Assimp copies it.
                 const std::size_t start = skipped ? std::string::npos : stream_.PlainLineStart();
@@ -938,7 +954,8 @@ std::string ElementProblem(const std::vector<AssimpElement>& elements)
 
 }  // namespace
 
-std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours, bool* short_entries)
+std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours, bool* short_entries,
+                              PassedBytes* passed)
 {
     if (short_entries != nullptr) *short_entries = false;
     const char* data = file.Data();
@@ -979,7 +996,7 @@ std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader&
     if (ours.format != PlyFormat::Ascii && assimp.body_start >= ASSIMP_PLY_BLOCK_SIZE) return BEYOND_FIRST_BLOCK;
     if (std::string problem = ElementProblem(assimp.elements); !problem.empty()) return problem;
     if (ours.format == PlyFormat::Ascii) {
-        std::string problem = assimp.CheckAsciiBody(file, ours);
+        std::string problem = assimp.CheckAsciiBody(file, ours, passed);
         if (short_entries != nullptr) *short_entries = assimp.short_entry;
         return problem;
     }
@@ -1063,6 +1080,19 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
     if (!any) return {};
     filled.insert(filled.end(), data + at, data + size);
     return filled;
+}
+
+std::string PassWithShortEntriesFilled(const zolt::io::MappedFile& file, const PlyHeader& header, std::string problem,
+                                       bool short_entries, std::vector<char>& filled_text)
+{
+    if (!short_entries) return problem;
+    // Entries without the last values, as Assimp's own writer leaves them: Assimp reads its zero-filled text.
+    std::vector<char> filled = FillShortPlyEntries(file, header);
+    if (filled.empty()) return problem;
+    // Filled, the text must pass whole: otherwise the short entry is what the file is refused for.
+    if (!CheckPlyForAssimp(zolt::io::MappedFile(filled.data(), filled.size()), header).empty()) return problem;
+    filled_text = std::move(filled);
+    return {};
 }
 
 }  // namespace ai_utils

@@ -14,6 +14,7 @@ class MappedFile;
 
 namespace ai_utils {
 
+class PassedBytes;
 struct PlyHeader;
 
 // Assimp's PLY reader reads the file through a cache of this many bytes; the header must end in the first.
@@ -30,7 +31,10 @@ constexpr std::uint64_t MAX_PLY_MATERIALS = 1024;
 // corners they have, list lengths of integer types, and text bodies with each entry on a line of its own
 // holding exactly its values as Assimp reads them. `short_entries`, when given, tells whether the problem is
 // an entry of a text body that holds values for its first properties only (see FillShortPlyEntries).
-std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours, bool* short_entries = nullptr);
+// `passed`, when given, learns as the walk goes how far a text body may be read already (PassedBytes);
+// ending it is the caller's.
+std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader& ours, bool* short_entries = nullptr,
+                              PassedBytes* passed = nullptr);
 
 // A text body's entries that hold values for their first properties only, the others single values, as
 // Assimp's own PLY writer writes the rows of meshes without the colours that others have: the file's bytes
@@ -39,5 +43,11 @@ std::string CheckPlyForAssimp(const zolt::io::MappedFile& file, const PlyHeader&
 // Empty when the file has no such entry, when an entry cannot be read as values (the check says why), or
 // when the zeros would more than double the file.
 std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const PlyHeader& header);
+
+// What stands after CheckPlyForAssimp refused a text body for `problem`, with `short_entries` as it told:
+// empty, with the zero-filled text in `filled_text`, where the entries were only short and the filled text
+// passes whole; the problem otherwise.
+std::string PassWithShortEntriesFilled(const zolt::io::MappedFile& file, const PlyHeader& header, std::string problem,
+                                       bool short_entries, std::vector<char>& filled_text);
 
 }  // namespace ai_utils
