@@ -405,6 +405,41 @@ TEST(BvhCheckTest, HostileHierarchiesAreRefusedBeforeAssimpReadsThem)
     }
 }
 
+// A long motion is walked in two halves at once: whatever half a value of another form lies in, and wherever
+// the values wanted end, the check says what one walk would.
+TEST(BvhCheckTest, LongMotionsAreJudgedAsInOneWalk)
+{
+    constexpr int FRAMES = 400000;
+    // Frame f (from 1) on line 18 + f, six values each, words of several bytes among them.
+    const auto motion = [](int frames, int written, const std::string& value_at, int frame, int also_at = 0) {
+        std::string text = "MOTION\nFrames: " + std::to_string(frames) + "\nFrame Time: 0.1\n";
+        for (int f = 1; f <= written; ++f) {
+            text += f == frame || f == also_at ? "1 0 " + value_at + " 0 0 12.75\n" : "1 0 0 0 0 12.75\n";
+        }
+        return Skeleton(text);
+    };
+    const auto on_line = [](int frame, const std::string& problem) {
+        return "line " + std::to_string(18 + frame) + ": " + problem;
+    };
+    const std::string values = std::to_string(6 * FRAMES);
+    const FileCase cases[] = {
+        {"sound", motion(FRAMES, FRAMES, "0", 0), ""},
+        {"garbled_in_the_first_half", motion(FRAMES, FRAMES, "x", 1000), on_line(1000, "expected a motion value, found \"x\"")},
+        {"garbled_in_the_second_half", motion(FRAMES, FRAMES, "x", 390000),
+         on_line(390000, "expected a motion value, found \"x\"")},
+        {"garbled_in_both", motion(FRAMES, FRAMES, "x", 1000, 300000), on_line(1000, "expected a motion value, found \"x\"")},
+        {"other_form_in_the_second_half", motion(FRAMES, FRAMES, ".5", 390000), ""},
+        {"one_value_short", motion(FRAMES, FRAMES, "0", 0).substr(0, motion(FRAMES, FRAMES, "0", 0).size() - 6),
+         on_line(FRAMES, "the motion ends after " + std::to_string(6 * FRAMES - 1) + " of its " + values + " values")},
+        // More frames than it declares: the walk stops at the last value wanted, deep in the second half.
+        {"frames_after_the_motion", motion(FRAMES * 3 / 4, FRAMES, "x", FRAMES - 10), ""},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Check(std::string(c.name) + ".bvh", c.text), c.problem);
+    }
+}
+
 // Forms Assimp's reader takes soundly pass the check and load: braces glued to keywords (a brace that starts
 // a word stands alone), channels before the offset or in two lists, names that are keywords elsewhere,
 // any whitespace, numbers in every form it reads, text after the motion, and nesting up to the limit.

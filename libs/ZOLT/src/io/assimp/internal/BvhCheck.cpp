@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
@@ -13,6 +15,9 @@
 namespace ai_utils {
 
 namespace {
+
+// A motion at least this large is walked in two halves at once.
+constexpr std::size_t HALVED_MOTION_BYTES = 4 << 20;
 
 // BVH's whitespace: what the reader's isspace gives for each byte in the locale it reads under (the worker's
 // is the C locale), taken once per check so that the walk looks bytes up instead of calling it.
@@ -97,6 +102,40 @@ public:
         position_ = static_cast<std::size_t>((passed == count ? c : word) - data_);
         word_start_ = position_;
         return passed;
+    }
+
+    // SkipPlainNumbers over a large motion, its second half walked on a thread of its own meanwhile: split
+    // at a space, so that no word lies in both halves.
+    std::uint64_t SkipPlainNumbersInHalves(std::uint64_t count)
+    {
+        const std::size_t rest = size_ - position_;
+        std::size_t split = position_ + rest / 2;
+        while (split < size_ && !is_space_(data_[split])) ++split;
+        if (rest < HALVED_MOTION_BYTES || split == size_) return SkipPlainNumbers(count);
+        BvhWords second = *this;
+        second.position_ = split;
+        std::uint64_t second_passed = 0;
+        std::thread beside;
+        try {
+            beside = std::thread([&] { second_passed = second.SkipPlainNumbers(count); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a host at its process limit): one walk.
+            return SkipPlainNumbers(count);
+        }
+        BvhWords first = *this;
+        first.size_ = split;
+        const std::uint64_t first_passed = first.SkipPlainNumbers(count);
+        beside.join();
+        position_ = word_start_ = first.position_;
+        // The first half holds a word of another form, or all the words wanted: the second's walk is not needed.
+        if (first.position_ < split || first_passed == count) return first_passed;
+        if (first_passed + second_passed > count) {
+            // The last word wanted lies in the second half, all plain up to it: walked again, to stop there.
+            position_ = word_start_ = split;
+            return first_passed + SkipPlainNumbers(count - first_passed);
+        }
+        position_ = word_start_ = second.position_;
+        return first_passed + second_passed;
     }
 
     // The line of the last word Next gave (the last line once the file has ended): lines are counted only
@@ -430,7 +469,7 @@ private:
         const std::uint64_t values = frames * channels_;
         for (std::uint64_t i = 0; i < values; ++i) {
             // Most values are read here; Next and IsAssimpNumber judge the rest.
-            i += words_.SkipPlainNumbers(values - i);
+            i += words_.SkipPlainNumbersInHalves(values - i);
             if (i == values) break;
             word = words_.Next();
             if (word.empty()) {
