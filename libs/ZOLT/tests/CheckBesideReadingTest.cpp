@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/assimp/internal/PassedBytes.h"
+#include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
@@ -125,6 +126,28 @@ TEST(CheckBesideReadingTest, OnlyTheModelWaits)
     char bytes[6];
     EXPECT_EQ(stream->Read(bytes, 1, 6), 6u);
     files.Close(stream);
+}
+
+// The check passes what lies before the entry it is at, as it goes, and nothing of a faulty entry's line.
+TEST(CheckBesideReadingTest, TheCheckPassesTheBytesBeforeAFaultOnly)
+{
+    std::string text = "ply\nformat ascii 1.0\nelement vertex 200000\nproperty float x\nproperty float y\nend_header\n";
+    std::size_t fault = 0;
+    for (int i = 0; i < 200000; ++i) {
+        if (i == 150000) fault = text.size();
+        text += std::to_string(i) + (i == 150000 ? ".5 x\n" : ".5 -1\n");
+    }
+    const std::string path = scratch.Write("fault.ply", text);
+    const zolt::io::MappedFile file(path);
+    ai_utils::PlyHeader header;
+    ASSERT_EQ(ai_utils::ParsePlyHeader(file.Data(), file.Size(), header), "");
+    ai_utils::PassedBytes passed;
+    EXPECT_EQ(ai_utils::CheckPlyForAssimp(file, header, nullptr, &passed),
+              "entry 150000 of element \"vertex\" is not one line of values as Assimp's reader reads them");
+    passed.End(false);
+    // Far into the sound entries, and never the faulty line.
+    EXPECT_TRUE(passed.Await(fault - 300 * 1024));
+    EXPECT_FALSE(passed.Await(fault + 1));
 }
 
 // A host at its process limit can start no thread: the check then runs before the reading, with the
