@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <assimp/scene.h>
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -452,18 +450,7 @@ TEST(ImportRecordTest, AModelThroughTheWorkerIsTheImportInProcess)
     zolt::AssimpImporter in_process;
     const bool worker_loaded = through_worker.LoadFile(file.string());
     const bool process_loaded = in_process.LoadFileInProcess(file.string());
-    // The worker's way: the scene, once converted, goes to the caller to free, and the parts stay whole.
-    zolt::AssimpImporter released;
-    std::vector<std::unique_ptr<aiScene>> scenes;
-    const bool released_loaded =
-        released.LoadFileInProcess(file.string(), [&](std::unique_ptr<aiScene> scene) { scenes.push_back(std::move(scene)); });
     fs::remove(file);
-    ASSERT_TRUE(released_loaded);
-    ASSERT_EQ(scenes.size(), 1u);
-    ASSERT_NE(scenes[0], nullptr);
-    EXPECT_EQ(scenes[0]->mNumMeshes, 1u);
-    scenes.clear();
-    ExpectSameParts(released.GetImportedParts(), in_process.GetImportedParts());
     ASSERT_TRUE(worker_loaded);
     ASSERT_TRUE(process_loaded);
     ASSERT_EQ(through_worker.GetImportedParts().meshes.size(), 1u);

@@ -8,11 +8,8 @@
 #include <malloc.h>
 #include <cstdint>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include <assimp/scene.h>
 #include <stb_image_write.h>
 #include <unistd.h>
 
@@ -64,25 +61,16 @@ int main(int argc, char** argv)
     if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) DecodePictures(session);
     if (!session.EnterModelFolder()) return 2;
     auto importer = std::make_unique<zolt::AssimpImporter>();
-    // Assimp's scene is freed on a thread of its own while the parts cross, and its pages go back then, so
-    // that the two processes together hold little more than one import does.
-    const bool loaded = importer->LoadFileInProcess(session.Path(), [](std::unique_ptr<aiScene> scene) {
-        try {
-            std::thread([scene = std::move(scene)]() mutable {
-                scene.reset();
-                ::malloc_trim(0);
-            }).detach();
-        } catch (const std::system_error&) {
-            // No thread to be had: freed here instead, when the thread's part dropped it.
-            ::malloc_trim(0);
-        }
-    });
+    const bool loaded = importer->LoadFileInProcess(session.Path());
+    // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
+    // the two processes together hold little more than one import does.
+    ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(
             importer->GetImportedParts(), [&](const void* data, std::size_t size) { return sink.Write(data, size); },
             [&](const void* data, std::size_t size) { return sink.Lend(data, size); });
     });
     // The pipe may still hold the pages of the parts lent to it: the process ends without freeing them
-    // (freeing writes into them), and without waiting for the scene's.
+    // (freeing writes into them).
     ::_exit(0);
 }

@@ -67,6 +67,8 @@ std::vector<std::string> NamesOf(const std::vector<Entry>& entries)
     return names;
 }
 
+// Normals first, as they are generated for the vertices the file gave; joining then merges the vertices
+// that normals, uvs and the other attributes no longer tell apart.
 // Assimp's reading of the model, behind the check beside it when there is one: what Assimp read counts
 // only once the check passed the whole file, and a text whose short entries the check filled is read once
 // more, filled.
@@ -88,8 +90,6 @@ bool ReadBesideCheck(Assimp::Importer& importer, ai_utils::ModelFileSystem& file
     return importer.ReadFile(path, 0) != nullptr;
 }
 
-// Normals first, as they are generated for the vertices the file gave; joining then merges the vertices
-// that normals, uvs and the other attributes no longer tell apart.
 void JoinAndSmooth(aiScene& scene)
 {
     ai_utils::VertexJoiner joiner;
@@ -193,10 +193,10 @@ bool AssimpImporter::LoadFile(const std::string& path)
     return true;
 }
 
-bool AssimpImporter::LoadFileInProcess(const std::string& path, const SceneRelease& release)
+bool AssimpImporter::LoadFileInProcess(const std::string& path)
 {
     if (!StartLoad(path)) return false;
-    private_->loaded = AiImport(path, nullptr, release);
+    private_->loaded = AiImport(path);
     return private_->loaded;
 }
 
@@ -248,7 +248,7 @@ void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::
     private_->loaded = true;
 }
 
-bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read, const SceneRelease& release)
+bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read)
 {
     // The scene lives only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
@@ -300,9 +300,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     // Assimp's readers keep what they read (the file's text, a BVH's channels) until the importer goes.
     // Going now, it leaves that memory for the conversion, which would otherwise touch fresh pages.
     importer.reset();
-    const bool converted = LoadScene(*scene, path);
-    if (release && processed != nullptr) release(std::move(processed));
-    return converted;
+    return LoadScene(*scene, path);
 }
 
 void AssimpImporter::ConvertScene(const aiScene& scene)

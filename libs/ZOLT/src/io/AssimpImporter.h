@@ -3,7 +3,6 @@
 // materials, skeletons and skeleton actions. Internal: zolt::Importer owns one and hands its objects out.
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,12 +35,9 @@ public:
     // own reader, every other file in the confined worker process (zolt_import_worker). False for a missing
     // file, an unsupported extension, a file the checks or Assimp refuse, or a worker that fails.
     bool LoadFile(const std::string& path);
-    // Takes Assimp's scene once it is converted.
-    using SceneRelease = std::function<void(std::unique_ptr<aiScene> scene)>;
     // The same with the checks, Assimp and the conversion in this process: what the worker and the fuzz
-    // targets run. The Assimp scene is released before returning, or handed to `release` when given (the
-    // worker frees it while it answers).
-    bool LoadFileInProcess(const std::string& path, const SceneRelease& release = {});
+    // targets run. The Assimp scene is released before returning.
+    bool LoadFileInProcess(const std::string& path);
     // Converts a scene that is already in memory as if it had been read from the path (which gives the
     // texture directory and the file type). The scene is only read during the call.
     bool LoadScene(const aiScene& scene, const std::string& path);
@@ -86,8 +82,7 @@ private:
     // A fresh record for the path; false when the path is no regular file or has no extension Assimp reads.
     bool StartLoad(const std::string& path);
     // Reads the file with our own reader (own_read, when given) or with Assimp, and converts its scene.
-    bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr,
-                  const SceneRelease& release = {});
+    bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr);
     // Takes the import record of the worker that read the file, handed to it opened.
     bool ImportInWorker(const std::string& path, const zolt::worker::ModelFile& model);
     // Meshes, point clouds, materials, skeletons and actions of the scene.
