@@ -107,8 +107,8 @@ std::string LoadFilter()
     allow_if(SCMP_SYS(mprotect), Argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     // abort() signals the process itself.
     allow_if(SCMP_SYS(tgkill), Argument(0, SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid())));
-    // Threads (a text PLY file's check runs on one beside Assimp's reading, Assimp's scene is freed on one
-    // while the answer crosses), and never another process: a clone must share the process
+    // Threads (a text PLY file's check runs on one beside Assimp's reading, a long BVH motion's second half
+    // on another), and never another process: a clone must share the process
     // as a thread does. clone3 passes its flags in memory, which a filter cannot look at: it is refused
     // as unknown, and the C library falls back to clone.
     allow_if(SCMP_SYS(clone), Argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
