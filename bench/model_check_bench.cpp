@@ -55,7 +55,7 @@
 #include "ModelTexts.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/Importer.h"
-#include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/ModelFileChecks.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "ZOLT/src/io/assimp/internal/BvhCheck.h"
 #include "ZOLT/src/io/assimp/internal/ColladaCheck.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/assimp/internal/ModelFileChecks.h"
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"

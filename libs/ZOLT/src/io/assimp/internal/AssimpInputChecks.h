@@ -1,17 +1,14 @@
 #pragma once
 // Checks that run before Assimp touches a file or post-processes a scene: they refuse what would make
-// the library allocate without bound, recurse too deep or index past its arrays. Used by zolt::AssimpImporter.
+// the library allocate without bound, recurse too deep or index past its arrays. Used by the checks of each
+// format (ModelFileChecks picks among them) and by zolt::AssimpImporter.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ZOLT/src/io/FileTypes.h"
-#include "ZOLT/src/io/assimp/internal/BinaryPlyReader.h"
 
 struct aiScene;
 
@@ -21,7 +18,6 @@ class MappedFile;
 
 namespace ai_utils {
 
-class PlyCheckBeside;
 struct PlyElement;
 struct PlyHeader;
 
@@ -53,15 +49,5 @@ std::string CheckPlyTextElements(const zolt::io::MappedFile& file, const PlyHead
 // that exist, and no polygon has more corners than triangulation can take in time (MAX_POLYGON_CORNERS,
 // MAX_POLYGON_WORK). Meshes without faces (point clouds) and empty meshes are sound.
 std::string CheckSceneBeforeProcessing(const aiScene& scene);
-
-// Reads a plain binary PLY file with our own reader into `own_read`, which gives the scene Assimp would
-// and needs neither Assimp's steps nor the checks; other PLY, BVH and COLLADA files are checked instead,
-// on the same mapping. The file's type is the one its name gave the import. The reason the file must not
-// reach Assimp, or empty when it may. A PLY text whose entries lack their last values passes with those
-// values written as zeros into `filled_text` (FillShortPlyEntries), which Assimp must read instead. Given
-// `beside`, a PLY text's check is started there instead, on a thread of its own, and passes for now: Assimp
-// must then read the file through it and take its outcome (PlyCheckBeside).
-std::string ReadOwnOrCheck(const std::string& path, std::optional<file_types::Type> type, BinaryPlyScene& own_read,
-                           std::vector<char>& filled_text, std::unique_ptr<PlyCheckBeside>* beside = nullptr);
 
 }  // namespace ai_utils
