@@ -84,6 +84,25 @@ struct Model {
     std::string (*text)();
 };
 
+// The motion's values without their whole digits ("-12.3456" as "-.3456"), which Assimp reads alike.
+std::string LeadingFractions(std::string text)
+{
+    std::size_t at = text.find('\n', text.find("Frame Time:"));
+    std::string out = text.substr(0, at);
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool word_start = out.empty() || out.back() == ' ' || out.back() == '\n' || out.back() == '-';
+        if (word_start && c >= '0' && c <= '9') {
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+            if (at == text.size() || text[at] != '.') out += '0';
+            --at;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 const Model MODELS[] = {
     {"dae_mesh_1M", "dae", false, 1, [] { return ColladaMesh(1000000); }},
     {"dae_nodes_2000", "dae", false, 1, [] { return ColladaParts(2000, 128); }},
@@ -91,6 +110,8 @@ const Model MODELS[] = {
     {"ply_cloud_2M", "ply", false, 1, [] { return PlyCloud(1600, 1250); }},
     {"ply_cloud_2M_short_rows", "ply", false, 1, [] { return PlyCloud(1600, 1250, true); }},
     {"bvh_60x20000", "bvh", false, 1, [] { return Bvh(20000); }},
+    // Every value in the form the check's fast walk leaves to the word-by-word one (".5").
+    {"bvh_60x20000_fractions", "bvh", false, 1, [] { return LeadingFractions(Bvh(20000)); }},
     {"dae_1MB", "dae", true, 5, [] { return ColladaMeshOfSize(1 * MB); }},
     {"dae_4MB", "dae", true, 3, [] { return ColladaMeshOfSize(4 * MB); }},
     {"dae_16MB", "dae", true, 1, [] { return ColladaMeshOfSize(16 * MB); }},

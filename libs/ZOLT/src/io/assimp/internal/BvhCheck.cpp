@@ -468,8 +468,9 @@ private:
         // The count of values was bounded by the file's size above.
         const std::uint64_t values = frames * channels_;
         for (std::uint64_t i = 0; i < values; ++i) {
-            // Most values are read here; Next and IsAssimpNumber judge the rest.
-            i += words_.SkipPlainNumbersInHalves(values - i);
+            // Most values are read here; Next and IsAssimpNumber judge the rest. Only the first walk goes in
+            // halves: after each value of another form, halving the rest again would walk it again.
+            i += i == 0 ? words_.SkipPlainNumbersInHalves(values) : words_.SkipPlainNumbers(values - i);
             if (i == values) break;
             word = words_.Next();
             if (word.empty()) {
