@@ -458,11 +458,13 @@ SmallMesh GridListedTwice(const char* name, unsigned int side)
     return grid;
 }
 
-// The hash table grows while it numbers the positions of large meshes; it numbers them as a scan of the
-// positions found before does, whether a mesh repeats its positions early or late.
+// The hash table grows while it numbers the positions of large meshes, or is sized for all vertices at once
+// where the first ones repeat few positions; it numbers them as a scan of the positions found before does,
+// whether a mesh repeats its positions early or late.
 TEST(AssimpVertexJoiningTest, LargeMeshesJoinAsByScanning)
 {
     const SmallMesh meshes[] = {GridListedTwice("grid of 3,600 positions listed twice", 60),
+                                GridListedTwice("grid of 10,000 positions listed twice", 100),
                                 Fan("fan of 12,000 vertices", 4000)};
     for (const SmallMesh& source : meshes) {
         SCOPED_TRACE(source.name);

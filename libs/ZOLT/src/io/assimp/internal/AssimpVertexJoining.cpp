@@ -143,7 +143,10 @@ void VertexJoiner::NumberPositions(aiMesh& mesh)
 // corner holds several times fewer positions than vertices, and a table larger than the caches costs a
 // miss for every vertex. The vertices go by blocks: first those whose position a small table of recent
 // ones knows, then the others, whose slots of the large table were fetched together meanwhile, so that
-// their misses overlap instead of following one another.
+// their misses overlap instead of following one another. Where the first blocks show a file that names
+// each position once (an indexed one), the table is sized for all its vertices at once and the recent
+// positions are no longer looked at: they would only miss, and the table would grow twice. Either way the
+// positions get the same numbers.
 void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
 {
     aiVector3D* const positions = mesh.mVertices;
@@ -182,10 +185,10 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
     std::size_t recent_slots = 64;
     while (recent_slots < 16384 && recent_slots < vertex_count / 16) recent_slots *= 2;
     recent_.assign(recent_slots, RecentPosition{{0, 0, 0}, NO_VERTEX});
-    // Doubles the table. The positions in it are distinct: each takes the first empty slot from its own,
-    // by blocks too, their slots fetched together.
-    const auto grow = [&] {
-        ++table_bits;
+    // Grows the table to 2^bits slots. The positions in it are distinct: each takes the first empty slot
+    // from its own, by blocks too, their slots fetched together.
+    const auto grow = [&](unsigned int bits) {
+        table_bits = bits;
         first_vertex_.assign(std::size_t{1} << table_bits, NO_VERTEX);
         const std::size_t mask = first_vertex_.size() - 1;
         constexpr std::size_t MOVED_BLOCK = 256;
@@ -215,6 +218,12 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
     };
     constexpr unsigned int BLOCK = 1024;
     PendingVertex pending_vertices[BLOCK];
+    // The first blocks tell an indexed file: fewer than one vertex in INDEXED_REPEATS repeats a position.
+    constexpr unsigned int JUDGED_VERTICES = 4 * BLOCK;
+    constexpr unsigned int INDEXED_REPEATS = 8;
+    bool recent_known = true;
+    // Where the recent positions are not looked at, they are not kept either.
+    RecentPosition unkept{};
     // Block by block up to the last vertex, with no sum that could wrap around.
     unsigned int block_end = 0;
     for (unsigned int block = 0; block < vertex_count; block = block_end) {
@@ -226,7 +235,7 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             ReadPosition(positions[v], bits);
             const std::uint64_t hash = HashPosition(bits);
             const RecentPosition& recent = recent_at(hash);
-            if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+            if (recent_known && recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
                 position_of_[v] = recent.number;
                 continue;
             }
@@ -237,9 +246,9 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             const unsigned int v = pending->vertex;
             std::uint32_t bits[3];
             std::memcpy(bits, &positions[v], sizeof bits);
-            RecentPosition& recent = recent_at(pending->hash);
+            RecentPosition& recent = recent_known ? recent_at(pending->hash) : unkept;
             // An earlier vertex of the block may have brought the position.
-            if (recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
+            if (recent_known && recent.number != NO_VERTEX && std::memcmp(recent.bits, bits, sizeof bits) == 0) {
                 position_of_[v] = recent.number;
                 continue;
             }
@@ -252,7 +261,14 @@ void VertexJoiner::NumberPositionsByTable(aiMesh& mesh)
             first_vertex_[slot] = tag(pending->hash) | v;
             position_of_[v] = recent.number = static_cast<unsigned int>(firsts_.size());
             firsts_.push_back(v);
-            if (2 * firsts_.size() > first_vertex_.size()) grow();
+            if (2 * firsts_.size() > first_vertex_.size()) grow(table_bits + 1);
+        }
+        const std::size_t repeats = std::size_t(block_end) - firsts_.size();
+        if (recent_known && block_end == JUDGED_VERTICES && repeats * INDEXED_REPEATS < JUDGED_VERTICES) {
+            recent_known = false;
+            unsigned int bits = table_bits;
+            while ((std::size_t{1} << bits) < 2 * std::size_t(vertex_count)) ++bits;
+            if (bits > table_bits) grow(bits);
         }
     }
     position_count_ = firsts_.size();
