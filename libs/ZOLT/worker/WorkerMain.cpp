@@ -61,9 +61,12 @@ int main(int argc, char** argv)
     if (session.Request().kind == zolt::worker::WorkerRequest::Kind::DecodePictures) DecodePictures(session);
     if (!session.EnterModelFolder()) return 2;
     auto importer = std::make_unique<zolt::AssimpImporter>();
-    const bool loaded = importer->LoadFileInProcess(session.Path());
-    // Assimp's scene is gone; its pages go back before the host takes its own copy of the parts, so that
-    // the two processes together hold little more than one import does.
+    // The process ends right after its answer, and with it the index arrays of the faces of Assimp's scene.
+    const bool loaded =
+        importer->LoadFileInProcess(session.Path(), zolt::AssimpImporter::SceneRelease::LeavingFaceIndices);
+    // The rest of Assimp's scene is gone; its pages go back before the host takes its own copy of the
+    // parts, so that the two processes together hold little more than one import does (the face indices
+    // weigh less than the scene's other arrays did then).
     ::malloc_trim(0);
     session.Answer(loaded, [&](zolt::worker::PipeSink& sink) {
         zolt::worker::WriteImportRecord(

@@ -99,6 +99,17 @@ void JoinAndSmooth(aiScene& scene)
     }
 }
 
+// The scene lets go of the index arrays of its faces, which stay allocated until the process ends.
+void LeaveFaceIndices(aiScene& scene)
+{
+    for (unsigned int m = 0; scene.mMeshes != nullptr && m < scene.mNumMeshes; ++m) {
+        aiMesh* mesh = scene.mMeshes[m];
+        for (unsigned int f = 0; mesh != nullptr && mesh->mFaces != nullptr && f < mesh->mNumFaces; ++f) {
+            mesh->mFaces[f].mIndices = nullptr;
+        }
+    }
+}
+
 // A plain binary PLY file as our own reader gives it from the open model; null for every other file.
 ai_utils::BinaryPlyScene ReadOwnBinaryPly(const zolt::worker::ModelFile& model)
 {
@@ -194,10 +205,10 @@ bool AssimpImporter::LoadFile(const std::string& path)
     return true;
 }
 
-bool AssimpImporter::LoadFileInProcess(const std::string& path)
+bool AssimpImporter::LoadFileInProcess(const std::string& path, SceneRelease release)
 {
     if (!StartLoad(path)) return false;
-    private_->loaded = AiImport(path);
+    private_->loaded = AiImport(path, nullptr, release);
     return private_->loaded;
 }
 
@@ -249,7 +260,7 @@ void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::
     private_->loaded = true;
 }
 
-bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read)
+bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read, SceneRelease release)
 {
     // The scene lives only while it is converted; nothing reads it afterwards.
     std::set<std::string> opened_beside;
@@ -301,7 +312,9 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     // Assimp's readers keep what they read (the file's text, a BVH's channels) until the importer goes.
     // Going now, it leaves that memory for the conversion, which would otherwise touch fresh pages.
     importer.reset();
-    return LoadScene(*scene, path);
+    const bool converted = LoadScene(*scene, path);
+    if (release == SceneRelease::LeavingFaceIndices && processed != nullptr) LeaveFaceIndices(*processed);
+    return converted;
 }
 
 void AssimpImporter::ConvertScene(const aiScene& scene)

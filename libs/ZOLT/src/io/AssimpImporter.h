@@ -35,9 +35,14 @@ public:
     // own reader, every other file in the confined worker process (zolt_import_worker). False for a missing
     // file, an unsupported extension, a file the checks or Assimp refuse, or a worker that fails.
     bool LoadFile(const std::string& path);
+    // How Assimp's scene goes once it is converted: freed whole, or freed but for the index arrays of its
+    // faces, which the process's end takes back. Assimp's readers give every face an array of its own, a
+    // million for a million triangles, and freeing them one by one costs as much as the conversion: a
+    // process that ends right after the import (the worker) leaves them.
+    enum class SceneRelease { Whole, LeavingFaceIndices };
     // The same with the checks, Assimp and the conversion in this process: what the worker and the fuzz
     // targets run. The Assimp scene is released before returning.
-    bool LoadFileInProcess(const std::string& path);
+    bool LoadFileInProcess(const std::string& path, SceneRelease release = SceneRelease::Whole);
     // Converts a scene that is already in memory as if it had been read from the path (which gives the
     // texture directory and the file type). The scene is only read during the call.
     bool LoadScene(const aiScene& scene, const std::string& path);
@@ -82,7 +87,8 @@ private:
     // A fresh record for the path; false when the path is no regular file or has no extension Assimp reads.
     bool StartLoad(const std::string& path);
     // Reads the file with our own reader (own_read, when given) or with Assimp, and converts its scene.
-    bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr);
+    bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr,
+                  SceneRelease release = SceneRelease::Whole);
     // Takes the import record of the worker that read the file, handed to it opened.
     bool ImportInWorker(const std::string& path, const zolt::worker::ModelFile& model);
     // Meshes, point clouds, materials, skeletons and actions of the scene.
