@@ -480,6 +480,34 @@ TEST(AssimpVertexJoiningTest, LargeMeshesJoinAsByScanning)
     }
 }
 
+// Marking the used vertices on a thread beside the numbering gives what one walk after the other gives,
+// for meshes it refuses too; a joiner marks beside for meshes of many faces by itself.
+TEST(AssimpVertexJoiningTest, MarkingBesideTheNumberingJoinsAsOneAfterTheOther)
+{
+    constexpr unsigned int NEVER = std::numeric_limits<unsigned int>::max();
+    struct Case {
+        SmallMesh mesh;
+        unsigned int marked_beside_faces;
+    };
+    std::vector<Case> cases;
+    for (const SmallMesh& mesh : SmallMeshes()) cases.push_back({mesh, 0});
+    cases.push_back({Fan("fan of 12,000 vertices", 4000), 0});
+    cases.push_back({GridListedTwice("grid of 40,000 positions listed twice", 200),
+                     ai_utils::VertexJoiner::MARKED_BESIDE_FACES});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mesh.name);
+        for (const Steps steps : {Steps::Apart, Steps::Together}) {
+            const auto reference = Build(test.mesh);
+            ai_utils::VertexJoiner one_after_the_other(ai_utils::VertexJoiner::SMALL_MESH_VERTICES, NEVER);
+            RunSteps(one_after_the_other, steps, *reference);
+            const auto ours = Build(test.mesh);
+            ai_utils::VertexJoiner beside(ai_utils::VertexJoiner::SMALL_MESH_VERTICES, test.marked_beside_faces);
+            RunSteps(beside, steps, *ours);
+            ExpectIdentical(*ours, *reference);
+        }
+    }
+}
+
 // One joiner through a file's meshes, small and large in turn, meshes that it refuses among them: each
 // comes out as it does from a joiner of its own.
 TEST(AssimpVertexJoiningTest, JoinerKeepsNothingFromTheMeshBefore)

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace ai_utils {
 namespace {
 
 constexpr unsigned int NO_VERTEX = std::numeric_limits<unsigned int>::max();
+
 
 // Positions are numbered by their bits; -0 and +0 are the same coordinate. Reads the bits of a
 // position, clearing its -0s in the mesh on the way: the numbering reads every position anyway, where a
@@ -93,7 +96,10 @@ void JoinIdenticalVertices(aiMesh& mesh)
     VertexJoiner().JoinIdenticalVertices(mesh);
 }
 
-VertexJoiner::VertexJoiner(unsigned int small_mesh_vertices) : small_mesh_vertices_(small_mesh_vertices) {}
+VertexJoiner::VertexJoiner(unsigned int small_mesh_vertices, unsigned int marked_beside_faces)
+    : small_mesh_vertices_(small_mesh_vertices), marked_beside_faces_(marked_beside_faces)
+{
+}
 
 void VertexJoiner::SmoothAndJoin(aiMesh& mesh)
 {
@@ -123,6 +129,40 @@ bool VertexJoiner::MarkUsedVertices(const aiMesh& mesh)
         }
     }
     return true;
+}
+
+bool VertexJoiner::MarkAndNumber(aiMesh& mesh)
+{
+    std::thread marking;
+    bool marked = false;
+    std::exception_ptr failure;
+    if (mesh.mNumFaces >= marked_beside_faces_) {
+        try {
+            marking = std::thread([&] {
+                try {
+                    marked = MarkUsedVertices(mesh);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (...) {
+            // Under a host's thread limit, say: one walk after the other.
+        }
+    }
+    if (!marking.joinable()) {
+        if (!MarkUsedVertices(mesh)) return false;
+        NumberPositions(mesh);
+        return true;
+    }
+    try {
+        NumberPositions(mesh);
+    } catch (...) {
+        marking.join();
+        throw;
+    }
+    marking.join();
+    if (failure != nullptr) std::rethrow_exception(failure);
+    return marked;
 }
 
 // Equal positions (bit for bit, once -0 is cleared) share a number, numbered in the order of their first
@@ -298,11 +338,10 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
         return false;
     }
     if ((mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) == 0) return false;
-    if (!MarkUsedVertices(mesh)) return false;
+    if (!MarkAndNumber(mesh)) return false;
 
     const unsigned int vertex_count = mesh.mNumVertices;
     const aiVector3D* positions = mesh.mVertices;
-    NumberPositions(mesh);
 
     // First each vertex's own normal from the triangles that name it, so that a polygon split into
     // triangles counts once at every corner; then the vertices of one position add theirs. The own
@@ -354,10 +393,7 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
     const unsigned int vertex_count = mesh.mNumVertices;
-    if (!numbered) {
-        if (!MarkUsedVertices(mesh)) return;
-        NumberPositions(mesh);
-    }
+    if (!numbered && !MarkAndNumber(mesh)) return;
     // Vertices at one position match when every attribute but the position does, and so does every
     // morph target, its positions included. Only the arrays the mesh has are compared.
     compared_.clear();

@@ -25,7 +25,8 @@ void GenerateSmoothNormals(aiMesh& mesh);
 // colours, texture coordinates, and positions and attributes of the morph targets) agree within 1e-5
 // become one; faces and bone weights follow. Vertices that no face uses are dropped. The kept vertices
 // keep their order; each joins the first kept vertex that matches, whose bone weights stay. Meshes
-// without faces are left as they are.
+// without faces are left as they are, and so are meshes whose faces name a vertex they lack (but for the
+// signs of zero coordinates, in large ones).
 void JoinIdenticalVertices(aiMesh& mesh);
 
 // Both steps above for the meshes of one file, one after the other, with working tables kept from mesh
@@ -33,11 +34,15 @@ void JoinIdenticalVertices(aiMesh& mesh);
 // SmoothAndJoin numbers a mesh's vertices by position once for both steps. Meshes of up to
 // small_mesh_vertices vertices number their positions by comparing each vertex with the positions found
 // before it, which for a handful of vertices is cheaper than a hash table and numbers them the same.
+// Meshes of at least marked_beside_faces faces mark the vertices their faces use on a thread of their own
+// while the positions are numbered: both walks go through far more memory than the caches hold.
 class VertexJoiner {
 public:
     static constexpr unsigned int SMALL_MESH_VERTICES = 16;
+    static constexpr unsigned int MARKED_BESIDE_FACES = 1u << 16;
 
-    explicit VertexJoiner(unsigned int small_mesh_vertices = SMALL_MESH_VERTICES);
+    explicit VertexJoiner(unsigned int small_mesh_vertices = SMALL_MESH_VERTICES,
+                          unsigned int marked_beside_faces = MARKED_BESIDE_FACES);
 
     // GenerateSmoothNormals, then JoinIdenticalVertices.
     void SmoothAndJoin(aiMesh& mesh);
@@ -51,6 +56,9 @@ private:
     void Join(aiMesh& mesh, bool numbered);
     // Marks the vertices that faces use into used_; false when a face names a vertex the mesh lacks.
     bool MarkUsedVertices(const aiMesh& mesh);
+    // MarkUsedVertices and NumberPositions, at once for large meshes (where false comes after the
+    // numbering cleared the mesh's -0s).
+    bool MarkAndNumber(aiMesh& mesh);
     // Fills position_of_ and position_count_ for the mesh's positions, clearing their -0s.
     void NumberPositions(aiMesh& mesh);
     void NumberPositionsByTable(aiMesh& mesh);
@@ -65,6 +73,7 @@ private:
     };
 
     unsigned int small_mesh_vertices_;
+    unsigned int marked_beside_faces_;
     std::vector<bool> used_;
     // Every vertex's position number, until Join puts its new index in its place.
     std::vector<unsigned int> position_of_;
