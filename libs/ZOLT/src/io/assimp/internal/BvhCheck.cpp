@@ -5,11 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
+#include "ZOLT/src/io/assimp/internal/WorkBeside.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 
 namespace ai_utils {
@@ -115,17 +114,11 @@ public:
         BvhWords second = *this;
         second.position_ = split;
         std::uint64_t second_passed = 0;
-        std::thread beside;
-        try {
-            beside = std::thread([&] { second_passed = second.SkipPlainNumbers(count); });
-        } catch (const std::system_error&) {
-            // No thread to be had (a host at its process limit): one walk.
-            return SkipPlainNumbers(count);
-        }
+        WorkBeside beside([&] { second_passed = second.SkipPlainNumbers(count); });
         BvhWords first = *this;
         first.size_ = split;
         const std::uint64_t first_passed = first.SkipPlainNumbers(count);
-        beside.join();
+        beside.Wait();
         position_ = word_start_ = first.position_;
         // The first half holds a word of another form, or all the words wanted: the second's walk is not needed.
         if (first.position_ < split || first_passed == count) return first_passed;

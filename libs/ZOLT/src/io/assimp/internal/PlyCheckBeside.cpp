@@ -1,7 +1,6 @@
 #include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 
-#include <exception>
-#include <system_error>
+#include <utility>
 
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
@@ -9,19 +8,8 @@
 namespace ai_utils {
 
 PlyCheckBeside::PlyCheckBeside(std::unique_ptr<zolt::io::MappedFile> file, PlyHeader header)
-    : file_(std::move(file)), header_(std::move(header))
+    : file_(std::move(file)), header_(std::move(header)), check_([this] { Check(); })
 {
-    try {
-        thread_ = std::thread([this] { Check(); });
-    } catch (const std::system_error&) {
-        // Under a host's thread limit, say: the reading then waits for the whole walk.
-        Check();
-    }
-}
-
-PlyCheckBeside::~PlyCheckBeside()
-{
-    if (thread_.joinable()) thread_.join();
 }
 
 void PlyCheckBeside::Check()
@@ -29,16 +17,17 @@ void PlyCheckBeside::Check()
     try {
         problem_ = CheckPlyForAssimp(*file_, header_, &short_entries_, &passed_);
     } catch (...) {
-        // Out of memory, say: thrown where the outcome is asked for, as a check in line would throw.
-        failure_ = std::current_exception();
+        // Out of memory, say: thrown where the outcome is asked for, as a check in line would throw, and
+        // the reading waits no longer.
+        passed_.End(false);
+        throw;
     }
-    passed_.End(problem_.empty() && failure_ == nullptr);
+    passed_.End(problem_.empty());
 }
 
 std::string PlyCheckBeside::Outcome(std::vector<char>& filled_text)
 {
-    if (thread_.joinable()) thread_.join();
-    if (failure_ != nullptr) std::rethrow_exception(failure_);
+    check_.Wait();
     return PassWithShortEntriesFilled(*file_, header_, problem_, short_entries_, filled_text);
 }
 

@@ -3,14 +3,13 @@
 // bytes only as far as the check has passed them (PassedBytes), so the check stays in front of every byte
 // Assimp reads, and the reading no longer waits for the whole walk. Used by zolt::AssimpImporter.
 
-#include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ZOLT/src/io/assimp/internal/PassedBytes.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+#include "ZOLT/src/io/assimp/internal/WorkBeside.h"
 
 namespace zolt::io {
 class MappedFile;
@@ -25,7 +24,6 @@ public:
     PlyCheckBeside(std::unique_ptr<zolt::io::MappedFile> file, PlyHeader header);
     PlyCheckBeside(const PlyCheckBeside&) = delete;
     PlyCheckBeside& operator=(const PlyCheckBeside&) = delete;
-    ~PlyCheckBeside();
 
     // How far Assimp may read the file.
     const PassedBytes& Passed() const { return passed_; }
@@ -43,8 +41,8 @@ private:
     PassedBytes passed_;
     std::string problem_;
     bool short_entries_ = false;
-    std::exception_ptr failure_;
-    std::thread thread_;
+    // Last: it starts once the rest is in place, and ends before the rest goes.
+    WorkBeside check_;
 };
 
 }  // namespace ai_utils
