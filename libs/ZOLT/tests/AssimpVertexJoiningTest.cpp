@@ -608,13 +608,28 @@ SmallMesh RandomMesh(const char* name, unsigned int vertex_count, bool with_attr
     return mesh;
 }
 
+// Every vertex at a place of its own, as an indexed file has them; faces name each vertex, or every vertex
+// but each third.
+SmallMesh DistinctMesh(const char* name, unsigned int vertex_count, bool every_vertex_used)
+{
+    SmallMesh mesh{name, {}, {}, {}, {}};
+    for (unsigned int v = 0; v < vertex_count; ++v) mesh.positions.push_back({float(v % 71), float(v / 71), 0.5f});
+    for (unsigned int v = 0; v + 2 < vertex_count; v += 3) {
+        if (every_vertex_used) mesh.faces.push_back({v, v + 1, v + 2});
+        else mesh.faces.push_back({v, v + 1, v + 1});
+    }
+    return mesh;
+}
+
 // Small meshes through the scan and large ones through the table, growing as it fills, with positions
-// that keep chains of vertices.
+// that keep chains of vertices or none.
 TEST(AssimpVertexJoiningTest, JoinsAsASearchOfTheKeptVertices)
 {
     const SmallMesh meshes[] = {RandomMesh("12 vertices", 12, true, 1), RandomMesh("40 vertices", 40, true, 2),
                                 RandomMesh("5,000 vertices", 5000, true, 3),
-                                RandomMesh("5,000 vertices, positions only", 5000, false, 4)};
+                                RandomMesh("5,000 vertices, positions only", 5000, false, 4),
+                                DistinctMesh("6,000 places, every vertex used", 6000, true),
+                                DistinctMesh("6,000 places, a third of them unused", 6000, false)};
     for (const SmallMesh& source : meshes) {
         SCOPED_TRACE(source.name);
         const auto ours = Build(source);

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include <assimp/mesh.h>
+
+#include "ZOLT/src/io/assimp/internal/WorkBeside.h"
 
 namespace ai_utils {
 
@@ -133,35 +133,15 @@ bool VertexJoiner::MarkUsedVertices(const aiMesh& mesh)
 
 bool VertexJoiner::MarkAndNumber(aiMesh& mesh)
 {
-    std::thread marking;
-    bool marked = false;
-    std::exception_ptr failure;
-    if (mesh.mNumFaces >= marked_beside_faces_) {
-        try {
-            marking = std::thread([&] {
-                try {
-                    marked = MarkUsedVertices(mesh);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (...) {
-            // Under a host's thread limit, say: one walk after the other.
-        }
-    }
-    if (!marking.joinable()) {
+    if (mesh.mNumFaces < marked_beside_faces_) {
         if (!MarkUsedVertices(mesh)) return false;
         NumberPositions(mesh);
         return true;
     }
-    try {
-        NumberPositions(mesh);
-    } catch (...) {
-        marking.join();
-        throw;
-    }
-    marking.join();
-    if (failure != nullptr) std::rethrow_exception(failure);
+    bool marked = false;
+    WorkBeside marking([&] { marked = MarkUsedVertices(mesh); });
+    NumberPositions(mesh);
+    marking.Wait();
     return marked;
 }
 
@@ -394,6 +374,9 @@ void VertexJoiner::Join(aiMesh& mesh, bool numbered)
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
     const unsigned int vertex_count = mesh.mNumVertices;
     if (!numbered && !MarkAndNumber(mesh)) return;
+    // Every vertex used, each at a position of its own (an indexed file's, mostly): none joins another
+    // and none is dropped.
+    if (position_count_ == vertex_count && std::find(used_.begin(), used_.end(), false) == used_.end()) return;
     // Vertices at one position match when every attribute but the position does, and so does every
     // morph target, its positions included. Only the arrays the mesh has are compared.
     compared_.clear();
