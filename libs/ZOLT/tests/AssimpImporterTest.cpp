@@ -156,6 +156,46 @@ TEST(AssimpMeshesTest, ImportMeshKeepsOnlyValidTriangles)
     }
 }
 
+// A mesh of many faces has its triangles gathered beside its points: the same triangles as a mesh of few,
+// and what its points and its faces say in the same order.
+TEST(AssimpMeshesTest, ManyFacesAreGatheredBesideThePointsAsFewAre)
+{
+    for (const unsigned int sound_triangles : {4u, 70000u}) {
+        SCOPED_TRACE(sound_triangles);
+        std::vector<std::vector<unsigned int>> faces;
+        std::vector<glm::uvec3> expected;
+        for (unsigned int i = 0; i < sound_triangles; ++i) {
+            faces.push_back(i % 2 == 0 ? std::vector<unsigned int>{0, 1, 2} : std::vector<unsigned int>{0, 2, 3});
+            expected.push_back(i % 2 == 0 ? glm::uvec3(0, 1, 2) : glm::uvec3(0, 2, 3));
+        }
+        faces.insert(faces.begin() + 1, {3, 3, 1});
+        faces.push_back({0, 1, 9});
+        aiMesh* mesh = MakeMesh("many", kSquare, faces, aiPrimitiveType_TRIANGLE);
+        for (unsigned int channel = 0; channel < 2; ++channel) {
+            mesh->mNumUVComponents[channel] = 2;
+            mesh->mTextureCoords[channel] = new aiVector3D[kSquare.size()];
+        }
+        SceneBuilder built({mesh});
+        AddNode(built.scene.mRootNode, "node", aiMatrix4x4(), {0});
+
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadScene(built.scene, "dir/many.obj"));
+        zolt::Mesh imported;
+        ASSERT_TRUE(importer.GetMesh(imported, 0));
+        EXPECT_EQ(imported.triangulation->GetFaces(), expected);
+        std::vector<std::string> said;
+        for (const auto& line : capture.Messages()) {
+            if (line.caller.rfind("ai_utils::Import", 0) == 0) said.push_back(line.message);
+        }
+        EXPECT_EQ(said, (std::vector<std::string>{
+                            "Object \"many\" has more then one uv channels - only first is imported.",
+                            "Object \"many\" has 1 degenerated faces. These faces have been removed.",
+                            "Object \"many\" has 1 faces naming vertices it does not hold. These faces have been "
+                            "removed."}));
+    }
+}
+
 TEST(AssimpMeshesTest, SurfacesAreToldFromPointsByPrimitiveTypes)
 {
     struct Case {

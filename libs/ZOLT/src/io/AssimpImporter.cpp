@@ -35,6 +35,7 @@
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
+#include "ZOLT/src/io/assimp/internal/WorkBeside.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
@@ -50,6 +51,10 @@ namespace {
 // Smooth normals and vertex joining follow in our own code (JoinAndSmooth): Assimp's steps search space
 // around every vertex and cost many times the reading itself on large scans.
 constexpr unsigned int POST_PROCESSING = aiProcess_Triangulate | aiProcess_OptimizeMeshes;
+
+// Meshes of at least this many faces have their triangles gathered on a thread of their own while their
+// points are converted: both walk memory far larger than the caches.
+constexpr unsigned int FACES_GATHERED_BESIDE = 1u << 16;
 
 std::string InvalidIndexMessage(const std::string& what, std::size_t count, std::size_t index)
 {
@@ -343,10 +348,19 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
         if (ai_utils::HasSurfaceFaces(*ai_mesh)) {
             ai_utils::ImportedMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
             entry.mesh.points = std::make_shared<PointCloud>();
+            entry.mesh.triangulation = std::make_shared<Triangulation>();
+            // A large mesh's triangles are gathered beside its points; what each says comes in this order.
+            std::vector<glm::uvec3>& triangles = entry.mesh.triangulation->GetFaces();
+            ai_utils::DroppedFaces dropped;
+            std::optional<ai_utils::WorkBeside> gathering;
+            if (ai_mesh->mNumFaces >= FACES_GATHERED_BESIDE) {
+                gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles); });
+            }
             ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
             ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, *entry.mesh.points);
-            entry.mesh.triangulation = std::make_shared<Triangulation>();
-            ai_utils::ImportMesh(*ai_mesh, *entry.mesh.triangulation);
+            if (gathering) gathering->Wait();
+            else dropped = ai_utils::CollectTriangles(*ai_mesh, triangles);
+            ai_utils::ReportDroppedFaces(*ai_mesh, dropped);
             parts.meshes.push_back(std::move(entry));
         } else {
             parts.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});

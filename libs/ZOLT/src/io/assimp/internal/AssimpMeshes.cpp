@@ -184,41 +184,52 @@ glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root)
     return mesh_node.parent_world * glm::inverse(root_transform);
 }
 
-void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
+DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces)
 {
-    if (mesh.mFaces == nullptr || mesh.mNumFaces == 0) {
-        ReportError("Object " + Quoted(mesh.mName) + " has no face indices.", "ai_utils::ImportMesh");
-        return;
-    }
-    std::vector<glm::uvec3>& faces = triangulation.GetFaces();
+    DroppedFaces dropped;
     faces.clear();
+    if (mesh.mFaces == nullptr || mesh.mNumFaces == 0) {
+        dropped.no_faces = true;
+        return dropped;
+    }
     faces.reserve(mesh.mNumFaces);
     zolt::io::PrepareToFill(faces.data(), std::size_t{mesh.mNumFaces} * sizeof(glm::uvec3));
-    std::uint64_t degenerate = 0;
-    std::uint64_t out_of_range = 0;
     for (unsigned int i = 0; i < mesh.mNumFaces; ++i) {
         const aiFace& face = mesh.mFaces[i];
         if (face.mIndices == nullptr || face.mNumIndices < 3) continue;
         const glm::uvec3 triangle(face.mIndices[0], face.mIndices[1], face.mIndices[2]);
         if (triangle.x >= mesh.mNumVertices || triangle.y >= mesh.mNumVertices || triangle.z >= mesh.mNumVertices) {
-            ++out_of_range;
+            ++dropped.out_of_range;
         } else if (triangle.y == triangle.x || triangle.z == triangle.x || triangle.z == triangle.y) {
-            ++degenerate;
+            ++dropped.degenerate;
         } else {
             faces.push_back(triangle);
         }
     }
     faces.shrink_to_fit();
-    if (degenerate > 0) {
-        ReportWarning("Object " + Quoted(mesh.mName) + " has " + std::to_string(degenerate) +
+    return dropped;
+}
+
+void ReportDroppedFaces(const aiMesh& mesh, const DroppedFaces& dropped)
+{
+    if (dropped.no_faces) {
+        ReportError("Object " + Quoted(mesh.mName) + " has no face indices.", "ai_utils::ImportMesh");
+    }
+    if (dropped.degenerate > 0) {
+        ReportWarning("Object " + Quoted(mesh.mName) + " has " + std::to_string(dropped.degenerate) +
                           " degenerated faces. These faces have been removed.",
                       "ai_utils::ImportMesh");
     }
-    if (out_of_range > 0) {
-        ReportError("Object " + Quoted(mesh.mName) + " has " + std::to_string(out_of_range) +
+    if (dropped.out_of_range > 0) {
+        ReportError("Object " + Quoted(mesh.mName) + " has " + std::to_string(dropped.out_of_range) +
                         " faces naming vertices it does not hold. These faces have been removed.",
                     "ai_utils::ImportMesh");
     }
+}
+
+void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
+{
+    ReportDroppedFaces(mesh, CollectTriangles(mesh, triangulation.GetFaces()));
 }
 
 }  // namespace ai_utils

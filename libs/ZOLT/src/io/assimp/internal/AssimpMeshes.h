@@ -2,6 +2,7 @@
 // Conversions of Assimp's node tree and meshes into the library's points and faces. Internal to the
 // Assimp import bridge (zolt::AssimpImporter); never exported.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,5 +65,15 @@ glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root);
 // Triangles of the mesh; faces of fewer than three indices (points, lines) are not triangles and are
 // skipped. Degenerate triangles and triangles naming vertices the mesh lacks are dropped and reported.
 void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation);
+
+// ImportMesh in two steps, so that the triangles may be gathered beside other work and reported after
+// it: what the first dropped, and the second says.
+struct DroppedFaces {
+    bool no_faces = false;
+    std::uint64_t degenerate = 0;
+    std::uint64_t out_of_range = 0;
+};
+DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces);
+void ReportDroppedFaces(const aiMesh& mesh, const DroppedFaces& dropped);
 
 }  // namespace ai_utils
