@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -193,6 +195,43 @@ TEST(AssimpMeshesTest, ManyFacesAreGatheredBesideThePointsAsFewAre)
                             "Object \"many\" has 1 degenerated faces. These faces have been removed.",
                             "Object \"many\" has 1 faces naming vertices it does not hold. These faces have been "
                             "removed."}));
+    }
+}
+
+// A cloud of many points gets its colours and uvs filled beside its positions and normals: every array as a
+// cloud of few gets it, in the same order of properties.
+TEST(AssimpMeshesTest, ManyPointsGetEveryArrayAsFewDo)
+{
+    for (const unsigned int count : {5u, 70000u}) {
+        SCOPED_TRACE(count);
+        std::vector<aiVector3D> vertices(count);
+        for (unsigned int i = 0; i < count; ++i) vertices[i] = aiVector3D(float(i), 1.0f, 0.0f);
+        std::unique_ptr<aiMesh> mesh(MakeMesh("cloud", vertices, {}));
+        mesh->mNormals = new aiVector3D[count];
+        mesh->mColors[0] = new aiColor4D[count];
+        mesh->mNumUVComponents[0] = 2;
+        mesh->mTextureCoords[0] = new aiVector3D[count];
+        for (unsigned int i = 0; i < count; ++i) {
+            mesh->mNormals[i] = aiVector3D(0.0f, 0.0f, 2.0f);
+            mesh->mColors[0][i] = aiColor4D(float(i % 7) / 7.0f, 0.5f, 1.0f, 0.25f);
+            mesh->mTextureCoords[0][i] = aiVector3D(float(i), float(2 * i), 9.0f);
+        }
+        zolt::PointCloud cloud;
+        ai_utils::ImportPoints(*mesh, glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), cloud);
+        ASSERT_EQ(cloud.GetSize(), count);
+        std::vector<std::string> keys;
+        for (const zolt::PointCloudProperty& property : cloud.GetProperties()) keys.push_back(property.key);
+        EXPECT_EQ(keys, (std::vector<std::string>{zolt::PointCloud::POSITIONS, zolt::PointCloud::NORMALS,
+                                                  zolt::PointCloud::COLORS, zolt::PointCloud::UVS}));
+        const auto* colors = cloud.GetPropertyData<zolt::Color3f>(zolt::PointCloud::COLORS);
+        const auto* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+        for (unsigned int i = 0; i < count; ++i) {
+            ASSERT_EQ(cloud.GetPositions()[i], glm::vec3(2.0f * float(i), 2.0f, 0.0f)) << i;
+            ASSERT_EQ(cloud.GetNormals()[i], glm::vec3(0.0f, 0.0f, 1.0f)) << i;
+            ASSERT_EQ(colors[i].r, float(i % 7) / 7.0f) << i;
+            ASSERT_EQ(colors[i].b, 1.0f) << i;
+            ASSERT_EQ(uvs[i], glm::vec2(float(i), float(2 * i))) << i;
+        }
     }
 }
 

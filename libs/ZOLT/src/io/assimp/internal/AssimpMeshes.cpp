@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
+#include "ZOLT/src/io/assimp/internal/WorkBeside.h"
 
 namespace ai_utils {
 
@@ -23,6 +25,10 @@ glm::mat3 NormalMatrix(const glm::mat4& transformation)
     if (!std::isfinite(determinant) || std::abs(determinant) < std::numeric_limits<float>::min()) return linear;
     return glm::transpose(glm::inverse(linear));
 }
+
+// Clouds of at least this many points have their colours and uvs filled on a thread of their own while
+// their positions and normals are.
+constexpr std::uint32_t POINTS_FILLED_BESIDE = 1u << 16;
 
 glm::vec3 UnitOrZero(const glm::vec3& vector)
 {
@@ -78,40 +84,59 @@ void ImportPoints(const aiMesh& mesh, const glm::mat4& transformation, zolt::Poi
         return;
     }
     const std::uint32_t count = mesh.mNumVertices;
+    // Every array the cloud gets first, as their room stays where it is while more are added.
     cloud.Resize(count);
-    glm::vec3* positions = cloud.GetPositions();
+    glm::vec3* const positions = cloud.GetPositions();
+    glm::vec3* normals = nullptr;
+    if (mesh.mNormals != nullptr) {
+        cloud.AddNormals();
+        normals = cloud.GetNormals();
+    }
+    zolt::Color3f* colors = nullptr;
+    if (mesh.mColors[0] != nullptr) {
+        cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
+        colors = cloud.GetPropertyData<zolt::Color3f>(zolt::PointCloud::COLORS);
+    }
+    glm::vec2* uvs = nullptr;
+    if (mesh.mTextureCoords[0] != nullptr) {
+        if (mesh.GetNumUVChannels() > 1) {
+            ReportWarning("Object " + Quoted(mesh.mName) + " has more then one uv channels - only first is imported.",
+                          "ai_utils::ImportPoints");
+        }
+        cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
+        uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
+    }
+
+    // Colours and uvs of many points are filled beside the positions and normals.
+    const auto fill_colors_and_uvs = [&] {
+        if (colors != nullptr) {
+            zolt::io::PrepareToFill(colors, std::size_t{count} * sizeof(zolt::Color3f));
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const aiColor4D& color = mesh.mColors[0][i];
+                colors[i] = zolt::Color3f(color.r, color.g, color.b);
+            }
+        }
+        if (uvs != nullptr) {
+            zolt::io::PrepareToFill(uvs, std::size_t{count} * sizeof(glm::vec2));
+            for (std::uint32_t i = 0; i < count; ++i) {
+                uvs[i] = glm::vec2(mesh.mTextureCoords[0][i].x, mesh.mTextureCoords[0][i].y);
+            }
+        }
+    };
+    std::optional<WorkBeside> beside;
+    if (count >= POINTS_FILLED_BESIDE && (colors != nullptr || uvs != nullptr)) beside.emplace(fill_colors_and_uvs);
     zolt::io::PrepareToFill(positions, std::size_t{count} * sizeof(glm::vec3));
     for (std::uint32_t i = 0; i < count; ++i) {
         positions[i] = glm::vec3(transformation * glm::vec4(ToGlm(mesh.mVertices[i]), 1.0f));
     }
-    if (mesh.mNormals != nullptr) {
-        cloud.AddNormals();
-        glm::vec3* normals = cloud.GetNormals();
+    if (normals != nullptr) {
         zolt::io::PrepareToFill(normals, std::size_t{count} * sizeof(glm::vec3));
         // A unit scale or a scaled node would otherwise shorten or skew the normals.
         const glm::mat3 normal_matrix = NormalMatrix(transformation);
         for (std::uint32_t i = 0; i < count; ++i) normals[i] = UnitOrZero(normal_matrix * ToGlm(mesh.mNormals[i]));
     }
-    if (mesh.mColors[0] != nullptr) {
-        cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
-        auto* colors = cloud.GetPropertyData<zolt::Color3f>(zolt::PointCloud::COLORS);
-        zolt::io::PrepareToFill(colors, std::size_t{count} * sizeof(zolt::Color3f));
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const aiColor4D& color = mesh.mColors[0][i];
-            colors[i] = zolt::Color3f(color.r, color.g, color.b);
-        }
-    }
-    if (mesh.mTextureCoords[0] == nullptr) return;
-    if (mesh.GetNumUVChannels() > 1) {
-        ReportWarning("Object " + Quoted(mesh.mName) + " has more then one uv channels - only first is imported.",
-                      "ai_utils::ImportPoints");
-    }
-    cloud.AddProperty(zolt::PointCloud::UVS, zolt::DataType::Vec2);
-    auto* uvs = cloud.GetPropertyData<glm::vec2>(zolt::PointCloud::UVS);
-    zolt::io::PrepareToFill(uvs, std::size_t{count} * sizeof(glm::vec2));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        uvs[i] = glm::vec2(mesh.mTextureCoords[0][i].x, mesh.mTextureCoords[0][i].y);
-    }
+    if (beside) beside->Wait();
+    else fill_colors_and_uvs();
 }
 
 BoneNodeWorlds CollectBoneNodeWorlds(const aiScene& scene)
