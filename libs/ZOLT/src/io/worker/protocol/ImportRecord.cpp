@@ -65,7 +65,7 @@ constexpr std::uint32_t MAX_TEXT = 1u << 20;
 // The import makes four properties at most.
 constexpr std::uint8_t MAX_PROPERTIES = 8;
 constexpr std::size_t BUFFER_BYTES = 64 * 1024;
-// Room an array gets before its bytes arrive; it then grows fourfold as they do, up to its count.
+// Room an array gets before its bytes arrive; it then grows eightfold as they do, up to its count.
 constexpr std::uint64_t FIRST_CHUNK_BYTES = 64 * 1024;
 // At least the reader's buffer, so that a run is read straight from the source.
 constexpr std::size_t RUN_BYTES = BUFFER_BYTES;
@@ -149,13 +149,13 @@ private:
     bool failed_ = false;
 };
 
-// The room an array read gets next, with `have` of its `count` items in: a first chunk, then fourfold what
-// has arrived (so that little is moved on the way), never past the count. Bounded by the bytes received,
-// never by the count alone.
+// The room an array read gets next, with `have` of its `count` items in: a first chunk, then eightfold what
+// has arrived (so that little is moved on the way, and few fresh pages are taken for rooms left behind),
+// never past the count. Bounded by the bytes received, never by the count alone.
 std::size_t NextRoom(std::uint64_t have, std::uint64_t count, std::size_t item_size)
 {
     const std::uint64_t first = std::max<std::uint64_t>(1, FIRST_CHUNK_BYTES / item_size);
-    return static_cast<std::size_t>(std::min(count, std::max(first, 4 * have)));
+    return static_cast<std::size_t>(std::min(count, std::max(first, 8 * have)));
 }
 
 class RecordReader {
