@@ -411,10 +411,12 @@ TEST(BvhCheckTest, LongMotionsAreJudgedAsInOneWalk)
 {
     constexpr int FRAMES = 400000;
     // Frame f (from 1) on line 18 + f, six values each, words of several bytes among them.
-    const auto motion = [](int frames, int written, const std::string& value_at, int frame, int also_at = 0) {
+    const auto motion = [](int frames, int written, const std::string& value_at, int frame, int also_at = 0,
+                           const std::string& also_value = "") {
         std::string text = "MOTION\nFrames: " + std::to_string(frames) + "\nFrame Time: 0.1\n";
         for (int f = 1; f <= written; ++f) {
-            text += f == frame || f == also_at ? "1 0 " + value_at + " 0 0 12.75\n" : "1 0 0 0 0 12.75\n";
+            const std::string& value = f == also_at && !also_value.empty() ? also_value : value_at;
+            text += f == frame || f == also_at ? "1 0 " + value + " 0 0 12.75\n" : "1 0 0 0 0 12.75\n";
         }
         return Skeleton(text);
     };
@@ -424,15 +426,27 @@ TEST(BvhCheckTest, LongMotionsAreJudgedAsInOneWalk)
     const std::string values = std::to_string(6 * FRAMES);
     const FileCase cases[] = {
         {"sound", motion(FRAMES, FRAMES, "0", 0), ""},
-        {"garbled_in_the_first_half", motion(FRAMES, FRAMES, "x", 1000), on_line(1000, "expected a motion value, found \"x\"")},
-        {"garbled_in_the_second_half", motion(FRAMES, FRAMES, "x", 390000),
+        {"garbled_in_the_first_quarter", motion(FRAMES, FRAMES, "x", 1000),
+         on_line(1000, "expected a motion value, found \"x\"")},
+        {"garbled_in_the_second_quarter", motion(FRAMES, FRAMES, "x", 150000),
+         on_line(150000, "expected a motion value, found \"x\"")},
+        {"garbled_in_the_third_quarter", motion(FRAMES, FRAMES, "x", 250000),
+         on_line(250000, "expected a motion value, found \"x\"")},
+        {"garbled_in_the_last_quarter", motion(FRAMES, FRAMES, "x", 390000),
          on_line(390000, "expected a motion value, found \"x\"")},
-        {"garbled_in_both", motion(FRAMES, FRAMES, "x", 1000, 300000), on_line(1000, "expected a motion value, found \"x\"")},
-        {"other_form_in_the_second_half", motion(FRAMES, FRAMES, ".5", 390000), ""},
+        {"garbled_in_two_quarters", motion(FRAMES, FRAMES, "x", 150000, 300000),
+         on_line(150000, "expected a motion value, found \"x\"")},
+        {"garbled_in_the_first_and_last", motion(FRAMES, FRAMES, "x", 1000, 390000),
+         on_line(1000, "expected a motion value, found \"x\"")},
+        {"other_form_in_the_second_quarter", motion(FRAMES, FRAMES, ".5", 150000), ""},
+        {"other_form_in_the_last_quarter", motion(FRAMES, FRAMES, ".5", 390000), ""},
+        {"other_form_then_garbled", motion(FRAMES, FRAMES, ".5", 150000, 390000, "x"),
+         on_line(390000, "expected a motion value, found \"x\"")},
         {"one_value_short", motion(FRAMES, FRAMES, "0", 0).substr(0, motion(FRAMES, FRAMES, "0", 0).size() - 6),
          on_line(FRAMES, "the motion ends after " + std::to_string(6 * FRAMES - 1) + " of its " + values + " values")},
-        // More frames than it declares: the walk stops at the last value wanted, deep in the second half.
+        // More frames than it declares: the walk stops at the last value wanted, in a later quarter.
         {"frames_after_the_motion", motion(FRAMES * 3 / 4, FRAMES, "x", FRAMES - 10), ""},
+        {"frames_after_a_short_motion", motion(FRAMES / 3, FRAMES, "x", FRAMES / 2), ""},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);

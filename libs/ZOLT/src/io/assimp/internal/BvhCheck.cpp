@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,9 @@ namespace ai_utils {
 
 namespace {
 
-// A motion at least this large is walked in two halves at once.
-constexpr std::size_t HALVED_MOTION_BYTES = 4 << 20;
+// A motion at least this large is walked in MOTION_PARTS parts at once.
+constexpr std::size_t PARTED_MOTION_BYTES = 4 << 20;
+constexpr std::size_t MOTION_PARTS = 4;
 
 // BVH's whitespace: what the reader's isspace gives for each byte in the locale it reads under (the worker's
 // is the C locale), taken once per check so that the walk looks bytes up instead of calling it.
@@ -103,32 +105,42 @@ public:
         return passed;
     }
 
-    // SkipPlainNumbers over a large motion, its second half walked on a thread of its own meanwhile: split
-    // at a space, so that no word lies in both halves.
-    std::uint64_t SkipPlainNumbersInHalves(std::uint64_t count)
+    // SkipPlainNumbers over a large motion, its parts walked at once, each but the first on a thread of its
+    // own: split at spaces, so that no word lies in two parts.
+    std::uint64_t SkipPlainNumbersInParts(std::uint64_t count)
     {
         const std::size_t rest = size_ - position_;
-        std::size_t split = position_ + rest / 2;
-        while (split < size_ && !is_space_(data_[split])) ++split;
-        if (rest < HALVED_MOTION_BYTES || split == size_) return SkipPlainNumbers(count);
-        BvhWords second = *this;
-        second.position_ = split;
-        std::uint64_t second_passed = 0;
-        WorkBeside beside([&] { second_passed = second.SkipPlainNumbers(count); });
-        BvhWords first = *this;
-        first.size_ = split;
-        const std::uint64_t first_passed = first.SkipPlainNumbers(count);
-        beside.Wait();
-        position_ = word_start_ = first.position_;
-        // The first half holds a word of another form, or all the words wanted: the second's walk is not needed.
-        if (first.position_ < split || first_passed == count) return first_passed;
-        if (first_passed + second_passed > count) {
-            // The last word wanted lies in the second half, all plain up to it: walked again, to stop there.
-            position_ = word_start_ = split;
-            return first_passed + SkipPlainNumbers(count - first_passed);
+        if (rest < PARTED_MOTION_BYTES) return SkipPlainNumbers(count);
+        std::size_t ends[MOTION_PARTS];
+        for (std::size_t k = 0; k + 1 < MOTION_PARTS; ++k) {
+            std::size_t split = std::max(k == 0 ? position_ : ends[k - 1], position_ + rest / MOTION_PARTS * (k + 1));
+            while (split < size_ && !is_space_(data_[split])) ++split;
+            ends[k] = split;
         }
-        position_ = word_start_ = second.position_;
-        return first_passed + second_passed;
+        ends[MOTION_PARTS - 1] = size_;
+        std::vector<BvhWords> parts(MOTION_PARTS, *this);
+        std::uint64_t passed[MOTION_PARTS] = {};
+        std::optional<WorkBeside> beside[MOTION_PARTS];
+        for (std::size_t k = 0; k < MOTION_PARTS; ++k) {
+            parts[k].position_ = k == 0 ? position_ : ends[k - 1];
+            parts[k].size_ = ends[k];
+            if (k > 0) beside[k].emplace([&parts, &passed, k, count] { passed[k] = parts[k].SkipPlainNumbers(count); });
+        }
+        passed[0] = parts[0].SkipPlainNumbers(count);
+        for (std::size_t k = 1; k < MOTION_PARTS; ++k) beside[k]->Wait();
+        std::uint64_t total = 0;
+        for (std::size_t k = 0; k < MOTION_PARTS; ++k) {
+            if (passed[k] > count - total) {
+                // The last word wanted lies in this part, all plain up to it: walked again, to stop there.
+                position_ = word_start_ = k == 0 ? position_ : ends[k - 1];
+                return total + SkipPlainNumbers(count - total);
+            }
+            total += passed[k];
+            position_ = word_start_ = parts[k].position_;
+            // A word of another form, or all the words wanted: the later parts' walks are not needed.
+            if (parts[k].position_ < ends[k] || total == count) return total;
+        }
+        return total;
     }
 
     // The line of the last word Next gave (the last line once the file has ended): lines are counted only
@@ -462,8 +474,8 @@ private:
         const std::uint64_t values = frames * channels_;
         for (std::uint64_t i = 0; i < values; ++i) {
             // Most values are read here; Next and IsAssimpNumber judge the rest. Only the first walk goes in
-            // halves: after each value of another form, halving the rest again would walk it again.
-            i += i == 0 ? words_.SkipPlainNumbersInHalves(values) : words_.SkipPlainNumbers(values - i);
+            // parts: after each value of another form, parting the rest again would walk it again.
+            i += i == 0 ? words_.SkipPlainNumbersInParts(values) : words_.SkipPlainNumbers(values - i);
             if (i == values) break;
             word = words_.Next();
             if (word.empty()) {
