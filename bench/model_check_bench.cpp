@@ -110,7 +110,7 @@ const Model MODELS[] = {
     {"ply_cloud_2M", "ply", false, 1, [] { return PlyCloud(1600, 1250); }},
     {"ply_cloud_2M_short_rows", "ply", false, 1, [] { return PlyCloud(1600, 1250, true); }},
     {"bvh_60x20000", "bvh", false, 1, [] { return Bvh(20000); }},
-    // Every value in the form the check's fast walk leaves to the word-by-word one (".5").
+    // Every value with a leading fraction (".5"), as some writers give them.
     {"bvh_60x20000_fractions", "bvh", false, 1, [] { return LeadingFractions(Bvh(20000)); }},
     {"dae_1MB", "dae", true, 5, [] { return ColladaMeshOfSize(1 * MB); }},
     {"dae_4MB", "dae", true, 3, [] { return ColladaMeshOfSize(4 * MB); }},

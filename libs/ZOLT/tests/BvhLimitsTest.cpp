@@ -390,6 +390,12 @@ TEST(BvhCheckTest, HostileHierarchiesAreRefusedBeforeAssimpReadsThem)
          "line 20: expected a motion value, found \"2,\""},
         {"value_without_exponent", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 0 3e 0\n"),
          "line 20: expected a motion value, found \"3e\""},
+        // A point that starts a value is a fraction only with a digit after it, and only once.
+        {"point_without_digits", Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 -.e5 0 0\n"),
+         "line 20: expected a motion value, found \"-.e5\""},
+        {"leading_fraction_with_two_points",
+         Skeleton("MOTION\nFrames: 2\nFrame Time: 0.1\n0 0 0 0 0 0\n1 0 0 .5.3 0 0\n"),
+         "line 20: expected a motion value, found \".5.3\""},
         {"garbled_frame_time", Skeleton("MOTION\nFrames: 0\nFrame Time: 0.1s\n"),
          "line 18: expected a frame time, found \"0.1s\""},
     };
@@ -426,6 +432,9 @@ TEST(BvhCheckTest, LongMotionsAreJudgedAsInOneWalk)
     const std::string values = std::to_string(6 * FRAMES);
     const FileCase cases[] = {
         {"sound", motion(FRAMES, FRAMES, "0", 0), ""},
+        {"leading_fractions", motion(FRAMES, FRAMES, "-.5", 1000, 390000), ""},
+        {"leading_fraction_then_garbled", motion(FRAMES, FRAMES, ",25e-3", 1000, 390000, "x"),
+         on_line(390000, "expected a motion value, found \"x\"")},
         {"garbled_in_the_first_quarter", motion(FRAMES, FRAMES, "x", 1000),
          on_line(1000, "expected a motion value, found \"x\"")},
         {"garbled_in_the_second_quarter", motion(FRAMES, FRAMES, "x", 150000),
@@ -438,9 +447,9 @@ TEST(BvhCheckTest, LongMotionsAreJudgedAsInOneWalk)
          on_line(150000, "expected a motion value, found \"x\"")},
         {"garbled_in_the_first_and_last", motion(FRAMES, FRAMES, "x", 1000, 390000),
          on_line(1000, "expected a motion value, found \"x\"")},
-        {"other_form_in_the_second_quarter", motion(FRAMES, FRAMES, ".5", 150000), ""},
-        {"other_form_in_the_last_quarter", motion(FRAMES, FRAMES, ".5", 390000), ""},
-        {"other_form_then_garbled", motion(FRAMES, FRAMES, ".5", 150000, 390000, "x"),
+        {"other_form_in_the_second_quarter", motion(FRAMES, FRAMES, "inf", 150000), ""},
+        {"other_form_in_the_last_quarter", motion(FRAMES, FRAMES, "inf", 390000), ""},
+        {"other_form_then_garbled", motion(FRAMES, FRAMES, "inf", 150000, 390000, "x"),
          on_line(390000, "expected a motion value, found \"x\"")},
         {"one_value_short", motion(FRAMES, FRAMES, "0", 0).substr(0, motion(FRAMES, FRAMES, "0", 0).size() - 6),
          on_line(FRAMES, "the motion ends after " + std::to_string(6 * FRAMES - 1) + " of its " + values + " values")},

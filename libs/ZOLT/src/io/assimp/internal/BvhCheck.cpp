@@ -66,10 +66,10 @@ public:
     }
 
     // Passes up to `count` words while each is a number of the common form, as IsAssimpNumber takes it: a
-    // sign, 1 to 19 digits (which cannot wrap), a '.' or ',' fraction of any length or a lone '.', an
-    // exponent of 1 to 19 digits, then whitespace or the file's end. Stops before any other word (a leading
-    // fraction, nan, more digits, no number), which Next and IsAssimpNumber judge. How many it passed. The
-    // motion is millions of such words.
+    // sign, 1 to 19 digits (which cannot wrap), a '.' or ',' fraction of any length or a lone '.', or no
+    // digits before a fraction (".5"), an exponent of 1 to 19 digits, then whitespace or the file's end.
+    // Stops before any other word (nan, more digits, no number), which Next and IsAssimpNumber judge. How
+    // many it passed. The motion is millions of such words.
     std::uint64_t SkipPlainNumbers(std::uint64_t count)
     {
         const char* const end = data_ + size_;
@@ -87,7 +87,8 @@ public:
             while (c < end && is_space(*c)) ++c;
             word = c;
             if (c < end && (*c == '-' || *c == '+')) ++c;
-            if (!digits(c)) break;
+            const bool leading_fraction = c + 1 < end && (*c == '.' || *c == ',') && IsAsciiDigit(c[1]);
+            if (!digits(c) && !leading_fraction) break;
             if (c < end && (*c == '.' || *c == ',') && c + 1 < end && IsAsciiDigit(c[1])) {
                 for (++c; c < end && IsAsciiDigit(*c);) ++c;
             } else if (c < end && *c == '.') {
