@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <assimp/IOStream.hpp>
@@ -19,7 +18,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -170,15 +168,7 @@ TEST(CheckBesideReadingTest, WithoutAThreadTheCheckRunsFirst)
             auto file = std::make_unique<zolt::io::MappedFile>(path);
             ai_utils::PlyHeader parsed;
             if (!ai_utils::ParsePlyHeader(file->Data(), file->Size(), parsed).empty()) return false;
-            // Process limits bind users other than root only.
-            const rlimit none{0, 0};
-            if (::setrlimit(RLIMIT_NPROC, &none) != 0) return false;
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
-            try {
-                std::thread([] {}).join();
-                return false;  // the limit did not hold: nothing shown
-            } catch (const std::system_error&) {
-            }
+            if (!zolt_test::WithoutThreads()) return false;
             ai_utils::PlyCheckBeside beside(std::move(file), parsed);
             std::vector<char> filled;
             return beside.Passed().Await(c.text.size()) == c.problem.empty() && beside.Outcome(filled) == c.problem;

@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "WorkerTestSupport.h"
 
@@ -35,15 +30,7 @@ TEST(WorkBesideTest, WaitGivesTheWorkDoneAndWhatItThrew)
 TEST(WorkBesideTest, WithoutAThreadTheWorkIsDoneAtOnce)
 {
     EXPECT_TRUE(zolt_test::InChild([] {
-        // Process limits bind users other than root only.
-        const rlimit none{0, 0};
-        if (::setrlimit(RLIMIT_NPROC, &none) != 0) return false;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
-        try {
-            std::thread([] {}).join();
-            return false;  // the limit did not hold: nothing shown
-        } catch (const std::system_error&) {
-        }
+        if (!zolt_test::WithoutThreads()) return false;
         bool done = false;
         ai_utils::WorkBeside work([&] { done = true; });
         if (!done) return false;

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +62,21 @@ inline bool InChild(const std::function<bool()>& host)
     int status = 0;
     zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Leaves this process (a forked child) no thread to start, as a host at its process limit has none: true
+// once starting one fails. Process limits bind users other than root only, so root becomes nobody.
+inline bool WithoutThreads()
+{
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) return false;
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+    try {
+        std::thread([] {}).join();
+        return false;  // the limit did not hold: nothing would be shown
+    } catch (const std::system_error&) {
+        return true;
+    }
 }
 
 // A 2 x 1 picture file in the folder whose left pixel is the colour: what a worker test hands over.
