@@ -18,7 +18,6 @@ namespace {
 
 constexpr unsigned int NO_VERTEX = std::numeric_limits<unsigned int>::max();
 
-
 // Positions are numbered by their bits; -0 and +0 are the same coordinate. Reads the bits of a
 // position, clearing its -0s in the mesh on the way: the numbering reads every position anyway, where a
 // pass of its own would read and write them all once more.
