@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -233,6 +237,58 @@ TEST(AssimpMeshesTest, ManyPointsGetEveryArrayAsFewDo)
             ASSERT_EQ(uvs[i], glm::vec2(float(i), float(2 * i))) << i;
         }
     }
+}
+
+// Bytes the heap holds for the program now; under the address sanitizer, whose heap this is not, nothing.
+std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;
+#else
+    return ::mallinfo2().uordblks;
+#endif
+}
+
+// Assimp gives every face an index array of its own. An import in this process frees them with the scene;
+// only a process that ends right after its import (the worker) leaves them to its end.
+TEST(AssimpImporterTest, OnlyAnEndingProcessLeavesTheFaceIndices)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap is not the one measured";
+#else
+    constexpr int SIDE = 300;
+    std::string text;
+    for (int y = 0; y < SIDE; ++y) {
+        for (int x = 0; x < SIDE; ++x) text += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+    }
+    for (int y = 0; y + 1 < SIDE; ++y) {
+        for (int x = 0; x + 1 < SIDE; ++x) {
+            const int corner = y * SIDE + x + 1;
+            text += "f " + std::to_string(corner) + " " + std::to_string(corner + 1) + " " +
+                    std::to_string(corner + SIDE) + "\nf " + std::to_string(corner + 1) + " " +
+                    std::to_string(corner + SIDE + 1) + " " + std::to_string(corner + SIDE) + "\n";
+        }
+    }
+    const fs::path path = TempDir("face_indices") / "grid.obj";
+    WriteText(path, text);
+    // A face's array of three indices takes at least 24 bytes of the heap.
+    const std::size_t indices_bytes = std::size_t{2} * (SIDE - 1) * (SIDE - 1) * 24;
+    const auto held_after = [&](const std::function<bool(zolt::AssimpImporter&)>& load) {
+        const std::size_t before = HeapInUse();
+        {
+            zolt::AssimpImporter importer;
+            EXPECT_TRUE(load(importer));
+        }
+        return HeapInUse() - std::min(before, HeapInUse());
+    };
+    EXPECT_LT(held_after([&](zolt::AssimpImporter& importer) { return importer.LoadFileInProcess(path.string()); }),
+              indices_bytes / 4);
+    EXPECT_GE(held_after([&](zolt::AssimpImporter& importer) {
+                  return importer.LoadFileInProcess(path.string(),
+                                                    zolt::AssimpImporter::SceneRelease::LeavingFaceIndices);
+              }),
+              indices_bytes);
+#endif
 }
 
 TEST(AssimpMeshesTest, SurfacesAreToldFromPointsByPrimitiveTypes)
