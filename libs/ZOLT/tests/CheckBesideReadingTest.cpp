@@ -43,6 +43,15 @@ struct ModelStream {
     }
 };
 
+// A model of 3,000 bytes read behind its own check, and room for a thousand of them.
+struct GatedModel {
+    ai_utils::PassedBytes passed;
+    ModelStream model;
+    std::vector<char> bytes = std::vector<char>(1000);
+
+    explicit GatedModel(const std::string& name) : model(scratch.Write(name, std::string(3000, 'x')), &passed) {}
+};
+
 // Whether a read of `count` bytes on its own thread is still waiting after a while.
 bool StillWaits(std::atomic<bool>& done)
 {
@@ -52,60 +61,54 @@ bool StillWaits(std::atomic<bool>& done)
 
 TEST(CheckBesideReadingTest, AReadWaitsUntilTheCheckPassedItsBytes)
 {
-    const std::string path = scratch.Write("model.ply", std::string(3000, 'x'));
-    ai_utils::PassedBytes passed;
-    ModelStream model(path, &passed);
-    ASSERT_NE(model.stream, nullptr);
-    std::vector<char> bytes(1000);
+    GatedModel gated("model.ply");
+    ASSERT_NE(gated.model.stream, nullptr);
 
-    passed.Pass(1000);
-    EXPECT_EQ(model.stream->Read(bytes.data(), 1, 1000), 1000u);
+    gated.passed.Pass(1000);
+    EXPECT_EQ(gated.model.stream->Read(gated.bytes.data(), 1, 1000), 1000u);
 
     // The next thousand wait for the check to pass all of them.
     std::atomic<bool> done{false};
     std::thread reader([&] {
-        model.stream->Read(bytes.data(), 1, 1000);
+        gated.model.stream->Read(gated.bytes.data(), 1, 1000);
         done = true;
     });
     EXPECT_TRUE(StillWaits(done));
-    passed.Pass(1999);
+    gated.passed.Pass(1999);
     EXPECT_TRUE(StillWaits(done));
-    passed.Pass(2000);
+    gated.passed.Pass(2000);
     reader.join();
     EXPECT_TRUE(done);
 
     // A sound end passes the rest, a read past the file's end asking for no more than it holds.
-    passed.End(true);
-    EXPECT_EQ(model.stream->Read(bytes.data(), 1, 1000), 1000u);
-    EXPECT_EQ(model.stream->Read(bytes.data(), 1, 1000), 0u);
+    gated.passed.End(true);
+    EXPECT_EQ(gated.model.stream->Read(gated.bytes.data(), 1, 1000), 1000u);
+    EXPECT_EQ(gated.model.stream->Read(gated.bytes.data(), 1, 1000), 0u);
 }
 
 TEST(CheckBesideReadingTest, ARefusedFileEndsTheReadingWhereTheCheckStopped)
 {
-    const std::string path = scratch.Write("refused.ply", std::string(3000, 'x'));
-    ai_utils::PassedBytes passed;
-    ModelStream model(path, &passed);
-    ASSERT_NE(model.stream, nullptr);
-    std::vector<char> bytes(1000);
-    passed.Pass(1000);
+    GatedModel gated("refused.ply");
+    ASSERT_NE(gated.model.stream, nullptr);
+    gated.passed.Pass(1000);
 
     // Refused while a read waits, and for every read after: what was passed stays readable.
     std::atomic<bool> threw{false};
     std::thread reader([&] {
-        model.stream->Seek(1000, aiOrigin_SET);
+        gated.model.stream->Seek(1000, aiOrigin_SET);
         try {
-            model.stream->Read(bytes.data(), 1, 1000);
+            gated.model.stream->Read(gated.bytes.data(), 1, 1000);
         } catch (const std::runtime_error&) {
             threw = true;
         }
     });
     EXPECT_TRUE(StillWaits(threw));
-    passed.End(false);
+    gated.passed.End(false);
     reader.join();
     EXPECT_TRUE(threw);
-    EXPECT_THROW(model.stream->Read(bytes.data(), 1, 1000), std::runtime_error);
-    model.stream->Seek(0, aiOrigin_SET);
-    EXPECT_EQ(model.stream->Read(bytes.data(), 1, 1000), 1000u);
+    EXPECT_THROW(gated.model.stream->Read(gated.bytes.data(), 1, 1000), std::runtime_error);
+    gated.model.stream->Seek(0, aiOrigin_SET);
+    EXPECT_EQ(gated.model.stream->Read(gated.bytes.data(), 1, 1000), 1000u);
 }
 
 // Other files of the model's folder (an OBJ's material library, say) never wait for the model's check.
