@@ -1020,8 +1020,10 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     for (std::size_t i = 0; i < named.size(); ++i) {
         materials[i + 1].SetTextureFile(zolt::MaterialTextures::NormalMap, named[i]);
     }
+    WriteText(dir / "m.obj", "v 0 0 0\n");
+    const zolt::worker::ModelFile model((dir / "m.obj").string());
     ScopedLogCapture capture;
-    ai_utils::DecodeTextureFiles(materials, budget);
+    ai_utils::DecodeTextureFiles(materials, model, budget);
 
     const auto past = [](const std::string& path, const std::string& sides) {
         return "Texture file '" + path + "' named by the model is not used: with its " + sides +

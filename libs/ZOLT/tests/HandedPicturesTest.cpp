@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -21,6 +24,8 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
@@ -210,6 +215,68 @@ TEST(HandedPicturesTest, NoHostDataReachesAPictureReader)
         EXPECT_FALSE(lines.empty());
         EXPECT_FALSE(AnyHoldsTheMarker(lines)) << ::testing::PrintToString(lines);
     }
+}
+
+// A model reader taken over by its file, whose lookup called every name a regular file, names the host's
+// open files as textures through the kernel's process files: a file the host holds, a deleted one, a
+// memory file and its standard input, directly and through a link beside the model. The host refuses
+// each before opening it, with one warning, and a picture reader that reads every descriptor it holds
+// finds none of them; it is shown to find the marker when a real picture holds it.
+TEST(HandedPicturesTest, NamesThroughTheKernelsProcessFilesLendTheReaderNothing)
+{
+    const zolt_test::ScratchFolder folder("handed_pictures_process_files");
+    const WorkerSetup setup(StandIn());
+    const std::string marker = "ZOLT_TEST_HOST_MARKER=held by the host";
+    folder.Write("inventory.png", "inventory");
+    folder.Write("marked.png", marker);
+    const zolt_test::StandardInputFrom input(folder.Write("input.txt", marker));
+    const auto opened = [](const std::string& path) {
+        return zolt::system_calls::AboveStandardStreams(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    };
+    const int held = opened(folder.Write("held.txt", marker));
+    const int deleted = opened(folder.Write("deleted.txt", marker));
+    std::filesystem::remove(folder.Folder() / "deleted.txt");
+    const int memory = zolt::system_calls::AboveStandardStreams(::memfd_create("marker", MFD_CLOEXEC));
+    ASSERT_EQ(::write(memory, marker.data(), marker.size()), static_cast<ssize_t>(marker.size()));
+    ASSERT_GE(held, 0);
+    ASSERT_GE(deleted, 0);
+    std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(held), folder.Folder() / "to_held.png");
+    const std::vector<std::string> through = {"/proc/self/fd/" + std::to_string(held),
+                                              "/proc/thread-self/fd/" + std::to_string(deleted),
+                                              "/dev/fd/" + std::to_string(memory), "/dev/stdin", "to_held.png"};
+    const auto import = [&folder](const std::vector<std::string>& textures) {
+        std::string text = "name-textures";
+        for (const std::string& texture : textures) text += "\n" + texture;
+        zolt::AssimpImporter importer;
+        EXPECT_TRUE(importer.LoadFile(folder.Write("m.obj", text)));
+    };
+    {
+        SCOPED_TRACE("a picture holding the marker");
+        ScopedLogCapture capture;
+        import({"inventory.png", "marked.png"});
+        const std::vector<std::string> lines = InventoryLines(capture);
+        EXPECT_TRUE(AnyHoldsTheMarker(lines)) << ::testing::PrintToString(lines);
+    }
+    // The inventory first: a reader lets go of each file once it has decoded it.
+    std::vector<std::string> textures = {"inventory.png"};
+    textures.insert(textures.end(), through.begin(), through.end());
+    ScopedLogCapture capture;
+    import(textures);
+    const std::vector<std::string> lines = InventoryLines(capture);
+    EXPECT_FALSE(AnyHoldsTheMarker(lines)) << ::testing::PrintToString(lines);
+    // Its one picture file, beside its standard streams.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(" (a file)") != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(lines);
+    for (const std::string& name : through) {
+        const LoggedMessage warning{ulog::Type::Warning,
+                                    "Texture file '" + name + "' named by the model is not used: it " +
+                                        zolt::worker::THROUGH_PROCESS_FILES + ".",
+                                    "ai_utils::DecodeTextureFiles"};
+        EXPECT_EQ(std::count(capture.Messages().begin(), capture.Messages().end(), warning), 1) << name;
+    }
+    for (int fd : {held, deleted, memory}) ::close(fd);
 }
 
 // A worker answering a picture past the budget the host gave it: that picture fails, whatever it holds,

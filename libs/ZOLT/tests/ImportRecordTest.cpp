@@ -614,9 +614,9 @@ TEST(ImportRecordTest, RecordCutAnywhereIsRefused)
 
 TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
 {
-    const std::string fifo = (fs::path(::testing::TempDir()) / "import_record_fifo").string();
-    std::remove(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A texture file's name is a name only: the host looks at the file as it opens it from the model's
+    // folder, so that the reader neither names the host's files for the reader nor looks them up itself.
+    const std::string host_file = "/proc/self/fd/0";
     struct Case {
         const char* name;
         std::string record;
@@ -705,7 +705,7 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"material naming a missing picture", MaterialRecord("", 1).Get(), "holds a material naming picture 1 of 1"},
         {"texture name with NUL", MaterialRecord(std::string("a.png\0.jpg", 10), NO_INDEX).Get(),
          "holds a texture file name with a NUL character"},
-        {"texture naming a FIFO is dropped", MaterialRecord(fifo, NO_INDEX).Get(), ""},
+        {"texture naming a file of the host's", MaterialRecord(host_file, NO_INDEX).Get(), ""},
         {"parent after its child", SkeletonRecord(1).Get(), "gives bone \"b\" parent 1, which does not come before it"},
         {"parent far past the bones", SkeletonRecord(7).Get(), "gives bone \"b\" parent 7, which does not come before it"},
         {"bone named twice", SkeletonRecord(0, "a").Get(), "names bone \"a\" twice in skeleton \"s\""},
@@ -731,14 +731,11 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
                         parts.skeletons.empty() && parts.actions.empty());
         }
     }
-    // The FIFO is named by no material, and said so.
     utils::testing::ScopedLogCapture capture;
     ImportedParts parts;
-    ASSERT_EQ(Read(MaterialRecord(fifo, NO_INDEX).Get(), parts), "");
-    EXPECT_EQ(parts.materials.at(0).GetTextureFile(zolt::MaterialTextures::Diffuse), "");
-    ASSERT_EQ(capture.Messages().size(), 1u);
-    EXPECT_EQ(capture.Messages()[0].type, ulog::Type::Warning);
-    std::remove(fifo.c_str());
+    ASSERT_EQ(Read(MaterialRecord(host_file, NO_INDEX).Get(), parts), "");
+    EXPECT_EQ(parts.materials.at(0).GetTextureFile(zolt::MaterialTextures::Diffuse), host_file);
+    EXPECT_EQ(capture.Messages(), std::vector<utils::testing::LoggedMessage>());
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +66,36 @@ inline bool InChild(const std::function<bool()>& host)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The text `work` gives in a forked child, or why none came: a child that has not ended within `seconds`
+// (blocked, say) is ended by SIGALRM, so that the test goes on.
+inline std::string TextFromChild(const std::function<std::string()>& work, unsigned int seconds = 10)
+{
+    int answer[2];
+    if (::pipe2(answer, O_CLOEXEC) != 0) return "no pipe for the child";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(answer[0]);
+        ::signal(SIGALRM, SIG_DFL);
+        ::alarm(seconds);
+        const std::string text = work();
+        const bool written = ::write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(answer[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = zolt::system_calls::RetryOnInterrupt([&] { return ::read(answer[0], buffer, sizeof buffer); });
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(answer[0]);
+    int status = 0;
+    zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
+    if (WIFSIGNALED(status)) return "the child ended on signal " + std::to_string(WTERMSIG(status));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child could not answer";
+}
+
 // Leaves this process (a forked child) no thread to start, as a host at its process limit has none: true
 // once starting one fails. Process limits bind users other than root only, so root becomes nobody.
 inline bool WithoutThreads()
@@ -88,5 +120,30 @@ inline std::string WritePicture(const ScratchFolder& folder, const std::string& 
     EXPECT_TRUE(picture.SaveToFile(path));
     return path;
 }
+
+// This process's standard input taken from a file for one scope, so that /dev/stdin leads to a file.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& path) : saved_(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1))
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+        ::close(fd);
+    }
+    ~StandardInputFrom()
+    {
+        if (saved_ < 0) {
+            ::close(STDIN_FILENO);
+            return;
+        }
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int saved_;
+};
 
 }  // namespace zolt_test

@@ -39,6 +39,7 @@
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/ModelTextures.h"
 
@@ -150,9 +151,8 @@ struct AssimpImporter::Private {
     {
         std::string separated_by_slashes = path;
         std::replace(separated_by_slashes.begin(), separated_by_slashes.end(), '\\', '/');
-        const std::filesystem::path named(separated_by_slashes);
-        const std::string name = named.filename().string();
-        directory = named.has_parent_path() ? path.substr(0, path.size() - name.size() - 1) : std::string("./");
+        const std::string name = std::filesystem::path(separated_by_slashes).filename().string();
+        directory = zolt::worker::ModelDirectory(path);
         const auto dot = name.find('.');
         extension = file_types::ToLower(dot == std::string::npos ? path : name.substr(dot + 1));
         type = file_types::GetTypeFromPath(extension);
@@ -205,8 +205,8 @@ bool AssimpImporter::LoadFile(const std::string& path)
         return false;
     }
     // The texture files the model names are pictures from outside too: decoded in picture workers that
-    // never saw the model.
-    ai_utils::DecodeTextureFiles(private_->parts.materials);
+    // never saw the model, opened from the model's folder as this process found it.
+    ai_utils::DecodeTextureFiles(private_->parts.materials, model);
     return true;
 }
 

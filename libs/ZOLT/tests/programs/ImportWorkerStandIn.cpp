@@ -1,7 +1,8 @@
 // A stand-in for the model reader worker, for tests only: confined like the worker, it reads the first
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
 // worker can fail is shown on a real process; an OBJ file that starts with its material library is read as
-// the worker reads it. Asked for pictures, it decodes them as the worker does, but fails the way a
+// the worker reads it, and a file that starts with "name-textures" is answered with the texture files its
+// further lines name, as a reader taken over by its file would. Asked for pictures, it decodes them as the worker does, but fails the way a
 // picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
 // output or answers past its budget) when the picture is no picture but that word; a picture "inventory"
 // has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw. A
@@ -59,6 +60,17 @@ void Send(zolt::worker::PipeSink& sink, const std::vector<char>& bytes)
     sink.Flush();
 }
 
+// The parts as one import record.
+std::vector<char> RecordOf(const ai_utils::ImportedParts& parts)
+{
+    std::vector<char> record;
+    zolt::worker::WriteImportRecord(parts, [&](const void* data, std::size_t size) {
+        record.insert(record.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        return true;
+    });
+    return record;
+}
+
 // The record of one mesh "m" of four points and two triangles.
 std::vector<char> MeshRecord()
 {
@@ -70,12 +82,7 @@ std::vector<char> MeshRecord()
     mesh.mesh.points->Resize(4);
     mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
     mesh.mesh.triangulation->SetFaces({{0, 1, 2}, {0, 2, 3}});
-    std::vector<char> record;
-    zolt::worker::WriteImportRecord(parts, [&](const void* data, std::size_t size) {
-        record.insert(record.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
-        return true;
-    });
-    return record;
+    return RecordOf(parts);
 }
 
 // The first word of the file, read as the worker reads its model.
@@ -232,9 +239,8 @@ std::string Credentials()
     return text;
 }
 
-// Opens, as Assimp does, each file the model's further lines name (from the model's folder, joined with
-// one '/'), and tells the host which opened and what the first line of each is.
-void OpenBeside(const std::string& model)
+// The model's lines after its first, one name each.
+std::vector<std::string> NamesAfterTheFirstLine(const std::string& model)
 {
     std::string text(4096, '\0');
     const int fd = zolt::worker::ModelFolder::Open(model);
@@ -242,13 +248,23 @@ void OpenBeside(const std::string& model)
     const ssize_t got = fd < 0 ? 0 : ::pread(fd, text.data(), text.size(), 0);
     if (fd >= 0) ::close(fd);
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::vector<std::string> names;
+    for (std::size_t start = text.find('\n'); start != std::string::npos && start + 1 < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start + 1), text.size());
+        names.push_back(text.substr(start + 1, end - start - 1));
+        start = end < text.size() ? end : std::string::npos;
+    }
+    return names;
+}
+
+// Opens, as Assimp does, each file the model's further lines name (from the model's folder, joined with
+// one '/'), and tells the host which opened and what the first line of each is.
+void OpenBeside(const std::string& model)
+{
     const std::string folder = model.substr(0, model.find_last_of('/') + 1);
     std::set<std::string> opened;
     ai_utils::ModelFileSystem files(model, opened);
-    for (std::size_t start = text.find('\n'); start != std::string::npos && start + 1 < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start + 1), text.size());
-        const std::string name = text.substr(start + 1, end - start - 1);
-        start = end < text.size() ? end : std::string::npos;
+    for (const std::string& name : NamesAfterTheFirstLine(model)) {
         Assimp::IOStream* stream = files.Open((folder + name).c_str(), "rb");
         std::string line;
         if (stream != nullptr) {
@@ -259,6 +275,18 @@ void OpenBeside(const std::string& model)
         }
         ulog::Warn(name + (stream != nullptr ? ": " + line : ": not opened"), "zolt_import_worker_standin");
     }
+}
+
+// The record of a reader whose lookup called every name of the model's further lines a regular file: one
+// material per name, which it gives as the material's diffuse texture file.
+std::vector<char> NamedTexturesRecord(const std::string& model)
+{
+    ai_utils::ImportedParts parts;
+    for (const std::string& name : NamesAfterTheFirstLine(model)) {
+        parts.materials.emplace_back();
+        parts.materials.back().SetTextureFile(zolt::MaterialTextures::Diffuse, name);
+    }
+    return RecordOf(parts);
 }
 
 int DecodePictures(zolt::worker::WorkerSession& session)
@@ -307,6 +335,9 @@ int main(int argc, char** argv)
             zolt::worker::WriteImportRecord(importer.GetImportedParts(),
                                             [&](const void* data, std::size_t size) { return out.Write(data, size); });
         });
+    } else if (mode == "name-textures") {
+        const std::vector<char> record = NamedTexturesRecord(session.Path());
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "crash") {
         Crash();
     } else if (mode == "abort") {

@@ -12,6 +12,7 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
 
 namespace zolt::worker {
 
@@ -122,9 +123,8 @@ void ModelFolder::Install(const std::string& model, int model_fd, int folder_fd)
 
 std::string ModelFolder::Local(const std::string& path)
 {
-    std::filesystem::path relative;
-    if (!State().on || Relative(path, relative) != Where::Below) return path;
-    return relative.string();
+    const Installed& state = State();
+    return state.on ? TextureFromModelFolder(state.model, path) : path;
 }
 
 bool ModelFolder::IsHanded(const std::string& path)

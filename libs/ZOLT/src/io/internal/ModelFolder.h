@@ -22,8 +22,9 @@ public:
     // (no permission) or is a FIFO, a device or a socket gets one warning saying which; a `probe` (whether
     // a file is there, which readers ask of paths they guess) says nothing of a missing one.
     static int Open(const std::string& path, bool probe = false);
-    // The path to look at for a file the import names by path: below the model's folder (the working
-    // folder of the worker), relative to it in normal form; elsewhere, path itself.
+    // The path to look at for a texture file the import names by path (as TextureFromModelFolder takes
+    // it): in the worker, as it is named from the model's folder, which is the worker's working folder;
+    // elsewhere, path itself.
     static std::string Local(const std::string& path);
 };
 

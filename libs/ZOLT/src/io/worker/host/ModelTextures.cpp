@@ -7,6 +7,7 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace ai_utils {
@@ -34,7 +35,8 @@ std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialMo
 
 }  // namespace
 
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64_t budget)
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const zolt::worker::ModelFile& model,
+                        std::uint64_t budget)
 {
     const std::vector<std::string> files = TextureFilesToDecode(materials);
     if (files.empty()) return;
@@ -49,8 +51,9 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, std::uint64
             }
         }
     }
-    const std::vector<zolt::worker::PictureOutcome> outcomes =
-        zolt::worker::DecodePicturesInWorker(files, budget - std::min(spent, budget));
+    const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(
+        files, budget - std::min(spent, budget),
+        [&model](const std::string& file, std::string& refused) { return zolt::worker::OpenTextureFile(model, file, refused); });
     for (std::size_t i = 0; i < files.size(); ++i) {
         const zolt::worker::PictureOutcome& outcome = outcomes[i];
         const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";

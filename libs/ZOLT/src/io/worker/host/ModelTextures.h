@@ -7,16 +7,19 @@
 
 #include "ZOLT/src/MaterialModel.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
+#include "ZOLT/src/io/internal/ModelFile.h"
 
 namespace ai_utils {
 
-// Decodes the texture files the materials name, in picture workers that never saw the model, and gives
-// each material the decoded picture beside the file's name (drawn in its place). Together with the
-// embedded pictures they stay within `budget`, weighed in the materials' order before decoding: a file past
-// it is not used, with a warning naming it, and so is a file that cannot be a picture (a device, a file of
-// /proc), with a warning naming it and what it is; one that does not decode is not used either, with one
-// error naming it. Either way its name is taken from the material, so that nothing tries it again.
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials,
+// Decodes the texture files the materials of `model` name, in picture workers that never saw the model, and
+// gives each material the decoded picture beside the file's name (drawn in its place). Each file is opened
+// from the model's folder (zolt::worker::OpenTextureFile), never through the kernel's process files.
+// Together with the embedded pictures they stay within `budget`, weighed in the materials' order before
+// decoding: a file past it is not used, with a warning naming it, and so is a file that cannot be a picture
+// (a device, a file of /proc, a name leading through the kernel's process files), with a warning naming it
+// and what it is; one that does not decode is not used either, with one error naming it. Either way its
+// name is taken from the material, so that nothing tries it again.
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const zolt::worker::ModelFile& model,
                         std::uint64_t budget = TextureSources::TEXTURE_BUDGET);
 
 }  // namespace ai_utils

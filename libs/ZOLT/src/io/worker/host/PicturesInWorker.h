@@ -8,6 +8,7 @@
 // worker. Used by zolt::Image::LoadFromFile and the model import's textures.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,18 @@ struct PictureOutcome {
     std::uint32_t height = 0;
 };
 
+// Opens one picture file of a call by the name it was given, for reading without blocking: a descriptor,
+// or -1 with errno set; a file refused before it was opened also gets `refused`, why, as the end of a
+// sentence naming it.
+using PictureOpener = std::function<int(const std::string& path, std::string& refused)>;
+
 // One outcome per path, in order. The pictures together take at most `budget` bytes of RGBA pixels,
 // weighed from their headers before decoding, in order. Nothing is logged but what the workers themselves
 // log: each caller words its failures. The files go in batches of a few dozen; a batch with enough to
-// decode is shared among a few workers that decode at once, each its part.
+// decode is shared among a few workers that decode at once, each its part. The files open by their paths
+// from the working folder, or through `open` when it is given.
 std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string>& paths,
-                                                   std::uint64_t budget = PictureBatch::UNLIMITED);
+                                                   std::uint64_t budget = PictureBatch::UNLIMITED,
+                                                   const PictureOpener& open = {});
 
 }  // namespace zolt::worker

@@ -18,8 +18,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/FileTypes.h"
-#include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PixelChannels.h"
@@ -50,7 +48,6 @@ namespace zolt::worker {
 using ai_utils::ImportedMesh;
 using ai_utils::ImportedParts;
 using ai_utils::ImportedPointCloud;
-using ai_utils::ReportWarning;
 using zolt::io::MakePresent;
 using zolt::io::PreferLargePages;
 using zolt::io::PrepareToFill;
@@ -377,19 +374,13 @@ void ReadMaterial(RecordReader& in, const std::vector<std::shared_ptr<const zolt
     for (zolt::MaterialColors slot : COLOR_SLOTS) material.SetMaterialColor(slot, in.Value<zolt::Color4b>());
     material.SetMaterialShininess(in.Value<std::uint32_t>());
     for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-        std::string file = in.Text();
+        const std::string file = in.Text();
         const auto picture = in.Value<std::uint32_t>();
         if (picture != NO_INDEX && picture >= pictures.size()) {
             Refuse("holds a material naming picture " + std::to_string(picture) + " of " + std::to_string(pictures.size()));
         }
+        // A name only: the host looks at the file when it opens it from the model's folder.
         if (file.find('\0') != std::string::npos) Refuse("holds a texture file name with a NUL character");
-        // The import names only regular files; anything else (a FIFO would block the picture's reader) is
-        // not used, as a texture file missing at the import is not.
-        if (!file.empty() && !file_types::IsRegularFile(file)) {
-            ReportWarning("Texture file " + Quoted(file) + " is not a regular file; it is not used.",
-                          "zolt::worker::ReadImportRecord");
-            file.clear();
-        }
         if (!file.empty()) material.SetTextureFile(slot, file);
         if (picture != NO_INDEX) material.SetEmbeddedTexture(slot, pictures[picture]);
     }

@@ -1,0 +1,84 @@
+#include "ZOLT/src/io/internal/TextureFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "ZOLT/src/io/internal/ModelFile.h"
+
+namespace zolt::worker {
+
+namespace {
+
+constexpr int TEXTURE_OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Whether the path, made absolute from the working folder, lies where the kernel keeps its process files:
+// what a kernel without openat2 can tell of a name before opening it.
+bool NamesProcessFiles(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(fs::path(name), error).lexically_normal();
+    if (error) return true;
+    const std::string text = absolute.string();
+    const auto within = [&text](const std::string& folder) {
+        return text == folder || text.compare(0, folder.size() + 1, folder + "/") == 0;
+    };
+    return within("/proc") || within("/dev/fd") || text.compare(0, 8, "/dev/std") == 0;
+}
+
+}  // namespace
+
+const char* const THROUGH_PROCESS_FILES = "leads through the kernel's process files";
+
+std::string ModelDirectory(const std::string& model_path)
+{
+    std::string separated_by_slashes = model_path;
+    std::replace(separated_by_slashes.begin(), separated_by_slashes.end(), '\\', '/');
+    const std::filesystem::path named(separated_by_slashes);
+    const std::string name = named.filename().string();
+    return named.has_parent_path() ? model_path.substr(0, model_path.size() - name.size() - 1) : std::string("./");
+}
+
+std::string TextureFromModelFolder(const std::string& model_path, const std::string& name)
+{
+    const std::string start = ModelDirectory(model_path) + "/";
+    if (name.size() > start.size() && name.compare(0, start.size(), start) == 0) return name.substr(start.size());
+    return name;
+}
+
+int OpenTextureFile(const ModelFile& model, const std::string& name, std::string& refused)
+{
+    refused.clear();
+    const std::string from_folder = TextureFromModelFolder(model.ReadPath(), name);
+    open_how how{};
+    how.flags = TEXTURE_OPEN_FLAGS;
+    how.resolve = RESOLVE_NO_MAGICLINKS;
+    const int fd = static_cast<int>(::syscall(SYS_openat2, model.Folder(), from_folder.c_str(), &how, sizeof how));
+    if (fd >= 0 || (errno != ELOOP && errno != ENOSYS)) return fd;
+    if (errno == ELOOP) {
+        // Refused for a magic link when the name leads somewhere as links are otherwise followed; a loop of
+        // links stays the system's error.
+        struct stat leads {};
+        if (::fstatat(model.Folder(), from_folder.c_str(), &leads, 0) == 0) {
+            refused = THROUGH_PROCESS_FILES;
+            errno = ELOOP;
+        }
+        return -1;
+    }
+    if (NamesProcessFiles(name)) {
+        refused = THROUGH_PROCESS_FILES;
+        errno = EACCES;
+        return -1;
+    }
+    return ::openat(model.Folder(), from_folder.c_str(), TEXTURE_OPEN_FLAGS);
+}
+
+}  // namespace zolt::worker

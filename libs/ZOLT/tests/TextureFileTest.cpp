@@ -1,0 +1,225 @@
+// Texture files as the host opens them, from the model's folder: the same files whatever the spelling of
+// the model's path, and never a descriptor through the kernel's process files, whether the kernel can
+// open without following those links or only the names are judged.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "ScratchFolderTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
+#include "WorkerTestSupport.h"
+#include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/internal/ModelFile.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using utils::testing::ScopedLogCapture;
+
+// The working folder for one scope, restored however the scope ends.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+// A model whose four materials name textures beside it, in a folder below it, in a sibling folder and by
+// absolute path, each of its own colour: one import reads them all, however the model's path is spelt
+// (relative with a folder, with "./", with ".." inside, absolute, bare from its folder, through a
+// relative link, through a link in another folder).
+TEST(TextureFileTest, AModelHasTheSameTexturesWhateverTheSpellingOfItsPath)
+{
+    const zolt_test::ScratchFolder scratch("texture_file_spellings");
+    const fs::path root = scratch.Folder();
+    scratch.Folder("proj/models/maps");
+    scratch.Folder("proj/textures");
+    scratch.Folder("elsewhere");
+    const struct {
+        std::string named;  // as the model names it
+        std::string file;   // where it lies in the scratch folder
+        zolt::Color3b color;
+    } places[] = {
+        {"same.png", "proj/models/same.png", zolt::Color3b(10, 0, 0)},
+        {"maps/sub.png", "proj/models/maps/sub.png", zolt::Color3b(0, 20, 0)},
+        {"../textures/up.png", "proj/textures/up.png", zolt::Color3b(0, 0, 30)},
+        {(root / "elsewhere" / "abs.png").string(), "elsewhere/abs.png", zolt::Color3b(40, 40, 0)},
+    };
+    std::string library;
+    std::string text = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        zolt_test::WritePicture(scratch, places[i].file, places[i].color);
+        library += "newmtl m" + std::to_string(i) + "\nmap_Kd " + places[i].named + "\n";
+        text += "g part" + std::to_string(i) + "\nusemtl m" + std::to_string(i) + "\nf 1/1 2/2 3/3\n";
+    }
+    scratch.Write("proj/models/m.mtl", library);
+    const std::string model = scratch.Write("proj/models/m.obj", text);
+    fs::create_symlink("proj/models/m.obj", root / "linked.obj");
+    fs::create_symlink(model, scratch.Folder("links") / "far.obj");
+    const struct {
+        std::string model;
+        fs::path working_folder;
+    } spellings[] = {
+        {"proj/models/m.obj", root},
+        {"./proj/models/m.obj", root},
+        {"proj/../proj/models/m.obj", root},
+        {model, root},
+        {"m.obj", root / "proj" / "models"},
+        {"linked.obj", root},
+        {"links/far.obj", root},
+    };
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.model);
+        const WorkingFolder working(spelling.working_folder);
+        ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadFile(spelling.model));
+        ASSERT_EQ(importer.GetMeshCount(), std::size(places));
+        for (std::size_t i = 0; i < std::size(places); ++i) {
+            SCOPED_TRACE(places[i].named);
+            zolt::Mesh mesh;
+            ASSERT_TRUE(importer.GetMesh(mesh, i));
+            const auto picture = mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->GetPixel(0, 0), zolt::Color4b(places[i].color));
+        }
+        for (const auto& line : capture.Messages()) EXPECT_LT(line.type, ulog::Type::Warning) << line.message;
+    }
+}
+
+// What opening the texture file makes of a name: "opened", "refused: <why>" or "not opened: <the
+// system's words>".
+std::string Outcome(const zolt::worker::ModelFile& model, const std::string& name)
+{
+    std::string refused;
+    const int fd = zolt::worker::OpenTextureFile(model, name, refused);
+    if (fd >= 0) {
+        ::close(fd);
+        return "opened";
+    }
+    return refused.empty() ? std::string("not opened: ") + std::strerror(errno) : "refused: " + refused;
+}
+
+// Leaves this process a kernel that seems to lack openat2, as kernels before Linux 5.6 do.
+bool WithoutOpenat2()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The outcome of each name, one a line.
+std::string Outcomes(const zolt::worker::ModelFile& model, const std::vector<std::string>& names)
+{
+    std::string lines;
+    for (const std::string& name : names) lines += Outcome(model, name) + "\n";
+    return lines;
+}
+
+// Names of the host's open files through the kernel's process files, directly or through a link beside
+// the model, are refused before any descriptor is made; other names open as files do, or fail as they
+// would. A kernel without openat2 refuses by the name's text: what lies under /proc, /dev/fd and /dev/std*.
+TEST(TextureFileTest, NoNameOpensThroughTheKernelsProcessFiles)
+{
+    const zolt_test::ScratchFolder scratch("texture_file_process_files");
+    const std::string path = scratch.Write("m.obj", "v 0 0 0\n");
+    const std::string held_file = scratch.Write("held.png", "the host's file");
+    const zolt_test::StandardInputFrom input(scratch.Write("input.png", "the host's input"));
+    const int held = zolt::system_calls::AboveStandardStreams(::open(held_file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(held, 0);
+    const std::string fd = std::to_string(held);
+    fs::create_symlink("/proc/self/fd/" + fd, scratch.Folder() / "to_held.png");
+    fs::create_symlink("loop.png", scratch.Folder() / "loop.png");
+    const zolt::worker::ModelFile model(path);
+    ASSERT_EQ(model.Problem(), "");
+    // Names as a material holds them: the model's directory and the path it gives, or an absolute path.
+    const std::string beside = zolt::worker::ModelDirectory(path) + "/";
+    const std::string refused = std::string("refused: ") + zolt::worker::THROUGH_PROCESS_FILES;
+    const struct {
+        std::string name;
+        std::string outcome;
+        std::string without_openat2;
+    } cases[] = {
+        {"/proc/self/fd/" + fd, refused, refused},
+        {"/proc/thread-self/fd/" + fd, refused, refused},
+        {"/dev/fd/" + fd, refused, refused},
+        {"/dev/stdin", refused, refused},
+        // A link beside the model into them: where it leads is seen by openat2 only.
+        {beside + "to_held.png", refused, "opened"},
+        {beside + "held.png", "opened", "opened"},
+        {held_file, "opened", "opened"},
+        // A file of /proc that is no link opens; the picture's own look at it refuses it.
+        {"/proc/self/environ", "opened", refused},
+        {beside + "loop.png", std::string("not opened: ") + std::strerror(ELOOP),
+         std::string("not opened: ") + std::strerror(ELOOP)},
+        {beside + "missing.png", std::string("not opened: ") + std::strerror(ENOENT),
+         std::string("not opened: ") + std::strerror(ENOENT)},
+    };
+    std::vector<std::string> names;
+    std::string expected;
+    std::string expected_without_openat2;
+    for (const auto& c : cases) {
+        names.push_back(c.name);
+        expected += c.outcome + "\n";
+        expected_without_openat2 += c.without_openat2 + "\n";
+    }
+    EXPECT_EQ(Outcomes(model, names), expected);
+    EXPECT_EQ(zolt_test::TextFromChild([&] {
+                  return WithoutOpenat2() ? Outcomes(model, names) : std::string("openat2 stays");
+              }),
+              expected_without_openat2);
+    ::close(held);
+}
+
+// A texture's name as the material holds it, named from the model's folder: the path the model gave
+// after the model's directory, whatever that directory's spelling; an absolute or foreign name as it is.
+TEST(TextureFileTest, ANameIsTakenFromTheModelsFolder)
+{
+    const struct {
+        std::string model;
+        std::string name;
+        std::string from_folder;
+    } cases[] = {
+        {"proj/models/m.obj", "proj/models/../textures/up.png", "../textures/up.png"},
+        {"./proj/models/m.obj", "./proj/models/maps/sub.png", "maps/sub.png"},
+        {"proj/../proj/models/m.obj", "proj/../proj/models/same.png", "same.png"},
+        {"/abs/proj/m.obj", "/abs/proj/../up.png", "../up.png"},
+        {"/abs/proj/m.obj", "/elsewhere/abs.png", "/elsewhere/abs.png"},
+        {"m.obj", ".//same.png", "same.png"},
+        {"m.obj", "/elsewhere/abs.png", "/elsewhere/abs.png"},
+        {"/m.obj", "/same.png", "same.png"},
+        // Not below the model's directory as the model names it: taken from the model's folder as it is.
+        {"proj/models/m.obj", "other/same.png", "other/same.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model + " " + c.name);
+        EXPECT_EQ(zolt::worker::TextureFromModelFolder(c.model, c.name), c.from_folder);
+    }
+}
+
+}  // namespace
