@@ -525,18 +525,25 @@ TEST(AssimpImporterTest, AModelPathSplitsIntoDirectoryAndExtensionAtItsLastSepar
     }
     fs::current_path(before);
 
-    // Files whose extensions no reader takes, named as the message gives them.
-    const std::string lower = file_types::ToLower(d);
+    // Files whose extensions no reader takes, named as the message gives them; a name without any
+    // extension is said to have no type the importer reads, which the message lists.
+    std::string types;
+    for (file_types::Type type : file_types::ASSIMP_IMPORT_TYPES) {
+        types += (types.empty() ? "." : ", .") + file_types::GetExtension(type);
+    }
+    const auto untyped = [&types](const fs::path& file) {
+        return "'" + file.string() + "' has no file type the importer reads (" + types + ")";
+    };
     const struct {
         fs::path file;
-        std::string extension;
+        std::string message;
     } extensions[] = {
-        {dir / "M.Tar.XYZ", "tar.xyz"},
-        {dir / "noext", lower + "/noext"},
-        {dir / "a.b" / "model", lower + "/a.b/model"},
-        {dir / "a.b\\m.txt", "txt"},
-        {dir / "x.d\\model", lower + "/x.d\\model"},
-        {dir / ".hidden", "hidden"},
+        {dir / "M.Tar.XYZ", "File extension tar.xyz is not supported"},
+        {dir / "noext", untyped(dir / "noext")},
+        {dir / "a.b" / "model", untyped(dir / "a.b" / "model")},
+        {dir / "a.b\\m.txt", "File extension txt is not supported"},
+        {dir / "x.d\\model", untyped(dir / "x.d\\model")},
+        {dir / ".hidden", "File extension hidden is not supported"},
     };
     for (const auto& test : extensions) {
         SCOPED_TRACE(test.file.string());
@@ -544,7 +551,7 @@ TEST(AssimpImporterTest, AModelPathSplitsIntoDirectoryAndExtensionAtItsLastSepar
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
         EXPECT_FALSE(importer.LoadFile(test.file.string()));
-        EXPECT_TRUE(Logged(capture, "File extension " + test.extension + " is not supported", "AssimpImporter::LoadFile"));
+        EXPECT_TRUE(Logged(capture, test.message, "AssimpImporter::LoadFile"));
     }
 }
 

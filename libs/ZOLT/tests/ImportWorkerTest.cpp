@@ -568,12 +568,19 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
                                         ::geteuid() == 0 ? "CapBnd: 0000000000000000"
                                                          : ProcLines(worker, "status", {"CapBnd"}).at(0),
                                         "CapAmb: 0000000000000000", "NoNewPrivs: 1", "Seccomp: 2"}));
-    std::vector<std::string> limits = {"Max cpu time 599 600 seconds ", "Max open files 64 64 files ",
-                                       "Max core file size 0 0 bytes "};
+    // The worker's own limits, each within the host's hard limit of its kind; its processor time a second
+    // below the hard limit, so that SIGXCPU says why it ended.
+    const zolt::worker::WorkerLimits own = zolt::worker::WithinHardLimits(zolt::worker::WorkerLimits());
+    const auto line = [](const char* kind, std::uint64_t soft, std::uint64_t hard, const char* unit) {
+        return std::string(kind) + " " + std::to_string(soft) + " " + std::to_string(hard) + " " + unit + " ";
+    };
+    std::vector<std::string> limits = {line("Max cpu time", own.seconds - 1, own.seconds, "seconds"),
+                                       line("Max open files", own.open_files, own.open_files, "files"),
+                                       line("Max core file size", 0, 0, "bytes")};
     std::vector<std::string> kinds = {"Max cpu time", "Max open files", "Max core file size"};
 #ifndef ZOLT_ADDRESS_SANITIZER
     // Sanitizer builds leave the address space unlimited.
-    limits.push_back("Max address space 17179869184 17179869184 bytes ");
+    limits.push_back(line("Max address space", own.memory_bytes, own.memory_bytes, "bytes"));
     kinds.push_back("Max address space");
 #endif
     std::vector<std::string> found = ProcLines(worker, "limits", kinds);

@@ -202,6 +202,45 @@ TEST(ModelFileTest, AFifoNamedAsTheModelIsNeverOpened)
     ::close(reader);
 }
 
+// A name swapped between a model file and a FIFO, over and over, while the importer looks at it: each
+// refusal names what the one look found, never a regular file as something else.
+TEST(ModelFileTest, AFileSwappedWhileItIsLookedAtIsNamedForWhatItIs)
+{
+    const zolt_test::ScratchFolder scratch("model_file_swapped_look");
+    const fs::path folder = scratch.Folder();
+    // An extension no reader takes: a regular file is refused for it at once, without a reader.
+    const std::string named = scratch.Write("swap.xyz", "v 0 0 0\n");
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<utils::testing::LoggedMessage> as_file = {
+        {ulog::Type::Error, "File extension xyz is not supported", "AssimpImporter::LoadFile"}};
+    const std::vector<utils::testing::LoggedMessage> as_fifo = {
+        {ulog::Type::Error, "File \"" + named + "\" cannot be loaded: it is a FIFO, not a model file.",
+         "AssimpImporter::LoadFile"}};
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) ::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+    });
+    int files = 0;
+    int fifos = 0;
+    for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+        utils::testing::ScopedLogCapture capture;
+        zolt::AssimpImporter importer;
+        EXPECT_FALSE(importer.LoadFile(named));
+        if (capture.Messages() == as_file) {
+            ++files;
+        } else {
+            EXPECT_EQ(capture.Messages(), as_fifo);
+            ++fifos;
+        }
+    }
+    done = true;
+    swapper.join();
+    // Both were met: the name did change under the looks.
+    EXPECT_GT(files, 0);
+    EXPECT_GT(fifos, 0);
+}
+
 // Named as the model, what is no regular file is refused with an error that says what it is.
 TEST(ModelFileTest, AModelThatIsNoFileIsRefusedSayingWhatItIs)
 {

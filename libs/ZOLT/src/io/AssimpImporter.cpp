@@ -135,6 +135,8 @@ struct AssimpImporter::Private {
     float import_scale = 1.0f;
     // Extension text, the type it names and directory of the last path.
     std::string extension;
+    // Whether the file's name has an extension at all, which the extension text is then.
+    bool named_extension = false;
     std::optional<file_types::Type> type;
     std::string directory;
     ai_utils::ImportedParts parts;
@@ -154,6 +156,7 @@ struct AssimpImporter::Private {
         const std::string name = std::filesystem::path(separated_by_slashes).filename().string();
         directory = zolt::worker::ModelDirectory(path);
         const auto dot = name.find('.');
+        named_extension = dot != std::string::npos;
         extension = file_types::ToLower(dot == std::string::npos ? path : name.substr(dot + 1));
         type = file_types::GetTypeFromPath(extension);
     }
@@ -173,10 +176,11 @@ bool AssimpImporter::StartLoad(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
     // The model the host handed the worker is a regular file: the host looked at the very descriptor.
-    if (!zolt::worker::ModelFolder::IsHanded(path) && !file_types::IsRegularFile(path)) {
+    // Elsewhere one look decides, so that a file swapped meanwhile is never named for what it is not.
+    struct stat info {};
+    if (!zolt::worker::ModelFolder::IsHanded(path) && (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
         // A missing file is said by whoever named it; what is there but holds no model is said here.
-        struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) {
+        if (info.st_mode != 0) {
             ulog::Fail("File \"" + path + "\" cannot be loaded: it is " + zolt::worker::KindOfFile(info.st_mode) +
                            ", not a model file.",
                        "AssimpImporter::LoadFile");
@@ -185,11 +189,18 @@ bool AssimpImporter::StartLoad(const std::string& path)
     }
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
                                       [&](file_types::Type type) { return private_->IsOfType(type); });
-    if (!accepted) {
+    if (accepted) return true;
+    if (private_->named_extension) {
         ulog::Fail("File extension " + private_->extension + " is not supported", "AssimpImporter::LoadFile");
-        return false;
+    } else {
+        // A name without any extension: the whole path would stand in its place.
+        std::string types;
+        for (file_types::Type type : file_types::ASSIMP_IMPORT_TYPES) {
+            types += (types.empty() ? "." : ", .") + file_types::GetExtension(type);
+        }
+        ulog::Fail("'" + path + "' has no file type the importer reads (" + types + ")", "AssimpImporter::LoadFile");
     }
-    return true;
+    return false;
 }
 
 bool AssimpImporter::LoadFile(const std::string& path)
