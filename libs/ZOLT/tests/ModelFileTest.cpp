@@ -85,12 +85,19 @@ TEST(ModelFileTest, AnythingButARegularFileIsRefusedByWhatItIs)
     fs::create_symlink("pipe.obj", folder / "to_pipe.obj");
     fs::create_symlink("nowhere.obj", folder / "dangling.obj");
     fs::create_symlink("loop.obj", folder / "loop.obj");
+    // Links whose targets name a folder by their last part alone: no name is looked for in it.
+    fs::create_symlink("folder.obj/", folder / "to_folder.obj");
+    fs::create_symlink("..", folder / "up.obj");
+    fs::create_symlink(".", folder / "here.obj");
     const struct {
         std::string path;
         std::string problem;
     } cases[] = {
         {(folder / "pipe.obj").string(), "it is a FIFO"},
         {(folder / "to_pipe.obj").string(), "it is a FIFO"},
+        {(folder / "to_folder.obj").string(), "it is a folder"},
+        {(folder / "up.obj").string(), "it is a folder"},
+        {(folder / "here.obj").string(), "it is a folder"},
         {"/dev/null", "it is a device"},
         {(folder / "folder.obj").string(), "it is a folder"},
         {(folder / "folder.obj").string() + "/", "it is a folder"},

@@ -442,6 +442,8 @@ TEST(PlyCheckTest, FillsOnlyLastSingleValuesAndNoMoreThanTheFileHolds)
          Changed(Changed(SQUARE, "property float z\n", "property float z\nproperty uchar alpha\n"), CORNERS,
                  "0 0 0 0\n1 0 0 9\n1 1 0 0\n0 1 0 0\n")},
         {"list_missing", Changed(SQUARE, QUAD, texcoords), ""},
+        // An entry of blanks alone holds none of its values: it is no short entry, and no zeros stand for it.
+        {"blanks_only", Changed(SQUARE, "1 0 0\n", " \t \n"), ""},
         {"nothing_missing", SQUARE, ""},
         {"more_zeros_than_the_file", many_missing, ""},
     };
@@ -459,6 +461,8 @@ TEST(PlyCheckTest, FillsOnlyLastSingleValuesAndNoMoreThanTheFileHolds)
     zolt::AssimpImporter importer;
     EXPECT_FALSE(importer.LoadFile(path));
     EXPECT_TRUE(LoggedRefusal(capture, path, "element \"vertex\" declares 1000 entries, more than the file holds"));
+    // Nor is the entry of blanks read as zeros.
+    EXPECT_FALSE(importer.LoadFile((scratch.Folder() / "blanks_only.ply").string()));
 }
 
 }  // namespace
