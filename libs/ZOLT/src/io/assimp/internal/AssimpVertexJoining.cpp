@@ -83,6 +83,13 @@ void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, c
     }
 }
 
+// Triangles or polygons, as Assimp's readers and our own mark them: a mesh of only points and lines is a
+// cloud, whose points stay as many as the file gave, however alike.
+bool HoldsSurfaces(const aiMesh& mesh)
+{
+    return (mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
+}
+
 }  // namespace
 
 void GenerateSmoothNormals(aiMesh& mesh)
@@ -316,7 +323,7 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
     if (mesh.mNormals != nullptr || mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr) {
         return false;
     }
-    if ((mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) == 0) return false;
+    if (!HoldsSurfaces(mesh)) return false;
     if (!MarkAndNumber(mesh)) return false;
 
     const unsigned int vertex_count = mesh.mNumVertices;
@@ -370,7 +377,10 @@ inline bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
 
 void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
-    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
+    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0 ||
+        !HoldsSurfaces(mesh)) {
+        return;
+    }
     const unsigned int vertex_count = mesh.mNumVertices;
     if (!numbered && !MarkAndNumber(mesh)) return;
     // Every vertex used, each at a position of its own (an indexed file's, mostly): none joins another
