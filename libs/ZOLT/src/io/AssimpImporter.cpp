@@ -353,13 +353,15 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
             std::vector<glm::uvec3>& triangles = entry.mesh.triangulation->GetFaces();
             ai_utils::DroppedFaces dropped;
             std::optional<ai_utils::WorkBeside> gathering;
+            // A mirrored part's points come mirrored: its triangles turn round with them to keep facing out.
+            const bool reversed = ai_utils::TurnsInsideOut(transformation);
             if (ai_mesh->mNumFaces >= FACES_GATHERED_BESIDE) {
-                gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles); });
+                gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed); });
             }
             ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
             ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, *entry.mesh.points);
             if (gathering) gathering->Wait();
-            else dropped = ai_utils::CollectTriangles(*ai_mesh, triangles);
+            else dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed);
             ai_utils::ReportDroppedFaces(*ai_mesh, dropped);
             parts.meshes.push_back(std::move(entry));
         } else {
