@@ -32,6 +32,7 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileChecks.h"
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
+#include "ZOLT/src/io/assimp/internal/ObjPointObjects.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -297,6 +298,11 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
                 processed.reset(importer->GetOrphanedScene());
                 scene = processed.get();
             }
+        }
+        // Assimp keeps of an OBJ object only what its faces name: loose vertices come from our own reading.
+        if (own_read == nullptr && problem.empty() && private_->IsOfType(file_types::Type::OBJ)) {
+            problem = ai_utils::AddObjPointObjects(path, processed);
+            scene = problem.empty() ? processed.get() : nullptr;
         }
         if (scene != nullptr) JoinAndSmooth(*scene);
         // Assimp drops the paths it cannot hold from the materials it reads there, unseen by our conversion.
