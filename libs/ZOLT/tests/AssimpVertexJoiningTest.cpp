@@ -276,9 +276,9 @@ std::unique_ptr<aiMesh> Build(const SmallMesh& source)
     return mesh;
 }
 
-// Points and lines are clouds: a point that repeats another, attributes and all, is kept, and so is a
-// vertex no face names; with a triangle among them, the mesh is a surface and its vertices are joined.
-TEST(AssimpVertexJoiningTest, PointsAndLinesKeepEveryVertex)
+// Points are clouds: a point that repeats another, attributes and all, is kept, and so is a vertex no
+// face names. Lines, or a triangle among the points, join their vertices as surfaces do.
+TEST(AssimpVertexJoiningTest, PointsKeepEveryVertex)
 {
     struct Case {
         SmallMesh mesh;
@@ -288,7 +288,8 @@ TEST(AssimpVertexJoiningTest, PointsAndLinesKeepEveryVertex)
     const Case cases[] = {
         {{"points", twice, {}, {}, {{0}, {1}, {2}, {3}}}, 4},
         {{"points naming one vertex twice", twice, {}, {}, {{0}, {1}, {0}}}, 4},
-        {{"lines", twice, {}, {}, {{0, 1}, {2, 3}}}, 4},
+        {{"lines", twice, {}, {}, {{0, 1}, {2, 3}}}, 3},
+        {{"points beside a line", twice, {}, {}, {{0, 1}, {2}, {3}}}, 3},
         {{"points beside a triangle", twice, {}, {}, {{0, 1, 3}, {2}}}, 3},
     };
     for (const Case& test : cases) {

@@ -83,11 +83,16 @@ void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, c
     }
 }
 
-// Triangles or polygons, as Assimp's readers and our own mark them: a mesh of only points and lines is a
-// cloud, whose points stay as many as the file gave, however alike.
+// Triangles or polygons, as Assimp's readers and our own mark them.
 bool HoldsSurfaces(const aiMesh& mesh)
 {
     return (mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
+}
+
+// A mesh of nothing but points is a cloud, whose points stay as many as the file gave, however alike.
+bool HoldsOnlyPoints(const aiMesh& mesh)
+{
+    return mesh.mPrimitiveTypes == aiPrimitiveType_POINT;
 }
 
 }  // namespace
@@ -378,7 +383,7 @@ inline bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
 void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
     if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0 ||
-        !HoldsSurfaces(mesh)) {
+        HoldsOnlyPoints(mesh)) {
         return;
     }
     const unsigned int vertex_count = mesh.mNumVertices;
