@@ -102,6 +102,8 @@ TEST(ObjPointObjectsTest, ObjectsWithoutFacesLoadAsCloudsOfAllTheirPoints)
         // Faces may name any vertex before them: the ones before every object are no cloud of their own.
         {"vertices before the objects", VertexLines(0, 3) + "o Triangle\nf 1 2 3\no Points\n" + VertexLines(3, 5), 1,
          {{"Points", 3, 5, false, false, false}}, ""},
+        // Groups give Assimp's reader objects too, the first left empty here: no object of points.
+        {"groups of a surface", "g default\n" + VertexLines(0, 3) + "g Triangle\nf 1 2 3\n", 1, {}, ""},
         {"points named by statements stay Assimp's", "o Points\n" + VertexLines(0, 4) + "p 1 2 3 4\n", 0,
          {{"Points", 0, 4, false, false, false}}, ""},
         {"crlf line ends and comments", "o Points\r\nv 0 0 -0.5 # first\r\n# between\r\nv 1 0.25 -0.5\r\n", 0,
