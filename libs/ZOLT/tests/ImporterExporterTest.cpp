@@ -186,7 +186,7 @@ TEST_P(CloudRoundTripTest, PointCloudComesBackAsPointCloud)
 INSTANTIATE_TEST_SUITE_P(Formats, CloudRoundTripTest,
                          ::testing::Values(RoundTrip{"zolt", {true, true, true}}, RoundTrip{"ply", {true, true, true}},
                                            // OBJ points name only their vertex: normals and uvs stay behind.
-                                           RoundTrip{"obj", {false, true, false}}),
+                                           RoundTrip{"obj", {false, true, false}}, RoundTrip{"fbx", {true, true, true}}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.extension); });
 
 // What a scene's objects carry, so that a read-back can be held against the source.
@@ -243,14 +243,26 @@ glm::vec3 RoofNormal(const glm::vec3& position)
 }
 
 // Four meshes that differ in what they carry (nothing but positions on the first and the last, colours on
-// the second, uvs on the third) and, where the format takes them, a point cloud with normals and colours.
+// the second, uvs on the third) and, where the format takes them, a point cloud with normals and colours
+// whose last point repeats its first.
 std::vector<SceneObject> MixedScene(bool with_cloud)
 {
     std::vector<SceneObject> scene = {{MakeRoof(-2.0f), RoofFaces()},
                                       {MakeSmallGrid(0.0f, true, true, false), GridFaces(3)},
                                       {MakeSmallGrid(1.0f, true, false, true), GridFaces(3)},
                                       {MakeRoof(2.0f), RoofFaces()}};
-    if (with_cloud) scene.push_back({MakeSmallGrid(3.0f, true, true, false), {}});
+    if (with_cloud) {
+        zolt::PointCloud cloud = MakeSmallGrid(3.0f, true, true, false);
+        const zolt::PointCloud grid = cloud;
+        cloud.Resize(grid.GetSize() + 1);
+        for (std::uint32_t i = 0; i <= grid.GetSize(); ++i) {
+            const std::uint32_t from = i % grid.GetSize();
+            cloud.GetPositions()[i] = grid.GetPositions()[from];
+            cloud.GetNormals()[i] = grid.GetNormals()[from];
+            cloud.GetColors()[i] = grid.GetColors()[from];
+        }
+        scene.push_back({cloud, {}});
+    }
     return scene;
 }
 
