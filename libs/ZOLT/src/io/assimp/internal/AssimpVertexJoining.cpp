@@ -83,12 +83,6 @@ void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, c
     }
 }
 
-// Triangles or polygons, as Assimp's readers and our own mark them.
-bool HoldsSurfaces(const aiMesh& mesh)
-{
-    return (mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) != 0;
-}
-
 // A mesh of nothing but points is a cloud, whose points stay as many as the file gave, however alike.
 bool HoldsOnlyPoints(const aiMesh& mesh)
 {
@@ -328,7 +322,7 @@ bool VertexJoiner::Smooth(aiMesh& mesh)
     if (mesh.mNormals != nullptr || mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr) {
         return false;
     }
-    if (!HoldsSurfaces(mesh)) return false;
+    if ((mesh.mPrimitiveTypes & (aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON)) == 0) return false;
     if (!MarkAndNumber(mesh)) return false;
 
     const unsigned int vertex_count = mesh.mNumVertices;
