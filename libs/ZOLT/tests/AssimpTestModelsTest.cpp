@@ -31,11 +31,19 @@ fs::path FindModels() { return zolt::testing::FindSampleModels(); }
 
 std::vector<fs::path> SampleFiles(const fs::path& models) { return zolt::testing::SampleModelFiles(models, true); }
 
-// Vertices of every mesh the node tree uses, counted once per use.
+// Vertices of every mesh the node tree uses, counted once per use. A mesh of point statements counts a
+// point for each one, as the import keeps them: Assimp joins those alike.
 std::uint64_t CountUsedVertices(const aiScene& scene, const aiNode* node)
 {
     std::uint64_t count = 0;
-    for (unsigned int i = 0; i < node->mNumMeshes; ++i) count += scene.mMeshes[node->mMeshes[i]]->mNumVertices;
+    for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
+        const aiMesh& mesh = *scene.mMeshes[node->mMeshes[i]];
+        if (mesh.mPrimitiveTypes != aiPrimitiveType_POINT || mesh.mNumFaces == 0) {
+            count += mesh.mNumVertices;
+            continue;
+        }
+        for (unsigned int f = 0; f < mesh.mNumFaces; ++f) count += mesh.mFaces[f].mNumIndices;
+    }
     for (unsigned int i = 0; i < node->mNumChildren; ++i) count += CountUsedVertices(scene, node->mChildren[i]);
     return count;
 }

@@ -276,6 +276,42 @@ std::unique_ptr<aiMesh> Build(const SmallMesh& source)
     return mesh;
 }
 
+// Points are clouds: a point that repeats another, attributes and all, is kept, and so is a vertex no
+// face names. Lines, or a triangle among the points, join their vertices as surfaces do.
+TEST(AssimpVertexJoiningTest, PointsKeepEveryVertex)
+{
+    struct Case {
+        SmallMesh mesh;
+        unsigned int kept;
+    };
+    const std::vector<aiVector3D> twice = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}};
+    const Case cases[] = {
+        {{"points", twice, {}, {}, {{0}, {1}, {2}, {3}}}, 4},
+        {{"points naming one vertex twice", twice, {}, {}, {{0}, {1}, {0}}}, 4},
+        {{"lines", twice, {}, {}, {{0, 1}, {2, 3}}}, 3},
+        {{"points beside a line", twice, {}, {}, {{0, 1}, {2}, {3}}}, 3},
+        {{"points beside a triangle", twice, {}, {}, {{0, 1, 3}, {2}}}, 3},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mesh.name);
+        for (const bool smoothed : {false, true}) {
+            const std::unique_ptr<aiMesh> mesh = Build(test.mesh);
+            ai_utils::VertexJoiner joiner;
+            if (smoothed) {
+                joiner.SmoothAndJoin(*mesh);
+            } else {
+                joiner.JoinIdenticalVertices(*mesh);
+            }
+            EXPECT_EQ(mesh->mNumVertices, test.kept);
+            for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+                for (unsigned int k = 0; k < mesh->mFaces[f].mNumIndices; ++k) {
+                    EXPECT_LT(mesh->mFaces[f].mIndices[k], mesh->mNumVertices);
+                }
+            }
+        }
+    }
+}
+
 // Vertex 2 repeats vertex 0 and joins it; vertex 4 is named by no face. Their weights go, vertex 0's
 // stays, the others are renumbered, and a bone left without weights has none.
 TEST(AssimpVertexJoiningTest, BoneWeightsFollowTheKeptVertices)

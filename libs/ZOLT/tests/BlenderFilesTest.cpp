@@ -1,4 +1,5 @@
 #include "ZOLT/src/io/Importer.h"
+#include "ZOLT/src/io/AssimpImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +89,44 @@ INSTANTIATE_TEST_SUITE_P(Formats, BlenderFilesTest,
                              const std::string name = info.param.name;
                              return name.substr(name.find('.') + 1);
                          });
+
+// Objects of loose vertices as Blender saves them in OBJ (data/points, see write_points.py there): an `o`
+// line and the vertices, with no faces. Each object is a cloud of all its points, in the file's order.
+TEST(BlenderFilesTest, LooseVerticesLoadAsOneCloudPerObject)
+{
+    struct Object {
+        std::string name;
+        std::uint32_t points;
+        // The tenths the object's points lie above Blender's ground.
+        int first;
+    };
+    struct File {
+        const char* name;
+        std::vector<Object> objects;
+    };
+    const File files[] = {{"points.obj", {{"Points", 100, 0}}}, {"objects.obj", {{"Ten", 10, 0}, {"Thirty", 30, 10}}}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        zolt::AssimpImporter importer(std::string(NEVO_TEST_DATA_DIR) + "/points/" + file.name);
+        EXPECT_EQ(importer.GetMeshCount(), 0u);
+        ASSERT_EQ(importer.GetPointCloudCount(), file.objects.size());
+        for (std::size_t c = 0; c < file.objects.size(); ++c) {
+            const Object& object = file.objects[c];
+            zolt::PointCloud cloud;
+            ASSERT_TRUE(importer.GetPointCloud(cloud, c));
+            ASSERT_EQ(cloud.GetSize(), object.points);
+            for (std::uint32_t i = 0; i < cloud.GetSize(); ++i) {
+                // Blender's (x, y, z) saved with Y up: (x, z, -y).
+                const glm::vec3 blender(static_cast<float>(i % 10) / 10.0f, static_cast<float>(i / 10) / 10.0f,
+                                        static_cast<float>(object.first) / 10.0f);
+                const glm::vec3 expected(blender.x, blender.z, -blender.y);
+                EXPECT_LT(glm::length(cloud.GetPositions()[i] - expected), 1e-6f) << object.name << " point " << i;
+            }
+        }
+        std::vector<std::string> names;
+        for (const Object& object : file.objects) names.push_back(object.name);
+        EXPECT_EQ(importer.GetPointCloudNames(), names);
+    }
+}
 
 }  // namespace

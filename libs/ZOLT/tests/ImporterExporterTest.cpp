@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <unistd.h>
 
@@ -181,7 +186,7 @@ TEST_P(CloudRoundTripTest, PointCloudComesBackAsPointCloud)
 INSTANTIATE_TEST_SUITE_P(Formats, CloudRoundTripTest,
                          ::testing::Values(RoundTrip{"zolt", {true, true, true}}, RoundTrip{"ply", {true, true, true}},
                                            // OBJ points name only their vertex: normals and uvs stay behind.
-                                           RoundTrip{"obj", {false, true, false}}),
+                                           RoundTrip{"obj", {false, true, false}}, RoundTrip{"fbx", {true, true, true}}),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.extension); });
 
 // What a scene's objects carry, so that a read-back can be held against the source.
@@ -238,14 +243,26 @@ glm::vec3 RoofNormal(const glm::vec3& position)
 }
 
 // Four meshes that differ in what they carry (nothing but positions on the first and the last, colours on
-// the second, uvs on the third) and, where the format takes them, a point cloud with normals and colours.
+// the second, uvs on the third) and, where the format takes them, a point cloud with normals and colours
+// whose last point repeats its first.
 std::vector<SceneObject> MixedScene(bool with_cloud)
 {
     std::vector<SceneObject> scene = {{MakeRoof(-2.0f), RoofFaces()},
                                       {MakeSmallGrid(0.0f, true, true, false), GridFaces(3)},
                                       {MakeSmallGrid(1.0f, true, false, true), GridFaces(3)},
                                       {MakeRoof(2.0f), RoofFaces()}};
-    if (with_cloud) scene.push_back({MakeSmallGrid(3.0f, true, true, false), {}});
+    if (with_cloud) {
+        zolt::PointCloud cloud = MakeSmallGrid(3.0f, true, true, false);
+        const zolt::PointCloud grid = cloud;
+        cloud.Resize(grid.GetSize() + 1);
+        for (std::uint32_t i = 0; i <= grid.GetSize(); ++i) {
+            const std::uint32_t from = i % grid.GetSize();
+            cloud.GetPositions()[i] = grid.GetPositions()[from];
+            cloud.GetNormals()[i] = grid.GetNormals()[from];
+            cloud.GetColors()[i] = grid.GetColors()[from];
+        }
+        scene.push_back({cloud, {}});
+    }
     return scene;
 }
 
@@ -465,6 +482,266 @@ INSTANTIATE_TEST_SUITE_P(Formats, SceneRoundTripTest,
                          [](const ::testing::TestParamInfo<SceneRoundTrip>& info) {
                              return std::string(info.param.extension);
                          });
+
+// A cloud of `count` points in a unit cube, as a scanner or Open3D gives one, with normals and colours; the
+// last point repeats the first with all its attributes, so that nothing tells the two apart.
+zolt::PointCloud MakeScatteredCloud(std::uint32_t count)
+{
+    zolt::PointCloud cloud;
+    cloud.Resize(count);
+    cloud.AddNormals();
+    cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
+    std::uint32_t state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t source = i + 1 == count ? 0 : i;
+        if (source != i) {
+            cloud.GetPositions()[i] = cloud.GetPositions()[source];
+            cloud.GetNormals()[i] = cloud.GetNormals()[source];
+            cloud.GetColors()[i] = cloud.GetColors()[source];
+            continue;
+        }
+        cloud.GetPositions()[i] = glm::vec3(next(), next(), next());
+        cloud.GetNormals()[i] = glm::normalize(glm::vec3(next() - 0.5f, next() - 0.5f, 1.0f));
+        cloud.GetColors()[i] = zolt::Color3f(next(), next(), next());
+    }
+    return cloud;
+}
+
+struct WholeClouds {
+    const char* extension;
+    // Whether each cloud comes back as one of its own (PLY holds one list of vertices for all).
+    bool apart;
+};
+
+class WholeCloudsTest : public ::testing::TestWithParam<WholeClouds> {};
+
+// Reading a cloud joins none of its points: a point that repeats another is a point of the cloud all the
+// same, and so is every point of several clouds.
+TEST_P(WholeCloudsTest, EveryPointComesBack)
+{
+    const WholeClouds& format = GetParam();
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> sizes;
+    };
+    const Case cases[] = {{"a point twice", {1000}}, {"two clouds", {10, 30}}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        zolt::Exporter exporter;
+        std::uint64_t written = 0;
+        for (const std::uint32_t size : test.sizes) {
+            exporter.AddPointCloud(MakeScatteredCloud(size));
+            written += size;
+        }
+        const std::string path = TempPath(std::string("whole.") + format.extension);
+        ASSERT_TRUE(exporter.SaveToFile(path));
+
+        zolt::Importer importer(path);
+        EXPECT_EQ(importer.GetMeshCount(), 0u);
+        ASSERT_EQ(importer.GetPointCloudCount(), format.apart ? test.sizes.size() : 1u);
+        std::uint64_t read = 0;
+        for (std::size_t c = 0; c < importer.GetPointCloudCount(); ++c) {
+            zolt::PointCloud cloud;
+            ASSERT_TRUE(importer.GetPointCloud(cloud, c));
+            if (format.apart) {
+                EXPECT_EQ(cloud.GetSize(), test.sizes[c]);
+            }
+            read += cloud.GetSize();
+        }
+        EXPECT_EQ(read, written);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WholeCloudsTest,
+                         ::testing::Values(WholeClouds{"zolt", true}, WholeClouds{"ply", false},
+                                           WholeClouds{"obj", true}, WholeClouds{"fbx", true}),
+                         [](const ::testing::TestParamInfo<WholeClouds>& info) {
+                             return std::string(info.param.extension);
+                         });
+
+// A cone of eight sides around z, from its base at -1 to its apex at 1: eight side triangles and a base of
+// eight corners, a vertex per corner with its face's normal, every face turned out.
+aiMesh* MakeCone()
+{
+    constexpr unsigned int SIDES = 8;
+    auto* mesh = new aiMesh();
+    mesh->mName = "cone";
+    mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE | aiPrimitiveType_POLYGON;
+    mesh->mNumVertices = 4 * SIDES;
+    mesh->mVertices = new aiVector3D[mesh->mNumVertices];
+    mesh->mNormals = new aiVector3D[mesh->mNumVertices];
+    mesh->mNumFaces = SIDES + 1;
+    mesh->mFaces = new aiFace[mesh->mNumFaces];
+    const auto ring = [](unsigned int i) {
+        const float angle = 2.0f * glm::pi<float>() * static_cast<float>(i % SIDES) / SIDES;
+        return aiVector3D(std::cos(angle), std::sin(angle), -1.0f);
+    };
+    const aiVector3D apex(0.0f, 0.0f, 1.0f);
+    unsigned int v = 0;
+    for (unsigned int i = 0; i < SIDES; ++i) {
+        const aiVector3D corners[3] = {ring(i), ring(i + 1), apex};
+        const aiVector3D normal = ((corners[1] - corners[0]) ^ (corners[2] - corners[0])).Normalize();
+        mesh->mFaces[i].mNumIndices = 3;
+        mesh->mFaces[i].mIndices = new unsigned int[3]{v, v + 1, v + 2};
+        for (const aiVector3D& corner : corners) {
+            mesh->mVertices[v] = corner;
+            mesh->mNormals[v++] = normal;
+        }
+    }
+    aiFace& base = mesh->mFaces[SIDES];
+    base.mNumIndices = SIDES;
+    base.mIndices = new unsigned int[SIDES];
+    for (unsigned int i = 0; i < SIDES; ++i) {
+        base.mIndices[i] = v;
+        mesh->mVertices[v] = ring(SIDES - i);
+        mesh->mNormals[v++] = aiVector3D(0.0f, 0.0f, -1.0f);
+    }
+    return mesh;
+}
+
+// Of a closed convex shape's triangles: how many there are, how many face away from the shape's centre
+// (the mean of its vertices), and how many have the normals of all three corners on the side their winding
+// faces.
+struct Facing {
+    std::size_t faces = 0;
+    std::size_t outward = 0;
+    std::size_t agreeing = 0;
+};
+
+Facing CountFacing(const std::vector<glm::vec3>& positions, const std::vector<glm::vec3>& normals,
+                   const std::vector<glm::uvec3>& triangles)
+{
+    glm::vec3 centre(0.0f);
+    for (const glm::vec3& position : positions) centre += position / static_cast<float>(positions.size());
+    Facing facing;
+    for (const glm::uvec3& triangle : triangles) {
+        const glm::vec3 a = positions[triangle.x];
+        const glm::vec3 b = positions[triangle.y];
+        const glm::vec3 c = positions[triangle.z];
+        const glm::vec3 winding = glm::cross(b - a, c - a);
+        ++facing.faces;
+        if (glm::dot(winding, (a + b + c) / 3.0f - centre) > 0.0f) ++facing.outward;
+        if (normals.empty()) continue;
+        bool agree = true;
+        for (int k = 0; k < 3; ++k) agree = agree && glm::dot(normals[triangle[k]], winding) > 0.0f;
+        if (agree) ++facing.agreeing;
+    }
+    return facing;
+}
+
+// The triangles of every mesh of the file as Assimp alone reads it, placed by their nodes.
+Facing CountFacingAsAssimpReads(const std::string& path)
+{
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices);
+    EXPECT_NE(scene, nullptr) << importer.GetErrorString();
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<glm::uvec3> triangles;
+    for (unsigned int m = 0; scene != nullptr && m < scene->mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene->mMeshes[m];
+        const auto first = static_cast<unsigned int>(positions.size());
+        for (unsigned int i = 0; i < mesh.mNumVertices; ++i) {
+            positions.emplace_back(mesh.mVertices[i].x, mesh.mVertices[i].y, mesh.mVertices[i].z);
+            if (mesh.HasNormals()) normals.emplace_back(mesh.mNormals[i].x, mesh.mNormals[i].y, mesh.mNormals[i].z);
+        }
+        for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
+            const aiFace& face = mesh.mFaces[f];
+            if (face.mNumIndices == 3) {
+                triangles.emplace_back(first + face.mIndices[0], first + face.mIndices[1], first + face.mIndices[2]);
+            }
+        }
+    }
+    if (normals.size() != positions.size()) normals.clear();
+    return CountFacing(positions, normals, triangles);
+}
+
+// A part placed by nodes that may mirror it keeps its faces turned out, its normals on the side its
+// triangles face: the triangles of a part that a node turns inside out come in reverse order. The files
+// are written by Assimp from a scene of nodes, as the tools that mirror parts write them; the part saved
+// again by zolt faces out as Assimp alone reads it.
+TEST(ImporterTest, MirroredPartsKeepTheirFacesOutward)
+{
+    struct Case {
+        const char* name;
+        // The scaling of each node from the root's child down to the part's node.
+        std::vector<glm::vec3> scalings;
+    };
+    const Case cases[] = {
+        {"plain", {{1, 1, 1}}},
+        {"mirrored in x", {{-1, 1, 1}}},
+        {"mirrored in all three", {{-1, -1, -1}}},
+        {"mirrored in two, a half turn", {{-1, -1, 1}}},
+        {"mirrored parent, mirrored child", {{1, -1, 1}, {1, 1, -1}}},
+        {"mirrored parent, scaled child", {{1, 1, -1}, {2, 2, 2}}},
+    };
+    // ASCII FBX: Assimp's binary FBX writer leaves its node lists open (zolt mends them on its own saves).
+    const std::pair<const char*, const char*> writers[] = {{"collada", "dae"}, {"fbxa", "fbx"}};
+    const char* const saved_again[] = {"obj", "stl", "fbx", "dae", "ply"};
+    constexpr std::size_t CONE_TRIANGLES = 8 + 6;
+    for (const Case& test : cases) {
+        aiScene scene;
+        scene.mRootNode = new aiNode("root");
+        scene.mNumMeshes = 1;
+        scene.mMeshes = new aiMesh*[1]{MakeCone()};
+        scene.mNumMaterials = 1;
+        scene.mMaterials = new aiMaterial*[1]{new aiMaterial()};
+        aiNode* parent = scene.mRootNode;
+        for (std::size_t n = 0; n < test.scalings.size(); ++n) {
+            auto* node = new aiNode("node" + std::to_string(n));
+            node->mParent = parent;
+            parent->mNumChildren = 1;
+            parent->mChildren = new aiNode*[1]{node};
+            // Moved and turned as well, so that the mirror is not all the node does.
+            const glm::mat4 placement =
+                glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 0.5f, -1.0f)), 0.3f,
+                                       glm::vec3(0.0f, 1.0f, 0.0f)),
+                           test.scalings[n]);
+            const glm::mat4 rows = glm::transpose(placement);
+            std::copy(&rows[0][0], &rows[0][0] + 16, &node->mTransformation.a1);
+            parent = node;
+        }
+        parent->mNumMeshes = 1;
+        parent->mMeshes = new unsigned int[1]{0};
+
+        for (const auto& [writer, extension] : writers) {
+            SCOPED_TRACE(std::string(test.name) + " as " + writer);
+            const std::string path = TempPath(std::string("mirrored.") + extension);
+            Assimp::Exporter assimp_exporter;
+            ASSERT_EQ(assimp_exporter.Export(&scene, writer, path), AI_SUCCESS) << assimp_exporter.GetErrorString();
+
+            zolt::Importer importer(path);
+            ASSERT_EQ(importer.GetMeshCount(), 1u);
+            zolt::Mesh mesh;
+            ASSERT_TRUE(importer.GetMesh(mesh, 0));
+            ASSERT_TRUE(mesh.points->HasNormals());
+            const zolt::PointCloud& points = *mesh.points;
+            const Facing facing =
+                CountFacing(std::vector<glm::vec3>(points.GetPositions(), points.GetPositions() + points.GetSize()),
+                            std::vector<glm::vec3>(points.GetNormals(), points.GetNormals() + points.GetSize()),
+                            mesh.triangulation->GetFaces());
+            EXPECT_EQ(facing.faces, CONE_TRIANGLES);
+            EXPECT_EQ(facing.outward, CONE_TRIANGLES);
+            EXPECT_EQ(facing.agreeing, CONE_TRIANGLES);
+
+            for (const char* again : saved_again) {
+                SCOPED_TRACE(std::string("saved again as ") + again);
+                const std::string resaved = TempPath(std::string("mirrored_again.") + again);
+                zolt::Exporter exporter;
+                exporter.AddMesh(mesh);
+                ASSERT_TRUE(exporter.SaveToFile(resaved));
+                const Facing read = CountFacingAsAssimpReads(resaved);
+                EXPECT_EQ(read.faces, CONE_TRIANGLES);
+                EXPECT_EQ(read.outward, CONE_TRIANGLES);
+                EXPECT_EQ(read.agreeing, CONE_TRIANGLES);
+            }
+        }
+    }
+}
 
 TEST(ExporterTest, RefusalsNameTheReason)
 {

@@ -32,6 +32,7 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileChecks.h"
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
+#include "ZOLT/src/io/assimp/internal/ObjPointObjects.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -309,6 +310,11 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
                 scene = processed.get();
             }
         }
+        // Assimp keeps of an OBJ object only what its faces name: loose vertices come from our own reading.
+        if (own_read == nullptr && problem.empty() && private_->IsOfType(file_types::Type::OBJ)) {
+            problem = ai_utils::AddObjPointObjects(path, processed);
+            scene = problem.empty() ? processed.get() : nullptr;
+        }
         if (scene != nullptr) JoinAndSmooth(*scene);
         // Assimp drops the paths it cannot hold from the materials it reads there, unseen by our conversion.
         if (scene != nullptr && private_->IsOfType(file_types::Type::OBJ)) {
@@ -364,13 +370,15 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
             std::vector<glm::uvec3>& triangles = entry.mesh.triangulation->GetFaces();
             ai_utils::DroppedFaces dropped;
             std::optional<ai_utils::WorkBeside> gathering;
+            // A mirrored part's points come mirrored: its triangles turn round with them to keep facing out.
+            const bool reversed = ai_utils::TurnsInsideOut(transformation);
             if (ai_mesh->mNumFaces >= FACES_GATHERED_BESIDE) {
-                gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles); });
+                gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed); });
             }
             ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
             ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, *entry.mesh.points);
             if (gathering) gathering->Wait();
-            else dropped = ai_utils::CollectTriangles(*ai_mesh, triangles);
+            else dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed);
             ai_utils::ReportDroppedFaces(*ai_mesh, dropped);
             parts.meshes.push_back(std::move(entry));
         } else {

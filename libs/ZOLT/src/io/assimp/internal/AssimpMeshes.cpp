@@ -209,7 +209,12 @@ glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root)
     return mesh_node.parent_world * glm::inverse(root_transform);
 }
 
-DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces)
+bool TurnsInsideOut(const glm::mat4& transformation)
+{
+    return glm::determinant(glm::mat3(transformation)) < 0.0f;
+}
+
+DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces, bool reversed)
 {
     DroppedFaces dropped;
     faces.clear();
@@ -222,7 +227,7 @@ DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces
     for (unsigned int i = 0; i < mesh.mNumFaces; ++i) {
         const aiFace& face = mesh.mFaces[i];
         if (face.mIndices == nullptr || face.mNumIndices < 3) continue;
-        const glm::uvec3 triangle(face.mIndices[0], face.mIndices[1], face.mIndices[2]);
+        const glm::uvec3 triangle(face.mIndices[0], face.mIndices[reversed ? 2 : 1], face.mIndices[reversed ? 1 : 2]);
         if (triangle.x >= mesh.mNumVertices || triangle.y >= mesh.mNumVertices || triangle.z >= mesh.mNumVertices) {
             ++dropped.out_of_range;
         } else if (triangle.y == triangle.x || triangle.z == triangle.x || triangle.z == triangle.y) {
@@ -252,9 +257,9 @@ void ReportDroppedFaces(const aiMesh& mesh, const DroppedFaces& dropped)
     }
 }
 
-void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation)
+void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation, bool reversed)
 {
-    ReportDroppedFaces(mesh, CollectTriangles(mesh, triangulation.GetFaces()));
+    ReportDroppedFaces(mesh, CollectTriangles(mesh, triangulation.GetFaces(), reversed));
 }
 
 }  // namespace ai_utils

@@ -62,9 +62,14 @@ void PlaceSkinnedVertices(const aiMesh& mesh, const BoneNodeWorlds& worlds, cons
 // identity for a mesh whose node sits right below the root.
 glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root);
 
+// True when the transformation turns space inside out (its linear part has a negative determinant): a
+// mirrored node, whose triangles must be taken in reverse order to keep facing out.
+bool TurnsInsideOut(const glm::mat4& transformation);
+
 // Triangles of the mesh; faces of fewer than three indices (points, lines) are not triangles and are
 // skipped. Degenerate triangles and triangles naming vertices the mesh lacks are dropped and reported.
-void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation);
+// With `reversed`, each triangle's corners come in reverse order (for a mesh placed by a mirroring node).
+void ImportMesh(const aiMesh& mesh, zolt::Triangulation& triangulation, bool reversed = false);
 
 // ImportMesh in two steps, so that the triangles may be gathered beside other work and reported after
 // it: what the first dropped, and the second says.
@@ -73,7 +78,7 @@ struct DroppedFaces {
     std::uint64_t degenerate = 0;
     std::uint64_t out_of_range = 0;
 };
-DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces);
+DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces, bool reversed = false);
 void ReportDroppedFaces(const aiMesh& mesh, const DroppedFaces& dropped);
 
 }  // namespace ai_utils

@@ -83,6 +83,12 @@ void KeepBoneWeights(aiBone& bone, const std::vector<unsigned int>& new_index, c
     }
 }
 
+// A mesh of nothing but points is a cloud, whose points stay as many as the file gave, however alike.
+bool HoldsOnlyPoints(const aiMesh& mesh)
+{
+    return mesh.mPrimitiveTypes == aiPrimitiveType_POINT;
+}
+
 }  // namespace
 
 void GenerateSmoothNormals(aiMesh& mesh)
@@ -370,7 +376,10 @@ inline bool VertexJoiner::VerticesMatch(unsigned int a, unsigned int b) const
 
 void VertexJoiner::Join(aiMesh& mesh, bool numbered)
 {
-    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0) return;
+    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr || mesh.mNumFaces == 0 ||
+        HoldsOnlyPoints(mesh)) {
+        return;
+    }
     const unsigned int vertex_count = mesh.mNumVertices;
     if (!numbered && !MarkAndNumber(mesh)) return;
     // Every vertex used, each at a position of its own (an indexed file's, mostly): none joins another

@@ -25,8 +25,9 @@ void GenerateSmoothNormals(aiMesh& mesh);
 // colours, texture coordinates, and positions and attributes of the morph targets) agree within 1e-5
 // become one; faces and bone weights follow. Vertices that no face uses are dropped. The kept vertices
 // keep their order; each joins the first kept vertex that matches, whose bone weights stay. Meshes
-// without faces are left as they are, and so are meshes whose faces name a vertex they lack (but for the
-// signs of zero coordinates, in large ones).
+// without faces or of nothing but points (clouds, every point of which counts) are left as they are, and
+// so are meshes whose faces name a vertex they lack (but for the signs of zero coordinates, in large
+// ones).
 void JoinIdenticalVertices(aiMesh& mesh);
 
 // Both steps above for the meshes of one file, one after the other, with working tables kept from mesh
