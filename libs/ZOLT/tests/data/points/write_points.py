@@ -2,8 +2,7 @@
 # blender -b --python write_points.py -- <folder>. points.obj holds one object of 100 vertices, objects.obj
 # two of 10 and 30. Vertex i of an object of n lies at (i % 10 / 10, i // 10 / 10, first / 10) in Blender's
 # axes, first being 0 for the first object and 10 for the second; the exporter turns them to Y up
-# (x, z, -y). The files beside this script were written by hand in the layout Blender 3.4 gives (there was
-# no Blender at hand); running it writes them anew.
+# (x, z, -y). The files beside this script were written by Blender 3.4.1 with it.
 import bpy, os, sys
 out = sys.argv[sys.argv.index('--') + 1]
 bpy.ops.wm.read_factory_settings(use_empty=True)
