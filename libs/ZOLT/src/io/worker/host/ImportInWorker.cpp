@@ -17,7 +17,7 @@
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
 
 namespace zolt::worker {

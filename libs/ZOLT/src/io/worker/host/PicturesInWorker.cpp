@@ -20,7 +20,7 @@
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WireCodec.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
 

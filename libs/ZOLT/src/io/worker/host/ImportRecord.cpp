@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 
 #include <algorithm>
 #include <array>
