@@ -1021,7 +1021,7 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
         materials[i + 1].SetTextureFile(zolt::MaterialTextures::NormalMap, named[i]);
     }
     ScopedLogCapture capture;
-    ai_utils::DecodeTextureFiles(materials, budget);
+    zolt::worker::DecodeTextureFiles(materials, budget);
 
     const auto past = [](const std::string& path, const std::string& sides) {
         return "Texture file '" + path + "' named by the model is not used: with its " + sides +

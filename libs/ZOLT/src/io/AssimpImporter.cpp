@@ -206,7 +206,7 @@ bool AssimpImporter::LoadFile(const std::string& path)
     }
     // The texture files the model names are pictures from outside too: decoded in picture workers that
     // never saw the model.
-    ai_utils::DecodeTextureFiles(private_->parts.materials);
+    zolt::worker::DecodeTextureFiles(private_->parts.materials);
     return true;
 }
 

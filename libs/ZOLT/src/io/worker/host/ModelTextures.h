@@ -8,7 +8,7 @@
 #include "ZOLT/src/MaterialModel.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 
-namespace ai_utils {
+namespace zolt::worker {
 
 // Decodes the texture files the materials name, in picture workers that never saw the model, and gives
 // each material the decoded picture beside the file's name (drawn in its place). Together with the
@@ -17,6 +17,6 @@ namespace ai_utils {
 // /proc), with a warning naming it and what it is; one that does not decode is not used either, with one
 // error naming it. Either way its name is taken from the material, so that nothing tries it again.
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials,
-                        std::uint64_t budget = TextureSources::TEXTURE_BUDGET);
+                        std::uint64_t budget = ai_utils::TextureSources::TEXTURE_BUDGET);
 
-}  // namespace ai_utils
+}  // namespace zolt::worker
