@@ -890,8 +890,8 @@ TEST(WorkerFrameTest, LongLogTextsAreCutToTheirLimits)
     FramePipe pipe;
     {
         zolt::worker::PipeSink sink(pipe.WriteEnd());
-        zolt::worker::WriteLogFrame(sink, ulog::Type::Warning, ulog::Category(std::string(5000, 'k')),
-                                    std::string(100000, 'm'), std::string(5000, 'c'));
+        zolt::worker::WriteLogFrame(sink, ulog::Type::Warning, std::string(5000, 'k'), std::string(100000, 'm'),
+                                    std::string(5000, 'c'));
     }
     zolt::worker::Frame frame;
     ASSERT_EQ(pipe.Read(frame), "");
