@@ -41,6 +41,7 @@
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/host/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/worker/PictureAnswers.h"
 #include "ZOLT/worker/WorkerSession.h"
 
