@@ -17,7 +17,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/tests/ImportRecordTestSupport.h"
 
 namespace {

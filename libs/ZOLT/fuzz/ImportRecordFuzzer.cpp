@@ -18,7 +18,7 @@
 #include "ZOLT/src/SkeletonAction.h"
 #include "ZOLT/src/SkeletonPose.h"
 #include "ZOLT/src/io/AssimpImporter.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/tests/ImportRecordTestSupport.h"
 
 namespace {

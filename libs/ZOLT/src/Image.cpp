@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <stb_image_write.h>
@@ -11,9 +12,9 @@
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/PictureFiles.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PixelChannels.h"
-#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace zolt {
 
@@ -140,12 +141,13 @@ void Image::LoadFromFile(const std::string& path)
     const char* caller = "zolt::Image::LoadFromFile";
     const std::string what = "Picture file " + Quoted(path);
     // Decoded where a picture that breaks the decoder cannot harm this process.
-    const worker::PictureOutcome outcome = std::move(worker::DecodePicturesInWorker({path}).front());
-    if (outcome.picture == nullptr) {
-        ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", caller);
+    std::string reason;
+    const std::shared_ptr<Image> loaded = io::DecodePictureFile(path, reason);
+    if (loaded == nullptr) {
+        ulog::Fail(what + " can not be loaded. It " + reason + ".", caller);
         return;
     }
-    Image& decoded = *outcome.picture;
+    Image& decoded = *loaded;
     // The decoded pixels hold zero past the picture's channels, as a fresh image loaded here would.
     if (pixels_.empty() || decoded.channel_count_ == 4) {
         *this = std::move(decoded);

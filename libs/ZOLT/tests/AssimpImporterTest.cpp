@@ -1030,7 +1030,7 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     WriteText(dir / "m.obj", "v 0 0 0\n");
     const zolt::worker::ModelFile model((dir / "m.obj").string());
     ScopedLogCapture capture;
-    ai_utils::DecodeTextureFiles(materials, model, budget);
+    zolt::worker::DecodeTextureFiles(materials, model, budget);
 
     const auto past = [](const std::string& path, const std::string& sides) {
         return "Texture file '" + path + "' named by the model is not used: with its " + sides +

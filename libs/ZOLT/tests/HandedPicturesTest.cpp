@@ -273,7 +273,7 @@ TEST(HandedPicturesTest, NamesThroughTheKernelsProcessFilesLendTheReaderNothing)
         const LoggedMessage warning{ulog::Type::Warning,
                                     "Texture file '" + name + "' named by the model is not used: it " +
                                         zolt::worker::THROUGH_PROCESS_FILES + ".",
-                                    "ai_utils::DecodeTextureFiles"};
+                                    "zolt::worker::DecodeTextureFiles"};
         EXPECT_EQ(std::count(capture.Messages().begin(), capture.Messages().end(), warning), 1) << name;
     }
     for (int fd : {held, deleted, memory}) ::close(fd);

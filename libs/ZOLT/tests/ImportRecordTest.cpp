@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ImportRecordTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -887,8 +887,8 @@ TEST(WorkerFrameTest, LongLogTextsAreCutToTheirLimits)
     FramePipe pipe;
     {
         zolt::worker::PipeSink sink(pipe.WriteEnd());
-        zolt::worker::WriteLogFrame(sink, ulog::Type::Warning, ulog::Category(std::string(5000, 'k')),
-                                    std::string(100000, 'm'), std::string(5000, 'c'));
+        zolt::worker::WriteLogFrame(sink, ulog::Type::Warning, std::string(5000, 'k'), std::string(100000, 'm'),
+                                    std::string(5000, 'c'));
     }
     zolt::worker::Frame frame;
     ASSERT_EQ(pipe.Read(frame), "");

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/RecordSource.h"
 
 namespace zolt::worker {

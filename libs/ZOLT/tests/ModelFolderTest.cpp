@@ -161,7 +161,7 @@ TEST(ModelFolderTest, TexturesTheReaderMayNotReachAreSaidToBeSo)
     expected.push_back({ulog::Type::Error,
                         "Texture file '" + secret +
                             "' named by the model can not be loaded. It cannot be opened: Permission denied.",
-                        "ai_utils::DecodeTextureFiles"});
+                        "zolt::worker::DecodeTextureFiles"});
     EXPECT_EQ(capture.Messages(), expected);
     EXPECT_EQ(loaded, (std::vector<std::string>{"good.png"}));
 }

@@ -1,6 +1,6 @@
 // What crosses between the host and a reader worker: the codec's values and byte strings, decimal
-// numbers, the picture batch and the request on its socket, each against its bounds and cut short, and
-// transfers that signals interrupt.
+// numbers, the picture batch and the request on its socket, each against its bounds and cut short,
+// transfers that signals interrupt, and the protocol's folder, which stands on the standard library alone.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -518,6 +520,27 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
             EXPECT_TRUE(bytes.AtEnd());
         }
         EXPECT_EQ(received.text, request.text);
+    }
+}
+
+// Both sides build on the protocol, so nothing of either may cross into it: no data object, decoder, file
+// check or log. Its files include their own folder and the standard library (C++, C and POSIX) only.
+TEST(WorkerProtocolTest, IncludesOnlyItselfAndTheStandardLibrary)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(NEVO_TEST_DATA_DIR).parent_path().parent_path() / "src/io/worker/protocol";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    const std::string own = "\"ZOLT/src/io/worker/protocol/";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path());
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind("#include", 0) != 0) continue;
+            const std::string named = line.substr(line.find_first_of("\"<"));
+            const bool standard =
+                named[0] == '<' && (named.find('/') == std::string::npos || named.rfind("<sys/", 0) == 0);
+            EXPECT_TRUE(named.rfind(own, 0) == 0 || standard) << entry.path().filename() << ": " << line;
+        }
     }
 }
 

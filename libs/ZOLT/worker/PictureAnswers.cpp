@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/src/io/worker/protocol/WireCodec.h"
 
 namespace zolt::worker {

@@ -15,7 +15,7 @@
 
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/worker/PictureAnswers.h"
 #include "ZOLT/worker/WorkerSession.h"
 

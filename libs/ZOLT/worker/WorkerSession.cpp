@@ -44,7 +44,7 @@ public:
     void AddMessage(ulog::Type type, ulog::Category category, const std::string& message,
                     const std::string& caller) override
     {
-        WriteLogFrame(sink_, type, category, message, caller);
+        WriteLogFrame(sink_, static_cast<std::uint8_t>(type), category.Get(), message, caller);
     }
 
 private:

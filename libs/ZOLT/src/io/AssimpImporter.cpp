@@ -218,7 +218,7 @@ bool AssimpImporter::LoadFile(const std::string& path)
     }
     // The texture files the model names are pictures from outside too: decoded in picture workers that
     // never saw the model, opened from the model's folder as this process found it.
-    ai_utils::DecodeTextureFiles(private_->parts.materials, model);
+    zolt::worker::DecodeTextureFiles(private_->parts.materials, model);
     return true;
 }
 

@@ -41,7 +41,8 @@
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/worker/PictureAnswers.h"
 #include "ZOLT/worker/WorkerSession.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The texture files a model names, found from the model's folder however the model itself was named: the
 // model reader looks at a texture and the host opens it through the one name TextureFromModelFolder gives.
-// Used by zolt::worker::ModelFolder (the reader's lookup), zolt::AssimpImporter and ai_utils::DecodeTextureFiles.
+// Used by zolt::worker::ModelFolder (the reader's lookup), zolt::AssimpImporter and zolt::worker::DecodeTextureFiles.
 
 #include <string>
 

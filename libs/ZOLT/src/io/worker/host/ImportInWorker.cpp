@@ -13,11 +13,12 @@
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
+#include "ZOLT/src/io/worker/host/FrameLog.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
 
 namespace zolt::worker {
@@ -112,7 +113,7 @@ bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem)
 {
     while (ReadFrame(source, frame, problem)) {
         if (frame.kind == FrameKind::Log) {
-            ulog::Dispatch(frame.type, ulog::Category(frame.category), frame.message, frame.caller);
+            DispatchLogFrame(frame);
         } else if (frame.kind == FrameKind::Progress) {
             if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
         } else {

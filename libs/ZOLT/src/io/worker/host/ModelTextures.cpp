@@ -10,7 +10,10 @@
 #include "ZOLT/src/io/internal/TextureFile.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
-namespace ai_utils {
+namespace zolt::worker {
+
+using ai_utils::PastBudget;
+using ai_utils::Printable;
 
 namespace {
 
@@ -35,7 +38,7 @@ std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialMo
 
 }  // namespace
 
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const zolt::worker::ModelFile& model,
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const ModelFile& model,
                         std::uint64_t budget)
 {
     const std::vector<std::string> files = TextureFilesToDecode(materials);
@@ -58,11 +61,11 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const zolt:
         const zolt::worker::PictureOutcome& outcome = outcomes[i];
         const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
         if (outcome.past_budget) {
-            ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "ai_utils::DecodeTextureFiles");
+            ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "zolt::worker::DecodeTextureFiles");
         } else if (outcome.not_a_picture_file) {
-            ulog::Warn(what + " is not used: it " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
+            ulog::Warn(what + " is not used: it " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
         } else if (outcome.picture == nullptr) {
-            ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "ai_utils::DecodeTextureFiles");
+            ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
         }
     }
     for (zolt::MaterialModel& material : materials) {
@@ -77,4 +80,4 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const zolt:
     }
 }
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

@@ -9,7 +9,7 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 
-namespace ai_utils {
+namespace zolt::worker {
 
 // Decodes the texture files the materials of `model` name, in picture workers that never saw the model, and
 // gives each material the decoded picture beside the file's name (drawn in its place). Each file is opened
@@ -19,7 +19,7 @@ namespace ai_utils {
 // (a device, a file of /proc, a name leading through the kernel's process files), with a warning naming it
 // and what it is; one that does not decode is not used either, with one error naming it. Either way its
 // name is taken from the material, so that nothing tries it again.
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const zolt::worker::ModelFile& model,
-                        std::uint64_t budget = TextureSources::TEXTURE_BUDGET);
+void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const ModelFile& model,
+                        std::uint64_t budget = ai_utils::TextureSources::TEXTURE_BUDGET);
 
-}  // namespace ai_utils
+}  // namespace zolt::worker

@@ -16,11 +16,12 @@
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/WireCodec.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
 
@@ -408,7 +409,7 @@ void DecodeShares(const std::string& program, const WorkerLimits& limits, const 
     }
     for (Share& share : shares) {
         for (const Frame& log : share.logs) {
-            ulog::Dispatch(log.type, ulog::Category(log.category), log.message, log.caller);
+            DispatchLogFrame(log);
         }
     }
 }

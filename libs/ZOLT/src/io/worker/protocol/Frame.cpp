@@ -16,12 +16,12 @@ constexpr std::size_t MAX_LOG_BODY = 1 + 3 * sizeof(std::uint32_t) + 2 * MAX_LOG
 
 }  // namespace
 
-void WriteLogFrame(PipeSink& sink, ulog::Type type, const ulog::Category& category, const std::string& message,
+void WriteLogFrame(PipeSink& sink, std::uint8_t type, const std::string& category, const std::string& message,
                    const std::string& caller)
 {
     wire::Buffer body;
-    wire::PutFixed(body, static_cast<std::uint8_t>(type));
-    wire::PutString(body, category.Get(), MAX_LOG_LABEL);
+    wire::PutFixed(body, type);
+    wire::PutString(body, category, MAX_LOG_LABEL);
     wire::PutString(body, caller, MAX_LOG_LABEL);
     wire::PutString(body, message, MAX_LOG_MESSAGE);
     WriteFrame(sink, FrameKind::Log, body);
@@ -105,11 +105,11 @@ bool ReadFrame(PipeSource& source, Frame& frame, std::string& problem)
         read = wire::TakeFixed(reader, frame.progress) && frame.progress >= 0.0f && frame.progress <= 1.0f;
     } else {
         std::uint8_t type = 0;
-        read = wire::TakeFixed(reader, type) && type <= static_cast<std::uint8_t>(ulog::Type::Critical) &&
+        read = wire::TakeFixed(reader, type) && type <= MOST_SEVERE_LOG_TYPE &&
                wire::TakeString(reader, frame.category, MAX_LOG_LABEL) == wire::Taken::Whole &&
                wire::TakeString(reader, frame.caller, MAX_LOG_LABEL) == wire::Taken::Whole &&
                wire::TakeString(reader, frame.message, MAX_LOG_MESSAGE) == wire::Taken::Whole;
-        frame.type = static_cast<ulog::Type>(type);
+        frame.type = type;
     }
     if (!read || !reader.AtEnd()) {
         problem = "the model reader's answer holds a frame that does not read";

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Utils/Log.h"
 #include "ZOLT/src/io/worker/protocol/PipeSink.h"
 #include "ZOLT/src/io/worker/protocol/PipeSource.h"
 
@@ -23,8 +22,10 @@ enum class FrameKind : std::uint8_t { Log = 1, Progress = 2, Loaded = 3, Refused
 // from the file (each at most 1 KiB in Assimp), far below these.
 constexpr std::size_t MAX_LOG_MESSAGE = 64 * 1024;
 constexpr std::size_t MAX_LOG_LABEL = 1024;
+// A log frame's type is the log's own number for it (ulog::Type), from the least severe, 0, to this one.
+constexpr std::uint8_t MOST_SEVERE_LOG_TYPE = 4;
 
-void WriteLogFrame(PipeSink& sink, ulog::Type type, const ulog::Category& category, const std::string& message,
+void WriteLogFrame(PipeSink& sink, std::uint8_t type, const std::string& category, const std::string& message,
                    const std::string& caller);
 void WriteProgressFrame(PipeSink& sink, float progress);
 void WriteAnswerFrame(PipeSink& sink, bool loaded);
@@ -47,7 +48,7 @@ bool ReadPictureRefusal(PipeSource& source, PictureRefusal& refusal, std::string
 // One frame as the host read it.
 struct Frame {
     FrameKind kind = FrameKind::Refused;
-    ulog::Type type = ulog::Type::Debug;
+    std::uint8_t type = 0;
     std::string category;
     std::string message;
     std::string caller;

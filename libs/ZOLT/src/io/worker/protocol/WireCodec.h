@@ -3,14 +3,14 @@
 // (u32 length and bytes) and decimal numbers. Used by the request, the picture batch, the frames and the record.
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
-
-#include "ZOLT/src/io/internal/DecimalText.h"
 
 namespace zolt::worker::wire {
 
@@ -120,6 +120,14 @@ private:
 // A number written in decimal digits: read back as nothing but digits (no sign, space or base prefix),
 // and no more than the type holds.
 inline std::string WriteDecimal(std::uint64_t value) { return std::to_string(value); }
-inline bool ReadDecimal(std::string_view text, std::uint64_t& value) { return io::ParseDecimal(text, value); }
+inline bool ReadDecimal(std::string_view text, std::uint64_t& value)
+{
+    const char* const end = text.data() + text.size();
+    std::uint64_t parsed = 0;
+    const std::from_chars_result result = std::from_chars(text.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end) return false;
+    value = parsed;
+    return true;
+}
 
 }  // namespace zolt::worker::wire

@@ -1,4 +1,4 @@
-#include "ZOLT/src/io/worker/protocol/ImportRecord.h"
+#include "ZOLT/src/io/worker/host/ImportRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,69 +18,24 @@
 
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
-#include "ZOLT/src/io/internal/PictureDecoding.h"
-#include "ZOLT/src/io/internal/PixelChannels.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
-#include "ZOLT/src/io/worker/protocol/WireCodec.h"
-
-// Layout, in the byte order of the machine (worker and host are one build on one machine):
-//   "ZOLTREC" u8 version, then items, each a u8 tag and its body, up to the end tag.
-//   text:      a byte string (u32 length, bytes; WireCodec.h).
-//   picture:   u16 width, u16 height, u8 channels, width * height RGBA bytes.
-//   material:  3 x RGBA (ambient, diffuse, specular), u32 shininess, 3 x (text file, u32 picture or
-//              NO_INDEX) for the diffuse, normal-map and displacement slots; pictures come before.
-//   cloud:     u32 points, u8 properties, per property text key and u8 data type; the arrays follow in
-//              that order, positions first.
-//   mesh:      text name, u32 material index, cloud, u64 faces, 3 x u32 per face.
-//   point cloud: text name, u32 material index, cloud.
-//   skeleton:  text name, root (vec3 position, quat rotation, vec3 scale, mat4 matrix), u32 bones, per
-//              bone text name, u32 parent id or NO_INDEX, position, rotation, scale, f32 length, u8 radii
-//              present (bit 0 head, bit 1 tail), f32 per radius present.
-//   action:    text name, text skeleton name, f32 frame rate, root rotation and position tracks, u32
-//              channels, per channel text bone name, rotation, position, scale and length tracks.
-//   track:     u64 keys, each the value then the f32 time.
-// The picture worker's answer for one picture is the picture alone, in its own channels as decoded:
-//   u16 width, u16 height, u8 channels, width * height * channels bytes.
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
+#include "ZOLT/src/io/worker/protocol/RecordLayout.h"
 
 namespace zolt::worker {
 
+using namespace record;
 using ai_utils::ImportedMesh;
 using ai_utils::ImportedParts;
 using ai_utils::ImportedPointCloud;
-using zolt::io::MakePresent;
-using zolt::io::PreferLargePages;
 using zolt::io::PrepareToFill;
 
 namespace {
-
-constexpr char MAGIC[7] = {'Z', 'O', 'L', 'T', 'R', 'E', 'C'};
-constexpr std::uint8_t VERSION = 1;
-constexpr std::uint32_t NO_INDEX = std::numeric_limits<std::uint32_t>::max();
-// Far beyond any name or path an import makes.
-constexpr std::uint32_t MAX_TEXT = 1u << 20;
-// The import makes four properties at most.
-constexpr std::uint8_t MAX_PROPERTIES = 8;
-constexpr std::size_t BUFFER_BYTES = 64 * 1024;
-// Room an array gets before its bytes arrive; it then grows eightfold as they do, up to its count.
-constexpr std::uint64_t FIRST_CHUNK_BYTES = 64 * 1024;
-// At least the reader's buffer, so that a run is read straight from the source.
-constexpr std::size_t RUN_BYTES = BUFFER_BYTES;
-// The pixels of a picture answer made present at a time: a large page's worth.
-constexpr std::size_t PRESENT_PIXELS = (2 << 20) / sizeof(zolt::Color4b);
-
-enum class Tag : std::uint8_t { End = 0, Picture = 1, Material = 2, Mesh = 3, PointCloud = 4, Skeleton = 5, Action = 6 };
 
 constexpr std::array<zolt::MaterialColors, 3> COLOR_SLOTS = {
     zolt::MaterialColors::Ambient, zolt::MaterialColors::Diffuse, zolt::MaterialColors::Specular};
 constexpr std::array<zolt::MaterialTextures, 3> TEXTURE_SLOTS = {
     zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap, zolt::MaterialTextures::DisplacementMap};
-
-// A record that does not read: what is wrong with it.
-struct Refused {
-    std::string problem;
-};
-
-[[noreturn]] void Refuse(std::string problem) { throw Refused{std::move(problem)}; }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -90,160 +44,6 @@ bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
-
-class RecordWriter {
-public:
-    RecordWriter(const RecordSink& sink, const RecordSink& lend) : sink_(sink), lend_(lend)
-    {
-        buffer_.reserve(BUFFER_BYTES);
-    }
-
-    void Write(const void* data, std::size_t size)
-    {
-        if (failed_ || size == 0) return;
-        if (buffer_.size() + size > BUFFER_BYTES) Flush();
-        // Arrays go to the sink as they lie in memory.
-        if (size >= BUFFER_BYTES) {
-            if (!failed_) failed_ = !sink_(data, size);
-            return;
-        }
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        buffer_.insert(buffer_.end(), bytes, bytes + size);
-    }
-
-    // An array of the parts, which stays as it is until the reader has taken it: lent when large.
-    void Lasting(const void* data, std::size_t size)
-    {
-        if (!lend_ || size < BUFFER_BYTES) return Write(data, size);
-        Flush();
-        if (!failed_) failed_ = !lend_(data, size);
-    }
-
-    template <typename T>
-    void Value(const T& value)
-    {
-        wire::PutFixed(*this, value);
-    }
-
-    void Text(const std::string& text) { wire::PutString(*this, text); }
-
-    bool Finish()
-    {
-        Flush();
-        return !failed_;
-    }
-
-private:
-    void Flush()
-    {
-        if (!failed_ && !buffer_.empty()) failed_ = !sink_(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-
-    const RecordSink& sink_;
-    const RecordSink& lend_;
-    std::vector<unsigned char> buffer_;
-    bool failed_ = false;
-};
-
-// The room an array read gets next, with `have` of its `count` items in: a first chunk, then eightfold what
-// has arrived (so that little is moved on the way, and few fresh pages are taken for rooms left behind),
-// never past the count. Bounded by the bytes received, never by the count alone.
-std::size_t NextRoom(std::uint64_t have, std::uint64_t count, std::size_t item_size)
-{
-    const std::uint64_t first = std::max<std::uint64_t>(1, FIRST_CHUNK_BYTES / item_size);
-    return static_cast<std::size_t>(std::min(count, std::max(first, 8 * have)));
-}
-
-class RecordReader {
-public:
-    explicit RecordReader(RecordSource& source) : source_(source), buffer_(BUFFER_BYTES) {}
-
-    // Exactly size bytes: a record that ends first is refused (thrown), so this is true when it returns.
-    bool ReadAll(void* data, std::size_t size)
-    {
-        auto* target = static_cast<unsigned char*>(data);
-        while (size > 0) {
-            if (begin_ == end_) {
-                // Large arrays are read in place; a source that claims more than it was asked is not believed.
-                if (size >= buffer_.size()) {
-                    const std::size_t got = std::min(source_.Read(target, size), size);
-                    if (got == 0) Refuse("is cut short");
-                    target += got;
-                    size -= got;
-                    continue;
-                }
-                begin_ = 0;
-                end_ = std::min(source_.Read(buffer_.data(), buffer_.size()), buffer_.size());
-                if (end_ == 0) Refuse("is cut short");
-            }
-            const std::size_t taken = std::min(size, end_ - begin_);
-            std::memcpy(target, buffer_.data() + begin_, taken);
-            begin_ += taken;
-            target += taken;
-            size -= taken;
-        }
-        return true;
-    }
-
-    template <typename T>
-    T Value()
-    {
-        T value;
-        wire::TakeFixed(*this, value);
-        return value;
-    }
-
-    // Count items of T into out, whose storage grows as their bytes arrive (see NextRoom); check(first, n)
-    // sees each run of items as it comes.
-    template <typename Items, typename Check>
-    void Array(std::uint64_t count, Items& out, Check check)
-    {
-        using T = typename Items::value_type;
-        static_assert(std::is_trivially_copyable_v<T>);
-        out.clear();
-        // The items come through a run of their own, which the source fills directly and the cache holds,
-        // and the array grows by them: growing it by zeros first would write all its memory twice.
-        std::vector<T> run(static_cast<std::size_t>(std::min<std::uint64_t>(count, RUN_BYTES / sizeof(T) + 1)));
-        while (out.size() < count) {
-            const std::size_t next = NextRoom(out.size(), count, sizeof(T));
-            if (next > out.capacity()) {
-                // Fresh room, prepared before anything is written to it.
-                Items grown;
-                grown.reserve(next);
-                PrepareToFill(grown.data(), next * sizeof(T));
-                grown.assign(out.begin(), out.end());
-                out.swap(grown);
-            }
-            while (out.size() < next) {
-                const std::size_t taken = std::min(run.size(), next - out.size());
-                ReadAll(run.data(), taken * sizeof(T));
-                check(run.data(), taken);
-                out.insert(out.end(), run.data(), run.data() + taken);
-            }
-        }
-    }
-
-    // Bytes read from the source and not used yet.
-    std::size_t Buffered() const { return end_ - begin_; }
-
-    std::string Text()
-    {
-        std::uint32_t length = 0;
-        if (wire::TakeLength(*this, length, MAX_TEXT) == wire::Taken::TooLong) {
-            Refuse("holds a name of " + std::to_string(length) + " bytes");
-        }
-        std::string text;
-        wire::TakeBytes(*this, text, length);
-        return text;
-    }
-
-private:
-    RecordSource& source_;
-    std::vector<unsigned char> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-};
 
 template <typename Value>
 void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
@@ -486,91 +286,6 @@ void ReadAction(RecordReader& in, zolt::SkeletonAction& action)
 
 }  // namespace
 
-// Pictures as their decoder left them: size, channel count and every pixel.
-class RecordPictures {
-public:
-    static void Write(const zolt::Image& picture, RecordWriter& out)
-    {
-        WriteSides(picture.width_, picture.height_, picture.channel_count_, out);
-        out.Lasting(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
-    }
-
-    // The picture worker's answer: the decoder's own bytes, which the host widens as it reads them.
-    static void Write(const zolt::pictures::DecodedPicture& picture, RecordWriter& out)
-    {
-        WriteSides(picture.width, picture.height, picture.channels, out);
-        out.Lasting(picture.pixels.get(), picture.ByteCount());
-    }
-
-    static std::shared_ptr<zolt::Image> Read(RecordReader& in)
-    {
-        auto picture = std::make_shared<zolt::Image>();
-        const std::uint64_t pixels = ReadSides(in, *picture);
-        in.Array(pixels, picture->pixels_, [](const zolt::Color4b*, std::size_t) {});
-        return picture;
-    }
-
-    // An answer's pixels are widened a run at a time as they arrive; the bytes past the picture's channels
-    // are zero, as in a picture decoded in this process.
-    static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
-    {
-        auto picture = std::make_shared<zolt::Image>();
-        const std::uint64_t pixels = ReadSides(in, *picture);
-        const auto channels = static_cast<std::size_t>(picture->channel_count_);
-        // At least the reader's buffer, so that a run is read straight from the source.
-        const auto run_pixels =
-            static_cast<std::size_t>(std::min<std::uint64_t>(pixels, (RUN_BYTES + channels - 1) / channels));
-        std::vector<std::uint8_t> packed(run_pixels * channels);
-        // Only the picture's channels are ever set in it: the rest stays zero from here on.
-        std::vector<zolt::Color4b> widened(run_pixels, zolt::Color4b(0, 0, 0, 0));
-        // Room for the whole picture at once, so that nothing is moved as it grows; its pages are made
-        // present a piece at a time as the bytes arrive, so that an answer that claims more than it sends
-        // makes this process hold no more than what came.
-        std::vector<zolt::Color4b>& out = picture->pixels_;
-        out.reserve(static_cast<std::size_t>(pixels));
-        PreferLargePages(out.data(), static_cast<std::size_t>(pixels) * sizeof(zolt::Color4b));
-        std::size_t present = 0;
-        while (out.size() < pixels) {
-            const std::size_t taken = std::min<std::size_t>(run_pixels, static_cast<std::size_t>(pixels) - out.size());
-            if (out.size() + taken > present) {
-                const auto piece = std::min<std::size_t>(PRESENT_PIXELS, static_cast<std::size_t>(pixels) - present);
-                MakePresent(out.data() + present, piece * sizeof(zolt::Color4b));
-                present += piece;
-            }
-            in.ReadAll(packed.data(), taken * channels);
-            zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
-            out.insert(out.end(), widened.data(), widened.data() + taken);
-        }
-        return picture;
-    }
-
-private:
-    static void WriteSides(int width, int height, int channels, RecordWriter& out)
-    {
-        out.Value(static_cast<std::uint16_t>(width));
-        out.Value(static_cast<std::uint16_t>(height));
-        out.Value(static_cast<std::uint8_t>(channels));
-    }
-
-    // Reads the picture's sides and channels into it; its pixel count.
-    static std::uint64_t ReadSides(RecordReader& in, zolt::Image& picture)
-    {
-        const auto width = in.Value<std::uint16_t>();
-        const auto height = in.Value<std::uint16_t>();
-        const auto channels = in.Value<std::uint8_t>();
-        const std::uint64_t pixels = std::uint64_t{width} * height;
-        // What the decoder gives: one to four channels, at least one pixel and at most its limit.
-        if (pixels == 0 || pixels > zolt::Image::MAX_PIXELS || channels < 1 || channels > 4) {
-            Refuse("holds a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels and " +
-                   std::to_string(channels) + " channels");
-        }
-        picture.width_ = width;
-        picture.height_ = height;
-        picture.channel_count_ = channels;
-        return pixels;
-    }
-};
-
 bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const RecordSink& lend)
 {
     RecordWriter out(sink, lend);
@@ -585,7 +300,7 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
             const auto index = static_cast<std::uint32_t>(picture_index.size());
             picture_index.emplace(picture.get(), index);
             out.Value(Tag::Picture);
-            RecordPictures::Write(*picture, out);
+            WriteEmbeddedPicture(*picture, out);
         }
     }
     for (const zolt::MaterialModel& material : parts.materials) {
@@ -624,7 +339,7 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
 std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
 {
     parts = ImportedParts();
-    RecordReader in(source);
+    RecordReader in(source, PrepareToFill);
     try {
         char magic[sizeof(MAGIC)];
         in.ReadAll(magic, sizeof(magic));
@@ -639,7 +354,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
                 if (in.Buffered() > 0) Refuse("has " + std::to_string(in.Buffered()) + " bytes after its end");
                 return {};
             case Tag::Picture:
-                pictures.push_back(RecordPictures::Read(in));
+                pictures.push_back(ReadEmbeddedPicture(in));
                 break;
             case Tag::Material:
                 parts.materials.emplace_back();
@@ -703,35 +418,6 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
     } catch (const std::exception& error) {
         parts = ImportedParts();
         return std::string("the model reader's answer cannot be read: ") + error.what();
-    }
-}
-
-std::uint64_t PictureRecordSize(std::uint64_t width, std::uint64_t height, std::uint64_t channels)
-{
-    return 2 * sizeof(std::uint16_t) + sizeof(std::uint8_t) + width * height * channels;
-}
-
-bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink, const RecordSink& lend)
-{
-    RecordWriter out(sink, lend);
-    RecordPictures::Write(picture, out);
-    return out.Finish();
-}
-
-std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture)
-{
-    picture.reset();
-    RecordReader in(source);
-    try {
-        std::shared_ptr<zolt::Image> read = RecordPictures::ReadAnswer(in);
-        char past = 0;
-        if (in.Buffered() > 0 || source.Read(&past, 1) > 0) Refuse("has bytes after its picture");
-        picture = std::move(read);
-        return {};
-    } catch (const Refused& refused) {
-        return "the picture reader's answer " + refused.problem;
-    } catch (const std::bad_alloc&) {
-        return "there is not enough memory for what the picture reader sent";
     }
 }
 

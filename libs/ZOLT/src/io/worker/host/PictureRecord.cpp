@@ -1,0 +1,142 @@
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/internal/FreshMemory.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PixelChannels.h"
+
+namespace zolt::worker {
+
+using namespace record;
+using zolt::io::MakePresent;
+using zolt::io::PreferLargePages;
+using zolt::io::PrepareToFill;
+
+namespace {
+
+// The pixels of a picture answer made present at a time: a large page's worth.
+constexpr std::size_t PRESENT_PIXELS = (2 << 20) / sizeof(zolt::Color4b);
+
+}  // namespace
+
+// Pictures as their decoder left them: size, channel count and every pixel.
+class RecordPictures {
+public:
+    static void Write(const zolt::Image& picture, RecordWriter& out)
+    {
+        WriteSides(picture.width_, picture.height_, picture.channel_count_, out);
+        out.Lasting(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
+    }
+
+    // The picture worker's answer: the decoder's own bytes, which the host widens as it reads them.
+    static void Write(const zolt::pictures::DecodedPicture& picture, RecordWriter& out)
+    {
+        WriteSides(picture.width, picture.height, picture.channels, out);
+        out.Lasting(picture.pixels.get(), picture.ByteCount());
+    }
+
+    static std::shared_ptr<zolt::Image> Read(RecordReader& in)
+    {
+        auto picture = std::make_shared<zolt::Image>();
+        const std::uint64_t pixels = ReadSides(in, *picture);
+        in.Array(pixels, picture->pixels_, [](const zolt::Color4b*, std::size_t) {});
+        return picture;
+    }
+
+    // An answer's pixels are widened a run at a time as they arrive; the bytes past the picture's channels
+    // are zero, as in a picture decoded in this process.
+    static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
+    {
+        auto picture = std::make_shared<zolt::Image>();
+        const std::uint64_t pixels = ReadSides(in, *picture);
+        const auto channels = static_cast<std::size_t>(picture->channel_count_);
+        // At least the reader's buffer, so that a run is read straight from the source.
+        const auto run_pixels =
+            static_cast<std::size_t>(std::min<std::uint64_t>(pixels, (RUN_BYTES + channels - 1) / channels));
+        std::vector<std::uint8_t> packed(run_pixels * channels);
+        // Only the picture's channels are ever set in it: the rest stays zero from here on.
+        std::vector<zolt::Color4b> widened(run_pixels, zolt::Color4b(0, 0, 0, 0));
+        // Room for the whole picture at once, so that nothing is moved as it grows; its pages are made
+        // present a piece at a time as the bytes arrive, so that an answer that claims more than it sends
+        // makes this process hold no more than what came.
+        std::vector<zolt::Color4b>& out = picture->pixels_;
+        out.reserve(static_cast<std::size_t>(pixels));
+        PreferLargePages(out.data(), static_cast<std::size_t>(pixels) * sizeof(zolt::Color4b));
+        std::size_t present = 0;
+        while (out.size() < pixels) {
+            const std::size_t taken = std::min<std::size_t>(run_pixels, static_cast<std::size_t>(pixels) - out.size());
+            if (out.size() + taken > present) {
+                const auto piece = std::min<std::size_t>(PRESENT_PIXELS, static_cast<std::size_t>(pixels) - present);
+                MakePresent(out.data() + present, piece * sizeof(zolt::Color4b));
+                present += piece;
+            }
+            in.ReadAll(packed.data(), taken * channels);
+            zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
+            out.insert(out.end(), widened.data(), widened.data() + taken);
+        }
+        return picture;
+    }
+
+private:
+    static void WriteSides(int width, int height, int channels, RecordWriter& out)
+    {
+        out.Value(static_cast<std::uint16_t>(width));
+        out.Value(static_cast<std::uint16_t>(height));
+        out.Value(static_cast<std::uint8_t>(channels));
+    }
+
+    // Reads the picture's sides and channels into it; its pixel count.
+    static std::uint64_t ReadSides(RecordReader& in, zolt::Image& picture)
+    {
+        const auto width = in.Value<std::uint16_t>();
+        const auto height = in.Value<std::uint16_t>();
+        const auto channels = in.Value<std::uint8_t>();
+        const std::uint64_t pixels = std::uint64_t{width} * height;
+        // What the decoder gives: one to four channels, at least one pixel and at most its limit.
+        if (pixels == 0 || pixels > zolt::Image::MAX_PIXELS || channels < 1 || channels > 4) {
+            Refuse("holds a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels and " +
+                   std::to_string(channels) + " channels");
+        }
+        picture.width_ = width;
+        picture.height_ = height;
+        picture.channel_count_ = channels;
+        return pixels;
+    }
+};
+
+void WriteEmbeddedPicture(const zolt::Image& picture, RecordWriter& out) { RecordPictures::Write(picture, out); }
+
+std::shared_ptr<zolt::Image> ReadEmbeddedPicture(RecordReader& in) { return RecordPictures::Read(in); }
+
+bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink, const RecordSink& lend)
+{
+    RecordWriter out(sink, lend);
+    RecordPictures::Write(picture, out);
+    return out.Finish();
+}
+
+std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture)
+{
+    picture.reset();
+    RecordReader in(source, PrepareToFill);
+    try {
+        std::shared_ptr<zolt::Image> read = RecordPictures::ReadAnswer(in);
+        char past = 0;
+        if (in.Buffered() > 0 || source.Read(&past, 1) > 0) Refuse("has bytes after its picture");
+        picture = std::move(read);
+        return {};
+    } catch (const Refused& refused) {
+        return "the picture reader's answer " + refused.problem;
+    } catch (const std::bad_alloc&) {
+        return "there is not enough memory for what the picture reader sent";
+    }
+}
+
+}  // namespace zolt::worker

@@ -1,0 +1,37 @@
+#pragma once
+// Pictures as records: one decoded by a picture worker, its answer, which its host widens into an image as
+// it reads it; and one embedded in a model, inside the import record (ImportRecord.h). The bytes are those
+// of protocol/RecordLayout.h.
+
+#include <memory>
+#include <string>
+
+#include "ZOLT/src/io/worker/protocol/RecordLayout.h"
+#include "ZOLT/src/io/worker/protocol/RecordSource.h"
+#include "ZOLT/src/io/worker/protocol/RecordStreams.h"
+
+namespace zolt {
+class Image;
+namespace pictures {
+struct DecodedPicture;
+}
+}  // namespace zolt
+
+namespace zolt::worker {
+
+// One decoded picture alone: the picture worker's answer for one file, in the picture's own channels, as the
+// decoder gave them. Its bytes are PictureRecordSize of the picture's sides and channels. `lend`, when
+// given, takes the pixels, which then stay allocated and unchanged until the reader has taken them. False
+// when the sink stopped it.
+bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink,
+                        const RecordSink& lend = {});
+// Reads one picture that must end with the source's bytes, widened to the image's four bytes a pixel as it
+// arrives. Empty on success; otherwise, with the picture null, what is wrong with it in words for the user.
+std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>& picture);
+
+// A picture embedded in a model, as the import record holds it: its sides, channels and every pixel as
+// the image keeps them. The reader refuses (record::Refused) a picture the decoder could not have made.
+void WriteEmbeddedPicture(const zolt::Image& picture, record::RecordWriter& out);
+std::shared_ptr<zolt::Image> ReadEmbeddedPicture(record::RecordReader& in);
+
+}  // namespace zolt::worker
