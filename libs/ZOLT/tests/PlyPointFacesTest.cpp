@@ -87,6 +87,10 @@ TEST(PlyPointFacesTest, RefusesFilesOfAnotherShape)
         {"no face element", Header(binary, kVertexHeader) + BinaryVertices(), last},
         {"faces before the vertices", Header(binary, kFaceHeader + kVertexHeader) + BinaryPointFaces() + BinaryVertices(),
          last},
+        {"faces of another list",
+         Header("ascii", kVertexHeader + "element face 3\nproperty list uchar int vertex_flags\n") + kTextVertices +
+             "1 0\n1 1\n1 2\n",
+         last},
         {"face count not a number", Header("ascii", kVertexHeader + "element face 3x\nproperty list uchar int vertex_index\n"),
          last},
         {"binary triangle", Header(binary, kVertexHeader + kFaceHeader) + BinaryVertices() + BinaryFace(1, 0) +
