@@ -10,22 +10,22 @@
 
 #include <assimp/Exporter.hpp>
 #include <assimp/scene.h>
-#include <unistd.h>
 
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/io/Exporter.h"
+#include "GridMeshData.h"
 
 namespace {
 
 constexpr std::uint32_t SIDE = 300;
 
-std::string Path(const std::string& name)
-{
-    const auto dir = std::filesystem::temp_directory_path() / ("zolt_export_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string Path(const std::string& name) { return bench::ScratchPath("zolt_export_bench_", name); }
+
+// The files go with the program.
+const struct RemovedAtExit {
+    ~RemovedAtExit() { std::filesystem::remove_all(std::filesystem::path(Path("")).parent_path()); }
+} removed_at_exit;
 
 // A gently curved grid, so that facets and smooth normals differ.
 zolt::PointCloud MakeGrid()
@@ -42,27 +42,13 @@ zolt::PointCloud MakeGrid()
     return cloud;
 }
 
-std::vector<glm::uvec3> GridFaces()
-{
-    std::vector<glm::uvec3> faces;
-    faces.reserve(2 * (SIDE - 1) * (SIDE - 1));
-    for (std::uint32_t y = 0; y + 1 < SIDE; ++y) {
-        for (std::uint32_t x = 0; x + 1 < SIDE; ++x) {
-            const std::uint32_t i = y * SIDE + x;
-            faces.emplace_back(i, i + 1, i + SIDE + 1);
-            faces.emplace_back(i, i + SIDE + 1, i + SIDE);
-        }
-    }
-    return faces;
-}
-
 const zolt::Mesh& GetMesh()
 {
     static const zolt::Mesh mesh = [] {
         zolt::Mesh made;
         made.points = std::make_shared<zolt::PointCloud>(MakeGrid());
         made.triangulation = std::make_shared<zolt::Triangulation>();
-        made.triangulation->SetFaces(GridFaces());
+        made.triangulation->SetFaces(bench::GridFaces(SIDE));
         made.material = std::make_shared<zolt::MaterialModel>();
         return made;
     }();
