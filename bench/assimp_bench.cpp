@@ -10,7 +10,6 @@
 #include <assimp/cimport.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <unistd.h>
 
 #ifdef ZOLT_BENCH_OPEN3D
 #include <open3d/geometry/PointCloud.h>
@@ -23,6 +22,7 @@
 #include "ZOLT/src/PointCloud.h"
 #include "ZOLT/src/io/Exporter.h"
 #include "ZOLT/src/io/Importer.h"
+#include "GridMeshData.h"
 
 namespace {
 
@@ -31,12 +31,7 @@ constexpr std::uint32_t SIDE = 1000;  // SIDE * SIDE vertices
 const unsigned int kFlags = aiProcess_ValidateDataStructure | aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
                             aiProcess_GenSmoothNormals | aiProcess_OptimizeMeshes;
 
-std::string Path(const std::string& name)
-{
-    const auto dir = std::filesystem::temp_directory_path() / ("zolt_assimp_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+std::string Path(const std::string& name) { return bench::ScratchPath("zolt_assimp_bench_", name); }
 
 zolt::PointCloud MakeGrid()
 {
@@ -62,16 +57,7 @@ struct Files {
         zolt::Mesh mesh;
         mesh.points = std::make_shared<zolt::PointCloud>(MakeGrid());
         mesh.triangulation = std::make_shared<zolt::Triangulation>();
-        std::vector<glm::uvec3> faces;
-        faces.reserve(2 * (SIDE - 1) * (SIDE - 1));
-        for (std::uint32_t y = 0; y + 1 < SIDE; ++y) {
-            for (std::uint32_t x = 0; x + 1 < SIDE; ++x) {
-                const std::uint32_t i = y * SIDE + x;
-                faces.emplace_back(i, i + 1, i + SIDE + 1);
-                faces.emplace_back(i, i + SIDE + 1, i + SIDE);
-            }
-        }
-        mesh.triangulation->SetFaces(faces);
+        mesh.triangulation->SetFaces(bench::GridFaces(SIDE));
         zolt::Exporter meshes;
         meshes.AddMesh(mesh);
         meshes.SaveToFile(mesh_ply);

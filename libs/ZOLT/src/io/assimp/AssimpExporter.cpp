@@ -19,6 +19,7 @@
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpVertexJoining.h"
 #include "ZOLT/src/io/assimp/internal/FbxNodeLists.h"
+#include "ZOLT/src/io/assimp/internal/PlyPointFaces.h"
 
 namespace zolt {
 
@@ -120,6 +121,8 @@ struct SharedAttributes {
     bool normals;
     bool uvs;
     bool colors;
+    // The writer makes normals for every surface without them, whatever the others have.
+    bool surface_normals;
 };
 
 // The attributes Assimp's writer of the file type writes for all meshes alike. Its PLY writer writes one
@@ -127,18 +130,19 @@ struct SharedAttributes {
 // values where the header names four: a file of meshes that differ cannot be read. Its OBJ writer gives
 // every vertex a colour once one mesh has colours (black for the others: readers take a line of three
 // values among lines of six for a vertex without colour by shifting the colours of all that follow), and
-// once one mesh has normals, gives the corners of a mesh without them the normal of some face at the
-// corner's position.
+// gives the corners of a surface without normals the normal of some face at the corner's position, which
+// on an edge or a corner goes against the winding of the other faces there.
 std::optional<SharedAttributes> SharedAttributesOf(file_types::Type type)
 {
-    if (type == file_types::Type::PLY) return SharedAttributes{true, true, true};
-    if (type == file_types::Type::OBJ) return SharedAttributes{true, false, true};
+    if (type == file_types::Type::PLY) return SharedAttributes{true, true, true, false};
+    if (type == file_types::Type::OBJ) return SharedAttributes{true, false, true, true};
     return std::nullopt;
 }
 
 // While it lives, every mesh has those shared attributes that any has: a surface its smooth normals (as an
 // import would make them), points the zero normal, uvs (0, 0), colours opaque white (the colour that leaves
-// a material's as it is). What it added goes with it.
+// a material's as it is). A surface has its smooth normals too where the writer would make its own. What it
+// added goes with it.
 class EvenAttributes {
 public:
     EvenAttributes(const std::vector<ExportNode>& nodes, const SharedAttributes& shared)
@@ -153,7 +157,8 @@ public:
             aiMesh& mesh = *node.mesh;
             const unsigned int count = mesh.mNumVertices;
             if (count == 0) continue;
-            if (normals && !mesh.HasNormals()) {
+            const bool surface = (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) != 0;
+            if (!mesh.HasNormals() && (normals || (shared.surface_normals && surface))) {
                 ai_utils::GenerateSmoothNormals(mesh);
                 if (!mesh.HasNormals()) mesh.mNormals = Filled(count, aiVector3D(0.0f, 0.0f, 0.0f));
                 added_.push_back(&mesh.mNormals);
@@ -199,6 +204,54 @@ private:
 utils::Units UnitsOf(const PointCloud& cloud)
 {
     return cloud.HasSpace() ? cloud.GetSpace()->units : utils::Units::METER;
+}
+
+// The unit a file's numbers are in. FBX readers take centimetres. COLLADA names its unit, and Assimp's
+// writer names metres: the numbers are turned into metres by each node's scale, which every reader
+// applies whether it honours the unit or not, and which lets parts in different units share a file. The
+// other formats name no unit and keep the part's numbers.
+utils::Units FileUnits(file_types::Type type, utils::Units part)
+{
+    if (type == file_types::Type::FBX) return utils::Units::CENTIMETER;
+    if (type == file_types::Type::DAE) return utils::Units::METER;
+    return part;
+}
+
+// The mesh's triangles, each with three corners of its own that carry the normal of its winding (zero for a
+// triangle without area). Assimp's STL writer gives a facet the mean of its corners' normals, which for
+// shared, smooth normals is not the facet's. Null when the mesh has no triangles.
+std::unique_ptr<aiMesh> Faceted(const aiMesh& mesh)
+{
+    unsigned int triangles = 0;
+    for (unsigned int i = 0; i < mesh.mNumFaces; ++i) triangles += mesh.mFaces[i].mNumIndices == 3 ? 1 : 0;
+    if (triangles == 0) return nullptr;
+    auto faceted = std::make_unique<aiMesh>();
+    faceted->mName = mesh.mName;
+    faceted->mMaterialIndex = mesh.mMaterialIndex;
+    faceted->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    faceted->mNumVertices = 3 * triangles;
+    faceted->mVertices = new aiVector3D[faceted->mNumVertices];
+    faceted->mNormals = new aiVector3D[faceted->mNumVertices];
+    faceted->mNumFaces = triangles;
+    faceted->mFaces = new aiFace[triangles];
+    unsigned int corner = 0;
+    for (unsigned int i = 0; i < mesh.mNumFaces; ++i) {
+        const aiFace& face = mesh.mFaces[i];
+        if (face.mNumIndices != 3) continue;
+        const aiVector3D& a = mesh.mVertices[face.mIndices[0]];
+        const aiVector3D& b = mesh.mVertices[face.mIndices[1]];
+        const aiVector3D& c = mesh.mVertices[face.mIndices[2]];
+        const aiVector3D normal = ((b - a) ^ (c - a)).NormalizeSafe();
+        aiFace& written = faceted->mFaces[corner / 3];
+        written.mNumIndices = 3;
+        written.mIndices = new unsigned int[3]{corner, corner + 1, corner + 2};
+        for (const aiVector3D* position : {&a, &b, &c}) {
+            faceted->mVertices[corner] = *position;
+            faceted->mNormals[corner] = normal;
+            ++corner;
+        }
+    }
+    return faceted;
 }
 
 }  // namespace
@@ -293,7 +346,6 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     delete[] root.mChildren;
     root.mChildren = new aiNode*[count];
     root.mNumChildren = static_cast<unsigned int>(count);
-    const bool to_fbx = file->type == file_types::Type::FBX;
     for (std::size_t i = 0; i < count; ++i) {
         const ExportNode& export_node = record.export_nodes[i];
         scene.mMeshes[i] = export_node.mesh.get();
@@ -301,8 +353,8 @@ bool AssimpExporter::SaveToFile(const std::string& path)
         node->mParent = &root;
         node->mNumMeshes = 1;
         node->mMeshes = new unsigned int[1]{static_cast<unsigned int>(i)};
-        const utils::Units target = to_fbx ? utils::Units::CENTIMETER : export_node.units;
-        const float factor = utils::GetUnitConversionFactor(export_node.units, target);
+        const float factor =
+            utils::GetUnitConversionFactor(export_node.units, FileUnits(file->type, export_node.units));
         aiMatrix4x4::Scaling(aiVector3D(factor, factor, factor), node->mTransformation);
         root.mChildren[i] = node;
     }
@@ -339,11 +391,21 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     if (format_id == "plyb" && has_colors) format_id = "ply";
     std::optional<EvenAttributes> even;
     if (const auto shared = SharedAttributesOf(file->type)) even.emplace(record.export_nodes, *shared);
+    // STL facets are written from meshes of their own for the save; the scene gets its meshes back after.
+    std::vector<std::unique_ptr<aiMesh>> faceted;
+    if (file->type == file_types::Type::STL) {
+        for (std::size_t i = 0; i < count; ++i) {
+            faceted.push_back(Faceted(*scene.mMeshes[i]));
+            if (faceted.back() != nullptr) scene.mMeshes[i] = faceted.back().get();
+        }
+    }
     // Exported into memory, then written by us: Assimp's file writer ignores failed writes, and the former
     // file must survive a failed save.
     Assimp::Exporter exporter;
     const aiExportDataBlob* blob = exporter.ExportToBlob(&scene, format_id, 0u, nullptr);
     even.reset();
+    for (std::size_t i = 0; i < count; ++i) scene.mMeshes[i] = record.export_nodes[i].mesh.get();
+    faceted.clear();
     if (blob == nullptr) {
         // Assimp swallows what its processing steps throw and then has no error text (an empty cloud to
         // PLY does this); the log still says that the export failed there.
@@ -355,13 +417,25 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     }
     const char* bytes = static_cast<const char*>(blob->data);
     std::size_t size = blob->size;
-    std::vector<char> mended;
+    // Some files of Assimp's writers are written again before they are stored: FBX node lists it leaves
+    // open, and the faces of one corner it gives the points of a PLY without a faced mesh (clouds are
+    // refused beside them).
+    std::vector<char> (*mend)(const char*, std::size_t, std::string&) = nullptr;
+    std::string mended_format;
     if (file->type == file_types::Type::FBX) {
+        mend = ai_utils::CloseFbxNodeLists;
+        mended_format = "FBX";
+    } else if (file->type == file_types::Type::PLY && !record.has_meshes) {
+        mend = ai_utils::DropPointFaces;
+        mended_format = "PLY";
+    }
+    std::vector<char> mended;
+    if (mend != nullptr) {
         std::string problem;
-        mended = ai_utils::CloseFbxNodeLists(bytes, size, problem);
+        mended = mend(bytes, size, problem);
         if (mended.empty()) {
-            ulog::Fail("Can not export file '" + path + "'. The FBX that Assimp wrote cannot be mended: " + problem +
-                           ".",
+            ulog::Fail("Can not export file '" + path + "'. The " + mended_format +
+                           " that Assimp wrote cannot be mended: " + problem + ".",
                        caller);
             return false;
         }

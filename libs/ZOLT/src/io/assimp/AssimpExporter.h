@@ -26,7 +26,8 @@ public:
     // a vertex it does not hold; its vertices then stay in the export as points.
     bool AddMesh(const Mesh& mesh);
     // Writes everything added so far; the format follows the extension. For FBX every object is scaled
-    // from its space's unit (metres without a space) to centimetres.
+    // from its space's unit (metres without a space) to centimetres, for COLLADA to metres, the unit the
+    // file names. STL facets carry the normals of their winding; a PLY of clouds holds vertices only.
     bool SaveToFile(const std::string& path);
 
 private:
