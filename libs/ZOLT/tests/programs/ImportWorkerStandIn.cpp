@@ -9,6 +9,7 @@
 // Chosen by the tests through zolt_test::WorkerSetup.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -379,6 +380,10 @@ int main(int argc, char** argv)
     } else if (mode == "answer-then-more" || mode == "answer-then-more-then-block") {
         const std::vector<char> record = MeshRecord();
         session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+        // Once the host has taken the whole record: the byte comes after it, not with it.
+        for (int unread = 1; ::ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 && unread > 0;) {
+            Wait(std::chrono::milliseconds(1));
+        }
         Send(sink, {char(zolt::worker::FrameKind::Refused)});
         if (mode == "answer-then-more-then-block") Block();
     } else if (mode == "answer-then-crash" || mode == "answer-then-block") {
