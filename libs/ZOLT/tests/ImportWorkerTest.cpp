@@ -744,7 +744,7 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileThreadsImportImportToo)
     constexpr int CHILDREN = 10;
     for (const bool ignored : {false, true}) {
         SCOPED_TRACE(ignored ? "SIGCHLD ignored" : "SIGCHLD as it is");
-        EXPECT_TRUE(InChild([&] {
+        const bool every_child_loaded = InChild([&] {
             if (ignored) ::signal(SIGCHLD, SIG_IGN);
             std::atomic<int> imported{0};
             std::atomic<int> failed{0};
@@ -792,7 +792,8 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileThreadsImportImportToo)
             }
             if (said != std::string(CHILDREN, 'y')) std::fprintf(stderr, "The children said \"%s\".\n", said.c_str());
             return failed == 0 && said == std::string(CHILDREN, 'y');
-        }));
+        });
+        EXPECT_TRUE(every_child_loaded);
     }
 }
 
