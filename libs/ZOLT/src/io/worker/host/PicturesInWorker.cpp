@@ -53,7 +53,7 @@ private:
 // The open files of one batch, closed when it is done.
 struct OpenPictures {
     std::vector<int> fds;
-    // The index of the path each descriptor is of, and the file's size.
+    // The index of the path each descriptor is of, and the bytes the file holds.
     std::vector<std::size_t> indices;
     std::vector<std::uint64_t> sizes;
 
@@ -96,7 +96,9 @@ int OpenPictureFile(const std::string& path, PictureOutcome& outcome, std::uint6
         ::close(fd);
         return -1;
     }
-    size = static_cast<std::uint64_t>(status.st_size);
+    // Weighed by the bytes it holds on disk: the holes of a sparse file cost its worker nothing, as a worker
+    // judges a file by its first bytes before it reads the rest.
+    size = std::min(static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_blocks) * 512);
     return fd;
 }
 
