@@ -146,6 +146,10 @@ std::set<pid_t> ChildrenOf(pid_t parent)
 // had when a test began are not the test's.
 class ImportWorkerTest : public ::testing::Test {
 protected:
+    // No test leaves a worker waiting for the next one's import: one started under other credentials or
+    // limits, or by a stand-in, would otherwise meet the next test.
+    void TearDown() override { zolt::worker::StopSpareWorker(); }
+
     // No worker is left running or unreaped: once the one started ahead of the next import is ended, this
     // process has no child the test started.
     bool NoChildLeft() const
@@ -880,8 +884,12 @@ TEST_F(ImportWorkerTest, AHostThatChangesItsUserReadsAsTheNewUser)
         const bool beside_loaded = importer.LoadFile(beside_secret) && importer.GetMesh(mesh, 0);
         // The material library the new user may not read is missing: the mesh keeps the default colour.
         const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
-        return secret_refused && beside_loaded && !(diffuse.r == 255 && diffuse.g == 0 && diffuse.b == 0) &&
-               LoadsCube(open_cube);
+        const bool read_as_new_user = secret_refused && beside_loaded &&
+                                      !(diffuse.r == 255 && diffuse.g == 0 && diffuse.b == 0) && LoadsCube(open_cube);
+        // Ended by this process, not left to its end: the kernel refuses the parent-death signal of a
+        // worker that the ending process may no longer signal.
+        zolt::worker::StopSpareWorker();
+        return read_as_new_user;
     }));
     std::filesystem::remove_all(folder);
 }
@@ -1306,6 +1314,7 @@ TEST_F(ImportWorkerTest, AWaitingWorkerServesOnlyTheCredentialsItWasStartedUnder
         const gid_t groups[] = {0, 4343};
         served = served && ::setgroups(2, groups) == 0 && runs_as() == "uid 0 gid 0 groups 0 4343";
         served = served && ::seteuid(65534) == 0 && runs_as() == "uid 65534 gid 0 groups 0 4343";
+        zolt::worker::StopSpareWorker();
         return served;
     }));
     std::filesystem::remove_all(pattern);
