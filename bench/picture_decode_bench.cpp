@@ -7,11 +7,15 @@
 // them the import alone. And pictures opened directly (2048 x 2048, JPEG and PNG), decoded here or through
 // the worker (zolt::Image::LoadFromFile). Counters: textures decoded and their decoded size in MB. And a
 // phone's photo (4032 x 3024 JPEG) decoded from memory as stored and with the EXIF orientation that turns
-// it half or a quarter round, which is what the turn costs.
+// it half or a quarter round, which is what the turn costs. And 20 PNG pictures decoded in one picture call,
+// alone and each named beside a file of 1 GB - 1 that holds no picture (sparse, tiny on disk): the workers
+// judge a file by its first bytes, so that the decoys cost neither time nor memory. Each such call runs in a
+// host forked for it, whose children are then only that call's workers. Counter: their peak resident memory.
 // Each way runs back to back, and again "one at a time", with a pause between openings as a user opens
 // files (40 openings a repetition): in-process too, so that the two ways meet a machine that has idled alike.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stb_image_write.h>
@@ -34,6 +41,7 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
+#include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace {
 
@@ -302,6 +310,78 @@ void BM_PhotoTurned(benchmark::State& state, int orientation)
     state.counters["shown_width"] = width;
 }
 
+constexpr int DECOY_PAIRS = 20;
+constexpr int GOOD_SIDE = 512;
+
+// The good pictures, each after a decoy when there are decoys.
+std::vector<std::string> PicturesBesideDecoys(bool decoys)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < DECOY_PAIRS; ++i) {
+        if (decoys) {
+            const std::string decoy = Folder() + "decoy" + std::to_string(i) + ".png";
+            if (!std::filesystem::exists(decoy)) {
+                const int fd = ::open(decoy.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd < 0 || ::ftruncate(fd, (off_t(1) << 30) - 1) != 0) return {};
+                ::close(fd);
+            }
+            paths.push_back(decoy);
+        }
+        const std::string good = Folder() + "good" + std::to_string(i) + ".png";
+        if (!std::filesystem::exists(good)) WritePicture(good, GOOD_SIDE, i);
+        paths.push_back(good);
+    }
+    return paths;
+}
+
+// One picture call in a host forked for it: its time, the pictures decoded, and the peak resident memory
+// of the workers it ended (its reaped children).
+struct ForkedCall {
+    double seconds = 0;
+    int decoded = 0;
+    long peak_kb = 0;
+};
+
+bool DecodeInForkedHost(const std::vector<std::string>& paths, ForkedCall& call)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    const pid_t host = ::fork();
+    if (host == 0) {
+        ForkedCall result;
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& outcome : zolt::worker::DecodePicturesInWorker(paths)) result.decoded += outcome.picture != nullptr;
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage children{};
+        ::getrusage(RUSAGE_CHILDREN, &children);
+        result.peak_kb = children.ru_maxrss;
+        const bool written = ::write(ends[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(ends[1]);
+    const bool read = host > 0 && ::read(ends[0], &call, sizeof call) == static_cast<ssize_t>(sizeof call);
+    ::close(ends[0]);
+    if (host > 0) ::waitpid(host, nullptr, 0);
+    return read;
+}
+
+void BM_PicturesBesideDecoys(benchmark::State& state, bool decoys)
+{
+    const std::vector<std::string> paths = PicturesBesideDecoys(decoys);
+    long peak_kb = 0;
+    for (auto _ : state) {
+        ForkedCall call;
+        if (!DecodeInForkedHost(paths, call) || call.decoded != DECOY_PAIRS) {
+            state.SkipWithError("the good pictures were not all decoded");
+            return;
+        }
+        state.SetIterationTime(call.seconds);
+        peak_kb = std::max(peak_kb, call.peak_kb);
+    }
+    state.counters["pictures"] = DECOY_PAIRS;
+    state.counters["worker_peak_MB"] = static_cast<double>(peak_kb) / 1024;
+}
+
 // One way of one benchmark, and the pause between its openings.
 struct Run {
     const char* name;
@@ -352,6 +432,12 @@ void RegisterAll()
                                      orientation)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    }
+    for (const auto& [name, decoys] : {std::pair<const char*, bool>{"good_only", false}, {"beside_sparse_decoys", true}}) {
+        benchmark::RegisterBenchmark((std::string("PicturesBesideDecoys/20_png_512/") + name).c_str(),
+                                     BM_PicturesBesideDecoys, decoys)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <grp.h>
@@ -113,6 +114,9 @@ const StandInCase STAND_IN_CASES[] = {
     {"long-frame", "the model reader's answer holds a frame of a wrong length"},
     {"cut-frame", "the model reader's answer is cut short"},
     {"after-answer", "the model reader's answer has bytes after its end"},
+    // After a whole record, whether the reader then ends or waits to be ended.
+    {"answer-then-more", "the model reader's answer has bytes after its end"},
+    {"answer-then-more-then-block", "the model reader's answer has bytes after its end"},
     {"cut-record", "the model reader's answer is cut short"},
     {"lying-record", "the model reader's answer is cut short"},
     {"endless-record", "the model reader's answer is larger than its memory limit of 256 MB"},
@@ -142,6 +146,10 @@ std::set<pid_t> ChildrenOf(pid_t parent)
 // had when a test began are not the test's.
 class ImportWorkerTest : public ::testing::Test {
 protected:
+    // No test leaves a worker waiting for the next one's import: one started under other credentials or
+    // limits, or by a stand-in, would otherwise meet the next test.
+    void TearDown() override { zolt::worker::StopSpareWorker(); }
+
     // No worker is left running or unreaped: once the one started ahead of the next import is ended, this
     // process has no child the test started.
     bool NoChildLeft() const
@@ -606,6 +614,23 @@ bool LoadsCube(const std::string& path)
            mesh.points->GetSize() == 8;
 }
 
+// A model with one texture, whose import takes a picture worker besides its reader.
+std::string WriteTexturedModel(const zolt_test::ScratchFolder& folder)
+{
+    zolt_test::WritePicture(folder, "t.png", zolt::Color3b(9, 8, 7));
+    folder.Write("m.mtl", "newmtl m\nmap_Kd t.png\n");
+    return folder.Write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\n"
+                                 "vt 0 1\nusemtl m\nf 1/1 2/2 3/3\n");
+}
+
+bool LoadsTextured(const std::string& path)
+{
+    zolt::AssimpImporter importer;
+    zolt::Mesh mesh;
+    return importer.LoadFile(path) && importer.GetMesh(mesh, 0) && mesh.material != nullptr &&
+           mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
+}
+
 bool SetHardLimit(int resource, rlim_t value)
 {
     const rlimit limit{value, value};
@@ -717,6 +742,127 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoImportBack)
     ::waitpid(child, nullptr, 0);
 }
 
+// A host whose threads import while it forks children that import in turn, without exec: a child holds
+// none of its parent's locks or workers, wherever the fork fell among the threads' imports, and loads its
+// model with its texture, whether the host leaves SIGCHLD as it is or ignores it (the system then reaps
+// its children). A child that hangs is one whose answer never comes.
+TEST_F(ImportWorkerTest, ChildrenForkedWhileThreadsImportImportToo)
+{
+    const zolt_test::ScratchFolder folder("import_worker_forked_host");
+    const std::string model = WriteTexturedModel(folder);
+    constexpr int THREADS = 8;
+    constexpr int IMPORTS = 30;
+    constexpr int CHILDREN = 10;
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGCHLD ignored" : "SIGCHLD as it is");
+        const bool every_child_loaded = InChild([&] {
+            if (ignored) ::signal(SIGCHLD, SIG_IGN);
+            std::atomic<int> imported{0};
+            std::atomic<int> failed{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < THREADS; ++t) {
+                threads.emplace_back([&] {
+                    for (int i = 0; i < IMPORTS; ++i) {
+                        if (!LoadsTextured(model)) ++failed;
+                        ++imported;
+                    }
+                });
+            }
+            int answers[2];
+            if (::pipe2(answers, O_CLOEXEC) != 0) return false;
+            std::vector<int> children;  // their process descriptors
+            for (int c = 0; c < CHILDREN; ++c) {
+                // Spread over the threads' imports.
+                while (imported < c * THREADS * IMPORTS / CHILDREN) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    const char loaded = LoadsTextured(model) ? 'y' : 'n';
+                    ::_exit(::write(answers[1], &loaded, 1) == 1 ? 0 : 1);
+                }
+                children.push_back(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+            }
+            ::close(answers[1]);
+            for (std::thread& thread : threads) thread.join();
+            // Every child's answer; one that hangs leaves the pipe open, and the wait ends at the deadline.
+            std::string said;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (said.size() < CHILDREN && std::chrono::steady_clock::now() < deadline) {
+                pollfd readable{answers[0], POLLIN, 0};
+                if (::poll(&readable, 1, 100) <= 0) continue;
+                char answer[CHILDREN];
+                const ssize_t got = ::read(answers[0], answer, sizeof answer);
+                if (got <= 0) break;
+                said.append(answer, static_cast<std::size_t>(got));
+            }
+            ::close(answers[0]);
+            for (const int child : children) {
+                ::syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
+                siginfo_t ended{};
+                ::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(child), &ended, WEXITED);
+                ::close(child);
+            }
+            if (said != std::string(CHILDREN, 'y')) std::fprintf(stderr, "The children said \"%s\".\n", said.c_str());
+            return failed == 0 && said == std::string(CHILDREN, 'y');
+        });
+        EXPECT_TRUE(every_child_loaded);
+    }
+}
+
+// A child forked without exec starts with no worker of its parent's: of the workers its parent started
+// ahead of its next calls (a model's and the pictures') it holds no descriptor, so that none of them
+// waits on it, and it leaves them running for its parent.
+TEST_F(ImportWorkerTest, AForkedChildHoldsNoDescriptorOfItsParentsWorkers)
+{
+    const zolt_test::ScratchFolder folder("import_worker_forked_descriptors");
+    ASSERT_TRUE(LoadsTextured(WriteTexturedModel(folder)));
+    // The process descriptors of this process, which only its workers have.
+    const auto workers_held = [] {
+        std::size_t held = 0;
+        for (const int fd : DescriptorsOf(::getpid())) {
+            char target[64] = {};
+            const std::string link = "/proc/self/fd/" + std::to_string(fd);
+            if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target) == "anon_inode:[pidfd]") {
+                ++held;
+            }
+        }
+        return held;
+    };
+    ASSERT_GE(workers_held(), 2u);
+    EXPECT_TRUE(InChild([&] { return workers_held() == 0; }));
+    EXPECT_GE(workers_held(), 2u);
+}
+
+// A host that changed its user may no longer kill the worker it started ahead of its next import: told
+// that no request comes, the worker ends all the same, even while a child forked without the fork
+// handlers (as from a signal handler) holds a copy of its request socket.
+TEST_F(ImportWorkerTest, AWaitingWorkerTheHostMayNoLongerSignalEndsWhenStopped)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "changing the user needs root";
+    const zolt_test::ScratchFolder folder("import_worker_unsignalled");
+    const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
+    EXPECT_TRUE(InChild([&] {
+        // A worker started as root waits for the next import.
+        if (!LoadsCube(cube)) return false;
+        const pid_t spare = FindWorker(::getpid());
+        const int spare_fd = spare != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, spare, 0)) : -1;
+        int hold[2];
+        if (spare_fd < 0 || ::pipe2(hold, O_CLOEXEC) != 0) return false;
+        const pid_t holder = ::_Fork();
+        if (holder == 0) {
+            // Holds its copies until this process has ended.
+            char byte = 0;
+            ::close(hold[1]);
+            ::_exit(static_cast<int>(::read(hold[0], &byte, 1)));
+        }
+        ::close(hold[0]);
+        if (holder < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+        if (::syscall(SYS_pidfd_send_signal, spare_fd, 0, nullptr, 0) == 0) return false;  // it may still signal it
+        zolt::worker::StopSpareWorker();
+        pollfd ended{spare_fd, POLLIN, 0};
+        return ::poll(&ended, 1, 10000) == 1;
+    }));
+}
+
 // A host that drops its privileges reads as its new user: a worker started before does not serve it.
 TEST_F(ImportWorkerTest, AHostThatChangesItsUserReadsAsTheNewUser)
 {
@@ -745,8 +891,12 @@ TEST_F(ImportWorkerTest, AHostThatChangesItsUserReadsAsTheNewUser)
         const bool beside_loaded = importer.LoadFile(beside_secret) && importer.GetMesh(mesh, 0);
         // The material library the new user may not read is missing: the mesh keeps the default colour.
         const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
-        return secret_refused && beside_loaded && !(diffuse.r == 255 && diffuse.g == 0 && diffuse.b == 0) &&
-               LoadsCube(open_cube);
+        const bool read_as_new_user = secret_refused && beside_loaded &&
+                                      !(diffuse.r == 255 && diffuse.g == 0 && diffuse.b == 0) && LoadsCube(open_cube);
+        // Ended by this process, not left to its end: the kernel refuses the parent-death signal of a
+        // worker that the ending process may no longer signal.
+        zolt::worker::StopSpareWorker();
+        return read_as_new_user;
     }));
     std::filesystem::remove_all(folder);
 }
@@ -1116,10 +1266,7 @@ TEST_F(ImportWorkerTest, AWorkerWhoseHostIsGoneReadsNothing)
 TEST_F(ImportWorkerTest, AHostInterruptedBySignalsTakesEveryAnswer)
 {
     const zolt_test::ScratchFolder folder("import_worker_interrupted");
-    zolt_test::WritePicture(folder, "t.png", zolt::Color3b(9, 8, 7));
-    folder.Write("m.mtl", "newmtl m\nmap_Kd t.png\n");
-    const std::string path = folder.Write("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\n"
-                                                   "vt 0 1\nusemtl m\nf 1/1 2/2 3/3\n");
+    const std::string path = WriteTexturedModel(folder);
     EXPECT_TRUE(InChild([&] {
         struct sigaction action {};
         action.sa_handler = [](int) {};
@@ -1129,10 +1276,7 @@ TEST_F(ImportWorkerTest, AHostInterruptedBySignalsTakesEveryAnswer)
         ScopedLogCapture capture;
         bool textured = true;
         for (int i = 0; i < 10 && textured; ++i) {
-            zolt::AssimpImporter importer;
-            zolt::Mesh mesh;
-            textured = importer.LoadFile(path) && importer.GetMesh(mesh, 0) && mesh.material != nullptr &&
-                       mesh.material->GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
+            textured = LoadsTextured(path);
             zolt::worker::StopSpareWorker();
         }
         const itimerval never{};
@@ -1177,6 +1321,7 @@ TEST_F(ImportWorkerTest, AWaitingWorkerServesOnlyTheCredentialsItWasStartedUnder
         const gid_t groups[] = {0, 4343};
         served = served && ::setgroups(2, groups) == 0 && runs_as() == "uid 0 gid 0 groups 0 4343";
         served = served && ::seteuid(65534) == 0 && runs_as() == "uid 65534 gid 0 groups 0 4343";
+        zolt::worker::StopSpareWorker();
         return served;
     }));
     std::filesystem::remove_all(pattern);

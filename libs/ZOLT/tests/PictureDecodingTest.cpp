@@ -522,3 +522,50 @@ TEST(PictureDecodingTest, ReadsOrientationOnlyFromWellFormedExif)
         EXPECT_EQ(header.height, picture.height);
     }
 }
+
+// The first bytes of a larger file: refused where they rule the picture out whatever follows, worded as the
+// whole check words it; otherwise its kind, and its sides where they lie among those bytes. Given the whole
+// file, the whole check.
+TEST(PictureDecodingTest, JudgesALargeFileByItsFirstBytes)
+{
+    using zolt::pictures::CheckFirstBytes;
+    const Bytes png = zolt::testing::EncodePng(3, 2, 3, Bytes(18, 7));
+    Bytes cut = png;
+    cut.resize(png.size() - 1);
+    // A JPEG whose frame follows a comment longer than the bytes looked at.
+    Bytes late_frame = {0xFF, 0xD8, 0xFF, 0xFE, 0xFF, 0xFF};
+    late_frame.resize(64, 'c');
+    const struct {
+        const char* name;
+        Bytes start;
+        std::uint64_t file_size;
+        std::string reason;
+        int width;
+        int height;
+    } cases[] = {
+        {"whole.png", png, png.size(), "", 3, 2},
+        {"cut.png", cut, cut.size(), "is truncated", 0, 0},
+        {"start.png", Bytes(png.begin(), png.begin() + 33), 1u << 20, "", 3, 2},
+        {"large.png", zolt::testing::PngHeader(70000, 1, 8, 2), 1u << 20,
+         "is too large: its 70000 x 1 pixels exceed the limit of " + std::to_string(zolt::pictures::MAX_PIXELS) +
+             " pixels or " + std::to_string(zolt::pictures::MAX_SIDE) + " on a side",
+         70000, 1},
+        {"dense.png", zolt::testing::PngHeader(8000, 8000, 8, 2), 1000,
+         "is corrupt: its 8000 x 8000 pixels are more than its 1000 bytes can hold", 8000, 8000},
+        {"late.jpg", late_frame, 1u << 20, "", 0, 0},
+        {"start.bmp", Text("BM", 30), 1u << 20, "", 0, 0},
+        {"start.tga", TgaFile(40, 30, 0), 1u << 20, "", 40, 30},
+        {"tga.png", TgaFile(40, 30, 0), 1u << 20, "is a TGA file, not a PNG, JPEG, GIF or BMP picture", 0, 0},
+        {"text.png", Text("plain text", 100), 1u << 20, "is not a PNG, JPEG, GIF or BMP picture", 0, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto header = CheckFirstBytes(test.start.data(), test.start.size(), test.file_size, test.name);
+        EXPECT_EQ(header.reason, test.reason);
+        EXPECT_EQ(header.error, test.reason.empty() ? "" : "\"" + std::string(test.name) + "\" " + test.reason + ".");
+        if (test.reason.empty() || test.width > 0) {
+            EXPECT_EQ(header.width, test.width);
+            EXPECT_EQ(header.height, test.height);
+        }
+    }
+}

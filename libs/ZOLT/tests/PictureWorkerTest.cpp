@@ -24,6 +24,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
@@ -180,6 +181,87 @@ TEST(PictureWorkerTest, APictureThatCannotBeDecodedFailsAloneWhereverItLies)
         SCOPED_TRACE(test.path);
         ExpectFailingPictureAlone(folder, test.path, test.reason, EVERY_PLACE);
     }
+}
+
+// Files of 1 GB - 1 (sparse: a block on disk) beside good pictures, each judged by its first bytes in a
+// worker whose memory limit lies far below its size: one whose first bytes hold no picture, or whose header
+// rules it out, is refused there; one whose header puts it past the budget is refused for that, with its
+// sides. Reading one whole would run the worker out of memory.
+TEST(PictureWorkerTest, ALargeFileIsJudgedByItsFirstBytes)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_first_bytes");
+    using zolt::testing::Bytes;
+    const std::string too_large = "is too large: its 9000 x 9000 pixels exceed the limit of " +
+                                  std::to_string(zolt::pictures::MAX_PIXELS) + " pixels or " +
+                                  std::to_string(zolt::pictures::MAX_SIDE) + " on a side";
+    Bytes headless = zolt::testing::PngHeader(2, 1, 8, 0);
+    std::copy_n("tEXt", 4, headless.begin() + 12);
+    Bytes gif;
+    zolt::testing::AppendText(gif, "GIF89a");
+    zolt::testing::AppendLe(gif, 9000, 2);
+    zolt::testing::AppendLe(gif, 9000, 2);
+    // Start of image, a comment segment, and a baseline frame of one component.
+    Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xFE, 0, 6, 'n', 'o', 't', 'e', 0xFF, 0xC0, 0, 11, 8};
+    zolt::testing::AppendBe16(jpeg, 9000);
+    zolt::testing::AppendBe16(jpeg, 9000);
+    jpeg.insert(jpeg.end(), {1, 1, 0x11, 0});
+    // 16 MB of RGBA pixels, past the call's budget of 8 MB.
+    const std::uint32_t side = 2048;
+    const std::uint64_t budget = std::uint64_t(8) << 20;
+    const struct {
+        const char* name;
+        Bytes start;
+        std::string reason;
+        bool past_budget;
+    } cases[] = {
+        {"zeros.png", {}, "is not a PNG, JPEG, GIF or BMP picture", false},
+        {"layers.png", {'8', 'B', 'P', 'S'}, "is a PSD file, not a PNG, JPEG, GIF or BMP picture", false},
+        {"headless.png", headless, "is a corrupt PNG picture: it does not begin with its header", false},
+        {"huge.png", zolt::testing::PngHeader(9000, 9000, 8, 2), too_large, false},
+        {"huge.gif", gif, too_large, false},
+        {"huge.jpg", jpeg, too_large, false},
+        {"past_budget.png", zolt::testing::PngHeader(side, side, 8, 2), "", true},
+    };
+    const WorkerSetup setup(StandIn(), 60, std::uint64_t(256) << 20);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = (folder.Folder() / test.name).string();
+        zolt::testing::WriteBytes(path, test.start);
+        std::filesystem::resize_file(path, zolt::pictures::MAX_FILE_BYTES - 1);
+        const std::vector<std::string> paths = {WritePicture(folder, "before.png", zolt::Color3b(1, 2, 3)), path,
+                                                WritePicture(folder, "after.png", zolt::Color3b(4, 5, 6))};
+        const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths, budget);
+        ASSERT_EQ(outcomes.size(), 3u);
+        EXPECT_NE(outcomes[0].picture, nullptr) << outcomes[0].reason;
+        EXPECT_NE(outcomes[2].picture, nullptr) << outcomes[2].reason;
+        EXPECT_EQ(outcomes[1].picture, nullptr);
+        EXPECT_EQ(outcomes[1].reason, test.reason);
+        EXPECT_EQ(outcomes[1].past_budget, test.past_budget);
+        if (test.past_budget) {
+            EXPECT_EQ(outcomes[1].width, side);
+            EXPECT_EQ(outcomes[1].height, side);
+        }
+    }
+}
+
+// A picture worker taken over by its file that floods its log: its answer is cut off at its memory limit,
+// so that this process, which keeps the workers' log entries until the batch is done, holds no more.
+TEST(PictureWorkerTest, APictureWorkerFloodingItsLogIsCutOffAtItsMemoryLimit)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_flooded_log");
+    const WorkerSetup setup(StandIn(), 60, std::uint64_t(64) << 20);
+    const std::vector<std::string> paths = {WritePicture(folder, "before.png", zolt::Color3b(1, 2, 3)),
+                                            folder.Write("flood.png", "flood-log"),
+                                            WritePicture(folder, "after.png", zolt::Color3b(4, 5, 6))};
+    std::vector<zolt::worker::PictureOutcome> outcomes;
+    {
+        ScopedLogCapture capture;
+        outcomes = zolt::worker::DecodePicturesInWorker(paths);
+    }
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_NE(outcomes[0].picture, nullptr) << outcomes[0].reason;
+    EXPECT_EQ(outcomes[1].reason, "cannot be decoded: the picture reader's answer is larger than its memory limit of 64 MB");
+    EXPECT_NE(outcomes[2].picture, nullptr) << outcomes[2].reason;
 }
 
 // How a picture breaks its decoder or its worker's answer lies, and what the host says of it.

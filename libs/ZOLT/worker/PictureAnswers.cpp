@@ -18,6 +18,9 @@ namespace {
 // the host has read them.
 using LentPictures = std::vector<pictures::DecodedPicture::Pixels>;
 
+// The bytes a picture's pixels take as RGBA, as the budget weighs them.
+std::uint64_t Weight(int width, int height) { return std::uint64_t(width) * std::uint64_t(height) * 4; }
+
 void SendRefusal(PipeSink& sink, const PictureRefusal& refusal)
 {
     WriteAnswerFrame(sink, false);
@@ -45,14 +48,29 @@ void AnswerPicture(PipeSink& sink, int file, const std::string& name, const Pict
                    std::uint64_t& budget_left, LentPictures& lent)
 {
     PictureRefusal refusal;
-    pictures::PictureBytes bytes = pictures::ReadPictureDescriptor(file, refusal.reason);
+    std::uint64_t file_size = 0;
+    // Judged by its first bytes before the rest is read: a file that holds no picture, or one whose header
+    // puts it past the limits or the budget, costs no more reading nor the memory to hold it.
+    pictures::PictureBytes bytes = pictures::ReadPictureStart(file, pictures::FIRST_BYTES, file_size, refusal.reason);
     if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
+    if (bytes.size() < file_size) {
+        const pictures::PictureHeader first = pictures::CheckFirstBytes(bytes.data(), bytes.size(), file_size, name);
+        refusal.reason = first.reason;
+        refusal.past_budget = first.reason.empty() && Weight(first.width, first.height) > budget_left;
+        if (refusal.past_budget) {
+            refusal.width = static_cast<std::uint32_t>(first.width);
+            refusal.height = static_cast<std::uint32_t>(first.height);
+        }
+        if (!refusal.reason.empty() || refusal.past_budget) return SendRefusal(sink, refusal);
+        bytes = pictures::ReadPictureDescriptor(file, refusal.reason);
+        if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
+    }
     if (look) look(bytes);
     std::uint64_t weight = 0;
     // Weighed from its checked header, before anything is decoded.
     pictures::DecodedPicture picture =
         pictures::DecodePicture(bytes.data(), bytes.size(), name, {}, [&](const pictures::PictureHeader& header) {
-            weight = std::uint64_t(header.width) * std::uint64_t(header.height) * 4;
+            weight = Weight(header.width, header.height);
             refusal.past_budget = weight > budget_left;
             refusal.width = static_cast<std::uint32_t>(header.width);
             refusal.height = static_cast<std::uint32_t>(header.height);

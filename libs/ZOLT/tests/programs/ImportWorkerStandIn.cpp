@@ -4,12 +4,13 @@
 // the worker reads it, and a file that starts with "name-textures" is answered with the texture files its
 // further lines name, as a reader taken over by its file would. Asked for pictures, it decodes them as the worker does, but fails the way a
 // picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
-// output or answers past its budget) when the picture is no picture but that word; a picture "inventory"
+// output or its log, or answers past its budget) when the picture is no picture but that word; a picture "inventory"
 // has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw. A
 // batch naming a picture "late..." is answered a second late.
 // Chosen by the tests through zolt_test::WorkerSetup.
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -194,6 +195,14 @@ void FloodErrorOutput()
     }
 }
 
+// Logs 512 MB, past any memory limit the tests give a worker, in entries of nearly 64 KB before it goes on:
+// a reader taken over by its file could log so for ever.
+void FloodLog()
+{
+    const std::string entry(64 * 1024 - 256, 'l');
+    for (int i = 0; i < 2 * 256 * 16; ++i) ulog::Warn(entry, "zolt_import_worker_standin");
+}
+
 // Answers a picture of 4096 x 4096 grey pixels, whatever the budget the host gave.
 [[noreturn]] void AnswerPastBudget(zolt::worker::PipeSink& sink)
 {
@@ -224,6 +233,7 @@ void FailInDecoding(const zolt::pictures::PictureBytes& bytes, zolt::worker::Pip
     if (word == "open") ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (word == "inventory") TakeInventory();
     if (word == "flood-errors") FloodErrorOutput();
+    if (word == "flood-log") FloodLog();
     if (word == "answer-past-budget") AnswerPastBudget(sink);
     for (const LyingAnswer& answer : LYING_ANSWERS) {
         if (word == answer.word) Lie(sink, answer);
@@ -399,6 +409,15 @@ int main(int argc, char** argv)
     } else if (mode == "stop") {
         ::raise(SIGSTOP);
         Block();
+    } else if (mode == "answer-then-more" || mode == "answer-then-more-then-block") {
+        const std::vector<char> record = MeshRecord();
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+        // Once the host has taken the whole record: the byte comes after it, not with it.
+        for (int unread = 1; ::ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 && unread > 0;) {
+            Wait(std::chrono::milliseconds(1));
+        }
+        Send(sink, {char(zolt::worker::FrameKind::Refused)});
+        if (mode == "answer-then-more-then-block") Block();
     } else if (mode == "answer-then-crash" || mode == "answer-then-block") {
         const std::vector<char> record = MeshRecord();
         session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });

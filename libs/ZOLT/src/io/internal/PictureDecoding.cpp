@@ -702,6 +702,59 @@ std::string Quoted(const std::string& name)
     return "\"" + name + "\"";
 }
 
+// Why bytes that begin as no decoded kind of picture are not decoded: nothing at all, a kind named, or none.
+std::string NoDecodedKind(const Bytes& bytes)
+{
+    if (bytes.Size() == 0) return "holds no bytes";
+    const std::string kind = OtherKind(bytes);
+    return kind.empty() ? std::string("is not ") + DECODED_KINDS : "is a " + kind + " file, not " + DECODED_KINDS;
+}
+
+// Why the sides of a picture in a file of `size` bytes rule it out; empty when they do not.
+std::string BeyondLimits(const PictureHeader& header, std::uint64_t size)
+{
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    if (header.width <= 0 || header.height <= 0) return "has no size";
+    if (header.width > MAX_SIDE || header.height > MAX_SIDE || pixels > MAX_PIXELS) {
+        return "is too large: its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+               " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + " pixels or " +
+               std::to_string(MAX_SIDE) + " on a side";
+    }
+    if (pixels > size * MAX_EXPANSION + EXPANSION_SLACK) {
+        return "is corrupt: its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+               " pixels are more than its " + std::to_string(size) + " bytes can hold";
+    }
+    if (size > static_cast<std::uint64_t>(INT_MAX)) return "is larger than a picture file may be";
+    return {};
+}
+
+PictureHeader Judged(PictureHeader header, const std::string& reason, const std::string& name)
+{
+    header.reason = reason;
+    if (!reason.empty()) header.error = Quoted(name) + " " + reason + ".";
+    return header;
+}
+
+// The sides a JPEG's frame header gives, when it lies among the bytes: the segments are walked by their
+// lengths up to the first start of frame; 0 x 0 where it lies further on or the walk meets anything else.
+void JpegSides(const Bytes& bytes, PictureHeader& header)
+{
+    std::size_t position = 2;
+    while (bytes.Has(position, 4) && bytes.At(position) == 0xFF) {
+        const std::uint8_t marker = bytes.At(position + 1);
+        // Start of a frame the reader decodes (baseline, extended, progressive); one without a size is the
+        // whole check's to word.
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            if (!bytes.Has(position + 4, 5) || bytes.Be16(position + 5) == 0 || bytes.Be16(position + 7) == 0) return;
+            header.height = static_cast<int>(bytes.Be16(position + 5));
+            header.width = static_cast<int>(bytes.Be16(position + 7));
+            return;
+        }
+        if (marker == 0xFF || marker == 0xD8 || marker == 0xDA || marker == 0xD9) return;
+        position += 2 + bytes.Be16(position + 2);
+    }
+}
+
 PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::string& name,
                     const std::string& format_hint, ShortPalette& palette)
 {
@@ -724,34 +777,16 @@ PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::strin
     } else if (SaysTga(name, format_hint) && LooksLikeTga(bytes)) {
         header.format = std::nullopt;
         reason = CheckTga(bytes, header);
-    } else if (bytes.Size() == 0) {
-        reason = "holds no bytes";
     } else {
-        const std::string kind = OtherKind(bytes);
-        reason = kind.empty() ? std::string("is not ") + DECODED_KINDS
-                              : "is a " + kind + " file, not " + DECODED_KINDS;
+        reason = NoDecodedKind(bytes);
     }
     // Sizes from here on are the picture's as shown; the limits weigh the same pixels either way.
     if (reason.empty() && exif.size > 0) {
         header.orientation = ExifOrientation(bytes.Part(exif.at, exif.size));
         if (SwapsSides(header.orientation)) std::swap(header.width, header.height);
     }
-    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
-    if (reason.empty() && (header.width <= 0 || header.height <= 0)) {
-        reason = "has no size";
-    } else if (reason.empty() && (header.width > MAX_SIDE || header.height > MAX_SIDE || pixels > MAX_PIXELS)) {
-        reason = "is too large: its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                 " pixels exceed the limit of " + std::to_string(MAX_PIXELS) + " pixels or " +
-                 std::to_string(MAX_SIDE) + " on a side";
-    } else if (reason.empty() && pixels > std::uint64_t(size) * MAX_EXPANSION + EXPANSION_SLACK) {
-        reason = "is corrupt: its " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                 " pixels are more than its " + std::to_string(size) + " bytes can hold";
-    } else if (reason.empty() && size > static_cast<std::size_t>(INT_MAX)) {
-        reason = "is larger than a picture file may be";
-    }
-    header.reason = reason;
-    if (!reason.empty()) header.error = Quoted(name) + " " + reason + ".";
-    return header;
+    if (reason.empty()) reason = BeyondLimits(header, size);
+    return Judged(std::move(header), reason, name);
 }
 
 // A picture that failed after its checks.
@@ -781,6 +816,44 @@ PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std
 {
     ShortPalette palette;
     return Check(data, size, name, format_hint, palette);
+}
+
+PictureHeader CheckFirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size,
+                              const std::string& name, const std::string& format_hint)
+{
+    if (count >= file_size) return CheckPicture(data, count, name, format_hint);
+    PictureHeader header;
+    const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? count : 0);
+    if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
+        header.format = file_types::Type::PNG;
+        if (!bytes.Has(8, 16)) return header;
+        if (bytes.Be32(8) != 13 || !bytes.StartsWith("IHDR", 12)) {
+            return Judged(std::move(header), "is a corrupt PNG picture: it does not begin with its header", name);
+        }
+        header.width = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(16), INT_MAX));
+        header.height = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(20), INT_MAX));
+    } else if (bytes.StartsWith("\xFF\xD8")) {
+        header.format = file_types::Type::JPG;
+        JpegSides(bytes, header);
+    } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
+        header.format = file_types::Type::GIF;
+        if (bytes.Has(0, 10)) {
+            header.width = static_cast<int>(bytes.Le16(6));
+            header.height = static_cast<int>(bytes.Le16(8));
+        }
+    } else if (bytes.StartsWith("BM")) {
+        // Its header is of many kinds, each of which its full check knows: the rest is read.
+        header.format = file_types::Type::BMP;
+    } else if (SaysTga(name, format_hint) && LooksLikeTga(bytes)) {
+        header.format = std::nullopt;
+        header.width = static_cast<int>(bytes.Le16(12));
+        header.height = static_cast<int>(bytes.Le16(14));
+    } else {
+        return Judged(std::move(header), NoDecodedKind(bytes), name);
+    }
+    // Sides not among the first bytes are the whole check's to judge.
+    if (header.width == 0 && header.height == 0) return header;
+    return Judged(std::move(header), BeyondLimits(header, file_size), name);
 }
 
 DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,

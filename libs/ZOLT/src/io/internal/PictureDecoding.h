@@ -72,6 +72,18 @@ struct DecodedPicture {
 PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name,
                            const std::string& format_hint = {});
 
+// How many first bytes of a picture file CheckFirstBytes is meant for: every kind's signature, and the
+// header with the sides of all but a JPEG whose frame follows large metadata.
+constexpr std::size_t FIRST_BYTES = 64 * 1024;
+
+// What the first `count` bytes of a picture file of `file_size` bytes tell before the rest is read: a
+// refusal, worded as CheckPicture words it, where they rule the picture out whatever follows (no decoded
+// kind, a PNG not beginning with its header, sides past the limits or past what the file's size can hold);
+// otherwise its kind and, where they lie among those bytes, its sides as stored (0 x 0 where they lie
+// further on). Given the whole file, it is CheckPicture.
+PictureHeader CheckFirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size,
+                              const std::string& name, const std::string& format_hint = {});
+
 // Asked with the checked header before anything is decoded: false leaves the picture undecoded.
 using DecodeIf = std::function<bool(const PictureHeader& header)>;
 

@@ -1,6 +1,8 @@
 #include "ZOLT/src/io/internal/PictureFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -80,26 +82,35 @@ PictureBytes ReadPictureFile(const std::string& path, std::string& reason)
 
 PictureBytes ReadPictureDescriptor(int descriptor, std::string& reason)
 {
+    std::uint64_t file_size = 0;
+    return ReadPictureStart(descriptor, SIZE_MAX, file_size, reason);
+}
+
+PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& file_size, std::string& reason)
+{
     PictureBytes bytes;
     struct stat status {};
+    file_size = 0;
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         reason = "is not a regular file";
     } else if (static_cast<std::uint64_t>(status.st_size) > MAX_FILE_BYTES) {
         reason = "is larger than a picture file may be (" + std::to_string(status.st_size) + " bytes)";
     } else {
+        file_size = static_cast<std::uint64_t>(status.st_size);
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, count));
         // The pages come at once rather than one by one as the reading reaches them.
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
+        bytes.reserve(wanted);
         io::PrepareToFill(bytes.data(), bytes.capacity());
-        bytes.resize(static_cast<std::size_t>(status.st_size));
+        bytes.resize(wanted);
         std::size_t done = 0;
         int error = 0;
         while (done < bytes.size()) {
             // From the start whatever the file's offset: another process may share the open file.
-            const ssize_t count = system_calls::RetryOnInterrupt(
+            const ssize_t got = system_calls::RetryOnInterrupt(
                 [&] { return ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done)); });
-            if (count < 0) error = errno;
-            if (count <= 0) break;
-            done += static_cast<std::size_t>(count);
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
         }
         // A file that shrank while it was read is taken as far as it goes: the decoder's checks see the end.
         bytes.resize(error != 0 ? 0 : done);

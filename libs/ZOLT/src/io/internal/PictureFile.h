@@ -29,5 +29,8 @@ PictureBytes ReadPictureFile(const std::string& path, std::string& reason);
 // The same for a file already open (the picture worker gets its files open): refused the same way.
 // The descriptor stays the caller's.
 PictureBytes ReadPictureDescriptor(int descriptor, std::string& reason);
+// The first `count` bytes at most of a file already open, refused as ReadPictureDescriptor refuses it;
+// `file_size` is the whole file's size.
+PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& file_size, std::string& reason);
 
 }  // namespace zolt::pictures

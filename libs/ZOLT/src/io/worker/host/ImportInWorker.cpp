@@ -131,7 +131,8 @@ bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimit
     const bool ended_by_itself = worker.EndsWithin(END_AFTER_ANSWER_MS);
     const int status = worker.Stop();
     worker.ForwardErrors(true);
-    if (ended_by_itself && source.HasMore()) return false;
+    // Whatever it sent before it ended, by itself or not, is in the pipe now.
+    if (source.HasMore()) return false;
     const std::string reader = ReaderName(task);
     if (!ended_by_itself) {
         ulog::Warn(std::string(1, static_cast<char>(std::toupper(reader[0]))) + reader.substr(1) +

@@ -19,6 +19,7 @@
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/PictureRecord.h"
+#include "ZOLT/src/io/worker/host/PictureShares.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/host/WorkerSetup.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
@@ -33,12 +34,6 @@ namespace {
 constexpr std::uint32_t WORKER_OWN_FILES = 8;
 // Descriptors this process needs to start a worker: its pipes, its socket and its process descriptor.
 constexpr std::size_t WORKER_START_FILES = 8;
-// The most workers that decode the pictures of one batch at once.
-constexpr std::size_t MOST_PICTURE_WORKERS = 4;
-// File bytes each worker of a batch is to have to decode: a worker's start costs about what decoding this
-// much does, which a smaller share never wins back.
-constexpr std::uint64_t WORKER_WORTH_BYTES = std::uint64_t(256) << 10;
-
 // The next `size` bytes of a source, and no more: one picture of the worker's answer.
 class BoundedSource : public RecordSource {
 public:
@@ -59,7 +54,7 @@ private:
 // The open files of one batch, closed when it is done.
 struct OpenPictures {
     std::vector<int> fds;
-    // The index of the path each descriptor is of, and the file's size.
+    // The index of the path each descriptor is of, and the bytes the file holds.
     std::vector<std::size_t> indices;
     std::vector<std::uint64_t> sizes;
 
@@ -109,7 +104,9 @@ int OpenPictureFile(const std::string& path, const PictureOpener& open, PictureO
         ::close(fd);
         return -1;
     }
-    size = static_cast<std::uint64_t>(status.st_size);
+    // Weighed by the bytes it holds on disk: the holes of a sparse file cost its worker nothing, as a worker
+    // judges a file by its first bytes before it reads the rest.
+    size = std::min(static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_blocks) * 512);
     return fd;
 }
 
@@ -134,45 +131,12 @@ std::size_t LeaveRoomForWorkers(OpenPictures& batch, std::size_t& next, std::siz
     return std::max<std::size_t>(1, room.size() / WORKER_START_FILES);
 }
 
-int Processors()
+std::size_t Processors()
 {
     cpu_set_t processors;
-    return ::sched_getaffinity(0, sizeof processors, &processors) == 0 ? std::max(1, CPU_COUNT(&processors)) : 1;
-}
-
-// The workers the batch is worth: one, and one more for each WORKER_WORTH_BYTES of its files besides the
-// largest (which alone sets the time of a batch of a large picture and a few small ones).
-std::size_t WorkersWorth(const OpenPictures& batch)
-{
-    std::uint64_t total = 0;
-    std::uint64_t largest = 0;
-    for (std::uint64_t size : batch.sizes) {
-        total += size;
-        largest = std::max(largest, size);
-    }
-    const std::uint64_t worth = 1 + (total - largest) / WORKER_WORTH_BYTES;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(
-        {worth, MOST_PICTURE_WORKERS, static_cast<std::uint64_t>(Processors()), batch.fds.size()}));
-}
-
-// The batch's pictures in `count` runs of neighbours with about as many file bytes each.
-std::vector<std::vector<std::size_t>> Shares(const OpenPictures& batch, std::size_t count)
-{
-    std::uint64_t total = 0;
-    for (std::uint64_t size : batch.sizes) total += size;
-    std::vector<std::vector<std::size_t>> shares(1);
-    std::uint64_t done = 0;
-    for (std::size_t i = 0; i < batch.fds.size(); ++i) {
-        // A share ends once it reached its part of the bytes, as long as each share after it gets a picture.
-        const std::uint64_t part = total / count * shares.size();
-        if (!shares.back().empty() && done >= part && shares.size() < count &&
-            batch.fds.size() - i >= count - shares.size()) {
-            shares.emplace_back();
-        }
-        shares.back().push_back(i);
-        done += batch.sizes[i];
-    }
-    return shares;
+    return ::sched_getaffinity(0, sizeof processors, &processors) == 0
+               ? static_cast<std::size_t>(std::max(1, CPU_COUNT(&processors)))
+               : 1;
 }
 
 // What the pictures of a batch take together, shared by the workers that decode them at once: a picture
@@ -451,7 +415,7 @@ void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, con
 {
     std::vector<char> dropped(outcomes.size(), 0);
     std::vector<Share> shares;
-    for (std::vector<std::size_t>& pictures : Shares(batch, workers)) {
+    for (std::vector<std::size_t>& pictures : SharePictures(batch.sizes, workers)) {
         shares.emplace_back();
         shares.back().pictures = std::move(pictures);
         // Each worker may take the whole budget: what the others took is weighed here.
@@ -523,7 +487,7 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             batch.sizes.push_back(size);
         }
         if (batch.fds.empty()) continue;
-        const std::size_t workers = LeaveRoomForWorkers(batch, next, WorkersWorth(batch));
+        const std::size_t workers = LeaveRoomForWorkers(batch, next, WorkersWorth(batch.sizes, Processors()));
         if (program.empty()) {
             for (std::size_t index : batch.indices) {
                 outcomes[index].reason = "cannot be decoded: the picture reader cannot be started: it is not found";

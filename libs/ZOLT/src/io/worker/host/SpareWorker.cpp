@@ -1,17 +1,76 @@
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
 
+#include <array>
 #include <atomic>
+
+#include <pthread.h>
 
 namespace zolt::worker {
 
+namespace {
+
+// The spares of this process, for the fork handlers: a fixed table, set up before any code runs, so that a
+// fork meets no lock of its own here. The host side has two spares (a model's and the pictures').
+std::array<std::atomic<SpareWorker*>, 4> spares{};
+
+}  // namespace
+
+SpareWorker::SpareWorker()
+{
+    static const bool handlers_set =
+        ::pthread_atfork(&SpareWorker::LockAllForFork, &SpareWorker::UnlockAllInParent, &SpareWorker::ForgetAllInChild) == 0;
+    (void)handlers_set;
+    for (std::atomic<SpareWorker*>& slot : spares) {
+        SpareWorker* none = nullptr;
+        if (slot.compare_exchange_strong(none, this)) return;
+    }
+}
+
+SpareWorker::~SpareWorker()
+{
+    for (std::atomic<SpareWorker*>& slot : spares) {
+        SpareWorker* self = this;
+        slot.compare_exchange_strong(self, nullptr);
+    }
+}
+
+void SpareWorker::LockAllForFork()
+{
+    for (std::atomic<SpareWorker*>& slot : spares) {
+        if (SpareWorker* spare = slot.load()) spare->mutex_.lock();
+    }
+}
+
+void SpareWorker::UnlockAllInParent()
+{
+    for (auto slot = spares.rbegin(); slot != spares.rend(); ++slot) {
+        if (SpareWorker* spare = slot->load()) spare->mutex_.unlock();
+    }
+}
+
+void SpareWorker::ForgetAllInChild()
+{
+    for (auto slot = spares.rbegin(); slot != spares.rend(); ++slot) {
+        SpareWorker* spare = slot->load();
+        if (spare == nullptr) continue;
+        // The parent's worker: its descriptors are closed here, the process left to the parent.
+        spare->worker_.reset();
+        spare->thread_ = 0;
+        spare->mutex_.unlock();
+    }
+}
+
 std::unique_ptr<WorkerProcess> SpareWorker::Take(const std::string& program, const WorkerLimits& limits)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    std::unique_ptr<WorkerProcess> worker = std::move(worker_);
-    if (worker != nullptr && worker->Ours() && thread_ == ThisThread() && program_ == program &&
-        limits_ == limits && worker->HasCallersCredentials()) {
-        return worker;
+    std::unique_ptr<WorkerProcess> worker;
+    bool fits = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        worker = std::move(worker_);
+        fits = worker != nullptr && worker->Ours() && thread_ == ThisThread() && program_ == program &&
+               limits_ == limits && worker->HasCallersCredentials();
     }
+    if (fits) return worker;
     return nullptr;
 }
 
@@ -24,11 +83,14 @@ void SpareWorker::Start(const std::string& program, const WorkerLimits& limits)
 
 void SpareWorker::Keep(std::unique_ptr<WorkerProcess> worker, const std::string& program, const WorkerLimits& limits)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    worker_ = std::move(worker);
-    program_ = program;
-    limits_ = limits;
-    thread_ = ThisThread();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        worker_.swap(worker);
+        program_ = program;
+        limits_ = limits;
+        thread_ = ThisThread();
+    }
+    // The one replaced, if any, ends here.
 }
 
 bool SpareWorker::Stop()
