@@ -82,9 +82,8 @@ void PrintUsage() {
                  "  -h, --help   print this help\n";
 }
 
-// A whole number from 1 to INT_MAX written in decimal digits alone; none for anything else.
+// A whole number from 1 to INT_MAX in decimal; none for anything else.
 std::optional<int> PositiveNumber(const char* text) {
-    if (*text < '0' || *text > '9') return std::nullopt;
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
