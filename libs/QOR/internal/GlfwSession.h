@@ -1,5 +1,6 @@
 #pragma once
-// Keeps GLFW initialised while any qor window lives and routes GLFW's errors to the log.
+// Keeps GLFW initialised while any qor window lives (and from a monitor query to the window after it)
+// and routes GLFW's errors to the log.
 // Used by Window only; not exported.
 
 #include <string>
