@@ -1,7 +1,8 @@
 // A small host program that shows what the family does so far: logging to the console and to a file,
 // a progress subscriber, a scanner-parameter record written and read back as JSON, and a point cloud
 // built, edited, moved between two standard spaces and stored in a block file. Given a file on its
-// command line (any supported format), it prints what the file holds and saves it as ".zolt".
+// command line (any supported format), it prints what the file holds and saves it as ".zolt" (exit 1,
+// nothing written, when the file holds nothing a block file keeps).
 
 #include <cstdio>
 #include <fstream>
@@ -69,11 +70,14 @@ bool ConvertToZolt(const std::string& path) {
               << " scan(s), " << importer.GetMeshCount() << " mesh(es) and " << importer.GetSkeletonCount()
               << " skeleton(s)\n";
     zolt::Exporter exporter;
+    // What the block file will keep: a file of skeletons alone would become one that holds nothing.
+    std::uint64_t kept = 0;
     for (std::uint64_t i = 0; i < importer.GetPointCloudCount(); ++i) {
         zolt::PointCloud cloud;
         if (importer.GetPointCloud(cloud, i)) {
             std::cout << "  point cloud " << i << ": " << cloud.GetSize() << " points\n";
             exporter.AddPointCloud(cloud);
+            ++kept;
         }
     }
     for (std::uint64_t i = 0; i < importer.GetScanCount(); ++i) {
@@ -82,6 +86,7 @@ bool ConvertToZolt(const std::string& path) {
             std::cout << "  scan " << i << ": " << scan.GetSize() << " points on " << scan.GetWidth() << " x "
                       << scan.GetHeight() << " pixels\n";
             exporter.AddScan(scan);
+            ++kept;
         }
     }
     for (std::uint64_t i = 0; i < importer.GetMeshCount(); ++i) {
@@ -90,6 +95,7 @@ bool ConvertToZolt(const std::string& path) {
             std::cout << "  mesh " << i << ": " << (mesh.points ? mesh.points->GetSize() : 0) << " vertices, "
                       << (mesh.triangulation ? mesh.triangulation->GetFaceCount() : 0) << " faces\n";
             exporter.AddMesh(mesh);
+            ++kept;
         }
     }
     for (std::uint64_t i = 0; i < importer.GetSkeletonCount(); ++i) {
@@ -98,6 +104,10 @@ bool ConvertToZolt(const std::string& path) {
             std::cout << "  skeleton " << i << " '" << skeleton.GetName() << "': " << skeleton.GetBoneCount()
                       << " bones\n";
         }
+    }
+    if (kept == 0) {
+        std::cerr << path << " holds nothing a block file keeps (skeletons are not stored)\n";
+        return false;
     }
     const std::string target = path + ".zolt";
     if (!exporter.SaveToFile(target)) return false;

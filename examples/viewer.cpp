@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -36,6 +37,7 @@
 
 #include "NEVO/Camera.h"
 #include "NEVO/Engine.h"
+#include "NEVO/MessageBox.h"
 #include "NEVO/Nevo.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
@@ -45,9 +47,11 @@
 #include "NEVO/modules/ScanResource.h"
 #include "NEVO/modules/SkeletonResource.h"
 #include "NEVO_DRAW/src/PictureTexture.h"
+#include "QOR/OpenGlInfo.h"
 #include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
+#include "Utils/Version.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
@@ -78,6 +82,15 @@ void PrintUsage() {
                  "  -h, --help   print this help\n";
 }
 
+// A whole number from 1 to INT_MAX in decimal; none for anything else.
+std::optional<int> PositiveNumber(const char* text) {
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || value < 1 || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}
+
 bool ParseArguments(int argc, char** argv, Options& options) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -86,7 +99,12 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         if (option && argument == "--") {
             optionsEnded = true;
         } else if (option && argument == "--frames" && i + 1 < argc) {
-            options.frames = std::max(1, std::atoi(argv[++i]));
+            const std::optional<int> frames = PositiveNumber(argv[++i]);
+            if (!frames) {
+                std::cerr << "--frames takes a positive whole number of frames, not '" << argv[i] << "'.\n";
+                return false;
+            }
+            options.frames = *frames;
         } else if (option && argument == "--screenshot" && i + 1 < argc) {
             options.screenshot = argv[++i];
         } else if (option && (argument == "--help" || argument == "-h")) {
@@ -254,6 +272,61 @@ std::string ValidUtf8(const std::string& bytes) {
     return text;
 }
 
+// Set when the framework's driver check found a driver it is not tested on; the viewer then says so in
+// one line of its own (DriverNote) instead of the check's box or warning.
+std::atomic<bool> untestedDriver{false};
+
+// The framework's lines as they come, but for debugging lines, which only a debug build prints, and the
+// driver check's warning on a later run, which DriverNote replaces.
+class ConsoleLog : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type type, ulog::Category category, const std::string& message,
+                    const std::string& caller) override {
+#ifdef NDEBUG
+        if (type == utils::LogEntry::Debug) return;
+#endif
+        if (caller == "nevo::Engine::CheckGpuVersion") {
+            untestedDriver = true;
+            return;
+        }
+        ulog::WriteToConsole(type, std::move(category), message, caller);
+    }
+};
+
+// The console as the viewer keeps it; the driver check's box of a first run goes to DriverNote too.
+void QuietConsole() {
+    ulog::InstallHandler(std::make_shared<ConsoleLog>());
+    nevo::SetMessageBoxHandler([shown = nevo::SetMessageBoxHandler({})](nevo::MessageBoxIcon icon, const std::string& text,
+                                                                      const std::string& caption) {
+        if (caption == "NEVO GPU Warning") {
+            untestedDriver = true;
+        } else {
+            shown(icon, text, caption);
+        }
+    });
+}
+
+// What the driver check found, in one line, with the window's context current.
+std::string DriverNote() {
+    // The version the framework recommends; Mesa's software renderer gives 4.5.
+    const utils::Version recommended(4, 6, 0);
+    const utils::Version version = qor::GetCurrentOpenGlVersion();
+    const std::string renderer = qor::GetOpenGlRenderer();
+    const std::string lower = Lower(renderer);
+    bool software = false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software"}) {
+        software = software || lower.find(name) != std::string::npos;
+    }
+    std::string note = std::string("The viewer runs on ") + (software ? "a software renderer" : "an untested driver") +
+                       ": " + renderer + " by " + qor::GetOpenGlVendor() + " with OpenGL " +
+                       std::to_string(version.major) + "." + std::to_string(version.minor);
+    if (version < recommended) {
+        note += ", where " + std::to_string(recommended.major) + "." + std::to_string(recommended.minor) +
+                " is recommended";
+    }
+    return note + ".";
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -276,6 +349,16 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
     const std::string name =
         ValidUtf8((unresolved || resolved.filename().empty() ? std::filesystem::path(path) : resolved).filename().string());
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    // Picture kinds the viewer does not show: the model reader, which only reads models, would merely say
+    // that it does not know the extension.
+    const std::pair<const char*, const char*> unshownPictures[] = {{".gif", "GIF"}, {".tga", "TGA"}, {".exr", "EXR"}};
+    for (const auto& [unshown, kind] : unshownPictures) {
+        if (extension == unshown) {
+            std::cerr << path << " is a " << kind
+                      << " picture, which the viewer does not show (it shows PNG, JPEG and BMP pictures).\n";
+            return false;
+        }
+    }
     if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
         // Decoded now, in zolt's confined worker as every picture from outside, as a model file is read
         // now: a picture that cannot be shown (missing, not a file, empty, not a picture the decoder takes)
@@ -651,6 +734,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     CloseOnSignals();
+    QuietConsole();
     {
         std::error_code error;
         const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
@@ -691,6 +775,7 @@ int main(int argc, char** argv) {
         settings.RemoveWhatThisRunMade();
         return 1;
     }
+    if (untestedDriver) ulog::Info(DriverNote(), "viewer");
 
     const std::vector<std::optional<ViewCamera>> storedCameras = StoredViewCameras();
     const auto start = std::chrono::steady_clock::now();

@@ -1,8 +1,9 @@
 // The viewer's exit status for a file it cannot show, as a script running it sees it: 1 for a picture
 // as for a model file, whether the file is damaged, empty, missing or no file at all, found before any
 // window opens, and no settings folder left behind by such a run; 1 with the missing font file named
-// when the skin lacks one. Its arguments as command-line tools take them: "--" ends the options, --help
-// prints the usage.
+// when the skin lacks one; a picture of a kind it does not show is refused by name. Its arguments as
+// command-line tools take them: "--" ends the options, --help prints the usage, a frame count is a
+// positive whole number.
 
 #include <algorithm>
 #include <cstdint>
@@ -75,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
         Unreadable{"link_to_an_endless_device", "picture.png",
                    [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, "is not a regular file"},
+        // Pictures the decoder reads but the viewer does not show, refused before the model reader sees them.
+        Unreadable{"gif", "picture.gif", Holding("GIF89a"),
+                   "picture.gif is a GIF picture, which the viewer does not show (it shows PNG, JPEG and BMP"},
+        Unreadable{"tga_in_capitals", "PICTURE.TGA", Holding(""), "is a TGA picture, which the viewer does not show"},
         Unreadable{"damaged_ply", "model.ply", Holding("ply\nformat nonsense\nend_header\n"), "Could not read"},
         Unreadable{"missing_obj", "model.obj", Nothing, "Could not read"}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
@@ -169,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"help", "--help", 0, "usage: viewer"},
         Arguments{"short_help", "-h", 0, "usage: viewer"},
         Arguments{"help_after_a_file", "cube.ply --help", 0, "usage: viewer"},
-        Arguments{"unknown_option", "--colour red", 2, "Unknown argument '--colour'"}),
+        Arguments{"unknown_option", "--colour red", 2, "Unknown argument '--colour'"},
+        Arguments{"frames_not_a_number", "--frames abc cube.ply", 2, "positive whole number of frames, not 'abc'"},
+        Arguments{"frames_zero", "--frames 0 cube.ply", 2, "positive whole number of frames, not '0'"},
+        Arguments{"frames_negative", "--frames -3 cube.ply", 2, "positive whole number of frames, not '-3'"},
+        Arguments{"frames_with_a_tail", "--frames 5x cube.ply", 2, "positive whole number of frames, not '5x'"},
+        Arguments{"frames_beyond_int", "--frames 99999999999 cube.ply", 2, "not '99999999999'"}),
     [](const ::testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 
 // A copy of the viewer's assets without one of the skin's font files (a build made without fetching

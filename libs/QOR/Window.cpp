@@ -146,9 +146,7 @@ void Window::Dispatch(std::uint8_t group, Handler&& handler) {
 Window::Window(const InitParameters& parameters, Window* shareWith) {
     const std::string caller = "qor::Window::Window";
     if (!internal::GlfwSession::Acquire()) {
-        const std::string message = "GLFW could not be initialised: " + internal::GlfwSession::LastError();
-        ulog::Fail(message, caller);
-        throw std::runtime_error(message);
+        throw std::runtime_error("GLFW could not be initialised: " + internal::GlfwSession::LastError());
     }
 
     GLFWmonitor* monitor = parameters.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
@@ -189,14 +187,13 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
     internal::GlfwSession::MuteErrors(false);
 
     if (!window_) {
-        const std::string message =
-            "No window with an OpenGL core context (3.3 or newer) could be created: " + internal::GlfwSession::LastError();
         internal::GlfwSession::Release();
-        ulog::Fail(message, caller);
-        throw std::runtime_error(message);
+        throw std::runtime_error("No window with an OpenGL core context (3.3 or newer) could be created: " +
+                                 internal::GlfwSession::LastError());
     }
+    // A detail for developers: a host that cares tells its users about the driver in its own words.
     if (created.major != CONTEXT_VERSIONS[0].major || created.minor != CONTEXT_VERSIONS[0].minor) {
-        ulog::Info("OpenGL 4.6 core context is not available; created " + std::to_string(created.major) + "." +
+        ulog::Debug("OpenGL 4.6 core context is not available; created " + std::to_string(created.major) + "." +
                        std::to_string(created.minor) + " instead.",
                    caller);
     }
@@ -225,7 +222,7 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
 
 std::vector<ScreenRect> Window::GetMonitorWorkAreas() {
     std::vector<ScreenRect> areas;
-    if (!internal::GlfwSession::Acquire()) {
+    if (!internal::GlfwSession::Hold()) {
         return areas;
     }
     GLFWmonitor* primary = glfwGetPrimaryMonitor();
@@ -236,7 +233,6 @@ std::vector<ScreenRect> Window::GetMonitorWorkAreas() {
         glfwGetMonitorWorkarea(monitors[i], &area.position.x, &area.position.y, &area.size.x, &area.size.y);
         areas.insert(monitors[i] == primary ? areas.begin() : areas.end(), area);
     }
-    internal::GlfwSession::Release();
     return areas;
 }
 

@@ -47,8 +47,8 @@ public:
 
     // Opens the window with the newest OpenGL core context the driver gives: 4.6, else 4.5 and lower
     // down to 3.3. With shareWith the new context shares its GPU objects with that window's context,
-    // and that window's PollEvents serves both. Throws std::runtime_error (after logging the reason)
-    // when no window with a core context can be made. The new context is current afterwards. A window
+    // and that window's PollEvents serves both. Throws std::runtime_error with the reason when no
+    // window with a core context can be made (nothing is logged: the caller reports it once). The new context is current afterwards. A window
     // larger than the driver can draw into is shrunk to the driver's limits before it is shown.
     explicit Window(const InitParameters& parameters, Window* shareWith = nullptr);
     ~Window();
@@ -56,7 +56,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // The work areas of the connected monitors (the screen without task bars and docks), the primary
-    // monitor's first; empty when there is no display.
+    // monitor's first; empty when there is no display. Asked while no window lives, it keeps the
+    // display connection open for the window that follows (or to the end of the program).
     static std::vector<ScreenRect> GetMonitorWorkAreas();
 
     // Observers get every event of their groups in registration order. Registering an observer again

@@ -1,18 +1,12 @@
 #include "QOR/WindowPlacement.h"
 
 #include <algorithm>
-#include <climits>
 
 #include <glm/common.hpp>
 
 namespace qor {
 
 namespace {
-
-// A kept window must show at least this much of itself (or all of a smaller side) on one monitor, so
-// that the user can still grab its title bar.
-constexpr int MIN_VISIBLE_WIDTH = 100;
-constexpr int MIN_VISIBLE_HEIGHT = 50;
 
 // Sums in 64 bits: stored corners may lie anywhere in the 32-bit range.
 long long Overlap(long long aStart, long long aLength, long long bStart, long long bLength) {
@@ -21,6 +15,12 @@ long long Overlap(long long aStart, long long aLength, long long bStart, long lo
 
 bool Contains(const ScreenRect& area, glm::ivec2 point) {
     return Overlap(area.position.x, area.size.x, point.x, 1) > 0 && Overlap(area.position.y, area.size.y, point.y, 1) > 0;
+}
+
+// Each overlap is below 2^31 (a work area's size is an int), so their product fits in 64 bits.
+long long SharedArea(const ScreenRect& window, const ScreenRect& area) {
+    return Overlap(window.position.x, window.size.x, area.position.x, area.size.x) *
+           Overlap(window.position.y, window.size.y, area.position.y, area.size.y);
 }
 
 ScreenRect FitInto(const ScreenRect& window, const ScreenRect& area) {
@@ -34,27 +34,9 @@ ScreenRect FitInto(const ScreenRect& window, const ScreenRect& area) {
     return fitted;
 }
 
-bool ShowsEnoughOn(const ScreenRect& window, const ScreenRect& area) {
-    const long long width = Overlap(window.position.x, window.size.x, area.position.x, area.size.x);
-    const long long height = Overlap(window.position.y, window.size.y, area.position.y, area.size.y);
-    return width >= std::min(window.size.x, MIN_VISIBLE_WIDTH) && height >= std::min(window.size.y, MIN_VISIBLE_HEIGHT);
-}
-
-// A size no larger than the rectangle that holds all work areas: one the user can have left a window at.
-bool FitsTheSpanOf(const std::vector<ScreenRect>& areas, glm::ivec2 size) {
-    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
-    for (const ScreenRect& area : areas) {
-        left = std::min<long long>(left, area.position.x);
-        top = std::min<long long>(top, area.position.y);
-        right = std::max(right, static_cast<long long>(area.position.x) + area.size.x);
-        bottom = std::max(bottom, static_cast<long long>(area.position.y) + area.size.y);
-    }
-    return size.x <= right - left && size.y <= bottom - top;
-}
-
 }  // namespace
 
-ScreenRect PlaceWindow(const ScreenRect& requested, bool keepPosition, const std::vector<ScreenRect>& workAreas) {
+ScreenRect PlaceWindow(const ScreenRect& requested, bool storedPlacement, const std::vector<ScreenRect>& workAreas) {
     ScreenRect window = requested;
     window.size = glm::max(window.size, glm::ivec2(1, 1));
 
@@ -68,13 +50,22 @@ ScreenRect PlaceWindow(const ScreenRect& requested, bool keepPosition, const std
         return window;
     }
 
-    if (keepPosition && FitsTheSpanOf(areas, window.size) &&
-        std::any_of(areas.begin(), areas.end(), [&](const ScreenRect& area) { return ShowsEnoughOn(window, area); })) {
-        return window;
+    // A window the user left stays on the monitor that shows most of it; a new one goes to the monitor of
+    // its top-left corner. Either way it is then fitted, and what fits (the size, a coordinate) is kept.
+    auto home = areas.end();
+    if (storedPlacement) {
+        long long most = 0;
+        for (auto area = areas.begin(); area != areas.end(); ++area) {
+            const long long shared = SharedArea(window, *area);
+            if (shared > most) {
+                most = shared;
+                home = area;
+            }
+        }
     }
-
-    const auto home = std::find_if(areas.begin(), areas.end(),
-                                   [&](const ScreenRect& area) { return Contains(area, window.position); });
+    if (home == areas.end()) {
+        home = std::find_if(areas.begin(), areas.end(), [&](const ScreenRect& area) { return Contains(area, window.position); });
+    }
     return FitInto(window, home != areas.end() ? *home : areas.front());
 }
 

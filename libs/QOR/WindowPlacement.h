@@ -17,15 +17,13 @@ struct ScreenRect {
 };
 
 // The rectangle a window asked for as the given one opens at on monitors with these work areas (the
-// primary monitor's first; areas without a positive size are skipped).
-// - keepPosition false (a first window, or a size from a look): the window fits into the work area
-//   that holds its top-left corner (else the primary one): smaller where it is too large, moved in
-//   where it sticks out.
-// - keepPosition true (where the user left it in an earlier run): position and size are kept, unless
-//   the window is larger than all work areas together or shows too little of itself on every one;
-//   then it is fitted as above.
+// primary monitor's first; areas without a positive size are skipped). The window fits into one work
+// area: smaller where it is too large, moved in where it sticks out; a size or coordinate that fits is
+// kept. storedPlacement false (a first window, or a size from a look): the area that holds its top-left
+// corner, else the primary one. storedPlacement true (where the user left it in an earlier run): the area
+// that shows most of it, else as for a first window.
 // Without any usable work area the rectangle is returned as asked, with a size of at least 1 x 1.
-QOR_EXPORT ScreenRect PlaceWindow(const ScreenRect& requested, bool keepPosition,
+QOR_EXPORT ScreenRect PlaceWindow(const ScreenRect& requested, bool storedPlacement,
                                   const std::vector<ScreenRect>& workAreas);
 
 }  // namespace qor

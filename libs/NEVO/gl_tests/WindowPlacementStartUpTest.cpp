@@ -1,5 +1,5 @@
-// Start-up places the window on the screen: a size from the defaults or a look fits the monitor's work
-// area, a stored placement is kept unless it is too large for the monitors or lies off them.
+// Start-up places the window on the screen: a size from the defaults, a look or an earlier run fits the
+// monitor's work area, and a stored size or coordinate that fits is kept.
 
 #include <cstdint>
 #include <fstream>
@@ -22,8 +22,10 @@ struct PlacementCase {
     const char* look;
     // The stored "window.bin" record, unless width is 0.
     std::int32_t x, y, width, height;
-    // Expected: the stored position and size are kept (else: the window lies inside the work area).
-    bool kept;
+    // Expected: the stored size is kept, and so is the stored position (the window always lies inside the
+    // work area).
+    bool keptSize;
+    bool keptPosition;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
@@ -63,27 +65,30 @@ TEST_P(WindowPlacementStartUpTest, WindowOpensOnTheScreen) {
     Update();
     const glm::ivec2 size(window->GetUnscaledResolution());
     const glm::ivec2 position = window->GetPosition();
-    if (c.kept) {
-        EXPECT_EQ(position, glm::ivec2(c.x, c.y));
-        EXPECT_EQ(size, glm::ivec2(c.width, c.height));
-        return;
-    }
     EXPECT_GE(position.x, area.position.x);
     EXPECT_GE(position.y, area.position.y);
     EXPECT_LE(position.x + size.x, area.position.x + area.size.x);
     EXPECT_LE(position.y + size.y, area.position.y + area.size.y);
+    if (c.keptSize) {
+        EXPECT_EQ(size, glm::ivec2(c.width, c.height));
+    }
+    if (c.keptPosition) {
+        EXPECT_EQ(position, glm::ivec2(c.x, c.y));
+    }
     EXPECT_GE(size.x, 600);
     EXPECT_GE(size.y, 300);
 }
 
+// The test display is 1280 x 1024 without panels.
 const PlacementCase PLACEMENT_CASES[] = {
-    {"LookLargerThanTheScreen", R"("width": 65535, "height": 65535)", 0, 0, 0, 0, false},
-    {"LookWiderThanTheScreen", R"("width": 4000, "height": 800)", 0, 0, 0, 0, false},
-    {"StoredWidthBeyondTheWindowSystem", "", 100, 100, 65536, 700, false},
-    {"StoredHugeSquare", "", 0, 0, 16384, 16384, false},
-    {"StoredOffEveryMonitor", "", 20000, -20000, 720, 360, false},
-    {"StoredPartlyOffScreenIsKept", "", -200, 50, 720, 360, true},
-    {"StoredOverALookIsKept", R"("width": 320, "height": 200)", 40, 50, 720, 360, true},
+    {"LookLargerThanTheScreen", R"("width": 65535, "height": 65535)", 0, 0, 0, 0, false, false},
+    {"LookWiderThanTheScreen", R"("width": 4000, "height": 800)", 0, 0, 0, 0, false, false},
+    {"StoredWidthBeyondTheWindowSystem", "", 100, 100, 65536, 700, false, false},
+    {"StoredHugeSquare", "", 0, 0, 16384, 16384, false, false},
+    {"StoredOffEveryMonitor", "", 20000, -20000, 720, 360, true, false},
+    {"StoredPartlyOffScreenMovesIn", "", -200, 50, 720, 360, true, false},
+    {"StoredTallWindowBelowTheTopMovesUp", "", 0, 100, 1280, 1000, true, false},
+    {"StoredOverALookIsKept", R"("width": 320, "height": 200)", 40, 50, 720, 360, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementStartUpTest, ::testing::ValuesIn(PLACEMENT_CASES),

@@ -14,6 +14,8 @@ namespace {
 
 // Windows live on the thread that owns their contexts, so these need no lock.
 int users = 0;
+// A query's hold, which the next window takes over.
+bool held = false;
 bool muted = false;
 std::string lastError;
 
@@ -26,16 +28,39 @@ void OnGlfwError(int code, const char* description) {
     }
 }
 
+// The reason a start fails is the caller's one message: GLFW's own report of it is only remembered.
+bool Start() {
+    glfwSetErrorCallback(OnGlfwError);
+    const bool wasMuted = muted;
+    muted = true;
+    const bool started = glfwInit() == GLFW_TRUE;
+    muted = wasMuted;
+    return started;
+}
+
 }  // namespace
 
 bool GlfwSession::Acquire() {
-    if (users == 0) {
-        glfwSetErrorCallback(OnGlfwError);
-        if (glfwInit() != GLFW_TRUE) {
-            return false;
-        }
+    if (held) {
+        held = false;
+        return true;
+    }
+    if (users == 0 && !Start()) {
+        return false;
     }
     ++users;
+    return true;
+}
+
+bool GlfwSession::Hold() {
+    if (users > 0) {
+        return true;
+    }
+    if (!Start()) {
+        return false;
+    }
+    users = 1;
+    held = true;
     return true;
 }
 

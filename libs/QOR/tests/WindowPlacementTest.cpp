@@ -23,7 +23,7 @@ TEST(WindowPlacementTest, WindowsFitTheMonitorsAsAskedFor) {
     struct Case {
         const char* name;
         ScreenRect requested;
-        bool keepPosition;
+        bool storedPlacement;
         std::vector<ScreenRect> workAreas;
         ScreenRect expected;
     };
@@ -41,16 +41,22 @@ TEST(WindowPlacementTest, WindowsFitTheMonitorsAsAskedFor) {
          Rect(1280, 100, 1920, 800)},
         {"a first window outside every monitor goes to the primary one", Rect(-5000, 100, 640, 480), false,
          {PRIMARY, SECOND}, Rect(0, 100, 640, 480)},
-        {"a stored window is kept where the user left it", Rect(100, 100, 1280, 800), true, {PRIMARY},
-         Rect(100, 100, 1280, 800)},
-        {"a stored window spanning two monitors is kept", Rect(1000, 100, 1000, 700), true, {PRIMARY, SECOND},
-         Rect(1000, 100, 1000, 700)},
-        {"a stored window partly off screen but easy to grab is kept", Rect(-300, 500, 640, 480), true, {PRIMARY},
-         Rect(-300, 500, 640, 480)},
-        {"a stored size beyond all monitors fits the primary one", Rect(0, 0, 65536, 16384), true, {PRIMARY, SECOND},
+        {"a stored window that fits is kept where the user left it", Rect(100, 100, 640, 480), true, {PRIMARY},
+         Rect(100, 100, 640, 480)},
+        {"a stored window taller than the screen shrinks and moves in", Rect(0, 100, 1280, 1024), true, {PRIMARY},
          Rect(0, 24, 1280, 1000)},
-        {"a stored size as large as both monitors together is kept", Rect(0, 0, 3200, 1080), true, {PRIMARY, SECOND},
-         Rect(0, 0, 3200, 1080)},
+        {"a stored window sticking out below moves up, keeping its size", Rect(0, 100, 1280, 990), true, {PRIMARY},
+         Rect(0, 34, 1280, 990)},
+        {"a stored window sticking out right moves in, keeping its height and place", Rect(100, 100, 1280, 800), true,
+         {PRIMARY}, Rect(0, 100, 1280, 800)},
+        {"a stored window partly off screen moves in", Rect(-300, 500, 640, 480), true, {PRIMARY},
+         Rect(0, 500, 640, 480)},
+        {"a stored window across two monitors moves onto the one showing most of it", Rect(1000, 100, 1000, 700),
+         true, {PRIMARY, SECOND}, Rect(1280, 100, 1000, 700)},
+        {"a first window across two monitors goes onto the one of its corner", Rect(1000, 100, 1000, 700), false,
+         {PRIMARY, SECOND}, Rect(280, 100, 1000, 700)},
+        {"a stored size beyond all monitors fits the one it covers most", Rect(0, 0, 65536, 16384), true,
+         {PRIMARY, SECOND}, Rect(1280, 0, 1920, 1080)},
         {"a stored width beyond the window system fits its monitor", Rect(100, 100, 65536, 700), true, {PRIMARY},
          Rect(0, 100, 1280, 700)},
         {"a stored window off every monitor comes back onto the primary one", Rect(5000, 3000, 640, 480), true,
@@ -59,6 +65,8 @@ TEST(WindowPlacementTest, WindowsFitTheMonitorsAsAskedFor) {
          Rect(640, 100, 640, 480)},
         {"stored corners at the ends of the int range come back", Rect(INT_MAX, INT_MIN, 640, 480), true, {PRIMARY},
          Rect(640, 24, 640, 480)},
+        {"a stored size at the end of the int range fits the monitor it covers most", Rect(-5, -5, INT_MAX, INT_MAX),
+         true, {PRIMARY, SECOND}, Rect(1280, 0, 1920, 1080)},
         {"without monitors the request stands", Rect(100, 100, 1280, 800), false, {}, Rect(100, 100, 1280, 800)},
         {"monitors of no size are no monitors", Rect(100, 100, 1280, 800), false, {Rect(0, 0, 0, 0)},
          Rect(100, 100, 1280, 800)},
@@ -66,7 +74,7 @@ TEST(WindowPlacementTest, WindowsFitTheMonitorsAsAskedFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScreenRect placed = PlaceWindow(c.requested, c.keepPosition, c.workAreas);
+        const ScreenRect placed = PlaceWindow(c.requested, c.storedPlacement, c.workAreas);
         EXPECT_EQ(placed.position, c.expected.position);
         EXPECT_EQ(placed.size, c.expected.size);
     }
