@@ -308,6 +308,7 @@ bool Engine::Initialize(const std::string& lookPath) {
 
     d.viewControl = std::make_shared<ViewControl>(d.window, optionsEnabled);
     if (StopsForPrograms(*programFailures, d.assetDirectory)) {
+        // Its GUI windows go with it: a later start makes its own.
         d.viewControl.reset();
         return false;
     }

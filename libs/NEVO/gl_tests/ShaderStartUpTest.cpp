@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Damage { Removed, Unreadable, Broken, FolderMissing };
+enum class Damage { Removed, Unreadable, Broken, AFolder, FolderMissing, NothingThere };
 
 struct Case {
     const char* name;
@@ -39,11 +39,19 @@ std::string DamagedAssets(const std::string& folder, const Case& c) {
         case Damage::FolderMissing:
             fs::remove_all(assets + "shaders");
             break;
+        case Damage::NothingThere:
+            fs::remove_all(assets);
+            fs::create_directories(assets);
+            break;
         case Damage::Removed:
             fs::remove(shader);
             break;
         case Damage::Unreadable:
             fs::permissions(shader, fs::perms::none);
+            break;
+        case Damage::AFolder:
+            fs::remove(shader);
+            fs::create_directory(shader);
             break;
         case Damage::Broken:
             std::ofstream(shader, std::ios::trunc) << "#version 430 core\nvoid main() { undeclared = 1.0; }\n";
@@ -100,7 +108,8 @@ TEST_P(ShaderStartUp, StopsWithOneErrorNamingTheFileAndTheAssetFolder) {
     EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
 }
 
-// The framework's own lines come first, then the render system's programs.
+// The framework's own lines come first, then the GUI (which an empty asset folder would fail with
+// messages of its own), then the render system's programs.
 INSTANTIATE_TEST_SUITE_P(
     Assets, ShaderStartUp,
     ::testing::Values(Case{"no_shader_folder", "core/lines.vert", Damage::FolderMissing, "No such file or directory"},
@@ -108,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"lighting_pass_unreadable", "system/lighting_pass.frag", Damage::Unreadable,
                            "Permission denied"},
                       Case{"line_program_unreadable", "core/lines.vert", Damage::Unreadable, "Permission denied"},
-                      Case{"anti_aliasing_pass_broken", "system/fxaa.frag", Damage::Broken, "failed"}),
+                      Case{"anti_aliasing_pass_broken", "system/fxaa.frag", Damage::Broken, "failed"},
+                      Case{"lighting_pass_a_folder", "system/lighting_pass.frag", Damage::AFolder, "it is a folder"},
+                      Case{"nothing_in_the_asset_folder", "core/lines.vert", Damage::NothingThere,
+                           "No such file or directory"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
