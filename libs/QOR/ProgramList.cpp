@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "QOR/internal/Gl.h"
@@ -254,11 +255,13 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
         ++lossCount_;
         if (ProgramFailureHold* hold = InnermostHold()) {
             hold->messages_.push_back(failure);
-        } else {
+        } else if (std::exchange(failureReported_[name], failure) != failure) {
+            // Renderers ask for their programs again at every load: the same failure is said once.
             ulog::Fail(failure, caller);
         }
     } else {
         unknownReported_.erase(name);
+        failureReported_.erase(name);
     }
     return built;
 }
@@ -393,6 +396,8 @@ void ProgramList::ClearAll() {
         }
     }
     programs_.clear();
+    // A reload follows edited shader files: what fails then is news.
+    failureReported_.clear();
     ++lossCount_;
 }
 

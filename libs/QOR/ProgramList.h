@@ -53,7 +53,8 @@ public:
     // under the name (replacing an older program of that name). An included name is relative to the
     // shader directory; an absolute name, a ".." part, an include cycle or nesting deeper than eight
     // files is refused. A missing file, a refused include, a compile or a link error is logged with the
-    // file (or program) name and the reason; the program is then not added and false is returned.
+    // file (or program) name and the reason, the same one for a name once until it was built or the
+    // list cleared; the program is then not added and false is returned.
     bool AddFromFile(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
     // The same with the pipeline's stages holding GLSL text (their includes still name shader files).
     bool AddFromSource(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
@@ -86,6 +87,8 @@ private:
     std::uint64_t lossCount_ = 0;
     // Names Use was asked for without a program, reported once each.
     mutable std::set<std::string> unknownReported_;
+    // The failure last logged for each name not built since: the same one is not logged again.
+    std::map<std::string, std::string> failureReported_;
 };
 
 }  // namespace qor

@@ -149,6 +149,51 @@ TEST_F(ProgramListTest, UnknownNameIsLoggedOnceUntilItWasBuilt) {
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// Renderers ask for their programs at every load: a build that fails alike is said once, a new reason
+// is said, and after the program was built or the list cleared (a reload of edited shaders) a failure
+// is news again.
+TEST_F(ProgramListTest, SameFailureOfANameIsLoggedOnceUntilItWasBuilt) {
+    ShaderPipeline missing;
+    missing.SetVert("triangle.vert");
+    missing.SetFrag("no_such_file.frag");
+    ShaderPipeline broken;
+    broken.SetVert(PASS_VERTEX);
+    broken.SetFrag("#version 430 core\nvoid main() { undeclared = 1.0; }\n");
+    ShaderPipeline good;
+    good.SetVert(PASS_VERTEX);
+    const auto failures = [this] {
+        std::size_t count = 0;
+        for (const auto& entry : log_->messages) count += entry.message.find("'AGAIN'") != std::string::npos;
+        return count;
+    };
+    struct Step {
+        const char* what;
+        std::function<bool(ProgramList&)> add;
+        std::size_t failuresAfter;
+    };
+    const Step steps[] = {
+        {"missing file", [&](ProgramList& p) { return p.AddFromFile("AGAIN", missing, {}); }, 1},
+        {"missing file again", [&](ProgramList& p) { return p.AddFromFile("AGAIN", missing, {}); }, 1},
+        {"another program's failure", [&](ProgramList& p) { return p.AddFromFile("OTHER", missing, {}); }, 1},
+        {"another reason", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 2},
+        {"that reason again", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 2},
+        {"built", [&](ProgramList& p) { return p.AddFromSource("AGAIN", good, {}); }, 2},
+        {"that reason after it was built", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 3},
+        {"the same once more", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 3},
+        {"the same after a reload",
+         [&](ProgramList& p) {
+             p.ClearAll();
+             return p.AddFromSource("AGAIN", broken, {});
+         },
+         4},
+    };
+    for (const Step& step : steps) {
+        step.add(programs_);
+        EXPECT_EQ(failures(), step.failuresAfter) << step.what << "\n" << LogText();
+    }
+    EXPECT_TRUE(Logged("qor::ProgramList::AddFromFile", {"'OTHER'"})) << LogText();
+}
+
 // A caller that cannot go on without its programs holds their failures and says them once: nothing is
 // logged while the innermost hold lives, each program not built leaves its message there, and once the
 // holds end failures are logged again.
