@@ -464,9 +464,11 @@ std::string JsonText(const std::string& text) {
 
 // A look with one view that always shows every resource and selects the first (the view frames it). The
 // selection is an entry of its own: picking another part in the inspector never hides a permanent one.
-// Written as every settings file is, through a complete temporary file that then replaces it.
-bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan) {
-    return utils::WriteReplacing(path, "viewer::WriteLook", [&](std::ostream& look) {
+// Written as every settings file is, through a complete temporary file that then replaces it; why it
+// was not goes to reason, for the caller's one message.
+bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan,
+               std::string& reason) {
+    const auto write = [&](std::ostream& look) {
         look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
              << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": "
                 "\"1,0;1,0\", \"units\": [";
@@ -479,7 +481,8 @@ bool WriteLook(const std::string& path, const std::string& caption, const std::v
         }
         look << "]}]}}\n";
         return true;
-    });
+    };
+    return utils::TryWriteReplacing(path, write, utils::LinkAtTarget::Follow, reason);
 }
 
 // Each file keeps its own settings, view layout and camera between runs, in a folder of its own.
@@ -529,8 +532,10 @@ public:
             reason = "its " + std::string(LOOK_FILE) + " is not a regular file";
             return false;
         }
-        if (!WriteLook(look, caption, plan)) {
-            reason = "its " + std::string(LOOK_FILE) + " could not be written (is the disk full?)";
+        std::string why;
+        if (!WriteLook(look, caption, plan, why)) {
+            if (!why.empty() && why.back() == '.') why.pop_back();
+            reason = "its " + std::string(LOOK_FILE) + " could not be written: " + why;
             return false;
         }
         folder_ = folder;
@@ -560,7 +565,8 @@ public:
             std::error_code skipped;  // a settings file that cannot be read starts from its defaults
             std::filesystem::copy_file(entry->path(), folder + name, skipped);
         }
-        if (!WriteLook(folder + LOOK_FILE, caption, plan)) return false;
+        std::string why;
+        if (!WriteLook(folder + LOOK_FILE, caption, plan, why)) return false;
         folder_ = folder;
         look_ = folder + LOOK_FILE;
         return true;

@@ -28,7 +28,8 @@
 namespace viewer_testing {
 
 // A fresh folder under the system's temporary folder, named from prefix; removed, with anything a test
-// left read-only in it, when the test ends.
+// left read-only in it, when the test ends. A link in it is removed, never followed: what it names (the
+// project's assets) keeps its modes.
 class Folder {
 public:
     explicit Folder(const std::string& prefix) {
@@ -43,7 +44,9 @@ public:
         if (path_.empty()) return;
         for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
              it.increment(ignored)) {
-            if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, ignored);
+            if (it->symlink_status(ignored).type() == fs::file_type::directory) {
+                fs::permissions(it->path(), fs::perms::owner_all, ignored);
+            }
         }
         fs::remove_all(path_, ignored);
     }

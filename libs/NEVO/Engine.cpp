@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include <GLFW/glfw3.h>
@@ -148,6 +149,23 @@ bool FitStoredLayoutInWindow(const std::vector<ViewareaLook>& shaped, const qor:
     return false;
 }
 
+// Whether programs were not built under the hold; if so, says so once, naming the first program's file
+// and the asset folder.
+bool StopsForPrograms(const qor::ProgramFailureHold& failures, const std::string& assetDirectory) {
+    const std::vector<std::string>& messages = failures.Messages();
+    if (messages.empty()) {
+        return false;
+    }
+    std::string text = messages.front();
+    if (messages.size() > 1) {
+        text += " " + std::to_string(messages.size() - 1) + " more program(s) were not built either.";
+    }
+    ulog::Fail(text + " Shaders are read from the asset folder '" + assetDirectory +
+                   "'; without them nothing can be drawn, so the framework does not start.",
+               "nevo::Engine::Initialize");
+    return true;
+}
+
 }  // namespace
 
 // Members in the order the parts are built; they are released in reverse.
@@ -182,6 +200,8 @@ struct Engine::Impl {
     std::vector<bool> refusedCameras;
     // One bit per mouse button that is down, wherever it went down.
     std::uint32_t heldButtons = 0;
+    // The OpenGL errors logged so far.
+    std::set<std::string> reportedGlErrors;
 };
 
 Engine& Engine::CreateInstance() {
@@ -252,12 +272,18 @@ bool Engine::Initialize(const std::string& lookPath) {
     d.window->SetContextConditional();
 
     qor::SetShaderBuildDirectory(d.assetDirectory + "shaders/");
+    // Without the programs built here and by the render system nothing is drawn at all: such a start
+    // stops, with one message for all of them (a missing or unreadable folder fails every one).
+    auto programFailures = std::make_optional<qor::ProgramFailureHold>();
     d.programs = std::make_shared<qor::ProgramList>();
     d.programs->ClearAll();
     qor::ShaderPipeline linePipeline;
     linePipeline.SetVert("core/lines.vert");
     linePipeline.SetFrag("core/lines.frag");
     d.programs->AddFromFile(LINE_PROGRAM, linePipeline, {});
+    if (StopsForPrograms(*programFailures, d.assetDirectory)) {
+        return false;
+    }
 
     internal::SetWindowViewport(d.window->GetWidth(), d.window->GetHeight());
 
@@ -281,6 +307,12 @@ bool Engine::Initialize(const std::string& lookPath) {
     }
 
     d.viewControl = std::make_shared<ViewControl>(d.window, optionsEnabled);
+    if (StopsForPrograms(*programFailures, d.assetDirectory)) {
+        // Its GUI windows go with it: a later start makes its own.
+        d.viewControl.reset();
+        return false;
+    }
+    programFailures.reset();
     GeneralOptions::Targets optionTargets = OptionTargets(d.viewControl);
     optionTargets.showLayoutChooser = [this] { ShowLayoutChooser(); };
     optionTargets.requestShaderReload = [this] { RequestShaderReload(); };
@@ -436,8 +468,9 @@ void Engine::Render() {
         internal::DrawSeparatorLines(*d.programs, *d.separatorLines, d.window->GetWidth(), d.window->GetHeight());
     }
     d.window->SwapBuffers();
+    // An error of one frame is mostly an error of every frame: each is said once.
     const std::string error = qor::GetError();
-    if (!error.empty()) {
+    if (!error.empty() && d.reportedGlErrors.insert(error).second) {
         ulog::Fail("OpenGL error " + error, "nevo::Engine::Render");
     }
 }

@@ -1,10 +1,13 @@
 #include "QOR/ProgramList.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "QOR/internal/Gl.h"
@@ -22,9 +25,28 @@ std::string& ShaderDirectory() {
     return directory;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
+ProgramFailureHold*& InnermostHold() {
+    static ProgramFailureHold* hold = nullptr;
+    return hold;
+}
+
+// The text of a shader file; nullopt with the system's reason (a missing file, one the user may not
+// read) when it cannot be read.
+std::optional<std::string> ReadFile(const std::string& path, std::string* reason = nullptr) {
+    // A folder opens as a stream that reads nothing.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        if (reason) {
+            *reason = "it is a folder";
+        }
+        return std::nullopt;
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
+        if (reason) {
+            *reason = errno != 0 ? std::strerror(errno) : "it cannot be opened";
+        }
         return std::nullopt;
     }
     std::ostringstream text;
@@ -136,9 +158,10 @@ private:
             return refuse("includes nest deeper than " + std::to_string(MAX_INCLUDE_DEPTH) + ".");
         }
         const std::string fullPath = (std::filesystem::path(ShaderDirectory()) / path).string();
-        const auto text = ReadFile(fullPath);
+        std::string reason;
+        const auto text = ReadFile(fullPath, &reason);
         if (!text) {
-            return refuse("cannot read '" + fullPath + "'.");
+            return refuse("cannot read '" + fullPath + "': " + reason + ".");
         }
         const std::string label = "shader file '" + fullPath + "'";
         auto number = static_cast<std::size_t>(std::find(sources_.begin(), sources_.end(), label) - sources_.begin());
@@ -196,6 +219,14 @@ struct Stage {
 
 }  // namespace
 
+ProgramFailureHold::ProgramFailureHold() : outer_(InnermostHold()) {
+    InnermostHold() = this;
+}
+
+ProgramFailureHold::~ProgramFailureHold() {
+    InnermostHold() = outer_;
+}
+
 void SetShaderBuildDirectory(const std::string& directory) {
     ShaderDirectory() = directory;
 }
@@ -218,21 +249,31 @@ bool ProgramList::AddFromSource(const std::string& name, const ShaderPipeline& p
 
 bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
                       const std::string& caller) {
-    const bool built = Build(name, pipeline, defines, fromFiles, caller);
+    std::string failure;
+    const bool built = Build(name, pipeline, defines, fromFiles, failure);
     if (!built) {
         ++lossCount_;
+        if (ProgramFailureHold* hold = InnermostHold()) {
+            hold->messages_.push_back(failure);
+        } else if (std::exchange(failureReported_[name], failure) != failure) {
+            // Renderers ask for their programs again at every load: the same failure is said once.
+            ulog::Fail(failure, caller);
+        }
+    } else {
+        unknownReported_.erase(name);
+        failureReported_.erase(name);
     }
     return built;
 }
 
 bool ProgramList::Build(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
-                        const std::string& caller) {
+                        std::string& failure) {
     if (!internal::HasCurrentContext()) {
-        ulog::Fail("No OpenGL context is current; program '" + name + "' is not built.", caller);
+        failure = "No OpenGL context is current; program '" + name + "' is not built.";
         return false;
     }
     if (pipeline.GetVert().empty()) {
-        ulog::Fail("Program '" + name + "' has no vertex stage.", caller);
+        failure = "Program '" + name + "' has no vertex stage.";
         return false;
     }
     const Stage stages[] = {{GL_VERTEX_SHADER, &pipeline.GetVert()},
@@ -255,9 +296,10 @@ bool ProgramList::Build(const std::string& name, const ShaderPipeline& pipeline,
         std::string source = given;
         if (fromFiles) {
             const std::string path = (std::filesystem::path(ShaderDirectory()) / given).string();
-            const auto text = ReadFile(path);
+            std::string reason;
+            const auto text = ReadFile(path, &reason);
             if (!text) {
-                ulog::Fail("Cannot read shader file '" + path + "' for program '" + name + "'.", caller);
+                failure = "Cannot read shader file '" + path + "' for program '" + name + "': " + reason + ".";
                 dropShaders();
                 return false;
             }
@@ -267,7 +309,7 @@ bool ProgramList::Build(const std::string& name, const ShaderPipeline& pipeline,
         IncludeSplicer includes(label);
         const auto spliced = includes.Splice(source);
         if (!spliced) {
-            ulog::Fail(includes.Error() + " Program '" + name + "' is not built.", caller);
+            failure = includes.Error() + " Program '" + name + "' is not built.";
             dropShaders();
             return false;
         }
@@ -282,7 +324,7 @@ bool ProgramList::Build(const std::string& name, const ShaderPipeline& pipeline,
         glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
         if (!compiled) {
             const std::string sources = includes.Included() ? "Source numbers: " + includes.SourceNumbers() + "\n" : "";
-            ulog::Fail("Compiling " + label + " failed:\n" + sources + InfoLog(shader, false), caller);
+            failure = "Compiling " + label + " failed:\n" + sources + InfoLog(shader, false);
             glDeleteShader(shader);
             dropShaders();
             return false;
@@ -302,7 +344,7 @@ bool ProgramList::Build(const std::string& name, const ShaderPipeline& pipeline,
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
-        ulog::Fail("Linking program '" + name + "' failed:\n" + InfoLog(program, true), caller);
+        failure = "Linking program '" + name + "' failed:\n" + InfoLog(program, true);
         glDeleteProgram(program);
         return false;
     }
@@ -328,7 +370,9 @@ bool ProgramList::Exist(const std::string& name) const {
 void ProgramList::Use(const std::string& name) const {
     const auto it = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.name == name; });
     if (it == programs_.end()) {
-        ulog::Fail("Program '" + name + "' does not exist.", "qor::ProgramList::Use");
+        if (unknownReported_.insert(name).second) {
+            ulog::Fail("Program '" + name + "' does not exist.", "qor::ProgramList::Use");
+        }
         glUseProgram(0);
         return;
     }
@@ -352,6 +396,8 @@ void ProgramList::ClearAll() {
         }
     }
     programs_.clear();
+    // A reload follows edited shader files: what fails then is news.
+    failureReported_.clear();
     ++lossCount_;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,25 @@ namespace qor {
 // it is empty).
 QOR_EXPORT void SetShaderBuildDirectory(const std::string& directory);
 QOR_EXPORT const std::string& GetShaderBuildDirectory();
+
+// While one lives, a program that is not built is not logged: its message is kept here instead, for a
+// caller that cannot go on without its programs (start-up) and says so in one message. Holds nest; the
+// latest one made keeps the messages. Made and ended on the thread of the OpenGL context.
+class QOR_EXPORT ProgramFailureHold {
+public:
+    ProgramFailureHold();
+    ~ProgramFailureHold();
+    ProgramFailureHold(const ProgramFailureHold&) = delete;
+    ProgramFailureHold& operator=(const ProgramFailureHold&) = delete;
+
+    // What would have been logged, in order, one entry per program not built.
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    friend class ProgramList;
+    std::vector<std::string> messages_;
+    ProgramFailureHold* outer_;
+};
 
 class QOR_EXPORT ProgramList {
 public:
@@ -33,13 +53,15 @@ public:
     // under the name (replacing an older program of that name). An included name is relative to the
     // shader directory; an absolute name, a ".." part, an include cycle or nesting deeper than eight
     // files is refused. A missing file, a refused include, a compile or a link error is logged with the
-    // file (or program) name and the reason; the program is then not added and false is returned.
+    // file (or program) name and the reason, the same one for a name once until it was built or the
+    // list cleared; the program is then not added and false is returned.
     bool AddFromFile(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
     // The same with the pipeline's stages holding GLSL text (their includes still name shader files).
     bool AddFromSource(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines);
 
     bool Exist(const std::string& name) const;
-    // Makes the named program current; an unknown name is logged and leaves no program current.
+    // Makes the named program current; an unknown name leaves no program current and is logged the
+    // first time only (it is asked for in every frame), and again once a program of that name was built.
     void Use(const std::string& name) const;
     // In the order the programs were first added.
     std::vector<std::string> GetAllProgramNames() const;
@@ -49,11 +71,12 @@ public:
     std::uint64_t GetLossCount() const { return lossCount_; }
 
 private:
-    // Build, counting a program not built as a loss.
+    // Build, counting a program not built as a loss and reporting why (to the log, or to a hold).
     bool Add(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
              const std::string& caller);
+    // False with the reason in failure when the program is not built.
     bool Build(const std::string& name, const ShaderPipeline& pipeline, const Defines& defines, bool fromFiles,
-               const std::string& caller);
+               std::string& failure);
 
     struct Program {
         std::string name;
@@ -62,6 +85,10 @@ private:
     };
     std::vector<Program> programs_;
     std::uint64_t lossCount_ = 0;
+    // Names Use was asked for without a program, reported once each.
+    mutable std::set<std::string> unknownReported_;
+    // The failure last logged for each name not built since: the same one is not logged again.
+    std::map<std::string, std::string> failureReported_;
 };
 
 }  // namespace qor

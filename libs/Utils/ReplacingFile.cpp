@@ -256,12 +256,13 @@ void ReplacingFile::Discard()
     descriptor_ = -1;
 }
 
-bool WriteReplacing(const std::string& path, const std::string& caller, const std::function<bool(std::ostream&)>& write,
-                    const std::string& failure_message, LinkAtTarget link)
+bool TryWriteReplacing(const std::string& path, const std::function<bool(std::ostream&)>& write, LinkAtTarget link,
+                       std::string& reason)
 {
+    reason.clear();
     ReplacingFile file(path, link);
-    auto fail = [&](const std::string& reason) {
-        ulog::Fail(failure_message.empty() ? "Can not write file '" + path + "'. " + reason : failure_message, caller);
+    auto fail = [&](const std::string& why) {
+        reason = why;
         return false;
     };
     if (!file.IsReady()) return fail("No file can be created in its folder: " + file.Error() + ".");
@@ -286,6 +287,17 @@ bool WriteReplacing(const std::string& path, const std::string& caller, const st
     if (!written) return fail("Not all of it could be written (is the disk full?).");
     if (!file.Commit()) return fail("It could not replace the former file: " + file.Error() + ".");
     return true;
+}
+
+bool WriteReplacing(const std::string& path, const std::string& caller, const std::function<bool(std::ostream&)>& write,
+                    const std::string& failure_message, LinkAtTarget link)
+{
+    std::string reason;
+    if (TryWriteReplacing(path, write, link, reason)) return true;
+    if (!reason.empty()) {
+        ulog::Fail(failure_message.empty() ? "Can not write file '" + path + "'. " + reason : failure_message, caller);
+    }
+    return false;
 }
 
 bool IsRegularFile(const std::string& path)

@@ -79,6 +79,12 @@ UTILS_EXPORT bool WriteReplacing(const std::string& path, const std::string& cal
                                  const std::string& failure_message = {},
                                  LinkAtTarget link = LinkAtTarget::Follow);
 
+// WriteReplacing that leaves the report to its caller: false with the reason it would log after the
+// file's name in reason ("Not all of it could be written (is the disk full?)."), or with reason empty
+// when write itself refused (it logged its own). For callers that say a repeated cause once.
+UTILS_EXPORT bool TryWriteReplacing(const std::string& path, const std::function<bool(std::ostream&)>& write,
+                                    LinkAtTarget link, std::string& reason);
+
 // What a reader may open: a FIFO or a device would block it or never end, a directory holds no data.
 UTILS_EXPORT bool IsRegularFile(const std::string& path);
 // Something is at path, but not a regular file: what a reader refuses with a message of its own, where

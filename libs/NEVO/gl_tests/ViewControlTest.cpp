@@ -203,11 +203,17 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
     hugeResourceCount.replace(resourceCountAt, 8, Bytes().Add(manyLooks).str());
     std::string hugeName = test::LayoutFileOf({withResource});
     hugeName.replace(resourceCountAt + 8 + 4, 4, Bytes().Add(std::int32_t{0x7FFFFFFF}).str());
+    // As many sound records as the render system draws, under a count no file of them can hold: read one
+    // by one up to the views shown, they would pass without the count ever being held against the bytes.
+    std::string soundRecordsUnderHugeCount =
+        test::LayoutFileOf(std::vector<ViewareaLook>(ViewControl::MAX_VIEWS, ViewAt(0, 0, 1, 1)));
+    soundRecordsUnderHugeCount.replace(0, 8, Bytes().Add(std::uint64_t{1} << 40).str());
     struct Case {
         const char* what;
         std::string bytes;
         std::size_t views;
         bool warned;
+        const char* said = nullptr;  // a part of the warning, where it matters which one
     };
     const Case cases[] = {
         {"two whole records", two, 2, false},
@@ -221,6 +227,8 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
         {"resource-look count beyond the bytes", hugeResourceCount, 0, true},
         {"id length beyond the bytes", hugeName, 0, true},
         {"more views than the render system draws", test::LayoutFileOf(seventeen), 16, true},
+        {"whole records under a count beyond the bytes", soundRecordsUnderHugeCount, 0, true,
+         "claims 1099511627776 views in "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,6 +236,13 @@ TEST_F(ViewControlTest, StoredLayoutIsTakenOnlyWhole) {
         recorders.log->messages.clear();
         EXPECT_EQ(viewControl->LoadViewLayout().size(), c.views);
         EXPECT_EQ(recorders.log->HasFromCaller("nevo::ViewControl::LoadViewLayout"), c.warned);
+        if (c.said) {
+            bool said = false;
+            for (const auto& line : recorders.log->messages) {
+                said = said || line.message.find(c.said) != std::string::npos;
+            }
+            EXPECT_TRUE(said) << c.said;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -23,18 +24,85 @@
 
 namespace nevo::internal {
 
+namespace {
+
+// Each cause of a refused read or save is said once: a run would otherwise repeat it at every start of a
+// view and every save. Said again only once it ended and came back.
+class OnceReports {
+public:
+    // Something other than a regular file in path's place, until the path is missing or a file again.
+    bool FirstOfOtherKind(const std::string& path) { return Insert(otherKinds_, path); }
+    void PathIsFine(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!otherKinds_.empty()) otherKinds_.erase(path);
+    }
+    // A read-only file, for the run: the user chose to keep it.
+    bool FirstReadOnly(const std::string& path) { return Insert(readOnly_, path); }
+    // Saves failing for one reason (a full disk fails them all alike), until one of the files that failed
+    // for it is saved: a disk with room for the small files only would otherwise be said at every save.
+    bool FirstSaveFailure(const std::string& reason, const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto [failed, first] = saveFailures_.try_emplace(reason);
+        failed->second.insert(path);
+        return first;
+    }
+    void Saved(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto failed = saveFailures_.begin(); failed != saveFailures_.end();) {
+            failed = failed->second.count(path) != 0 ? saveFailures_.erase(failed) : std::next(failed);
+        }
+        otherKinds_.erase(path);
+    }
+
+private:
+    bool Insert(std::set<std::string>& reported, const std::string& key)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return reported.insert(key).second;
+    }
+
+    std::mutex mutex_;
+    std::set<std::string> otherKinds_;
+    std::set<std::string> readOnly_;
+    // The paths whose saves failed for each reason said.
+    std::map<std::string, std::set<std::string>> saveFailures_;
+};
+
+OnceReports& Reports()
+{
+    static OnceReports reports;
+    return reports;
+}
+
+void ReportOtherKind(const std::string& path, const std::string& caller)
+{
+    if (Reports().FirstOfOtherKind(path)) {
+        ulog::Fail("\"" + path + "\" is not a regular file; it is neither read nor written.", caller);
+    }
+}
+
+}  // namespace
+
 bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller)
 {
     // One look at the path tells a missing file from one of another kind.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || status.type() == std::filesystem::file_type::not_found) {
+    if (status.type() == std::filesystem::file_type::not_found) {
+        Reports().PathIsFine(path);
+        return false;
+    }
+    if (error) {
         return false;
     }
     if (status.type() != std::filesystem::file_type::regular) {
-        ulog::Fail("\"" + path + "\" is not a regular file; it is not read.", caller);
+        ReportOtherKind(path, caller);
         return false;
     }
+    Reports().PathIsFine(path);
     file.open(path, std::ios::binary);
     if (!file.is_open()) {
         // A file the user may not read (its mode, its owner) is theirs to keep: said at once, left alone.
@@ -187,43 +255,44 @@ bool IsReadOnlyFile(const std::string& path)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM);
 }
 
-// Each read-only file is reported at its first refused save only: every later change would say it again.
-bool FirstReportOfReadOnly(const std::string& path)
-{
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    const std::lock_guard<std::mutex> lock(mutex);
-    return reported.insert(path).second;
-}
-
 }  // namespace
 
 bool SaveSettingsFile(const std::string& path, const std::string& caller, const std::function<void(std::ostream&)>& write)
 {
     if (IsNeitherFileNorLink(path)) {
-        ulog::Fail("Can not write file '" + path + "'. Something other than a regular file is in its place.", caller);
+        ReportOtherKind(path, caller);
         return false;
     }
     if (IsReadOnlyFile(path)) {
-        if (FirstReportOfReadOnly(path)) {
+        if (Reports().FirstReadOnly(path)) {
             ulog::Fail("Can not write file '" + path + "'. It is read-only; it is kept as it is.", caller);
         }
         return false;
     }
     // Others who can write in the settings folder must not steer the write to a file elsewhere through a
     // link in a settings file's place.
-    const bool written = utils::WriteReplacing(
-        path, caller,
+    std::string reason;
+    const bool written = utils::TryWriteReplacing(
+        path,
         [&write](std::ostream& stream) {
             write(stream);
             return true;
         },
-        {}, utils::LinkAtTarget::Replace);
+        utils::LinkAtTarget::Replace, reason);
     ForgetListings();
-    if (written && SaveObserver()) {
+    if (!written) {
+        if (Reports().FirstSaveFailure(reason, path)) {
+            ulog::Fail("Can not write file '" + path + "'. " + reason +
+                           " Saves that fail alike are not reported again until one succeeds.",
+                       caller);
+        }
+        return false;
+    }
+    Reports().Saved(path);
+    if (SaveObserver()) {
         SaveObserver()(path);
     }
-    return written;
+    return true;
 }
 
 bool LeavesKeptFileAlone(std::optional<std::string>& leavingBody, const std::string& body)

@@ -15,7 +15,9 @@
 namespace nevo::internal {
 
 // Opens path for binary reading. False, with nothing opened, when the file is missing, is not a regular
-// file or cannot be read (its permissions); the latter two are logged with the caller.
+// file or cannot be read (its permissions); the latter two are logged with the caller. Something other
+// than a regular file in a path's place is said once, for reading and saving together, until the path
+// is missing or a file again.
 NEVO_EXPORT bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller);
 
 // OpenSettingsFile for the many state files of a folder, empty where it gives false: a name missing from
@@ -35,8 +37,9 @@ NEVO_EXPORT std::uint64_t CurrentDiskTick();
 // Writes path through a temporary file beside it; write fills the stream. A symbolic link at path is
 // replaced by the new file and what it names is left as it was, so that whoever can write in the folder
 // cannot steer the write elsewhere. A path taken by something else that is not a regular file is left
-// alone, and so is a read-only file (reported at its first refused save only). Every other failure is
-// logged with the caller and gives false.
+// alone (said once, as when read), and so is a read-only file (reported at its first refused save only).
+// Every other failure gives false and is logged with the caller once per reason: a full disk fails every
+// save alike, and is said again only after a file that failed for it was saved.
 NEVO_EXPORT bool SaveSettingsFile(const std::string& path, const std::string& caller,
                                   const std::function<void(std::ostream&)>& write);
 

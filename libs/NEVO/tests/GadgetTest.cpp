@@ -227,7 +227,8 @@ TEST_F(GadgetTest, StatePathTakenByAnotherKindOfFileIsRefused) {
         EXPECT_EQ(next.counter, 7);
         ASSERT_EQ(recorders.log->messages.size(), 1u);
         EXPECT_EQ(recorders.log->messages[0].type, ulog::Type::Error);
-        EXPECT_EQ(recorders.log->messages[0].message, "\"" + StateFile() + "\" is not a regular file; it is not read.");
+        EXPECT_EQ(recorders.log->messages[0].message,
+                  "\"" + StateFile() + "\" is not a regular file; it is neither read nor written.");
         EXPECT_EQ(recorders.log->messages[0].caller, "nevo::Gadget::LoadState");
     }
 }

@@ -114,33 +114,63 @@ TEST_F(SettingsFileSafetyTest, FailedSaveKeepsTheFormerFileAndLogsOnce) {
     }
 }
 
-// A FIFO in a file's place is neither read (which would wait for a writer for ever) nor written.
+// A full disk fails every save alike, of every settings file: said once with the first file's name, and
+// once more only when saves fail again after one of the files that failed was saved. A file that never
+// failed saved in between changes nothing.
+TEST_F(SettingsFileSafetyTest, FullDiskIsSaidOnceUntilASaveSucceeds) {
+    ScopedLogCapture log;
+    const auto fillAndSaveAll = [this] {
+        zolt_test::ScopedFullDisk full(4);
+        for (int round = 0; round < 2; ++round) {
+            for (const Saver& saver : SAVERS) saver.save(Path(saver.file));
+        }
+    };
+    fillAndSaveAll();
+    std::vector<std::string> failures = Failures(log);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("'" + Path(SAVERS[0].file) + "'"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("is the disk full?"), std::string::npos) << failures[0];
+
+    internal::SaveSettingsFile(Path("never failed.bin"), "test", [](std::ostream& file) { file << "x"; });
+    fillAndSaveAll();
+    EXPECT_EQ(Failures(log).size(), 1u);
+    SAVERS[1].save(Path(SAVERS[1].file));
+    EXPECT_EQ(Failures(log).size(), 1u);
+    fillAndSaveAll();
+    EXPECT_EQ(Failures(log).size(), 2u);
+    // Left as the next test expects to find it: saves succeed.
+    SAVERS[1].save(Path(SAVERS[1].file));
+}
+
+// A FIFO in a file's place is neither read (which would wait for a writer for ever) nor written. Each
+// reader meets a FIFO of its own: one in the same place is said once a run.
 TEST_F(SettingsFileSafetyTest, FifoInPlaceOfAFileDoesNotBlock) {
     struct Reader {
         const char* what;
+        const char* file;
         std::function<bool(const std::string& path)> read;  // whether anything was read
         bool logs = true;                                    // false: the reason goes to the caller
     };
     const Reader readers[] = {
-        {"settings storage", [](const std::string&) { return WindowManager().Load(); }},
-        {"settings file",
+        {"settings storage", "window.bin", [](const std::string&) { return WindowManager().Load(); }},
+        {"settings file", "file.bin",
          [](const std::string& path) {
              std::ifstream file;
              return internal::OpenSettingsFile(path, file, "test");
          }},
-        {"settings save",
+        {"settings save", "save.bin",
          [](const std::string& path) {
              return internal::SaveSettingsFile(path, "test", [](std::ostream& file) { file << "x"; });
          }},
-        {"key frames",
+        {"key frames", "keys.json",
          [](const std::string& path) {
              modules::internal::CameraKeyframes keys;
              std::string error;
              return modules::internal::LoadCameraKeyframes(path, keys, error) || error.empty();
          },
          false},
-        {"layout asset", [](const std::string& path) { return !internal::ReadTextFile(path).empty(); }},
-        {"look file",
+        {"layout asset", "asset.layout", [](const std::string& path) { return !internal::ReadTextFile(path).empty(); }},
+        {"look file", "look.json",
          [](const std::string& path) {
              try {
                  LookParser parser(path);
@@ -150,16 +180,63 @@ TEST_F(SettingsFileSafetyTest, FifoInPlaceOfAFileDoesNotBlock) {
              return true;
          }},
     };
-    ASSERT_EQ(::mkfifo(Path("window.bin").c_str(), 0600), 0);
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.what);
+        ASSERT_EQ(::mkfifo(Path(reader.file).c_str(), 0600), 0);
         ScopedLogCapture log;
-        EXPECT_FALSE(reader.read(Path("window.bin")));
+        EXPECT_FALSE(reader.read(Path(reader.file)));
         EXPECT_EQ(log.Messages().empty(), !reader.logs);
+        struct stat info {};
+        ASSERT_EQ(::stat(Path(reader.file).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
     }
-    struct stat info {};
-    ASSERT_EQ(::stat(Path("window.bin").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// Something other than a regular file in a settings file's place is said once, however often it is read
+// and saved; once the place is free or a file again, the next time it is taken is said again.
+TEST_F(SettingsFileSafetyTest, PlaceTakenByAnotherKindIsSaidOnceUntilItIsFree) {
+    struct Kind {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const Kind kinds[] = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    const auto read = [](const std::string& path) {
+        std::ifstream file;
+        return internal::OpenSettingsFile(path, file, "test");
+    };
+    const auto save = [](const std::string& path) {
+        return internal::SaveSettingsFile(path, "test", [](std::ostream& file) { file << "x"; });
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const std::string path = Path(std::string("taken by a ") + kind.what);
+        ScopedLogCapture log;
+        kind.make(path);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_FALSE(read(path));
+            EXPECT_FALSE(save(path));
+        }
+        std::vector<std::string> failures = Failures(log);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], "\"" + path + "\" is not a regular file; it is neither read nor written.");
+
+        // Freed and taken again: a missing file frees the place as a written one does.
+        std::filesystem::remove(path);
+        EXPECT_FALSE(read(path));
+        kind.make(path);
+        EXPECT_FALSE(save(path));
+        std::filesystem::remove(path);
+        EXPECT_TRUE(save(path));
+        std::filesystem::remove(path);
+        kind.make(path);
+        EXPECT_FALSE(read(path));
+        EXPECT_FALSE(save(path));
+        EXPECT_EQ(Failures(log).size(), 3u);
+        std::filesystem::remove(path);
+    }
 }
 
 // Whoever can write in the settings folder may put a link in a settings file's place. Saving replaces the

@@ -122,6 +122,113 @@ TEST_F(ProgramListTest, NamesKeepTheOrderOfFirstAdditionAndClearAllEmptiesTheLis
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
 
+// A frame asks for its programs by name every time: a missing one is said once, not once a frame, and
+// said again only after a program of that name was built and lost.
+TEST_F(ProgramListTest, UnknownNameIsLoggedOnceUntilItWasBuilt) {
+    const auto useCount = [this] {
+        std::size_t count = 0;
+        for (const auto& entry : log_->messages) {
+            count += entry.caller == "qor::ProgramList::Use" && entry.message.find("'LATE'") != std::string::npos;
+        }
+        return count;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        programs_.Use("LATE");
+    }
+    EXPECT_EQ(useCount(), 1u) << LogText();
+
+    ShaderPipeline pipeline;
+    pipeline.SetVert(PASS_VERTEX);
+    ASSERT_TRUE(programs_.AddFromSource("LATE", pipeline, {})) << LogText();
+    programs_.Use("LATE");
+    programs_.ClearAll();
+    for (int frame = 0; frame < 3; ++frame) {
+        programs_.Use("LATE");
+    }
+    EXPECT_EQ(useCount(), 2u) << LogText();
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// Renderers ask for their programs at every load: a build that fails alike is said once, a new reason
+// is said, and after the program was built or the list cleared (a reload of edited shaders) a failure
+// is news again.
+TEST_F(ProgramListTest, SameFailureOfANameIsLoggedOnceUntilItWasBuilt) {
+    ShaderPipeline missing;
+    missing.SetVert("triangle.vert");
+    missing.SetFrag("no_such_file.frag");
+    ShaderPipeline broken;
+    broken.SetVert(PASS_VERTEX);
+    broken.SetFrag("#version 430 core\nvoid main() { undeclared = 1.0; }\n");
+    ShaderPipeline good;
+    good.SetVert(PASS_VERTEX);
+    const auto failures = [this] {
+        std::size_t count = 0;
+        for (const auto& entry : log_->messages) count += entry.message.find("'AGAIN'") != std::string::npos;
+        return count;
+    };
+    struct Step {
+        const char* what;
+        std::function<bool(ProgramList&)> add;
+        std::size_t failuresAfter;
+    };
+    const Step steps[] = {
+        {"missing file", [&](ProgramList& p) { return p.AddFromFile("AGAIN", missing, {}); }, 1},
+        {"missing file again", [&](ProgramList& p) { return p.AddFromFile("AGAIN", missing, {}); }, 1},
+        {"another program's failure", [&](ProgramList& p) { return p.AddFromFile("OTHER", missing, {}); }, 1},
+        {"another reason", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 2},
+        {"that reason again", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 2},
+        {"built", [&](ProgramList& p) { return p.AddFromSource("AGAIN", good, {}); }, 2},
+        {"that reason after it was built", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 3},
+        {"the same once more", [&](ProgramList& p) { return p.AddFromSource("AGAIN", broken, {}); }, 3},
+        {"the same after a reload",
+         [&](ProgramList& p) {
+             p.ClearAll();
+             return p.AddFromSource("AGAIN", broken, {});
+         },
+         4},
+    };
+    for (const Step& step : steps) {
+        step.add(programs_);
+        EXPECT_EQ(failures(), step.failuresAfter) << step.what << "\n" << LogText();
+    }
+    EXPECT_TRUE(Logged("qor::ProgramList::AddFromFile", {"'OTHER'"})) << LogText();
+}
+
+// A caller that cannot go on without its programs holds their failures and says them once: nothing is
+// logged while the innermost hold lives, each program not built leaves its message there, and once the
+// holds end failures are logged again.
+TEST_F(ProgramListTest, FailuresUnderAHoldAreKeptForItInsteadOfLogged) {
+    ShaderPipeline missing;
+    missing.SetVert("triangle.vert");
+    missing.SetFrag("no_such_file.frag");
+    ShaderPipeline good;
+    good.SetVert(PASS_VERTEX);
+    {
+        ProgramFailureHold outer;
+        EXPECT_FALSE(programs_.AddFromFile("FIRST", missing, {}));
+        {
+            ProgramFailureHold inner;
+            EXPECT_FALSE(programs_.AddFromFile("SECOND", missing, {}));
+            EXPECT_TRUE(programs_.AddFromSource("GOOD", good, {}));
+            ASSERT_EQ(inner.Messages().size(), 1u);
+            EXPECT_NE(inner.Messages()[0].find("'SECOND'"), std::string::npos) << inner.Messages()[0];
+        }
+        EXPECT_FALSE(programs_.AddFromFile("THIRD", missing, {}));
+        ASSERT_EQ(outer.Messages().size(), 2u);
+        for (const std::string& message : outer.Messages()) {
+            EXPECT_NE(message.find(DataPath("shaders") + "/no_such_file.frag"), std::string::npos) << message;
+            EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+        }
+        EXPECT_NE(outer.Messages()[0].find("'FIRST'"), std::string::npos);
+        EXPECT_NE(outer.Messages()[1].find("'THIRD'"), std::string::npos);
+        EXPECT_TRUE(log_->messages.empty()) << LogText();
+    }
+    EXPECT_FALSE(programs_.AddFromFile("AFTER", missing, {}));
+    EXPECT_TRUE(Logged("qor::ProgramList::AddFromFile", {"'AFTER'", "no_such_file.frag"})) << LogText();
+    // Held or logged, a program not built is not added.
+    EXPECT_EQ(programs_.GetAllProgramNames(), std::vector<std::string>{"GOOD"});
+}
+
 TEST_F(ProgramListTest, DefinesReplaceEveryOccurrenceAndAnEmptyKeyIsIgnored) {
     // Without the replacement the source does not compile: both occurrences must be replaced.
     ShaderPipeline pipeline;

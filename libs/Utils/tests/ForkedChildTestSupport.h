@@ -1,10 +1,13 @@
 #pragma once
 // Runs a piece of a test in a forked child: under limits the test process must not take on (a memory
 // limit), or as a user other than root, for behaviour that root's rights hide (a read-only file, an
-// unreadable one). Used by the tests of utils and of the framework.
+// unreadable one), also for a child that opens a window. Used by the tests of utils, the framework and
+// the viewer.
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -69,6 +72,33 @@ inline std::string RunAsOtherUser(const std::string& folder, const std::function
         }
         return body();
     });
+}
+
+// A copy of the folder from at to that every user may read (folders 0755, files 0644), for a child of
+// RunAsOtherUser; the modes of from, which may be its owner's alone, do not matter.
+inline void ReadableCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    fs::copy(from, to, fs::copy_options::recursive);
+    const fs::perms all = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(to, all | enter | fs::perms::owner_write);
+    for (const auto& entry : fs::recursive_directory_iterator(to)) {
+        const bool folder = entry.symlink_status().type() == fs::file_type::directory;
+        fs::permissions(entry.path(), all | fs::perms::owner_write | (folder ? enter : fs::perms::none));
+    }
+}
+
+// The display's authority file (XAUTHORITY) copied into folder for a child of RunAsOtherUser, which
+// sets XAUTHORITY to it: the original often lies in a folder only its owner may enter. Empty when the
+// display names no authority file.
+inline std::string DisplayAuthorityFor(const std::string& folder) {
+    const char* authority = std::getenv("XAUTHORITY");
+    if (authority == nullptr || *authority == '\0') return {};
+    const std::string copy = (std::filesystem::path(folder) / ".Xauthority").string();
+    std::error_code error;
+    std::filesystem::copy_file(authority, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error || (::geteuid() == 0 && ::chown(copy.c_str(), NOBODY, NOBODY) != 0)) return {};
+    return copy;
 }
 
 }  // namespace utils::testing
