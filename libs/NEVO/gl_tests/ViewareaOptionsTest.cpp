@@ -86,7 +86,7 @@ TEST_F(ViewareaOptionsTest, BuildsTheHiddenPopUpWithItsItems)
     CEGUI::Window* popup = options->GetWindow();
     EXPECT_EQ(popup->getParent(), parent);
     EXPECT_FALSE(options->IsVisible());
-    EXPECT_EQ(popup->getPixelSize(), CEGUI::Sizef(400.0f, 175.0f));
+    EXPECT_EQ(popup->getPixelSize(), CEGUI::Sizef(460.0f, 175.0f));
     EXPECT_EQ(Get("lab_viewopt")->getFont()->getName(), "InriaSans-10-Bold");
 
     struct Item {
