@@ -109,7 +109,7 @@ TEST_F(SidebarSizeRuleWindowTest, ASplitHidesTheSidebarsAndASingleViewShowsItsOw
     Update();
     EXPECT_EQ(Shown(), std::vector<bool>{true});
     Update();
-    EXPECT_EQ(CanvasWidth(0), 350);
+    EXPECT_EQ(CanvasWidth(0), 600 - static_cast<int>(internal::SIDEBAR_WIDTH));
 }
 
 }  // namespace

@@ -297,6 +297,10 @@ TEST_F(WholeTextsTest, EveryPanelShowsItsTextsWholeBesideTheScrollBar)
     ASSERT_NE(longTitle, nullptr);
     EXPECT_EQ(std::string(longTitle->getTooltipText().c_str()), LONG_MESH_NAME);
     ASSERT_NE(Title(SCAN_NAME), nullptr);
+    // The picture shows the mesh's panel, the longest of them.
+    CEGUI::Window* list = pane->getChildRecursive("layout_container");
+    pane->setVerticalScrollPosition(longTitle->getParent()->getParent()->getUnclippedOuterRect().get().top() -
+                                    list->getUnclippedOuterRect().get().top());
     SaveWindow("whole_texts_beside_scroll_bar.png");
 }
 
