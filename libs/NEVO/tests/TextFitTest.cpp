@@ -35,7 +35,7 @@ TEST(ShortenToFit, KeepsWholeCharactersAndEndsInTheEllipsis)
         {"fits exactly", "teapots", 70.0f, ellipsis, "teapots"},
         {"a pixel short", "teapots", 69.0f, ellipsis, "teapo" + ellipsis},
         {"three dots take three places", "teapots.DAE", 60.0f, dots, "tea" + dots},
-        {"spaces before the cut go", "mesh C", 59.0f, ellipsis, "mesh" + ellipsis},
+        {"spaces before the cut go", "mesh Cube", 60.0f, ellipsis, "mesh" + ellipsis},
         // "größe" holds two characters of two bytes each: none is split.
         {"characters of several bytes", "gr\xC3\xB6\xC3\x9F" "e.ply", 40.0f, ellipsis, "gr\xC3\xB6" + ellipsis},
         {"a dash of three bytes at the cut", "my scan \xE2\x80\x93 x", 100.0f, ellipsis,
