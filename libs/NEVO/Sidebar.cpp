@@ -91,10 +91,6 @@ Sidebar::Sidebar(CEGUI::Window* window, std::shared_ptr<GadgetManager> gadgetMan
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrolled, this)));
     connections_->Add(scrollbar_->subscribeEvent(CEGUI::Element::EventSized,
                                                      CEGUI::Event::Subscriber(&Sidebar::OnScrollbarSized, this)));
-    for (const CEGUI::String& event : {CEGUI::Window::EventShown, CEGUI::Window::EventHidden}) {
-        connections_->Add(scrollbar_->subscribeEvent(
-            event, CEGUI::Event::Subscriber(&Sidebar::OnScrollbarShownOrHidden, this)));
-    }
 
     inspector_->onSelect = [this](const ResourceId& id) { SelectResource(id); };
 
@@ -275,7 +271,6 @@ GuiStylingPanel& Sidebar::BuildPanel(SlotEntry& entry, Gadget& gadget, bool high
     std::unique_ptr<GuiStylingPanel>& slot = entry.second.panel;
     slot = std::make_unique<GuiStylingPanel>(id);
     GuiStylingPanel& panel = *slot;
-    panel.SetRightInset(panelRightInset_);
 
     // The empty panel joins the sidebar first, so that its rows are made at the width they are shown
     // at instead of being sized anew when a filled panel joins. While it is filled and its rows are
@@ -599,22 +594,6 @@ bool Sidebar::OnScrolled(const CEGUI::EventArgs&) {
 
 bool Sidebar::OnScrollbarSized(const CEGUI::EventArgs&) {
     window_->notifyScreenAreaChanged(true);
-    return true;
-}
-
-// The pane's children are sized on its whole width, scroll bar or not: while the bar shows, the panels
-// leave its width free, so that no header button lies under the bar.
-bool Sidebar::OnScrollbarShownOrHidden(const CEGUI::EventArgs&) {
-    const float inset = scrollbar_->isVisible() ? scrollbar_->getPixelSize().d_width : 0.0f;
-    if (inset == panelRightInset_) {
-        return true;
-    }
-    panelRightInset_ = inset;
-    inspector_->SetRightInset(panelRightInset_);
-    globalOptions_->SetRightInset(panelRightInset_);
-    for (SlotEntry& entry : slots_) {
-        if (entry.second.panel) entry.second.panel->SetRightInset(panelRightInset_);
-    }
     return true;
 }
 

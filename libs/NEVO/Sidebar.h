@@ -140,7 +140,6 @@ private:
     bool OnAnimatorClicked(const CEGUI::EventArgs& args);
     bool OnScrolled(const CEGUI::EventArgs& args);
     bool OnScrollbarSized(const CEGUI::EventArgs& args);
-    bool OnScrollbarShownOrHidden(const CEGUI::EventArgs& args);
     // Scrolls the list just far enough to show the whole panel (its top when it is taller than the
     // list): a panel that opens is seen at once, wherever in the list it lands.
     void ScrollIntoView(CEGUI::Window* panel);
@@ -155,8 +154,6 @@ private:
     CEGUI::Scrollbar* scrollbar_ = nullptr;
     CEGUI::SequentialLayoutContainer* layoutContainer_ = nullptr;
     std::unique_ptr<Inspector> inspector_;
-    // The scroll bar's width while it shows, else 0: the panels keep it free.
-    float panelRightInset_ = 0.0f;
     std::unique_ptr<GuiGlobalOptions> globalOptions_;
     // Every shown gadget's panel, built or waiting: one look-up tells both, and a new gadget's is made
     // where the look-up found none.

@@ -205,7 +205,10 @@ look("DarkNevo/Spinner", prop("Size", "{{0,100},{0,24}}"),
 # Scrollable pane.
 look("DarkNevo/ScrollablePane", area_named("ViewableArea", FULL),
      area_named("ViewableAreaHScroll", A(b=un(1, "BottomEdge", -12))), area_named("ViewableAreaVScroll", A(r=un(1, "RightEdge", -12))),
-     area_named("ViewableAreaHVScroll", A(r=un(1, "RightEdge", -12), b=un(1, "BottomEdge", -12))), *scrollbars,
+     area_named("ViewableAreaHVScroll", A(r=un(1, "RightEdge", -12), b=un(1, "BottomEdge", -12))),
+     # The pane's content takes the viewable area, so its scroll bars sit outside it at the pane's own edges.
+     child("DarkNevo/HorizontalScrollbar", "__auto_hscrollbar__", A(h=ab(12)), prop("NonClient", "true"), valign="BottomAligned"),
+     child("DarkNevo/VerticalScrollbar", "__auto_vscrollbar__", A(w=ab(12)), prop("NonClient", "true"), halign="RightAligned"),
      state("Enabled"), state("Disabled"))
 
 # Frame window with its title bar and close button.

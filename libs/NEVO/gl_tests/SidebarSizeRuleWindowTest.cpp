@@ -11,6 +11,7 @@
 
 #include "NEVO/GeneralOptions.h"
 #include "NEVO/ViewLayout.h"
+#include "NEVO/internal/UsableView.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "ViewTestSupport.h"
 
@@ -71,12 +72,12 @@ TEST_F(SidebarSizeRuleWindowTest, AResizeHidesSidebarsThatNoLongerFitAndBringsTh
     View(2)->SetSidebarVisible(true);
     Update();
     EXPECT_EQ(Shown(), (std::vector<bool>{false, false, true, false}));
-    EXPECT_EQ(CanvasWidth(2), 50);
+    EXPECT_EQ(CanvasWidth(2), 300 - static_cast<int>(internal::SIDEBAR_WIDTH));
 
     ASSERT_NO_FATAL_FAILURE(ResizeWindow(1000, 800));
     EXPECT_EQ(Shown(), (std::vector<bool>{true, false, true, false}));
     Update();
-    EXPECT_EQ(CanvasWidth(0), 250);
+    EXPECT_EQ(CanvasWidth(0), 500 - static_cast<int>(internal::SIDEBAR_WIDTH));
     EXPECT_EQ(CanvasWidth(1), 500);
 
     UpdateAfterRest();
@@ -108,7 +109,7 @@ TEST_F(SidebarSizeRuleWindowTest, ASplitHidesTheSidebarsAndASingleViewShowsItsOw
     Update();
     EXPECT_EQ(Shown(), std::vector<bool>{true});
     Update();
-    EXPECT_EQ(CanvasWidth(0), 350);
+    EXPECT_EQ(CanvasWidth(0), 600 - static_cast<int>(internal::SIDEBAR_WIDTH));
 }
 
 }  // namespace

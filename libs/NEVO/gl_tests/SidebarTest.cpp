@@ -365,31 +365,23 @@ TEST_F(SidebarTest, PanelsThatOpenScrollIntoViewBesideTheScrollBar) {
 }
 
 TEST_F(SidebarTest, TextsTheSidebarCutsShowWholeAsTooltips) {
-    Click(SidebarWindow()->getChildRecursive("toggle_options"));
+    const std::string longName = "scans/left/a scan whose name is longer than any panel's header";
+    const ResourceId longNamed{longName, "SwatchResource"};
+    AddResource(std::make_shared<SwatchResource>(longNamed));
+    sidebar->SelectResource(longNamed);
     Update();
-    CEGUI::Window* options = Panel("Global Options");
-    ASSERT_NE(options, nullptr);
-    struct Case {
-        int row;
-        const char* window;
-        const char* tooltip;
-    };
-    const Case cases[] = {
-        {0, "dynamic_control", "White background"},
-        {1, "dynamic_label", ""},  // "Mouse sensitivity" fits
-        {2, "dynamic_control", "Optimized rendering"},
-        {3, "dynamic_control", ""},  // "Enable Shortcuts" fits
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.row);
-        EXPECT_EQ(std::string(Row(options, c.row)->getChild(c.window)->getTooltipText().c_str()), c.tooltip);
+    CEGUI::Window* title = nullptr;
+    for (size_t i = 0; i < container->getChildCount(); ++i) {
+        CEGUI::Window* candidate = Header(container->getChildAtIdx(i))->getChild("lab_title");
+        if (candidate->getTooltipText() == longName) title = candidate;
     }
+    ASSERT_NE(title, nullptr) << "the long name's title is shortened and keeps the whole name as its tooltip";
 
     // The toolkit's time is the engine's frame time: the tooltip shows once the mouse has rested on the cut
     // text for the toolkit's hover time on the engine's clock, and not before.
     CEGUI::Tooltip* tooltip = CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject();
     ASSERT_NE(tooltip, nullptr);
-    const CEGUI::Rectf cut = Row(options, 0)->getChild("dynamic_control")->getUnclippedOuterRect().get();
+    const CEGUI::Rectf cut = title->getUnclippedOuterRect().get();
     MoveMouse(cut.left() + cut.getWidth() / 2, cut.top() + cut.getHeight() / 2);
     Update();
     const float hover = tooltip->getHoverTime();
@@ -400,7 +392,24 @@ TEST_F(SidebarTest, TextsTheSidebarCutsShowWholeAsTooltips) {
     clock.Step(hover * 0.4);
     Update();
     EXPECT_TRUE(tooltip->isVisible());
-    EXPECT_EQ(std::string(tooltip->getText().c_str()), "White background");
+    EXPECT_EQ(std::string(tooltip->getText().c_str()), longName);
+
+    // The options' texts fit: none has a tooltip.
+    Click(SidebarWindow()->getChildRecursive("toggle_options"));
+    Update();
+    CEGUI::Window* options = Panel("Global Options");
+    ASSERT_NE(options, nullptr);
+    struct Case {
+        int row;
+        const char* window;
+    };
+    const Case cases[] = {
+        {0, "dynamic_control"}, {1, "dynamic_label"}, {2, "dynamic_control"}, {3, "dynamic_control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(std::string(Row(options, c.row)->getChild(c.window)->getTooltipText().c_str()), "");
+    }
 }
 
 TEST_F(SidebarTest, GlobalOptionsLayoutButtonOpensTheChooserEvenWithShortcutsOff) {

@@ -121,10 +121,10 @@ void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 const LayoutCase CASES[] = {
     {"QuadIn600x450", QUAD, {600, 450}, std::vector<bool>(4, false)},
-    {"QuadIn320x240", QUAD, {320, 240}, std::vector<bool>(4, false)},
+    {"QuadIn350x240", QUAD, {350, 240}, std::vector<bool>(4, false)},
     {"TwoViewsIn600x450", TWO, {600, 450}, {false, false}},
-    {"TwoViewsIn320x240", TWO, {320, 240}, {false, false}},
-    // 375 pixels hold the sidebar of 250 beside a canvas; 225 do not.
+    {"TwoViewsIn350x240", TWO, {350, 240}, {false, false}},
+    // 375 pixels hold the sidebar of 280 beside a canvas; 225 do not.
     {"UnevenTwoViewsIn600x450", {{0, 0, 0.625f, 1}, {0.625f, 0, 0.375f, 1}}, {600, 450}, {true, false}},
     {"TwoViewsIn700x450", TWO, {700, 450}, {true, true}},
     {"TwentyViewsIn600x450", Twenty(), {600, 450}, std::vector<bool>(16, false)},

@@ -86,7 +86,7 @@ TEST_F(ViewareaOptionsTest, BuildsTheHiddenPopUpWithItsItems)
     CEGUI::Window* popup = options->GetWindow();
     EXPECT_EQ(popup->getParent(), parent);
     EXPECT_FALSE(options->IsVisible());
-    EXPECT_EQ(popup->getPixelSize(), CEGUI::Sizef(400.0f, 175.0f));
+    EXPECT_EQ(popup->getPixelSize(), CEGUI::Sizef(460.0f, 175.0f));
     EXPECT_EQ(Get("lab_viewopt")->getFont()->getName(), "InriaSans-10-Bold");
 
     struct Item {
@@ -117,14 +117,15 @@ TEST_F(ViewareaOptionsTest, ShowsCentredOnThePositionButNeverBelowTheParent)
         glm::vec2 position;
         CEGUI::Vector2f corner;
     };
+    const float halfWidth = options->GetWindow()->getPixelSize().d_width / 2;
     const Case cases[] = {
-        {{300.0f, 200.0f}, {100.0f, 112.5f}},
+        {{300.0f, 200.0f}, {300.0f - halfWidth, 112.5f}},
         // Near the bottom: the pop-up's bottom edge at most one pixel below the parent's.
-        {{300.0f, 390.0f}, {100.0f, 226.0f}},
-        {{300.0f, 313.0f}, {100.0f, 225.5f}},
+        {{300.0f, 390.0f}, {300.0f - halfWidth, 226.0f}},
+        {{300.0f, 313.0f}, {300.0f - halfWidth, 225.5f}},
         // Near the sides it may reach outside.
-        {{10.0f, 100.0f}, {-190.0f, 12.5f}},
-        {{590.0f, 100.0f}, {390.0f, 12.5f}},
+        {{10.0f, 100.0f}, {10.0f - halfWidth, 12.5f}},
+        {{590.0f, 100.0f}, {590.0f - halfWidth, 12.5f}},
     };
     for (const Case& c : cases) {
         options->Show(c.position, view.get());
@@ -295,7 +296,8 @@ TEST_F(ViewareaOptionsTest, RightClickOnAViewOpensTheViewControlsPopUpThere)
     window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(1, 0); });
     window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(1, 0); });
     ASSERT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 20.0f), CEGUI::UDim(0, 172.5f)));
+    const float halfWidth = popup->getPixelSize().d_width / 2;
+    EXPECT_EQ(popup->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 220.0f - halfWidth), CEGUI::UDim(0, 172.5f)));
     EXPECT_FLOAT_EQ(static_cast<CEGUI::Spinner*>(popup->getChild("spin_projnear"))->getCurrentValue(), 0.25f);
 }
 

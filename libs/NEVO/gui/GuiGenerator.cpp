@@ -1,5 +1,6 @@
 #include "NEVO/gui/GuiGenerator.h"
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "DAXO/src/Combobox.h"
 #include "DAXO/src/WidgetHelpers.h"
 #include "NEVO/internal/EngineLink.h"
+#include "NEVO/gui/internal/TextFit.h"
 #include "NEVO/gui/internal/ToolkitText.h"
 
 namespace nevo {
@@ -31,6 +33,8 @@ const float ROW_MARGIN = 20.0f;
 const float COMBO_HEIGHT = CONTROL_ROW_HEIGHT;
 // The skin's check box draws its text this far right of its left edge, after the box.
 const float CHECKBOX_TEXT_INSET = 20.0f;
+// The skin's label keeps this many pixels free left and right of its text together.
+const float LABEL_TEXT_PADDING = 8.0f;
 const double PANEL_PADDING = 10.0;
 const double PANEL_SPACING = 2.0;
 const char* const ROW_PREFIX = "generated_element_";
@@ -49,19 +53,46 @@ void SetLeftAlignedText(CEGUI::Window* window, const std::string& text)
     window->setProperty("HorzFormatting", "LeftAligned");
 }
 
+// The pixels the window's text takes in its own font.
+float TextWidth(const CEGUI::Window* window)
+{
+    const CEGUI::Font* font = window->getFont();
+    return font != nullptr ? std::ceil(font->getTextExtent(window->getText())) : 0.0f;
+}
+
 // A text that the narrow sidebar cuts shows whole as the window's tooltip; a text that fits has none.
-// textInset: the pixels left of the text (a check box's box).
+// textInset: the pixels left of the text (a check box's box). The window takes the mouse, so that its
+// tooltip can show, and hands on the clicks and the wheel it does not use.
 void ShowCutTextAsTooltip(CEGUI::Window* window, float textInset)
 {
+    window->setMousePassThroughEnabled(false);
+    window->setMouseInputPropagationEnabled(true);
     const auto update = [window, textInset](const CEGUI::EventArgs&) {
-        const CEGUI::Font* font = window->getFont();
-        const float room = window->getPixelSize().d_width - textInset;
-        const bool cut = font != nullptr && font->getTextExtent(window->getText()) > room;
+        const bool cut = TextWidth(window) > window->getPixelSize().d_width - textInset;
         window->setTooltipText(cut ? window->getText() : CEGUI::String());
         return false;
     };
     window->subscribeEvent(CEGUI::Element::EventSized, update);
     window->subscribeEvent(CEGUI::Window::EventTextChanged, update);
+}
+
+// A check box spans half its row and 15 pixels, or more where its text needs it, up to the whole row.
+void FitCheckbox(CEGUI::Window* row, CEGUI::Window* box)
+{
+    const float rowWidth = row->getPixelSize().d_width;
+    const float needed = CHECKBOX_TEXT_INSET + TextWidth(box);
+    const CEGUI::UDim half(0.5f, 15.0f);
+    box->setWidth(needed <= half.d_scale * rowWidth + half.d_offset ? half
+                                                                     : CEGUI::UDim(0.0f, std::min(needed, rowWidth)));
+}
+
+// The label takes the panel's label column, the control the rest of the row.
+void FitLabelColumn(CEGUI::Window* row, CEGUI::Window* label, CEGUI::Window* control, float wanted)
+{
+    const float column = gui::internal::LabelColumnWidth(wanted, row->getPixelSize().d_width);
+    label->setWidth(CEGUI::UDim(0.0f, column));
+    daxo::SetPosition(control, 0.0f, column, 0.0f, 0.0f);
+    control->setWidth(CEGUI::UDim(1.0f, -column));
 }
 
 void SetUpPanel(daxo::ArrayPanel* panel)
@@ -76,6 +107,8 @@ struct GuiGenerator::Impl {
         std::shared_ptr<gui::Element> element;
         CEGUI::Window* control = nullptr;
         CEGUI::Window* row = nullptr;
+        // Labelled rows only.
+        CEGUI::Window* label = nullptr;
     };
 
     ResourceId resourceId;
@@ -85,9 +118,12 @@ struct GuiGenerator::Impl {
     daxo::ArrayPanel* current = nullptr;
     // The generator's own subscription on every listening element.
     std::function<void(const gui::Element*)> onChange;
+    // The pixels the longest label of all rows, nested ones included, takes with the label's padding;
+    // shared with the rows, which fit their columns to it whenever they are resized.
+    std::shared_ptr<float> labelColumn = std::make_shared<float>(0.0f);
 
     // The row window in the current panel and its control window; a labelled row puts the label in the
-    // left half and the control in the right half.
+    // panel's label column and the control beside it.
     GeneratedItem& AddRow(float height, const char* controlType, const std::string* label)
     {
         auto item = std::make_unique<GeneratedItem>();
@@ -99,22 +135,39 @@ struct GuiGenerator::Impl {
         current->addChild(item->row);
 
         item->control = CreateRowWindow(controlType, "dynamic_control", id);
-        const float controlLeft = label ? 0.5f : 0.0f;
-        daxo::SetPosition(item->control, controlLeft, 0.0f, 0.0f, 0.0f);
-        daxo::SetSize(item->control, 1.0f - controlLeft, 0.0f, 0.0f, height);
+        daxo::SetPosition(item->control, 0.0f, 0.0f, 0.0f, 0.0f);
+        daxo::SetSize(item->control, 1.0f, 0.0f, 0.0f, height);
         item->row->addChild(item->control);
 
         if (label) {
-            CEGUI::Window* labelWindow =
-                CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
-            daxo::SetPosition(labelWindow, 0.0f, 0.0f, 0.0f, 0.0f);
-            daxo::SetSize(labelWindow, 0.5f, 0.0f, 0.0f, height);
-            SetLeftAlignedText(labelWindow, *label);
-            ShowCutTextAsTooltip(labelWindow, 0.0f);
-            item->row->addChild(labelWindow);
+            item->label = CEGUI::WindowManager::getSingleton().createWindow("DarkNevo/Label", "dynamic_label");
+            daxo::SetPosition(item->label, 0.0f, 0.0f, 0.0f, 0.0f);
+            daxo::SetSize(item->label, 0.0f, 0.0f, 0.0f, height);
+            SetLeftAlignedText(item->label, *label);
+            ShowCutTextAsTooltip(item->label, 0.0f);
+            item->row->addChild(item->label);
+            item->row->subscribeEvent(
+                CEGUI::Element::EventSized,
+                [row = item->row, labelWindow = item->label, control = item->control,
+                 column = labelColumn](const CEGUI::EventArgs&) {
+                    FitLabelColumn(row, labelWindow, control, *column);
+                    return false;
+                });
+            WidenLabelColumn(TextWidth(item->label) + LABEL_TEXT_PADDING);
+            FitLabelColumn(item->row, item->label, item->control, *labelColumn);
         }
         items.push_back(std::move(item));
         return *items.back();
+    }
+
+    // A longer label widens the column of every labelled row made before it.
+    void WidenLabelColumn(float width)
+    {
+        if (width <= *labelColumn) return;
+        *labelColumn = width;
+        for (const auto& item : items) {
+            if (item->label) FitLabelColumn(item->row, item->label, item->control, width);
+        }
     }
 
     // Makes the element on its widget and stores it in the item; a listening element gets the
@@ -198,7 +251,11 @@ gui::Checkbox* GuiGenerator::AddCheckbox(const std::string& text)
     Impl::GeneratedItem& item = impl_->AddRow(CONTROL_ROW_HEIGHT, "DarkNevo/Checkbox", nullptr);
     ShowCutTextAsTooltip(item.control, CHECKBOX_TEXT_INSET);
     item.control->setText(gui::internal::ToToolkitString(text));
-    daxo::SetSize(item.control, 0.5f, 15.0f, 0.0f, CONTROL_ROW_HEIGHT);
+    item.row->subscribeEvent(CEGUI::Element::EventSized, [row = item.row, box = item.control](const CEGUI::EventArgs&) {
+        FitCheckbox(row, box);
+        return false;
+    });
+    FitCheckbox(item.row, item.control);
     return impl_->Make<gui::Checkbox>(item, static_cast<CEGUI::ToggleButton*>(item.control), true);
 }
 

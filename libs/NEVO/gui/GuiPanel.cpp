@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include <CEGUI/Font.h>
 #include <CEGUI/WindowManager.h>
 #include <CEGUI/widgets/PushButton.h>
 #include <CEGUI/widgets/ScrollablePane.h>
 #include <CEGUI/widgets/SequentialLayoutContainer.h>
 
 #include "NEVO/CeguiWindows.h"
+#include "NEVO/gui/internal/TextFit.h"
 #include "NEVO/gui/internal/ToolkitText.h"
 #include "NEVO/internal/LayoutText.h"
 #include "NEVO/internal/WindowLifetime.h"
@@ -18,6 +20,10 @@ namespace {
 const float DEFAULT_MARGIN = 7.0f;
 const float TITLE_X_WITH_FOCUS = 28.0f;
 const float TITLE_X_WITHOUT_FOCUS = 8.0f;
+// The skin's label keeps this many pixels free left and right of its text together.
+const float TITLE_TEXT_PADDING = 8.0f;
+// A shortened title ends in the ellipsis character where the title's font has one.
+const CEGUI::utf32 ELLIPSIS = 0x2026;
 
 // The header's buttons are 24 pixels wide; the pin button sits left of the remove button, or at the
 // right edge when the remove button is hidden.
@@ -98,6 +104,7 @@ GuiPanel::GuiPanel() {
     header_ = GetChildWindow("panel_header", window_);
     focusButton_ = HeaderChild("btn_focus");
     title_ = HeaderChild("lab_title");
+    fullTitle_ = gui::internal::FromToolkitString(title_->getText());
     pinButton_ = HeaderChild("btn_pin");
     removeButton_ = HeaderChild("btn_remove");
     // The wheel over a header (its title lets the mouse through) scrolls the sidebar, as over the rest of
@@ -106,6 +113,11 @@ GuiPanel::GuiPanel() {
     header_->subscribeEvent(CEGUI::Window::EventMouseButtonUp, WhileAlive(&GuiPanel::OnHeaderClicked));
     pinButton_->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnPinClicked));
     removeButton_->subscribeEvent(CEGUI::PushButton::EventClicked, WhileAlive(&GuiPanel::OnRemoveClicked));
+    // The title takes the mouse, so that the tooltip of a shortened one shows, and hands the header its
+    // clicks and the wheel.
+    title_->setMousePassThroughEnabled(false);
+    title_->setMouseInputPropagationEnabled(true);
+    title_->subscribeEvent(CEGUI::Element::EventSized, WhileAlive(&GuiPanel::OnTitleSized));
 
     SetFocusButtonVisible(false);
     SetPinButtonVisible(false);  // fits the title to the buttons left
@@ -177,7 +189,24 @@ void GuiPanel::SubscribeFocusClicked(const CEGUI::SubscriberSlot& slot) {
 }
 
 void GuiPanel::SetTitle(const std::string& title) {
-    title_->setText(gui::internal::ToToolkitString(title));
+    fullTitle_ = title;
+    ShowTitle();
+}
+
+// A title the header cannot hold is shortened with an ellipsis, whole in its tooltip.
+void GuiPanel::ShowTitle() {
+    const CEGUI::String title = gui::internal::ToToolkitString(fullTitle_);
+    const CEGUI::Font* font = title_->getFont();
+    if (font == nullptr) {
+        title_->setText(title);
+        return;
+    }
+    const CEGUI::String ellipsis = font->isCodepointAvailable(ELLIPSIS) ? CEGUI::String(1, ELLIPSIS) : "...";
+    const CEGUI::String shown = gui::internal::ShortenToFit(
+        title, title_->getPixelSize().d_width - TITLE_TEXT_PADDING, ellipsis,
+        [font](const CEGUI::String& text) { return font->getTextExtent(text); });
+    title_->setText(shown);
+    title_->setTooltipText(shown == title ? CEGUI::String() : title);
 }
 
 void GuiPanel::SetFocusButtonVisible(bool visible) {
@@ -287,6 +316,11 @@ bool GuiPanel::OnRemoveClicked(const CEGUI::EventArgs&) {
     if (const std::function<void()> callback = removeCallback_) {
         callback();
     }
+    return true;
+}
+
+bool GuiPanel::OnTitleSized(const CEGUI::EventArgs&) {
+    ShowTitle();
     return true;
 }
 

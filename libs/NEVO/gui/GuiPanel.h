@@ -76,6 +76,9 @@ private:
     void UpdateWidth();
     // The title spans the header from its left position to the first shown button at the right.
     void FitTitle();
+    // Shows the title, shortened to the title's width when it does not fit.
+    void ShowTitle();
+    bool OnTitleSized(const CEGUI::EventArgs& args);
     bool OnHeaderClicked(const CEGUI::EventArgs& args);
     bool OnPinClicked(const CEGUI::EventArgs& args);
     bool OnRemoveClicked(const CEGUI::EventArgs& args);
@@ -96,6 +99,8 @@ private:
     CEGUI::Window* pinButton_ = nullptr;
     CEGUI::Window* removeButton_ = nullptr;
     CEGUI::Window* content_ = nullptr;
+    // The title as given; the header may show it shortened.
+    std::string fullTitle_;
     CEGUI::Window* window_ = nullptr;
     bool visible_ = true;
     bool collapsed_ = false;

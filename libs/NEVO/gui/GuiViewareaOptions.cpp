@@ -38,10 +38,12 @@ namespace {
     R"(<AutoWindow namePath="__auto_incbtn__"><Property name="MouseAutoRepeatEnabled" value="true" /></AutoWindow>)" \
     R"(<AutoWindow namePath="__auto_decbtn__"><Property name="MouseAutoRepeatEnabled" value="true" /></AutoWindow>)"
 
+// The near and far planes and the grid units are as wide as six significant digits in the spinners'
+// font ("0.000123457", "1.23457e+08") and their arrows: the pop-up is wide enough for both planes side by side.
 const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <GUILayout version="4">
 <Window type="DarkNevo/Panel" name="Panel">
-<Property name="Area" value="{{0,0},{0,0},{0,400},{0,175}}" />
+<Property name="Area" value="{{0,0},{0,0},{0,460},{0,175}}" />
 <Property name="MaxSize" value="{{1,0},{1,0}}" />
 <Property name="AlwaysOnTop" value="true" />
 <Property name="RiseOnClickEnabled" value="false" />
@@ -74,7 +76,7 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Property name="Area" value="{{0.5,-5},{0,0},{0.5,4},{1,0}}" />
 </Window>
 <Window type="DarkNevo/Spinner" name="spin_gridunits">
-<Property name="Area" value="{{0,115},{0,113},{0,175},{0,135}}" />
+<Property name="Area" value="{{0,115},{0,113},{0,200},{0,135}}" />
 <Property name="StepSize" value="0.1" />
 <Property name="CurrentValue" value="1" />
 <Property name="MinimumValue" value="0" />
@@ -91,20 +93,20 @@ const char* const LAYOUT = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Property name="HorzFormatting" value="LeftAligned" />
 </Window>
 <Window type="DarkNevo/Spinner" name="spin_projnear">
-<Property name="Area" value="{{0.5,20},{0,100},{0.5,95},{0,122}}" />
+<Property name="Area" value="{{0.5,20},{0,100},{0.5,120},{0,122}}" />
 <Property name="CurrentValue" value="10" />
 <Property name="MaximumValue" value="1e+009" />
 <Property name="MinimumValue" value="0" />
 )" NEVO_SPINNER_PARTS R"(
 </Window>
 <Window type="DarkNevo/Spinner" name="spin_projfar">
-<Property name="Area" value="{{0.5,110},{0,100},{0.5,180},{0,122}}" />
+<Property name="Area" value="{{0.5,125},{0,100},{0.5,225},{0,122}}" />
 <Property name="MaximumValue" value="1e+009" />
 <Property name="MinimumValue" value="0" />
 )" NEVO_SPINNER_PARTS R"(
 </Window>
 <Window type="DarkNevo/Label" name="lab_cameramode">
-<Property name="Area" value="{{0.5,20},{0,49},{0.5,57},{0,69}}" />
+<Property name="Area" value="{{0.5,20},{0,49},{0.5,62},{0,69}}" />
 <Property name="Text" value="Mode" />
 <Property name="HorzFormatting" value="LeftAligned" />
 </Window>

@@ -14,11 +14,12 @@
 
 namespace nevo::internal {
 
-// GUI pixels. The sidebar is 250 wide (the view-area layout); its toolbar takes 36 rows and the first
+// GUI pixels. The sidebar is 280 wide (the view-area layout): a panel's labels and its drop lists' longest
+// items show whole side by side even beside the scroll bar. Its toolbar takes 36 rows and the first
 // panel's header 38 with its margins, so 74 rows show it usable. The canvas beside it keeps at least 64
 // pixels each way: its sidebar toggle covers its top-right 26 x 26, and a framed model still shows
 // in most of what is left.
-constexpr float SIDEBAR_WIDTH = 250.0f;
+constexpr float SIDEBAR_WIDTH = 280.0f;
 constexpr float SIDEBAR_HEIGHT = 74.0f;
 constexpr float SMALLEST_CANVAS_SIDE = 64.0f;
 

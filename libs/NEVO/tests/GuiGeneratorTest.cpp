@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include "GuiElementTestSupport.h"
 #include "NEVO/CeguiWindows.h"
 #include "NEVO/gui/GuiGenerator.h"
+#include "NEVO/gui/internal/TextFit.h"
 #include "NevoTestSupport.h"
 
 namespace nevo::testing {
@@ -190,13 +193,101 @@ TEST_F(GuiGeneratorTest, EveryKindOfRowHasItsHeightColumnsAndControl) {
             EXPECT_EQ(label->getText(), "label") << c.name;
             EXPECT_EQ(label->getProperty("HorzFormatting"), "LeftAligned") << c.name;
             EXPECT_EQ(label->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0))) << c.name;
-            EXPECT_EQ(label->getSize(), CEGUI::USize(CEGUI::UDim(0.5f, 0), CEGUI::UDim(0, c.height))) << c.name;
-            EXPECT_EQ(control->getPosition().d_x, CEGUI::UDim(0.5f, 0.0f)) << c.name;
-            EXPECT_EQ(control->getSize().d_width, CEGUI::UDim(0.5f, 0.0f)) << c.name;
+            // The label column, then the control up to the row's end.
+            const float column = label->getSize().d_width.d_offset;
+            EXPECT_EQ(label->getSize(), CEGUI::USize(CEGUI::UDim(0, column), CEGUI::UDim(0, c.height))) << c.name;
+            EXPECT_EQ(control->getPosition().d_x, CEGUI::UDim(0.0f, column)) << c.name;
+            EXPECT_EQ(control->getSize().d_width, CEGUI::UDim(1.0f, -column)) << c.name;
         } else if (std::string(c.name) != "checkbox") {
             EXPECT_EQ(control->getPosition().d_x, CEGUI::UDim(0.0f, 0.0f)) << c.name;
             EXPECT_EQ(control->getSize().d_width, CEGUI::UDim(1.0f, 0.0f)) << c.name;
         }
+    }
+}
+
+// The pixels a window's text takes in its font, and the room the skin's label leaves it: its width less
+// 4 pixels at each side.
+float TextWidth(const CEGUI::Window* window) {
+    return window->getFont()->getTextExtent(window->getText());
+}
+float LabelRoom(const CEGUI::Window* label) {
+    return label->getPixelSize().d_width - 8.0f;
+}
+
+// Labels added later, nested ones too, widen the column of those before; the controls begin where the
+// column ends and reach the row's end; the column is no wider than the longest label needs.
+TEST_F(GuiGeneratorTest, LabelColumnIsAsWideAsThePanelsLongestLabel) {
+    GuiGenerator generator(panel_);
+    generator.AddNumericFloat("Size");
+    generator.AddCheckbox("White background");
+    generator.PanelBegin();
+    generator.AddSlidingFloat("Keyframe delta time");
+    generator.PanelEnd();
+    generator.AddDroplist("Red");
+    generator.TestElementConditions();
+
+    const size_t labelled[] = {0, 3, 4};
+    CEGUI::Window* longest = Row(3)->getChild("dynamic_label");
+    const float column = longest->getPixelSize().d_width;
+    EXPECT_GE(LabelRoom(longest), TextWidth(longest));
+    EXPECT_LT(LabelRoom(longest), TextWidth(longest) + 1.0f);
+    for (size_t index : labelled) {
+        SCOPED_TRACE(index);
+        CEGUI::Window* label = Row(index)->getChild("dynamic_label");
+        const CEGUI::Rectf row = Row(index)->getUnclippedOuterRect().get();
+        const CEGUI::Rectf control = Control(index)->getUnclippedOuterRect().get();
+        EXPECT_FLOAT_EQ(label->getPixelSize().d_width, column);
+        EXPECT_FLOAT_EQ(control.left(), label->getUnclippedOuterRect().get().right());
+        EXPECT_FLOAT_EQ(control.right(), row.right());
+        EXPECT_EQ(label->getTooltipText(), "");
+    }
+}
+
+// A label longer than the row can give leaves the control beside it its smallest width and shows whole as
+// its tooltip; the column follows the row when the row narrows and widens again.
+TEST_F(GuiGeneratorTest, LabelTooLongForItsRowLeavesTheControlItsSmallestWidth) {
+    daxo::ArrayPanel* narrow = MakePanel(120.0f);
+    GuiGenerator generator(narrow);
+    generator.AddNumericInt("A label longer than any row of this panel");
+    generator.TestElementConditions();
+    CEGUI::Window* row = narrow->getChildAtIdx(0);
+    CEGUI::Window* label = row->getChild("dynamic_label");
+    CEGUI::Window* control = row->getChild("dynamic_control");
+    EXPECT_FLOAT_EQ(control->getPixelSize().d_width, gui::internal::SMALLEST_LABELLED_CONTROL);
+    EXPECT_EQ(label->getTooltipText(), "A label longer than any row of this panel");
+
+    narrow->setWidth(CEGUI::UDim(0.0f, 1000.0f));
+    EXPECT_EQ(label->getTooltipText(), "");
+    EXPECT_GT(control->getPixelSize().d_width, gui::internal::SMALLEST_LABELLED_CONTROL);
+}
+
+// A check box spans half its row and 15 pixels; one whose text needs more takes what it needs, but no more
+// than its row, where its text shows whole as the tooltip.
+TEST_F(GuiGeneratorTest, CheckboxWidensForItsText) {
+    struct Case {
+        const char* text;
+        float panelWidth;
+    };
+    const Case cases[] = {
+        {"On", 300.0f},
+        {"White background", 150.0f},
+        {"A check box text longer than the row", 150.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        daxo::ArrayPanel* panel = MakePanel(c.panelWidth);
+        GuiGenerator generator(panel);
+        generator.AddCheckbox(c.text);
+        generator.TestElementConditions();
+        CEGUI::Window* row = panel->getChildAtIdx(0);
+        CEGUI::Window* box = row->getChild("dynamic_control");
+        const float rowWidth = row->getPixelSize().d_width;
+        const float needed = 20.0f + TextWidth(box);
+        const float width = box->getPixelSize().d_width;
+        EXPECT_GE(width, std::min(needed, rowWidth));
+        EXPECT_LE(width, std::max(rowWidth / 2 + 15.0f, std::ceil(needed)));
+        EXPECT_LE(width, rowWidth);
+        EXPECT_EQ(std::string(box->getTooltipText().c_str()), needed > rowWidth ? c.text : "");
     }
 }
 

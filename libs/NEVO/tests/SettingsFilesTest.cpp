@@ -9,6 +9,7 @@
 #include "NEVO/FileStorage.h"
 #include "NEVO/WindowManager.h"
 #include "NEVO/internal/SettingsFile.h"
+#include "NEVO/internal/UsableView.h"
 #include "Recorders.h"
 #include "Utils/BinaryStream.h"
 #include "Utils/tests/LogTestSupport.h"
@@ -139,21 +140,24 @@ TEST_F(SettingsFilesTest, StoredWindowIsTakenOnlyWhenWholeAndOfUsableSize) {
         std::string warning;
     };
     const std::string tooSmall = "window.bin: window size ";
-    // One usable view beside its sidebar: the 250-pixel sidebar and a canvas of 64, 74 rows for the
-    // sidebar's toolbar and first panel header.
-    const std::string smallest = " is below the smallest usable 314 x 74; the default is used.";
+    // One usable view beside its sidebar: the sidebar and a canvas of 64, 74 rows for the sidebar's toolbar
+    // and first panel header.
+    const int narrowest = static_cast<int>(internal::SIDEBAR_WIDTH + internal::SMALLEST_CANVAS_SIDE);
+    const std::string smallest =
+        " is below the smallest usable " + std::to_string(narrowest) + " x 74; the default is used.";
     // Damage and another version are said once by the file's loader, naming the file.
     const std::string file = "\"" + directory.Path() + "window.bin\"";
     const std::string damaged = file + " is cut short or damaged; none of it is used, the current settings are kept.";
     const Case cases[] = {
         {"whole", WindowFile(-20, 30, 900, 500, 1), {900, 500}, ""},
-        {"smallest usable", WindowFile(-20, 30, 314, 74, 1), {314, 74}, ""},
+        {"smallest usable", WindowFile(-20, 30, narrowest, 74, 1), glm::uvec2(narrowest, 74), ""},
         {"below the window's minimum", WindowFile(-20, 30, 400, 250, 1), {400, 250}, ""},
         {"zero width", WindowFile(-20, 30, 0, 500, 1), {}, damaged},
         {"zero height", WindowFile(-20, 30, 900, 0, 1), {}, damaged},
         {"negative width", WindowFile(-20, 30, -900, 500, 1), {}, damaged},
         {"one pixel", WindowFile(-20, 30, 1, 1, 1), {}, tooSmall + "1 x 1" + smallest},
-        {"one pixel too narrow", WindowFile(-20, 30, 313, 500, 1), {}, tooSmall + "313 x 500" + smallest},
+        {"one pixel too narrow", WindowFile(-20, 30, narrowest - 1, 500, 1), {},
+         tooSmall + std::to_string(narrowest - 1) + " x 500" + smallest},
         {"one pixel too low", WindowFile(-20, 30, 900, 73, 1), {}, tooSmall + "900 x 73" + smallest},
         {"room for the sidebar alone", WindowFile(-20, 30, 150, 75, 1), {}, tooSmall + "150 x 75" + smallest},
         {"short body", WindowFile(-20, 30, 900, 500, 1).substr(0, 16), {}, damaged},

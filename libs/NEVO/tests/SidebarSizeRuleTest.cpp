@@ -62,13 +62,14 @@ TEST(FitSidebar, HidesWhatDoesNotFitAndBringsBackOnlyWhatItHid) {
         glm::vec2 view;
         SidebarState after;
     };
-    // The sidebar is 250 wide and needs 74 rows; the canvas beside it at least 64 x 64.
+    // The sidebar needs its width and 74 rows; the canvas beside it at least 64 x 64.
+    const float fits = internal::SIDEBAR_WIDTH + internal::SMALLEST_CANVAS_SIDE;
     const Case cases[] = {
-        {"shown, just fits", SHOWN, {314, 74}, SHOWN},
-        {"shown, a pixel too narrow", SHOWN, {313, 450}, HIDDEN_FOR_SIZE},
+        {"shown, just fits", SHOWN, {fits, 74}, SHOWN},
+        {"shown, a pixel too narrow", SHOWN, {fits - 1, 450}, HIDDEN_FOR_SIZE},
         {"shown, a pixel too low", SHOWN, {600, 73}, HIDDEN_FOR_SIZE},
         {"shown, nothing of the view in the window", SHOWN, {0, 0}, HIDDEN_FOR_SIZE},
-        {"hidden for size, fits again", HIDDEN_FOR_SIZE, {314, 74}, SHOWN},
+        {"hidden for size, fits again", HIDDEN_FOR_SIZE, {fits, 74}, SHOWN},
         {"hidden for size, still too small", HIDDEN_FOR_SIZE, {300, 225}, HIDDEN_FOR_SIZE},
         {"hidden by the user, fits", HIDDEN_BY_USER, {1280, 1024}, HIDDEN_BY_USER},
         {"hidden by the user, too small", HIDDEN_BY_USER, {300, 225}, HIDDEN_BY_USER},
