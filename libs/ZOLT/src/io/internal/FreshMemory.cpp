@@ -37,10 +37,9 @@ void PrepareToFill(void* data, std::size_t bytes)
 
 void PreferLargePages(void* data, std::size_t bytes) { AdviseWholePages(data, bytes, LARGE_PAGE, MADV_HUGEPAGE); }
 
-void MakePresent(void* data, std::size_t bytes)
-{
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    AdviseWholePages(data, bytes, page, MADV_POPULATE_WRITE);
-}
+// Read as the library loads, so that no fork can fall while a thread is reading it.
+const auto PAGE = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+
+void MakePresent(void* data, std::size_t bytes) { AdviseWholePages(data, bytes, PAGE, MADV_POPULATE_WRITE); }
 
 }  // namespace zolt::io

@@ -207,6 +207,10 @@ SpareWorker& SparePictureWorker()
     return spare;
 }
 
+// Both spares are made as the library loads, before any thread of the host's: a fork that fell while a
+// thread was still making one would leave the child waiting forever on the half-made static.
+[[maybe_unused]] const bool SPARES_MADE_AT_LOAD = (Spare(), SparePictureWorker(), true);
+
 void StopSpareWorker()
 {
     SparePictureWorker().Stop();
