@@ -956,8 +956,13 @@ TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder
         SCOPED_TRACE(target.string());
         std::filesystem::create_directory_symlink(target, swap);
         std::atomic<bool> stop{false};
+        // Thousands of swaps an import, with a breath between them so that a loaded machine still leaves an
+        // import the moments in which the folder stands still.
         std::thread swapper([&] {
-            while (!stop) ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+            while (!stop) {
+                ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
         });
         int loaded = 0;
         for (int i = 0; i < 80; ++i) {

@@ -24,6 +24,14 @@ static const std::map<Type, std::string> EXTENSIONS = {
     {Type::STL, "stl"},   {Type::FBX, "fbx"},   {Type::BVH, "bvh"}, {Type::JPG, "jpg"}, {Type::PNG, "png"},
     {Type::GIF, "gif"},   {Type::BMP, "bmp"},   {Type::EXR, "exr"}};
 
+// Built as the program loads rather than at first use, so that a child forked while another thread looked
+// a type up never waits on a table half made.
+static const std::unordered_map<std::string, Type> TYPES_BY_EXTENSION = [] {
+    std::unordered_map<std::string, Type> table;
+    for (const auto& entry : EXTENSIONS) table.emplace(entry.second, entry.first);
+    return table;
+}();
+
 // The order of each list is the order in which HasAnyType tries its members.
 static const std::vector<Type> ZOLT_TYPES = {Type::ZOLT};
 static const std::vector<Type> SCAN_EXPORT_TYPES = {Type::ZOLT, Type::PLY, Type::EXR};
@@ -64,17 +72,10 @@ inline std::string ToLower(const std::string& text) {
 
 // Case-insensitive lookup of the text after the last '.' (the whole path when there is none).
 inline std::optional<Type> GetTypeFromPath(const std::string& path) {
-    static const std::unordered_map<std::string, Type> by_extension = [] {
-        std::unordered_map<std::string, Type> table;
-        for (std::uint8_t value = 0; value <= static_cast<std::uint8_t>(Type::EXR); ++value) {
-            table.emplace(GetExtension(static_cast<Type>(value)), static_cast<Type>(value));
-        }
-        return table;
-    }();
     const auto dot = path.rfind('.');
     const std::string extension = ToLower(path.substr(dot == std::string::npos ? 0 : dot + 1));
-    const auto found = by_extension.find(extension);
-    if (found == by_extension.end()) return std::nullopt;
+    const auto found = TYPES_BY_EXTENSION.find(extension);
+    if (found == TYPES_BY_EXTENSION.end()) return std::nullopt;
     return found->second;
 }
 

@@ -198,7 +198,7 @@ std::string_view TexturePathOf(std::string_view line, std::size_t position)
 void WarnOfOverlongTexturePaths(const std::string& material_library)
 {
     // The statements of the textures a material takes, in any letter case as Assimp reads them.
-    static const std::string_view keywords[] = {"map_kd", "map_kn", "norm", "disp", "map_disp"};
+    static constexpr std::string_view keywords[] = {"map_kd", "map_kn", "norm", "disp", "map_disp"};
     const zolt::io::MappedFile file(material_library);
     if (!file.IsOpen() || file.Data() == nullptr) return;
     const std::string_view text(file.Data(), file.Size());
