@@ -29,11 +29,11 @@ struct Installed {
     std::set<std::string> warned;
 };
 
-Installed& State()
-{
-    static Installed installed;
-    return installed;
-}
+// Made as the library loads rather than at first use: a host's child forked while another thread made it
+// would wait forever on the half-made static.
+Installed installed;
+
+Installed& State() { return installed; }
 
 // Warns of a file once per import, however its path is spelt.
 void WarnOnce(const std::string& path, const std::string& what)
