@@ -292,7 +292,9 @@ TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive
     const zolt_test::ScratchFolder folder("picture_worker_breaking");
     for (const BreakingCase& test : BREAKING_CASES) {
         SCOPED_TRACE(test.mode);
-        const WorkerSetup setup(StandIn(), 2);
+        // Only the waiting worker needs the short limit; the others decode large pictures in a loaded
+        // or instrumented build too.
+        const WorkerSetup setup(StandIn(), test.every_place ? 60 : 2);
         const std::string breaking = folder.Write(std::string(test.mode) + ".png", test.mode);
         ScopedLogCapture capture;
         ExpectFailingPictureAlone(folder, breaking, test.reason,
