@@ -748,6 +748,11 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoImportBack)
 // its children). A child that hangs is one whose answer never comes.
 TEST_F(ImportWorkerTest, ChildrenForkedWhileThreadsImportImportToo)
 {
+#ifdef ZOLT_ADDRESS_SANITIZER
+    // This compiler's sanitizer runtime takes its allocator's locks across no fork, so a child forked while
+    // other threads allocate may wait on the runtime's own lock; the plain build holds the host's part.
+    GTEST_SKIP() << "the sanitizer's allocator is not safe across a fork of a threaded process";
+#endif
     const zolt_test::ScratchFolder folder("import_worker_forked_host");
     const std::string model = WriteTexturedModel(folder);
     constexpr int THREADS = 8;
