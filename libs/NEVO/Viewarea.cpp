@@ -409,6 +409,8 @@ bool Viewarea::IsSidebarVisible() const {
 }
 
 void Viewarea::OnResourceAdded(const ResourceId& id) {
+    // Shown or not, the view has met the resource: the met set stored beside the layout changes.
+    MarkLayoutChanged();
     if (id == activeResource_) {
         sidebar_->SelectResource(id);
     } else if (permanentResources_.count(id) != 0) {
@@ -426,6 +428,7 @@ void Viewarea::OnResourceChanged(const ResourceId& id) {
 }
 
 void Viewarea::OnResourceRemoved(const ResourceId& id) {
+    MarkLayoutChanged();
     if (!gadgetManager_->HasGadget(id)) {
         return;
     }

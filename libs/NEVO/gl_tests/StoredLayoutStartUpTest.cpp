@@ -29,6 +29,7 @@
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
 #include "NEVO/ViewareaLook.h"
+#include "NEVO/internal/PendingSaves.h"
 #include "NEVO/modules/MeshResource.h"
 #include "NEVO_DRAW/src/ProjectionParams.h"
 #include "NEVO_DRAW/src/Scene.h"
@@ -332,6 +333,9 @@ TEST_P(OtherVersionLayoutTest, FilesStayAsTheyAreUntilTheUserChangesTheLayout)
     Update();
     Update();
     ASSERT_TRUE(view->IsSidebarVisible());
+    // The start-up's changes rest before the user acts, as they do in a window left alone for a moment:
+    // what the user does next has to mark the layout itself.
+    internal::SaveAllPending();
 
     using Observer = qor::WindowEventObserver;
     // The lower left corner of view 0, where neither the cube nor the sidebar lies.
