@@ -45,8 +45,8 @@ if [[ -z "${DISPLAY:-}" ]]; then
   mkdir -p "$root/screenshots"
   screenshot="$root/screenshots/viewer-$(date +%Y%m%d-%H%M%S).png"
   # The run's own options come first: the user's may change them, and after the user's "--" they would
-  # be taken for file names.
-  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$viewer" --frames 30 --screenshot "$screenshot" "${arguments[@]}"
+  # be taken for file names. The screen holds a new window where it opens by default.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$viewer" --frames 30 --screenshot "$screenshot" "${arguments[@]}"
 else
   "$viewer" "${arguments[@]}"
 fi
