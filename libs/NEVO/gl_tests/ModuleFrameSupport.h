@@ -18,6 +18,7 @@
 #include "NEVO/Nevo.h"
 #include "QOR/Window.h"
 #include "ZOLT/src/Mesh.h"
+#include "ZOLT/src/Scan.h"
 
 namespace nevo::testing {
 
@@ -92,6 +93,20 @@ inline zolt::Mesh MakeCube()
     mesh.triangulation->SetFaces({{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                   {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}});
     return mesh;
+}
+
+// A scan of 2 x 2 points, 0.1 apart in the plane z = 0.
+inline zolt::Scan MakeSmallScan()
+{
+    zolt::Scan scan;
+    scan.SetResolution({2, 2});
+    for (std::uint32_t y = 0; y < 2; ++y) {
+        for (std::uint32_t x = 0; x < 2; ++x) {
+            const std::uint32_t index = scan.AddPointAt(x, y);
+            scan.GetPositions()[index] = glm::vec3(0.1f * x, 0.1f * y, 0.0f);
+        }
+    }
+    return scan;
 }
 
 }  // namespace nevo::testing

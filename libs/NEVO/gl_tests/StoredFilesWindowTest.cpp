@@ -300,15 +300,7 @@ TEST_F(StoredFilesWindowTest, PointCloudAndScanGadgetStateFiles)
 {
     ASSERT_NO_FATAL_FAILURE(Start({"PointCloudResource:cloud", "ScanResource:scan"}));
     modules::AddPointCloud("cloud", CloudWithNormals());
-    zolt::Scan scan;
-    scan.SetResolution({2, 2});
-    for (std::uint32_t y = 0; y < 2; ++y) {
-        for (std::uint32_t x = 0; x < 2; ++x) {
-            const std::uint32_t index = scan.AddPointAt(x, y);
-            scan.GetPositions()[index] = glm::vec3(0.1f * x, 0.1f * y, 0.0f);
-        }
-    }
-    modules::AddScan("scan", scan);
+    modules::AddScan("scan", testing::MakeSmallScan());
     const testing::PointCloudStateBytes distinct = DistinctCloudState();
     const struct {
         const char* what;

@@ -145,19 +145,6 @@ zolt::PointCloud RichCloud()
     return cloud;
 }
 
-zolt::Scan SmallScan()
-{
-    zolt::Scan scan;
-    scan.SetResolution({2, 2});
-    for (std::uint32_t y = 0; y < 2; ++y) {
-        for (std::uint32_t x = 0; x < 2; ++x) {
-            const std::uint32_t index = scan.AddPointAt(x, y);
-            scan.GetPositions()[index] = glm::vec3(0.1f * x, 0.1f * y, 0.0f);
-        }
-    }
-    return scan;
-}
-
 zolt::Skeleton TwoBones()
 {
     zolt::Skeleton skeleton;
@@ -205,7 +192,7 @@ protected:
         mesh.material->SetTextureFile(zolt::MaterialTextures::NormalMap, picture);
         const std::vector<std::shared_ptr<Resource>> added = {
             modules::AddPointCloud("cloud", RichCloud()),
-            modules::AddScan(SCAN_NAME, SmallScan()),
+            modules::AddScan(SCAN_NAME, testing::MakeSmallScan()),
             modules::AddMesh(LONG_MESH_NAME, mesh),
             modules::AddImage("picture.png", picture),
             modules::AddSkeleton("walker", TwoBones(), Walk()),

@@ -18,6 +18,22 @@ const char* const PASS_VERTEX = R"(#version 430 core
 void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
 )";
 
+// A pipeline whose fragment stage names a file that does not exist.
+ShaderPipeline MissingFilePipeline() {
+    ShaderPipeline pipeline;
+    pipeline.SetVert("triangle.vert");
+    pipeline.SetFrag("no_such_file.frag");
+    return pipeline;
+}
+
+// A pipeline whose fragment stage does not compile.
+ShaderPipeline CompileErrorPipeline() {
+    ShaderPipeline pipeline;
+    pipeline.SetVert(PASS_VERTEX);
+    pipeline.SetFrag("#version 430 core\nvoid main() { undeclared = 1.0; }\n");
+    return pipeline;
+}
+
 class ProgramListTest : public GlTest {
 protected:
     void SetUp() override {
@@ -71,12 +87,8 @@ TEST_F(ProgramListTest, LossCountMovesWithClearsAndFailedBuildsOnly) {
     ShaderPipeline good;
     good.SetVert(PASS_VERTEX);
     good.SetFrag("#version 430 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
-    ShaderPipeline missing;
-    missing.SetVert("triangle.vert");
-    missing.SetFrag("no_such_file.frag");
-    ShaderPipeline broken;
-    broken.SetVert(PASS_VERTEX);
-    broken.SetFrag("#version 430 core\nvoid main() { undeclared = 1.0; }\n");
+    const ShaderPipeline missing = MissingFilePipeline();
+    const ShaderPipeline broken = CompileErrorPipeline();
     struct Case {
         const char* what;
         std::function<void(ProgramList&)> step;
@@ -153,12 +165,8 @@ TEST_F(ProgramListTest, UnknownNameIsLoggedOnceUntilItWasBuilt) {
 // is said, and after the program was built or the list cleared (a reload of edited shaders) a failure
 // is news again.
 TEST_F(ProgramListTest, SameFailureOfANameIsLoggedOnceUntilItWasBuilt) {
-    ShaderPipeline missing;
-    missing.SetVert("triangle.vert");
-    missing.SetFrag("no_such_file.frag");
-    ShaderPipeline broken;
-    broken.SetVert(PASS_VERTEX);
-    broken.SetFrag("#version 430 core\nvoid main() { undeclared = 1.0; }\n");
+    const ShaderPipeline missing = MissingFilePipeline();
+    const ShaderPipeline broken = CompileErrorPipeline();
     ShaderPipeline good;
     good.SetVert(PASS_VERTEX);
     const auto failures = [this] {
@@ -198,9 +206,7 @@ TEST_F(ProgramListTest, SameFailureOfANameIsLoggedOnceUntilItWasBuilt) {
 // logged while the innermost hold lives, each program not built leaves its message there, and once the
 // holds end failures are logged again.
 TEST_F(ProgramListTest, FailuresUnderAHoldAreKeptForItInsteadOfLogged) {
-    ShaderPipeline missing;
-    missing.SetVert("triangle.vert");
-    missing.SetFrag("no_such_file.frag");
+    const ShaderPipeline missing = MissingFilePipeline();
     ShaderPipeline good;
     good.SetVert(PASS_VERTEX);
     {
