@@ -27,6 +27,7 @@
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
+#include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
 namespace {
 
@@ -264,6 +265,14 @@ TEST(PictureWorkerTest, APictureWorkerFloodingItsLogIsCutOffAtItsMemoryLimit)
     EXPECT_NE(outcomes[2].picture, nullptr) << outcomes[2].reason;
 }
 
+// The waiting worker's time limit: what it is stopped at, and what a fresh worker has to start (in an
+// instrumented build, on a loaded machine) and decode the rest of its share in.
+#ifdef ZOLT_ADDRESS_SANITIZER
+constexpr unsigned WAITING_LIMIT_SECONDS = 15;
+#else
+constexpr unsigned WAITING_LIMIT_SECONDS = 5;
+#endif
+
 // How a picture breaks its decoder or its worker's answer lies, and what the host says of it.
 struct BreakingCase {
     const char* mode;
@@ -275,7 +284,8 @@ struct BreakingCase {
 const BreakingCase BREAKING_CASES[] = {
     {"crash", "cannot be decoded: the picture reader stopped on SIGSEGV", true},
     {"abort", "cannot be decoded: the picture reader stopped on SIGABRT", true},
-    {"hang", "cannot be decoded: the picture reader took more than 2 seconds", false},
+    {"hang", "cannot be decoded: the picture reader took more than " + std::to_string(WAITING_LIMIT_SECONDS) + " seconds",
+     false},
     // The worker that decodes pictures may open no file at all.
     {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs", true},
     // Answers that lie about a picture of 2 x 1 pixels: more bytes than its sides and channels take, fewer,
@@ -292,9 +302,8 @@ TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive
     const zolt_test::ScratchFolder folder("picture_worker_breaking");
     for (const BreakingCase& test : BREAKING_CASES) {
         SCOPED_TRACE(test.mode);
-        // Only the waiting worker needs the short limit; the others decode large pictures in a loaded
-        // or instrumented build too.
-        const WorkerSetup setup(StandIn(), test.every_place ? 60 : 2);
+        // Only the waiting worker needs a short limit, which the test waits out.
+        const WorkerSetup setup(StandIn(), test.every_place ? 60 : WAITING_LIMIT_SECONDS);
         const std::string breaking = folder.Write(std::string(test.mode) + ".png", test.mode);
         ScopedLogCapture capture;
         ExpectFailingPictureAlone(folder, breaking, test.reason,
