@@ -341,54 +341,70 @@ TEST(PictureWorkerTest, ALargeBatchIsSharedAmongAFewWorkers)
     }
 }
 
-// A call of more files than one worker's request carries, each good picture after a sparse file of 1 GB - 1
-// that holds none: one round of at most MOST_PICTURE_WORKERS workers at once, none handed more than its
-// request carries, and every answer in its place; also for workers allowed few open files, whose requests
-// carry fewer.
+// A call of more files than one worker's request carries: one round of at most MOST_PICTURE_WORKERS workers
+// at once, none handed more than its request carries nor much less than an even part, and every answer in
+// its place. Good pictures each after a sparse file of 1 GB - 1 that holds none, also for workers allowed
+// few open files, whose requests carry fewer; and tiny pictures, worth one worker by their bytes alone.
 TEST(PictureWorkerTest, ACallOfMoreFilesThanARequestCarriesIsOneRoundOfWorkers)
 {
     const zolt_test::ScratchFolder folder("picture_worker_one_round");
+    // More files than one request carries, and no more than one round of workers takes.
+    const std::size_t most_files = MAX_REQUEST_FILES + 8;
+    // Each path with the red of its picture, or -1 for a file that holds none.
+    std::vector<std::pair<std::string, int>> beside_decoys;
+    std::vector<std::pair<std::string, int>> tiny;
+    for (std::size_t i = 0; i < most_files; ++i) {
+        const auto red = static_cast<std::uint8_t>(i);
+        tiny.emplace_back(WritePicture(folder, "tiny" + std::to_string(i) + ".png", zolt::Color3b(red, 100, 200)), red);
+        if (i % 2 == 0) {
+            beside_decoys.emplace_back((folder.Folder() / ("decoy" + std::to_string(i) + ".png")).string(), -1);
+            zolt::testing::WriteBytes(beside_decoys.back().first, {});
+            std::filesystem::resize_file(beside_decoys.back().first, zolt::pictures::MAX_FILE_BYTES - 1);
+        } else {
+            beside_decoys.emplace_back(
+                WriteLargePicture(folder, "good" + std::to_string(i) + ".png", zolt::Color3b(red, 100, 200)), red);
+        }
+    }
     const struct {
         const char* name;
+        const std::vector<std::pair<std::string, int>>& files;
         std::uint32_t open_files;
     } cases[] = {
-        {"a worker's usual open files", zolt::worker::WorkerLimits().open_files},
-        {"few open files", WORKER_OWN_FILES + 8},
+        {"beside decoys", beside_decoys, zolt::worker::WorkerLimits().open_files},
+        {"beside decoys, few open files", beside_decoys, WORKER_OWN_FILES + 8},
+        {"tiny pictures", tiny, zolt::worker::WorkerLimits().open_files},
     };
-    // More files than one request carries, and no more than one round of workers takes.
-    const std::size_t most_pairs = (MAX_REQUEST_FILES + 8) / 2;
-    std::vector<std::string> good;
-    std::vector<std::string> decoys;
-    for (std::size_t i = 0; i < most_pairs; ++i) {
-        good.push_back(WriteLargePicture(folder, "good" + std::to_string(i) + ".png",
-                                         zolt::Color3b(static_cast<std::uint8_t>(i), 100, 200)));
-        decoys.push_back((folder.Folder() / ("decoy" + std::to_string(i) + ".png")).string());
-        zolt::testing::WriteBytes(decoys.back(), {});
-        std::filesystem::resize_file(decoys.back(), zolt::pictures::MAX_FILE_BYTES - 1);
-    }
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         const std::size_t per_request = zolt::worker::PicturesPerRequest(test.open_files);
-        const std::size_t pairs = std::min(most_pairs, MOST_PICTURE_WORKERS * per_request / 2);
         std::vector<std::string> paths;
-        for (std::size_t i = 0; i < pairs; ++i) paths.insert(paths.end(), {decoys[i], good[i]});
+        for (std::size_t i = 0; i < std::min(test.files.size(), MOST_PICTURE_WORKERS * per_request); ++i) {
+            paths.push_back(test.files[i].first);
+        }
         ASSERT_GT(paths.size(), per_request);
         const WorkerSetup setup(StandIn(), 60, std::uint64_t(256) << 20, test.open_files);
         ScopedLogCapture capture;
         const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
         ASSERT_EQ(outcomes.size(), paths.size());
-        for (std::size_t i = 0; i < pairs; ++i) {
-            EXPECT_EQ(outcomes[2 * i].picture, nullptr);
-            EXPECT_EQ(outcomes[2 * i].reason, "is not a PNG, JPEG, GIF or BMP picture");
-            ASSERT_NE(outcomes[2 * i + 1].picture, nullptr) << paths[2 * i + 1] << ": " << outcomes[2 * i + 1].reason;
-            EXPECT_EQ(outcomes[2 * i + 1].picture->GetPixel(0, 0),
-                      zolt::Color4b(static_cast<std::uint8_t>(i), 100, 200, 255));
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const int red = test.files[i].second;
+            if (red < 0) {
+                EXPECT_EQ(outcomes[i].picture, nullptr);
+                EXPECT_EQ(outcomes[i].reason, "is not a PNG, JPEG, GIF or BMP picture");
+                continue;
+            }
+            ASSERT_NE(outcomes[i].picture, nullptr) << paths[i] << ": " << outcomes[i].reason;
+            EXPECT_EQ(outcomes[i].picture->GetPixel(0, 0), zolt::Color4b(static_cast<std::uint8_t>(red), 100, 200, 255));
         }
         const std::vector<std::size_t> counts = PicturesPerWorker(capture);
         EXPECT_LE(counts.size(), MOST_PICTURE_WORKERS);
         EXPECT_GE(counts.size(), zolt::worker::WorkersNeeded(paths.size(), per_request));
         EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), std::size_t(0)), paths.size());
-        for (const std::size_t count : counts) EXPECT_LE(count, per_request);
+        for (const std::size_t count : counts) {
+            EXPECT_LE(count, per_request);
+            // Neighbours shared by their bytes, which here lie evenly: no worker is left a remainder.
+            EXPECT_GE(2 * count * counts.size(), paths.size());
+        }
     }
 }
 
