@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,8 +27,10 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/internal/PictureFile.h"
+#include "ZOLT/src/io/worker/host/PictureShares.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
+#include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
 
 namespace {
 
@@ -38,6 +41,10 @@ using zolt_test::InChild;
 using zolt_test::StandIn;
 using zolt_test::WorkerSetup;
 using zolt_test::WritePicture;
+
+using zolt::worker::MAX_REQUEST_FILES;
+using zolt::worker::MOST_PICTURE_WORKERS;
+using zolt::worker::WORKER_OWN_FILES;
 
 // An opaque picture of 300 x 300 pixels of the colour, stored uncompressed (360 KB): a batch of a few such
 // files is large enough to be shared among several workers.
@@ -60,6 +67,16 @@ std::vector<std::string> PictureWorkerLines(const ScopedLogCapture& capture)
         if (line.message.rfind("The stand-in decodes ", 0) == 0) lines.push_back(line.message);
     }
     return lines;
+}
+
+// The pictures each worker decoded, from the stand-in's lines, in order.
+std::vector<std::size_t> PicturesPerWorker(const ScopedLogCapture& capture)
+{
+    std::vector<std::size_t> counts;
+    for (const std::string& line : PictureWorkerLines(capture)) {
+        counts.push_back(static_cast<std::size_t>(std::stoul(line.substr(std::string("The stand-in decodes ").size()))));
+    }
+    return counts;
 }
 
 std::size_t OpenDescriptors()
@@ -322,16 +339,80 @@ TEST(PictureWorkerTest, ALargeBatchIsSharedAmongAFewWorkers)
         const std::vector<std::string> paths = GoodPictures(folder, kind);
         ScopedLogCapture capture;
         for (const auto& outcome : zolt::worker::DecodePicturesInWorker(paths)) EXPECT_NE(outcome.picture, nullptr);
-        std::size_t decoded = 0;
-        for (const std::string& line : PictureWorkerLines(capture)) {
-            decoded += static_cast<std::size_t>(std::stoul(line.substr(std::string("The stand-in decodes ").size())));
-        }
-        EXPECT_EQ(decoded, paths.size());
-        const std::size_t workers = PictureWorkerLines(capture).size();
+        const std::vector<std::size_t> counts = PicturesPerWorker(capture);
+        EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), std::size_t(0)), paths.size());
+        const std::size_t workers = counts.size();
         if (kind.large && std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(workers, 1u);
         } else if (!kind.large) {
             EXPECT_EQ(workers, 1u);
+        }
+    }
+}
+
+// A call of more files than one worker's request carries: one round of at most MOST_PICTURE_WORKERS workers
+// at once, none handed more than its request carries nor much less than an even part, and every answer in
+// its place. Good pictures each after a sparse file of 1 GB - 1 that holds none, also for workers allowed
+// few open files, whose requests carry fewer; and tiny pictures, worth one worker by their bytes alone.
+TEST(PictureWorkerTest, ACallOfMoreFilesThanARequestCarriesIsOneRoundOfWorkers)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_one_round");
+    // More files than one request carries, and no more than one round of workers takes.
+    const std::size_t most_files = MAX_REQUEST_FILES + 8;
+    // Each path with the red of its picture, or -1 for a file that holds none.
+    std::vector<std::pair<std::string, int>> beside_decoys;
+    std::vector<std::pair<std::string, int>> tiny;
+    for (std::size_t i = 0; i < most_files; ++i) {
+        const auto red = static_cast<std::uint8_t>(i);
+        tiny.emplace_back(WritePicture(folder, "tiny" + std::to_string(i) + ".png", zolt::Color3b(red, 100, 200)), red);
+        if (i % 2 == 0) {
+            beside_decoys.emplace_back((folder.Folder() / ("decoy" + std::to_string(i) + ".png")).string(), -1);
+            zolt::testing::WriteBytes(beside_decoys.back().first, {});
+            std::filesystem::resize_file(beside_decoys.back().first, zolt::pictures::MAX_FILE_BYTES - 1);
+        } else {
+            beside_decoys.emplace_back(
+                WriteLargePicture(folder, "good" + std::to_string(i) + ".png", zolt::Color3b(red, 100, 200)), red);
+        }
+    }
+    const struct {
+        const char* name;
+        const std::vector<std::pair<std::string, int>>& files;
+        std::uint32_t open_files;
+    } cases[] = {
+        {"beside decoys", beside_decoys, zolt::worker::WorkerLimits().open_files},
+        {"beside decoys, few open files", beside_decoys, WORKER_OWN_FILES + 8},
+        {"tiny pictures", tiny, zolt::worker::WorkerLimits().open_files},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::size_t per_request = zolt::worker::PicturesPerRequest(test.open_files);
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < std::min(test.files.size(), MOST_PICTURE_WORKERS * per_request); ++i) {
+            paths.push_back(test.files[i].first);
+        }
+        ASSERT_GT(paths.size(), per_request);
+        const WorkerSetup setup(StandIn(), 60, std::uint64_t(256) << 20, test.open_files);
+        ScopedLogCapture capture;
+        const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+        ASSERT_EQ(outcomes.size(), paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const int red = test.files[i].second;
+            if (red < 0) {
+                EXPECT_EQ(outcomes[i].picture, nullptr);
+                EXPECT_EQ(outcomes[i].reason, "is not a PNG, JPEG, GIF or BMP picture");
+                continue;
+            }
+            ASSERT_NE(outcomes[i].picture, nullptr) << paths[i] << ": " << outcomes[i].reason;
+            EXPECT_EQ(outcomes[i].picture->GetPixel(0, 0), zolt::Color4b(static_cast<std::uint8_t>(red), 100, 200, 255));
+        }
+        const std::vector<std::size_t> counts = PicturesPerWorker(capture);
+        EXPECT_LE(counts.size(), MOST_PICTURE_WORKERS);
+        EXPECT_GE(counts.size(), zolt::worker::WorkersNeeded(paths.size(), per_request));
+        EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), std::size_t(0)), paths.size());
+        for (const std::size_t count : counts) {
+            EXPECT_LE(count, per_request);
+            // Neighbours shared by their bytes, which here lie evenly: no worker is left a remainder.
+            EXPECT_GE(2 * count * counts.size(), paths.size());
         }
     }
 }
@@ -387,12 +468,17 @@ TEST(PictureWorkerTest, TheTexturesOfAModelGoToAFewWorkers)
     EXPECT_EQ(errors, std::vector<std::string>{"Texture file '" + broken_path +
                                                "' named by the model can not be loaded. It cannot be decoded: "
                                                "the picture reader stopped on SIGSEGV."});
-    // Batches of 32 tiny pictures, each to one picture worker that never saw the model; the worker that
-    // failed on the broken picture leaves the rest of its batch to one more.
-    EXPECT_EQ(PictureWorkerLines(capture), (std::vector<std::string>{
-                                               "The stand-in decodes 32 pictures.", "The stand-in decodes 32 pictures.",
-                                               "The stand-in decodes 26 pictures.", "The stand-in decodes 32 pictures.",
-                                               "The stand-in decodes 4 pictures."}));
+    // One round of picture workers that never saw the model, a request's worth at most each; the worker
+    // that failed on the broken picture leaves the rest of its share to one more, whose line follows its.
+    const std::vector<std::size_t> counts = PicturesPerWorker(capture);
+    ASSERT_EQ(counts.size(), zolt::worker::WorkersNeeded(count, MAX_REQUEST_FILES) + 1);
+    for (const std::size_t pictures : counts) EXPECT_LE(pictures, MAX_REQUEST_FILES);
+    std::size_t share = 0;
+    std::size_t share_start = 0;
+    while (share < counts.size() && share_start + counts[share] <= std::size_t(broken)) share_start += counts[share++];
+    ASSERT_LT(share + 1, counts.size());
+    EXPECT_EQ(counts[share + 1], share_start + counts[share] - broken - 1);
+    EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), std::size_t(0)) - counts[share + 1], std::size_t(count));
 }
 
 // Every byte of every pixel, those past the picture's channels included; one failure at most.
@@ -521,18 +607,36 @@ TEST(PictureWorkerTest, AHostNearItsOpenFileLimitDecodesAllItsPictures)
     const zolt_test::ScratchFolder folder("picture_worker_few_files");
     // Many small pictures, more than it can hold open at once, and a batch worth several workers at once,
     // more than it has descriptors for.
+    // And more than one worker's request carries, also where its workers carry few and the host has room
+    // for the batch's files but not for the workers they need.
     std::vector<std::string> small;
-    for (int i = 0; i < 20; ++i) {
+    for (std::size_t i = 0; i < MAX_REQUEST_FILES + 8; ++i) {
         small.push_back(WritePicture(folder, "p" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 100, 200)));
     }
-    for (const auto& paths : {small, GoodPictures(folder, BATCH_KINDS[1])}) {
+    const struct {
+        const char* name;
+        std::vector<std::string> paths;
+        // Descriptors the host may open besides those it holds; those its workers may hold.
+        std::size_t free_files;
+        std::uint32_t worker_open_files;
+    } cases[] = {
+        {"small pictures", std::vector<std::string>(small.begin(), small.begin() + 20), 12,
+         zolt::worker::WorkerLimits().open_files},
+        {"a batch worth several workers", GoodPictures(folder, BATCH_KINDS[1]), 12,
+         zolt::worker::WorkerLimits().open_files},
+        {"more than a request carries", small, 12, zolt::worker::WorkerLimits().open_files},
+        {"more than the workers there is room for carry", small, 24, WORKER_OWN_FILES + 8},
+    };
+    for (const auto& test : cases) {
+        const std::vector<std::string>& paths = test.paths;
+        const WorkerSetup setup("", 60, std::uint64_t(256) << 20, test.worker_open_files);
         for (const bool streams_closed : {false, true}) {
-            SCOPED_TRACE(std::to_string(paths.size()) + " pictures, " +
+            SCOPED_TRACE(std::string(test.name) + ", " +
                          (streams_closed ? "standard streams closed" : "standard streams open"));
             EXPECT_TRUE(InChild([&] {
                 rlimit few{};
                 if (::getrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-                few.rlim_cur = OpenDescriptors() + 12;
+                few.rlim_cur = OpenDescriptors() + test.free_files;
                 if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
                 if (streams_closed) {
                     for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::close(stream);
@@ -631,6 +735,54 @@ TEST(PictureWorkerTest, PicturesAnsweredOutOfOrderNeverTakeMoreThanTheBudget)
         EXPECT_EQ(outcomes[3].past_budget, !test.last_fits);
         EXPECT_EQ(PictureWorkerLines(capture), test.workers);
     }
+}
+
+// More pictures to decode again than one worker's request carries: they go to several workers at once,
+// each no more than its request carries, with the budget its own pictures weigh. Small pictures named
+// "late..." (their workers answer a second late) come before large ones, one of which takes the whole
+// budget: the large ones' workers answer first and take it, so the small ones are dropped; weighed in
+// order, the small ones fit and no large one does.
+TEST(PictureWorkerTest, PicturesDecodedAgainGoToWorkersARequestEach)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_again_shares");
+    const std::uint32_t open_files = WORKER_OWN_FILES + 8;
+    const std::size_t per_request = zolt::worker::PicturesPerRequest(open_files);
+    // Two requests' worth of small pictures, and enough large ones after them that the batch needs a
+    // worker more than the small ones' two and the large ones' one.
+    const std::size_t small = 2 * per_request;
+    const std::size_t large = per_request + 1;
+    const int width = 300;
+    const int height = 250;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < small; ++i) {
+        paths.push_back(WritePicture(folder, "late" + std::to_string(i) + ".png", zolt::Color3b(std::uint8_t(i), 1, 2)));
+    }
+    for (std::size_t i = 0; i < large; ++i) {
+        paths.push_back((folder.Folder() / ("large" + std::to_string(i) + ".png")).string());
+        zolt::testing::WriteBytes(paths.back(), zolt::testing::EncodePng(width, height, 4,
+                                                                         Pixels(width, height, 4, std::uint32_t(i))));
+    }
+    const std::uint64_t budget = std::uint64_t(width) * height * 4;
+    const WorkerSetup setup(StandIn(), 60, std::uint64_t(256) << 20, open_files);
+    ScopedLogCapture capture;
+    const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths, budget);
+    ASSERT_EQ(outcomes.size(), paths.size());
+    for (std::size_t i = 0; i < small; ++i) {
+        ASSERT_NE(outcomes[i].picture, nullptr) << paths[i] << ": " << outcomes[i].reason;
+        EXPECT_EQ(outcomes[i].picture->GetPixel(0, 0), zolt::Color4b(std::uint8_t(i), 1, 2, 255));
+    }
+    for (std::size_t i = small; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(outcomes[i].picture, nullptr);
+        EXPECT_TRUE(outcomes[i].past_budget);
+        EXPECT_EQ(outcomes[i].width, std::uint32_t(width));
+        EXPECT_EQ(outcomes[i].height, std::uint32_t(height));
+    }
+    // One round for the batch, and one of a request's worth each for the small ones.
+    const std::vector<std::size_t> counts = PicturesPerWorker(capture);
+    ASSERT_EQ(counts.size(), zolt::worker::WorkersNeeded(paths.size(), per_request) + small / per_request);
+    for (const std::size_t count : counts) EXPECT_LE(count, per_request);
+    EXPECT_EQ(std::vector<std::size_t>(counts.end() - 2, counts.end()), std::vector<std::size_t>(2, per_request));
 }
 
 TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)

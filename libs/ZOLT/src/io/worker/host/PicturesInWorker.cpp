@@ -30,8 +30,6 @@ namespace zolt::worker {
 
 namespace {
 
-// Descriptors the worker keeps beside those of a batch: its standard streams and what its libraries open.
-constexpr std::uint32_t WORKER_OWN_FILES = 8;
 // Descriptors this process needs to start a worker: its pipes, its socket and its process descriptor.
 constexpr std::size_t WORKER_START_FILES = 8;
 // The next `size` bytes of a source, and no more: one picture of the worker's answer.
@@ -114,7 +112,8 @@ int OpenPictureFile(const std::string& path, const PictureOpener& open, PictureO
 // streams where a worker's descriptors go; the workers there is room for. Room for one is made, if need
 // be, by giving back the batch's last files, which are opened again for the next batch: near its
 // open-file limit, a host decodes its pictures a few at a time rather than failing to start a worker.
-std::size_t LeaveRoomForWorkers(OpenPictures& batch, std::size_t& next, std::size_t wanted)
+// The files that the workers there is room for cannot take, `per_request` each, are given back too.
+std::size_t LeaveRoomForWorkers(OpenPictures& batch, std::size_t& next, std::size_t wanted, std::size_t per_request)
 {
     std::vector<int> room;
     while (room.size() < wanted * WORKER_START_FILES) {
@@ -128,7 +127,12 @@ std::size_t LeaveRoomForWorkers(OpenPictures& batch, std::size_t& next, std::siz
         batch.GiveBackLast();
     }
     for (int fd : room) ::close(fd);
-    return std::max<std::size_t>(1, room.size() / WORKER_START_FILES);
+    const std::size_t workers = std::max<std::size_t>(1, room.size() / WORKER_START_FILES);
+    while (batch.fds.size() > workers * per_request) {
+        next = batch.indices.back();
+        batch.GiveBackLast();
+    }
+    return workers;
 }
 
 std::size_t Processors()
@@ -380,11 +384,12 @@ void DecodeShares(const std::string& program, const WorkerLimits& limits, const 
 
 // Weighs the batch's pictures in its order against the budget, as decoding them one after the other
 // would: a picture decoded past what the ones before it left is dropped, and one refused or dropped for
-// the budget that fits what is left is decoded again, in the share returned.
-Share WeighInOrder(const OpenPictures& batch, std::uint64_t& budget_left, std::vector<PictureOutcome>& outcomes,
-                   const std::vector<char>& dropped)
+// the budget that fits what is left is decoded again, in the shares returned: runs of neighbours of at
+// most `per_request` pictures, each with the budget its own pictures weigh.
+std::vector<Share> WeighInOrder(const OpenPictures& batch, std::size_t per_request, std::uint64_t& budget_left,
+                                std::vector<PictureOutcome>& outcomes, const std::vector<char>& dropped)
 {
-    Share again;
+    std::vector<Share> again;
     for (std::size_t position = 0; position < batch.fds.size(); ++position) {
         const std::size_t index = batch.indices[position];
         PictureOutcome& outcome = outcomes[index];
@@ -402,20 +407,22 @@ Share WeighInOrder(const OpenPictures& batch, std::uint64_t& budget_left, std::v
         budget_left -= weight;
         if (held) continue;
         outcome = PictureOutcome();
-        again.pictures.push_back(position);
-        again.budget += weight;
+        if (again.empty() || again.back().pictures.size() >= per_request) again.emplace_back();
+        again.back().pictures.push_back(position);
+        again.back().budget += weight;
     }
     return again;
 }
 
-// Decodes the opened batch, sharing it among the workers it is worth and there is room for.
+// Decodes the opened batch, sharing it among the workers it is worth and there is room for, each taking
+// at most `per_request` pictures.
 void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, const OpenPictures& batch,
-                     std::size_t workers, const std::vector<std::string>& paths, std::uint64_t& budget_left,
-                     std::vector<PictureOutcome>& outcomes)
+                     std::size_t workers, std::size_t per_request, const std::vector<std::string>& paths,
+                     std::uint64_t& budget_left, std::vector<PictureOutcome>& outcomes)
 {
     std::vector<char> dropped(outcomes.size(), 0);
     std::vector<Share> shares;
-    for (std::vector<std::size_t>& pictures : SharePictures(batch.sizes, workers)) {
+    for (std::vector<std::size_t>& pictures : SharePictures(batch.sizes, workers, per_request)) {
         shares.emplace_back();
         shares.back().pictures = std::move(pictures);
         // Each worker may take the whole budget: what the others took is weighed here.
@@ -447,14 +454,17 @@ void DecodeOpenBatch(const std::string& program, const WorkerLimits& limits, con
         }
         return;
     }
-    std::vector<Share> again;
-    again.push_back(WeighInOrder(batch, budget_left, outcomes, dropped));
-    if (again.front().pictures.empty()) return;
+    std::vector<Share> again = WeighInOrder(batch, per_request, budget_left, outcomes, dropped);
+    if (again.empty()) return;
     std::fill(dropped.begin(), dropped.end(), 0);
-    Share& share = again.front();
-    share.worker = HandToNewWorker(program, limits, PictureRequest(batch, share.pictures, 0, paths, share.budget),
-                                   share.not_started);
-    SharedBudget exact(share.budget);
+    // Each share's budget is what its pictures weighed, which together the order left room for.
+    std::uint64_t weighed = 0;
+    for (Share& share : again) {
+        share.worker = HandToNewWorker(program, limits, PictureRequest(batch, share.pictures, 0, paths, share.budget),
+                                       share.not_started);
+        weighed += share.budget;
+    }
+    SharedBudget exact(weighed);
     DecodeShares(program, limits, batch, again, paths, exact, outcomes, dropped);
 }
 
@@ -467,8 +477,9 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
     const WorkerSetup setup = CurrentWorkerSetup();
     const WorkerLimits limits = WithinHardLimits(setup.limits);
     const std::string& program = setup.program;
-    const std::size_t batch_size = std::clamp<std::size_t>(
-        limits.open_files > WORKER_OWN_FILES ? limits.open_files - WORKER_OWN_FILES : 1, 1, MAX_REQUEST_FILES);
+    // One worker's request carries at most `per_request` pictures; a batch is shared among several.
+    const std::size_t per_request = PicturesPerRequest(limits.open_files);
+    const std::size_t batch_size = MOST_PICTURE_WORKERS * per_request;
     std::uint64_t budget_left = budget;
     for (std::size_t next = 0; next < paths.size();) {
         OpenPictures batch;
@@ -487,14 +498,16 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             batch.sizes.push_back(size);
         }
         if (batch.fds.empty()) continue;
-        const std::size_t workers = LeaveRoomForWorkers(batch, next, WorkersWorth(batch.sizes, Processors()));
+        const std::size_t workers = LeaveRoomForWorkers(
+            batch, next, std::max(WorkersWorth(batch.sizes, Processors()), WorkersNeeded(batch.fds.size(), per_request)),
+            per_request);
         if (program.empty()) {
             for (std::size_t index : batch.indices) {
                 outcomes[index].reason = "cannot be decoded: the picture reader cannot be started: it is not found";
             }
             continue;
         }
-        DecodeOpenBatch(program, limits, batch, workers, paths, budget_left, outcomes);
+        DecodeOpenBatch(program, limits, batch, workers, per_request, paths, budget_left, outcomes);
     }
     return outcomes;
 }

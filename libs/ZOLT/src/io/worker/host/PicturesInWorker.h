@@ -45,9 +45,10 @@ using PictureOpener = std::function<int(const std::string& path, std::string& re
 
 // One outcome per path, in order. The pictures together take at most `budget` bytes of RGBA pixels,
 // weighed from their headers before decoding, in order. Nothing is logged but what the workers themselves
-// log: each caller words its failures. The files go in batches of a few dozen; a batch with enough to
-// decode is shared among a few workers that decode at once, each its part. The files open by their paths
-// from the working folder, or through `open` when it is given.
+// log: each caller words its failures. The files go in batches of up to a hundred or so; a batch with
+// enough to decode, or more files than one worker's request carries, is shared among a few workers that
+// decode at once, each its part. The files open by their paths from the working folder, or through `open`
+// when it is given.
 std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string>& paths,
                                                    std::uint64_t budget = PictureBatch::UNLIMITED,
                                                    const PictureOpener& open = {});

@@ -35,7 +35,7 @@ inline const char* const NO_REQUEST = "no request came";
 
 // Far beyond any path the system opens.
 constexpr std::size_t MAX_REQUEST_TEXT = 1 << 20;
-// The most descriptors a request carries: a batch of pictures; more go to the next batch.
+// The most descriptors a request carries: one picture worker's part of a batch, which several share.
 constexpr std::size_t MAX_REQUEST_FILES = 32;
 
 }  // namespace zolt::worker
