@@ -330,6 +330,29 @@ TEST_F(RequestSocket, RequestsArriveWithTheirFilesOneAtATime)
     EXPECT_TRUE(read.files.empty());
 }
 
+// A request carries a worker's part of a batch: one of more files is refused whole, and one of the most
+// arrives with all of them.
+TEST_F(RequestSocket, ARequestCarriesAtMostItsMostFiles)
+{
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+    for (const std::size_t count : {zolt::worker::MAX_REQUEST_FILES + 1, zolt::worker::MAX_REQUEST_FILES}) {
+        SCOPED_TRACE(count);
+        zolt::worker::WorkerRequest sent;
+        sent.kind = zolt::worker::WorkerRequest::Kind::DecodePictures;
+        sent.files.assign(count, pipe_ends[0]);
+        const bool fits = count <= zolt::worker::MAX_REQUEST_FILES;
+        ASSERT_EQ(sent.Send(ends_[0]), fits);
+        if (!fits) continue;
+        zolt::worker::WorkerRequest read;
+        ASSERT_EQ(read.Receive(ends_[1]), "");
+        EXPECT_EQ(read.files.size(), count);
+        for (int fd : read.files) ::close(fd);
+    }
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+}
+
 TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
 {
     const std::string kind(1, '\1');

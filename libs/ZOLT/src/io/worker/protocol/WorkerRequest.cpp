@@ -97,6 +97,8 @@ private:
 
 bool WorkerRequest::Send(int socket) const
 {
+    // No more descriptors than the message's room holds, and than the worker takes.
+    if (files.size() > MAX_REQUEST_FILES) return false;
     wire::Buffer request;
     wire::PutFixed(request, static_cast<std::uint8_t>(kind));
     wire::PutString(request, text);
