@@ -26,6 +26,7 @@
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -544,6 +545,30 @@ bool WaitUntilConfined(pid_t worker)
     return confined();
 }
 
+// Whether a confined worker has settled: its warm-up done, it waits in the blocking receive of its request
+// (what a sanitizer runtime opens for itself while the warm-up runs is gone by then).
+bool WaitUntilSettled(pid_t worker)
+{
+    if (!WaitUntilConfined(worker)) return false;
+    const auto waiting = [&] {
+        std::ifstream in("/proc/" + std::to_string(worker) + "/syscall");
+        std::string call;
+        std::string socket;
+        std::string message;
+        std::string flags;
+        if (!(in >> call >> socket >> message >> flags) || call != std::to_string(SYS_recvmsg) || socket != "0x0") {
+            return false;
+        }
+        // Not the look that asks whether a request is there already.
+        return (std::stoull(flags, nullptr, 16) & (MSG_PEEK | MSG_DONTWAIT)) == 0;
+    };
+    for (int tries = 0; tries < 30000; ++tries) {
+        if (waiting()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return waiting();
+}
+
 std::set<int> DescriptorsOf(pid_t process)
 {
     std::set<int> descriptors;
@@ -566,8 +591,8 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
     const pid_t worker = FindWorker(::getpid());
     ASSERT_NE(worker, 0);
     ::close(host_file);
-    // Waiting for its request, once it confined itself.
-    ASSERT_TRUE(WaitUntilConfined(worker));
+    // Waiting for its request, once it confined itself and warmed up.
+    ASSERT_TRUE(WaitUntilSettled(worker));
     EXPECT_EQ(DescriptorsOf(worker), (std::set<int>{0, 1, 2}));
     EXPECT_EQ(::getpgid(worker), worker);
     EXPECT_EQ(ProcLines(worker, "status", {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb", "NoNewPrivs", "Seccomp:"}),
