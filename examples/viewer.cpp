@@ -26,12 +26,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@
 #include "NEVO/Nevo.h"
 #include "NEVO/ViewControl.h"
 #include "NEVO/Viewarea.h"
+#include "NEVO/internal/SettingsFile.h"
 #include "NEVO/modules/ImageResource.h"
 #include "NEVO/modules/MeshResource.h"
 #include "NEVO/modules/PointCloudResource.h"
@@ -71,13 +74,14 @@ struct Options {
     std::string screenshot;
 };
 
-void PrintUsage() {
-    std::cout << "usage: viewer [--frames N] [--screenshot PATH] [--] [FILE]\n"
+void PrintUsage(std::ostream& out) {
+    out << "usage: viewer [--frames N] [--screenshot PATH] [--] [FILE]\n"
                  "       viewer --help\n"
                  "  FILE         a point cloud, scan, mesh or skeleton file (zolt, PLY, OBJ, STL, COLLADA, FBX, BVH)\n"
-                 "               or an image (PNG, JPEG, BMP); without it a generated sample cloud is shown\n"
+                 "               or a picture (PNG, JPEG, GIF, BMP, TGA); without it a generated sample cloud is shown\n"
                  "  --frames N   draw N frames, then close\n"
-                 "  --screenshot PATH  with --frames: save the last frame as a PNG file\n"
+                 "  --screenshot PATH  save the window as a PNG file after the last frame (after 10 frames\n"
+                 "               without --frames)\n"
                  "  --           ends the options: what follows is the file, even when its name starts with '-'\n"
                  "  -h, --help   print this help\n";
 }
@@ -98,14 +102,17 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         const bool option = !optionsEnded && !argument.empty() && argument[0] == '-';
         if (option && argument == "--") {
             optionsEnded = true;
-        } else if (option && argument == "--frames" && i + 1 < argc) {
+        } else if (option && (argument == "--frames" || argument == "--screenshot") && i + 1 == argc) {
+            std::cerr << argument << (argument == "--frames" ? " needs a number of frames.\n" : " needs the path of a PNG file.\n");
+            return false;
+        } else if (option && argument == "--frames") {
             const std::optional<int> frames = PositiveNumber(argv[++i]);
             if (!frames) {
                 std::cerr << "--frames takes a positive whole number of frames, not '" << argv[i] << "'.\n";
                 return false;
             }
             options.frames = *frames;
-        } else if (option && argument == "--screenshot" && i + 1 < argc) {
+        } else if (option && argument == "--screenshot") {
             options.screenshot = argv[++i];
         } else if (option && (argument == "--help" || argument == "-h")) {
             options.help = true;
@@ -272,6 +279,9 @@ std::string ValidUtf8(const std::string& bytes) {
     return text;
 }
 
+// How many errors the libraries have logged: a refusal they explained needs no line of the viewer's.
+std::atomic<unsigned> errorsLogged{0};
+
 // Set when the framework's driver check found a driver it is not tested on; the viewer then says so in
 // one line of its own (DriverNote) instead of the check's box or warning.
 std::atomic<bool> untestedDriver{false};
@@ -289,6 +299,7 @@ public:
             untestedDriver = true;
             return;
         }
+        if (type == utils::LogEntry::Error || type == utils::LogEntry::Critical) ++errorsLogged;
         ulog::WriteToConsole(type, std::move(category), message, caller);
     }
 };
@@ -339,6 +350,37 @@ struct Shown {
     std::function<bool()> add;
 };
 
+// The picture kinds that zolt::Image decodes, and so the viewer shows.
+constexpr const char* SHOWN_PICTURES = "PNG, JPEG, GIF, BMP and TGA";
+
+// Whether the file is to be shown as a picture: its first bytes are those of a kind the picture decoder
+// recognises (PNG, JPEG, GIF, BMP), whatever its name, or its name says it is one. A TGA picture has no
+// such bytes and is known by its name alone. A picture's name whose bytes are something else goes to the
+// decoder too, which says what is wrong with it. Only a regular file is looked into, without waiting on a
+// FIFO; anything else is left to the readers, which refuse it with its reason.
+bool IsPicture(const std::string& path, const std::string& extension) {
+    for (const char* named : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tga"}) {
+        if (extension == named) return true;
+    }
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) return false;
+    struct stat info {};
+    unsigned char head[18] = {};
+    const ssize_t count = fstat(file, &info) == 0 && S_ISREG(info.st_mode) ? read(file, head, sizeof head) : 0;
+    close(file);
+    const auto startsWith = [&](const char* signature, std::size_t length) {
+        return count >= static_cast<ssize_t>(length) && std::memcmp(head, signature, length) == 0;
+    };
+    // Two letters alone would take any file that starts with them: a BMP file also gives the size of its
+    // second header, one of a few.
+    const std::uint32_t bmpHeader = head[14] | head[15] << 8 | head[16] << 16 | static_cast<std::uint32_t>(head[17]) << 24;
+    const bool bmp = startsWith("BM", 2) && count == sizeof head &&
+                     (bmpHeader == 12 || bmpHeader == 40 || bmpHeader == 52 || bmpHeader == 56 || bmpHeader == 108 ||
+                      bmpHeader == 124);
+    return bmp || startsWith("\x89PNG\r\n\x1a\n", 8) || startsWith("\xff\xd8\xff", 3) || startsWith("GIF87a", 6) ||
+           startsWith("GIF89a", 6);
+}
+
 // Reads the file (the importer needs no window) and plans one resource per object in it.
 bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer, std::vector<Shown>& plan) {
     // Named after the file the path resolves to, as its settings folder is: a link and the file it names
@@ -349,26 +391,24 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
     const std::string name =
         ValidUtf8((unresolved || resolved.filename().empty() ? std::filesystem::path(path) : resolved).filename().string());
     const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    // Picture kinds the viewer does not show: the model reader, which only reads models, would merely say
+    // A picture kind the viewer does not show: the model reader, which only reads models, would merely say
     // that it does not know the extension.
-    const std::pair<const char*, const char*> unshownPictures[] = {{".gif", "GIF"}, {".tga", "TGA"}, {".exr", "EXR"}};
-    for (const auto& [unshown, kind] : unshownPictures) {
-        if (extension == unshown) {
-            std::cerr << path << " is a " << kind
-                      << " picture, which the viewer does not show (it shows PNG, JPEG and BMP pictures).\n";
-            return false;
-        }
+    if (extension == ".exr") {
+        std::cerr << path << " is an EXR picture, which the viewer does not show (it shows " << SHOWN_PICTURES
+                  << " pictures).\n";
+        return false;
     }
-    if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp") {
+    if (IsPicture(path, extension)) {
         // Decoded now, in zolt's confined worker as every picture from outside, as a model file is read
         // now: a picture that cannot be shown (missing, not a file, empty, not a picture the decoder takes)
         // is reported before any window opens. Its pixels go to the GPU once the window gives a context.
         const auto start = std::chrono::steady_clock::now();
         std::cout << "Reading " << path << " ..." << std::endl;
         auto picture = std::make_shared<zolt::Image>();
+        const unsigned errorsBefore = errorsLogged;
         picture->LoadFromFile(path);
         if (picture->GetWidth() == 0 || picture->GetHeight() == 0) {
-            std::cerr << "Could not read the picture " << path << ".\n";
+            if (errorsLogged == errorsBefore) std::cerr << "Could not read the picture " << path << ".\n";
             return false;
         }
         std::cout << "Read in " << SecondsSince(start) << " s: a picture of " << picture->GetWidth() << " x "
@@ -387,11 +427,19 @@ bool PlanFile(const std::string& path, std::shared_ptr<zolt::Importer>& importer
         return true;
     }
 
+    if (extension.empty()) {
+        std::cerr << path << " has no extension and is no picture: the viewer shows block files (.zolt), models (.bvh, "
+                             ".dae, .fbx, .obj, .ply, .stl) and pictures ("
+                  << SHOWN_PICTURES << ").\n";
+        return false;
+    }
+
     const auto start = std::chrono::steady_clock::now();
     std::cout << "Reading " << path << " ..." << std::endl;
     importer = std::make_shared<zolt::Importer>();
+    const unsigned errorsBefore = errorsLogged;
     if (!importer->LoadFile(path)) {
-        std::cerr << "Could not read " << path << ".\n";
+        if (errorsLogged == errorsBefore) std::cerr << "Could not read " << path << ".\n";
         return false;
     }
     std::cout << "Read in " << SecondsSince(start) << " s: " << importer->GetPointCloudCount() << " point cloud(s), "
@@ -464,24 +512,28 @@ std::string JsonText(const std::string& text) {
 
 // A look with one view that always shows every resource and selects the first (the view frames it). The
 // selection is an entry of its own: picking another part in the inspector never hides a permanent one.
-// Written as every settings file is, through a complete temporary file that then replaces it; why it
-// was not goes to reason, for the caller's one message.
+std::string LookText(const std::string& caption, const std::vector<Shown>& plan) {
+    std::ostringstream look;
+    look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
+         << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": "
+            "\"1,0;1,0\", \"units\": [";
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
+             << ", \"permanent\": true}";
+    }
+    if (!plan.empty()) {
+        look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
+    }
+    look << "]}]}}\n";
+    return look.str();
+}
+
+// Writes the look as every settings file is written, through a complete temporary file that then
+// replaces it; why it was not goes to reason, for the caller's one message.
 bool WriteLook(const std::string& path, const std::string& caption, const std::vector<Shown>& plan,
                std::string& reason) {
-    const auto write = [&](std::ostream& look) {
-        look << "{\"nevo\": {\"version\": \"1.0\", \"caption\": " << JsonText(caption)
-             << ", \"width\": 1280, \"height\": 800,\n  \"views\": [{\"position\": \"0,0;0,0\", \"size\": "
-                "\"1,0;1,0\", \"units\": [";
-        for (std::size_t i = 0; i < plan.size(); ++i) {
-            look << (i ? ",\n    " : "\n    ") << "{\"id\": " << JsonText(plan[i].type + ":" + plan[i].name)
-                 << ", \"permanent\": true}";
-        }
-        if (!plan.empty()) {
-            look << ",\n    {\"id\": " << JsonText(plan[0].type + ":" + plan[0].name) << ", \"auto-select\": true}";
-        }
-        look << "]}]}}\n";
-        return true;
-    };
+    const std::string text = LookText(caption, plan);
+    const auto write = [&text](std::ostream& look) { return static_cast<bool>(look << text); };
     return utils::TryWriteReplacing(path, write, utils::LinkAtTarget::Follow, reason);
 }
 
@@ -494,7 +546,8 @@ std::string SettingsFolderFor(const std::string& file) {
 // Where this run keeps its settings and its look. Normally the file's own folder; when that cannot hold
 // them (not writable, something else in its place, a look path that is not a regular file, a full
 // disk, a folder that others control), a temporary folder that starts from a copy of whatever settings
-// could be read there, and that is removed at exit: the file is shown all the same, but changes made in
+// could be read there, and that is removed at exit; when no temporary folder can be made either, the
+// process's memory, starting from the defaults. The file is shown all the same, but changes made in
 // this run are not kept. The temporary folder stays locked while the run lives; one that a killed run
 // left is removed at the next start.
 class SettingsPlace {
@@ -503,6 +556,7 @@ public:
     SettingsPlace(const SettingsPlace&) = delete;
     SettingsPlace& operator=(const SettingsPlace&) = delete;
     ~SettingsPlace() {
+        if (memoryLook_ >= 0) close(memoryLook_);
         if (temporary_.empty()) return;
         KeepOnSignal();
         // Removed while still locked, so that no other start takes it for a leftover meanwhile.
@@ -547,13 +601,21 @@ public:
     // others control it, as its settings would then steer this run (where screenshots go, for one).
     bool CopiesRefusedSettings() const { return !othersControl_; }
 
-    // Makes a temporary folder the place, with copies of the regular files found in from.
-    bool UseTemporaryCopy(const std::string& from, const std::string& caption, const std::vector<Shown>& plan) {
+    // Makes a temporary folder the place, with copies of the regular files found in from; on failure says
+    // why in reason.
+    bool UseTemporaryCopy(const std::string& from, const std::string& caption, const std::vector<Shown>& plan,
+                          std::string& reason) {
         std::error_code error;
         const std::string temp = std::filesystem::temp_directory_path(error).string();
-        if (error) return false;
+        if (error) {
+            reason = "the temporary folder " + TemporaryFolderNamed() + ": " + error.message();
+            return false;
+        }
         temporary_ = viewer_settings::MakeLockedTemporaryFolder(temp, lock_);
-        if (temporary_.empty()) return false;
+        if (temporary_.empty()) {
+            reason = "'" + temp + "': " + std::strerror(errno);
+            return false;
+        }
         RemoveOnSignal(temporary_);
         const std::string folder = temporary_ + "/";
         std::filesystem::directory_iterator entry, end;
@@ -565,10 +627,25 @@ public:
             std::error_code skipped;  // a settings file that cannot be read starts from its defaults
             std::filesystem::copy_file(entry->path(), folder + name, skipped);
         }
-        std::string why;
-        if (!WriteLook(folder + LOOK_FILE, caption, plan, why)) return false;
+        if (!WriteLook(folder + LOOK_FILE, caption, plan, reason)) return false;
         folder_ = folder;
         look_ = folder + LOOK_FILE;
+        return true;
+    }
+
+    // Keeps the settings in the process's memory, named as if in folder, which is never touched; the look
+    // is a file in memory too. On failure says why in reason.
+    bool UseMemory(const std::string& folder, const std::string& caption, const std::vector<Shown>& plan,
+                   std::string& reason) {
+        memoryLook_ = memfd_create(LOOK_FILE, MFD_CLOEXEC);
+        const std::string text = LookText(caption, plan);
+        if (memoryLook_ < 0 || !WriteAll(memoryLook_, text)) {
+            reason = std::string("the look cannot be kept in memory: ") + std::strerror(errno);
+            return false;
+        }
+        nevo::internal::KeepSettingsInMemory(true);
+        folder_ = folder;
+        look_ = "/proc/self/fd/" + std::to_string(memoryLook_);
         return true;
     }
 
@@ -592,6 +669,22 @@ public:
 
 private:
     static constexpr const char* LOOK_FILE = "viewer.look.json";
+
+    // The variable that names the system's temporary folder, as the user set it.
+    static std::string TemporaryFolderNamed() {
+        const char* named = std::getenv("TMPDIR");
+        return named && *named ? "'" + std::string(named) + "' (TMPDIR)" : "'/tmp'";
+    }
+
+    static bool WriteAll(int descriptor, const std::string& text) {
+        for (std::size_t written = 0; written < text.size();) {
+            const ssize_t step = write(descriptor, text.data() + written, text.size() - written);
+            if (step < 0 && errno == EINTR) continue;
+            if (step <= 0) return false;
+            written += static_cast<std::size_t>(step);
+        }
+        return true;
+    }
 
     // Makes the folders of folder's path one at a time, each checked before anything is made in it.
     // Whoever may write in one of them may replace what the viewer keeps below it, or put a link there
@@ -653,6 +746,7 @@ private:
     std::string look_;
     std::string temporary_;
     int lock_ = -1;
+    int memoryLook_ = -1;  // the look's file in memory, when the settings are kept there
     std::vector<std::string> made_;  // the folders this run made, outermost first
     std::string madePlace_;           // the settings folder itself when this run made it
     bool othersControl_ = false;
@@ -732,11 +826,11 @@ bool SaveWindow(const std::string& path) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseArguments(argc, argv, options)) {
-        PrintUsage();
+        PrintUsage(std::cerr);
         return 2;
     }
     if (options.help) {
-        PrintUsage();
+        PrintUsage(std::cout);
         return 0;
     }
     CloseOnSignals();
@@ -762,15 +856,24 @@ int main(int argc, char** argv) {
     SettingsPlace settings;
     std::string reason;
     if (!settings.UseFolder(folder, caption, plan, reason)) {
-        const std::string from =
-            settings.CopiesRefusedSettings() ? "a temporary copy of them" : "the defaults in a temporary folder";
-        ulog::Warn("The settings of this file cannot be kept in '" + folder + "' (" + reason +
-                       "); this run starts from " + from + ", and changes are not kept.",
-                   "viewer::SettingsPlace");
-        if (!settings.UseTemporaryCopy(folder, caption, plan)) {
-            std::cerr << "No temporary folder could be made for the settings either.\n";
-            return 1;
+        // One warning says where this run keeps them instead.
+        std::string instead;
+        std::string temporaryReason;
+        if (settings.UseTemporaryCopy(folder, caption, plan, temporaryReason)) {
+            instead = settings.CopiesRefusedSettings() ? "a temporary copy of them" : "the defaults in a temporary folder";
+        } else {
+            std::string memoryReason;
+            if (!settings.UseMemory(folder, caption, plan, memoryReason)) {
+                std::cerr << "The settings of this file cannot be kept in '" << folder << "' (" << reason
+                          << "), nor in a temporary folder (" << temporaryReason << "), nor in memory ("
+                          << memoryReason << ").\n";
+                return 1;
+            }
+            instead = "the defaults kept in memory, as no temporary folder can be made either (" + temporaryReason + ")";
         }
+        ulog::Warn("The settings of this file cannot be kept in '" + folder + "' (" + reason +
+                       "); this run starts from " + instead + ", and changes are not kept.",
+                   "viewer::SettingsPlace");
     }
     const char* assets = std::getenv("NEVO_ASSETS");
     nevo::SetAssetDirectory(assets ? assets : NEVO_ASSET_DIR);

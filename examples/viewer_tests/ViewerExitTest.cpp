@@ -1,9 +1,10 @@
 // The viewer's exit status for a file it cannot show, as a script running it sees it: 1 for a picture
 // as for a model file, whether the file is damaged, empty, missing or no file at all, found before any
 // window opens, and no settings folder left behind by such a run; 1 with the missing font file named
-// when the skin lacks one; a picture of a kind it does not show is refused by name. Its arguments as
-// command-line tools take them: "--" ends the options, --help prints the usage, a frame count is a
-// positive whole number.
+// when the skin lacks one; a picture of a kind it does not show is refused by name, and a picture is
+// known by its bytes whatever its name. Its arguments as command-line tools take them: "--" ends the
+// options, --help prints the usage, a frame count is a positive whole number, an option without its
+// value says so.
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +61,14 @@ TEST_P(ViewerUnreadableFile, ExitsWithOneAndLeavesNoSettings) {
     EXPECT_EQ(run.log.find("could not start"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Texture"), std::string::npos) << run.log;
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder.Path() / "nevo"))) << "a settings folder was left";
+    // The refusal is said in one line or two, beside the line that says what is read.
+    int refusal = 0;
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);) {
+        refusal += line.rfind("Reading ", 0) != 0 && line.rfind("[Info]", 0) != 0;
+    }
+    EXPECT_GE(refusal, 1) << run.log;
+    EXPECT_LE(refusal, 2) << run.log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,18 +79,27 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"text_as_jpeg", "picture.jpg", Holding("not a picture at all"),
                    "is not a PNG, JPEG, GIF or BMP picture"},
         Unreadable{"empty_png", "picture.png", Holding(""), "holds no bytes"},
-        Unreadable{"missing_bmp", "picture.bmp", Nothing, "Could not read the picture"},
+        Unreadable{"missing_bmp", "picture.bmp", Nothing, "No such file or directory"},
         // Nobody writes into the FIFO: a reader that opened it as a file would wait for good.
         Unreadable{"fifo_as_png", "picture.png",
                    [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+        // A model's name: the look at its first bytes for a picture's must not wait either.
+        Unreadable{"fifo_as_obj", "model.obj",
+                   [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "it is a FIFO"},
         Unreadable{"link_to_an_endless_device", "picture.png",
                    [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, "is not a regular file"},
-        // Pictures the decoder reads but the viewer does not show, refused before the model reader sees them.
-        Unreadable{"gif", "picture.gif", Holding("GIF89a"),
-                   "picture.gif is a GIF picture, which the viewer does not show (it shows PNG, JPEG and BMP"},
-        Unreadable{"tga_in_capitals", "PICTURE.TGA", Holding(""), "is a TGA picture, which the viewer does not show"},
-        Unreadable{"damaged_ply", "model.ply", Holding("ply\nformat nonsense\nend_header\n"), "Could not read"},
-        Unreadable{"missing_obj", "model.obj", Nothing, "Could not read"}),
+        // Picture names go to the picture decoder, whose reason is said, in any letter case.
+        Unreadable{"gif_cut_short", "picture.gif", Holding("GIF89a"), "picture.gif"},
+        Unreadable{"tga_in_capitals", "PICTURE.TGA", Holding(""), "holds no bytes"},
+        // A picture the decoder does not read, refused before the model reader sees it.
+        Unreadable{"exr", "picture.exr", Holding("v/1\x01"),
+                   "picture.exr is an EXR picture, which the viewer does not show (it shows PNG, JPEG, GIF, BMP and TGA"},
+        Unreadable{"damaged_ply", "model.ply", Holding("ply\nformat nonsense\nend_header\n"), "cannot be loaded"},
+        Unreadable{"missing_obj", "model.obj", Nothing, "model.obj' does not exist"},
+        // Neither a picture by its bytes nor a type by its name: every type the viewer shows is named.
+        Unreadable{"no_extension", "model", Holding("v 0 0 0\n"),
+                   "model has no extension and is no picture: the viewer shows block files (.zolt), models (.bvh, "
+                   ".dae, .fbx, .obj, .ply, .stl) and pictures (PNG, JPEG, GIF, BMP and TGA)."}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
 
 // A run that shows nothing removes only the settings folder it made: another file's folder beside it
@@ -129,6 +147,30 @@ TEST(ViewerPicture, OneThatPassesTheChecksIsShown) {
     EXPECT_LE(std::max({off.x, off.y, off.z}), 3) << middle.x << " " << middle.y << " " << middle.z;
 }
 
+// A picture is known by its bytes: one GIF under a picture's name of another kind, in capitals or without
+// an extension is shown as under its own.
+TEST(ViewerPicture, OneIsShownWhateverItsName) {
+    // One red pixel: a colour table of red and black, the pixel of colour 0.
+    const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                       "\x00\x00\x02\x02\x44\x01\x00;";
+    for (const char* name : {"red.gif", "red.png", "RED.GIF", "red"}) {
+        SCOPED_TRACE(name);
+        Folder folder("viewer-picture");
+        ASSERT_FALSE(folder.Path().empty());
+        const fs::path file = folder.Path() / name;
+        std::ofstream(file, std::ios::binary).write(gif, sizeof gif - 1);
+
+        const ViewerExit run = StartViewer(folder.Path(), file, "shot.png", "timeout 120");
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("a picture of 1 x 1 pixels"), std::string::npos) << run.log;
+        const Image shot = ReadPng(run.screenshot);
+        ASSERT_GT(shot.width, 0) << run.log;
+        const glm::ivec3 middle = shot.At(shot.width * 2 / 5, shot.height / 2);
+        const glm::ivec3 off = glm::abs(middle - glm::ivec3(255, 0, 0));
+        EXPECT_LE(std::max({off.x, off.y, off.z}), 3) << middle.x << " " << middle.y << " " << middle.z;
+    }
+}
+
 // A cube as an ASCII PLY file: eight corners, six square faces.
 const char* const CUBE_PLY =
     "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
@@ -170,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"same_file_without_the_end_of_options", "--frames 3 -frames.ply", 2,
                   "Unknown argument '-frames.ply'"},
         Arguments{"second_file_after_the_end_of_options", "--frames 3 -- -frames.ply cube.ply", 2, "a second one"},
-        Arguments{"option_after_the_end_of_options", "-- --frames", 1, "Could not read --frames"},
+        Arguments{"option_after_the_end_of_options", "-- --frames", 1, "--frames has no extension"},
         Arguments{"help", "--help", 0, "usage: viewer"},
         Arguments{"short_help", "-h", 0, "usage: viewer"},
         Arguments{"help_after_a_file", "cube.ply --help", 0, "usage: viewer"},
@@ -179,7 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"frames_zero", "--frames 0 cube.ply", 2, "positive whole number of frames, not '0'"},
         Arguments{"frames_negative", "--frames -3 cube.ply", 2, "positive whole number of frames, not '-3'"},
         Arguments{"frames_with_a_tail", "--frames 5x cube.ply", 2, "positive whole number of frames, not '5x'"},
-        Arguments{"frames_beyond_int", "--frames 99999999999 cube.ply", 2, "not '99999999999'"}),
+        Arguments{"frames_beyond_int", "--frames 99999999999 cube.ply", 2, "not '99999999999'"},
+        Arguments{"frames_without_a_value", "cube.ply --frames", 2, "--frames needs a number of frames."},
+        Arguments{"screenshot_without_a_value", "cube.ply --screenshot", 2,
+                  "--screenshot needs the path of a PNG file."},
+        Arguments{"screenshot_without_frames", "--screenshot shot.png cube.ply", 0, "Screenshot saved: "}),
     [](const ::testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 
 // A copy of the viewer's assets without one of the skin's font files (a build made without fetching

@@ -524,6 +524,36 @@ void MakeRunFolder(const fs::path& path) {
     std::ofstream(path / "options.bin") << "settings";
 }
 
+// Where neither the file's settings folder nor a temporary folder can hold the settings (TMPDIR names
+// a folder that is not there, or a file), the file is shown all the same with the settings in memory:
+// one warning, no error, and nothing written anywhere.
+TEST(ViewerSettingsInMemory, TheFileIsShownWithOneWarningAndNothingWritten) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> temporaries[] = {
+        {"missing", [](const fs::path&) {}},
+        {"a file", [](const fs::path& path) { std::ofstream(path) << "not a folder\n"; }},
+    };
+    for (const auto& [name, make] : temporaries) {
+        SCOPED_TRACE(name);
+        TemporarySettings place;
+        ASSERT_FALSE(place.folder.Path().empty());
+        const fs::path temp = place.temp / "named";
+        make(temp);
+        const std::string before = Describe(place.folder.Path() / "nevo") + Describe(place.temp);
+
+        const ViewerRun run = RunViewer(place.folder.Path(), place.file, "shot.png", "TMPDIR='" + temp.string() + "'");
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_GT(run.share, SHOWN) << "the file is not shown\n" << run.log;
+        const std::string warning = "cannot be kept";
+        const std::size_t first = run.log.find(warning);
+        ASSERT_NE(first, std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find(warning, first + 1), std::string::npos) << "more than one warning\n" << run.log;
+        EXPECT_NE(run.log.find("kept in memory"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(temp.string()), std::string::npos) << "the temporary folder is not named\n" << run.log;
+        EXPECT_EQ(run.log.find("[Error]"), std::string::npos) << run.log;
+        EXPECT_EQ(Describe(place.folder.Path() / "nevo") + Describe(place.temp), before) << "something was written";
+    }
+}
+
 // The next start removes the folder a killed run left, and only that: not a folder whose lock another
 // process holds (a run still going, whatever its process), nor anything whose name or kind differs from
 // a run's folder, nor what a link named like one leads to.

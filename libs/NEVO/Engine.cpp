@@ -496,7 +496,9 @@ void Engine::SetIntermediateDirectory(const std::string& path) {
         return;
     }
     impl_->intermediateDirectory = path.back() == '/' ? path : path + "/";
-    if (!std::filesystem::is_directory(impl_->intermediateDirectory)) {
+    // A directory whose files are kept in memory is never made on disk.
+    if (!internal::IsKeptInMemory(impl_->intermediateDirectory) &&
+        !std::filesystem::is_directory(impl_->intermediateDirectory)) {
         std::filesystem::create_directory(impl_->intermediateDirectory);
     }
 }

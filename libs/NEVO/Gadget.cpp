@@ -283,7 +283,7 @@ void Gadget::LoadState() {
     const bool own = UsesOwnFile(id_, names, [this] { return SharesTypeWithOthers(); });
     // Until its first save under the present name, a resource reads what it saved under the former one.
     const std::string* path = own ? &names.own : &names.type;
-    std::optional<std::ifstream> file = internal::OpenListedSettingsFile(*path, "nevo::Gadget::LoadState");
+    std::unique_ptr<std::istream> file = internal::OpenListedSettingsFile(*path, "nevo::Gadget::LoadState");
     if (!file && own) {
         path = &names.legacyOwn;
         file = internal::OpenListedSettingsFile(*path, "nevo::Gadget::LoadState");

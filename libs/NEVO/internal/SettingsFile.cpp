@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "NEVO/internal/EngineLink.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
 
@@ -84,10 +86,54 @@ void ReportOtherKind(const std::string& path, const std::string& caller)
     }
 }
 
+// The intermediate directory's files while they are kept in memory, by path.
+struct MemoryFiles {
+    std::mutex mutex;
+    bool kept = false;
+    std::map<std::string, std::string> bytes;
+};
+
+MemoryFiles& Memory()
+{
+    static MemoryFiles memory;
+    return memory;
+}
+
+std::optional<std::string> BytesInMemory(const std::string& path)
+{
+    MemoryFiles& memory = Memory();
+    const std::lock_guard<std::mutex> lock(memory.mutex);
+    const auto found = memory.bytes.find(path);
+    if (found == memory.bytes.end()) return std::nullopt;
+    return found->second;
+}
+
 }  // namespace
+
+void KeepSettingsInMemory(bool keep)
+{
+    MemoryFiles& memory = Memory();
+    const std::lock_guard<std::mutex> lock(memory.mutex);
+    memory.kept = keep;
+    if (!keep) memory.bytes.clear();
+}
+
+bool IsKeptInMemory(const std::string& path)
+{
+    {
+        MemoryFiles& memory = Memory();
+        const std::lock_guard<std::mutex> lock(memory.mutex);
+        if (!memory.kept) return false;
+    }
+    const std::string folder = IntermediateDirectory();
+    return path.compare(0, folder.size(), folder) == 0;
+}
 
 bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller)
 {
+    if (IsKeptInMemory(path)) {
+        return false;
+    }
     // One look at the path tells a missing file from one of another kind.
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -197,20 +243,27 @@ void ForgetListings()
 
 }  // namespace
 
-std::optional<std::ifstream> OpenListedSettingsFile(const std::string& path, const std::string& caller)
+std::unique_ptr<std::istream> OpenListedSettingsFile(const std::string& path, const std::string& caller)
 {
-    if (!MayExist(path)) {
-        return std::nullopt;
+    if (IsKeptInMemory(path)) {
+        std::optional<std::string> bytes = BytesInMemory(path);
+        return bytes ? std::make_unique<std::istringstream>(std::move(*bytes), std::ios::binary) : nullptr;
     }
-    std::optional<std::ifstream> file(std::in_place);
+    if (!MayExist(path)) {
+        return nullptr;
+    }
+    auto file = std::make_unique<std::ifstream>();
     if (!OpenSettingsFile(path, *file, caller)) {
-        return std::nullopt;
+        return nullptr;
     }
     return file;
 }
 
 bool ListedSettingsFileExists(const std::string& path)
 {
+    if (IsKeptInMemory(path)) {
+        return BytesInMemory(path).has_value();
+    }
     std::error_code error;
     return MayExist(path) && std::filesystem::exists(path, error);
 }
@@ -259,6 +312,14 @@ bool IsReadOnlyFile(const std::string& path)
 
 bool SaveSettingsFile(const std::string& path, const std::string& caller, const std::function<void(std::ostream&)>& write)
 {
+    if (IsKeptInMemory(path)) {
+        std::ostringstream bytes(std::ios::binary);
+        write(bytes);
+        MemoryFiles& memory = Memory();
+        const std::lock_guard<std::mutex> lock(memory.mutex);
+        memory.bytes[path] = bytes.str();
+        return true;
+    }
     if (IsNeitherFileNorLink(path)) {
         ReportOtherKind(path, caller);
         return false;

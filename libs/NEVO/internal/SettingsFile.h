@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,11 +22,11 @@ namespace nevo::internal {
 // is missing or a file again.
 NEVO_EXPORT bool OpenSettingsFile(const std::string& path, std::ifstream& file, const std::string& caller);
 
-// OpenSettingsFile for the many state files of a folder, empty where it gives false: a name missing from
+// OpenSettingsFile for the many state files of a folder, null where it gives false: a name missing from
 // the folder's listing is known missing without a look at the disk (or a stream to construct). The
 // listing is read once per disk tick and again after every SaveSettingsFile, so what this process wrote
-// is found at once and what others wrote from the next tick.
-NEVO_EXPORT std::optional<std::ifstream> OpenListedSettingsFile(const std::string& path, const std::string& caller);
+// is found at once and what others wrote from the next tick. A file kept in memory is read from there.
+NEVO_EXPORT std::unique_ptr<std::istream> OpenListedSettingsFile(const std::string& path, const std::string& caller);
 
 // Whether something (of any kind) is at path, asking the disk only when the folder's listing names it.
 NEVO_EXPORT bool ListedSettingsFileExists(const std::string& path);
@@ -48,6 +50,14 @@ NEVO_EXPORT bool SaveSettingsFile(const std::string& path, const std::string& ca
 // file is kept and is none otherwise. Whether the save of body is to write nothing: a body that differs
 // ends the keeping, and that save and every later one write as this build writes.
 NEVO_EXPORT bool LeavesKeptFileAlone(std::optional<std::string>& leavingBody, const std::string& body);
+
+// For a host with no folder to keep its settings in: from now on the files of the intermediate directory
+// are kept in this process's memory for the run, never on disk. The directory is not made; a save keeps
+// the file's bytes, and the state files read them back (a view opened later starts from them); the
+// start-up reads find no file and start from the defaults. False goes back to the disk and forgets them.
+NEVO_EXPORT void KeepSettingsInMemory(bool keep);
+// Whether path lies in the intermediate directory while its files are kept in memory.
+NEVO_EXPORT bool IsKeptInMemory(const std::string& path);
 
 // Called with the path after every file that SaveSettingsFile replaced, on the calling thread; an empty
 // function removes it. Lets tests see how often settings reach the disk.

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,44 @@ TEST_F(SettingsFilesTest, ChangedIntermediateDirectoryIsUsedFromTheNextAccess) {
     Engine::CreateInstance().SetIntermediateDirectory(directory.Path() + "later");
     storage.Save();
     EXPECT_TRUE(std::filesystem::exists(directory.Path() + "later/number.bin"));
+}
+
+// A host with no folder for its settings keeps them in memory: the directory is not made, saves reach no
+// disk, a state file saved in the run is read back from memory, the start-up reads find nothing, and
+// going back to the disk forgets what memory held.
+TEST_F(SettingsFilesTest, SettingsKeptInMemoryNeverReachTheDisk) {
+    const std::string memory = directory.Path() + "memory/";
+    internal::KeepSettingsInMemory(true);
+    // The next tests use the disk, whatever fails here.
+    struct BackToDisk {
+        ~BackToDisk() { internal::KeepSettingsInMemory(false); }
+    } backToDisk;
+    Engine::CreateInstance().SetIntermediateDirectory(memory);
+    EXPECT_FALSE(std::filesystem::exists(memory));
+    NumberStorage storage;
+    storage.value = 9;
+    storage.SetDirty();
+    storage.Save();
+    const std::string state = memory + "MeshResourceState0.bin";
+    EXPECT_FALSE(internal::ListedSettingsFileExists(state));
+    EXPECT_TRUE(internal::SaveSettingsFile(state, "test", [](std::ostream& file) { file << "state"; }));
+    EXPECT_FALSE(std::filesystem::exists(memory));
+    EXPECT_TRUE(internal::ListedSettingsFileExists(state));
+    std::unique_ptr<std::istream> read = internal::OpenListedSettingsFile(state, "test");
+    ASSERT_NE(read, nullptr);
+    std::string text;
+    *read >> text;
+    EXPECT_EQ(text, "state");
+    NumberStorage reader;
+    EXPECT_FALSE(reader.Load());
+    // Files outside the intermediate directory (the assets) are still read from the disk.
+    test::WriteFileBytes(directory.Path() + "asset.txt", "asset");
+    EXPECT_NE(internal::OpenListedSettingsFile(directory.Path() + "asset.txt", "test"), nullptr);
+
+    internal::KeepSettingsInMemory(false);
+    EXPECT_FALSE(internal::ListedSettingsFileExists(state));
+    Engine::CreateInstance().SetIntermediateDirectory(memory);
+    EXPECT_TRUE(std::filesystem::is_directory(memory));
 }
 
 TEST_F(SettingsFilesTest, WindowManagerStartsFromItsDefaults) {
