@@ -2,12 +2,17 @@
 // a progress subscriber, a scanner-parameter record written and read back as JSON, and a point cloud
 // built, edited, moved between two standard spaces and stored in a block file. Given a file on its
 // command line (any supported format), it prints what the file holds and saves it as ".zolt" (exit 1,
-// nothing written, when the file holds nothing a block file keeps).
+// nothing written, when the file holds nothing a block file keeps or the save fails; exit 2 for
+// arguments it does not take).
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "Utils/JsonRecords.h"
 #include "Utils/Log.h"
@@ -51,15 +56,22 @@ bool ShowPointCloud() {
     cloud.TransformToSpace(utils::ZOLT_CAMERA_SPACE);
     Print("in the ZOLT camera space (metres)", cloud);
 
+    // A file that could not be written has been reported by the writer, with the system's reason; only a
+    // file that was written can fail to give the cloud back.
     const std::string path = "example_cloud.zolt";
     zolt::io::DataBlockExporter exporter;
-    if (!exporter.OpenFile(path, true) || exporter.WritePointCloud(cloud) != 0) return false;
-    exporter.CloseFile();
+    if (!exporter.OpenFile(path, true)) return false;
+    const bool written = exporter.WritePointCloud(cloud) == 0;
+    if (!exporter.CloseFile() || !written) return false;
+    std::cout << "written to " << path << "\n";
     zolt::io::DataBlockImporter importer;
     zolt::PointCloud read_back;
-    if (!importer.OpenFile(path) || !importer.ReadPointCloud(read_back, 0)) return false;
+    if (!importer.OpenFile(path) || !importer.ReadPointCloud(read_back, 0) || read_back.GetSize() != cloud.GetSize()) {
+        ulog::Fail("Point cloud did not survive its block file.", "example::main");
+        return false;
+    }
     Print("read back from the block file", read_back);
-    return read_back.GetSize() == cloud.GetSize();
+    return true;
 }
 
 // Loads any supported file, lists its objects and writes them all into "<path>.zolt".
@@ -109,16 +121,65 @@ bool ConvertToZolt(const std::string& path) {
         std::cerr << path << " holds nothing a block file keeps (skeletons are not stored)\n";
         return false;
     }
+    // A save that fails has been reported by the writer, with the system's reason; nothing was written.
     const std::string target = path + ".zolt";
     if (!exporter.SaveToFile(target)) return false;
     std::cout << "saved as " << target << "\n";
     return true;
 }
 
+void PrintUsage(std::ostream& out) {
+    out << "usage: example_host [--] [FILE]\n"
+           "       example_host --help\n"
+           "  FILE        a point cloud, scan, mesh or skeleton file (zolt, PLY, OBJ, STL, COLLADA, FBX, BVH): prints\n"
+           "              what it holds and saves it as FILE.zolt\n"
+           "              without FILE: logging, progress, a scanner record and a point cloud in a block file, which\n"
+           "              writes example_cloud.zolt and example_host.log in the working folder\n"
+           "  --          ends the options: what follows is the file, even when its name starts with '-'\n"
+           "  -h, --help  print this help\n";
+}
+
+// The file named on the command line (empty for none); false, with the reason said, for arguments the
+// host does not take.
+bool ParseArguments(int argc, char** argv, std::string& file, bool& help) {
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (option && argument == "--") {
+            optionsEnded = true;
+        } else if (option && (argument == "--help" || argument == "-h")) {
+            help = true;
+        } else if (option) {
+            std::cerr << "Unknown option '" << argument << "'.\n";
+            return false;
+        } else if (!file.empty()) {
+            std::cerr << "One file at a time: '" << argument << "' is a second one.\n";
+            return false;
+        } else if (argument.empty()) {
+            std::cerr << "An empty name is no file.\n";
+            return false;
+        } else {
+            file = argument;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) return ConvertToZolt(argv[1]) ? 0 : 1;
+    std::string file;
+    bool help = false;
+    if (!ParseArguments(argc, argv, file, help)) {
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    if (help) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    if (!file.empty()) return ConvertToZolt(file) ? 0 : 1;
 
     ulog::Info("Example host started.", "example::main");
 
@@ -140,20 +201,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (!ShowPointCloud()) {
-        ulog::Fail("Point cloud did not survive its block file.", "example::main");
-        return 1;
-    }
+    if (!ShowPointCloud()) return 1;
 
     const std::string log_path = "example_host.log";
-    ulog::InstallHandler(std::make_shared<ulog::FileLogHandler>(log_path, utils::LogEntry::Info));
+    try {
+        ulog::InstallHandler(std::make_shared<ulog::FileLogHandler>(log_path, utils::LogEntry::Info));
+    } catch (const std::runtime_error& error) {
+        const int reason = errno;  // the failed open's
+        std::cerr << error.what() << " " << std::strerror(reason) << ".\n";
+        return 1;
+    }
     ulog::Info("This line goes to the log file.", "example::main");
     ulog::WarnC(ulog::Category{"Example"}, "So does this warning, with its category.", "example::main");
     ulog::Debug("Debug lines are below the file's minimum and dropped.", "example::main");
     ulog::ResetHandler();
 
-    std::ifstream file(log_path);
-    std::cout << "contents of " << log_path << ":\n" << file.rdbuf();
+    std::ifstream log_file(log_path);
+    std::cout << "contents of " << log_path << ":\n" << log_file.rdbuf();
     ulog::Info("Example host finished.", "example::main");
     return 0;
 }

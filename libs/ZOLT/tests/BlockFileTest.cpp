@@ -327,10 +327,11 @@ TEST_F(BlockFileTest, FailedWritesAreReportedAndNotListed) {
     EXPECT_TRUE(HasMessage(capture, "The file could not be completed: its navigation table was not written.",
                            "zolt::io::DataBlockExporter::CloseFile"));
 
-    // A path whose parent cannot be created is a logged failure, not an exception.
+    // A path whose parent cannot be created is a logged failure, not an exception, with the system's reason.
     const std::string blocker = Write("plain-file", "x");
     EXPECT_FALSE(exporter.OpenFile(blocker + "/sub/file.zolt", false));
-    EXPECT_EQ(capture.Messages().back().message, "Can not open file '" + blocker + "/sub/file.zolt' for writing.");
+    EXPECT_EQ(capture.Messages().back().message,
+              "Can not open file '" + blocker + "/sub/file.zolt' for writing. Not a directory.");
 }
 
 TEST_F(BlockFileTest, AtMost65535Blocks) {

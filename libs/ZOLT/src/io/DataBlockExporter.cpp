@@ -1,5 +1,8 @@
 #include "ZOLT/src/io/DataBlockExporter.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "Utils/BinaryStream.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
@@ -41,10 +44,12 @@ bool DataBlockExporter::OpenFile(const std::string& path, bool overwrite) {
     file_ = std::make_unique<utils::ReplacingFile>(path);
     if (file_->IsReady()) stream_.open(file_->TemporaryPath(), std::ios::binary | std::ios::out | std::ios::trunc);
     if (!stream_.good() || !stream_.is_open()) {
+        // The system's reason follows the message, so that the user knows what to change.
+        const std::string reason = file_->IsReady() ? std::strerror(errno) : file_->Error();
         stream_.close();
         stream_.clear();
         file_.reset();
-        ulog::Fail("Can not open file '" + path + "' for writing.", kCaller);
+        ulog::Fail("Can not open file '" + path + "' for writing. " + reason + ".", kCaller);
         return false;
     }
     ExportHeader();
