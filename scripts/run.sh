@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the viewer needs, builds it in release mode and runs it on the given file
-# (or on a generated sample). Without a display it draws a few frames under Xvfb, saves a screenshot
-# under ./screenshots/ and prints its path. With NEVO_VIEWER naming a viewer already built, that one
-# runs (from its build folder) and nothing is installed or built.
+# (or on a generated sample). Without a display it draws a few frames under Xvfb, saves a screenshot in
+# the repository's screenshots/ folder, from whatever folder it is started, and prints its path. With
+# NEVO_VIEWER naming a viewer already built, that one runs (from its build folder, where its settings
+# go) and nothing is installed or built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
