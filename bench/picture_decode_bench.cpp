@@ -33,6 +33,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,9 +306,11 @@ qor::Window* HiddenWindow()
 }
 
 // The peak is reset before each opening: the rise is what decoding, reading the answer and uploading
-// hold at once.
+// hold at once. Every large block is mapped and unmapped on its own, so that memory freed by one opening
+// is not still resident, unseen, in the next; registered last, so that this holds for no other row.
 void BM_PictureUploaded(benchmark::State& state, const std::string& extension)
 {
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     if (HiddenWindow() == nullptr) {
         state.SkipWithError("no display to upload to");
         return;
@@ -497,12 +500,6 @@ void RegisterAll()
                   run);
         }
     }
-    for (const char* extension : {".jpg", ".png"}) {
-        benchmark::RegisterBenchmark((std::string("PictureUploaded/in_worker/") + (extension + 1)).c_str(),
-                                     BM_PictureUploaded, std::string(extension))
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    }
     for (const auto& [name, orientation] : {std::pair<const char*, int>{"as_stored", 1}, {"half_turn", 3},
                                             {"quarter_turn", 6}, {"mirrored_across_diagonal", 5}}) {
         benchmark::RegisterBenchmark((std::string("PhotoDecoded/4032x3024_jpeg/") + name).c_str(), BM_PhotoTurned,
@@ -515,6 +512,12 @@ void RegisterAll()
                                      BM_PicturesBesideDecoys, decoys)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
+    }
+    for (const char* extension : {".jpg", ".png"}) {
+        benchmark::RegisterBenchmark((std::string("PictureUploaded/in_worker/") + (extension + 1)).c_str(),
+                                     BM_PictureUploaded, std::string(extension))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 
