@@ -4,3 +4,4 @@
 zolt_add_assimp_bridge(picture_decode_bench)
 # Uploads pictures as textures in a hidden window (under a display, or Xvfb on machines without one).
 target_link_libraries(picture_decode_bench PRIVATE nevo_draw qor)
+target_compile_definitions(picture_decode_bench PRIVATE NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets/")

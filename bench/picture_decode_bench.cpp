@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,9 +39,9 @@
 
 #include <stb_image_write.h>
 
+#include "HiddenRenderTarget.h"
 #include "NEVO_DRAW/src/PictureTexture.h"
 #include "QOR/Texture2D.h"
-#include "QOR/Window.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
@@ -288,30 +287,13 @@ long StatusKb(const std::string& key)
     return 0;
 }
 
-// A hidden window whose context the uploads go to, made on first use; null without a display.
-qor::Window* HiddenWindow()
-{
-    static const std::unique_ptr<qor::Window> window = []() -> std::unique_ptr<qor::Window> {
-        qor::Window::InitParameters parameters;
-        parameters.hidden = true;
-        parameters.samples = 0;
-        parameters.swapInterval = 0;
-        try {
-            return std::make_unique<qor::Window>(parameters);
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }();
-    return window.get();
-}
-
 // The peak is reset before each opening: the rise is what decoding, reading the answer and uploading
 // hold at once. Every large block is mapped and unmapped on its own, so that memory freed by one opening
 // is not still resident, unseen, in the next; registered last, so that this holds for no other row.
 void BM_PictureUploaded(benchmark::State& state, const std::string& extension)
 {
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    if (HiddenWindow() == nullptr) {
+    if (SharedOrNull<HiddenRenderTarget>() == nullptr) {
         state.SkipWithError("no display to upload to");
         return;
     }

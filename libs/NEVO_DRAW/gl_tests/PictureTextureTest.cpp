@@ -9,12 +9,11 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include "NEVO_DRAW/gl_tests/RenderTestSupport.h"
 #include "NEVO_DRAW/src/PictureTexture.h"
-#include "QOR/FrameBuffer.h"
 #include "QOR/ProgramList.h"
 #include "QOR/ShaderPipeline.h"
 #include "QOR/Texture2D.h"
-#include "QOR/tests/GlTestSupport.h"
 #include "ZOLT/src/Image.h"
 
 using namespace gl;
@@ -51,28 +50,22 @@ void LoadPng(zolt::Image& picture, int channels)
     ASSERT_TRUE(picture.LoadFromMemory(bytes.data(), bytes.size(), "picture.png"));
 }
 
-class PictureTextureTest : public qor::testing::GlTest {
+class PictureTextureTest : public testing::RenderSystemTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        RenderSystemTest::SetUp();
         qor::ShaderPipeline texels;
         texels.SetVert(TEXELS_VERT);
         texels.SetFrag(TEXELS_FRAG);
         ASSERT_TRUE(programs_.AddFromSource("TEXELS", texels, {})) << LogText();
-        qor::FrameBuffer::Settings target;
-        target.width = WIDTH;
-        target.height = HEIGHT;
-        target.depthKind = qor::FrameBuffer::NoDepth;
-        target.colorFormats = {qor::ColorFormat(qor::ColorType::UNorm8, 4)};
-        output_ = qor::FrameBuffer::Create(target);
         ASSERT_NE(output_, nullptr);
         glGenVertexArrays(1, &vertices_);
     }
     void TearDown() override
     {
         glDeleteVertexArrays(1, &vertices_);
-        GlTest::TearDown();
+        RenderSystemTest::TearDown();
     }
 
     // The texture's texels as sampled, rows bottom first.
@@ -95,7 +88,6 @@ protected:
     }
 
     qor::ProgramList programs_;
-    std::shared_ptr<qor::FrameBuffer> output_;
     GLuint vertices_ = 0;
 };
 

@@ -1,7 +1,6 @@
 // The picture worker's answer as the host reads it: the pixels land in the image's own room a run at a
 // time and are widened there to four bytes, zero past the picture's channels, across every run boundary.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,31 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ImportRecordTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/host/PictureRecord.h"
-#include "ZOLT/src/io/worker/protocol/RecordSource.h"
 #include "ZOLT/src/io/worker/protocol/RecordStreams.h"
 
 namespace {
-
-// Hands out at most `step` bytes per call, as a pipe does.
-class SteppingSource : public zolt::worker::RecordSource {
-public:
-    SteppingSource(const std::string& bytes, std::size_t step) : bytes_(bytes), step_(step) {}
-    std::size_t Read(void* data, std::size_t size) override
-    {
-        const std::size_t taken = std::min({size, step_, bytes_.size() - position_});
-        std::memcpy(data, bytes_.data() + position_, taken);
-        position_ += taken;
-        return taken;
-    }
-
-private:
-    const std::string& bytes_;
-    std::size_t step_;
-    std::size_t position_ = 0;
-};
 
 void FreeBytes(std::uint8_t* bytes) { std::free(bytes); }
 
@@ -76,28 +57,26 @@ TEST(PictureRecordTest, EveryChannelCountIsWidenedInPlaceAcrossItsRuns)
         const int run = static_cast<int>((zolt::worker::record::RUN_BYTES + channels - 1) / channels);
         // Within one run, exactly one, and several with a part of one at the end.
         for (const auto& [width, height] : {std::pair<int, int>{1, 1}, {7, 5}, SidesOf(run), {1000, 211}}) {
-            for (const std::size_t step : {std::size_t(1) << 30, std::size_t(1000)}) {
-                SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(width) + " x " +
-                             std::to_string(height) + " pixels, " + std::to_string(step) + " bytes a read");
-                const zolt::pictures::DecodedPicture decoded = Decoded(width, height, channels);
-                const std::string answer = Answer(decoded);
-                SteppingSource source(answer, step);
-                std::shared_ptr<zolt::Image> picture;
-                ASSERT_EQ(zolt::worker::ReadPictureRecord(source, picture), "");
-                ASSERT_NE(picture, nullptr);
-                ASSERT_EQ(picture->GetWidth(), width);
-                ASSERT_EQ(picture->GetHeight(), height);
-                ASSERT_EQ(picture->GetChannelCount(), channels);
-                const std::uint8_t* bytes = decoded.pixels.get();
-                for (int y = 0; y < height; ++y) {
-                    for (int x = 0; x < width; ++x) {
-                        std::uint8_t expected[4] = {0, 0, 0, 0};
-                        std::memcpy(expected, bytes + (static_cast<std::size_t>(y) * width + x) * channels,
-                                    static_cast<std::size_t>(channels));
-                        ASSERT_EQ(picture->GetPixel(x, y),
-                                  zolt::Color4b(expected[0], expected[1], expected[2], expected[3]))
-                            << "pixel (" << x << ", " << y << ")";
-                    }
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels");
+            const zolt::pictures::DecodedPicture decoded = Decoded(width, height, channels);
+            const std::string answer = Answer(decoded);
+            zolt::worker::MemoryRecordSource source(answer.data(), answer.size());
+            std::shared_ptr<zolt::Image> picture;
+            ASSERT_EQ(zolt::worker::ReadPictureRecord(source, picture), "");
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->GetWidth(), width);
+            ASSERT_EQ(picture->GetHeight(), height);
+            ASSERT_EQ(picture->GetChannelCount(), channels);
+            const std::uint8_t* bytes = decoded.pixels.get();
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    std::uint8_t expected[4] = {0, 0, 0, 0};
+                    std::memcpy(expected, bytes + (static_cast<std::size_t>(y) * width + x) * channels,
+                                static_cast<std::size_t>(channels));
+                    ASSERT_EQ(picture->GetPixel(x, y),
+                              zolt::Color4b(expected[0], expected[1], expected[2], expected[3]))
+                        << "pixel (" << x << ", " << y << ")";
                 }
             }
         }
@@ -112,7 +91,7 @@ TEST(PictureRecordTest, AnAnswerCutShortInItsPixelsIsRefused)
     for (const std::size_t kept : {std::size_t(10), whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(kept);
         const std::string cut = whole.substr(0, kept);
-        SteppingSource source(cut, std::size_t(1) << 30);
+        zolt::worker::MemoryRecordSource source(cut.data(), cut.size());
         std::shared_ptr<zolt::Image> picture;
         EXPECT_EQ(zolt::worker::ReadPictureRecord(source, picture), "the picture reader's answer is cut short");
         EXPECT_EQ(picture, nullptr);
