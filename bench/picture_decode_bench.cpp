@@ -13,6 +13,9 @@
 // host forked for it, whose children are then only that call's workers. Counter: their peak resident memory.
 // Each way runs back to back, and again "one at a time", with a pause between openings as a user opens
 // files (40 openings a repetition): in-process too, so that the two ways meet a machine that has idled alike.
+// And a picture opened through the worker and uploaded as a texture (nevo::draw::UploadPicture) in a hidden
+// window: counter, how far this process's peak resident memory rose above what it held before, in MB (the
+// picture as RGBA is 16 MB, and the driver keeps a copy of its own). Without a display that row is skipped.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,12 +32,16 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stb_image_write.h>
 
+#include "HiddenRenderTarget.h"
+#include "NEVO_DRAW/src/PictureTexture.h"
+#include "QOR/Texture2D.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
@@ -265,6 +272,55 @@ void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extensio
     Report(state, decoded);
 }
 
+// A line of this process's status ("VmHWM:", "VmRSS:") in kB.
+long StatusKb(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+    }
+    return 0;
+}
+
+// The peak is reset before each opening: the rise is what decoding, reading the answer and uploading
+// hold at once. Every large block is mapped and unmapped on its own, so that memory freed by one opening
+// is not still resident, unseen, in the next; registered last, so that this holds for no other row.
+void BM_PictureUploaded(benchmark::State& state, const std::string& extension)
+{
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    if (SharedOrNull<HiddenRenderTarget>() == nullptr) {
+        state.SkipWithError("no display to upload to");
+        return;
+    }
+    const std::string path = Folder() + "image" + std::to_string(IMAGE_SIDE) + extension;
+    if (!std::filesystem::exists(path)) WritePicture(path, IMAGE_SIDE, 7);
+    long rise_kb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before_kb = StatusKb("VmRSS:");
+        state.ResumeTiming();
+        {
+            zolt::Image image;
+            image.LoadFromFile(path);
+            const std::shared_ptr<qor::Texture2D> texture = nevo::draw::UploadPicture(image, false, path);
+            if (texture == nullptr) {
+                state.SkipWithError("the picture was not uploaded");
+                return;
+            }
+        }
+        state.PauseTiming();
+        rise_kb = std::max(rise_kb, StatusKb("VmHWM:") - before_kb);
+        state.ResumeTiming();
+    }
+    state.counters["host_peak_rise_MB"] = static_cast<double>(rise_kb) / 1024;
+}
+
 // A JPEG as a phone's camera writes it, 4032 x 3024, with EXIF data in big-endian order that give only
 // the orientation.
 std::vector<std::uint8_t> PhotoWithOrientation(int orientation)
@@ -438,6 +494,12 @@ void RegisterAll()
                                      BM_PicturesBesideDecoys, decoys)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
+    }
+    for (const char* extension : {".jpg", ".png"}) {
+        benchmark::RegisterBenchmark((std::string("PictureUploaded/in_worker/") + (extension + 1)).c_str(),
+                                     BM_PictureUploaded, std::string(extension))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 

@@ -21,9 +21,11 @@ class Image;
 
 namespace nevo::draw {
 
-// The picture as an RGBA texture in the current context; one larger than the driver takes is scaled down
-// to fit, saying so in one logged line that names it by `name` (qor::Texture2D::CreateFromPicture). Null,
-// logged by qor, for an empty picture or without a current context.
+// The picture as a texture in the current context, uploaded from the image's own pixels: it keeps the
+// picture's channels (grey, grey and alpha, RGB or RGBA) and shows them as ToTextureRows widens them. One
+// larger than the driver takes is scaled down to fit from ToTextureRows, saying so in one logged line that
+// names it by `name` (qor::Texture2D::CreateFromPicture). Null, logged by qor, for an empty picture or
+// without a current context.
 NEVO_DRAW_EXPORT std::shared_ptr<qor::Texture2D> UploadPicture(const zolt::Image& picture, bool generateMipmaps,
                                                                const std::string& name = {});
 

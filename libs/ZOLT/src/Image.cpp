@@ -110,6 +110,11 @@ Color4b Image::GetPixel(int x, int y) const
     return pixels_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_];
 }
 
+const Color4b* Image::GetPixels() const
+{
+    return pixels_.empty() ? nullptr : pixels_.data();
+}
+
 void Image::SetPixel(int x, int y, const Color3b& color)
 {
     if (!Contains(x, y)) {

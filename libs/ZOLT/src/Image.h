@@ -43,6 +43,9 @@ public:
 
     // Pixel (x, y), row by row from the top. Outside the image: a logged failure and opaque black.
     Color4b GetPixel(int x, int y) const;
+    // Every pixel, row by row from the top (pixel (x, y) at x + y * width), four bytes each whatever the
+    // channel count; null for an empty image. Valid until the image changes.
+    const Color4b* GetPixels() const;
     // Sets the pixel with alpha 255. Outside the image: a logged failure and nothing changes.
     void SetPixel(int x, int y, const Color3b& color);
     // The pixel at ((u * width) truncated mod width, (v * height) truncated mod height): coordinates wrap

@@ -529,6 +529,38 @@ TEST(PictureWorkerTest, PicturesOfEveryChannelCountArriveAsDecodedHere)
     EXPECT_TRUE(capture.Messages().empty());
 }
 
+// Pictures around the first bytes a worker judges before it reads the rest, their pixel data past them: the
+// rest is read on after those bytes, and the picture arrives as decoded here; one cut short after them is
+// truncated.
+TEST(PictureWorkerTest, APictureIsReadOnAfterItsFirstBytes)
+{
+    const zolt_test::ScratchFolder folder("picture_worker_read_on");
+    constexpr int SIDE = 16;
+    const zolt::testing::Bytes png = zolt::testing::EncodePng(SIDE, SIDE, 3, Pixels(SIDE, SIDE, 3, 9));
+    // The picture grown to `size` bytes by a chunk of its own after its header (12 bytes besides its data).
+    const auto grown = [&](std::size_t size) {
+        return zolt::testing::WithPngChunk(png, "teSt", zolt::testing::Bytes(size - png.size() - 12, 0x5A));
+    };
+    constexpr std::size_t HEAD = zolt::pictures::FIRST_BYTES;
+    std::vector<std::string> whole;
+    for (const std::size_t size : {HEAD - 1, HEAD, HEAD + 1, 3 * HEAD + 5}) {
+        whole.push_back((folder.Folder() / ("grown" + std::to_string(size) + ".png")).string());
+        zolt::testing::WriteBytes(whole.back(), grown(size));
+        ASSERT_EQ(std::filesystem::file_size(whole.back()), size);
+    }
+    ExpectDecodedAsInProcess(whole);
+    const zolt::testing::Bytes long_one = grown(HEAD + 2000);
+    std::vector<std::string> cut;
+    for (const std::size_t kept : {HEAD + 1, HEAD + 1500}) {
+        cut.push_back((folder.Folder() / ("cut" + std::to_string(kept) + ".png")).string());
+        zolt::testing::WriteBytes(cut.back(), zolt::testing::Bytes(long_one.begin(), long_one.begin() + kept));
+    }
+    for (const zolt::worker::PictureOutcome& outcome : zolt::worker::DecodePicturesInWorker(cut)) {
+        EXPECT_EQ(outcome.picture, nullptr);
+        EXPECT_EQ(outcome.reason, "is truncated");
+    }
+}
+
 // Large pictures, each different, one after the other from one worker: each arrives whole, none holding
 // bytes of another (as it would if the worker freed or reused a picture's memory before the host read it).
 TEST(PictureWorkerTest, LargePicturesFromOneWorkerArriveWhole)

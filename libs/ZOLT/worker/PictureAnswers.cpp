@@ -50,7 +50,8 @@ void AnswerPicture(PipeSink& sink, int file, const std::string& name, const Pict
     PictureRefusal refusal;
     std::uint64_t file_size = 0;
     // Judged by its first bytes before the rest is read: a file that holds no picture, or one whose header
-    // puts it past the limits or the budget, costs no more reading nor the memory to hold it.
+    // puts it past the limits or the budget, costs no more reading nor the memory to hold it. The rest is
+    // read after them.
     pictures::PictureBytes bytes = pictures::ReadPictureStart(file, pictures::FIRST_BYTES, file_size, refusal.reason);
     if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
     if (bytes.size() < file_size) {
@@ -62,7 +63,7 @@ void AnswerPicture(PipeSink& sink, int file, const std::string& name, const Pict
             refusal.height = static_cast<std::uint32_t>(first.height);
         }
         if (!refusal.reason.empty() || refusal.past_budget) return SendRefusal(sink, refusal);
-        bytes = pictures::ReadPictureDescriptor(file, refusal.reason);
+        pictures::ReadPictureRest(file, file_size, bytes, refusal.reason);
         if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
     }
     if (look) look(bytes);

@@ -45,6 +45,27 @@ const char* KindOf(mode_t mode)
     return nullptr;
 }
 
+// Fills `bytes` from byte `done` on, reading the file from there whatever its offset: another process may
+// share the open file. A file that shrank while it was read is taken as far as it goes: the decoder's
+// checks see the end.
+void ReadFrom(int descriptor, std::size_t done, PictureBytes& bytes, std::string& reason)
+{
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = system_calls::RetryOnInterrupt(
+            [&] { return ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done)); });
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(error != 0 ? 0 : done);
+    if (error != 0) {
+        reason = std::string("cannot be read: ") + std::strerror(error);
+    } else if (bytes.empty()) {
+        reason = "holds no bytes";
+    }
+}
+
 }  // namespace
 
 std::string WhyNoPictureFile(int descriptor)
@@ -75,15 +96,10 @@ PictureBytes ReadPictureFile(const std::string& path, std::string& reason)
         return {};
     }
     reason = WhyNoPictureFile(descriptor);
-    PictureBytes bytes = reason.empty() ? ReadPictureDescriptor(descriptor, reason) : PictureBytes();
+    std::uint64_t file_size = 0;
+    PictureBytes bytes = reason.empty() ? ReadPictureStart(descriptor, SIZE_MAX, file_size, reason) : PictureBytes();
     ::close(descriptor);
     return bytes;
-}
-
-PictureBytes ReadPictureDescriptor(int descriptor, std::string& reason)
-{
-    std::uint64_t file_size = 0;
-    return ReadPictureStart(descriptor, SIZE_MAX, file_size, reason);
 }
 
 PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& file_size, std::string& reason)
@@ -102,25 +118,21 @@ PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& 
         bytes.reserve(wanted);
         io::PrepareToFill(bytes.data(), bytes.capacity());
         bytes.resize(wanted);
-        std::size_t done = 0;
-        int error = 0;
-        while (done < bytes.size()) {
-            // From the start whatever the file's offset: another process may share the open file.
-            const ssize_t got = system_calls::RetryOnInterrupt(
-                [&] { return ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done)); });
-            if (got < 0) error = errno;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        // A file that shrank while it was read is taken as far as it goes: the decoder's checks see the end.
-        bytes.resize(error != 0 ? 0 : done);
-        if (error != 0) {
-            reason = std::string("cannot be read: ") + std::strerror(error);
-        } else if (bytes.empty()) {
-            reason = "holds no bytes";
-        }
+        ReadFrom(descriptor, 0, bytes, reason);
     }
     return bytes;
+}
+
+void ReadPictureRest(int descriptor, std::uint64_t file_size, PictureBytes& bytes, std::string& reason)
+{
+    const std::size_t head = bytes.size();
+    if (file_size <= head) return;
+    const auto whole = static_cast<std::size_t>(file_size);
+    // The head moves once into room for the whole file, whose pages come at once.
+    bytes.reserve(whole);
+    io::PrepareToFill(bytes.data() + head, whole - head);
+    bytes.resize(whole);
+    ReadFrom(descriptor, head, bytes, reason);
 }
 
 }  // namespace zolt::pictures

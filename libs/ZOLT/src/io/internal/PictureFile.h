@@ -26,11 +26,11 @@ std::string WhyNoPictureFile(int descriptor);
 
 // The file's bytes. On failure, empty, with `reason` saying why ("cannot be opened: ...").
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason);
-// The same for a file already open (the picture worker gets its files open): refused the same way.
-// The descriptor stays the caller's.
-PictureBytes ReadPictureDescriptor(int descriptor, std::string& reason);
-// The first `count` bytes at most of a file already open, refused as ReadPictureDescriptor refuses it;
-// `file_size` is the whole file's size.
+// The first `count` bytes at most of a file already open (the picture worker gets its files open), refused
+// as ReadPictureFile refuses it; `file_size` is the whole file's size. The descriptor stays the caller's.
 PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& file_size, std::string& reason);
+// Goes on after the `bytes` ReadPictureStart read, up to the `file_size` it gave: the same file, whose first
+// bytes are not read again. On failure, `bytes` are empty, with `reason` saying why.
+void ReadPictureRest(int descriptor, std::uint64_t file_size, PictureBytes& bytes, std::string& reason);
 
 }  // namespace zolt::pictures

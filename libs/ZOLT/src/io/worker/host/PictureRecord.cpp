@@ -50,8 +50,8 @@ public:
         return picture;
     }
 
-    // An answer's pixels are widened a run at a time as they arrive; the bytes past the picture's channels
-    // are zero, as in a picture decoded in this process.
+    // An answer's pixels are read straight into the image, a run at a time, and widened there; the bytes
+    // past the picture's channels are zero, as in a picture decoded in this process.
     static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
     {
         auto picture = std::make_shared<zolt::Image>();
@@ -60,9 +60,6 @@ public:
         // At least the reader's buffer, so that a run is read straight from the source.
         const auto run_pixels =
             static_cast<std::size_t>(std::min<std::uint64_t>(pixels, (RUN_BYTES + channels - 1) / channels));
-        std::vector<std::uint8_t> packed(run_pixels * channels);
-        // Only the picture's channels are ever set in it: the rest stays zero from here on.
-        std::vector<zolt::Color4b> widened(run_pixels, zolt::Color4b(0, 0, 0, 0));
         // Room for the whole picture at once, so that nothing is moved as it grows; its pages are made
         // present a piece at a time as the bytes arrive, so that an answer that claims more than it sends
         // makes this process hold no more than what came.
@@ -77,9 +74,12 @@ public:
                 MakePresent(out.data() + present, piece * sizeof(zolt::Color4b));
                 present += piece;
             }
-            in.ReadAll(packed.data(), taken * channels);
-            zolt::pictures::SetChannels(packed.data(), channels, picture->channel_count_, taken, widened.data());
-            out.insert(out.end(), widened.data(), widened.data() + taken);
+            const std::size_t first = out.size();
+            out.resize(first + taken);
+            // The run's packed bytes land at the end of its pixels, which the widening fills from the front.
+            auto* run = reinterpret_cast<std::uint8_t*>(out.data() + first);
+            in.ReadAll(run + taken * (sizeof(zolt::Color4b) - channels), taken * channels);
+            zolt::pictures::WidenInPlace(run, picture->channel_count_, taken);
         }
         return picture;
     }
