@@ -44,7 +44,8 @@ std::string WindowAndQueriesInTurn()
 }
 
 // No display at first: the query finds nothing and the window refuses with GLFW's reason, with nothing
-// logged beside it; with a display later, a window opens, and GLFW's errors are logged again.
+// logged beside it; with a display later, the query finds monitors, GLFW's errors are logged again and
+// a window opens.
 std::string StartsWithoutADisplayThenWithOne()
 {
     utils::testing::ScopedLogCapture log;
@@ -64,17 +65,19 @@ std::string StartsWithoutADisplayThenWithOne()
         failures += "logged '" + message.message + "' by " + message.caller + "; ";
     }
     ::setenv("DISPLAY", std::getenv(LATER_DISPLAY), 1);
-    try {
-        Window window(SmallHiddenWindow());
-    } catch (const std::exception& error) {
-        failures += std::string("no window once there is a display: ") + error.what() + "; ";
-    }
+    // Started by the query, GLFW logs its errors again.
+    if (Window::GetMonitorWorkAreas().empty()) failures += "no monitors once there is a display; ";
     glfwWindowHint(0, 0);  // names no hint
     bool logged = false;
     for (const utils::testing::LoggedMessage& message : log.Messages()) {
         logged = logged || (message.caller == "GLFW" && message.message.find("0x10003") != std::string::npos);
     }
     if (!logged) failures += "an error after the start was not logged; ";
+    try {
+        Window window(SmallHiddenWindow());
+    } catch (const std::exception& error) {
+        failures += std::string("no window once there is a display: ") + error.what() + "; ";
+    }
     return failures;
 }
 
