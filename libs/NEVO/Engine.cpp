@@ -274,7 +274,7 @@ bool Engine::Initialize(const std::string& lookPath) {
     qor::SetShaderBuildDirectory(d.assetDirectory + "shaders/");
     // Without the programs built here and by the render system nothing is drawn at all: such a start
     // stops, with one message for all of them (a missing or unreadable folder fails every one).
-    auto programFailures = std::make_optional<qor::ProgramFailureHold>();
+    std::optional<qor::ProgramFailureHold> programFailures(std::in_place, *d.window);
     d.programs = std::make_shared<qor::ProgramList>();
     d.programs->ClearAll();
     qor::ShaderPipeline linePipeline;

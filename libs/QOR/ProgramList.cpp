@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "QOR/Window.h"
 #include "QOR/internal/Gl.h"
 #include "QOR/internal/UniformTable.h"
 #include "Utils/Log.h"
@@ -23,11 +24,6 @@ namespace {
 std::string& ShaderDirectory() {
     static std::string directory;
     return directory;
-}
-
-ProgramFailureHold*& InnermostHold() {
-    static ProgramFailureHold* hold = nullptr;
-    return hold;
 }
 
 // The text of a shader file; nullopt with the system's reason (a missing file, one the user may not
@@ -219,12 +215,11 @@ struct Stage {
 
 }  // namespace
 
-ProgramFailureHold::ProgramFailureHold() : outer_(InnermostHold()) {
-    InnermostHold() = this;
-}
+ProgramFailureHold::ProgramFailureHold(const Window& window)
+    : context_(window.GetWindowPtr()), outer_(internal::ExchangeProgramFailureHold(context_, this)) {}
 
 ProgramFailureHold::~ProgramFailureHold() {
-    InnermostHold() = outer_;
+    internal::ExchangeProgramFailureHold(context_, outer_);
 }
 
 void SetShaderBuildDirectory(const std::string& directory) {
@@ -253,7 +248,7 @@ bool ProgramList::Add(const std::string& name, const ShaderPipeline& pipeline, c
     const bool built = Build(name, pipeline, defines, fromFiles, failure);
     if (!built) {
         ++lossCount_;
-        if (ProgramFailureHold* hold = InnermostHold()) {
+        if (ProgramFailureHold* hold = internal::CurrentProgramFailureHold()) {
             hold->messages_.push_back(failure);
         } else if (std::exchange(failureReported_[name], failure) != failure) {
             // Renderers ask for their programs again at every load: the same failure is said once.

@@ -19,12 +19,15 @@ namespace qor {
 QOR_EXPORT void SetShaderBuildDirectory(const std::string& directory);
 QOR_EXPORT const std::string& GetShaderBuildDirectory();
 
-// While one lives, a program that is not built is not logged: its message is kept here instead, for a
-// caller that cannot go on without its programs (start-up) and says so in one message. Holds nest; the
-// latest one made keeps the messages. Made and ended on the thread of the OpenGL context.
+class Window;
+
+// While one lives, a program that is not built while the window's context is current is not logged: its
+// message is kept here instead, for a caller that cannot go on without its programs (start-up) and says
+// so in one message. Holds on one window nest; the latest one made keeps the messages. Made and ended on
+// the thread of the window's context, while the window lives.
 class QOR_EXPORT ProgramFailureHold {
 public:
-    ProgramFailureHold();
+    explicit ProgramFailureHold(const Window& window);
     ~ProgramFailureHold();
     ProgramFailureHold(const ProgramFailureHold&) = delete;
     ProgramFailureHold& operator=(const ProgramFailureHold&) = delete;
@@ -35,6 +38,7 @@ public:
 private:
     friend class ProgramList;
     std::vector<std::string> messages_;
+    const void* context_;
     ProgramFailureHold* outer_;
 };
 

@@ -145,7 +145,7 @@ void Window::Dispatch(std::uint8_t group, Handler&& handler) {
 
 Window::Window(const InitParameters& parameters, Window* shareWith) {
     const std::string caller = "qor::Window::Window";
-    if (!internal::GlfwSession::Acquire()) {
+    if (!internal::GlfwSession::Start()) {
         throw std::runtime_error("GLFW could not be initialised: " + internal::GlfwSession::LastError());
     }
 
@@ -187,7 +187,6 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
     internal::GlfwSession::MuteErrors(false);
 
     if (!window_) {
-        internal::GlfwSession::Release();
         throw std::runtime_error("No window with an OpenGL core context (3.3 or newer) could be created: " +
                                  internal::GlfwSession::LastError());
     }
@@ -222,7 +221,7 @@ Window::Window(const InitParameters& parameters, Window* shareWith) {
 
 std::vector<ScreenRect> Window::GetMonitorWorkAreas() {
     std::vector<ScreenRect> areas;
-    if (!internal::GlfwSession::Hold()) {
+    if (!internal::GlfwSession::Start()) {
         return areas;
     }
     GLFWmonitor* primary = glfwGetPrimaryMonitor();
@@ -274,7 +273,6 @@ Window::~Window() {
     // driver's and do not change.
     internal::ForgetContext(window_);
     glfwDestroyWindow(window_);
-    internal::GlfwSession::Release();
 }
 
 void Window::ObserverRegister(WindowEventObserver* observer, std::uint8_t eventGroups) {

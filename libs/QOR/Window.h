@@ -56,8 +56,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     // The work areas of the connected monitors (the screen without task bars and docks), the primary
-    // monitor's first; empty when there is no display. Asked while no window lives, it keeps the
-    // display connection open for the window that follows (or to the end of the program).
+    // monitor's first; empty when there is no display. Its display connection, like a window's, is the
+    // one the process keeps to its end, so a window that follows opens on it.
     static std::vector<ScreenRect> GetMonitorWorkAreas();
 
     // Observers get every event of their groups in registration order. Registering an observer again

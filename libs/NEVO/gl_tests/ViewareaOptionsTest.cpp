@@ -1,5 +1,5 @@
 // The view-area options pop-up on a running framework's first view: the fill, the clamps that come back
-// from the view, typing into its spinners, the orbit modes and its placement.
+// from the view, typing into its spinners, the orbit modes and its placement in its parent.
 
 #include <memory>
 #include <string>
@@ -111,21 +111,25 @@ TEST_F(ViewareaOptionsTest, BuildsTheHiddenPopUpWithItsItems)
     EXPECT_EQ(EditOf("spin_projfar")->getValidationString(), "-?\\d*\\.?\\d*");
 }
 
-TEST_F(ViewareaOptionsTest, ShowsCentredOnThePositionButNeverBelowTheParent)
+TEST_F(ViewareaOptionsTest, ShowsCentredOnThePositionButInsideTheParent)
 {
     struct Case {
         glm::vec2 position;
         CEGUI::Vector2f corner;
     };
-    const float halfWidth = options->GetWindow()->getPixelSize().d_width / 2;
+    const CEGUI::Sizef size = options->GetWindow()->getPixelSize();
+    const float halfWidth = size.d_width / 2;
     const Case cases[] = {
         {{300.0f, 200.0f}, {300.0f - halfWidth, 112.5f}},
         // Near the bottom: the pop-up's bottom edge at most one pixel below the parent's.
         {{300.0f, 390.0f}, {300.0f - halfWidth, 226.0f}},
         {{300.0f, 313.0f}, {300.0f - halfWidth, 225.5f}},
-        // Near the sides it may reach outside.
-        {{10.0f, 100.0f}, {10.0f - halfWidth, 12.5f}},
-        {{590.0f, 100.0f}, {590.0f - halfWidth, 12.5f}},
+        // Near the top and the sides it stays whole inside.
+        {{300.0f, 10.0f}, {300.0f - halfWidth, 0.0f}},
+        {{10.0f, 100.0f}, {0.0f, 12.5f}},
+        {{590.0f, 100.0f}, {600.0f - size.d_width, 12.5f}},
+        {{-50.0f, -50.0f}, {0.0f, 0.0f}},
+        {{650.0f, 450.0f}, {600.0f - size.d_width, 226.0f}},
     };
     for (const Case& c : cases) {
         options->Show(c.position, view.get());
@@ -134,6 +138,11 @@ TEST_F(ViewareaOptionsTest, ShowsCentredOnThePositionButNeverBelowTheParent)
         EXPECT_EQ(corner.d_x, CEGUI::UDim(0.0f, c.corner.d_x)) << c.position.x << "," << c.position.y;
         EXPECT_EQ(corner.d_y, CEGUI::UDim(0.0f, c.corner.d_y)) << c.position.x << "," << c.position.y;
     }
+
+    // In a parent smaller than the pop-up its top-left corner stays in the parent's.
+    parent->setSize(CEGUI::USize(CEGUI::UDim(0, 300), CEGUI::UDim(0, 100)));
+    options->Show({290.0f, 90.0f}, view.get());
+    EXPECT_EQ(options->GetWindow()->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0)));
 }
 
 TEST_F(ViewareaOptionsTest, FillsTheControlsWithoutChangingTheView)
@@ -292,12 +301,12 @@ TEST_F(ViewareaOptionsTest, RightClickOnAViewOpensTheViewControlsPopUpThere)
     // The click as the window delivers it, to the GUI first and then to the views.
     using Observer = qor::WindowEventObserver;
     qor::Window& window = *Engine::GetInstance()->GetWindow();
-    window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseMove(220.0, 260.0); });
+    window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseMove(320.0, 260.0); });
     window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseDown(1, 0); });
     window.EmitEvent(Observer::MouseEvents, [](Observer& o) { o.OnMouseUp(1, 0); });
     ASSERT_TRUE(popup->isVisible());
     const float halfWidth = popup->getPixelSize().d_width / 2;
-    EXPECT_EQ(popup->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 220.0f - halfWidth), CEGUI::UDim(0, 172.5f)));
+    EXPECT_EQ(popup->getPosition(), CEGUI::UVector2(CEGUI::UDim(0, 320.0f - halfWidth), CEGUI::UDim(0, 172.5f)));
     EXPECT_FLOAT_EQ(static_cast<CEGUI::Spinner*>(popup->getChild("spin_projnear"))->getCurrentValue(), 0.25f);
 }
 

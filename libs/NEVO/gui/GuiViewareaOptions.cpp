@@ -182,8 +182,12 @@ GuiViewareaOptions::~GuiViewareaOptions()
 void GuiViewareaOptions::Show(const glm::vec2& position, Viewarea* viewarea)
 {
     const CEGUI::Sizef size = window_->getPixelSize();
+    const CEGUI::Sizef room = parent_->getPixelSize();
     glm::vec2 corner = position - glm::vec2(size.d_width, size.d_height) * 0.5f;
-    corner.y = std::min(corner.y, parent_->getPixelSize().d_height - size.d_height + 1.0f);
+    // Inside the parent at every edge (its bottom edge may hang one pixel below); in a parent smaller
+    // than the pop-up its top-left part shows, where each half's first controls are.
+    corner.x = std::max(0.0f, std::min(corner.x, room.d_width - size.d_width));
+    corner.y = std::max(0.0f, std::min(corner.y, room.d_height - size.d_height + 1.0f));
     viewarea_ = viewarea;
     daxo::SetPosition(window_, 0.0f, corner.x, 0.0f, corner.y);
     window_->show();

@@ -24,8 +24,8 @@ public:
     GuiViewareaOptions(const GuiViewareaOptions&) = delete;
     GuiViewareaOptions& operator=(const GuiViewareaOptions&) = delete;
 
-    // Centred on the position (pixels of the GUI root), but never hanging below the parent; shows the
-    // view's options. The view must outlive the pop-up's visibility.
+    // Centred on the position (pixels of the GUI root), but moved inside the parent where it would reach
+    // past an edge; shows the view's options. The view must outlive the pop-up's visibility.
     void Show(const glm::vec2& position, Viewarea* viewarea);
     void Hide();
     bool IsVisible() const;

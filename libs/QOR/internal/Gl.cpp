@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -70,6 +71,7 @@ struct Context {
     ContextId group = 0;
     // For a context qor did not make: the buffer that carries its id as label, 0 for qor's own.
     GLuint mark = 0;
+    ProgramFailureHold* programFailureHold = nullptr;
 };
 
 struct ContextTable {
@@ -164,6 +166,21 @@ void ForgetContext(const void* window) {
     ContextTable& table = Contexts();
     std::lock_guard<std::mutex> guard(table.lock);
     table.contexts.erase(window);
+}
+
+ProgramFailureHold* ExchangeProgramFailureHold(const void* window, ProgramFailureHold* hold) {
+    ContextTable& table = Contexts();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.contexts.find(window);
+    return found != table.contexts.end() ? std::exchange(found->second.programFailureHold, hold) : nullptr;
+}
+
+ProgramFailureHold* CurrentProgramFailureHold() {
+    const void* current = CurrentContext();
+    ContextTable& table = Contexts();
+    std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = current != nullptr ? table.contexts.find(current) : table.contexts.end();
+    return found != table.contexts.end() ? found->second.programFailureHold : nullptr;
 }
 
 namespace {

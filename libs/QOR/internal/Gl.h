@@ -6,6 +6,10 @@
 
 #include <glbinding/gl/gl.h>
 
+namespace qor {
+class ProgramFailureHold;
+}
+
 namespace qor::internal {
 
 // Saves the texture bound to a target on the active unit and puts it back when leaving the scope.
@@ -66,6 +70,11 @@ ContextId CurrentShareGroupId();
 // window's objects) and loses them before the window is destroyed.
 void RegisterContext(const void* window, const void* sharesWith);
 void ForgetContext(const void* window);
+// The hold that keeps the failures of programs built while a window's context is current, in place of
+// the log (ProgramFailureHold); null when none. Exchange gives the window's former hold, and does
+// nothing (null) for a window whose context is not registered.
+ProgramFailureHold* ExchangeProgramFailureHold(const void* window, ProgramFailureHold* hold);
+ProgramFailureHold* CurrentProgramFailureHold();
 // Whether GPU objects of `owner` may be deleted now: only while that context, or a context of that
 // group, is current, so that an object outliving its owner never deletes a namesake elsewhere.
 bool IsCurrent(ContextId owner);

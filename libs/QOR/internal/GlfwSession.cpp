@@ -13,9 +13,7 @@ namespace qor::internal {
 namespace {
 
 // Windows live on the thread that owns their contexts, so these need no lock.
-int users = 0;
-// A query's hold, which the next window takes over.
-bool held = false;
+bool started = false;
 bool muted = false;
 std::string lastError;
 
@@ -28,46 +26,19 @@ void OnGlfwError(int code, const char* description) {
     }
 }
 
-// The reason a start fails is the caller's one message: GLFW's own report of it is only remembered.
-bool Start() {
+}  // namespace
+
+bool GlfwSession::Start() {
+    if (started) {
+        return true;
+    }
+    // The reason a start fails is the caller's one message: GLFW's own report of it is only remembered.
     glfwSetErrorCallback(OnGlfwError);
     const bool wasMuted = muted;
     muted = true;
-    const bool started = glfwInit() == GLFW_TRUE;
+    started = glfwInit() == GLFW_TRUE;
     muted = wasMuted;
     return started;
-}
-
-}  // namespace
-
-bool GlfwSession::Acquire() {
-    if (held) {
-        held = false;
-        return true;
-    }
-    if (users == 0 && !Start()) {
-        return false;
-    }
-    ++users;
-    return true;
-}
-
-bool GlfwSession::Hold() {
-    if (users > 0) {
-        return true;
-    }
-    if (!Start()) {
-        return false;
-    }
-    users = 1;
-    held = true;
-    return true;
-}
-
-void GlfwSession::Release() {
-    if (users > 0 && --users == 0) {
-        glfwTerminate();
-    }
 }
 
 void GlfwSession::MuteErrors(bool mute) {
@@ -79,7 +50,7 @@ std::string GlfwSession::LastError() {
 }
 
 bool GlfwSession::IsInitialised() {
-    return users > 0;
+    return started;
 }
 
 }  // namespace qor::internal

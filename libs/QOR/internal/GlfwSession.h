@@ -1,6 +1,6 @@
 #pragma once
-// Keeps GLFW initialised while any qor window lives (and from a monitor query to the window after it)
-// and routes GLFW's errors to the log.
+// Starts GLFW once per process, on the first window or monitor query, and keeps it (and its display
+// connection) to the end of the process; routes GLFW's errors to the log.
 // Used by Window only; not exported.
 
 #include <string>
@@ -9,21 +9,15 @@ namespace qor::internal {
 
 class GlfwSession {
 public:
-    // Initialises GLFW for a window (or takes over the hold of a query made before it); false (with
-    // LastError set, nothing logged) when GLFW cannot start.
-    static bool Acquire();
-    // Keeps GLFW initialised for a query made while no window lives, until a window takes the hold over
-    // (and releases it with its own end), or else to the end of the program. Ending the display
-    // connection and opening another one moments later fails on a server that resets when its last
-    // client leaves, so the window opens on the connection that the query used. False (with LastError
-    // set, nothing logged) when GLFW cannot start.
-    static bool Hold();
-    // Terminates GLFW when the last window is gone.
-    static void Release();
+    // Starts GLFW unless it already runs; false (with LastError set, nothing logged) when it cannot
+    // start, and a later call tries again. Ending the display connection and opening another one
+    // moments later fails on a server that resets when its last client leaves, so a started GLFW is
+    // never ended: every window and query of the process uses its one connection.
+    static bool Start();
     // While muted, errors are only remembered, not logged (used while probing context versions).
     static void MuteErrors(bool muted);
     static std::string LastError();
-    // Whether a window keeps GLFW initialised (GLFW must not be asked anything otherwise).
+    // Whether GLFW runs (it must not be asked anything otherwise).
     static bool IsInitialised();
 };
 

@@ -202,18 +202,34 @@ TEST_F(ProgramListTest, SameFailureOfANameIsLoggedOnceUntilItWasBuilt) {
     EXPECT_TRUE(Logged("qor::ProgramList::AddFromFile", {"'OTHER'"})) << LogText();
 }
 
-// A caller that cannot go on without its programs holds their failures and says them once: nothing is
-// logged while the innermost hold lives, each program not built leaves its message there, and once the
-// holds end failures are logged again.
+// A caller that cannot go on without its programs holds their failures in its window's context and says
+// them once: nothing is logged while the innermost hold lives, each program not built leaves its message
+// there, and once the holds end failures are logged again. Programs built in another window's context are
+// not the hold's.
 TEST_F(ProgramListTest, FailuresUnderAHoldAreKeptForItInsteadOfLogged) {
     const ShaderPipeline missing = MissingFilePipeline();
     ShaderPipeline good;
     good.SetVert(PASS_VERTEX);
     {
-        ProgramFailureHold outer;
+        Window other(SmallHiddenWindow());
+        ProgramFailureHold elsewhere(other);
+        ProgramList otherPrograms;
+        other.SetContextConditional();
+        EXPECT_FALSE(otherPrograms.AddFromFile("OTHER", missing, {}));
+        SharedWindow();
+        EXPECT_FALSE(programs_.AddFromFile("SHARED", missing, {}));
+        ASSERT_EQ(elsewhere.Messages().size(), 1u);
+        EXPECT_NE(elsewhere.Messages()[0].find("'OTHER'"), std::string::npos) << elsewhere.Messages()[0];
+        EXPECT_TRUE(Logged("qor::ProgramList::AddFromFile", {"'SHARED'"})) << LogText();
+        log_->messages.clear();
+        other.SetContextConditional();
+    }
+    SharedWindow();
+    {
+        ProgramFailureHold outer(SharedWindow());
         EXPECT_FALSE(programs_.AddFromFile("FIRST", missing, {}));
         {
-            ProgramFailureHold inner;
+            ProgramFailureHold inner(SharedWindow());
             EXPECT_FALSE(programs_.AddFromFile("SECOND", missing, {}));
             EXPECT_TRUE(programs_.AddFromSource("GOOD", good, {}));
             ASSERT_EQ(inner.Messages().size(), 1u);

@@ -21,6 +21,7 @@
 #include "Utils/ReplacingFile.h"
 #include "Utils/internal/ReplacingFileLockHook.h"
 #include "Utils/tests/ForkedChildTestSupport.h"
+#include "Utils/tests/LogTestSupport.h"
 
 namespace {
 
@@ -511,6 +512,53 @@ TEST_F(ReplacingFileTest, ReadOnlyTargetInAWritableFolderIsReplacedAndKeepsItsMo
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"settings.bin"});
+}
+
+// Each way a save fails gives its own reason after the file's name, and WriteReplacing logs exactly that
+// (or the caller's message in its place); a writer that refuses has said why itself, so nothing more is
+// said; a save that succeeds leaves no reason from before.
+TEST_F(ReplacingFileTest, EveryFailureGivesItsReasonAndAWriterRefusalNone) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder_ + "a folder"));
+    struct Case {
+        std::string path;
+        utils::LinkAtTarget link;
+        bool writerAgrees;
+        bool saved;
+        std::string reason;
+    };
+    const utils::LinkAtTarget follow = utils::LinkAtTarget::Follow;
+    const Case cases[] = {
+        {folder_ + "settings.bin", follow, true, true, ""},
+        {folder_ + "settings.bin", follow, false, false, ""},
+        {folder_ + "no folder/settings.bin", follow, true, false,
+         "No file can be created in its folder: No such file or directory."},
+        // A device in the target's place is written where it is.
+        {"/dev/full", follow, true, false, "Not all of it could be written (is the disk full?)."},
+        {folder_ + "a folder", follow, true, false, "It cannot be opened for writing."},
+        {folder_ + "a folder", utils::LinkAtTarget::Replace, true, false,
+         "It could not replace the former file: Is a directory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.writerAgrees ? "" : ", the writer refusing"));
+        const auto write = [&](std::ostream& out) {
+            out << "content";
+            return c.writerAgrees;
+        };
+        std::string reason = "from before";
+        EXPECT_EQ(utils::TryWriteReplacing(c.path, write, c.link, reason), c.saved);
+        EXPECT_EQ(reason, c.reason);
+
+        for (const std::string& given : {std::string(), std::string("Settings are not kept.")}) {
+            utils::testing::ScopedLogCapture log;
+            EXPECT_EQ(utils::WriteReplacing(c.path, "ReplacingFileTest", write, given, c.link), c.saved);
+            std::vector<utils::testing::LoggedMessage> expected;
+            if (!c.reason.empty()) {
+                const std::string said = given.empty() ? "Can not write file '" + c.path + "'. " + c.reason : given;
+                expected.push_back({ulog::Type::Error, said, "ReplacingFileTest"});
+            }
+            EXPECT_EQ(log.Messages(), expected);
+        }
+    }
 }
 
 }  // namespace
