@@ -488,7 +488,7 @@ TEST(ExportedFilesTest, ObjPartsStayPartsWithTheirOwnColours)
          {Cube(1.0f, glm::vec3(0.0f), true), ColouredCube(1.0f, glm::vec3(0.0f, 3.0f, 0.0f), red),
           Cube(1.0f, glm::vec3(0.0f, 6.0f, 0.0f), true)}},
         {"black mesh on a plain one", {}, {ColouredCube(2.0f, glm::vec3(1.0f), glm::vec3(0.0f)), Cube(2.0f, glm::vec3(1.0f), true)}},
-        {"white mesh on a plain one", {}, {Cube(2.0f, glm::vec3(1.0f), true), ColouredCube(2.0f, glm::vec3(1.0f), glm::vec3(4.0f))}},
+        {"white mesh on a plain one", {}, {Cube(4.0f, glm::vec3(2.0f), true), ColouredCube(4.0f, glm::vec3(2.0f), glm::vec3(2.0f))}},
         {"clouds", {Spiral(20, glm::vec3(0.0f), false), ColouredSpiral(30, glm::vec3(0.0f, 0.0f, 5.0f), red)}, {}},
         {"clouds beside meshes", {ColouredSpiral(20, glm::vec3(0.0f, 0.0f, 9.0f), red), Spiral(10, glm::vec3(3.0f), false)},
          {Cube(1.0f, glm::vec3(0.0f), true), ColouredCube(1.0f, glm::vec3(0.0f, 3.0f, 0.0f), red)}},

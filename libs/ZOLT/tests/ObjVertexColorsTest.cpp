@@ -1,9 +1,12 @@
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/assimp/internal/ObjVertexColors.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <assimp/scene.h>
 
 #include <glm/glm.hpp>
 
@@ -138,6 +141,8 @@ TEST(ObjVertexColorsTest, ColoursThatCannotBeToldApartAreLeftOut)
     const std::string cases[] = {
         coloured + "o Weighed\nv 0 0 2 1\nv 2 0 4 2\nv 0 1 2 1\nf 4 5 6\n",
         coloured + "o Continued\nv 0 0 \\\n2\nv 1 0 2\nv 0 1 2\nf 4 5 6\n",
+        // The reader takes the vertex line after a continued comment for the comment's rest.
+        coloured + "# a comment that goes on \\\nv 5 5 5\no Plain\nv 0 0 2\nv 1 0 2\nv 0 1 2\nf 4 5 6\n",
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
@@ -150,6 +155,54 @@ TEST(ObjVertexColorsTest, ColoursThatCannotBeToldApartAreLeftOut)
             warned = warned || message.message.find("its colours are left out") != std::string::npos;
         }
         EXPECT_TRUE(warned);
+    }
+}
+
+// The numbers a mixed file is read with name its vertex lines; numbers that name none (Assimp's reading
+// taking the lines otherwise) leave every mesh without colours.
+TEST(ObjVertexColorsTest, NumbersNameTheVertexLines)
+{
+    const std::string text = "v 0 0 0\nvn 0 0 1\nv\t1 0 0 0.5 0.25 1\n v 9 9 9\nv 0 1 0\n";
+    const ai_utils::ObjVertexColors colors = ai_utils::NumberObjVertices(text.data(), text.size());
+    ASSERT_TRUE(colors.mixed);
+    ASSERT_TRUE(colors.numbered);
+    EXPECT_EQ(std::string(colors.numbered_text.begin(), colors.numbered_text.end()),
+              "v 0 0 0 0 0 0\nvn 0 0 1\nv 1 0 0 1 0 0\n v 9 9 9\nv 0 1 0 2 0 0\n");
+    ASSERT_EQ(colors.colors.size(), 3u);
+    EXPECT_FALSE(colors.colors[0].has_value());
+    ASSERT_TRUE(colors.colors[1].has_value());
+    EXPECT_EQ(colors.colors[1]->b, 1.0f);
+
+    struct Case {
+        const char* name;
+        std::vector<aiColor4D> numbers;
+        bool colored;
+    };
+    const Case cases[] = {
+        {"numbers of the lines", {{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}}, true},
+        {"uncoloured lines only", {{0, 0, 0, 1}, {2, 0, 0, 1}}, false},
+        {"a number past the lines", {{0, 0, 0, 1}, {3, 0, 0, 1}}, false},
+        {"a number in the high part past the lines", {{1, 1, 0, 1}}, false},
+        {"a fraction", {{1.5f, 0, 0, 1}}, false},
+        {"a negative number", {{-1, 0, 0, 1}}, false},
+        {"a third part", {{1, 0, 1, 1}}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        aiScene scene;
+        scene.mNumMeshes = 1;
+        scene.mMeshes = new aiMesh*[1]{new aiMesh()};
+        aiMesh& mesh = *scene.mMeshes[0];
+        mesh.mNumVertices = static_cast<unsigned int>(test.numbers.size());
+        mesh.mVertices = new aiVector3D[mesh.mNumVertices];
+        mesh.mColors[0] = new aiColor4D[mesh.mNumVertices];
+        std::copy(test.numbers.begin(), test.numbers.end(), mesh.mColors[0]);
+        ai_utils::SetObjVertexColors(scene, colors, "model.obj");
+        ASSERT_EQ(mesh.mColors[0] != nullptr, test.colored);
+        if (test.colored) {
+            EXPECT_EQ(mesh.mColors[0][0], aiColor4D(1, 1, 1, 1));
+            EXPECT_EQ(mesh.mColors[0][1], aiColor4D(0.5f, 0.25f, 1, 1));
+        }
     }
 }
 
