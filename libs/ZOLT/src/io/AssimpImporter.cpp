@@ -300,7 +300,8 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     std::string problem;
     try {
         if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read, filled_text, &beside);
-        // Assimp reads an OBJ of vertices with and without colours numbered, its colours are set after.
+        // An OBJ of vertices with colours and without is read with their numbers in place of colours, which
+        // are set from them after (ObjVertexColors).
         ai_utils::ObjVertexColors obj_colors;
         if (problem.empty() && private_->IsOfType(file_types::Type::OBJ)) {
             const zolt::io::MappedFile text(path);
