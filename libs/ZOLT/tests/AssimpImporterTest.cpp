@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,93 @@ TEST(AssimpImporterTest, SkinnedVerticesFollowTheirBonesNodesAndOffsets)
     EXPECT_EQ(positions[1], glm::vec3(1, 10, 0));
     EXPECT_EQ(positions[2], glm::vec3(2, 1, 2));
     EXPECT_EQ(positions[3], glm::vec3(0, 11, 0));
+}
+
+// A closed cone of `sides` sides around z (base ring at z 0, apex at z 1), every triangle turned out: a side
+// triangle and a base triangle per side.
+aiMesh* MakeFanCone(unsigned int sides)
+{
+    std::vector<aiVector3D> vertices;
+    for (unsigned int i = 0; i < sides; ++i) {
+        const float angle = 2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(sides);
+        vertices.emplace_back(std::cos(angle), std::sin(angle), 0.0f);
+    }
+    const unsigned int apex = sides;
+    const unsigned int centre = sides + 1;
+    vertices.emplace_back(0.0f, 0.0f, 1.0f);
+    vertices.emplace_back(0.0f, 0.0f, 0.0f);
+    std::vector<std::vector<unsigned int>> faces;
+    for (unsigned int i = 0; i < sides; ++i) {
+        faces.push_back({i, (i + 1) % sides, apex});
+        faces.push_back({centre, (i + 1) % sides, i});
+    }
+    return MakeMesh("cone", vertices, faces, aiPrimitiveType_TRIANGLE);
+}
+
+// Triangles of the mesh that face away from the mean of its vertices.
+std::size_t OutwardTriangles(const zolt::Mesh& mesh)
+{
+    const glm::vec3* positions = mesh.points->GetPositions();
+    glm::dvec3 sum(0.0);
+    for (std::uint32_t i = 0; i < mesh.points->GetSize(); ++i) sum += glm::dvec3(positions[i]);
+    const glm::vec3 centre(sum / static_cast<double>(mesh.points->GetSize()));
+    std::size_t outward = 0;
+    for (const glm::uvec3& face : mesh.triangulation->GetFaces()) {
+        const glm::vec3 a = positions[face.x];
+        const glm::vec3 b = positions[face.y];
+        const glm::vec3 c = positions[face.z];
+        outward += glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f - centre) > 0.0f ? 1 : 0;
+    }
+    return outward;
+}
+
+// A part comes with every triangle turned out where it is drawn: placed by a mirroring node, its triangles
+// turn round, a large part's (gathered on a thread of its own) as a small one's. A skinned part is drawn where
+// its bones place it, mirrored when they are and not when only its node is.
+TEST(AssimpImporterTest, PartsFaceOutWhereTheyAreDrawnMirroredOrNot)
+{
+    const aiMatrix4x4 mirror = aiMatrix4x4(-1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 1);
+    struct Case {
+        const char* name;
+        // 2 faces a side: 32,768 sides give 65,536 faces, gathered beside the points.
+        unsigned int sides;
+        aiMatrix4x4 node;
+        // Skinned to one bone of this placement, or not skinned.
+        std::optional<aiMatrix4x4> bone;
+    };
+    const Case cases[] = {
+        {"plain", 8, aiMatrix4x4(), std::nullopt},
+        {"mirrored", 8, mirror, std::nullopt},
+        {"large, plain", 1u << 15, aiMatrix4x4(), std::nullopt},
+        {"large, mirrored", 1u << 15, mirror, std::nullopt},
+        {"skinned, its bone mirrored", 8, aiMatrix4x4(), mirror},
+        {"skinned, its node mirrored, its bone not", 8, mirror, Translation(0, 3, 0)},
+        {"skinned, both mirrored", 8, mirror, mirror},
+        {"large, skinned, its bone mirrored", 1u << 15, Translation(0, 3, 0), mirror},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        aiMesh* cone = MakeFanCone(test.sides);
+        if (test.bone.has_value()) {
+            cone->mNumBones = 1;
+            cone->mBones = new aiBone*[1]{new aiBone()};
+            aiBone& bone = *cone->mBones[0];
+            bone.mName = "bone";
+            bone.mNumWeights = cone->mNumVertices;
+            bone.mWeights = new aiVertexWeight[cone->mNumVertices];
+            for (unsigned int i = 0; i < cone->mNumVertices; ++i) bone.mWeights[i] = aiVertexWeight(i, 1.0f);
+        }
+        SceneBuilder built({cone});
+        AddNode(built.scene.mRootNode, "body", test.node, {0});
+        if (test.bone.has_value()) AddNode(built.scene.mRootNode, "bone", *test.bone);
+
+        zolt::AssimpImporter importer;
+        ASSERT_TRUE(importer.LoadScene(built.scene, "dir/model.obj"));
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.GetMesh(mesh, 0));
+        ASSERT_EQ(mesh.triangulation->GetFaceCount(), 2u * test.sides);
+        EXPECT_EQ(OutwardTriangles(mesh), 2u * test.sides);
+    }
 }
 
 TEST(AssimpImporterTest, SceneWithSharedNamesSeveralMeshesPerNodeAndBadMaterial)

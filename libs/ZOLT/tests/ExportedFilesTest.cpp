@@ -6,6 +6,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <pcl/PolygonMesh.h>
 #include <pcl/io/ply_io.h>
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
@@ -419,6 +421,140 @@ Content ReadBack(const std::string& path)
     for (std::size_t i = 0; i < content.clouds.size(); ++i) EXPECT_TRUE(importer.GetPointCloud(content.clouds[i], i));
     content.meshes = importer.GetAllMeshes();
     return content;
+}
+
+// The cloud with colours on its points, each from its position and the tint (black with a zero tint).
+void Colour(zolt::PointCloud& cloud, const glm::vec3& tint)
+{
+    cloud.AddProperty(zolt::PointCloud::COLORS, zolt::DataType::Color3f);
+    for (std::uint32_t i = 0; i < cloud.GetSize(); ++i) {
+        const glm::vec3 color = tint * glm::fract(cloud.GetPositions()[i] * 0.25f + 0.5f);
+        cloud.GetColors()[i] = zolt::Color3f(color.r, color.g, color.b);
+    }
+}
+
+zolt::Mesh ColouredCube(float side, const glm::vec3& centre, const glm::vec3& tint)
+{
+    zolt::Mesh mesh = Cube(side, centre, true);
+    Colour(*mesh.points, tint);
+    return mesh;
+}
+
+zolt::PointCloud ColouredSpiral(std::uint32_t count, const glm::vec3& offset, const glm::vec3& tint)
+{
+    zolt::PointCloud cloud = Spiral(count, offset, false);
+    Colour(cloud, tint);
+    return cloud;
+}
+
+// The colours of the cloud's points, keyed by position; empty without colours.
+std::vector<std::pair<glm::vec3, glm::vec3>> ColoursOf(const zolt::PointCloud& cloud)
+{
+    std::vector<std::pair<glm::vec3, glm::vec3>> colours;
+    for (std::uint32_t i = 0; cloud.HasColors() && i < cloud.GetSize(); ++i) {
+        const zolt::Color3f& color = cloud.GetColors()[i];
+        colours.emplace_back(cloud.GetPositions()[i], glm::vec3(color.r, color.g, color.b));
+    }
+    return colours;
+}
+
+void ExpectSameColours(const zolt::PointCloud& read, const zolt::PointCloud& written)
+{
+    ASSERT_EQ(read.HasColors(), written.HasColors());
+    const auto written_colours = ColoursOf(written);
+    for (const auto& [position, colour] : ColoursOf(read)) {
+        const bool met = std::any_of(written_colours.begin(), written_colours.end(), [&](const auto& entry) {
+            return glm::length(entry.first - position) < 1e-4f && glm::length(entry.second - colour) < 1e-4f;
+        });
+        EXPECT_TRUE(met) << "point at " << position.x << ", " << position.y << ", " << position.z;
+    }
+}
+
+// Each part of an OBJ is an object of its own: Assimp alone reads as many as were written, zolt reads them
+// back as the parts they were, each with its own colours, and a part without colours without any, in any
+// order, and when a coloured and an uncoloured part share positions.
+TEST(ExportedFilesTest, ObjPartsStayPartsWithTheirOwnColours)
+{
+    struct Case {
+        const char* name;
+        std::vector<zolt::PointCloud> clouds;
+        std::vector<zolt::Mesh> meshes;
+    };
+    const glm::vec3 red(1.0f, 0.2f, 0.1f);
+    const Case cases[] = {
+        {"coloured mesh first", {}, {ColouredCube(2.0f, glm::vec3(0.0f), red), Cube(1.0f, glm::vec3(4.0f, 0.0f, 0.0f), true)}},
+        {"coloured mesh second", {}, {Cube(1.0f, glm::vec3(4.0f, 0.0f, 0.0f), false), ColouredCube(2.0f, glm::vec3(0.0f), red)}},
+        {"three meshes, the middle coloured", {},
+         {Cube(1.0f, glm::vec3(0.0f), true), ColouredCube(1.0f, glm::vec3(0.0f, 3.0f, 0.0f), red),
+          Cube(1.0f, glm::vec3(0.0f, 6.0f, 0.0f), true)}},
+        {"black mesh on a plain one", {}, {ColouredCube(2.0f, glm::vec3(1.0f), glm::vec3(0.0f)), Cube(2.0f, glm::vec3(1.0f), true)}},
+        {"white mesh on a plain one", {}, {Cube(4.0f, glm::vec3(2.0f), true), ColouredCube(4.0f, glm::vec3(2.0f), glm::vec3(2.0f))}},
+        {"clouds", {Spiral(20, glm::vec3(0.0f), false), ColouredSpiral(30, glm::vec3(0.0f, 0.0f, 5.0f), red)}, {}},
+        {"clouds beside meshes", {ColouredSpiral(20, glm::vec3(0.0f, 0.0f, 9.0f), red), Spiral(10, glm::vec3(3.0f), false)},
+         {Cube(1.0f, glm::vec3(0.0f), true), ColouredCube(1.0f, glm::vec3(0.0f, 3.0f, 0.0f), red)}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        zolt::Exporter exporter;
+        for (const zolt::PointCloud& cloud : test.clouds) exporter.AddPointCloud(cloud);
+        for (const zolt::Mesh& mesh : test.meshes) exporter.AddMesh(mesh);
+        const std::string path = PathOf("parts.obj");
+        ASSERT_TRUE(exporter.SaveToFile(path));
+        const std::size_t parts = test.clouds.size() + test.meshes.size();
+        std::istringstream lines(FileText(path));
+        std::size_t objects = 0;
+        for (std::string line; std::getline(lines, line);) {
+            objects += line.rfind("o ", 0) == 0 ? 1 : 0;
+            EXPECT_NE(line.rfind("g ", 0), 0u) << line;
+        }
+        EXPECT_EQ(objects, parts);
+        EXPECT_EQ(ReadWithAssimp(path).mesh_bounds.size(), parts);
+
+        const Content read = ReadBack(path);
+        ASSERT_EQ(read.clouds.size(), test.clouds.size());
+        ASSERT_EQ(read.meshes.size(), test.meshes.size());
+        for (std::size_t i = 0; i < read.clouds.size(); ++i) {
+            SCOPED_TRACE("cloud " + std::to_string(i));
+            EXPECT_EQ(read.clouds[i].GetSize(), test.clouds[i].GetSize());
+            ExpectSameColours(read.clouds[i], test.clouds[i]);
+        }
+        for (std::size_t i = 0; i < read.meshes.size(); ++i) {
+            SCOPED_TRACE("mesh " + std::to_string(i));
+            EXPECT_EQ(read.meshes[i].triangulation->GetFaceCount(), test.meshes[i].triangulation->GetFaceCount());
+            ExpectSameColours(*read.meshes[i].points, *test.meshes[i].points);
+        }
+    }
+}
+
+// A PLY of meshes names its face lists "vertex_indices" and an STL text has no empty lines, as meshio's readers
+// want them; Open3D and the point-cloud library read every triangle of the PLY, with colours or without.
+TEST(ExportedFilesTest, PlyMeshesAndStlTextsAsOtherReadersWantThem)
+{
+    const zolt::Mesh meshes[] = {Cube(2.0f, glm::vec3(0.0f), true), ColouredCube(2.0f, glm::vec3(1.0f), glm::vec3(1.0f))};
+    for (const zolt::Mesh& mesh : meshes) {
+        SCOPED_TRACE(mesh.points->HasColors() ? "coloured" : "plain");
+        zolt::Exporter exporter;
+        exporter.AddMesh(mesh);
+        const std::string ply = PathOf("mesh.ply");
+        ASSERT_TRUE(exporter.SaveToFile(ply));
+        const std::string text = FileText(ply);
+        const std::string header = text.substr(0, text.find("end_header\n"));
+        EXPECT_NE(header.find("element face 12\nproperty list uchar int vertex_indices\n"), std::string::npos) << header;
+        pcl::PolygonMesh pcl_mesh;
+        ASSERT_EQ(pcl::io::loadPLYFile(ply, pcl_mesh), 0);
+        EXPECT_EQ(pcl_mesh.polygons.size(), 12u);
+#if defined(ZOLT_TESTS_OPEN3D)
+        open3d::geometry::TriangleMesh open3d_mesh;
+        ASSERT_TRUE(open3d::io::ReadTriangleMesh(ply, open3d_mesh));
+        EXPECT_EQ(open3d_mesh.triangles_.size(), 12u);
+        EXPECT_EQ(open3d_mesh.HasVertexColors(), mesh.points->HasColors());
+#endif
+        const std::string stl = PathOf("mesh.stl");
+        ASSERT_TRUE(exporter.SaveToFile(stl));
+        const std::string stl_text = FileText(stl);
+        EXPECT_EQ(stl_text.find("\n\n"), std::string::npos);
+        EXPECT_EQ(ReadTextStl(stl).size(), 12u);
+    }
 }
 
 // Every mesh here is a cube wound outward: the centres of the source's cubes, measured as the file is.

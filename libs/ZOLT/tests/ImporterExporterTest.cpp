@@ -425,7 +425,8 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
     // What a format writes for every vertex once one object has it (colours in PLY and OBJ, normals in PLY
     // and OBJ faces), the objects without it get as values that change nothing: white, and the smooth
     // normals of their own faces, which an import makes for a surface anyway. As zolt reads the file and
-    // as Assimp reads it alone.
+    // as Assimp reads it alone; an OBJ's objects without colours are written without any, and come back so
+    // in zolt (Assimp alone hands colours of other objects to them).
     const std::string extension = format.extension;
     const bool assimp_reads = extension != "zolt" && extension != "stl";
     const std::vector<AssimpVertex> assimp_read =
@@ -439,6 +440,7 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
             ReadVertex found;
             ASSERT_TRUE(FindVertex(read, position, found));
             if (!source.HasProperty(zolt::PointCloud::COLORS) && found.cloud->HasProperty(zolt::PointCloud::COLORS)) {
+                EXPECT_NE(extension, "obj");
                 const zolt::Color3f c = found.cloud->GetColors()[found.index];
                 EXPECT_EQ(glm::vec3(c.r, c.g, c.b), glm::vec3(1.0f));
             }
@@ -450,7 +452,7 @@ TEST_P(SceneRoundTripTest, EveryObjectReadsBackWithItsAttributes)
             for (const AssimpVertex& vertex : assimp_read) {
                 if (glm::length(vertex.position - position) >= 1e-4f) continue;
                 ++seen;
-                if (!source.HasProperty(zolt::PointCloud::COLORS) && vertex.has_color) {
+                if (!source.HasProperty(zolt::PointCloud::COLORS) && vertex.has_color && extension != "obj") {
                     EXPECT_EQ(vertex.color, glm::vec4(1.0f));
                 }
                 if (!source.HasNormals() && surface && vertex.has_normal) {

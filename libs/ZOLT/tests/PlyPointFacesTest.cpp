@@ -83,7 +83,8 @@ TEST(PlyPointFacesTest, RefusesFilesOfAnotherShape)
     const std::string corners = "a face has more than one corner";
     const std::string shorter = "the body is shorter than its faces";
     const Case cases[] = {
-        {"no end of header", "ply\nformat ascii 1.0\n" + kVertexHeader + kFaceHeader, "the header has no end"},
+        {"no end of header", "ply\nformat ascii 1.0\n" + kVertexHeader + kFaceHeader,
+         "its header has no \"end_header\" line"},
         {"no face element", Header(binary, kVertexHeader) + BinaryVertices(), last},
         {"faces before the vertices", Header(binary, kFaceHeader + kVertexHeader) + BinaryPointFaces() + BinaryVertices(),
          last},
@@ -92,11 +93,17 @@ TEST(PlyPointFacesTest, RefusesFilesOfAnotherShape)
              "1 0\n1 1\n1 2\n",
          last},
         {"face count not a number", Header("ascii", kVertexHeader + "element face 3x\nproperty list uchar int vertex_index\n"),
+         "element \"face\" has no valid count"},
+        {"faces of other index types",
+         Header("ascii", kVertexHeader + "element face 3\nproperty list uint uint vertex_index\n") + kTextVertices +
+             "1 0\n1 1\n1 2\n",
          last},
         {"binary triangle", Header(binary, kVertexHeader + kFaceHeader) + BinaryVertices() + BinaryFace(1, 0) +
                                 BinaryFace(1, 1) + BinaryFace(3, 2).substr(0, 5),
          corners},
         {"text triangle", Header("ascii", kVertexHeader + kFaceHeader) + kTextVertices + "1 0\n1 1\n3 0 1 2\n", corners},
+        {"text face of twelve corners",
+         Header("ascii", kVertexHeader + kFaceHeader) + kTextVertices + "1 0\n12 0 1 2 0 1 2 0 1 2 0 1 2\n1 2\n", corners},
         {"binary body short", Header(binary, kVertexHeader + kFaceHeader) + BinaryFace(1, 0), shorter},
         {"text body short", Header("ascii", kVertexHeader + kFaceHeader) + "1 0\n1 1\n", shorter},
         {"text without last line end", Header("ascii", kVertexHeader + kFaceHeader) + kTextVertices + "1 0\n1 1\n1 2",
@@ -110,6 +117,36 @@ TEST(PlyPointFacesTest, RefusesFilesOfAnotherShape)
         EXPECT_EQ(Mend(test.bytes, problem), "");
         EXPECT_EQ(problem, test.problem);
     }
+}
+
+// A mesh's face list gets the name other readers look for; the rest of the file stays as it was.
+TEST(PlyPointFacesTest, NamesTheFaceListAsOtherReadersDo)
+{
+    const std::string binary = "binary_little_endian";
+    const std::string triangle = BinaryFace(3, 0).substr(0, 1) + std::string(12, '\0');
+    const std::string named = "element face 3\nproperty list uchar int vertex_indices\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"binary", Header(binary, kVertexHeader + kFaceHeader) + BinaryVertices() + triangle + triangle + triangle,
+         Header(binary, kVertexHeader + named) + BinaryVertices() + triangle + triangle + triangle},
+        {"text", Header("ascii", kVertexHeader + kFaceHeader) + kTextVertices + "3 0 1 2\n3 2 1 0\n3 0 2 1\n",
+         Header("ascii", kVertexHeader + named) + kTextVertices + "3 0 1 2\n3 2 1 0\n3 0 2 1\n"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string problem;
+        const std::vector<char> mended = ai_utils::NameFaceIndices(test.bytes.data(), test.bytes.size(), problem);
+        EXPECT_EQ(std::string(mended.begin(), mended.end()), test.expected);
+        EXPECT_EQ(problem, "");
+    }
+    std::string problem;
+    const std::string cloud = Header(binary, kVertexHeader) + BinaryVertices();
+    EXPECT_TRUE(ai_utils::NameFaceIndices(cloud.data(), cloud.size(), problem).empty());
+    EXPECT_EQ(problem, "the face element is not the header's last with one list of indices");
 }
 
 }  // namespace

@@ -249,4 +249,52 @@ TEST(MovedRigFilesTest, ColladaSkinLiesInTheSpaceThatHoldsItsNode)
     }
 }
 
+// mirrored_rig/rig.dae and mirrored_rig/rig.fbx are Blender 3.4's COLLADA and FBX of the moved rig with its
+// armature mirrored in its own x (mirrored_rig/write_mirrored_rig.py writes both): Blender shows the cylinder
+// within the moved rig's bounds with every face turned out. A skinned part is drawn where its bones place it:
+// its triangles turn round with a mirror of the bones, and a mirroring matrix of the COLLADA skin's own node,
+// which Blender does not use, changes nothing (Blender 3.4 shows that file as the one it wrote).
+TEST(MirroredRigFilesTest, SkinFacesOutWhereBlenderShowsIt)
+{
+    const std::string folder = std::string(NEVO_TEST_DATA_DIR) + "/mirrored_rig/";
+    std::ostringstream read;
+    read << std::ifstream(folder + "rig.dae").rdbuf();
+    std::string own_mirror = read.str();
+    const std::string node_start = "<node id=\"Cylinder\"";
+    const std::string identity = "<matrix sid=\"transform\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>";
+    const std::size_t matrix = own_mirror.find(identity, own_mirror.find(node_start));
+    ASSERT_NE(matrix, std::string::npos);
+    own_mirror.replace(matrix, identity.size(), "<matrix sid=\"transform\">-1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>");
+    const zolt_test::ScratchFolder scratch("zolt_mirrored_rig");
+    const std::string files[] = {folder + "rig.dae", folder + "rig.fbx", scratch.Write("own_mirror.dae", own_mirror)};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        zolt::Importer importer(file);
+        zolt::Mesh mesh;
+        ASSERT_EQ(importer.GetMeshCount(), 1u);
+        ASSERT_TRUE(importer.GetMesh(mesh, 0));
+        ASSERT_TRUE(mesh.points->HasNormals());
+        const glm::vec3* positions = mesh.points->GetPositions();
+        const glm::vec3* normals = mesh.points->GetNormals();
+        const std::vector<glm::vec3> vertices(positions, positions + mesh.points->GetSize());
+        ExpectBounds(vertices, kOnTheBones);
+        glm::vec3 centre(0.0f);
+        for (const glm::vec3& vertex : vertices) centre += vertex / static_cast<float>(vertices.size());
+        const std::vector<glm::uvec3>& faces = mesh.triangulation->GetFaces();
+        EXPECT_EQ(faces.size(), 16u * 3u * 2u + 2u * 14u);
+        std::size_t outward = 0;
+        std::size_t agreeing = 0;
+        for (const glm::uvec3& face : faces) {
+            const glm::vec3 winding = glm::cross(positions[face.y] - positions[face.x], positions[face.z] - positions[face.x]);
+            const glm::vec3 middle = (positions[face.x] + positions[face.y] + positions[face.z]) / 3.0f;
+            outward += glm::dot(winding, middle - centre) > 0.0f ? 1 : 0;
+            bool agree = true;
+            for (int k = 0; k < 3; ++k) agree = agree && glm::dot(normals[face[k]], winding) > 0.0f;
+            agreeing += agree ? 1 : 0;
+        }
+        EXPECT_EQ(outward, faces.size());
+        EXPECT_EQ(agreeing, faces.size());
+    }
+}
+
 }  // namespace

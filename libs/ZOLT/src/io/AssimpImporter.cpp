@@ -33,6 +33,7 @@
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
 #include "ZOLT/src/io/assimp/internal/ObjPointObjects.h"
+#include "ZOLT/src/io/assimp/internal/ObjVertexColors.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheck.h"
 #include "ZOLT/src/io/assimp/internal/PlyCheckBeside.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -299,6 +300,14 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     std::string problem;
     try {
         if (own_read == nullptr) problem = ai_utils::ReadOwnOrCheck(path, private_->type, own_read, filled_text, &beside);
+        // An OBJ of vertices with colours and without is read with their numbers in place of colours, which
+        // are set from them after (ObjVertexColors).
+        ai_utils::ObjVertexColors obj_colors;
+        if (problem.empty() && private_->IsOfType(file_types::Type::OBJ)) {
+            const zolt::io::MappedFile text(path);
+            obj_colors = ai_utils::NumberObjVertices(text.Data(), text.Size());
+            filled_text = std::move(obj_colors.numbered_text);
+        }
         if (!filled_text.empty()) file_system->ServeModelAs(&filled_text);
         if (beside != nullptr) file_system->ReadModelBehind(&beside->Passed());
         if (own_read != nullptr) {
@@ -312,6 +321,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         }
         // Assimp keeps of an OBJ object only what its faces name: loose vertices come from our own reading.
         if (own_read == nullptr && problem.empty() && private_->IsOfType(file_types::Type::OBJ)) {
+            if (processed != nullptr) ai_utils::SetObjVertexColors(*processed, obj_colors, path);
             problem = ai_utils::AddObjPointObjects(path, processed);
             scene = problem.empty() ? processed.get() : nullptr;
         }
@@ -371,7 +381,7 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
             ai_utils::DroppedFaces dropped;
             std::optional<ai_utils::WorkBeside> gathering;
             // A mirrored part's points come mirrored: its triangles turn round with them to keep facing out.
-            const bool reversed = ai_utils::TurnsInsideOut(transformation);
+            const bool reversed = ai_utils::PlacedInsideOut(*ai_mesh, bone_worlds, transformation, skin_placement);
             if (ai_mesh->mNumFaces >= FACES_GATHERED_BESIDE) {
                 gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed); });
             }

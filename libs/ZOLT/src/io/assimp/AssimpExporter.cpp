@@ -1,8 +1,11 @@
 #include "ZOLT/src/io/assimp/AssimpExporter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -128,10 +131,10 @@ struct SharedAttributes {
 // The attributes Assimp's writer of the file type writes for all meshes alike. Its PLY writer writes one
 // header for all meshes, with every attribute that some mesh has, and for a mesh without colours three
 // values where the header names four: a file of meshes that differ cannot be read. Its OBJ writer gives
-// every vertex a colour once one mesh has colours (black for the others: readers take a line of three
-// values among lines of six for a vertex without colour by shifting the colours of all that follow), and
-// gives the corners of a surface without normals the normal of some face at the corner's position, which
-// on an edge or a corner goes against the winding of the other faces there.
+// every vertex a colour once one mesh has colours (black for the others, and one vertex line for vertices
+// of equal position and colour in any mesh), and gives the corners of a surface without normals the normal
+// of some face at the corner's position, which on an edge or a corner goes against the winding of the other
+// faces there.
 std::optional<SharedAttributes> SharedAttributesOf(file_types::Type type)
 {
     if (type == file_types::Type::PLY) return SharedAttributes{true, true, true, false};
@@ -139,13 +142,31 @@ std::optional<SharedAttributes> SharedAttributesOf(file_types::Type type)
     return std::nullopt;
 }
 
+// The colour value that meshes without colours get in an OBJ, to be taken out of their vertex lines after
+// Assimp wrote them (ObjOfObjects): below every colour value the others have, so that no vertex line is
+// shared by a coloured and an uncoloured mesh. None when the colours reach so low that no float lies below.
+std::optional<float> UncolouredMark(const std::vector<ExportNode>& nodes)
+{
+    double lowest = 0.0;
+    for (const ExportNode& node : nodes) {
+        const aiMesh& mesh = *node.mesh;
+        for (unsigned int i = 0; mesh.mColors[0] != nullptr && i < mesh.mNumVertices; ++i) {
+            const aiColor4D& color = mesh.mColors[0][i];
+            lowest = std::min({lowest, double{color.r}, double{color.g}, double{color.b}});
+        }
+    }
+    const auto mark = static_cast<float>(std::floor(lowest) - 1.0);
+    if (!std::isfinite(mark) || !(mark < lowest)) return std::nullopt;
+    return mark;
+}
+
 // While it lives, every mesh has those shared attributes that any has: a surface its smooth normals (as an
-// import would make them), points the zero normal, uvs (0, 0), colours opaque white (the colour that leaves
-// a material's as it is). A surface has its smooth normals too where the writer would make its own. What it
-// added goes with it.
+// import would make them), points the zero normal, uvs (0, 0), colours of `uncoloured` on every channel
+// (opaque white in a PLY, the colour that leaves a material's as it is). A surface has its smooth normals
+// too where the writer would make its own. What it added goes with it.
 class EvenAttributes {
 public:
-    EvenAttributes(const std::vector<ExportNode>& nodes, const SharedAttributes& shared)
+    EvenAttributes(const std::vector<ExportNode>& nodes, const SharedAttributes& shared, float uncoloured)
     {
         const auto any = [&nodes](auto has) {
             return std::any_of(nodes.begin(), nodes.end(), [&has](const ExportNode& node) { return has(*node.mesh); });
@@ -169,7 +190,7 @@ public:
                 added_.push_back(&mesh.mTextureCoords[0]);
             }
             if (colors && !mesh.HasVertexColors(0)) {
-                mesh.mColors[0] = Filled(count, aiColor4D(1.0f, 1.0f, 1.0f, 1.0f));
+                mesh.mColors[0] = Filled(count, aiColor4D(uncoloured, uncoloured, uncoloured, 1.0f));
                 added_colors_.push_back(&mesh.mColors[0]);
             }
         }
@@ -200,6 +221,61 @@ private:
     std::vector<aiVector3D**> added_;
     std::vector<aiColor4D**> added_colors_;
 };
+
+// The text up to the next '\n' (which it leaves out) and the position after it.
+std::string_view NextLine(std::string_view text, std::size_t& position)
+{
+    const std::size_t end = std::min(text.find('\n', position), text.size());
+    const std::string_view line = text.substr(position, end - position);
+    position = end + 1;
+    return line;
+}
+
+// Assimp's OBJ writer names each mesh as a group ("g"), which Blender's and Assimp's readers take for parts
+// of one object. The file again with each mesh an object ("o"), and with the vertex lines whose colour is
+// `uncoloured` on every channel (as the meshes without colours were written) without a colour.
+std::vector<char> ObjOfObjects(std::string_view text, std::optional<float> uncoloured)
+{
+    std::vector<char> mended;
+    mended.reserve(text.size());
+    for (std::size_t position = 0; position < text.size();) {
+        std::string_view line = NextLine(text, position);
+        if (line.substr(0, 2) == "g ") {
+            mended.push_back('o');
+            line.remove_prefix(1);
+        } else if (uncoloured.has_value() && line.substr(0, 2) == "v ") {
+            // "v x y z r g b": the colour is the last three words.
+            std::size_t cut = line.size();
+            bool marked = true;
+            for (int channel = 0; channel < 3 && marked; ++channel) {
+                const std::size_t space = line.rfind(' ', cut - 1);
+                float value = 0.0f;
+                const char* end = line.data() + cut;
+                marked = space != std::string_view::npos && space > 1 &&
+                         std::from_chars(line.data() + space + 1, end, value).ptr == end && value == *uncoloured;
+                cut = space;
+            }
+            if (marked) line = line.substr(0, cut);
+        }
+        mended.insert(mended.end(), line.begin(), line.end());
+        if (position <= text.size()) mended.push_back('\n');
+    }
+    return mended;
+}
+
+// Assimp's text STL writer leaves an empty line after every facet, which meshio's reader cannot take.
+std::vector<char> WithoutEmptyLines(std::string_view text)
+{
+    std::vector<char> mended;
+    mended.reserve(text.size());
+    for (std::size_t position = 0; position < text.size();) {
+        const std::string_view line = NextLine(text, position);
+        if (line.empty()) continue;
+        mended.insert(mended.end(), line.begin(), line.end());
+        if (position <= text.size()) mended.push_back('\n');
+    }
+    return mended;
+}
 
 utils::Units UnitsOf(const PointCloud& cloud)
 {
@@ -389,8 +465,13 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     const bool has_colors = std::any_of(record.export_nodes.begin(), record.export_nodes.end(),
                                         [](const ExportNode& node) { return node.mesh->HasVertexColors(0); });
     if (format_id == "plyb" && has_colors) format_id = "ply";
+    // An OBJ's meshes without colours are written with a mark in their place, which the mending takes out.
+    std::optional<float> uncoloured;
+    if (file->type == file_types::Type::OBJ) uncoloured = UncolouredMark(record.export_nodes);
     std::optional<EvenAttributes> even;
-    if (const auto shared = SharedAttributesOf(file->type)) even.emplace(record.export_nodes, *shared);
+    if (const auto shared = SharedAttributesOf(file->type)) {
+        even.emplace(record.export_nodes, *shared, uncoloured.value_or(1.0f));
+    }
     // STL facets are written from meshes of their own for the save; the scene gets its meshes back after.
     std::vector<std::unique_ptr<aiMesh>> faceted;
     if (file->type == file_types::Type::STL) {
@@ -417,28 +498,29 @@ bool AssimpExporter::SaveToFile(const std::string& path)
     }
     const char* bytes = static_cast<const char*>(blob->data);
     std::size_t size = blob->size;
-    // Some files of Assimp's writers are written again before they are stored: FBX node lists it leaves
-    // open, and the faces of one corner it gives the points of a PLY without a faced mesh (clouds are
-    // refused beside them).
-    std::vector<char> (*mend)(const char*, std::size_t, std::string&) = nullptr;
-    std::string mended_format;
-    if (file->type == file_types::Type::FBX) {
-        mend = ai_utils::CloseFbxNodeLists;
-        mended_format = "FBX";
-    } else if (file->type == file_types::Type::PLY && !record.has_meshes) {
-        mend = ai_utils::DropPointFaces;
-        mended_format = "PLY";
-    }
+    // Files of Assimp's writers are written again before they are stored: FBX node lists it leaves open, the
+    // faces of one corner it gives the points of a PLY without a faced mesh (clouds are refused beside them),
+    // the name of a PLY's face lists, an OBJ's groups and the colours it gives meshes without them, and the
+    // empty lines of an STL text.
+    std::string problem;
     std::vector<char> mended;
-    if (mend != nullptr) {
-        std::string problem;
-        mended = mend(bytes, size, problem);
-        if (mended.empty()) {
-            ulog::Fail("Can not export file '" + path + "'. The " + mended_format +
-                           " that Assimp wrote cannot be mended: " + problem + ".",
-                       caller);
-            return false;
-        }
+    if (file->type == file_types::Type::FBX) {
+        mended = ai_utils::CloseFbxNodeLists(bytes, size, problem);
+    } else if (file->type == file_types::Type::PLY) {
+        mended = record.has_meshes ? ai_utils::NameFaceIndices(bytes, size, problem)
+                                   : ai_utils::DropPointFaces(bytes, size, problem);
+    } else if (file->type == file_types::Type::OBJ) {
+        mended = ObjOfObjects(std::string_view(bytes, size), uncoloured);
+    } else if (file->type == file_types::Type::STL) {
+        mended = WithoutEmptyLines(std::string_view(bytes, size));
+    }
+    if (!problem.empty()) {
+        ulog::Fail("Can not export file '" + path + "'. The " +
+                       (file->type == file_types::Type::FBX ? "FBX" : "PLY") + " that Assimp wrote cannot be mended: " + problem + ".",
+                   caller);
+        return false;
+    }
+    if (!mended.empty()) {
         bytes = mended.data();
         size = mended.size();
     }

@@ -214,6 +214,18 @@ bool TurnsInsideOut(const glm::mat4& transformation)
     return glm::determinant(glm::mat3(transformation)) < 0.0f;
 }
 
+bool PlacedInsideOut(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& transformation,
+                     const glm::mat4& placement)
+{
+    for (unsigned int b = 0; mesh.mBones != nullptr && b < mesh.mNumBones; ++b) {
+        const aiBone* bone = mesh.mBones[b];
+        if (bone == nullptr || bone->mWeights == nullptr || bone->mNumWeights == 0) continue;
+        const auto world = worlds.find(bone->mName.C_Str());
+        if (world != worlds.end()) return TurnsInsideOut(placement * world->second * ToGlm(bone->mOffsetMatrix));
+    }
+    return TurnsInsideOut(transformation);
+}
+
 DroppedFaces CollectTriangles(const aiMesh& mesh, std::vector<glm::uvec3>& faces, bool reversed)
 {
     DroppedFaces dropped;

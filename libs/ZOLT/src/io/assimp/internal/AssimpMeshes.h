@@ -66,6 +66,13 @@ glm::mat4 ColladaSkinSpace(const MeshNode& mesh_node, const aiNode& root);
 // mirrored node, whose triangles must be taken in reverse order to keep facing out.
 bool TurnsInsideOut(const glm::mat4& transformation);
 
+// Whether the part comes inside out where it is drawn, so that its triangles must be taken in reverse order.
+// A skinned part is drawn where its bones place it (PlaceSkinnedVertices, with the same `placement`), not by
+// its node: it is judged by the first bone that weighs a vertex and names a node. Any other part by the
+// transformation its node gives it.
+bool PlacedInsideOut(const aiMesh& mesh, const BoneNodeWorlds& worlds, const glm::mat4& transformation,
+                     const glm::mat4& placement);
+
 // Triangles of the mesh; faces of fewer than three indices (points, lines) are not triangles and are
 // skipped. Degenerate triangles and triangles naming vertices the mesh lacks are dropped and reported.
 // With `reversed`, each triangle's corners come in reverse order (for a mesh placed by a mirroring node).

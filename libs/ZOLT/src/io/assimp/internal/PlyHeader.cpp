@@ -65,6 +65,7 @@ std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header
     bool format_seen = false;
     while (position < size) {
         // Lines end in "\n", "\r\n" or a lone "\r", as Assimp's reader splits them.
+        const std::size_t line_start = position;
         std::size_t end = position;
         while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
         std::istringstream line(std::string(data + position, end - position));
@@ -103,6 +104,7 @@ std::string ParsePlyHeader(const char* data, std::size_t size, PlyHeader& header
             format_seen = true;
         } else if (keyword == "element") {
             PlyElement element;
+            element.line_offset = line_start;
             std::string count;
             line >> element.name >> count;
             // At most 19 digits: whatever they say fits the count.

@@ -44,6 +44,8 @@ struct PlyProperty {
 
 struct PlyElement {
     std::string name;
+    // First byte of its "element" line in the file.
+    std::size_t line_offset = 0;
     std::uint64_t count = 0;
     std::vector<PlyProperty> properties;
 };

@@ -1,74 +1,74 @@
 #include "ZOLT/src/io/assimp/internal/PlyPointFaces.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
+
+#include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 
 namespace ai_utils {
 
 namespace {
 
 constexpr std::string_view END_HEADER = "end_header\n";
-constexpr std::string_view FACE_ELEMENT = "element face ";
-constexpr std::string_view FACE_PROPERTY = "property list uchar int vertex_index\n";
-// A binary face of one corner: the count byte and a 4-byte index.
-constexpr std::size_t BINARY_POINT_FACE_SIZE = 1 + sizeof(std::int32_t);
 
-// The decimal count of a line's rest up to its '\n', or false.
-bool ReadCount(std::string_view text, std::size_t& count)
+// The header of a file as Assimp's writer makes it, whose last element is the face element of one list
+// "vertex_index" of uchar lengths and int indices; false with the reason otherwise.
+bool ReadAssimpHeader(const char* data, std::size_t size, PlyHeader& header, std::string& problem)
 {
-    if (text.empty() || text.back() != '\n' || text.size() == 1) return false;
-    count = 0;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9' || count > (SIZE_MAX - 9) / 10) return false;
-        count = count * 10 + static_cast<std::size_t>(c - '0');
+    problem = ParsePlyHeader(data, size, header);
+    if (!problem.empty()) return false;
+    const PlyElement* faces = header.elements.empty() ? nullptr : &header.elements.back();
+    const PlyProperty* list = faces != nullptr && faces->properties.size() == 1 ? &faces->properties[0] : nullptr;
+    if (faces == nullptr || faces->name != "face" || list == nullptr || !list->is_list ||
+        list->count_type != PlyType::UInt8 || list->type != PlyType::Int32 || list->name != "vertex_index") {
+        problem = "the face element is not the header's last with one list of indices";
+        return false;
     }
     return true;
+}
+
+// The file's header up to its face element, then `face_element`, the end of the header and `body`.
+std::vector<char> Rewritten(const char* data, const PlyHeader& header, std::string_view face_element,
+                            std::string_view body)
+{
+    const std::size_t head = header.elements.back().line_offset;
+    std::vector<char> mended;
+    mended.reserve(head + face_element.size() + END_HEADER.size() + body.size());
+    mended.insert(mended.end(), data, data + head);
+    mended.insert(mended.end(), face_element.begin(), face_element.end());
+    mended.insert(mended.end(), END_HEADER.begin(), END_HEADER.end());
+    mended.insert(mended.end(), body.begin(), body.end());
+    return mended;
 }
 
 }  // namespace
 
 std::vector<char> DropPointFaces(const char* data, std::size_t size, std::string& problem)
 {
-    const std::string_view file(data, size);
-    const std::size_t header_end = file.find(END_HEADER);
-    if (header_end == std::string_view::npos || (header_end > 0 && file[header_end - 1] != '\n')) {
-        problem = "the header has no end";
-        return {};
-    }
-    const std::string_view header = file.substr(0, header_end);
-    const std::string_view body = file.substr(header_end + END_HEADER.size());
-
-    // The face element is the header's last: its line and its one property right before end_header.
-    const std::size_t property_at = header.size() - std::min(header.size(), FACE_PROPERTY.size());
-    const std::size_t element_at = header.rfind("\n" + std::string(FACE_ELEMENT), property_at);
-    std::size_t faces = 0;
-    if (header.substr(property_at) != FACE_PROPERTY || element_at == std::string_view::npos ||
-        !ReadCount(header.substr(element_at + 1 + FACE_ELEMENT.size(),
-                                 property_at - (element_at + 1 + FACE_ELEMENT.size())),
-                   faces)) {
-        problem = "the face element is not the header's last with one list of indices";
-        return {};
-    }
+    PlyHeader header;
+    if (!ReadAssimpHeader(data, size, header, problem)) return {};
+    const std::string_view body(data + header.body_offset, size - header.body_offset);
+    const std::uint64_t faces = header.elements.back().count;
+    // A face of one corner: its length and its one index.
+    const std::size_t point_face_size = PlyTypeSize(PlyType::UInt8) + PlyTypeSize(PlyType::Int32);
 
     std::size_t kept = 0;
-    if (header.find("\nformat binary_little_endian ") != std::string_view::npos) {
-        if (faces > body.size() / BINARY_POINT_FACE_SIZE) {
+    if (header.format == PlyFormat::BinaryLittleEndian) {
+        if (faces > body.size() / point_face_size) {
             problem = "the body is shorter than its faces";
             return {};
         }
-        kept = body.size() - faces * BINARY_POINT_FACE_SIZE;
-        for (std::size_t at = kept; at < body.size(); at += BINARY_POINT_FACE_SIZE) {
+        kept = body.size() - static_cast<std::size_t>(faces) * point_face_size;
+        for (std::size_t at = kept; at < body.size(); at += point_face_size) {
             if (body[at] != 1) {
                 problem = "a face has more than one corner";
                 return {};
             }
         }
-    } else if (header.find("\nformat ascii ") != std::string_view::npos) {
+    } else if (header.format == PlyFormat::Ascii) {
         // The last lines, one per face, each "1 index".
         kept = body.size();
-        for (std::size_t i = 0; i < faces; ++i) {
+        for (std::uint64_t i = 0; i < faces; ++i) {
             if (kept == 0 || body[kept - 1] != '\n') {
                 problem = "the body is shorter than its faces";
                 return {};
@@ -85,13 +85,16 @@ std::vector<char> DropPointFaces(const char* data, std::size_t size, std::string
         problem = "the format is neither text nor little-endian binary";
         return {};
     }
+    return Rewritten(data, header, {}, body.substr(0, kept));
+}
 
-    std::vector<char> mended;
-    mended.reserve(element_at + 1 + END_HEADER.size() + kept);
-    mended.insert(mended.end(), data, data + element_at + 1);
-    mended.insert(mended.end(), END_HEADER.begin(), END_HEADER.end());
-    mended.insert(mended.end(), body.data(), body.data() + kept);
-    return mended;
+std::vector<char> NameFaceIndices(const char* data, std::size_t size, std::string& problem)
+{
+    PlyHeader header;
+    if (!ReadAssimpHeader(data, size, header, problem)) return {};
+    const std::string face_element = "element face " + std::to_string(header.elements.back().count) +
+                                     "\nproperty list uchar int vertex_indices\n";
+    return Rewritten(data, header, face_element, std::string_view(data + header.body_offset, size - header.body_offset));
 }
 
 }  // namespace ai_utils
