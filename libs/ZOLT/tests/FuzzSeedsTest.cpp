@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ScratchFolderTestSupport.h"
 #include "Utils/LogEntry.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Mesh.h"
@@ -21,10 +22,11 @@ fs::path SeedScript()
     return (fs::path(NEVO_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "scripts" / "fuzz-seeds.sh").lexically_normal();
 }
 
-// Writes the seeds of one format into a fresh folder and returns it.
-fs::path WriteSeeds(const std::string& format)
+// Writes the seeds of one format into a fresh folder of this process (the test also runs beside the
+// whole program at once) and returns it.
+fs::path WriteSeeds(const zolt_test::ScratchFolder& scratch, const std::string& format)
 {
-    const fs::path out = fs::path(::testing::TempDir()) / ("zolt_fuzz_seeds_" + format);
+    const fs::path out = scratch.Folder() / format;
     fs::remove_all(out);
     const std::string command = "bash '" + SeedScript().string() + "' '" + out.string() + "' " + format;
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -34,7 +36,8 @@ fs::path WriteSeeds(const std::string& format)
 // The fuzz target's seeds are written by a script from the documented layout; every seed must be a
 // valid block file, or the fuzzer starts from files the reader refuses at once.
 TEST(FuzzSeedsTest, ScriptWritesValidBlockFiles) {
-    const fs::path out = WriteSeeds("zolt");
+    const zolt_test::ScratchFolder scratch("zolt_fuzz_seeds");
+    const fs::path out = WriteSeeds(scratch, "zolt");
     int files = 0;
     for (const auto& entry : fs::directory_iterator(out)) {
         SCOPED_TRACE(entry.path().string());
@@ -72,6 +75,7 @@ bool ImportsCleanly(const fs::path& path)
 TEST(FuzzSeedsTest, ScriptWritesModelSeedsThatImportAsTheirSamples) {
     const fs::path models = "/usr/share/assimp/models";
     if (!fs::is_directory(models)) GTEST_SKIP() << "the assimp-testmodels package is not installed";
+    const zolt_test::ScratchFolder scratch("zolt_fuzz_seeds");
     struct Case {
         std::string format;
         std::string folder;
@@ -79,7 +83,7 @@ TEST(FuzzSeedsTest, ScriptWritesModelSeedsThatImportAsTheirSamples) {
     for (const Case& format : {Case{"bvh", "BVH"}, Case{"ply", "PLY"}, Case{"dae", "Collada"}}) {
         SCOPED_TRACE(format.format);
         int imported = 0;
-        for (const auto& entry : fs::directory_iterator(WriteSeeds(format.format))) {
+        for (const auto& entry : fs::directory_iterator(WriteSeeds(scratch, format.format))) {
             SCOPED_TRACE(entry.path().string());
             EXPECT_LE(fs::file_size(entry.path()), 16384u);
             const bool seed_imports = ImportsCleanly(entry.path());
