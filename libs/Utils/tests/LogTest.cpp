@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #include "LogTestSupport.h"
 #include "Utils/Log.h"
@@ -68,7 +69,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 }
 
 TEST(LogTest, HandlersFilterWithTheirOwnComparison) {
-    const std::string path = ::testing::TempDir() + "log_filter.txt";
+    const std::string path = ::testing::TempDir() + "log_filter_" + std::to_string(::getpid()) + ".txt";
     const FilterCase cases[] = {
         {"file at error", [](const std::string& p) -> std::shared_ptr<ulog::LogHandler> {
              return std::make_shared<ulog::FileLogHandler>(p, utils::LogEntry::Error); }, {"f", "x"}},

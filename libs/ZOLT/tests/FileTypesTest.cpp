@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/io/FileTypes.h"
@@ -56,7 +57,7 @@ TEST(FileTypesTest, PathHelpers) {
     EXPECT_EQ(file_types::GetParentDirectory("/file.zolt"), "");
     EXPECT_TRUE(file_types::IsDirectory(""));
 
-    const auto root = std::filesystem::path(::testing::TempDir()) / "file_types_test";
+    const auto root = std::filesystem::path(::testing::TempDir()) / ("file_types_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     const std::string nested = (root / "a" / "b").string();
     EXPECT_FALSE(file_types::IsDirectory(nested));

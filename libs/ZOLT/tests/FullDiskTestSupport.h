@@ -11,6 +11,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace zolt_test {
 
@@ -43,7 +44,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 // A fresh folder holding one file with the given text, which a failed save must leave as it is.
 inline std::filesystem::path FolderWithFormerFile(const std::string& folder, const std::string& name,
                                                   const std::string& text = "former contents") {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / folder;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (folder + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / name, std::ios::binary) << text;

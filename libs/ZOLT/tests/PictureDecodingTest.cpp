@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "PictureFilesTestSupport.h"
 #include "ZOLT/src/Image.h"
@@ -395,7 +396,7 @@ Bytes GridJpeg(int cell)
             image.SetPixel(x, y, zolt::Color3b(p[0], p[1], p[2]));
         }
     }
-    const std::string path = ::testing::TempDir() + "zolt_turned_grid.jpg";
+    const std::string path = ::testing::TempDir() + "zolt_turned_grid_" + std::to_string(::getpid()) + ".jpg";
     EXPECT_TRUE(image.SaveToFile(path));
     const Bytes jpeg = zolt::testing::ReadBytes(path);
     std::remove(path.c_str());

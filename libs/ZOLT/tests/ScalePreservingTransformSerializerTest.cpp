@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "TransformTestSupport.h"
 #include "ZOLT/src/ScalePreservingTransformSerializer.h"
@@ -35,7 +36,7 @@ ScalePreservingTransform Make(glm::vec3 translation, glm::quat rotation = glm::q
 
 class TempFile {
 public:
-    explicit TempFile(const std::string& name) : path_(::testing::TempDir() + name) {}
+    explicit TempFile(const std::string& name) : path_(::testing::TempDir() + std::to_string(::getpid()) + "_" + name) {}
     ~TempFile() { std::remove(path_.c_str()); }
     const std::string& Path() const { return path_; }
 

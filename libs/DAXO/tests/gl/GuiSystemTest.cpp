@@ -9,6 +9,7 @@
 
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "GuiWindowTest.h"
 #include "QOR/OpenGlInfo.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 // A scratch copy of the skin, changed by the test, removed afterwards.
 class SkinCopy {
 public:
-    explicit SkinCopy(const std::string& name) : directory_(fs::temp_directory_path() / ("daxo-" + name)) {
+    explicit SkinCopy(const std::string& name) : directory_(fs::temp_directory_path() / ("daxo-" + name + "-" + std::to_string(::getpid()))) {
         fs::remove_all(directory_);
         fs::create_directories(directory_);
         for (const auto& entry : fs::directory_iterator(ResourceDirectory())) {
