@@ -3,20 +3,45 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <pthread.h>
+
+#include "Utils/internal/ProgressLock.h"
+
 namespace ulog {
+
 namespace {
 
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
-std::shared_ptr<LogHandler>& InstalledHandler() {
-    static std::shared_ptr<LogHandler> handler;
-    return handler;
+// The log's state is made as the library loads and never destroyed: a thread may log while another calls
+// exit(), which runs the destructors of statics, and a child forked while a thread made a function-local
+// static would wait for ever on it.
+union LastingHandler {
+    LastingHandler() : pointer() {}
+    ~LastingHandler() {}
+    std::shared_ptr<LogHandler> pointer;
+};
+LastingHandler installed_handler;
+std::mutex dispatch_lock;
+
+std::shared_ptr<LogHandler>& InstalledHandler() { return installed_handler.pointer; }
+
+std::mutex& DispatchLock() { return dispatch_lock; }
+
+// Takes the log's locks around a fork, so that a child forked while another thread logs or reports
+// progress finds none of them held and nothing half written: the progress subscribers' lock first (a
+// subscriber may log while it holds it), then the dispatch lock.
+void LockForFork() {
+    uprogress::internal::SubscriberLock().lock();
+    DispatchLock().lock();
 }
 
-std::mutex& DispatchLock() {
-    static std::mutex lock;
-    return lock;
+void UnlockAfterFork() {
+    DispatchLock().unlock();
+    uprogress::internal::SubscriberLock().unlock();
 }
+
+[[maybe_unused]] const bool FORK_HANDLERS_SET = ::pthread_atfork(&LockForFork, &UnlockAfterFork, &UnlockAfterFork) == 0;
 
 }  // namespace
 
@@ -90,6 +115,9 @@ void PoolLogHandler::ProcessEntries(std::function<void(const Entry&)> consumer) 
         if (consumer) {
             consumer(*front);
         } else {
+            // Under the dispatch lock, as every console line: a fork then never falls while this thread
+            // holds the system's lock of the local time, which the child's next line would wait on.
+            const std::lock_guard<std::mutex> guard(DispatchLock());
             WriteToConsole(front->GetType(), front->GetCategory(), front->GetMessage(), front->GetCaller());
         }
         std::lock_guard<std::mutex> guard(queue_lock_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Utils/Log.h"
+#include "Utils/internal/ProgressLock.h"
 
 namespace uprogress {
 namespace {
@@ -18,7 +19,15 @@ struct Subscriber {
 std::atomic<float> progress{0.0f};
 std::atomic<bool> enabled{false};
 std::mutex subscriber_lock;
-std::vector<Subscriber> subscribers;
+// Never destroyed: a thread may report progress while another calls exit(), which runs the destructors
+// of statics. The lock is taken around every fork by the log's fork handlers.
+union LastingSubscribers {
+    LastingSubscribers() : list() {}
+    ~LastingSubscribers() {}
+    std::vector<Subscriber> list;
+};
+LastingSubscribers lasting_subscribers;
+std::vector<Subscriber>& subscribers = lasting_subscribers.list;
 
 // NaN fails both comparisons and so becomes 0.
 float Clamp(float value) {
@@ -38,6 +47,8 @@ bool WarnIfDisabled() {
 }
 
 }  // namespace
+
+std::mutex& internal::SubscriberLock() { return subscriber_lock; }
 
 void Reset(bool enable) {
     progress.store(0.0f);

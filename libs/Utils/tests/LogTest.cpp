@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <unistd.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "LogTestSupport.h"
 #include "Utils/Log.h"
+#include "Utils/Progress.h"
 
 namespace {
 
@@ -169,6 +176,59 @@ TEST(LogTest, ConcurrentProducersLoseNothing) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(pool->GetEntryCount(), 2000u);
     ulog::ResetHandler();
+}
+
+// Counts lines without allocating: a thread logging through it never holds the allocator's lock, which a
+// sanitizer build's allocator does not let go of across a fork.
+class CountingHandler : public ulog::LogHandler {
+public:
+    void AddMessage(Type, ulog::Category, const std::string&, const std::string&) override { ++lines; }
+    std::atomic<long> lines{0};
+};
+
+// A child forked while another thread holds the log's dispatch lock, or the progress subscribers' lock,
+// again and again, logs and reports progress at once: the lock is free in the child, whoever held it in
+// the parent at the fork.
+TEST(LogTest, AChildForkedWhileAThreadLogsLogs) {
+    const std::string message = "beside the forks";
+    const std::string caller = "LogTest";
+    auto counting = std::make_shared<CountingHandler>();
+    const auto log = [&] { ulog::Info(message, caller); };
+    const struct {
+        const char* lock;
+        std::shared_ptr<ulog::LogHandler> handler;
+        std::function<void()> busy;
+        std::function<void()> in_child;
+    } cases[] = {
+        {"the dispatch lock", counting, log, log},
+        {"the progress subscribers' lock", counting, [] { uprogress::Reset(false); }, [] { uprogress::Reset(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lock);
+        ulog::InstallHandler(c.handler);
+        std::atomic<bool> busy{true};
+        std::thread thread([&] {
+            while (busy) c.busy();
+        });
+        int hung = 0;
+        for (int child = 0; child < 100; ++child) {
+            const pid_t forked = ::fork();
+            if (forked == 0) {
+                ::signal(SIGALRM, SIG_DFL);
+                ::alarm(10);
+                c.in_child();
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(forked, &status, 0);
+            if (!WIFEXITED(status)) ++hung;
+        }
+        busy = false;
+        thread.join();
+        EXPECT_EQ(hung, 0);
+        ulog::ResetHandler();
+    }
+    EXPECT_GT(counting->lines.load(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <algorithm>
+#include <random>
 #include <set>
 #include <fstream>
 #include <string>
@@ -41,6 +42,7 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
@@ -497,6 +499,41 @@ TEST_F(ImportWorkerTest, TheWorkersErrorOutputReachesTheLog)
     EXPECT_EQ(forwarded, expected);
 }
 
+// A reader taken over by its file that floods the log: the host logs its entries up to the budget of an
+// import (in count or in bytes), then one line of its own saying how many it dropped; the answer that
+// follows is taken.
+TEST_F(ImportWorkerTest, AReadersLogIsPassedOnWithinABudget)
+{
+    const zolt_test::ScratchFolder folder("import_worker_flooded_log");
+    const WorkerSetup setup(StandIn());
+    using zolt::worker::MAX_LOGGED_FRAMES;
+    const struct {
+        const char* mode;
+        // Of the stand-in's first line and its floods (20,000 small entries, or 8 of 60 KB).
+        std::size_t passed;
+        std::size_t dropped;
+    } cases[] = {
+        {"log-many", MAX_LOGGED_FRAMES, 20001 - MAX_LOGGED_FRAMES},
+        {"log-large", 2, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string path = folder.Write(std::string(c.mode) + ".obj", c.mode);
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        EXPECT_TRUE(importer.LoadFile(path));
+        EXPECT_EQ(importer.GetMeshCount(), 1u);
+        const std::vector<LoggedMessage>& lines = capture.Messages();
+        ASSERT_EQ(lines.size(), c.passed + 1);
+        EXPECT_EQ(lines.front().message, std::string("The stand-in behaves as \"") + c.mode + "\".");
+        EXPECT_EQ(lines.back(), (LoggedMessage{ulog::Type::Warning,
+                                               "The model reader logged " + std::to_string(c.dropped) +
+                                                   " more entries; they were dropped.",
+                                               "AssimpImporter::AiImport"}));
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
 bool LandlockAvailable() { return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u) >= 1; }
 
 TEST_F(ImportWorkerTest, TheWorkerReadsNothingOutsideTheModelsFolder)
@@ -835,6 +872,99 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileThreadsImportImportToo)
             return failed == 0 && said == std::string(CHILDREN, 'y');
         });
         EXPECT_TRUE(every_child_loaded);
+    }
+}
+
+// Counts lines without allocating: a thread logging through it never holds the allocator's lock, which a
+// sanitizer build's allocator does not let go of across a fork.
+class CountingHandler : public ulog::LogHandler {
+public:
+    void AddMessage(ulog::Type, ulog::Category, const std::string&, const std::string&) override { ++lines; }
+    std::atomic<long> lines{0};
+};
+
+// A host that forks without exec while one of its threads logs in a loop: each child logs and imports,
+// whichever of the log's locks the thread held at the fork.
+TEST_F(ImportWorkerTest, ChildrenForkedWhileAThreadLogsLogAndImport)
+{
+    const zolt_test::ScratchFolder folder("import_worker_forked_beside_log");
+    const std::string model = folder.Write("cube.obj", CUBE_OBJ);
+    constexpr int CHILDREN = 100;
+    const bool every_child_loaded = InChild([&] {
+        const auto counting = std::make_shared<CountingHandler>();
+        ulog::InstallHandler(counting);
+        const std::string line = "a line beside the forks";
+        const std::string caller = "ImportWorkerTest";
+        std::atomic<bool> logging{true};
+        std::thread logger([&] {
+            while (logging) ulog::Info(line, caller);
+        });
+        int answers[2];
+        if (::pipe2(answers, O_CLOEXEC) != 0) return false;
+        std::vector<pid_t> children;
+        for (int c = 0; c < CHILDREN; ++c) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ulog::Info("a child's line", caller);
+                const char loaded = LoadsCube(model) && counting->lines > 0 ? 'y' : 'n';
+                ::_exit(::write(answers[1], &loaded, 1) == 1 ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        ::close(answers[1]);
+        // Every child's answer; one that hangs leaves the pipe open, and the wait ends at the deadline.
+        std::string said;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (said.size() < CHILDREN && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{answers[0], POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0) continue;
+            char answer[CHILDREN];
+            const ssize_t got = ::read(answers[0], answer, sizeof answer);
+            if (got <= 0) break;
+            said.append(answer, static_cast<std::size_t>(got));
+        }
+        ::close(answers[0]);
+        logging = false;
+        logger.join();
+        for (const pid_t child : children) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (said != std::string(CHILDREN, 'y')) std::fprintf(stderr, "The children said \"%s\".\n", said.c_str());
+        return said == std::string(CHILDREN, 'y');
+    });
+    EXPECT_TRUE(every_child_loaded);
+}
+
+// A host that calls exit() on one thread while others import, as a window closed during a background
+// import does: the process ends by exit(), without a signal, wherever the call fell among the imports.
+TEST_F(ImportWorkerTest, AHostExitingWhileThreadsImportEndsWithoutASignal)
+{
+    const zolt_test::ScratchFolder folder("import_worker_exit_beside_imports");
+    const std::string model = WriteTexturedModel(folder);
+    constexpr int THREADS = 16;
+    constexpr int RUNS = 50;
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> moment_us(0, 30000);
+    for (int run = 0; run < RUNS; ++run) {
+        const int after_us = moment_us(random);
+        const pid_t host = ::fork();
+        if (host == 0) {
+            for (int t = 0; t < THREADS; ++t) {
+                std::thread([&] {
+                    for (;;) LoadsTextured(model);
+                }).detach();
+            }
+            std::thread([after_us] {
+                std::this_thread::sleep_for(std::chrono::microseconds(after_us));
+                std::exit(7);
+            }).detach();
+            for (;;) ::pause();
+        }
+        int status = 0;
+        zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(host, &status, 0); });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7)
+            << "exit() after " << after_us << " us: " << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "status " + std::to_string(WEXITSTATUS(status)));
     }
 }
 

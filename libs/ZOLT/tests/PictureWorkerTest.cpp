@@ -272,14 +272,18 @@ TEST(PictureWorkerTest, APictureWorkerFloodingItsLogIsCutOffAtItsMemoryLimit)
                                             folder.Write("flood.png", "flood-log"),
                                             WritePicture(folder, "after.png", zolt::Color3b(4, 5, 6))};
     std::vector<zolt::worker::PictureOutcome> outcomes;
-    {
-        ScopedLogCapture capture;
-        outcomes = zolt::worker::DecodePicturesInWorker(paths);
-    }
+    ScopedLogCapture capture;
+    outcomes = zolt::worker::DecodePicturesInWorker(paths);
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_NE(outcomes[0].picture, nullptr) << outcomes[0].reason;
     EXPECT_EQ(outcomes[1].reason, "cannot be decoded: the picture reader's answer is larger than its memory limit of 64 MB");
     EXPECT_NE(outcomes[2].picture, nullptr) << outcomes[2].reason;
+    // The entries past the budget of a worker's log are dropped, and one line says so.
+    std::string dropped;
+    for (const LoggedMessage& line : capture.Messages()) {
+        if (line.message.rfind("The picture reader logged ", 0) == 0) dropped = line.message;
+    }
+    EXPECT_NE(dropped.find(" more entries; they were dropped."), std::string::npos) << dropped;
 }
 
 // The waiting worker's time limit: what it is stopped at, and what a fresh worker has to start (in an

@@ -2,14 +2,18 @@
 // stand-in or lower limits through zolt_test::WorkerSetup.
 
 #include "WorkerTestSupport.h"
+#include "ZOLT/src/io/internal/ForkAndExit.h"
 
 namespace zolt_test {
 
-zolt::worker::WorkerSetup& ChosenWorkerSetup()
-{
-    static zolt::worker::WorkerSetup chosen;
-    return chosen;
-}
+namespace {
+
+// Read by every import, so kept as the library keeps its own state (see ForkAndExit.h).
+zolt::io::Lasting<zolt::worker::WorkerSetup> chosen;
+
+}  // namespace
+
+zolt::worker::WorkerSetup& ChosenWorkerSetup() { return chosen.value; }
 
 }  // namespace zolt_test
 

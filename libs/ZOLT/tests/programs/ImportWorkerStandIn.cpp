@@ -458,6 +458,14 @@ int main(int argc, char** argv)
     } else if (mode == "refuse") {
         ulog::Fail("The stand-in refuses the file.", "zolt_import_worker_standin");
         session.Answer(false, [](zolt::worker::PipeSink&) {});
+    } else if (mode == "log-many" || mode == "log-large") {
+        // A reader taken over by its file that floods the log with errors under the host's own label, in
+        // many small entries or in a few of nearly the most a frame holds, and then answers a mesh.
+        const bool large = mode == "log-large";
+        const std::string entry(large ? 60 * 1024 : 16, 'l');
+        for (int i = 0; i < (large ? 8 : 20000); ++i) ulog::Fail(entry, "AssimpImporter::AiImport");
+        const std::vector<char> record = MeshRecord();
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "answer-then-exit") {
         const std::vector<char> record = MeshRecord();
         session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });

@@ -37,9 +37,11 @@ void PrepareToFill(void* data, std::size_t bytes)
 
 void PreferLargePages(void* data, std::size_t bytes) { AdviseWholePages(data, bytes, LARGE_PAGE, MADV_HUGEPAGE); }
 
-// Read as the library loads, so that no fork can fall while a thread is reading it.
-const auto PAGE = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-
-void MakePresent(void* data, std::size_t bytes) { AdviseWholePages(data, bytes, PAGE, MADV_POPULATE_WRITE); }
+// The page size is asked each time rather than kept in a static (see ForkAndExit.h): the system answers
+// from what it keeps for the process, with no lock.
+void MakePresent(void* data, std::size_t bytes)
+{
+    AdviseWholePages(data, bytes, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
+}
 
 }  // namespace zolt::io

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/io/internal/ForkAndExit.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/TextureFile.h"
 
@@ -29,11 +30,10 @@ struct Installed {
     std::set<std::string> warned;
 };
 
-// Made as the library loads rather than at first use: a host's child forked while another thread made it
-// would wait forever on the half-made static.
-Installed installed;
+// Kept by the rule of ForkAndExit.h.
+io::Lasting<Installed> installed;
 
-Installed& State() { return installed; }
+Installed& State() { return installed.value; }
 
 // Warns of a file once per import, however its path is spelt.
 void WarnOnce(const std::string& path, const std::string& what)

@@ -1,12 +1,44 @@
 #pragma once
-// A reader worker's log frames passed on to this process's log. Used by the host side of the import and
-// of the picture decoding.
+// A reader worker's log frames passed on to this process's log, within a budget per import or picture call:
+// a reader taken over by its file could log without end. Used by the host side of the import and of the
+// picture decoding.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 
 namespace zolt::worker {
 
-// Logs a log frame's entry here as the worker logged it there.
-void DispatchLogFrame(const Frame& frame);
+// What one call takes of a reader's log; the entries past either bound are dropped and counted.
+constexpr std::size_t MAX_LOGGED_FRAMES = 1000;
+constexpr std::size_t MAX_LOGGED_BYTES = 64 * 1024;
+
+class FrameLog {
+public:
+    // `reader` names the worker in the line on the dropped entries, logged under `caller`, this process's
+    // own label.
+    FrameLog(std::string reader, std::string caller);
+
+    // Logs the frame's entry as the worker logged it there.
+    void Pass(const Frame& frame);
+    // Keeps the frame's entry for Flush instead.
+    void Keep(Frame frame);
+    // Logs the entries kept, then one line saying how many were dropped, if any; the budget starts again.
+    void Flush();
+
+private:
+    bool WithinBudget(const Frame& frame);
+    void Dispatch(const Frame& frame) const;
+
+    std::string reader_;
+    std::string caller_;
+    std::size_t frames_ = 0;
+    std::size_t bytes_ = 0;
+    std::uint64_t dropped_ = 0;
+    std::vector<Frame> kept_;
+};
 
 }  // namespace zolt::worker

@@ -13,6 +13,7 @@
 
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
+#include "ZOLT/src/io/internal/ForkAndExit.h"
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
@@ -53,11 +54,11 @@ std::string SignalName(int signal)
     return name != nullptr ? std::string("SIG") + name : std::to_string(signal);
 }
 
-SpareWorker& Spare()
-{
-    static SpareWorker spare;
-    return spare;
-}
+// The spares of the two kinds of call, kept by the rule of ForkAndExit.h.
+io::Lasting<SpareWorker> model_spare;
+io::Lasting<SpareWorker> picture_spare;
+
+SpareWorker& Spare() { return model_spare.value; }
 
 void Fail(const std::string& path, const std::string& what)
 {
@@ -75,7 +76,9 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
                       WatchedWriter(worker));
     Frame frame;
     std::string problem;
-    bool answered = ReadUntilAnswer(source, frame, problem);
+    FrameLog log(ReaderName(WorkerTask::ReadModel), "AssimpImporter::AiImport");
+    bool answered = ReadUntilAnswer(source, log, frame, problem);
+    log.Flush();
     bool loaded = false;
     if (answered) {
         loaded = frame.kind == FrameKind::Loaded;
@@ -109,11 +112,11 @@ PipeSource::Writer WatchedWriter(WorkerProcess& worker)
     return writer;
 }
 
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem)
+bool ReadUntilAnswer(PipeSource& source, FrameLog& log, Frame& frame, std::string& problem)
 {
     while (ReadFrame(source, frame, problem)) {
         if (frame.kind == FrameKind::Log) {
-            DispatchLogFrame(frame);
+            log.Pass(frame);
         } else if (frame.kind == FrameKind::Progress) {
             if (uprogress::IsEnabled()) uprogress::Set(frame.progress);
         } else {
@@ -201,15 +204,7 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
     return reader + " ended without an answer";
 }
 
-SpareWorker& SparePictureWorker()
-{
-    static SpareWorker spare;
-    return spare;
-}
-
-// Both spares are made as the library loads, before any thread of the host's: a fork that fell while a
-// thread was still making one would leave the child waiting forever on the half-made static.
-[[maybe_unused]] const bool SPARES_MADE_AT_LOAD = (Spare(), SparePictureWorker(), true);
+SpareWorker& SparePictureWorker() { return picture_spare.value; }
 
 void StopSpareWorker()
 {

@@ -10,6 +10,7 @@
 
 #include "ZOLT/src/io/assimp/internal/ImportedParts.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
+#include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
@@ -41,9 +42,9 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
                               WorkerTask task = WorkerTask::ReadModel);
 // What the reading of a worker's answer watches besides its pipe (see PipeSource::Writer).
 PipeSource::Writer WatchedWriter(WorkerProcess& worker);
-// Reads frames up to the next answer frame, giving log entries and progress to this process's log and
-// progress as they come. False, with the problem as ReadFrame gives it, when no answer came.
-bool ReadUntilAnswer(PipeSource& source, Frame& frame, std::string& problem);
+// Reads frames up to the next answer frame, giving log entries to the log (within its budget) and progress
+// to this process's progress as they come. False, with the problem as ReadFrame gives it, when no answer came.
+bool ReadUntilAnswer(PipeSource& source, FrameLog& log, Frame& frame, std::string& problem);
 // After a whole answer the worker ends by itself within a short time, or is ended (warned of, naming what
 // the answer was `about`, under `caller`). False when it sent bytes after its answer.
 bool EndAfterAnswer(WorkerProcess& worker, PipeSource& source, const WorkerLimits& limits, WorkerTask task,

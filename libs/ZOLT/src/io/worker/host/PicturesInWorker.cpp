@@ -176,8 +176,8 @@ struct Share {
     std::uint64_t budget_left = 0;
     std::chrono::steady_clock::time_point deadline;
     bool errors_open = false;
-    // The workers' log entries, passed on once the batch is done.
-    std::vector<Frame> logs;
+    // The worker's log entries, passed on once the batch is done.
+    FrameLog log{ReaderName(WorkerTask::DecodePictures), "zolt::worker::DecodePicturesInWorker"};
 };
 
 std::uint64_t Weight(std::uint64_t width, std::uint64_t height) { return width * height * 4; }
@@ -277,7 +277,7 @@ void TakeNextFrame(Share& share, const BatchReading& reading)
     std::string problem;
     bool taken = ReadFrame(answers, frame, problem);
     if (taken && frame.kind == FrameKind::Log) {
-        share.logs.push_back(std::move(frame));
+        share.log.Keep(std::move(frame));
         return;
     }
     if (taken && frame.kind == FrameKind::Progress) return;
@@ -375,11 +375,7 @@ void DecodeShares(const std::string& program, const WorkerLimits& limits, const 
         if (!reading_any) break;
         if (!took) WaitForAnswers(shares, due);
     }
-    for (Share& share : shares) {
-        for (const Frame& log : share.logs) {
-            DispatchLogFrame(log);
-        }
-    }
+    for (Share& share : shares) share.log.Flush();
 }
 
 // Weighs the batch's pictures in its order against the budget, as decoding them one after the other

@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 
-#include <pthread.h>
+#include "ZOLT/src/io/internal/ForkAndExit.h"
 
 namespace zolt::worker {
 
@@ -15,11 +15,11 @@ std::array<std::atomic<SpareWorker*>, 4> spares{};
 
 }  // namespace
 
+const bool SpareWorker::HANDLERS_SET =
+    io::OnFork({&SpareWorker::LockAllForFork, &SpareWorker::UnlockAllInParent, &SpareWorker::ForgetAllInChild});
+
 SpareWorker::SpareWorker()
 {
-    static const bool handlers_set =
-        ::pthread_atfork(&SpareWorker::LockAllForFork, &SpareWorker::UnlockAllInParent, &SpareWorker::ForgetAllInChild) == 0;
-    (void)handlers_set;
     for (std::atomic<SpareWorker*>& slot : spares) {
         SpareWorker* none = nullptr;
         if (slot.compare_exchange_strong(none, this)) return;

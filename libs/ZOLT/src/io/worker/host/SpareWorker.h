@@ -4,8 +4,8 @@
 // Only the thread that started it takes it, and only while this process works as the credentials it was
 // started under, so that it reads as the user the process is. It dies with the process; it may outlive the
 // thread (then the next spare started replaces it). A child forked without exec starts with no spare and
-// none of its parent's locks held, whatever the parent's other threads did at the fork. Used by
-// zolt::worker::HandToWorker and the picture calls.
+// none of its parent's locks held, whatever the parent's other threads did at the fork. Spares are kept
+// by the rule of ForkAndExit.h. Used by zolt::worker::HandToWorker and the picture calls.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +39,8 @@ private:
     static void LockAllForFork();
     static void UnlockAllInParent();
     static void ForgetAllInChild();
+    // The three above added to the library's fork handlers as it loads.
+    static const bool HANDLERS_SET;
 
     // A number no other thread of this process ever has, not even after this one ended.
     static std::uint64_t ThisThread();
