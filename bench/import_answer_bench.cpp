@@ -1,7 +1,7 @@
 // What a model reader's answer costs the host that reads it: answers of a million small parts each, as a
 // reader taken over by its file could send (a chain of 1,000,000 bones, 1,000,000 empty meshes, 1,000,000
-// pictures of 1 x 1 pixel, one animation of 1,000,000 channels without keys), and the largest chain of bones
-// the host takes, read and then copied as zolt::AssimpImporter::GetSkeleton hands it out. Each answer is
+// pictures of 1 x 1 pixel, one animation of 1,000,000 channels without keys), and a chain of bones the host
+// takes, read and then copied as zolt::AssimpImporter::GetSkeleton hands it out. Each answer is
 // made as it is written into a pipe by a thread of a fresh process, whose main thread reads it as the host
 // does; the rows give the answer's MB, the host's peak resident size past its size before the read (MB and
 // per answer byte), whether the answer was taken, and the time to read it (and to copy the skeleton).
@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -141,7 +143,7 @@ struct Case {
 
 const Case CASES[] = {
     {"bones_chain_1M", Bones, MILLION, true},
-    {"bones_chain_100k", Bones, 100000, true},
+    {"bones_chain_60k", Bones, 60000, true},
     {"empty_meshes_1M", EmptyMeshes, MILLION},
     {"pictures_1x1_1M", TinyPictures, MILLION},
     {"channels_1M", Channels, MILLION},
@@ -185,6 +187,8 @@ private:
 // In a fresh process: one answer written by a thread, read by this one.
 int Measure(const Case& answer, const std::string& report)
 {
+    // The writer learns of a refused answer from its failing writes.
+    ::signal(SIGPIPE, SIG_IGN);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return 1;
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);

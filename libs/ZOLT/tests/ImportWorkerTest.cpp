@@ -121,8 +121,7 @@ const StandInCase STAND_IN_CASES[] = {
     {"answer-then-more-then-block", "the model reader's answer has bytes after its end"},
     {"cut-record", "the model reader's answer is cut short"},
     {"lying-record", "the model reader's answer is cut short"},
-    {"endless-record", "the model reader's answer is larger than the 64 MB that a model of its size (with the files "
-                       "beside it) can give"},
+    {"endless-record", "the model reader's answer is larger than its memory limit of 256 MB"},
 #ifndef ZOLT_ADDRESS_SANITIZER
     // Sanitizer builds run without the address-space limit.
     {"memory", "the model reader needed more than 256 MB of memory"},
@@ -227,7 +226,7 @@ TEST_F(ImportWorkerTest, AnAnswersBudgetFollowsTheModelsFilesOrTheHostsLimit)
         std::filesystem::resize_file(path, bytes);
         return path;
     };
-    const std::string model = sized("model.obj", 3 * MB);
+    const std::string model = sized("model.obj", 30 * MB);
     sized("texture.png", 2 * MB);
     const std::filesystem::path inner = folder.Folder("inner");
     std::filesystem::resize_file(folder.Write("inner/ignored.png", ""), 100 * MB);
@@ -237,12 +236,12 @@ TEST_F(ImportWorkerTest, AnAnswersBudgetFollowsTheModelsFilesOrTheHostsLimit)
     ASSERT_GE(model_fd, 0);
     zolt::worker::WorkerLimits limits;
     zolt::worker::AnswerBudget budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
-    EXPECT_EQ(budget.file_bytes, 5 * MB);
-    EXPECT_EQ(budget.bytes, ANSWER_BYTES_PER_FILE_BYTE * 5 * MB);
+    EXPECT_EQ(budget.file_bytes, 32 * MB);
+    EXPECT_EQ(budget.bytes, ANSWER_BYTES_PER_FILE_BYTE * 32 * MB);
     EXPECT_FALSE(budget.memory_limit);
     // The model alone when the folder cannot be listed.
     const int model_only = ::open("/proc/self/fdinfo/0", O_PATH | O_CLOEXEC);
-    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, model_fd, model_only).file_bytes, 3 * MB);
+    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, model_fd, model_only).file_bytes, 30 * MB);
     ::close(model_only);
     limits.memory_bytes = 20 * MB;
     budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
@@ -268,25 +267,18 @@ TEST_F(ImportWorkerTest, AnAnswerPastItsBudgetIsOneErrorNamingIt)
     const WorkerSetup setup(StandIn());
     struct Case {
         const char* mode;
-        std::uint64_t model_bytes;
         std::uint64_t host_limit;
         const char* what;  // empty: loaded
     };
     const Case cases[] = {
-        {"endless-record", 5u << 20, 0,
-         "the model reader's answer is larger than the 80 MB that a model of its size (with the files beside it) can give"},
-        {"endless-record", 0, 1u << 20, "the model reader's answer is larger than the host's limit of 1 MB"},
-        {"answer-then-exit", 0, 1u << 20, ""},
-        {"endless-record", 0, 3000, "the model reader's answer is larger than the host's limit of 3 KB"},
+        {"endless-record", 1u << 20, "the model reader's answer is larger than the host's limit of 1 MB"},
+        {"answer-then-exit", 1u << 20, ""},
+        {"endless-record", 3000, "the model reader's answer is larger than the host's limit of 3 KB"},
     };
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " with a limit of " + std::to_string(c.host_limit));
-        // Each model in a folder of its own, whose files are its alone.
-        const std::string own = "case" + std::to_string(++number);
-        folder.Folder(own);
-        const std::string path = folder.Write(own + "/model.obj", std::string(c.mode) + "\n");
-        if (c.model_bytes != 0) std::filesystem::resize_file(path, c.model_bytes);
+        const std::string path = folder.Write("case" + std::to_string(++number) + ".obj", c.mode);
         zolt_test::ChosenWorkerSetup().limits.answer_bytes = c.host_limit;
         zolt::AssimpImporter importer;
         ScopedLogCapture capture;

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
 namespace zolt::worker {
 
 // A real reader makes no more than this many answer bytes from each byte of the model and its folder's
-// files: the most the sample models and large text files gave, with room to spare.
+// files: the sample models give at most 7 (a small model whose embedded picture the answer holds
+// decoded), large text files about 1.
 constexpr std::uint64_t ANSWER_BYTES_PER_FILE_BYTE = 16;
-// Whatever the files, an answer may hold this much.
-constexpr std::uint64_t LEAST_ANSWER_BUDGET = std::uint64_t(64) << 20;
+// Whatever the files, an answer may hold this much: one picture as large as the decoder makes, which a
+// small file may hold compressed, and room for the rest of a small model.
+constexpr std::uint64_t LEAST_ANSWER_BUDGET = 4 * zolt::Image::MAX_PIXELS + (std::uint64_t(64) << 20);
 
 struct AnswerBudget {
     std::uint64_t bytes = 0;
