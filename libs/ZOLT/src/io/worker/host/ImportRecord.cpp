@@ -40,8 +40,10 @@ constexpr std::array<zolt::MaterialTextures, 3> TEXTURE_SLOTS = {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// What one allocation and one node of a map cost beside the object they hold.
+// What one allocation and one node of a map cost beside the object they hold, and the room a list of the
+// parts keeps for each part (it doubles as it grows).
 constexpr std::uint64_t ALLOCATION_BYTES = 16;
+constexpr std::uint64_t LISTED = 2;
 constexpr std::uint64_t MAP_NODE_BYTES = 32 + ALLOCATION_BYTES;
 // What the parts may take for each byte of the record, beyond the reader's allowance.
 constexpr std::uint64_t HOLDING_PER_RECORD_BYTE = 2;
@@ -206,7 +208,7 @@ void WriteMaterial(const zolt::MaterialModel& material,
 void ReadMaterial(RecordReader& in, Holding& holding, const std::vector<std::shared_ptr<const zolt::Image>>& pictures,
                   zolt::MaterialModel& material)
 {
-    holding.Add(sizeof(zolt::MaterialModel) + ALLOCATION_BYTES);
+    holding.Add(LISTED * sizeof(zolt::MaterialModel) + ALLOCATION_BYTES);
     for (zolt::MaterialColors slot : COLOR_SLOTS) material.SetMaterialColor(slot, in.Value<zolt::Color4b>());
     material.SetMaterialShininess(in.Value<std::uint32_t>());
     for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
@@ -248,7 +250,7 @@ void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
 void ReadSkeleton(RecordReader& in, Holding& holding, zolt::Skeleton& skeleton)
 {
     skeleton.SetName(in.Text());
-    holding.Add(sizeof(zolt::Skeleton) + TextBytes(skeleton.GetName()));
+    holding.Add(LISTED * sizeof(zolt::Skeleton) + TextBytes(skeleton.GetName()));
     const TransformValues root = ReadTransform(in);
     skeleton.root_transform_.Set(in.Value<glm::mat4>());
     // A root placed by its parts rather than by a matrix.
@@ -310,7 +312,7 @@ void ReadAction(RecordReader& in, Holding& holding, zolt::SkeletonAction& action
 {
     action.name = in.Text();
     action.skeleton_name = in.Text();
-    holding.Add(sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
+    holding.Add(LISTED * sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
     action.frame_rate = in.Value<float>();
     // The import takes a rate that is no positive finite number for the default.
     if (!(action.frame_rate > 0.0f) || !std::isfinite(action.frame_rate)) Refuse("holds an animation without a usable frame rate");
@@ -404,8 +406,9 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 pictures.push_back(ReadEmbeddedPicture(in));
                 const zolt::Image& picture = *pictures.back();
                 // The image, its shared ownership and its pixels.
-                holding.Add(sizeof(zolt::Image) + 2 * ALLOCATION_BYTES + sizeof(std::shared_ptr<const zolt::Image>) +
-                            sizeof(zolt::Color4b) * picture.GetWidth() * picture.GetHeight());
+                holding.Add(sizeof(zolt::Image) + 2 * ALLOCATION_BYTES + LISTED * sizeof(std::shared_ptr<const zolt::Image>) +
+                            std::max<std::uint64_t>(sizeof(zolt::Color4b) * picture.GetWidth() * picture.GetHeight(),
+                                                    ALLOCATION_BYTES));
                 break;
             }
             case Tag::Material:
@@ -417,7 +420,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 mesh.name = in.Text();
                 mesh.material_index = in.Value<std::uint32_t>();
                 // The mesh, its shared points and triangulation.
-                holding.Add(sizeof(ImportedMesh) + TextBytes(mesh.name) + sizeof(zolt::PointCloud) +
+                holding.Add(LISTED * sizeof(ImportedMesh) + TextBytes(mesh.name) + sizeof(zolt::PointCloud) +
                             sizeof(zolt::Triangulation) + 4 * ALLOCATION_BYTES);
                 mesh.mesh.points = std::make_shared<zolt::PointCloud>();
                 ReadCloud(in, holding, *mesh.mesh.points);
@@ -449,7 +452,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 ImportedPointCloud cloud;
                 cloud.name = in.Text();
                 cloud.material_index = in.Value<std::uint32_t>();
-                holding.Add(sizeof(ImportedPointCloud) + TextBytes(cloud.name));
+                holding.Add(LISTED * sizeof(ImportedPointCloud) + TextBytes(cloud.name));
                 ReadCloud(in, holding, cloud.cloud);
                 parts.point_clouds.push_back(std::move(cloud));
                 break;
