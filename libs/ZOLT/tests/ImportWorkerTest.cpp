@@ -272,6 +272,8 @@ TEST_F(ImportWorkerTest, AnAnswerPastItsBudgetIsOneErrorNamingIt)
     };
     const Case cases[] = {
         {"endless-record", 1u << 20, "the model reader's answer is larger than the host's limit of 1 MB"},
+        {"large-record", 1u << 20, "the model reader's answer is larger than the host's limit of 1 MB"},
+        {"large-record", 2u << 20, ""},
         {"answer-then-exit", 1u << 20, ""},
         {"endless-record", 3000, "the model reader's answer is larger than the host's limit of 3 KB"},
     };
