@@ -738,6 +738,115 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     EXPECT_EQ(capture.Messages(), std::vector<utils::testing::LoggedMessage>());
 }
 
+// A chain of bones, each the child of the one before, placed one up from its parent's tail.
+Bytes BoneChain(std::uint32_t count)
+{
+    Bytes b = Header();
+    b.U8(Skeleton).Text("chain");
+    IdentityRoot(b).U32(count);
+    for (std::uint32_t id = 0; id < count; ++id) BoneEntry(b, "b" + std::to_string(id), id == 0 ? NO_INDEX : id - 1);
+    return b.U8(End);
+}
+
+Bytes EmptyMeshes(std::uint32_t count)
+{
+    Bytes b = Header();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        b.U8(Mesh).Text("").U32(0).U32(0).U8(1).Text("positions").U8(VEC3).U64(0);
+    }
+    return b.U8(End);
+}
+
+// Pictures of one pixel, the last one a material's.
+Bytes TinyPictures(std::uint32_t count)
+{
+    Bytes b = Header();
+    for (std::uint32_t i = 0; i < count; ++i) b.U8(Picture).U16(1).U16(1).U8(4).U32(i);
+    b.U8(Material).U32(0).U32(0).U32(0).U32(0);
+    b.Text("").U32(count - 1).Text("").U32(NO_INDEX).Text("").U32(NO_INDEX);
+    return b.U8(End);
+}
+
+Bytes EmptyChannels(std::uint32_t count)
+{
+    Bytes b = Header();
+    b.U8(Action).Text("walk").Text("chain").F32(30.0f).U64(0).U64(0).U32(count);
+    for (std::uint32_t i = 0; i < count; ++i) b.Text("b" + std::to_string(i)).U64(0).U64(0).U64(0).U64(0);
+    return b.U8(End);
+}
+
+// Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
+// record's bytes, refused past it as they arrive, whichever kind they are.
+TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
+{
+    constexpr std::uint32_t COUNT = 20000;
+    constexpr std::uint64_t SMALL_ALLOWANCE = 1u << 20;
+    struct Case {
+        const char* kind;
+        Bytes record;
+        // The parts that the record's reading kept.
+        std::function<std::size_t(const ImportedParts&)> kept;
+    };
+    const Case cases[] = {
+        {"bones", BoneChain(COUNT), [](const ImportedParts& parts) { return parts.skeletons.at(0).GetBoneCount(); }},
+        {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.size(); }},
+        {"pictures of one pixel", TinyPictures(COUNT),
+         [](const ImportedParts& parts) {
+             const auto picture = parts.materials.at(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+             return std::size_t{picture->GetPixel(0, 0).r} + 256 * picture->GetPixel(0, 0).g + 1;
+         }},
+        {"channels without keys", EmptyChannels(COUNT),
+         [](const ImportedParts& parts) { return parts.actions.at(0).bone_channels.size(); }},
+    };
+    const std::string refused = "the model reader's answer holds so many small parts that the host would need ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string& bytes = c.record.Get();
+        ImportedParts parts;
+        ASSERT_EQ(zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts), "");
+        EXPECT_EQ(c.kept(parts), COUNT);
+        const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts, SMALL_ALLOWANCE);
+        EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
+        EXPECT_TRUE(parts.meshes.empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
+    }
+    // Parts that carry their bytes are charged about what they hold, whether their arrays come through the
+    // reader's buffer or straight from the source.
+    Bytes points = Header();
+    points.U8(Cloud).Text("c").U32(0).U32(100000).U8(1).Text("positions").U8(VEC3);
+    points.Raw(std::string(100000 * 12, '\0')).U8(End);
+    for (const Bytes& record : {MeshRecord(1, {0, 1, 2}), points}) {
+        ImportedParts parts;
+        EXPECT_EQ(zolt::worker::ReadImportRecord(record.Get().data(), record.Get().size(), parts, 1024), "");
+    }
+}
+
+// A long chain of bones is built and copied whole, each bone under the one before, without a walk that
+// grows with its depth (the copy is how the importer hands a skeleton out).
+TEST(ImportRecordTest, ALongChainOfBonesIsBuiltAndCopiedWhole)
+{
+    constexpr std::uint32_t COUNT = 50000;
+    ImportedParts parts;
+    ASSERT_EQ(Read(BoneChain(COUNT).Get(), parts), "");
+    ASSERT_EQ(parts.skeletons.size(), 1u);
+    zolt::Skeleton copy;
+    copy = parts.skeletons[0];
+    const zolt::Skeleton* const skeletons[] = {&parts.skeletons[0], &copy};
+    for (const zolt::Skeleton* skeleton : skeletons) {
+        ASSERT_EQ(skeleton->GetBoneCount(), COUNT);
+        ASSERT_EQ(skeleton->GetRootBones().size(), 1u);
+        const std::vector<zolt::Bone*> bones = skeleton->GetAllBones();
+        for (std::uint32_t id = 1; id < COUNT; ++id) {
+            ASSERT_EQ(bones[id]->GetParent(), bones[id - 1]) << "bone " << id;
+            ASSERT_EQ(bones[id - 1]->GetChildrenCount(), 1u) << "bone " << id - 1;
+        }
+        // Each bone starts one up from its parent's tail and reaches one along: the last ends at (n, n).
+        const glm::vec3 tail = bones.back()->GetTail();
+        EXPECT_NEAR(tail.x, float(COUNT), 1.0f);
+        EXPECT_NEAR(tail.y, float(COUNT), 1.0f);
+        EXPECT_EQ(skeleton->GetBone("b" + std::to_string(COUNT - 1)), bones.back());
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define IMPORT_RECORD_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -829,6 +938,29 @@ public:
 private:
     int ends_[2] = {-1, -1};
 };
+
+// The deadline bounds the wait for the writer: the reading side's own work between its reads does not use it.
+TEST(WorkerFrameTest, TheReadersOwnTimeDoesNotCountAgainstTheDeadline)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    zolt::worker::PipeSource source(ends[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+    char byte = 'a';
+    ASSERT_EQ(::write(ends[1], &byte, 1), 1);
+    ASSERT_EQ(source.Read(&byte, 1), 1u);
+    // Work past the deadline, after which the writer's next byte is there at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    byte = 'b';
+    ASSERT_EQ(::write(ends[1], &byte, 1), 1);
+    EXPECT_EQ(source.Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'b');
+    EXPECT_FALSE(source.TimedOut());
+    // A writer that sends nothing more still meets the deadline.
+    EXPECT_EQ(source.Read(&byte, 1), 0u);
+    EXPECT_TRUE(source.TimedOut());
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
 
 TEST(WorkerFrameTest, FramesThatDoNotReadAreRefused)
 {

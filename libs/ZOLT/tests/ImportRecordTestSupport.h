@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -36,10 +37,11 @@ private:
 };
 
 // Reads a record that must fill the whole buffer: bytes after its end make it refused.
-inline std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts)
+inline std::string ReadImportRecord(const void* data, std::size_t size, ai_utils::ImportedParts& parts,
+                                    std::uint64_t allowance = SMALL_PARTS_ALLOWANCE)
 {
     MemoryRecordSource source(data, size);
-    std::string problem = ReadImportRecord(source, parts);
+    std::string problem = ReadImportRecord(source, parts, allowance);
     if (problem.empty() && source.Remaining() > 0) {
         parts = ai_utils::ImportedParts();
         problem = "the model reader's answer has " + std::to_string(source.Remaining()) + " bytes after its end";

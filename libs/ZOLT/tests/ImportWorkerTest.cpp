@@ -42,6 +42,7 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
+#include "ZOLT/src/io/worker/host/AnswerBudget.h"
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportInWorker.h"
 #include "ZOLT/src/io/worker/host/WorkerProcess.h"
@@ -211,6 +212,86 @@ TEST_F(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
         EXPECT_FALSE(std::filesystem::exists(path + ".written"));
     }
     ExpectHostGoesOn(folder);
+}
+
+// The answer's budget is known before the answer: in proportion to the model and the regular files beside
+// it, at least a floor; the host's limit when it sets one; never past the reader's memory.
+TEST_F(ImportWorkerTest, AnAnswersBudgetFollowsTheModelsFilesOrTheHostsLimit)
+{
+    using zolt::worker::ANSWER_BYTES_PER_FILE_BYTE;
+    using zolt::worker::LEAST_ANSWER_BUDGET;
+    const zolt_test::ScratchFolder folder("import_answer_budget");
+    constexpr std::uint64_t MB = 1 << 20;
+    // Sizes without their bytes: sparse files.
+    const auto sized = [&](const std::string& name, std::uint64_t bytes) {
+        const std::string path = folder.Write(name, "");
+        std::filesystem::resize_file(path, bytes);
+        return path;
+    };
+    const std::string model = sized("model.obj", 30 * MB);
+    sized("texture.png", 2 * MB);
+    const std::filesystem::path inner = folder.Folder("inner");
+    std::filesystem::resize_file(folder.Write("inner/ignored.png", ""), 100 * MB);
+    const int folder_fd = ::open(folder.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int model_fd = ::open(model.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(folder_fd, 0);
+    ASSERT_GE(model_fd, 0);
+    zolt::worker::WorkerLimits limits;
+    zolt::worker::AnswerBudget budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
+    EXPECT_EQ(budget.file_bytes, 32 * MB);
+    EXPECT_EQ(budget.bytes, ANSWER_BYTES_PER_FILE_BYTE * 32 * MB);
+    EXPECT_FALSE(budget.memory_limit);
+    // The model alone when the folder cannot be listed.
+    const int model_only = ::open("/proc/self/fdinfo/0", O_PATH | O_CLOEXEC);
+    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, model_fd, model_only).file_bytes, 30 * MB);
+    ::close(model_only);
+    limits.memory_bytes = 20 * MB;
+    budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
+    EXPECT_EQ(budget.bytes, 20 * MB);
+    EXPECT_EQ(budget.Refusal(), "the model reader's answer is larger than its memory limit of 20 MB");
+    limits.memory_bytes = zolt::worker::WorkerLimits().memory_bytes;
+    limits.answer_bytes = 7 * MB;
+    budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
+    EXPECT_EQ(budget.bytes, 7 * MB);
+    EXPECT_EQ(budget.Refusal(), "the model reader's answer is larger than the host's limit of 7 MB");
+    std::filesystem::resize_file(model, 10);
+    std::filesystem::remove(folder.Folder() / "texture.png");
+    limits.answer_bytes = 0;
+    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd).bytes, LEAST_ANSWER_BUDGET);
+    ::close(model_fd);
+    ::close(folder_fd);
+}
+
+// An answer past its budget is refused as it arrives, with one error naming the budget; one within it loads.
+TEST_F(ImportWorkerTest, AnAnswerPastItsBudgetIsOneErrorNamingIt)
+{
+    const zolt_test::ScratchFolder folder("import_answer_past_budget");
+    const WorkerSetup setup(StandIn());
+    struct Case {
+        const char* mode;
+        std::uint64_t host_limit;
+        const char* what;  // empty: loaded
+    };
+    const Case cases[] = {
+        {"endless-record", 1u << 20, "the model reader's answer is larger than the host's limit of 1 MB"},
+        {"large-record", 1u << 20, "the model reader's answer is larger than the host's limit of 1 MB"},
+        {"large-record", 2u << 20, ""},
+        {"answer-then-exit", 1u << 20, ""},
+        {"endless-record", 3000, "the model reader's answer is larger than the host's limit of 3 KB"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " with a limit of " + std::to_string(c.host_limit));
+        const std::string path = folder.Write("case" + std::to_string(++number) + ".obj", c.mode);
+        zolt_test::ChosenWorkerSetup().limits.answer_bytes = c.host_limit;
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        EXPECT_EQ(importer.LoadFile(path), *c.what == '\0');
+        std::vector<LoggedMessage> expected;
+        if (*c.what != '\0') expected = {{ulog::Type::Error, Failure(path, c.what), "AssimpImporter::AiImport"}};
+        EXPECT_EQ(Errors(capture), expected);
+        EXPECT_TRUE(NoChildLeft());
+    }
 }
 
 TEST_F(ImportWorkerTest, AWorkerKilledFromOutsideIsOneError)

@@ -449,6 +449,14 @@ int main(int argc, char** argv)
             while (out.Write(zeros.data(), zeros.size())) {
             }
         });
+    } else if (mode == "large-record") {
+        // A sound mesh of 100,000 points (1.2 MB of positions) without faces.
+        ai_utils::ImportedParts parts;
+        parts.meshes.emplace_back();
+        parts.meshes.back().mesh.points = std::make_shared<zolt::PointCloud>();
+        parts.meshes.back().mesh.points->Resize(100000);
+        const std::vector<char> record = RecordOf(parts);
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "open-beside") {
         OpenBeside(session.Path());
         session.Answer(false, [](zolt::worker::PipeSink&) {});

@@ -14,6 +14,7 @@
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
 #include "ZOLT/src/io/internal/ForkAndExit.h"
+#include "ZOLT/src/io/worker/host/AnswerBudget.h"
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
@@ -68,11 +69,10 @@ void Fail(const std::string& path, const std::string& what)
 // Reads the started worker's frames and, for a loaded file, its record into parts, and ends the worker.
 // A whole, sound answer is kept however the worker ends after it.
 bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimits& limits,
-                ai_utils::ImportedParts& parts)
+                const AnswerBudget& budget, ai_utils::ImportedParts& parts)
 {
     const auto start = std::chrono::steady_clock::now();
-    // The answer cannot be larger than the worker's memory: more is no answer of the worker's.
-    PipeSource source(worker.Output(), start + std::chrono::seconds(limits.seconds), limits.memory_bytes,
+    PipeSource source(worker.Output(), start + std::chrono::seconds(limits.seconds), budget.bytes,
                       WatchedWriter(worker));
     Frame frame;
     std::string problem;
@@ -96,7 +96,8 @@ bool TakeAnswer(WorkerProcess& worker, const std::string& path, const WorkerLimi
         return false;
     }
     parts = ai_utils::ImportedParts();
-    Fail(path, DescribeFailedAnswer(worker, source, problem, limits, WorkerTask::ReadModel));
+    const std::string failure = DescribeFailedAnswer(worker, source, problem, limits, WorkerTask::ReadModel);
+    Fail(path, source.TooLarge() ? budget.Refusal() : failure);
     return false;
 }
 
@@ -253,6 +254,8 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
         return false;
     }
     request.files = {model.Descriptor(), model.Folder()};
+    // Known before the worker answers, so that no answer takes more.
+    const AnswerBudget budget = ModelAnswerBudget(limits, model.Descriptor(), model.Folder());
     std::string not_started;
     std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started);
     if (worker == nullptr) {
@@ -261,7 +264,7 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     // The worker holds its own copies now.
     request.files.clear();
-    const bool loaded = TakeAnswer(*worker, path, limits, parts);
+    const bool loaded = TakeAnswer(*worker, path, limits, budget, parts);
     // The next worker starts once this one is gone, so that the two never hold memory together.
     worker.reset();
     StartSpareWorker(program, limits);

@@ -19,6 +19,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
+#include "ZOLT/src/io/worker/host/AnswerBudget.h"
 #include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/src/io/worker/protocol/RecordLayout.h"
 
@@ -39,6 +40,38 @@ constexpr std::array<zolt::MaterialTextures, 3> TEXTURE_SLOTS = {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// What one allocation and one node of a map cost beside the object they hold, and the room a list of the
+// parts keeps for each part (it doubles as it grows).
+constexpr std::uint64_t ALLOCATION_BYTES = 16;
+constexpr std::uint64_t LISTED = 2;
+constexpr std::uint64_t MAP_NODE_BYTES = 32 + ALLOCATION_BYTES;
+// What the parts may take for each byte of the record, beyond the reader's allowance.
+constexpr std::uint64_t HOLDING_PER_RECORD_BYTE = 2;
+
+// The memory the parts read so far take in the host, each charged as it is read.
+class Holding {
+public:
+    Holding(const RecordReader& in, std::uint64_t allowance) : in_(in), allowance_(allowance) {}
+
+    void Add(std::uint64_t bytes)
+    {
+        held_ += bytes;
+        const std::uint64_t taken = in_.Taken();
+        if (held_ > HOLDING_PER_RECORD_BYTE * taken + allowance_) {
+            Refuse("holds so many small parts that the host would need " + SizeInWords(held_) + " for its " +
+                   SizeInWords(taken));
+        }
+    }
+
+private:
+    const RecordReader& in_;
+    const std::uint64_t allowance_;
+    std::uint64_t held_ = 0;
+};
+
+// A text the parts keep, beyond what its string object holds in place.
+std::uint64_t TextBytes(const std::string& text) { return text.size() > 15 ? text.size() + ALLOCATION_BYTES : 0; }
+
 template <typename T>
 bool SameBits(const T& a, const T& b)
 {
@@ -56,7 +89,7 @@ void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
 
 // Keys ascending in time, none at NaN: the interpolator's search relies on it.
 template <typename Value>
-void ReadTrack(RecordReader& in, zolt::Interpolator<Value>& track)
+void ReadTrack(RecordReader& in, Holding& holding, zolt::Interpolator<Value>& track)
 {
     using Keyframe = typename zolt::Interpolator<Value>::Keyframe;
     float latest = -std::numeric_limits<float>::infinity();
@@ -66,6 +99,7 @@ void ReadTrack(RecordReader& in, zolt::Interpolator<Value>& track)
             latest = keys[i].time;
         }
     });
+    holding.Add(track.keyframes.size() * sizeof(Keyframe) + (track.keyframes.empty() ? 0 : ALLOCATION_BYTES));
 }
 
 void WriteTransform(const zolt::Transform& transform, RecordWriter& out)
@@ -104,7 +138,7 @@ void WriteCloud(const zolt::PointCloud& cloud, RecordWriter& out)
     }
 }
 
-void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
+void ReadCloud(RecordReader& in, Holding& holding, zolt::PointCloud& cloud)
 {
     const auto count = in.Value<std::uint32_t>();
     const auto property_count = in.Value<std::uint8_t>();
@@ -127,6 +161,7 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
         if (std::any_of(properties.begin(), properties.end(), same_key)) {
             Refuse("gives point property " + Quoted(key) + " twice");
         }
+        holding.Add(sizeof(zolt::PointCloudProperty) + TextBytes(key));
         properties.emplace_back(std::move(key), static_cast<zolt::DataType>(type));
     }
     // The positions come first, straight into the cloud, which grows as they arrive while it holds nothing
@@ -139,12 +174,14 @@ void ReadCloud(RecordReader& in, zolt::PointCloud& cloud)
         PrepareToFill(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
         in.ReadAll(cloud.GetPositions() + size, std::size_t{next - size} * sizeof(glm::vec3));
         cloud.Resize(next);
+        holding.Add(std::size_t{next - size} * sizeof(glm::vec3));
         size = next;
     }
     for (std::size_t i = 1; i < properties.size(); ++i) {
         const zolt::PointCloudProperty& property = cloud.AddProperty(properties[i].first, properties[i].second);
         PrepareToFill(property.data, std::size_t{count} * property.element_size);
         in.ReadAll(property.data, std::size_t{count} * property.element_size);
+        holding.Add(std::size_t{count} * property.element_size);
     }
     // The import makes unit or zero normals; later steps divide by them and sort by them.
     if (const glm::vec3* normals = cloud.GetNormals()) {
@@ -168,9 +205,10 @@ void WriteMaterial(const zolt::MaterialModel& material,
     }
 }
 
-void ReadMaterial(RecordReader& in, const std::vector<std::shared_ptr<const zolt::Image>>& pictures,
+void ReadMaterial(RecordReader& in, Holding& holding, const std::vector<std::shared_ptr<const zolt::Image>>& pictures,
                   zolt::MaterialModel& material)
 {
+    holding.Add(LISTED * sizeof(zolt::MaterialModel) + ALLOCATION_BYTES);
     for (zolt::MaterialColors slot : COLOR_SLOTS) material.SetMaterialColor(slot, in.Value<zolt::Color4b>());
     material.SetMaterialShininess(in.Value<std::uint32_t>());
     for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
@@ -181,6 +219,7 @@ void ReadMaterial(RecordReader& in, const std::vector<std::shared_ptr<const zolt
         }
         // A name only: the host looks at the file when it opens it from the model's folder.
         if (file.find('\0') != std::string::npos) Refuse("holds a texture file name with a NUL character");
+        holding.Add(TextBytes(file));
         if (!file.empty()) material.SetTextureFile(slot, file);
         if (picture != NO_INDEX) material.SetEmbeddedTexture(slot, pictures[picture]);
     }
@@ -208,9 +247,10 @@ void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
 }
 
 // Bones come in id order, each after its parent, with names of their own, as a skeleton holds them.
-void ReadSkeleton(RecordReader& in, zolt::Skeleton& skeleton)
+void ReadSkeleton(RecordReader& in, Holding& holding, zolt::Skeleton& skeleton)
 {
     skeleton.SetName(in.Text());
+    holding.Add(LISTED * sizeof(zolt::Skeleton) + TextBytes(skeleton.GetName()));
     const TransformValues root = ReadTransform(in);
     skeleton.root_transform_.Set(in.Value<glm::mat4>());
     // A root placed by its parts rather than by a matrix.
@@ -224,6 +264,10 @@ void ReadSkeleton(RecordReader& in, zolt::Skeleton& skeleton)
     const auto bone_count = in.Value<std::uint32_t>();
     for (std::uint32_t id = 0; id < bone_count; ++id) {
         const std::string name = in.Text();
+        // The bone, its place in the skeleton's lists and its name there, as a key too, and room for children.
+        holding.Add(sizeof(zolt::Bone) + ALLOCATION_BYTES + sizeof(std::unique_ptr<zolt::Bone>) +
+                    sizeof(std::pair<const std::string, zolt::Bone*>) + MAP_NODE_BYTES + 2 * TextBytes(name) +
+                    4 * sizeof(zolt::Bone*) + ALLOCATION_BYTES);
         if (skeleton.GetBone(name) != nullptr) Refuse("names bone " + Quoted(name) + " twice in skeleton " + Quoted(skeleton.GetName()));
         const auto parent = in.Value<std::uint32_t>();
         if (parent != NO_INDEX && parent >= id) {
@@ -237,6 +281,7 @@ void ReadSkeleton(RecordReader& in, zolt::Skeleton& skeleton)
         transform.SetLength(in.Value<float>());
         const auto radii = in.Value<std::uint8_t>();
         if (radii > 3) Refuse("gives bone " + Quoted(name) + " unknown properties");
+        if (radii != 0) holding.Add(2 * (sizeof(std::pair<zolt::Bone::PropertyType, float>) + MAP_NODE_BYTES));
         zolt::Bone* bone = parent == NO_INDEX
                                ? skeleton.AddBoneToRoot(name, transform)
                                : skeleton.AddBone(name, skeleton.GetBone(parent)->GetName(), transform);
@@ -263,24 +308,27 @@ void WriteAction(const zolt::SkeletonAction& action, RecordWriter& out)
     }
 }
 
-void ReadAction(RecordReader& in, zolt::SkeletonAction& action)
+void ReadAction(RecordReader& in, Holding& holding, zolt::SkeletonAction& action)
 {
     action.name = in.Text();
     action.skeleton_name = in.Text();
+    holding.Add(LISTED * sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
     action.frame_rate = in.Value<float>();
     // The import takes a rate that is no positive finite number for the default.
     if (!(action.frame_rate > 0.0f) || !std::isfinite(action.frame_rate)) Refuse("holds an animation without a usable frame rate");
-    ReadTrack(in, action.root_rotation);
-    ReadTrack(in, action.root_position);
+    ReadTrack(in, holding, action.root_rotation);
+    ReadTrack(in, holding, action.root_position);
     const auto channel_count = in.Value<std::uint32_t>();
     for (std::uint32_t i = 0; i < channel_count; ++i) {
         const std::string bone = in.Text();
+        holding.Add(sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>) + MAP_NODE_BYTES +
+                    TextBytes(bone));
         const auto [channels, added] = action.bone_channels.try_emplace(bone);
         if (!added) Refuse("gives bone " + Quoted(bone) + " two channels in one animation");
-        ReadTrack(in, channels->second.rotation);
-        ReadTrack(in, channels->second.position);
-        ReadTrack(in, channels->second.scale);
-        ReadTrack(in, channels->second.length);
+        ReadTrack(in, holding, channels->second.rotation);
+        ReadTrack(in, holding, channels->second.position);
+        ReadTrack(in, holding, channels->second.scale);
+        ReadTrack(in, holding, channels->second.length);
     }
 }
 
@@ -336,10 +384,11 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
     return out.Finish();
 }
 
-std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
+std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::uint64_t allowance)
 {
     parts = ImportedParts();
     RecordReader in(source, PrepareToFill);
+    Holding holding(in, allowance);
     try {
         char magic[sizeof(MAGIC)];
         in.ReadAll(magic, sizeof(magic));
@@ -353,19 +402,28 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
             case Tag::End:
                 if (in.Buffered() > 0) Refuse("has " + std::to_string(in.Buffered()) + " bytes after its end");
                 return {};
-            case Tag::Picture:
+            case Tag::Picture: {
                 pictures.push_back(ReadEmbeddedPicture(in));
+                const zolt::Image& picture = *pictures.back();
+                // The image, its shared ownership and its pixels.
+                holding.Add(sizeof(zolt::Image) + 2 * ALLOCATION_BYTES + LISTED * sizeof(std::shared_ptr<const zolt::Image>) +
+                            std::max<std::uint64_t>(sizeof(zolt::Color4b) * picture.GetWidth() * picture.GetHeight(),
+                                                    ALLOCATION_BYTES));
                 break;
+            }
             case Tag::Material:
                 parts.materials.emplace_back();
-                ReadMaterial(in, pictures, parts.materials.back());
+                ReadMaterial(in, holding, pictures, parts.materials.back());
                 break;
             case Tag::Mesh: {
                 ImportedMesh mesh;
                 mesh.name = in.Text();
                 mesh.material_index = in.Value<std::uint32_t>();
+                // The mesh, its shared points and triangulation.
+                holding.Add(LISTED * sizeof(ImportedMesh) + TextBytes(mesh.name) + sizeof(zolt::PointCloud) +
+                            sizeof(zolt::Triangulation) + 4 * ALLOCATION_BYTES);
                 mesh.mesh.points = std::make_shared<zolt::PointCloud>();
-                ReadCloud(in, *mesh.mesh.points);
+                ReadCloud(in, holding, *mesh.mesh.points);
                 mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
                 const std::uint32_t vertices = mesh.mesh.points->GetSize();
                 const auto face_count = in.Value<std::uint64_t>();
@@ -386,6 +444,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
                                  }
                              }
                          });
+                holding.Add(face_count * sizeof(glm::uvec3));
                 parts.meshes.push_back(std::move(mesh));
                 break;
             }
@@ -393,17 +452,18 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts)
                 ImportedPointCloud cloud;
                 cloud.name = in.Text();
                 cloud.material_index = in.Value<std::uint32_t>();
-                ReadCloud(in, cloud.cloud);
+                holding.Add(LISTED * sizeof(ImportedPointCloud) + TextBytes(cloud.name));
+                ReadCloud(in, holding, cloud.cloud);
                 parts.point_clouds.push_back(std::move(cloud));
                 break;
             }
             case Tag::Skeleton:
                 parts.skeletons.emplace_back();
-                ReadSkeleton(in, parts.skeletons.back());
+                ReadSkeleton(in, holding, parts.skeletons.back());
                 break;
             case Tag::Action:
                 parts.actions.emplace_back();
-                ReadAction(in, parts.actions.back());
+                ReadAction(in, holding, parts.actions.back());
                 break;
             default:
                 Refuse("holds a part of unknown kind " + std::to_string(tag));

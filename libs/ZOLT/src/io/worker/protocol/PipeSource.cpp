@@ -40,6 +40,9 @@ int PipeSource::ReadNow()
 bool PipeSource::Fill()
 {
     if (ended_ || timed_out_ || too_large_ || stopped_) return false;
+    // The time since the last bytes arrived went to the reading side's own work on them, not to waiting for
+    // the writer: the deadline moves by it.
+    if (filled_at_ != std::chrono::steady_clock::time_point()) deadline_ += std::chrono::steady_clock::now() - filled_at_;
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
@@ -52,7 +55,10 @@ bool PipeSource::Fill()
         if (ready < 0 && errno != EINTR) break;
         if (waiting[1].revents != 0 && writer_.forward_errors && !writer_.forward_errors()) writer_.errors_fd = -1;
         const int read = ReadNow();
-        if (read > 0) return true;
+        if (read > 0) {
+            filled_at_ = std::chrono::steady_clock::now();
+            return true;
+        }
         if (read == 0 || waiting[2].revents != 0) break;  // the pipe ended, or its writer did
         if (ready == 0 && writer_.stopped && writer_.stopped()) {
             stopped_ = true;

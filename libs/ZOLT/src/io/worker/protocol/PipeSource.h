@@ -12,7 +12,8 @@
 
 namespace zolt::worker {
 
-// Reads from a non-blocking pipe until a deadline and up to a number of bytes. A short read (the writer
+// Reads from a non-blocking pipe until a deadline and up to a number of bytes. The deadline bounds the time
+// spent waiting for the writer: time the reading side spends between its reads moves it. A short read (the writer
 // ended, the deadline passed, the bytes ran over, the writer was stopped, an error) leaves the reason in
 // Ended() / TimedOut() / TooLarge() / Stopped().
 class PipeSource : public RecordSource {
@@ -52,6 +53,8 @@ private:
 
     int fd_;
     std::chrono::steady_clock::time_point deadline_;
+    // When the last bytes arrived; none yet at the epoch.
+    std::chrono::steady_clock::time_point filled_at_;
     std::uint64_t max_bytes_ = UINT64_MAX;
     Writer writer_;
     std::uint64_t total_ = 0;

@@ -128,6 +128,7 @@ public:
                 if (size >= buffer_.size()) {
                     const std::size_t got = std::min(source_.Read(target, size), size);
                     if (got == 0) Refuse("is cut short");
+                    received_ += got;
                     target += got;
                     size -= got;
                     continue;
@@ -135,6 +136,7 @@ public:
                 begin_ = 0;
                 end_ = std::min(source_.Read(buffer_.data(), buffer_.size()), buffer_.size());
                 if (end_ == 0) Refuse("is cut short");
+                received_ += end_;
             }
             const std::size_t taken = std::min(size, end_ - begin_);
             std::memcpy(target, buffer_.data() + begin_, taken);
@@ -185,6 +187,8 @@ public:
 
     // Bytes read from the source and not used yet.
     std::size_t Buffered() const { return end_ - begin_; }
+    // Bytes of the record read so far.
+    std::uint64_t Taken() const { return received_ - Buffered(); }
 
     std::string Text()
     {
@@ -203,6 +207,7 @@ private:
     std::vector<unsigned char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t received_ = 0;
 };
 
 }  // namespace zolt::worker::record

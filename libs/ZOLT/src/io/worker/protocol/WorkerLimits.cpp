@@ -20,7 +20,7 @@ Value Lowered(Value own, int resource)
 
 WorkerLimits WithinHardLimits(const WorkerLimits& limits)
 {
-    WorkerLimits lowered;
+    WorkerLimits lowered = limits;
     lowered.memory_bytes = Lowered(limits.memory_bytes, RLIMIT_AS);
     lowered.seconds = Lowered(limits.seconds, RLIMIT_CPU);
     lowered.open_files = Lowered(limits.open_files, RLIMIT_NOFILE);

@@ -21,13 +21,17 @@ struct WorkerLimits {
     // Address space; not applied in sanitizer builds, whose shadow memory alone exceeds it. It also bounds
     // the answer the host takes.
     std::uint64_t memory_bytes = std::uint64_t(16) << 30;
+    // The most bytes the host takes as a model reader's answer; 0 for a budget in proportion to the model
+    // and the files beside it (host/AnswerBudget.h). Never more than memory_bytes.
+    std::uint64_t answer_bytes = 0;
     // Processor time, and the time the host waits for the answer.
     std::uint32_t seconds = 10 * 60;
     std::uint32_t open_files = 64;
 
     bool operator==(const WorkerLimits& other) const
     {
-        return memory_bytes == other.memory_bytes && seconds == other.seconds && open_files == other.open_files;
+        return memory_bytes == other.memory_bytes && answer_bytes == other.answer_bytes && seconds == other.seconds &&
+               open_files == other.open_files;
     }
 };
 
