@@ -20,21 +20,25 @@ TEST(FileTypesTest, ExtensionsAndLists) {
     }
 }
 
-TEST(FileTypesTest, EndsWithFamilyIsCaseSensitive) {
+// The ends-with family ignores letter case like the lookup family: BOX.ZOLT is a block file as box.zolt is.
+TEST(FileTypesTest, EndsWithFamilyIgnoresCase) {
     const struct {
         const char* path;
         Type type;
         bool expected;
     } cases[] = {
         {"scan.zolt", Type::ZOLT, true},      {"scanzolt", Type::ZOLT, true},
-        {"scan.ZOLT", Type::ZOLT, false},     {"scan.zolt.bak", Type::ZOLT, false},
-        {"x.PLY", Type::PLY, false},          {"anything", static_cast<Type>(200), true},
+        {"scan.ZOLT", Type::ZOLT, true},      {"scan.zolt.bak", Type::ZOLT, false},
+        {"x.PLY", Type::PLY, true},           {"x.PlY", Type::OBJ, false},
+        {"anything", static_cast<Type>(200), true},
     };
     for (const auto& c : cases) EXPECT_EQ(file_types::HasType(c.path, c.type), c.expected) << c.path;
     EXPECT_TRUE(file_types::HasAnyType("a.exr", file_types::SCAN_EXPORT_TYPES));
     EXPECT_FALSE(file_types::HasAnyType("a.exr", file_types::MESH_EXPORT_TYPES));
     EXPECT_FALSE(file_types::HasAnyType("a.zolt", {}));
+    EXPECT_TRUE(file_types::HasAnyType("A.EXR", file_types::SCAN_EXPORT_TYPES));
     EXPECT_TRUE(file_types::EndsWith("abc", ""));
+    EXPECT_FALSE(file_types::EndsWith("ABC", "bc"));
 }
 
 TEST(FileTypesTest, LookupFamilyIgnoresCase) {
