@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,27 +18,32 @@ namespace file_types {
 
 enum class Type : std::uint8_t { DVSC, ZOLT, PLY, OBJ, DAE, STL, FBX, BVH, JPG, PNG, GIF, BMP, EXR };
 
-// The extension of each type, indexed by its value: a constant table, one for the whole program and
-// made before anything runs, so that a child forked while another thread looked a type up finds it whole.
-constexpr const char* EXTENSION_NAMES[] = {"dvsc", "zolt", "ply", "obj", "dae", "stl", "fbx",
-                                           "bvh",  "jpg",  "png", "gif", "bmp", "exr"};
-constexpr std::size_t TYPE_COUNT = sizeof EXTENSION_NAMES / sizeof EXTENSION_NAMES[0];
+// The tables are made as the library loads and never destroyed: a child forked while another thread looked
+// a type up finds them whole, and so does a thread still importing while another one calls exit().
+inline const std::map<Type, std::string>& EXTENSIONS = *new const std::map<Type, std::string>{
+    {Type::DVSC, "dvsc"}, {Type::ZOLT, "zolt"}, {Type::PLY, "ply"}, {Type::OBJ, "obj"}, {Type::DAE, "dae"},
+    {Type::STL, "stl"},   {Type::FBX, "fbx"},   {Type::BVH, "bvh"}, {Type::JPG, "jpg"}, {Type::PNG, "png"},
+    {Type::GIF, "gif"},   {Type::BMP, "bmp"},   {Type::EXR, "exr"}};
 
-// The order of each list is the order in which HasAnyType tries its members. Each list is one object for
-// the whole library (inline), whichever file includes this header.
-inline const std::vector<Type> ZOLT_TYPES = {Type::ZOLT};
-inline const std::vector<Type> SCAN_EXPORT_TYPES = {Type::ZOLT, Type::PLY, Type::EXR};
-inline const std::vector<Type> POINT_CLOUD_EXPORT_TYPES = {Type::ZOLT, Type::OBJ, Type::FBX, Type::PLY};
-inline const std::vector<Type> MESH_EXPORT_TYPES = {Type::ZOLT, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
-inline const std::vector<Type> ASSIMP_IMPORT_TYPES = {Type::BVH, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
-inline const std::vector<Type> ALL_TYPES = {Type::DVSC, Type::ZOLT, Type::PLY, Type::OBJ, Type::DAE,
-                                            Type::STL,  Type::FBX,  Type::BVH, Type::JPG, Type::PNG,
-                                            Type::GIF,  Type::BMP,  Type::EXR};
+// The order of each list is the order in which HasAnyType tries its members.
+inline const std::vector<Type>& ZOLT_TYPES = *new const std::vector<Type>{Type::ZOLT};
+inline const std::vector<Type>& SCAN_EXPORT_TYPES = *new const std::vector<Type>{Type::ZOLT, Type::PLY, Type::EXR};
+inline const std::vector<Type>& POINT_CLOUD_EXPORT_TYPES =
+    *new const std::vector<Type>{Type::ZOLT, Type::OBJ, Type::FBX, Type::PLY};
+inline const std::vector<Type>& MESH_EXPORT_TYPES =
+    *new const std::vector<Type>{Type::ZOLT, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
+inline const std::vector<Type>& ASSIMP_IMPORT_TYPES =
+    *new const std::vector<Type>{Type::BVH, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
+inline const std::vector<Type>& ALL_TYPES = *new const std::vector<Type>([] {
+    std::vector<Type> types;
+    for (const auto& entry : EXTENSIONS) types.push_back(entry.first);
+    return types;
+}());
 
 // Without the dot; empty for a value outside the table.
 inline std::string GetExtension(Type type) {
-    const auto index = static_cast<std::size_t>(type);
-    return index < TYPE_COUNT ? std::string(EXTENSION_NAMES[index]) : std::string();
+    const auto found = EXTENSIONS.find(type);
+    return found == EXTENSIONS.end() ? std::string() : found->second;
 }
 
 // Byte-wise and case-sensitive; an empty suffix ends every text.
@@ -53,21 +59,25 @@ inline std::string ToLower(const std::string& text) {
     return lower;
 }
 
-// Whether the path ends in the type's extension, letter case ignored as everywhere a type is told from a
-// name (BOX.ZOLT is a block file as box.zolt is); no dot is required. Chooses writers and the block-file
-// reader.
-inline bool HasType(const std::string& path, Type type) { return EndsWith(ToLower(path), GetExtension(type)); }
+// Case-sensitive and without a dot requirement.
+inline bool HasType(const std::string& path, Type type) { return EndsWith(path, GetExtension(type)); }
 
 inline bool HasAnyType(const std::string& path, const std::vector<Type>& types) {
     return std::any_of(types.begin(), types.end(), [&](Type type) { return HasType(path, type); });
+}
+
+// The rule by which the library picks a reader or a writer from a name: the path ends in one of the types'
+// extensions, letter case ignored (BOX.ZOLT is a block file as box.zolt is), no dot required.
+inline bool NamesAnyType(const std::string& path, const std::vector<Type>& types) {
+    return HasAnyType(ToLower(path), types);
 }
 
 // Case-insensitive lookup of the text after the last '.' (the whole path when there is none).
 inline std::optional<Type> GetTypeFromPath(const std::string& path) {
     const auto dot = path.rfind('.');
     const std::string extension = ToLower(path.substr(dot == std::string::npos ? 0 : dot + 1));
-    for (std::size_t index = 0; index < TYPE_COUNT; ++index) {
-        if (extension == EXTENSION_NAMES[index]) return static_cast<Type>(index);
+    for (const auto& entry : EXTENSIONS) {
+        if (entry.second == extension) return entry.first;
     }
     return std::nullopt;
 }
