@@ -29,13 +29,32 @@ TEST(FileTypesTest, EndsWithFamilyIsCaseSensitive) {
     } cases[] = {
         {"scan.zolt", Type::ZOLT, true},      {"scanzolt", Type::ZOLT, true},
         {"scan.ZOLT", Type::ZOLT, false},     {"scan.zolt.bak", Type::ZOLT, false},
-        {"x.PLY", Type::PLY, false},          {"anything", static_cast<Type>(200), true},
+        {"x.PLY", Type::PLY, false},          {"x.PlY", Type::OBJ, false},
+        {"anything", static_cast<Type>(200), true},
     };
     for (const auto& c : cases) EXPECT_EQ(file_types::HasType(c.path, c.type), c.expected) << c.path;
     EXPECT_TRUE(file_types::HasAnyType("a.exr", file_types::SCAN_EXPORT_TYPES));
     EXPECT_FALSE(file_types::HasAnyType("a.exr", file_types::MESH_EXPORT_TYPES));
     EXPECT_FALSE(file_types::HasAnyType("a.zolt", {}));
+    EXPECT_FALSE(file_types::HasAnyType("A.EXR", file_types::SCAN_EXPORT_TYPES));
     EXPECT_TRUE(file_types::EndsWith("abc", ""));
+    EXPECT_FALSE(file_types::EndsWith("ABC", "bc"));
+}
+
+// Readers and writers are picked from a name by one rule, letter case ignored: BOX.ZOLT is a block file as
+// box.zolt is.
+TEST(FileTypesTest, ReadersAndWritersArePickedWhateverTheLetterCase) {
+    const struct {
+        const char* path;
+        const std::vector<Type>& types;
+        bool expected;
+    } cases[] = {
+        {"BOX.ZOLT", file_types::ZOLT_TYPES, true},         {"box.Zolt", file_types::ZOLT_TYPES, true},
+        {"boxZOLT", file_types::ZOLT_TYPES, true},          {"box.ZOLT.bak", file_types::ZOLT_TYPES, false},
+        {"A.EXR", file_types::SCAN_EXPORT_TYPES, true},     {"A.EXR", file_types::MESH_EXPORT_TYPES, false},
+        {"wave.PLY", file_types::MESH_EXPORT_TYPES, true},  {"wave.PLY", file_types::ZOLT_TYPES, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_types::NamesAnyType(c.path, c.types), c.expected) << c.path;
 }
 
 TEST(FileTypesTest, LookupFamilyIgnoresCase) {

@@ -793,7 +793,7 @@ TEST(ExporterTest, RefusalsNameTheReason)
     exporter.AddPointCloud(MakeGrid());
     const std::string text = TempPath("sub/dir/x.txt");
     EXPECT_FALSE(exporter.SaveToFile(text));
-    EXPECT_FALSE(exporter.SaveToFile(TempPath("x.ZOLT")));
+    EXPECT_FALSE(exporter.SaveToFile(TempPath("x.unknown")));
     EXPECT_TRUE(capture.Messages().empty());
     EXPECT_TRUE(fs::is_directory(TempPath("sub/dir")));
 }
@@ -868,11 +868,16 @@ TEST(ImporterTest, FrontEndMessagesAndReaderChoice)
     EXPECT_EQ(capture.Messages()[1].message, "Can not open file \"" + missing + "\"");
     EXPECT_EQ(capture.Messages()[1].caller, "zolt::Importer");
 
-    // Upper-case ZOLT is no block file: Assimp refuses its extension.
-    const std::string upper = TempPath("scan.ZOLT");
-    std::ofstream(upper) << "x";
-    EXPECT_FALSE(importer.LoadFile(upper));
-    EXPECT_TRUE(Logged(capture, "File extension zolt is not supported", "AssimpImporter::LoadFile"));
+    // Letter case does not change a type: a block file written as BOX.ZOLT is read back by the block reader.
+    const std::string upper = TempPath("BOX.ZOLT");
+    {
+        zolt::Exporter boxes;
+        boxes.AddPointCloud(MakeGrid());
+        ASSERT_TRUE(boxes.SaveToFile(upper));
+    }
+    ASSERT_TRUE(importer.LoadFile(upper));
+    EXPECT_EQ(importer.GetPointCloudCount(), 1u);
+    EXPECT_FALSE(Logged(capture, "File extension zolt is not supported", "AssimpImporter::LoadFile"));
 
     // An Assimp file stays available after CloseFile; it holds no scans.
     const std::string obj = TempPath("frontend.obj");

@@ -36,7 +36,7 @@ inline std::vector<std::string> ForwardedAssimpLines(const utils::testing::Scope
 {
     std::vector<std::string> forwarded;
     for (const auto& line : capture.Messages()) {
-        if (line.type == ulog::Type::Debug && line.message.rfind("Assimp:", 0) == 0) {
+        if (line.type == ulog::Type::Error && line.message.rfind("Assimp:", 0) == 0) {
             forwarded.push_back(line.message);
         }
     }

@@ -1,6 +1,7 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -177,18 +178,6 @@ AssimpImporter::~AssimpImporter() = default;
 bool AssimpImporter::StartLoad(const std::string& path)
 {
     private_ = std::make_unique<Private>(path);
-    // The model the host handed the worker is a regular file: the host looked at the very descriptor.
-    // Elsewhere one look decides, so that a file swapped meanwhile is never named for what it is not.
-    struct stat info {};
-    if (!zolt::worker::ModelFolder::IsHanded(path) && (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
-        // A missing file is said by whoever named it; what is there but holds no model is said here.
-        if (info.st_mode != 0) {
-            ulog::Fail("File \"" + path + "\" cannot be loaded: it is " + zolt::worker::KindOfFile(info.st_mode) +
-                           ", not a model file.",
-                       "AssimpImporter::LoadFile");
-        }
-        return false;
-    }
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
                                       [&](file_types::Type type) { return private_->IsOfType(type); });
     if (accepted) return true;
@@ -207,10 +196,28 @@ bool AssimpImporter::StartLoad(const std::string& path)
 
 bool AssimpImporter::LoadFile(const std::string& path)
 {
+    const zolt::worker::ModelFile model(path);
+    return LoadFile(path, model);
+}
+
+bool AssimpImporter::LoadFile(const std::string& path, const zolt::worker::ModelFile& model)
+{
+    private_ = std::make_unique<Private>(path);
+    // The one look at the name decides, so that a file swapped meanwhile is never named for what it is not.
+    if (model.Descriptor() < 0) {
+        // A missing file is said by whoever named it; what is there but cannot be opened or holds no model,
+        // here, with the system's reason.
+        const std::string caller = "AssimpImporter::LoadFile";
+        if (model.FoundKind() != 0) {
+            ulog::Fail("File \"" + path + "\" cannot be loaded: " + model.Problem() + ", not a model file.", caller);
+        } else if (model.Error() != ENOENT && model.Error() != ENOTDIR) {
+            ulog::Fail("File \"" + path + "\" cannot be loaded: it cannot be opened: " + model.Problem() + ".", caller);
+        }
+        return false;
+    }
     if (!StartLoad(path)) return false;
     // Opened once: our own reader, safe to run here, maps this very file, or the worker is handed it to
     // read whatever Assimp reads.
-    const zolt::worker::ModelFile model(path);
     ai_utils::BinaryPlyScene own_read = private_->IsOfType(file_types::Type::PLY) ? ReadOwnBinaryPly(model) : nullptr;
     if (own_read == nullptr) {
         if (!ImportInWorker(path, model)) return false;
@@ -225,6 +232,17 @@ bool AssimpImporter::LoadFile(const std::string& path)
 
 bool AssimpImporter::LoadFileInProcess(const std::string& path, SceneRelease release)
 {
+    // The model the host handed the worker is a regular file: the host looked at the very descriptor.
+    // Elsewhere one look decides, so that a file swapped meanwhile is never named for what it is not.
+    struct stat info {};
+    if (!zolt::worker::ModelFolder::IsHanded(path) && (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        if (info.st_mode != 0) {
+            ulog::Fail("File \"" + path + "\" cannot be loaded: it is " + zolt::worker::KindOfFile(info.st_mode) +
+                           ", not a model file.",
+                       "AssimpImporter::LoadFile");
+        }
+        return false;
+    }
     if (!StartLoad(path)) return false;
     private_->loaded = AiImport(path, nullptr, release);
     return private_->loaded;
@@ -338,7 +356,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         ulog::Fail("File \"" + path + "\" cannot be loaded.", "AssimpImporter::AiImport");
         // Assimp has nothing to say when it never read the file (a refusal) or when our own steps failed.
         const std::string assimp_error = importer->GetErrorString();
-        if (problem.empty() && !assimp_error.empty()) ulog::Debug("Assimp: " + assimp_error, "AssimpImporter::AiImport");
+        if (problem.empty() && !assimp_error.empty()) ulog::Fail("Assimp: " + assimp_error, "AssimpImporter::AiImport");
         return false;
     }
     // Assimp's readers keep what they read (the file's text, a BVH's channels) until the importer goes.

@@ -35,6 +35,8 @@ public:
     // own reader, every other file in the confined worker process (zolt_import_worker). False for a missing
     // file, an unsupported extension, a file the checks or Assimp refuse, or a worker that fails.
     bool LoadFile(const std::string& path);
+    // The same for a model the caller opened already (zolt::Importer): nothing is opened or looked at again.
+    bool LoadFile(const std::string& path, const zolt::worker::ModelFile& model);
     // How Assimp's scene goes once it is converted: freed whole, or freed but for the index arrays of its
     // faces, which the process's end takes back. Assimp's readers give every face an array of its own, a
     // million for a million triangles, and freeing them one by one costs as much as the conversion: a
@@ -84,7 +86,7 @@ public:
 private:
     struct Private;
 
-    // A fresh record for the path; false when the path is no regular file or has no extension Assimp reads.
+    // A fresh record for the path; false, with the reason logged, when it has no extension Assimp reads.
     bool StartLoad(const std::string& path);
     // Reads the file with our own reader (own_read, when given) or with Assimp, and converts its scene.
     bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr,

@@ -38,10 +38,10 @@ void Exporter::Clear()
 bool Exporter::SaveToFile(const std::string& path) const
 {
     file_types::PrepareParentDirectory(path);
-    if (file_types::HasAnyType(path, file_types::ZOLT_TYPES)) return RunZoltExporter(path);
-    if (file_types::HasAnyType(path, file_types::SCAN_EXPORT_TYPES) ||
-        file_types::HasAnyType(path, file_types::POINT_CLOUD_EXPORT_TYPES) ||
-        file_types::HasAnyType(path, file_types::MESH_EXPORT_TYPES)) {
+    if (file_types::NamesAnyType(path, file_types::ZOLT_TYPES)) return RunZoltExporter(path);
+    if (file_types::NamesAnyType(path, file_types::SCAN_EXPORT_TYPES) ||
+        file_types::NamesAnyType(path, file_types::POINT_CLOUD_EXPORT_TYPES) ||
+        file_types::NamesAnyType(path, file_types::MESH_EXPORT_TYPES)) {
         return RunAssimpExporter(path);
     }
     return false;

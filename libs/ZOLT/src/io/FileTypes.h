@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Utils/Log.h"
@@ -18,31 +18,27 @@ namespace file_types {
 
 enum class Type : std::uint8_t { DVSC, ZOLT, PLY, OBJ, DAE, STL, FBX, BVH, JPG, PNG, GIF, BMP, EXR };
 
-// Header constants: every unit that includes this file holds its own copy, built at load time.
-static const std::map<Type, std::string> EXTENSIONS = {
+// The tables are made as the library loads and never destroyed: a child forked while another thread looked
+// a type up finds them whole, and so does a thread still importing while another one calls exit().
+inline const std::map<Type, std::string>& EXTENSIONS = *new const std::map<Type, std::string>{
     {Type::DVSC, "dvsc"}, {Type::ZOLT, "zolt"}, {Type::PLY, "ply"}, {Type::OBJ, "obj"}, {Type::DAE, "dae"},
     {Type::STL, "stl"},   {Type::FBX, "fbx"},   {Type::BVH, "bvh"}, {Type::JPG, "jpg"}, {Type::PNG, "png"},
     {Type::GIF, "gif"},   {Type::BMP, "bmp"},   {Type::EXR, "exr"}};
 
-// Built as the program loads rather than at first use, so that a child forked while another thread looked
-// a type up never waits on a table half made.
-static const std::unordered_map<std::string, Type> TYPES_BY_EXTENSION = [] {
-    std::unordered_map<std::string, Type> table;
-    for (const auto& entry : EXTENSIONS) table.emplace(entry.second, entry.first);
-    return table;
-}();
-
 // The order of each list is the order in which HasAnyType tries its members.
-static const std::vector<Type> ZOLT_TYPES = {Type::ZOLT};
-static const std::vector<Type> SCAN_EXPORT_TYPES = {Type::ZOLT, Type::PLY, Type::EXR};
-static const std::vector<Type> POINT_CLOUD_EXPORT_TYPES = {Type::ZOLT, Type::OBJ, Type::FBX, Type::PLY};
-static const std::vector<Type> MESH_EXPORT_TYPES = {Type::ZOLT, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
-static const std::vector<Type> ASSIMP_IMPORT_TYPES = {Type::BVH, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
-static const std::vector<Type> ALL_TYPES = [] {
+inline const std::vector<Type>& ZOLT_TYPES = *new const std::vector<Type>{Type::ZOLT};
+inline const std::vector<Type>& SCAN_EXPORT_TYPES = *new const std::vector<Type>{Type::ZOLT, Type::PLY, Type::EXR};
+inline const std::vector<Type>& POINT_CLOUD_EXPORT_TYPES =
+    *new const std::vector<Type>{Type::ZOLT, Type::OBJ, Type::FBX, Type::PLY};
+inline const std::vector<Type>& MESH_EXPORT_TYPES =
+    *new const std::vector<Type>{Type::ZOLT, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
+inline const std::vector<Type>& ASSIMP_IMPORT_TYPES =
+    *new const std::vector<Type>{Type::BVH, Type::DAE, Type::OBJ, Type::FBX, Type::PLY, Type::STL};
+inline const std::vector<Type>& ALL_TYPES = *new const std::vector<Type>([] {
     std::vector<Type> types;
     for (const auto& entry : EXTENSIONS) types.push_back(entry.first);
     return types;
-}();
+}());
 
 // Without the dot; empty for a value outside the table.
 inline std::string GetExtension(Type type) {
@@ -56,13 +52,6 @@ inline bool EndsWith(const std::string& text, const std::string& suffix) {
     return position != std::string::npos && position + suffix.size() == text.size();
 }
 
-// Case-sensitive and without a dot requirement: chooses writers and the block-file reader.
-inline bool HasType(const std::string& path, Type type) { return EndsWith(path, GetExtension(type)); }
-
-inline bool HasAnyType(const std::string& path, const std::vector<Type>& types) {
-    return std::any_of(types.begin(), types.end(), [&](Type type) { return HasType(path, type); });
-}
-
 inline std::string ToLower(const std::string& text) {
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -70,13 +59,27 @@ inline std::string ToLower(const std::string& text) {
     return lower;
 }
 
+// Case-sensitive and without a dot requirement.
+inline bool HasType(const std::string& path, Type type) { return EndsWith(path, GetExtension(type)); }
+
+inline bool HasAnyType(const std::string& path, const std::vector<Type>& types) {
+    return std::any_of(types.begin(), types.end(), [&](Type type) { return HasType(path, type); });
+}
+
+// The rule by which the library picks a reader or a writer from a name: the path ends in one of the types'
+// extensions, letter case ignored (BOX.ZOLT is a block file as box.zolt is), no dot required.
+inline bool NamesAnyType(const std::string& path, const std::vector<Type>& types) {
+    return HasAnyType(ToLower(path), types);
+}
+
 // Case-insensitive lookup of the text after the last '.' (the whole path when there is none).
 inline std::optional<Type> GetTypeFromPath(const std::string& path) {
     const auto dot = path.rfind('.');
     const std::string extension = ToLower(path.substr(dot == std::string::npos ? 0 : dot + 1));
-    const auto found = TYPES_BY_EXTENSION.find(extension);
-    if (found == TYPES_BY_EXTENSION.end()) return std::nullopt;
-    return found->second;
+    for (const auto& entry : EXTENSIONS) {
+        if (entry.second == extension) return entry.first;
+    }
+    return std::nullopt;
 }
 
 inline bool IsOfType(const std::string& path, Type type) {

@@ -1,5 +1,9 @@
 #include "ZOLT/src/io/Importer.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 #include "Utils/Log.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
@@ -9,6 +13,7 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/DataBlockImporter.h"
 #include "ZOLT/src/io/FileTypes.h"
+#include "ZOLT/src/io/internal/ModelFile.h"
 
 namespace zolt {
 
@@ -41,21 +46,33 @@ bool Importer::LoadFile(const std::string& path)
     Private& state = *private_;
     state.loaded = false;
     if (state.reader == Private::Reader::BlockFile && state.block_reader.IsFileOpen()) state.block_reader.CloseFile();
-    if (!path.empty() && file_types::IsDirectory(path)) {
-        ulog::Fail("File '" + path + "' is a folder, not a model file", "zolt::Importer::LoadFile");
+    // Opened once, here: what the name leads to, or the system's reason why it leads nowhere.
+    const worker::ModelFile model(path);
+    const std::string caller = "zolt::Importer::LoadFile";
+    if (model.Error() == ENOENT || model.Error() == ENOTDIR) {
+        ulog::Fail("File '" + path + "' does not exist", caller);
         return false;
     }
-    if (!file_types::FileExists(path)) {
-        ulog::Fail("File '" + path + "' does not exist", "zolt::Importer::LoadFile");
+    if (S_ISDIR(model.FoundKind())) {
+        ulog::Fail("File '" + path + "' is a folder, not a model file", caller);
         return false;
     }
-    if (file_types::HasType(path, file_types::Type::ZOLT)) {
+    if (model.Error() != 0) {
+        // A name the user may not reach, a loop of links, a file the user may not read.
+        ulog::Fail("File '" + path + "' cannot be opened: " + model.Problem(), caller);
+        return false;
+    }
+    if (file_types::NamesAnyType(path, file_types::ZOLT_TYPES)) {
         state.reader = Private::Reader::BlockFile;
+        if (model.FoundKind() != 0) {
+            ulog::Fail("File \"" + path + "\" cannot be loaded: " + model.Problem() + ", not a model file.", caller);
+            return false;
+        }
         state.loaded = state.block_reader.OpenFile(path);
         state.own_blocks = state.loaded ? state.block_reader.FindOwnBlocks() : io::DataBlockImporter::OwnBlocks();
     } else {
         state.reader = Private::Reader::Assimp;
-        state.loaded = state.assimp.LoadFile(path);
+        state.loaded = state.assimp.LoadFile(path, model);
     }
     return state.loaded;
 }

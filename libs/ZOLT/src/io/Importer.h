@@ -26,7 +26,8 @@ public:
     Importer& operator=(const Importer&) = delete;
     ~Importer();
 
-    // Forgets the previous file. A path ending in "zolt" (letter case counts) goes to the block reader.
+    // Forgets the previous file. A path ending in "zolt" (in any letter case) goes to the block reader. A
+    // name that leads to no file is refused with the system's reason.
     bool LoadFile(const std::string& path);
     // Closes a block file; a file read through Assimp stays available.
     void CloseFile();

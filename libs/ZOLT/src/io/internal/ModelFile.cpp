@@ -60,41 +60,57 @@ std::string ModelFile::Open(const std::string& path)
         name = ".";
     }
     folder_ = zolt::system_calls::AboveStandardStreams(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder_ < 0) return std::strerror(errno);
+    if (folder_ < 0) return SystemError();
     bool followed = false;
     for (int links = 0;; ++links) {
         struct stat info {};
-        if (::fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::strerror(errno);
+        if (::fstatat(folder_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return SystemError();
         if (!S_ISLNK(info.st_mode)) {
-            if (!S_ISREG(info.st_mode)) return std::string("it is ") + KindOfFile(info.st_mode);
+            if (!S_ISREG(info.st_mode)) return NoRegularFile(info.st_mode);
             break;
         }
-        if (links == MAX_LINKS) return std::strerror(ELOOP);
+        if (links == MAX_LINKS) {
+            errno = ELOOP;
+            return SystemError();
+        }
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
         const ssize_t length = ::readlinkat(folder_, name.c_str(), target.data(), target.size());
-        if (length < 0) return std::strerror(errno);
+        if (length < 0) return SystemError();
         target.resize(static_cast<std::size_t>(length));
         // The target's folder, from the link's own: the one lookup that decides where the model lies.
         const fs::path leads(target);
         const std::string target_folder = leads.has_parent_path() ? leads.parent_path().string() : ".";
         const int next = zolt::system_calls::AboveStandardStreams(
             ::openat(folder_, target_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (next < 0) return std::strerror(errno);
+        if (next < 0) return SystemError();
         ::close(folder_);
         folder_ = next;
         folder = Join(folder, target_folder);
         name = leads.filename().string();
-        if (name.empty() || name == "." || name == "..") return "it is a folder";
+        if (name.empty() || name == "." || name == "..") return NoRegularFile(S_IFDIR);
         followed = true;
     }
     // Opened inside the folder, never through a link: one put there since the look above is not followed.
     fd_ = zolt::system_calls::AboveStandardStreams(
         ::openat(folder_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd_ < 0) return std::strerror(errno);
+    if (fd_ < 0) return SystemError();
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::string("it is ") + KindOfFile(info.st_mode);
+    if (::fstat(fd_, &info) != 0) return SystemError();
+    if (!S_ISREG(info.st_mode)) return NoRegularFile(info.st_mode);
     read_path_ = followed ? Join(folder, name) : path;
     return {};
+}
+
+std::string ModelFile::SystemError()
+{
+    error_ = errno;
+    return std::strerror(error_);
+}
+
+std::string ModelFile::NoRegularFile(mode_t mode)
+{
+    found_kind_ = mode & S_IFMT;
+    return std::string("it is ") + KindOfFile(mode);
 }
 
 ModelFile::~ModelFile()

@@ -30,15 +30,26 @@ public:
     const std::string& ReadPath() const { return read_path_; }
     // Why it is not open (the system's words, or what it is instead of a regular file); empty when it is.
     const std::string& Problem() const { return problem_; }
+    // The system's error when the file could not be reached or opened (ENOENT, EACCES, ELOOP...); 0 when it
+    // is open or when what the name leads to is no regular file.
+    int Error() const { return error_; }
+    // What the name leads to when it is no regular file (a folder, a FIFO...); 0 otherwise.
+    mode_t FoundKind() const { return found_kind_; }
 
 private:
     // Opens the folder and the model; empty when both are open, otherwise why not.
     std::string Open(const std::string& path);
+    // The system's words for errno, which is kept.
+    std::string SystemError();
+    // What the mode found is, which is kept.
+    std::string NoRegularFile(mode_t mode);
 
     int fd_ = -1;
     int folder_ = -1;
     std::string read_path_;
     std::string problem_;
+    int error_ = 0;
+    mode_t found_kind_ = 0;
 };
 
 // What a file of this mode is, in a user's words ("a FIFO", "a folder"), for anything but a regular file.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
@@ -20,16 +21,22 @@ namespace {
 constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
                                                     zolt::MaterialTextures::DisplacementMap};
 
-// The texture files the materials name in place of an embedded picture, each once, in their order.
-std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
+// The texture files the materials name in place of an embedded picture, each once, in their order, and
+// where each stands in that list: a model may name tens of thousands.
+struct TextureFiles {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> positions;
+};
+
+TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
 {
-    std::vector<std::string> files;
+    TextureFiles files;
     for (const zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::string file = material.GetTextureFile(slot);
+            std::string file = material.GetTextureFile(slot);
             if (material.GetEmbeddedTexture(slot) == nullptr && !file.empty() &&
-                std::find(files.begin(), files.end(), file) == files.end()) {
-                files.push_back(file);
+                files.positions.emplace(file, files.names.size()).second) {
+                files.names.push_back(std::move(file));
             }
         }
     }
@@ -41,7 +48,8 @@ std::vector<std::string> TextureFilesToDecode(const std::vector<zolt::MaterialMo
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const ModelFile& model,
                         std::uint64_t budget)
 {
-    const std::vector<std::string> files = TextureFilesToDecode(materials);
+    const TextureFiles texture_files = TextureFilesToDecode(materials);
+    const std::vector<std::string>& files = texture_files.names;
     if (files.empty()) return;
     // The embedded pictures took their part of the budget first.
     std::set<const zolt::Image*> embedded;
@@ -71,9 +79,11 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
     for (zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
             const std::string file = material.GetTextureFile(slot);
-            const auto found = std::find(files.begin(), files.end(), file);
-            if (file.empty() || material.GetEmbeddedTexture(slot) != nullptr || found == files.end()) continue;
-            const std::shared_ptr<const zolt::Image>& picture = outcomes[std::size_t(found - files.begin())].picture;
+            const auto found = texture_files.positions.find(file);
+            if (file.empty() || material.GetEmbeddedTexture(slot) != nullptr || found == texture_files.positions.end()) {
+                continue;
+            }
+            const std::shared_ptr<const zolt::Image>& picture = outcomes[found->second].picture;
             if (picture == nullptr) material.SetTextureFile(slot, {});
             material.SetEmbeddedTexture(slot, picture);
         }
