@@ -530,7 +530,6 @@ private:
         const char* const digits = form == ValueForm::Signed && (*text == '-' || *text == '+') ? text + 1 : text;
         const char* end = digits;
         value = Assimp::strtoul10(digits, &end);
-        if (end == digits) return 0;
         if (negative) value = 0u - value;
         return static_cast<std::size_t>(end - text);
     }
