@@ -11,18 +11,23 @@ set(NEVO_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/nevo")
 set(NEVO_INSTALL_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/nevo")
 set(NEVO_INSTALL_PKGCONFIG_DIR "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 
-# nevo_add_library(<target> SOURCES_DIR <dir> [EXCLUDE <regex>] [INTERNAL_HEADERS <regex>])
+# nevo_add_library(<target> SOURCES_DIR <dir> [EXCLUDE <regex>] [INTERNAL_HEADERS <regex>]
+#                  [TESTED_INTERNALS <regex>])
 # Builds a shared library from every .cpp below <dir> (but those in tests/ and fuzz/ folders below <dir>
 # and those whose path below <dir>, written "/sub/File.cpp", matches EXCLUDE), with hidden default
 # visibility and a generated <target>_export.h holding the <TARGET>_EXPORT macro. The library, its
 # headers (all but internal/, tests/, gl_tests/, fuzz/ and those matching INTERNAL_HEADERS) and its export header
 # are installed; the package files (CMake package "nevo" with nevo::<target>, pkg-config) follow the
 # dependencies the library declares with target_link_libraries.
+# Sources matching TESTED_INTERNALS are internal (hidden) code that test programs call directly: they are
+# compiled once, as the object library <target>_internals, which the library takes in and test programs
+# link besides the library. They see what the library's own sources see.
 function(nevo_add_library target)
-  cmake_parse_arguments(ARG "" "SOURCES_DIR;EXCLUDE;INTERNAL_HEADERS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCES_DIR;EXCLUDE;INTERNAL_HEADERS;TESTED_INTERNALS" "" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${ARG_SOURCES_DIR}/*.cpp" "${ARG_SOURCES_DIR}/*.h")
   # Only the folders below <dir> count: the whole tree may well lie in a folder named tests or fuzz.
   set(sources "")
+  set(tested_internals "")
   foreach(source ${found})
     file(RELATIVE_PATH below "${ARG_SOURCES_DIR}" "${source}")
     set(below "/${below}")
@@ -34,9 +39,21 @@ function(nevo_add_library target)
         continue()
       endif()
     endif()
-    list(APPEND sources "${source}")
+    if(ARG_TESTED_INTERNALS AND below MATCHES "${ARG_TESTED_INTERNALS}")
+      list(APPEND tested_internals "${source}")
+    else()
+      list(APPEND sources "${source}")
+    endif()
   endforeach()
   add_library(${target} SHARED ${sources})
+  if(tested_internals)
+    # They are built as the library's own sources are: with its export macro and the dependencies it
+    # declares, whenever it declares them.
+    add_library(${target}_internals OBJECT ${tested_internals})
+    target_compile_definitions(${target}_internals PRIVATE ${target}_EXPORTS)
+    target_link_libraries(${target}_internals PUBLIC "$<TARGET_PROPERTY:${target},LINK_LIBRARIES>")
+    target_sources(${target} PRIVATE "$<TARGET_OBJECTS:${target}_internals>")
+  endif()
   add_library(nevo::${target} ALIAS ${target})
   generate_export_header(${target} EXPORT_FILE_NAME "${NEVO_EXPORT_DIR}/${target}_export.h")
   target_include_directories(${target} PUBLIC

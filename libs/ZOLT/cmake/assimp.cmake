@@ -38,6 +38,10 @@ target_link_libraries(zolt_assimp_bridge PUBLIC zolt_stb_headers geom utils glm:
 add_library(zolt_installed_worker_setup OBJECT "${zolt_installed_worker_setup}")
 target_link_libraries(zolt_installed_worker_setup PUBLIC utils)
 target_link_libraries(zolt PRIVATE zolt_assimp_bridge zolt_installed_worker_setup)
+# The checks read numbers with Assimp's own readers, whose header brings its logging classes along.
+set(zolt_hidden_assimp_symbols "${CMAKE_CURRENT_LIST_DIR}/hidden-assimp-symbols.map")
+target_link_options(zolt PRIVATE "LINKER:--version-script=${zolt_hidden_assimp_symbols}")
+set_property(TARGET zolt APPEND PROPERTY LINK_DEPENDS "${zolt_hidden_assimp_symbols}")
 
 # libstb comes first, before Assimp: see zolt_stb_headers.
 function(zolt_link_assimp_bridge target)

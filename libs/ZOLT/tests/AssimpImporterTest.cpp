@@ -1438,7 +1438,7 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         return text;
     };
     const std::string many_frames = bvh_frames("2000000000");
-    const std::string overflowing_frames = bvh_frames("99999999999999999999999");
+    const std::string overflowing_frames = bvh_frames("18446744073709551615");
     // A joint may be named "Frames:"; it must not hide the motion's own count.
     std::string named_frames = many_frames;
     named_frames.replace(named_frames.find("ROOT Hips"), 9, "ROOT Frames:");
@@ -1471,7 +1471,7 @@ TEST(AssimpImporterTest, HostileFilesAreRefusedBeforeAssimpReadsThem)
         {"deep.bvh", deep_bvh, "line 1027: its joints nest deeper than 256 levels"},
         {"frames.bvh", bvh_frames("3"), ""},
         {"many_frames.bvh", many_frames, "line 22: " + too_many("2000000000", 12, many_frames)},
-        {"overflowing_frames.bvh", overflowing_frames, "line 22: " + too_many("99999999999999999999999", 12, overflowing_frames)},
+        {"overflowing_frames.bvh", overflowing_frames, "line 22: " + too_many("18446744073709551615", 12, overflowing_frames)},
         {"named_frames.bvh", named_frames, "line 22: " + too_many("2000000000", 12, named_frames)},
         {"still.bvh", still_bvh, "line 12: " + too_many("1000000000", 0, still_bvh)},
         {"polygons.obj", ObjPolygons(3, 100), ""},

@@ -100,10 +100,10 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
         const std::string text = ThreeChannels(frames);
         cases.push_back({frames, text, refused ? TooManyValues(frames, 3, text) : std::string()});
     };
-    // Sign, fraction (with '.' or ','), exponent, infinity in any spelling, digits beyond 64 bits, and
-    // counts Assimp wraps to billions of frames or to fewer than written.
+    // Sign, fraction (with '.' or ','), exponent, infinity in any spelling, and counts Assimp wraps to
+    // billions of frames or to fewer than written.
     for (const char* frames : {"2e9", "+2000000000", "2000000000.0", "1e10", "1E+10", "1,5e9", ".5e10", "5e9",
-                               "4294967295", "4294967296", "99999999999999999999999", "1e400", "inf", "INF",
+                               "4294967295", "4294967296", "18446744073709551615", "1e400", "inf", "INF",
                                "+Infinity", "1e3", "+1000", "1000.0", "1,0e3", ".1e4", "1000abc"}) {
         three(frames, true);
     }
@@ -112,9 +112,6 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
                                "0e38", "-0.9999999"}) {
         three(frames, false);
     }
-    // More digits than a double holds, whatever the exponent.
-    const std::string endless = std::string(400, '9') + "e-999999";
-    three(endless, true);
     // Negative counts and nan: Assimp turns -1 into 4294967295 frames. It reads in single precision, which
     // rounds counts just above -1 to -1, and multiplies by a power of ten that is infinite from 10^39 on,
     // which makes zero nan.
@@ -123,8 +120,12 @@ TEST(BvhLimitsTest, FrameCountsAreReadAsAssimpReadsThemAndBounded)
         const std::string text = ThreeChannels(frames);
         cases.push_back({frames, text, NotACount(frames, text)});
     }
-    // Words that are no count at all (Assimp refuses them itself, or they name a joint).
-    for (const char* frames : {"abc", "-", "+.", ".", "{"}) three(frames, false);
+    // Words that are no count at all (Assimp refuses them itself, or they name a joint); Assimp's reading
+    // also gives up on digits beyond 64 bits, whatever the exponent, and refuses the word.
+    for (const char* frames : {"abc", "-", "+.", ".", "{", "18446744073709551616", "99999999999999999999999"}) {
+        three(frames, false);
+    }
+    three(std::string(400, '9') + "e-999999", false);
 
     // Joints without channels take no bytes per frame, yet each gets a key in every frame.
     const std::string tiny = StillJoints(2, "2e7", 0);

@@ -352,6 +352,13 @@ TEST(PlyCheckTest, SoundFilesStillLoad)
                  "element material 1\nproperty float diffuse_red\nproperty float specular_power\nend_header"),
          ""},
         {"points", "ply\nformat ascii 1.0\n" + VERTICES + "end_header\n" + CORNERS, ""},
+        // Numbers as Assimp's number readers take them: a ',' fraction, more than 19 digits that fit 64 bits,
+        // a trailing point, and the lowest int.
+        {"numbers_of_every_form",
+         Changed(Changed(SQUARE + "-2147483648 +1\n", "end_header",
+                         "element edge 1\nproperty int vertex1\nproperty int vertex2\nend_header"),
+                 "1 1 0\n", "1,0 10000000000000000000.5e-19 -0.\n"),
+         ""},
         {"many_points", ManyPoints(), ""},
         {"many_points_crlf", crlf_of(ManyPoints()), ""},
         {"binary", BinarySquare(), ""},

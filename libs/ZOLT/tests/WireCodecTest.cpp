@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "ZOLT/src/io/internal/DecimalText.h"
 #include "ZOLT/src/io/worker/protocol/PictureBatch.h"
 #include "ZOLT/src/io/worker/protocol/PipeSink.h"
 #include "ZOLT/src/io/worker/protocol/RecordSource.h"
@@ -220,10 +221,10 @@ TEST(WireCodecTest, DecimalNumbersAreDigitsWithinTheirType)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         std::uint64_t value = 42;
-        EXPECT_EQ(wire::ReadDecimal(c.text, value), c.reads);
+        EXPECT_EQ(zolt::io::ParseDecimal(c.text, value), c.reads);
         EXPECT_EQ(value, c.reads ? c.value : 42u);
         std::uint64_t back = 0;
-        EXPECT_TRUE(wire::ReadDecimal(wire::WriteDecimal(c.value), back));
+        EXPECT_TRUE(zolt::io::ParseDecimal(wire::WriteDecimal(c.value), back));
         EXPECT_EQ(back, c.value);
     }
 }
@@ -547,23 +548,37 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
 }
 
 // Both sides build on the protocol, so nothing of either may cross into it: no data object, decoder, file
-// check or log. Its files include their own folder and the standard library (C++, C and POSIX) only.
-TEST(WorkerProtocolTest, IncludesOnlyItselfAndTheStandardLibrary)
+// check or log. Its files include their own folder, the base tools (system calls, decimal numbers) and the
+// standard library (C++, C and POSIX) only; the base tools include the standard library alone.
+TEST(WorkerProtocolTest, IncludesOnlyItselfTheBaseToolsAndTheStandardLibrary)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(NEVO_TEST_DATA_DIR).parent_path().parent_path() / "src/io/worker/protocol";
-    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    const std::string own = "\"ZOLT/src/io/worker/protocol/";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream file(entry.path());
+    const std::filesystem::path source =
+        std::filesystem::path(NEVO_TEST_DATA_DIR).parent_path().parent_path() / "src";
+    const std::string base[] = {"\"ZOLT/src/io/internal/SystemCalls.h\"", "\"ZOLT/src/io/internal/DecimalText.h\""};
+    // Each `#include` of the file, with whether it names the standard library or, by its prefix, an allowed one.
+    const auto expect_includes = [](const std::filesystem::path& path, const auto& allowed) {
+        std::ifstream file(path);
+        ASSERT_TRUE(file) << path;
         std::string line;
         while (std::getline(file, line)) {
             if (line.rfind("#include", 0) != 0) continue;
             const std::string named = line.substr(line.find_first_of("\"<"));
             const bool standard =
                 named[0] == '<' && (named.find('/') == std::string::npos || named.rfind("<sys/", 0) == 0);
-            EXPECT_TRUE(named.rfind(own, 0) == 0 || standard) << entry.path().filename() << ": " << line;
+            EXPECT_TRUE(standard || allowed(named)) << path.filename() << ": " << line;
         }
+    };
+    const std::filesystem::path folder = source / "io/worker/protocol";
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        expect_includes(entry.path(), [&](const std::string& named) {
+            return named.rfind("\"ZOLT/src/io/worker/protocol/", 0) == 0 ||
+                   std::find(std::begin(base), std::end(base), named) != std::end(base);
+        });
+    }
+    for (const std::string& header : base) {
+        expect_includes(source.parent_path().parent_path() / header.substr(1, header.size() - 2),
+                        [](const std::string&) { return false; });
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Whole unsigned decimal numbers in text from outside: the worker's command line, the pictures' budget of
-// a request, a model's references to its embedded pictures. Used by the worker program, the wire's codec
-// and the Assimp import bridge.
+// a request, a model's references to its embedded pictures. Used by the worker program, the worker
+// protocol and the Assimp import bridge. A base of every layer: it includes the standard library alone.
 
 #include <charconv>
 #include <string_view>

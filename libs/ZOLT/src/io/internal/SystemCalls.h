@@ -1,7 +1,8 @@
 #pragma once
 // Small forms of system calls that the file readers and the workers (models' readers and pictures'
 // decoders) share: a call retried while a signal interrupts it, and descriptors kept clear of the standard
-// streams. Used by the workers' host side, their program and the files they open.
+// streams. Used by the worker protocol's pipes and socket, the workers' host side, their program and the
+// files they open. A base of every layer: it includes the standard library alone.
 
 #include <cerrno>
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
+#include "ZOLT/src/io/assimp/internal/AssimpNumbers.h"
 #include "ZOLT/src/io/assimp/internal/WorkBeside.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 
@@ -170,109 +170,26 @@ private:
     mutable std::size_t lines_before_ = 0;
 };
 
-// Whether Assimp's reader takes the whole word as a number: it reads numbers with fast_atoreal_move (',' is
-// a decimal point too) and refuses the file when that leaves any byte of the word unread.
+// Whether Assimp's reader takes the whole word as a number: it refuses the file when any byte is left unread.
 bool IsAssimpNumber(std::string_view word)
 {
-    const auto at = [&](std::size_t k) { return k < word.size() ? word[k] : '\0'; };
-    const auto digit = [&](std::size_t k) { return at(k) >= '0' && at(k) <= '9'; };
-    const auto point = [&](std::size_t k) { return at(k) == '.' || at(k) == ','; };
-    // A run of digits read into 64 bits; Assimp gives up on one that wraps and reads none of it.
-    const auto digits = [&](std::size_t& k) {
-        std::uint64_t value = 0;
-        for (; digit(k); ++k) {
-            const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(at(k) - '0');
-            if (next < value) return false;
-            value = next;
-        }
-        return true;
-    };
-    std::size_t i = at(0) == '-' || at(0) == '+' ? 1 : 0;
-    const std::string_view unsigned_part = word.substr(i);
-    if (StartsWithIgnoringCase(unsigned_part, "nan")) return unsigned_part.size() == 3;
-    if (StartsWithIgnoringCase(unsigned_part, "inf")) {
-        return unsigned_part.size() == 3 ||
-               (unsigned_part.size() == 8 && StartsWithIgnoringCase(unsigned_part, "infinity"));
-    }
-    if (!digit(i) && !(point(i) && digit(i + 1))) return false;
-    if (!point(i) && !digits(i)) return false;
-    if (point(i) && digit(i + 1)) {
-        // Only the first 15 fraction digits count; the rest are skipped, however many.
-        for (++i; digit(i); ++i) {
-        }
-    } else if (at(i) == '.') {
-        ++i;
-    }
-    if (at(i) == 'e' || at(i) == 'E') {
-        ++i;
-        if (at(i) == '-' || at(i) == '+') ++i;
-        if (!digit(i) || !digits(i)) return false;
-    }
-    return i == word.size();
-}
-
-// A number as Assimp's reader reads it: an optional sign, then "nan" or "inf" in any case, or digits with an
-// optional '.' or ',' fraction and an optional exponent. What follows the number is ignored (Assimp refuses
-// such a word, so reading it is only ever the more careful choice); false when no number starts the word.
-// Every digit counts, so the value is not below Assimp's (but for its single-precision rounding, which the
-// limits' margins take), which drops late fraction digits and refuses integers beyond 64 bits.
-bool ReadBvhNumber(std::string_view word, double& value)
-{
-    std::size_t i = 0;
-    const bool negative = !word.empty() && word[0] == '-';
-    if (!word.empty() && (word[0] == '-' || word[0] == '+')) ++i;
-    const auto starts_with = [&](std::string_view name) { return StartsWithIgnoringCase(word.substr(i), name); };
-    if (starts_with("nan")) {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (starts_with("inf")) {
-        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return true;
-    }
-    const auto digit = [&](std::size_t k) { return k < word.size() && word[k] >= '0' && word[k] <= '9'; };
-    bool any_digit = false;
-    double mantissa = 0.0;
-    for (; digit(i); ++i, any_digit = true) mantissa = mantissa * 10.0 + (word[i] - '0');
-    if (i < word.size() && (word[i] == '.' || word[i] == ',')) {
-        double scale = 0.1;
-        for (++i; digit(i); ++i, any_digit = true, scale /= 10.0) mantissa += (word[i] - '0') * scale;
-    }
-    if (!any_digit) return false;
-    int exponent = 0;
-    if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
-        std::size_t k = i + 1;
-        const bool exponent_negative = k < word.size() && word[k] == '-';
-        if (k < word.size() && (word[k] == '-' || word[k] == '+')) ++k;
-        for (; digit(k); ++k) exponent = std::min(exponent * 10 + (word[k] - '0'), 100000);
-        if (exponent_negative) exponent = -exponent;
-    }
-    // Assimp multiplies by a single-precision power of ten, infinite from 10^39 on: a zero mantissa then
-    // gives nan. An infinite mantissa (hundreds of digits) stays infinite whatever the exponent.
-    constexpr int kFloatPowerOverflows = 39;
-    if (mantissa == 0.0) {
-        value = exponent >= kFloatPowerOverflows ? std::numeric_limits<double>::quiet_NaN() : 0.0;
-    } else {
-        value = std::isinf(mantissa) ? mantissa : mantissa * std::pow(10.0, exponent);
-    }
-    if (negative) value = -value;
-    return true;
+    float ignored = 0.0f;
+    return !word.empty() && AssimpRealLength(word, ignored) == word.size();
 }
 
 // Whether Assimp's conversion of the number to an unsigned count is defined: not for nan, nor for -1 and
-// below (they wrap to a machine-dependent count), which takes the numbers single precision rounds to -1.
-bool ConvertsToCount(double value)
+// below (they wrap to a machine-dependent count).
+bool ConvertsToCount(float value)
 {
-    constexpr double kRoundsToMinusOne = -1.0 + 1.0 / (1 << 25);
-    return !std::isnan(value) && value > kRoundsToMinusOne;
+    return !std::isnan(value) && value > -1.0f;
 }
 
 // A count from a number that converts to one: truncated toward zero as Assimp's conversion does,
 // saturating far above any size a file can back.
-std::uint64_t TruncatedCount(double value)
+std::uint64_t TruncatedCount(float value)
 {
-    constexpr double saturated = static_cast<double>(std::uint64_t{1} << 62);
-    if (value < 1.0) return 0;
+    constexpr float saturated = static_cast<float>(std::uint64_t{1} << 62);
+    if (value < 1.0f) return 0;
     return value >= saturated ? std::uint64_t{1} << 62 : static_cast<std::uint64_t>(value);
 }
 
@@ -424,8 +341,8 @@ private:
     std::string Channels(std::size_t line)
     {
         const std::string_view count = words_.Next();
-        double value = 0.0;
-        if (!IsAssimpNumber(count) || !ReadBvhNumber(count, value)) {
+        float value = 0.0f;
+        if (count.empty() || AssimpRealLength(count, value) != count.size()) {
             return OnLine(words_.Line(), "expected a channel count after CHANNELS, found " + Found(count));
         }
         if (!ConvertsToCount(value)) {
@@ -492,8 +409,8 @@ private:
     // keys for every joint in every frame. A word that starts no number is left to Assimp.
     std::string FrameCountProblem(std::string_view count, std::uint64_t& frames)
     {
-        double value = 0.0;
-        if (!ReadBvhNumber(count, value)) return {};
+        float value = 0.0f;
+        if (AssimpRealLength(count, value) == 0) return {};
         // Quoted in the messages as written, but cut short: a count may be a word of any length.
         const std::string written = Shown(count).substr(1, Shown(count).size() - 2);
         if (!ConvertsToCount(value)) {

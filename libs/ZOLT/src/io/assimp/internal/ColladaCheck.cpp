@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
+#include "ZOLT/src/io/assimp/internal/AssimpNumbers.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/WritableCopy.h"
 
@@ -395,85 +396,18 @@ bool AtTrimmedEnd(const char* c)
 
 enum class Number { READ, NOT_A_NUMBER, MISREAD };
 
-// strtoul10_64: false where its overflow test trips (it then returns 0 without moving on).
-bool ReadWhole(const char*& c, std::uint64_t& value)
-{
-    value = 0;
-    const char* p = c;
-    while (IsAsciiDigit(*p)) {
-        const std::uint64_t next = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (next < value) return false;
-        value = next;
-        ++p;
-    }
-    c = p;
-    return true;
-}
-
-// Whether the NUL-ended text at `c` starts with `lower` (given in lower case), whatever the case of its
-// letters. Compares no further than the word: the text's length is never measured.
-bool StartsWithWord(const char* c, const char* lower)
-{
-    for (; *lower != '\0'; ++c, ++lower) {
-        if (LowerAscii(*c) != *lower) return false;
-    }
-    return true;
-}
-
-// One number as fast_atoreal_move reads it (',' too starts a fraction); the value in double precision.
+// One number as ReadDataArray reads it, with Assimp's own fast_atoreal_move (',' too starts a fraction).
+// Its whole-number reading gives up on digits that overflow and leaves them unread, so that the next entry
+// starts on them again: the number is misread. It stops before a digit nowhere else but after "nan", "inf"
+// or "infinity".
 Number ReadReal(const char*& c, double& out)
 {
-    const bool negative = *c == '-';
-    if (negative || *c == '+') ++c;
-    // Nearly every number starts with a digit, and then it is neither "nan" nor "inf".
-    if (!IsAsciiDigit(*c)) {
-        if (StartsWithWord(c, "nan")) {
-            c += 3;
-            out = std::numeric_limits<double>::quiet_NaN();
-            return Number::READ;
-        }
-        if (StartsWithWord(c, "inf")) {
-            c += 3;
-            if (StartsWithWord(c, "inity")) c += 5;
-            out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-            return Number::READ;
-        }
-    }
-    const auto starts_fraction = [](const char* p) { return (*p == '.' || *p == ',') && IsAsciiDigit(p[1]); };
-    if (!IsAsciiDigit(*c) && !starts_fraction(c)) return Number::NOT_A_NUMBER;
-    double value = 0.0;
-    if (*c != '.' && *c != ',') {
-        std::uint64_t whole = 0;
-        if (!ReadWhole(c, whole)) return Number::MISREAD;
-        value = static_cast<double>(whole);
-    }
-    if (starts_fraction(c)) {
-        ++c;
-        std::uint64_t digits = 0;
-        int used = 0;
-        for (; IsAsciiDigit(*c); ++c) {
-            if (used == 15) continue;  // Assimp keeps 15 decimals and skips the rest
-            digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
-            ++used;
-        }
-        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        value += static_cast<double>(digits) / kPowersOfTen[used];
-    } else if (*c == '.') {
-        ++c;
-    }
-    if (*c == 'e' || *c == 'E') {
-        ++c;
-        const bool down = *c == '-';
-        if (down || *c == '+') ++c;
-        if (!IsAsciiDigit(*c)) return Number::NOT_A_NUMBER;
-        std::uint64_t exponent = 0;
-        if (!ReadWhole(c, exponent)) return Number::MISREAD;
-        const double power = static_cast<double>(std::min<std::uint64_t>(exponent, 100000));
-        value *= std::pow(10.0, down ? -power : power);
-    }
-    out = negative ? -value : value;
-    return Number::READ;
+    const char* const start = c;
+    const char* const end = ReadAssimpReal(c, out);
+    if (end == nullptr) return Number::NOT_A_NUMBER;
+    c = end;
+    const bool after_name = c > start && std::strchr("nNfFyY", c[-1]) != nullptr;
+    return IsAsciiDigit(*c) && !after_name ? Number::MISREAD : Number::READ;
 }
 
 // Steps `c` over a number of the common form (a sign, 1 to 19 digits, a fraction, an exponent of 1 to 19

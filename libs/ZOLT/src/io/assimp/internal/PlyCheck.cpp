@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include <assimp/ParsingUtils.h>
 
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
+#include "ZOLT/src/io/assimp/internal/AssimpNumbers.h"
 #include "ZOLT/src/io/assimp/internal/PassedBytes.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
@@ -21,29 +26,21 @@ namespace ai_utils {
 
 namespace {
 
-// PLY's line ends and blanks: Assimp's IsLineEnd and IsSpace (ParsingUtils.h), which its PLY reader
-// splits lines and values by.
-bool IsPlyLineEnd(char c)
-{
-    return c == '\r' || c == '\n' || c == '\0' || c == '\f';
-}
-
-bool IsPlyBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+// PLY's line ends and blanks: those its PLY reader splits lines and values by.
+bool IsPlyLineEnd(char c) { return Assimp::IsLineEnd(c); }
+bool IsPlyBlank(char c) { return Assimp::IsSpace(c); }
 
 // IsPlyLineEnd by table, for the scans that pass every byte of a text body.
 struct LineEndTable {
     bool ends[256] = {};
-    constexpr LineEndTable()
+    LineEndTable()
     {
-        for (const unsigned char c : {'\r', '\n', '\0', '\f'}) ends[c] = true;
+        for (int c = 0; c < 256; ++c) ends[c] = IsPlyLineEnd(static_cast<char>(c));
     }
 };
-constexpr LineEndTable LINE_ENDS;
+const LineEndTable LINE_ENDS;
 
-// Whether any of the eight bytes is below 14 (a line end or another control byte).
+// Whether any of the eight bytes is below 14 (every line end is, and other control bytes).
 bool HasByteBelow14(const unsigned char* bytes)
 {
     std::uint64_t word;
@@ -514,68 +511,27 @@ private:
         return IsPlyBlank(line_[at]) || IsPlyLineEnd(line_[at]);
     }
 
-    // The length of the value Assimp's ParseValue reads at `at` (strtoul10, strtol10, fast_atoreal_move),
-    // 0 where it reads none or throws; `value` as ConvertTo<unsigned int> gives it for integers.
+    // The length of the value Assimp's ParseValue reads at `at`, read with its own readers (strtoul10,
+    // strtol10's sign and strtoul10, fast_atoreal_move), 0 where it reads none or throws; `value` as
+    // ConvertTo<unsigned int> gives it for integers.
     [[gnu::always_inline]] std::size_t ValueLength(std::size_t at, ValueForm form, std::uint32_t& value) const
     {
-        const std::size_t start = at;
-        value = 0;
-        if (form == ValueForm::Real) return RealLength(at);
-        const bool is_signed = form == ValueForm::Signed;
-        const char sign = line_[at];
-        if (is_signed && (sign == '-' || sign == '+')) ++at;
-        const std::size_t digits = at;
-        for (char c = line_[at]; IsAsciiDigit(c); c = line_[++at]) value = value * 10u + static_cast<std::uint32_t>(c - '0');
-        if (at == digits) return 0;
-        if (is_signed && sign == '-') value = 0u - value;
-        return at - start;
-    }
-
-    // Digits strtoul10_64 reads without overflowing (it throws on none and stops short on overflow).
-    std::size_t DigitsFrom(std::size_t at) const
-    {
-        std::size_t end = at;
-        while (IsAsciiDigit(line_[end])) ++end;
-        return end - at > 19 ? 0 : end - at;
-    }
-
-    bool WordAt(std::size_t from, const char* word) const
-    {
-        for (std::size_t i = 0; word[i] != '\0'; ++i) {
-            if ((line_[from + i] | 0x20) != word[i]) return false;
+        std::string copied;
+        const std::string_view word = line_.Word(at, copied);
+        if (form == ValueForm::Real) {
+            float ignored = 0.0f;
+            return AssimpRealLength(word, ignored);
         }
-        return true;
-    }
-
-    [[gnu::always_inline]] std::size_t RealLength(std::size_t at) const
-    {
-        const std::size_t start = at;
-        if (line_[at] == '-' || line_[at] == '+') ++at;
-        const char first = line_[at];
-        const bool decimal_point = first == '.' || first == ',';
-        if (!IsAsciiDigit(first)) {
-            if (WordAt(at, "nan")) return at + 3 - start;
-            if (WordAt(at, "inf")) return at + (WordAt(at + 3, "inity") ? 8 : 3) - start;
-            if (!(decimal_point && IsAsciiDigit(line_[at + 1]))) return 0;
-        } else {
-            const std::size_t digits = DigitsFrom(at);
-            if (digits == 0) return 0;
-            at += digits;
-        }
-        if ((line_[at] == '.' || line_[at] == ',') && IsAsciiDigit(line_[at + 1])) {
-            ++at;
-            while (IsAsciiDigit(line_[at])) ++at;
-        } else if (line_[at] == '.') {
-            ++at;
-        }
-        if (line_[at] == 'e' || line_[at] == 'E') {
-            ++at;
-            if (line_[at] == '-' || line_[at] == '+') ++at;
-            const std::size_t digits = DigitsFrom(at);
-            if (digits == 0) return 0;
-            at += digits;
-        }
-        return at - start;
+        // strtoul10 stops at the word's end: a blank, a line end or the copy's zero. strtol10 negates the int
+        // strtoul10 gives, which would overflow for -2147483648 here: the same bits come from negating it
+        // unsigned.
+        const char* const text = word.data();
+        const bool negative = form == ValueForm::Signed && *text == '-';
+        const char* const digits = form == ValueForm::Signed && (*text == '-' || *text == '+') ? text + 1 : text;
+        const char* end = digits;
+        value = Assimp::strtoul10(digits, &end);
+        if (negative) value = 0u - value;
+        return static_cast<std::size_t>(end - text);
     }
 
     Line line_;
@@ -585,6 +541,13 @@ private:
 struct EndedLine {
     const char* bytes;
     char operator[](std::size_t i) const { return bytes[i]; }
+    // The value's word from `i` on, up to its blank or line end (which stays in the bytes after it).
+    std::string_view Word(std::size_t i, std::string&) const
+    {
+        std::size_t end = i;
+        while (!IsPlyBlank(bytes[end]) && !IsPlyLineEnd(bytes[end])) ++end;
+        return {bytes + i, end - i};
+    }
 };
 
 // The buffer as it is, for the last line of a file without a line end, after which Assimp reads what
@@ -592,6 +555,13 @@ struct EndedLine {
 struct WholeBuffer {
     const LineBuffer* buffer;
     char operator[](std::size_t i) const { return buffer->At(i); }
+    // The value's word from `i` on, copied up to its blank or line end (past the buffer's end, where a zero
+    // is read): ended by a zero, at which Assimp's number readers stop as they stop at those.
+    std::string_view Word(std::size_t i, std::string& copied) const
+    {
+        for (char c = buffer->At(i); !IsPlyBlank(c) && !IsPlyLineEnd(c); c = buffer->At(++i)) copied += c;
+        return copied;
+    }
 };
 
 // How far the walk over a text body gets between two news to a reader beside it.

@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/worker/protocol/PictureBatch.h"
 
+#include "ZOLT/src/io/internal/DecimalText.h"
 #include "ZOLT/src/io/worker/protocol/WireCodec.h"
 
 namespace zolt::worker {
@@ -25,7 +26,7 @@ std::string PictureBatch::FromText(const std::string& text)
         parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (parts.empty() || !wire::ReadDecimal(parts.front(), budget)) return "the pictures' budget does not read";
+    if (parts.empty() || !io::ParseDecimal(parts.front(), budget)) return "the pictures' budget does not read";
     names.assign(parts.begin() + 1, parts.end());
     return {};
 }

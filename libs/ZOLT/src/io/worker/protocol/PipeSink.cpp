@@ -6,7 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "ZOLT/src/io/worker/protocol/RetryOnInterrupt.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 
 namespace zolt::worker {
 
@@ -32,7 +32,7 @@ bool PipeSink::Write(const void* data, std::size_t size)
     }
     // Large blocks go straight to the pipe, without a copy.
     while (size > 0) {
-        const ssize_t written = RetryOnInterrupt([&] { return ::write(fd_, bytes, size); });
+        const ssize_t written = system_calls::RetryOnInterrupt([&] { return ::write(fd_, bytes, size); });
         if (written <= 0) return !(failed_ = true);
         bytes += written;
         size -= static_cast<std::size_t>(written);
@@ -46,7 +46,7 @@ bool PipeSink::Lend(const void* data, std::size_t size)
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         iovec pages{const_cast<char*>(bytes), size};
-        const ssize_t lent = RetryOnInterrupt([&] { return ::vmsplice(fd_, &pages, 1, 0); });
+        const ssize_t lent = system_calls::RetryOnInterrupt([&] { return ::vmsplice(fd_, &pages, 1, 0); });
         if (lent < 0 && (errno == EBADF || errno == EINVAL || errno == ENOSYS)) return Write(bytes, size);
         if (lent <= 0) return !(failed_ = true);
         lent_ = true;
@@ -68,7 +68,7 @@ bool PipeSink::Flush()
 {
     std::size_t offset = 0;
     while (!failed_ && offset < buffer_.size()) {
-        const ssize_t written = RetryOnInterrupt(
+        const ssize_t written = system_calls::RetryOnInterrupt(
             [&] { return ::write(fd_, buffer_.data() + offset, buffer_.size() - offset); });
         if (written <= 0) failed_ = true;
         else offset += static_cast<std::size_t>(written);

@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "ZOLT/src/io/worker/protocol/RetryOnInterrupt.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 
 namespace zolt::worker {
 
@@ -23,7 +23,7 @@ constexpr int LOOK_EVERY_MS = 100;
 int PipeSource::ReadNow()
 {
     if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
-    const ssize_t got = RetryOnInterrupt([&] { return ::read(fd_, buffer_.data(), buffer_.size()); });
+    const ssize_t got = system_calls::RetryOnInterrupt([&] { return ::read(fd_, buffer_.data(), buffer_.size()); });
     if (got < 0 && errno == EAGAIN) return -1;
     if (got <= 0) return 0;
     begin_ = 0;

@@ -1,15 +1,13 @@
 #pragma once
 // The one codec of what crosses between the host and a reader worker: fixed-width values, byte strings
-// (u32 length and bytes) and decimal numbers. Used by the request, the picture batch, the frames and the record.
+// (u32 length and bytes) and decimal numbers (written here, read with io/internal/DecimalText.h). Used by the request, the picture batch, the frames and the record.
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 
 namespace zolt::worker::wire {
@@ -117,17 +115,8 @@ private:
     std::string_view bytes_;
 };
 
-// A number written in decimal digits: read back as nothing but digits (no sign, space or base prefix),
-// and no more than the type holds.
+// A number written in decimal digits, read back with zolt::io::ParseDecimal (nothing but digits, and no
+// more than the type holds).
 inline std::string WriteDecimal(std::uint64_t value) { return std::to_string(value); }
-inline bool ReadDecimal(std::string_view text, std::uint64_t& value)
-{
-    const char* const end = text.data() + text.size();
-    std::uint64_t parsed = 0;
-    const std::from_chars_result result = std::from_chars(text.data(), end, parsed);
-    if (result.ec != std::errc() || result.ptr != end) return false;
-    value = parsed;
-    return true;
-}
 
 }  // namespace zolt::worker::wire

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "ZOLT/src/io/worker/protocol/RetryOnInterrupt.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/protocol/WireCodec.h"
 
 namespace zolt::worker {
@@ -21,7 +21,7 @@ bool SendAll(int socket, const char* bytes, std::size_t size)
 {
     while (size > 0) {
         const ssize_t sent =
-            RetryOnInterrupt([&] { return ::send(socket, bytes, size, MSG_NOSIGNAL); });
+            system_calls::RetryOnInterrupt([&] { return ::send(socket, bytes, size, MSG_NOSIGNAL); });
         if (sent <= 0) return false;
         bytes += sent;
         size -= static_cast<std::size_t>(sent);
@@ -48,7 +48,7 @@ public:
                 message.msg_control = control;
                 message.msg_controllen = sizeof control;
             }
-            const ssize_t got = RetryOnInterrupt(
+            const ssize_t got = system_calls::RetryOnInterrupt(
                 [&] { return ::recvmsg(socket_, &message, taking_files_ ? MSG_CMSG_CLOEXEC : 0); });
             if (got < 0) error_ = errno;
             if (got <= 0) return false;
@@ -117,7 +117,7 @@ bool WorkerRequest::Send(int socket) const
         rights->cmsg_len = CMSG_LEN(sizeof(int) * files.size());
         std::memcpy(CMSG_DATA(rights), files.data(), sizeof(int) * files.size());
     }
-    const ssize_t sent = RetryOnInterrupt([&] { return ::sendmsg(socket, &message, MSG_NOSIGNAL); });
+    const ssize_t sent = system_calls::RetryOnInterrupt([&] { return ::sendmsg(socket, &message, MSG_NOSIGNAL); });
     if (sent != static_cast<ssize_t>(HEAD_SIZE)) return false;
     return SendAll(socket, bytes.data() + HEAD_SIZE, bytes.size() - HEAD_SIZE);
 }
