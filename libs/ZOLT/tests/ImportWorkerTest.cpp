@@ -885,6 +885,23 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoImportBack)
     ::waitpid(child, nullptr, 0);
 }
 
+// The one-letter answers of forked children, read from the pipe they share: one that hangs leaves the pipe
+// open, and the wait ends at a deadline.
+std::string ChildrensAnswers(int answers, std::size_t children)
+{
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (said.size() < children && std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{answers, POLLIN, 0};
+        if (::poll(&readable, 1, 100) <= 0) continue;
+        char answer[256];
+        const ssize_t got = ::read(answers, answer, sizeof answer);
+        if (got <= 0) break;
+        said.append(answer, static_cast<std::size_t>(got));
+    }
+    return said;
+}
+
 // A host whose threads import while it forks children that import in turn, without exec: a child holds
 // none of its parent's locks or workers, wherever the fork fell among the threads' imports, and loads its
 // model with its texture, whether the host leaves SIGCHLD as it is or ignores it (the system then reaps
@@ -931,17 +948,7 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileThreadsImportImportToo)
             }
             ::close(answers[1]);
             for (std::thread& thread : threads) thread.join();
-            // Every child's answer; one that hangs leaves the pipe open, and the wait ends at the deadline.
-            std::string said;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (said.size() < CHILDREN && std::chrono::steady_clock::now() < deadline) {
-                pollfd readable{answers[0], POLLIN, 0};
-                if (::poll(&readable, 1, 100) <= 0) continue;
-                char answer[CHILDREN];
-                const ssize_t got = ::read(answers[0], answer, sizeof answer);
-                if (got <= 0) break;
-                said.append(answer, static_cast<std::size_t>(got));
-            }
+            const std::string said = ChildrensAnswers(answers[0], CHILDREN);
             ::close(answers[0]);
             for (const int child : children) {
                 ::syscall(SYS_pidfd_send_signal, child, SIGKILL, nullptr, 0);
@@ -993,17 +1000,7 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileAThreadLogsLogAndImport)
             children.push_back(child);
         }
         ::close(answers[1]);
-        // Every child's answer; one that hangs leaves the pipe open, and the wait ends at the deadline.
-        std::string said;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (said.size() < CHILDREN && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{answers[0], POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0) continue;
-            char answer[CHILDREN];
-            const ssize_t got = ::read(answers[0], answer, sizeof answer);
-            if (got <= 0) break;
-            said.append(answer, static_cast<std::size_t>(got));
-        }
+        const std::string said = ChildrensAnswers(answers[0], CHILDREN);
         ::close(answers[0]);
         logging = false;
         logger.join();
