@@ -42,8 +42,11 @@ std::uint64_t FileBytes(int model_fd, int folder_fd)
         return bytes;
     }
     while (const dirent* entry = ::readdir(folder.get())) {
+        // Only files the reader itself could read: links are not followed (the reader may not leave the
+        // folder), and an entry the listing already calls something else costs no look.
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
         struct stat file {};
-        if (::fstatat(listed, entry->d_name, &file, 0) != 0 || !S_ISREG(file.st_mode)) continue;
+        if (::fstatat(listed, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode)) continue;
         if (file.st_dev == model.st_dev && file.st_ino == model.st_ino) continue;
         bytes = Sum(bytes, static_cast<std::uint64_t>(std::max<off_t>(file.st_size, 0)));
     }
