@@ -23,20 +23,28 @@ union LastingHandler {
 };
 LastingHandler installed_handler;
 std::mutex dispatch_lock;
+// One queue lock for every pool, so that the fork handlers can take it: a child forked while a thread
+// drains a pool would otherwise wait for ever at its first line.
+std::mutex pool_queue_lock;
 
 std::shared_ptr<LogHandler>& InstalledHandler() { return installed_handler.pointer; }
 
 std::mutex& DispatchLock() { return dispatch_lock; }
 
+std::mutex& PoolQueueLock() { return pool_queue_lock; }
+
 // Takes the log's locks around a fork, so that a child forked while another thread logs or reports
 // progress finds none of them held and nothing half written: the progress subscribers' lock first (a
-// subscriber may log while it holds it), then the dispatch lock.
+// subscriber may log while it holds it), then the dispatch lock, then the pools' queue lock (a pool is
+// filled under the dispatch lock).
 void LockForFork() {
     uprogress::internal::SubscriberLock().lock();
     DispatchLock().lock();
+    PoolQueueLock().lock();
 }
 
 void UnlockAfterFork() {
+    PoolQueueLock().unlock();
     DispatchLock().unlock();
     uprogress::internal::SubscriberLock().unlock();
 }
@@ -99,7 +107,7 @@ void FileLogHandler::AddMessage(Type type, Category category, const std::string&
 
 void PoolLogHandler::AddMessage(Type type, Category category, const std::string& message, const std::string& caller) {
     Entry entry(type, std::move(category), message, caller);
-    std::lock_guard<std::mutex> guard(queue_lock_);
+    std::lock_guard<std::mutex> guard(PoolQueueLock());
     queue_.push_back(std::move(entry));
 }
 
@@ -107,7 +115,7 @@ void PoolLogHandler::ProcessEntries(std::function<void(const Entry&)> consumer) 
     for (;;) {
         const Entry* front = nullptr;
         {
-            std::lock_guard<std::mutex> guard(queue_lock_);
+            std::lock_guard<std::mutex> guard(PoolQueueLock());
             if (queue_.empty()) return;
             // Producers only append at the back, so the front stays valid without the lock.
             front = &queue_.front();
@@ -120,13 +128,13 @@ void PoolLogHandler::ProcessEntries(std::function<void(const Entry&)> consumer) 
             const std::lock_guard<std::mutex> guard(DispatchLock());
             WriteToConsole(front->GetType(), front->GetCategory(), front->GetMessage(), front->GetCaller());
         }
-        std::lock_guard<std::mutex> guard(queue_lock_);
+        std::lock_guard<std::mutex> guard(PoolQueueLock());
         queue_.pop_front();
     }
 }
 
 std::uint64_t PoolLogHandler::GetEntryCount() const {
-    std::lock_guard<std::mutex> guard(queue_lock_);
+    std::lock_guard<std::mutex> guard(PoolQueueLock());
     return queue_.size();
 }
 

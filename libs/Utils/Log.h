@@ -79,7 +79,6 @@ public:
     std::uint64_t GetEntryCount() const;
 
 private:
-    mutable std::mutex queue_lock_;
     std::deque<Entry> queue_;
 };
 

@@ -186,14 +186,20 @@ public:
     std::atomic<long> lines{0};
 };
 
-// A child forked while another thread holds the log's dispatch lock, or the progress subscribers' lock,
-// again and again, logs and reports progress at once: the lock is free in the child, whoever held it in
+// A child forked while another thread holds the log's dispatch lock, the progress subscribers' lock or
+// the pool's queue lock, again and again, logs and reports progress at once: the lock is free in the child, whoever held it in
 // the parent at the fork.
 TEST(LogTest, AChildForkedWhileAThreadLogsLogs) {
     const std::string message = "beside the forks";
     const std::string caller = "LogTest";
     auto counting = std::make_shared<CountingHandler>();
+    auto pool = std::make_shared<ulog::PoolLogHandler>();
     const auto log = [&] { ulog::Info(message, caller); };
+    const auto drain_pool = [&] {
+        log();
+        pool->ProcessEntries([](const ulog::Entry&) {});
+        (void)pool->GetEntryCount();
+    };
     const struct {
         const char* lock;
         std::shared_ptr<ulog::LogHandler> handler;
@@ -202,6 +208,7 @@ TEST(LogTest, AChildForkedWhileAThreadLogsLogs) {
     } cases[] = {
         {"the dispatch lock", counting, log, log},
         {"the progress subscribers' lock", counting, [] { uprogress::Reset(false); }, [] { uprogress::Reset(false); }},
+        {"the pool's queue lock", pool, drain_pool, log},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lock);
