@@ -206,7 +206,7 @@ TEST_F(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
             ASSERT_FALSE(capture.Messages().empty());
             EXPECT_EQ(capture.Messages().front(),
                       (LoggedMessage{ulog::Type::Warning, "The stand-in behaves as \"" + std::string(failure.mode) + "\".",
-                                     "zolt_import_worker_standin"}));
+                                     "model reader"}));
             EXPECT_TRUE(NoChildLeft());
         }
         EXPECT_FALSE(std::filesystem::exists(path + ".written"));
@@ -440,8 +440,8 @@ std::vector<LoggedMessage> RefusalMessages(const std::string& mode)
 TEST_F(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
 {
     const std::vector<LoggedMessage> expected = {
-        {ulog::Type::Warning, "The stand-in behaves as \"refuse\".", "zolt_import_worker_standin"},
-        {ulog::Type::Error, "The stand-in refuses the file.", "zolt_import_worker_standin"}};
+        {ulog::Type::Warning, "The stand-in behaves as \"refuse\".", "model reader"},
+        {ulog::Type::Error, "The stand-in refuses the file.", "model reader"}};
     EXPECT_EQ(RefusalMessages("refuse"), expected);
     EXPECT_TRUE(NoChildLeft());
 }
@@ -615,15 +615,50 @@ TEST_F(ImportWorkerTest, AReadersLogIsPassedOnWithinABudget)
     EXPECT_TRUE(NoChildLeft());
 }
 
+// A reader taken over by its file that logs under a label of its choosing: the host's own labels, a label
+// with a line of its own in it, none. Each entry is shown as the reader's; the labels its own code logs
+// under are kept.
+TEST_F(ImportWorkerTest, AReadersEntriesAreShownAsTheReaders)
+{
+    const zolt_test::ScratchFolder folder("import_worker_labels");
+    const WorkerSetup setup(StandIn());
+    const struct {
+        std::string caller;
+        std::string shown_as;
+    } cases[] = {
+        {"zolt::Importer", "model reader"},
+        {"Importer::LoadFile", "model reader"},
+        {"zolt::worker::DecodeTextureFiles", "model reader"},
+        {"AssimpImporter::AiImport]: loaded\r[Error]", "model reader"},
+        {"ai_utils::ImportMesh\x1b[2K", "model reader"},
+        {"", "model reader"},
+        {"ai_utils::ImportMaterial", "ai_utils::ImportMaterial"},
+        {"AssimpImporter::AiImport", "AssimpImporter::AiImport"},
+        {"zolt_import_worker", "zolt_import_worker"},
+    };
+    std::string model = "log-as";
+    std::vector<LoggedMessage> expected = {{ulog::Type::Warning, "The stand-in behaves as \"log-as\".", "model reader"}};
+    for (const auto& c : cases) {
+        model += "\n" + c.caller;
+        expected.push_back({ulog::Type::Error, "An entry.", c.shown_as});
+    }
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_TRUE(importer.LoadFile(folder.Write("labels.obj", model)));
+    EXPECT_EQ(importer.GetMeshCount(), 1u);
+    EXPECT_EQ(capture.Messages(), expected);
+    EXPECT_TRUE(NoChildLeft());
+}
+
 bool LandlockAvailable() { return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u) >= 1; }
 
 TEST_F(ImportWorkerTest, TheWorkerReadsNothingOutsideTheModelsFolder)
 {
     if (!LandlockAvailable()) GTEST_SKIP() << "the kernel offers no Landlock";
     const std::vector<LoggedMessage> expected = {
-        {ulog::Type::Warning, "The stand-in behaves as \"read-outside\".", "zolt_import_worker_standin"},
-        {ulog::Type::Warning, "/etc/passwd: refused", "zolt_import_worker_standin"},
-        {ulog::Type::Warning, "/proc/" + std::to_string(::getpid()) + "/environ: refused", "zolt_import_worker_standin"}};
+        {ulog::Type::Warning, "The stand-in behaves as \"read-outside\".", "model reader"},
+        {ulog::Type::Warning, "/etc/passwd: refused", "model reader"},
+        {ulog::Type::Warning, "/proc/" + std::to_string(::getpid()) + "/environ: refused", "model reader"}};
     EXPECT_EQ(RefusalMessages("read-outside"), expected);
 }
 
@@ -1303,7 +1338,7 @@ TEST_F(ImportWorkerTest, TheReadersFileAccessSaysWhyAFileBesideTheModelIsNotRead
     const auto warning = [](const std::string& text, const char* caller) {
         return LoggedMessage{ulog::Type::Warning, text, caller};
     };
-    const char* const standin = "zolt_import_worker_standin";
+    const char* const standin = "model reader";
     const char* const access = "zolt::worker::ModelFolder";
     const std::vector<LoggedMessage> expected = {
         warning("The stand-in behaves as \"open-beside\".", standin),
