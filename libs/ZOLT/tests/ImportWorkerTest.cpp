@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -839,6 +843,41 @@ TEST_F(ImportWorkerTest, ImportsWorkUnderTheHostsHardLimits)
                Errors(capture)[0].message == Failure(memory, "the model reader needed more than 1 GB of memory");
     }));
 #endif
+}
+
+// Gives this thread a seccomp filter of its own, as a sandboxed host has, that traps one call: Landlock's,
+// which a reader makes to confine itself and the host never does.
+bool TrapLandlock()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_landlock_create_ruleset, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A host whose own seccomp filter stops the reader: the error says that a filter refused one of the
+// reader's calls, and no longer that the reader tried what reading a model never needs.
+TEST_F(ImportWorkerTest, AReaderStoppedByTheHostsOwnFilterIsNotBlamedOnTheFile)
+{
+    const zolt_test::ScratchFolder folder("import_worker_host_filter");
+    const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
+    const std::string by_a_filter =
+        "the model reader stopped on SIGSYS: a system-call filter refused one of its calls, this process's own or "
+        "the reader's";
+    const std::string errors = zolt_test::TextFromChild([&] {
+        if (!TrapLandlock()) return std::string("no filter");
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        std::string text = importer.LoadFile(cube) ? "loaded\n" : "";
+        for (const LoggedMessage& error : Errors(capture)) text += error.message + "\n";
+        return text + zolt::worker::DescribeWorkerEnd(SIGSYS, false, zolt::worker::WorkerLimits());
+    });
+    EXPECT_EQ(errors, Failure(cube, by_a_filter) + "\n" + by_a_filter);
+    EXPECT_TRUE(NoChildLeft());
 }
 
 // The file the host names is the one read: from its working folder and as its user at the moment.
