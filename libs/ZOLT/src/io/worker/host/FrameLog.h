@@ -19,7 +19,7 @@ constexpr std::size_t MAX_LOGGED_BYTES = 64 * 1024;
 
 // The callers the reader's own code logs under (the worker program, and the checks, import and conversion
 // it runs), all in the default category. An entry under any other caller or category is shown as the
-// reader's: a reader taken over by its file never speaks as this process.
+// reader's: a reader taken over by its file chooses among these only, never another label of this process.
 inline constexpr std::string_view READER_CALLERS[] = {
     "zolt_import_worker",
     "zolt::worker::ModelFolder",
