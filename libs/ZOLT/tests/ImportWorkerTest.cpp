@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -206,7 +210,7 @@ TEST_F(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
             ASSERT_FALSE(capture.Messages().empty());
             EXPECT_EQ(capture.Messages().front(),
                       (LoggedMessage{ulog::Type::Warning, "The stand-in behaves as \"" + std::string(failure.mode) + "\".",
-                                     "zolt_import_worker_standin"}));
+                                     "model reader"}));
             EXPECT_TRUE(NoChildLeft());
         }
         EXPECT_FALSE(std::filesystem::exists(path + ".written"));
@@ -440,8 +444,8 @@ std::vector<LoggedMessage> RefusalMessages(const std::string& mode)
 TEST_F(ImportWorkerTest, ARefusalOfTheWorkerIsItsOwnMessagesOnly)
 {
     const std::vector<LoggedMessage> expected = {
-        {ulog::Type::Warning, "The stand-in behaves as \"refuse\".", "zolt_import_worker_standin"},
-        {ulog::Type::Error, "The stand-in refuses the file.", "zolt_import_worker_standin"}};
+        {ulog::Type::Warning, "The stand-in behaves as \"refuse\".", "model reader"},
+        {ulog::Type::Error, "The stand-in refuses the file.", "model reader"}};
     EXPECT_EQ(RefusalMessages("refuse"), expected);
     EXPECT_TRUE(NoChildLeft());
 }
@@ -615,15 +619,50 @@ TEST_F(ImportWorkerTest, AReadersLogIsPassedOnWithinABudget)
     EXPECT_TRUE(NoChildLeft());
 }
 
+// A reader taken over by its file that logs under a label of its choosing: the host's own labels, a label
+// with a line of its own in it, none. Each entry is shown as the reader's; the labels its own code logs
+// under are kept.
+TEST_F(ImportWorkerTest, AReadersEntriesAreShownAsTheReaders)
+{
+    const zolt_test::ScratchFolder folder("import_worker_labels");
+    const WorkerSetup setup(StandIn());
+    const struct {
+        std::string caller;
+        std::string shown_as;
+    } cases[] = {
+        {"zolt::Importer", "model reader"},
+        {"Importer::LoadFile", "model reader"},
+        {"zolt::worker::DecodeTextureFiles", "model reader"},
+        {"AssimpImporter::AiImport]: loaded\r[Error]", "model reader"},
+        {"ai_utils::ImportMesh\x1b[2K", "model reader"},
+        {"", "model reader"},
+        {"ai_utils::ImportMaterial", "ai_utils::ImportMaterial"},
+        {"AssimpImporter::AiImport", "AssimpImporter::AiImport"},
+        {"zolt_import_worker", "zolt_import_worker"},
+    };
+    std::string model = "log-as";
+    std::vector<LoggedMessage> expected = {{ulog::Type::Warning, "The stand-in behaves as \"log-as\".", "model reader"}};
+    for (const auto& c : cases) {
+        model += "\n" + c.caller;
+        expected.push_back({ulog::Type::Error, "An entry.", c.shown_as});
+    }
+    zolt::AssimpImporter importer;
+    ScopedLogCapture capture;
+    EXPECT_TRUE(importer.LoadFile(folder.Write("labels.obj", model)));
+    EXPECT_EQ(importer.GetMeshCount(), 1u);
+    EXPECT_EQ(capture.Messages(), expected);
+    EXPECT_TRUE(NoChildLeft());
+}
+
 bool LandlockAvailable() { return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1u) >= 1; }
 
 TEST_F(ImportWorkerTest, TheWorkerReadsNothingOutsideTheModelsFolder)
 {
     if (!LandlockAvailable()) GTEST_SKIP() << "the kernel offers no Landlock";
     const std::vector<LoggedMessage> expected = {
-        {ulog::Type::Warning, "The stand-in behaves as \"read-outside\".", "zolt_import_worker_standin"},
-        {ulog::Type::Warning, "/etc/passwd: refused", "zolt_import_worker_standin"},
-        {ulog::Type::Warning, "/proc/" + std::to_string(::getpid()) + "/environ: refused", "zolt_import_worker_standin"}};
+        {ulog::Type::Warning, "The stand-in behaves as \"read-outside\".", "model reader"},
+        {ulog::Type::Warning, "/etc/passwd: refused", "model reader"},
+        {ulog::Type::Warning, "/proc/" + std::to_string(::getpid()) + "/environ: refused", "model reader"}};
     EXPECT_EQ(RefusalMessages("read-outside"), expected);
 }
 
@@ -804,6 +843,41 @@ TEST_F(ImportWorkerTest, ImportsWorkUnderTheHostsHardLimits)
                Errors(capture)[0].message == Failure(memory, "the model reader needed more than 1 GB of memory");
     }));
 #endif
+}
+
+// Gives this thread a seccomp filter of its own, as a sandboxed host has, that traps one call: Landlock's,
+// which a reader makes to confine itself and the host never does.
+bool TrapLandlock()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_landlock_create_ruleset, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A host whose own seccomp filter stops the reader: the error says that a filter refused one of the
+// reader's calls, and no longer that the reader tried what reading a model never needs.
+TEST_F(ImportWorkerTest, AReaderStoppedByTheHostsOwnFilterIsNotBlamedOnTheFile)
+{
+    const zolt_test::ScratchFolder folder("import_worker_host_filter");
+    const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
+    const std::string by_a_filter =
+        "the model reader stopped on SIGSYS: a system-call filter refused one of its calls, this process's own or "
+        "the reader's";
+    const std::string errors = zolt_test::TextFromChild([&] {
+        if (!TrapLandlock()) return std::string("no filter");
+        zolt::AssimpImporter importer;
+        ScopedLogCapture capture;
+        std::string text = importer.LoadFile(cube) ? "loaded\n" : "";
+        for (const LoggedMessage& error : Errors(capture)) text += error.message + "\n";
+        return text + zolt::worker::DescribeWorkerEnd(SIGSYS, false, zolt::worker::WorkerLimits());
+    });
+    EXPECT_EQ(errors, Failure(cube, by_a_filter) + "\n" + by_a_filter);
+    EXPECT_TRUE(NoChildLeft());
 }
 
 // The file the host names is the one read: from its working folder and as its user at the moment.
@@ -1303,7 +1377,7 @@ TEST_F(ImportWorkerTest, TheReadersFileAccessSaysWhyAFileBesideTheModelIsNotRead
     const auto warning = [](const std::string& text, const char* caller) {
         return LoggedMessage{ulog::Type::Warning, text, caller};
     };
-    const char* const standin = "zolt_import_worker_standin";
+    const char* const standin = "model reader";
     const char* const access = "zolt::worker::ModelFolder";
     const std::vector<LoggedMessage> expected = {
         warning("The stand-in behaves as \"open-beside\".", standin),

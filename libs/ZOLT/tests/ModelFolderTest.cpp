@@ -58,7 +58,7 @@ std::string ModelText(const std::vector<Name>& names)
 
 std::vector<LoggedMessage> Expected(const std::string& folder, const std::vector<Name>& names)
 {
-    const char* const standin = "zolt_import_worker_standin";
+    const char* const standin = "model reader";
     std::vector<LoggedMessage> expected = {
         {ulog::Type::Warning, "The stand-in behaves as \"open-beside\".", standin}};
     for (const Name& name : names) {

@@ -474,6 +474,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < (large ? 8 : 20000); ++i) ulog::Fail(entry, "AssimpImporter::AiImport");
         const std::vector<char> record = MeshRecord();
         session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
+    } else if (mode == "log-as") {
+        // A reader taken over by its file that logs under labels of its choosing, one a line of the model
+        // after its first, and then answers a mesh.
+        for (const std::string& caller : NamesAfterTheFirstLine(session.Path())) ulog::Fail("An entry.", caller);
+        const std::vector<char> record = MeshRecord();
+        session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "answer-then-exit") {
         const std::vector<char> record = MeshRecord();
         session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });

@@ -1,6 +1,8 @@
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "Utils/Log.h"
 
@@ -9,7 +11,27 @@ namespace zolt::worker {
 static_assert(static_cast<std::uint8_t>(ulog::Type::Critical) == MOST_SEVERE_LOG_TYPE,
               "a log frame carries the log's own types");
 
-FrameLog::FrameLog(std::string reader, std::string caller) : reader_(std::move(reader)), caller_(std::move(caller)) {}
+namespace {
+
+// The name without its article: "the model reader" is "model reader".
+std::string WithoutArticle(const std::string& name)
+{
+    const std::string article = "the ";
+    return name.compare(0, article.size(), article) == 0 ? name.substr(article.size()) : name;
+}
+
+bool ReadersOwnLabels(const Frame& frame)
+{
+    return frame.category == ulog::DEFAULT_CATEGORY.Get() &&
+           std::find(std::begin(READER_CALLERS), std::end(READER_CALLERS), frame.caller) != std::end(READER_CALLERS);
+}
+
+}  // namespace
+
+FrameLog::FrameLog(std::string reader, std::string caller)
+    : reader_(std::move(reader)), reader_label_(WithoutArticle(reader_)), caller_(std::move(caller))
+{
+}
 
 void FrameLog::Pass(const Frame& frame)
 {
@@ -51,7 +73,8 @@ bool FrameLog::WithinBudget(const Frame& frame)
 
 void FrameLog::Dispatch(const Frame& frame) const
 {
-    ulog::Dispatch(static_cast<ulog::Type>(frame.type), ulog::Category(frame.category), frame.message, frame.caller);
+    ulog::Dispatch(static_cast<ulog::Type>(frame.type), ulog::DEFAULT_CATEGORY, frame.message,
+                   ReadersOwnLabels(frame) ? frame.caller : reader_label_);
 }
 
 }  // namespace zolt::worker

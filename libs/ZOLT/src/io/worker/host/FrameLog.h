@@ -1,11 +1,12 @@
 #pragma once
 // A reader worker's log frames passed on to this process's log, within a budget per import or picture call:
-// a reader taken over by its file could log without end. Used by the host side of the import and of the
-// picture decoding.
+// a reader taken over by its file could log without end, and under any label. Used by the host side of the
+// import and of the picture decoding.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZOLT/src/io/worker/protocol/Frame.h"
@@ -16,10 +17,29 @@ namespace zolt::worker {
 constexpr std::size_t MAX_LOGGED_FRAMES = 1000;
 constexpr std::size_t MAX_LOGGED_BYTES = 64 * 1024;
 
+// The callers the reader's own code logs under (the worker program, and the checks, import and conversion
+// it runs), all in the default category. An entry under any other caller or category is shown as the
+// reader's: a reader taken over by its file chooses among these only, never another label of this process.
+inline constexpr std::string_view READER_CALLERS[] = {
+    "zolt_import_worker",
+    "zolt::worker::ModelFolder",
+    "AssimpImporter::LoadFile",
+    "AssimpImporter::AiImport",
+    "ai_utils::AiAction::AiAction",
+    "ai_utils::CollectMeshNodes",
+    "ai_utils::ImportMaterial",
+    "ai_utils::ImportMesh",
+    "ai_utils::ImportPoints",
+    "ai_utils::ImportSkinWeights",
+    "ai_utils::ReadObjPointObjects",
+    "ai_utils::SetObjVertexColors",
+};
+
 class FrameLog {
 public:
-    // `reader` names the worker in the line on the dropped entries, logged under `caller`, this process's
-    // own label.
+    // `reader` names the worker ("the model reader"): its entries under a caller of their own are shown
+    // under its name, and so is the line on the dropped entries, logged under `caller`, this process's own
+    // label.
     FrameLog(std::string reader, std::string caller);
 
     // Logs the frame's entry as the worker logged it there.
@@ -34,6 +54,8 @@ private:
     void Dispatch(const Frame& frame) const;
 
     std::string reader_;
+    // The reader's name as a caller: "model reader".
+    std::string reader_label_;
     std::string caller_;
     std::size_t frames_ = 0;
     std::size_t bytes_ = 0;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "Utils/Log.h"
 #include "Utils/Progress.h"
 #include "ZOLT/src/io/internal/ForkAndExit.h"
+#include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/AnswerBudget.h"
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/ImportRecord.h"
@@ -53,6 +55,26 @@ std::string SignalName(int signal)
 {
     const char* name = ::sigabbrev_np(signal);
     return name != nullptr ? std::string("SIG") + name : std::to_string(signal);
+}
+
+// Whether this thread runs under a seccomp filter of the host's own, which the workers it starts inherit:
+// a call that filter refuses stops a reader on SIGSYS as the reader's own filter does. Without /proc,
+// none is known.
+bool UnderOwnSystemCallFilter()
+{
+    using system_calls::RetryOnInterrupt;
+    const int fd = RetryOnInterrupt([] { return ::open("/proc/thread-self/status", O_RDONLY | O_CLOEXEC); });
+    if (fd < 0) return false;
+    std::string status;
+    char part[4096];
+    ssize_t got = 0;
+    while ((got = RetryOnInterrupt([&] { return ::read(fd, part, sizeof part); })) > 0) {
+        status.append(part, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    const std::string mode = "\nSeccomp:\t";
+    const std::size_t found = status.find(mode);
+    return found != std::string::npos && status.compare(found + mode.size(), 1, "2") == 0;
 }
 
 // The spares of the two kinds of call, kept by the rule of ForkAndExit.h.
@@ -193,6 +215,10 @@ std::string DescribeWorkerEnd(int status, bool stopped_for_time, const WorkerLim
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
         if (signal == SIGKILL) return reader + " was killed (" + SignalName(signal) + ")";
+        if (signal == SIGSYS && UnderOwnSystemCallFilter()) {
+            return reader + " stopped on " + SignalName(signal) +
+                   ": a system-call filter refused one of its calls, this process's own or the reader's";
+        }
         if (signal == SIGSYS) {
             return reader + " stopped on " + SignalName(signal) + ": it tried what " +
                    (task == WorkerTask::ReadModel ? "reading a model" : "decoding a picture") + " never needs";
