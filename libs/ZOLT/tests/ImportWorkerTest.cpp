@@ -100,21 +100,21 @@ struct StandInCase {
     std::uint32_t seconds = 60;
 };
 
-const char* const REFUSED_CALL = "the model reader stopped on SIGSYS: it tried what reading a model never needs";
+const std::string REFUSED_CALL = zolt_test::RefusedCallReason("model reader", "reading a model");
 
 const StandInCase STAND_IN_CASES[] = {
     {"crash", "the model reader stopped on SIGSEGV"},
     {"abort", "the model reader stopped on SIGABRT"},
     {"loop", "the model reader took more than 2 seconds", 2},
     {"block", "the model reader took more than 2 seconds", 2},
-    {"socket", REFUSED_CALL},
-    {"write-file", REFUSED_CALL},
-    {"open-read-write", REFUSED_CALL},
-    {"executable-memory", REFUSED_CALL},
-    {"signal-host", REFUSED_CALL},
-    {"exec", REFUSED_CALL},
+    {"socket", REFUSED_CALL.c_str()},
+    {"write-file", REFUSED_CALL.c_str()},
+    {"open-read-write", REFUSED_CALL.c_str()},
+    {"executable-memory", REFUSED_CALL.c_str()},
+    {"signal-host", REFUSED_CALL.c_str()},
+    {"exec", REFUSED_CALL.c_str()},
     // The worker may start threads, never a process.
-    {"fork", REFUSED_CALL},
+    {"fork", REFUSED_CALL.c_str()},
     // Stopped, it is not waited for until its time is up.
     {"stop", "the model reader was stopped (SIGSTOP)"},
     {"silent", "the model reader ended without an answer"},

@@ -308,7 +308,7 @@ const BreakingCase BREAKING_CASES[] = {
     {"hang", "cannot be decoded: the picture reader took more than " + std::to_string(WAITING_LIMIT_SECONDS) + " seconds",
      false},
     // The worker that decodes pictures may open no file at all.
-    {"open", "cannot be decoded: the picture reader stopped on SIGSYS: it tried what decoding a picture never needs", true},
+    {"open", "cannot be decoded: " + zolt_test::RefusedCallReason("picture reader", "decoding a picture"), true},
     // Answers that lie about a picture of 2 x 1 pixels: more bytes than its sides and channels take, fewer,
     // channels no picture has, a size past any picture.
     {"answer-longer", "cannot be decoded: the picture reader's answer has bytes after its picture", true},

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -54,6 +55,20 @@ inline std::string StandIn()
 {
     const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
     return (worker.parent_path() / "zolt_import_worker_standin").string();
+}
+
+// Why a reader stopped on SIGSYS, as the host words it: where this test process runs under a seccomp
+// filter of its own (a container's), that filter may be the one that stopped the reader, and the error
+// says so instead of blaming the file.
+inline std::string RefusedCallReason(const std::string& reader, const std::string& task)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    bool filtered = false;
+    while (std::getline(status, line)) filtered = filtered || line == "Seccomp:\t2";
+    const std::string stopped = "the " + reader + " stopped on SIGSYS: ";
+    return filtered ? stopped + "a system-call filter refused one of its calls, this process's own or the reader's"
+                    : stopped + "it tried what " + task + " never needs";
 }
 
 // Runs the host's part in a forked child: true when it returned true there.
