@@ -70,7 +70,7 @@ std::shared_ptr<const std::vector<std::string>> SharedMatcapFiles(const std::str
 
 std::string MatcapItemText(const std::string& fileName)
 {
-    const std::string_view base = utils::FileNameOf(fileName);
+    const std::string_view base = utils::FileNameOf(fileName, utils::PathSeparators::SlashOrBackslash);
     return std::string(base.substr(0, base.find('.')));
 }
 

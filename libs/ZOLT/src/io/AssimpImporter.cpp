@@ -155,7 +155,7 @@ struct AssimpImporter::Private {
     // '.'), whose last part names the type. Paths written on Windows separate folders with '\\' too.
     explicit Private(const std::string& path)
     {
-        const std::string_view name = utils::FileNameOf(path);
+        const std::string_view name = utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash);
         directory = zolt::worker::ModelDirectory(path);
         const auto dot = name.find('.');
         named_extension = dot != std::string_view::npos;

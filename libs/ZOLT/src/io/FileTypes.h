@@ -90,7 +90,7 @@ inline bool IsOfType(const std::string& path, Type type) {
 
 // The text before the last '/' or '\'; empty when there is neither.
 inline std::string GetParentDirectory(const std::string& path) {
-    return std::string(utils::FolderOf(path));
+    return std::string(utils::FolderOf(path, utils::PathSeparators::SlashOrBackslash));
 }
 
 // True for the empty path, which stands for the working directory.

@@ -63,7 +63,7 @@ std::optional<ExportableFile> ExportableFile::Create(const std::string& path)
         ulog::Fail("Can not export file '" + path + "'. Unsupported file format.", caller);
         return std::nullopt;
     }
-    const std::string_view name = utils::FileNameOf(path);
+    const std::string_view name = utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash);
     const auto dot = name.find('.');
     const std::string extension =
         file_types::ToLower(dot == std::string_view::npos ? path : std::string(name.substr(dot + 1)));
