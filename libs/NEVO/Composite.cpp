@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Utils/CLocaleSpace.h"
 #include "Utils/Log.h"
 
 namespace nevo {
@@ -27,19 +28,10 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return pieces;
 }
 
-std::string Trim(const std::string& text)
-{
-    const char* whitespace = " \t\n\r\f\v";
-    const std::size_t first = text.find_first_not_of(whitespace);
-    if (first == std::string::npos) return std::string();
-    const std::size_t last = text.find_last_not_of(whitespace);
-    return text.substr(first, last - first + 1);
-}
-
 // The whole trimmed piece must be one finite number as strtof reads it.
 float ConvertFloat(const std::string& piece)
 {
-    const std::string trimmed = Trim(piece);
+    const std::string trimmed(utils::TrimCLocaleSpace(piece));
     bool failed = true;
     std::string error = "no conversion";
     float value = 0.0f;

@@ -1,5 +1,9 @@
 #include "NEVO/ResourceId.h"
 
+#include <string_view>
+
+#include "Utils/PathNames.h"
+
 namespace nevo {
 
 const ResourceId ResourceId::INVALID;
@@ -30,14 +34,12 @@ void ResourceId::Invalidate()
 
 std::string ResourceId::GetNameWithoutPath() const
 {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    return std::string(utils::FileNameOf(name, utils::PathSeparators::Slash));
 }
 
 std::string ResourceId::GetNamePath() const
 {
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash);
+    return std::string(utils::FolderOf(name, utils::PathSeparators::Slash));
 }
 
 }  // namespace nevo

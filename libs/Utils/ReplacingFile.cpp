@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Utils/Log.h"
+#include "Utils/PathNames.h"
 #include "Utils/internal/ReplacingFileLockHook.h"
 
 namespace utils {
@@ -147,10 +148,10 @@ private:
     char buffer_[1 << 16];
 };
 
-std::string FolderOf(const std::string& path)
+// The path without its file name: its folder and the '/' after it, empty for a name in the working folder.
+std::string FolderWithSeparator(const std::string& path)
 {
-    const auto separator = path.find_last_of('/');
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    return path.substr(0, path.size() - FileNameOf(path, PathSeparators::Slash).size());
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ ReplacingFile::ReplacingFile(std::string target, LinkAtTarget link) : target_(st
 void ReplacingFile::CreateTemporary(int permissions)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(target_);
+    const std::string folder = FolderWithSeparator(target_);
     const std::string name = target_.substr(folder.size());
     RemoveStaleTemporaries(folder, name);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -234,7 +235,7 @@ bool ReplacingFile::Commit()
         ::close(descriptor_);
         descriptor_ = -1;
         // The target already holds the new content; a crash now may only bring back the former one.
-        if (const int error = SyncFolder(FolderOf(target_))) {
+        if (const int error = SyncFolder(FolderWithSeparator(target_))) {
             ulog::Warn("The folder of '" + target_ + "' could not be synced: " + std::strerror(error) +
                            ". A crash may restore the former file.",
                        "utils::ReplacingFile::Commit");

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Utils/PathNames.h"
+
 namespace nevo {
 
 namespace {
@@ -37,9 +39,7 @@ std::string_view LastPart(std::string_view name)
 {
     const std::size_t end = name.find_last_not_of('/');
     if (end == std::string_view::npos) return {};
-    name = name.substr(0, end + 1);
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return utils::FileNameOf(name.substr(0, end + 1), utils::PathSeparators::Slash);
 }
 
 bool ContainsIgnoringCaseInView(std::string_view text, std::string_view part)

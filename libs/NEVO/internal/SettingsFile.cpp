@@ -22,6 +22,7 @@
 
 #include "NEVO/internal/EngineLink.h"
 #include "Utils/Log.h"
+#include "Utils/PathNames.h"
 #include "Utils/ReplacingFile.h"
 
 namespace nevo::internal {
@@ -211,12 +212,11 @@ FolderListing ListFolder(const std::string& folder)
 // False only when this tick's listing of the path's folder lacks its name.
 bool MayExist(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    if (nameStart == path.size()) {
+    const std::string_view name = utils::FileNameOf(path, utils::PathSeparators::Slash);
+    if (name.empty()) {
         return true;
     }
-    const std::string_view folder = std::string_view(path).substr(0, nameStart);
+    const std::string_view folder = std::string_view(path).substr(0, path.size() - name.size());
     FolderListings& listings = Listings();
     const std::lock_guard<std::mutex> lock(listings.mutex);
     auto listed = std::find_if(listings.folders.begin(), listings.folders.end(),
@@ -229,7 +229,7 @@ bool MayExist(const std::string& path)
     if (listing.tick != CurrentDiskTick()) {
         listing = ListFolder(listed->first);
     }
-    return !listing.complete || listing.names.find(std::string_view(path).substr(nameStart)) != listing.names.end();
+    return !listing.complete || listing.names.find(name) != listing.names.end();
 }
 
 // After a write of ours every folder is listed again: the written path may name a listed folder in

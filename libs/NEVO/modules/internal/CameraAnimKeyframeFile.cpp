@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <jansson.h>
 
 #include "NEVO/internal/SettingsFile.h"
+#include "Utils/CLocaleSpace.h"
 #include "Utils/GlmToString.h"
 #include "Utils/Log.h"
 #include "Utils/ReplacingFile.h"
@@ -25,8 +27,6 @@ struct JsonDeleter {
     void operator()(json_t* json) const { json_decref(json); }
 };
 using JsonPointer = std::unique_ptr<json_t, JsonDeleter>;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 json_t* PackKeyframe(const CameraKeyframes::Keyframe& key)
 {
@@ -138,10 +138,9 @@ bool ParseVectorText(const std::string& text, glm::vec3& vector)
 
 bool ParseNumberText(const std::string& text, float& value)
 {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    while (first != last && IsBlank(*first)) ++first;
-    while (last != first && IsBlank(*(last - 1))) --last;
+    const std::string_view trimmed = utils::TrimCLocaleSpace(text);
+    const char* first = trimmed.data();
+    const char* last = trimmed.data() + trimmed.size();
     // The standard float parser takes a leading plus sign; from_chars does not.
     if (first != last && *first == '+') {
         ++first;

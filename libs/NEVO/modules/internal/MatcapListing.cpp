@@ -6,9 +6,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "NEVO/internal/SettingsFile.h"
+#include "Utils/PathNames.h"
 
 namespace nevo::modules::internal {
 
@@ -68,9 +70,8 @@ std::shared_ptr<const std::vector<std::string>> SharedMatcapFiles(const std::str
 
 std::string MatcapItemText(const std::string& fileName)
 {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    return base.substr(0, base.find('.'));
+    const std::string_view base = utils::FileNameOf(fileName, utils::PathSeparators::SlashOrBackslash);
+    return std::string(base.substr(0, base.find('.')));
 }
 
 std::vector<std::string> MatcapItems(const std::vector<std::string>& files)

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include <assimp/Importer.hpp>
@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "Utils/Log.h"
+#include "Utils/PathNames.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
@@ -154,13 +155,11 @@ struct AssimpImporter::Private {
     // '.'), whose last part names the type. Paths written on Windows separate folders with '\\' too.
     explicit Private(const std::string& path)
     {
-        std::string separated_by_slashes = path;
-        std::replace(separated_by_slashes.begin(), separated_by_slashes.end(), '\\', '/');
-        const std::string name = std::filesystem::path(separated_by_slashes).filename().string();
+        const std::string_view name = utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash);
         directory = zolt::worker::ModelDirectory(path);
         const auto dot = name.find('.');
-        named_extension = dot != std::string::npos;
-        extension = file_types::ToLower(dot == std::string::npos ? path : name.substr(dot + 1));
+        named_extension = dot != std::string_view::npos;
+        extension = file_types::ToLower(dot == std::string_view::npos ? path : std::string(name.substr(dot + 1)));
         type = file_types::GetTypeFromPath(extension);
     }
     bool IsOfType(file_types::Type wanted) const { return type == wanted; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Utils/Log.h"
+#include "Utils/PathNames.h"
 
 namespace file_types {
 
@@ -89,8 +90,7 @@ inline bool IsOfType(const std::string& path, Type type) {
 
 // The text before the last '/' or '\'; empty when there is neither.
 inline std::string GetParentDirectory(const std::string& path) {
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+    return std::string(utils::FolderOf(path, utils::PathSeparators::SlashOrBackslash));
 }
 
 // True for the empty path, which stands for the working directory.

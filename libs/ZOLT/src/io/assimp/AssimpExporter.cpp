@@ -15,6 +15,7 @@
 #include <assimp/scene.h>
 
 #include "Utils/Log.h"
+#include "Utils/PathNames.h"
 #include "Utils/ReplacingFile.h"
 #include "Utils/Units.h"
 #include "ZOLT/src/Mesh.h"
@@ -62,9 +63,10 @@ std::optional<ExportableFile> ExportableFile::Create(const std::string& path)
         ulog::Fail("Can not export file '" + path + "'. Unsupported file format.", caller);
         return std::nullopt;
     }
-    const auto separator = path.find_last_of("/\\");
-    const auto dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
-    const std::string extension = file_types::ToLower(dot == std::string::npos ? path : path.substr(dot + 1));
+    const std::string_view name = utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash);
+    const auto dot = name.find('.');
+    const std::string extension =
+        file_types::ToLower(dot == std::string_view::npos ? path : std::string(name.substr(dot + 1)));
     return ExportableFile{path, extension, *type, format->second};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // ASCII text as model files carry it, the same in every locale: case-blind matching of words (URI schemes,
-// number names; the C library's tolower follows the host's, which may map 'I' elsewhere), digits and the C
-// locale's whitespace. Used by the checks in front of Assimp's readers and the material import.
+// number names; the C library's tolower follows the host's, which may map 'I' elsewhere) and digits. Used by
+// the checks in front of Assimp's readers and the material import.
 
 #include <cstddef>
 #include <string_view>
@@ -21,8 +21,5 @@ constexpr bool StartsWithIgnoringCase(std::string_view text, std::string_view lo
 }
 
 constexpr bool IsAsciiDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// Whitespace as isspace gives it in the C locale: space, tab, line feed, vertical tab, form feed, return.
-constexpr bool IsCLocaleSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace ai_utils

@@ -7,7 +7,7 @@
 
 #include <assimp/scene.h>
 
-#include "ZOLT/src/io/assimp/internal/AsciiText.h"
+#include "Utils/CLocaleSpace.h"
 #include "ZOLT/src/io/assimp/internal/PlyHeader.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 
@@ -78,9 +78,9 @@ public:
 
     bool Next(std::string_view& word)
     {
-        while (position_ < size_ && IsCLocaleSpace(data_[position_])) ++position_;
+        while (position_ < size_ && utils::IsCLocaleSpace(data_[position_])) ++position_;
         const std::size_t start = position_;
-        while (position_ < size_ && !IsCLocaleSpace(data_[position_])) ++position_;
+        while (position_ < size_ && !utils::IsCLocaleSpace(data_[position_])) ++position_;
         word = std::string_view(data_ + start, position_ - start);
         return !word.empty();
     }

@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <assimp/ParsingUtils.h>
 #include <pugixml.hpp>
 
+#include "Utils/CLocaleSpace.h"
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/AssimpNumbers.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
@@ -368,29 +370,18 @@ Nesting ReadTree(const pugi::xml_document& document, std::size_t length, std::si
     return nesting;
 }
 
-// COLLADA's whitespace between the values of a list: what the reader's SkipSpacesAndLineEnd steps over; form
-// feeds and vertical tabs are not among them. (The text of an array is trimmed by the C locale's first.)
-bool IsColladaSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-void SkipColladaSpace(const char*& c)
-{
-    while (IsColladaSpace(*c)) ++c;
-}
-
-
+// Where an array's entries start once ai_trim has trimmed its text by the C locale's whitespace. Between
+// entries the reader steps over what Assimp's SkipSpacesAndLineEnd does: no form feed or vertical tab.
 const char* TrimmedStart(const char* text)
 {
-    while (IsCLocaleSpace(*text)) ++text;
+    while (utils::IsCLocaleSpace(*text)) ++text;
     return text;
 }
 
 // Whether only what ai_trim trims (the C locale's whitespace) lies from `c` to the end of the text: where the entries of an array end.
 bool AtTrimmedEnd(const char* c)
 {
-    while (IsCLocaleSpace(*c)) ++c;
+    while (utils::IsCLocaleSpace(*c)) ++c;
     return *c == '\0';
 }
 
@@ -448,7 +439,7 @@ std::string ReadEntries(Element array, std::size_t& count, Read&& read)
         std::string problem = read(c);
         if (!problem.empty()) return problem;
         ++count;
-        SkipColladaSpace(c);
+        Assimp::SkipSpacesAndLineEnd(&c);
     }
     return {};
 }
@@ -464,7 +455,7 @@ std::string ReadReals(Element array, std::size_t& count, std::vector<double>* va
             std::size_t plain = 0;
             while (SkipPlainReal(c)) {
                 ++plain;
-                SkipColladaSpace(c);
+                Assimp::SkipSpacesAndLineEnd(&c);
             }
             count += plain;
         }
@@ -476,7 +467,7 @@ std::string ReadReals(Element array, std::size_t& count, std::vector<double>* va
         if (read == Number::MISREAD) return Describe(array) + " holds " + Quote(start) + ", more digits than Assimp reads";
         if (values != nullptr) values->push_back(value);
         ++count;
-        SkipColladaSpace(c);
+        Assimp::SkipSpacesAndLineEnd(&c);
     }
 }
 
@@ -485,7 +476,7 @@ std::string CountNames(Element array, std::size_t& count)
 {
     return ReadEntries(array, count, [&](const char*& c) {
         const char* start = c;
-        while (*c != '\0' && !IsColladaSpace(*c) && *c != '\f') ++c;
+        while (!Assimp::IsSpaceOrNewLine(*c)) ++c;
         // A form feed ends a name but is never stepped over: Assimp reads empty names from there on.
         if (c == start) return Describe(array) + " separates its names with a form feed";
         return std::string();
@@ -523,7 +514,7 @@ template <class Take>
 bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& take)
 {
     const char* c = form.list.text().as_string();
-    SkipColladaSpace(c);
+    Assimp::SkipSpacesAndLineEnd(&c);
     std::uint64_t position = 0;
     while (*c != '\0') {
         if (!IsAsciiDigit(*c) && !(form.signs && (*c == '-' || *c == '+'))) {
@@ -542,7 +533,7 @@ bool ReadWholeNumbers(const WholeNumbers& form, std::string& problem, Take&& tak
             return false;
         }
         if (!take(position++, negative ? 0 : value)) return false;
-        SkipColladaSpace(c);
+        Assimp::SkipSpacesAndLineEnd(&c);
     }
     return true;
 }
@@ -945,7 +936,7 @@ std::string ColladaChecker::CheckImage(Element image)
             if (empty_path(ref.text().as_string())) return Describe(image) + " has an empty <ref>, which Assimp aborts on";
         } else if (const Element hex = child.child("hex")) {
             const char* data = hex.text().as_string();
-            if (*data != '\0' && !IsColladaSpace(*data) && *data != '\f') {
+            if (!Assimp::IsSpaceOrNewLine(*data)) {
                 return Describe(image) + " embeds a hex image, which Assimp decodes past its end";
             }
         }

@@ -10,7 +10,7 @@
 
 #include <assimp/scene.h>
 
-#include "ZOLT/src/io/assimp/internal/AsciiText.h"
+#include "Utils/CLocaleSpace.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/MappedFile.h"
 
@@ -32,20 +32,13 @@ std::string_view NextLine(const char* text, std::size_t size, std::size_t& posit
     return std::string_view(begin, length);
 }
 
-std::string_view TrimmedOfSpace(std::string_view text)
-{
-    while (!text.empty() && IsCLocaleSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsCLocaleSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The line's statement word, and the rest of the line after it.
 std::string_view Keyword(std::string_view line, std::string_view& rest)
 {
-    line = TrimmedOfSpace(line);
+    line = utils::TrimCLocaleSpace(line);
     std::size_t end = 0;
-    while (end < line.size() && !IsCLocaleSpace(line[end])) ++end;
-    rest = TrimmedOfSpace(line.substr(end));
+    while (end < line.size() && !utils::IsCLocaleSpace(line[end])) ++end;
+    rest = utils::TrimCLocaleSpace(line.substr(end));
     return line.substr(0, end);
 }
 
@@ -56,10 +49,10 @@ bool ReadNumbers(std::string_view text, float (&numbers)[MOST_NUMBERS], std::siz
     count = 0;
     std::size_t position = 0;
     while (true) {
-        while (position < text.size() && IsCLocaleSpace(text[position])) ++position;
+        while (position < text.size() && utils::IsCLocaleSpace(text[position])) ++position;
         if (position == text.size() || text[position] == '#') return true;
         std::size_t end = position;
-        while (end < text.size() && !IsCLocaleSpace(text[end])) ++end;
+        while (end < text.size() && !utils::IsCLocaleSpace(text[end])) ++end;
         // C's number texts allow a leading plus, which from_chars does not.
         const std::size_t start = text[position] == '+' ? position + 1 : position;
         double value = 0.0;

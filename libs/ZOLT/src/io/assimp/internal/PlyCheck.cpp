@@ -10,6 +10,7 @@
 
 #include <assimp/ParsingUtils.h>
 
+#include "Utils/CLocaleSpace.h"
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
 #include "ZOLT/src/io/assimp/internal/AssimpNumbers.h"
@@ -26,16 +27,13 @@ namespace ai_utils {
 
 namespace {
 
-// PLY's line ends and blanks: those its PLY reader splits lines and values by.
-bool IsPlyLineEnd(char c) { return Assimp::IsLineEnd(c); }
-bool IsPlyBlank(char c) { return Assimp::IsSpace(c); }
-
-// IsPlyLineEnd by table, for the scans that pass every byte of a text body.
+// Assimp's IsLineEnd by table, for the scans that pass every byte of a text body: the PLY reader splits lines
+// by IsLineEnd and values by IsSpace (ParsingUtils.h).
 struct LineEndTable {
     bool ends[256] = {};
     LineEndTable()
     {
-        for (int c = 0; c < 256; ++c) ends[c] = IsPlyLineEnd(static_cast<char>(c));
+        for (int c = 0; c < 256; ++c) ends[c] = Assimp::IsLineEnd(static_cast<char>(c));
     }
 };
 const LineEndTable LINE_ENDS;
@@ -119,7 +117,7 @@ public:
         line_start_ = block_start_ + pos_;
         buffer.Resize(cache_size_);
         if ((pos_ == cache_size_ || file_pos_ == 0) && !ReadNextBlock()) return false;
-        if (IsPlyLineEnd(Cache(pos_))) {
+        if (Assimp::IsLineEnd(Cache(pos_))) {
             while (Cache(pos_) != '\n') ++pos_;
             ++pos_;
             if (broken_) return false;
@@ -157,7 +155,7 @@ public:
         if (broken_ || file_pos_ == 0) return std::string::npos;
         std::size_t start = pos_;
         if (start < cache_size_ && data_[block_start_ + start] == '\n') ++start;
-        if (start >= cache_size_ || IsPlyLineEnd(data_[block_start_ + start])) return std::string::npos;
+        if (start >= cache_size_ || Assimp::IsLineEnd(data_[block_start_ + start])) return std::string::npos;
         return block_start_ + start;
     }
 
@@ -214,7 +212,7 @@ private:
 // Assimp's scans from `at`, each giving where it stops (ParsingUtils.h).
 std::size_t BlanksFrom(const LineBuffer& buffer, std::size_t at)
 {
-    while (IsPlyBlank(buffer.At(at))) ++at;
+    while (Assimp::IsSpace(buffer.At(at))) ++at;
     return at;
 }
 
@@ -239,7 +237,7 @@ bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
         if (buffer.At(at + i) != token[i]) return false;
     }
     const char next = buffer.At(at + length);
-    if (!IsPlyBlank(next) && !IsPlyLineEnd(next)) return false;
+    if (!Assimp::IsSpaceOrNewLine(next)) return false;
     at += next == '\0' ? length : length + 1;
     return true;
 }
@@ -248,7 +246,7 @@ bool TokenAt(const LineBuffer& buffer, std::size_t& at, const char* token)
 bool SkipSpaces(LineBuffer& buffer)
 {
     buffer.Erase(BlanksFrom(buffer, 0));
-    return !IsPlyLineEnd(buffer.At(0));
+    return !Assimp::IsLineEnd(buffer.At(0));
 }
 
 void SkipLine(LineBuffer& buffer)
@@ -274,9 +272,9 @@ bool TokenMatch(LineBuffer& buffer, const char* token)
 void SkipComments(LineBuffer& buffer)
 {
     std::size_t at = BlanksFrom(buffer, 0);
-    if (IsPlyLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
+    if (Assimp::IsLineEnd(buffer.At(at)) || !TokenAt(buffer, at, "comment")) return;
     at = BlanksFrom(buffer, at);
-    if (IsPlyLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
+    if (Assimp::IsLineEnd(buffer.At(at))) at = LineSkippedFrom(buffer, at);
     std::size_t texture = at;
     if (TokenAt(buffer, texture, "TextureFile")) return;
     buffer.Erase(LineSkippedFrom(buffer, at));
@@ -477,7 +475,7 @@ private:
         for (std::size_t p = 0; p < layout.values.size(); ++p) {
             const EntryLayout::Value& property = layout.values[p];
             at = Blanks(at);
-            if (IsPlyLineEnd(line_[at])) return p > 0 && p >= layout.singles_from ? SHORT_ENTRY : NOT_A_LINE_OF_VALUES;
+            if (Assimp::IsLineEnd(line_[at])) return p > 0 && p >= layout.singles_from ? SHORT_ENTRY : NOT_A_LINE_OF_VALUES;
             std::uint32_t value = 0;
             if (!ReadValue(at, property.form, value)) return NOT_A_LINE_OF_VALUES;
             if (!property.is_list) continue;
@@ -489,13 +487,13 @@ private:
             if (static_cast<int>(p) == layout.texcoord_list) texcoords = value;
         }
         at = Blanks(at);
-        if (!IsPlyLineEnd(line_[at])) return " holds more values than its properties";
+        if (!Assimp::IsLineEnd(line_[at])) return " holds more values than its properties";
         return nullptr;
     }
 
     std::size_t Blanks(std::size_t at) const
     {
-        while (IsPlyBlank(line_[at])) ++at;
+        while (Assimp::IsSpace(line_[at])) ++at;
         return at;
     }
 
@@ -504,11 +502,11 @@ private:
     [[gnu::always_inline]] bool ReadValue(std::size_t& at, ValueForm form, std::uint32_t& value) const
     {
         at = Blanks(at);
-        if (IsPlyLineEnd(line_[at])) return false;
+        if (Assimp::IsLineEnd(line_[at])) return false;
         const std::size_t length = ValueLength(at, form, value);
         if (length == 0) return false;
         at += length;
-        return IsPlyBlank(line_[at]) || IsPlyLineEnd(line_[at]);
+        return Assimp::IsSpaceOrNewLine(line_[at]);
     }
 
     // The length of the value Assimp's ParseValue reads at `at`, read with its own readers (strtoul10,
@@ -545,7 +543,7 @@ struct EndedLine {
     std::string_view Word(std::size_t i, std::string&) const
     {
         std::size_t end = i;
-        while (!IsPlyBlank(bytes[end]) && !IsPlyLineEnd(bytes[end])) ++end;
+        while (!Assimp::IsSpaceOrNewLine(bytes[end])) ++end;
         return {bytes + i, end - i};
     }
 };
@@ -559,7 +557,7 @@ struct WholeBuffer {
     // is read): ended by a zero, at which Assimp's number readers stop as they stop at those.
     std::string_view Word(std::size_t i, std::string& copied) const
     {
-        for (char c = buffer->At(i); !IsPlyBlank(c) && !IsPlyLineEnd(c); c = buffer->At(++i)) copied += c;
+        for (char c = buffer->At(i); !Assimp::IsSpaceOrNewLine(c); c = buffer->At(++i)) copied += c;
         return copied;
     }
 };
@@ -624,7 +622,7 @@ public:
         };
         // Lines before the file's last line end may be read in place: every scan of them stops there.
         std::size_t last_line_end = file.Size();
-        while (last_line_end > 0 && !IsPlyLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
+        while (last_line_end > 0 && !Assimp::IsLineEnd(file.Data()[last_line_end - 1])) --last_line_end;
         std::size_t next_ours = 0;
         for (const AssimpElement& element : elements) {
             if (element.semantic == TEXTURE_FILE) continue;
@@ -811,7 +809,7 @@ private:
     bool RestIsBlank(const zolt::io::MappedFile& file) const
     {
         for (std::size_t i = stream_.Position(); i < file.Size(); ++i) {
-            if (!IsCLocaleSpace(file.Data()[i])) return false;
+            if (!utils::IsCLocaleSpace(file.Data()[i])) return false;
         }
         return true;
     }
@@ -986,7 +984,7 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
     bool any = false;
     // Lines as Assimp's reader takes them: a line end that starts a line is passed up to its '\n'.
     const auto next_line = [&](std::size_t& begin, std::size_t& end) {
-        if (at < size && IsPlyLineEnd(data[at])) {
+        if (at < size && Assimp::IsLineEnd(data[at])) {
             const std::size_t passed = at;
             while (at < size && data[at] != '\n') ++at;
             if (at < size) ++at;
@@ -1010,9 +1008,9 @@ std::vector<char> FillShortPlyEntries(const zolt::io::MappedFile& file, const Pl
             // The values the entry's properties take, a list's length and items included, against the words.
             std::size_t word = begin;
             const auto next_word = [&](std::size_t& from, std::size_t& to) {
-                while (word < end && IsPlyBlank(data[word])) ++word;
+                while (word < end && Assimp::IsSpace(data[word])) ++word;
                 from = to = word;
-                while (to < end && !IsPlyBlank(data[to])) ++to;
+                while (to < end && !Assimp::IsSpace(data[to])) ++to;
                 word = to;
                 return from < to;
             };
