@@ -40,6 +40,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/Importer.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/AnswerBudget.h"
@@ -1255,6 +1256,33 @@ TEST_F(ImportWorkerTest, AModelOpenedThroughALinkKeepsItsMaterialsAndTextures)
                                                 scratch.Folder("assets") / "tex.png", error));
         EXPECT_EQ(capture.Messages(), std::vector<LoggedMessage>());
     }
+}
+
+// The worker goes by the type the name the user gave says, told by the host, never by the name of the file
+// it reads: a link named as a model is an OBJ whatever its target is called (Assimp, which picks its OBJ
+// reader by the name it reads, may still not find one), and a target named as a model does not make a
+// link named otherwise one.
+TEST_F(ImportWorkerTest, AModelIsTypedByTheNameTheUserGave)
+{
+    const zolt_test::ScratchFolder scratch("import_worker_named");
+    const std::string scan = scratch.Write("scan-0001.txt", CUBE_OBJ);
+    const std::string model = scratch.Write("cube.obj", CUBE_OBJ);
+    std::filesystem::create_symlink(scan, scratch.Folder() / "Cube.OBJ");
+    std::filesystem::create_symlink(model, scratch.Folder() / "cube.txt");
+    const auto messages_of = [&](const char* name) {
+        ScopedLogCapture capture;
+        zolt::Importer importer;
+        importer.LoadFile((scratch.Folder() / name).string());
+        std::vector<std::string> messages;
+        for (const LoggedMessage& line : Errors(capture)) messages.push_back(line.message);
+        return messages;
+    };
+    const std::string refused = "File extension txt is not supported";
+    const std::vector<std::string> linked = messages_of("Cube.OBJ");
+    EXPECT_EQ(std::count(linked.begin(), linked.end(), refused), 0);
+    const std::vector<std::string> named = messages_of("cube.txt");
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named[0], refused);
 }
 
 // A material library the model names that is not there: one warning saying so, however the path reads.

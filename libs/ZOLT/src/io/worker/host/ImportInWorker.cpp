@@ -247,6 +247,9 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     WorkerRequest request;
     request.kind = WorkerRequest::Kind::ImportModel;
+    // Read from the name the user gave, once, when the model was opened; the worker goes by it. The caller
+    // asks only for a type the importer reads (a name without one would give a block file's, refused).
+    request.file_type = static_cast<std::uint8_t>(model.Name().type.value_or(file_types::Type::ZOLT));
     // The worker reads the model where the host found it: through a link, beside its target.
     request.text = model.ReadPath();
     if (model.Descriptor() < 0) {
