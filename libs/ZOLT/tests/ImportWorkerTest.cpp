@@ -370,12 +370,14 @@ bool Runs(pid_t process)
     return stat >> pid >> name >> state && state != "Z" && state != "X";
 }
 
-// The worker started ahead of the next import: that import takes it, and a spare that ended meanwhile, one
-// started by a thread that has ended, or one of the parent of a forked process is never handed a file.
+// The worker started ahead of the next import of a host that imports more than one file: that import
+// takes it, and a spare that ended meanwhile, one started by a thread that has ended, or one of the parent
+// of a forked process is never handed a file.
 TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
 {
     const zolt_test::ScratchFolder folder("import_worker_spare");
     zolt::worker::StopSpareWorker();
+    ExpectHostGoesOn(folder);
     {
         // The file is read by the spare itself, which this test then kills.
         const WorkerSetup setup(StandIn(), 60);
@@ -403,8 +405,13 @@ TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
     while (Runs(next)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ExpectHostGoesOn(folder);
 
-    // Started by a thread that ended, with which it died.
-    std::thread([&] { ExpectHostGoesOn(folder); }).join();
+    // Started by a thread that ended, with which it died; this thread, asking again after it, starts its
+    // own once it comes back.
+    std::thread([&] {
+        ExpectHostGoesOn(folder);
+        ExpectHostGoesOn(folder);
+    }).join();
+    ExpectHostGoesOn(folder);
     ExpectHostGoesOn(folder);
 
     // A forked process starts its own, and leaves its parent's running.
@@ -706,6 +713,7 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
     const int host_file = ::open(folder.Write("host.txt", "host").c_str(), O_RDONLY);
     ASSERT_GT(host_file, 2);
     zolt::worker::StopSpareWorker();
+    ExpectHostGoesOn(folder);
     ExpectHostGoesOn(folder);
     const pid_t worker = FindWorker(::getpid());
     ASSERT_NE(worker, 0);
@@ -1053,7 +1061,10 @@ TEST_F(ImportWorkerTest, AHostExitingWhileThreadsImportEndsWithoutASignal)
 TEST_F(ImportWorkerTest, AForkedChildHoldsNoDescriptorOfItsParentsWorkers)
 {
     const zolt_test::ScratchFolder folder("import_worker_forked_descriptors");
-    ASSERT_TRUE(LoadsTextured(WriteTexturedModel(folder)));
+    // Twice: a host that reads one model has no worker waiting.
+    const std::string model = WriteTexturedModel(folder);
+    ASSERT_TRUE(LoadsTextured(model));
+    ASSERT_TRUE(LoadsTextured(model));
     // The process descriptors of this process, which only its workers have.
     const auto workers_held = [] {
         std::size_t held = 0;
@@ -1071,6 +1082,18 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoDescriptorOfItsParentsWorkers)
     EXPECT_GE(workers_held(), 2u);
 }
 
+// A host that reads one model and its texture leaves no worker waiting, which it would never hand a
+// request; once it comes back for another, workers wait ahead of its next model and its next pictures.
+TEST_F(ImportWorkerTest, WorkersWaitAheadOnlyOfAHostThatComesBack)
+{
+    const zolt_test::ScratchFolder folder("import_worker_one_shot");
+    const std::string model = WriteTexturedModel(folder);
+    EXPECT_TRUE(InChild([&] {
+        if (!LoadsTextured(model) || !ChildrenOf(::getpid()).empty()) return false;
+        return LoadsTextured(model) && ChildrenOf(::getpid()).size() == 2;
+    }));
+}
+
 // A host that changed its user may no longer kill the worker it started ahead of its next import: told
 // that no request comes, the worker ends all the same, even while a child forked without the fork
 // handlers (as from a signal handler) holds a copy of its request socket.
@@ -1080,8 +1103,8 @@ TEST_F(ImportWorkerTest, AWaitingWorkerTheHostMayNoLongerSignalEndsWhenStopped)
     const zolt_test::ScratchFolder folder("import_worker_unsignalled");
     const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
     EXPECT_TRUE(InChild([&] {
-        // A worker started as root waits for the next import.
-        if (!LoadsCube(cube)) return false;
+        // A worker started as root waits for the next import (of a host that imports more than once).
+        if (!LoadsCube(cube) || !LoadsCube(cube)) return false;
         const pid_t spare = FindWorker(::getpid());
         const int spare_fd = spare != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, spare, 0)) : -1;
         int hold[2];
@@ -1120,8 +1143,8 @@ TEST_F(ImportWorkerTest, AHostThatChangesItsUserReadsAsTheNewUser)
     const std::string beside_secret = write("beside.obj", "mtllib secret.mtl\nusemtl red\n" + CUBE_OBJ, 0644);
     write("secret.mtl", "newmtl red\nKd 1 0 0\n", 0600);
     EXPECT_TRUE(InChild([&] {
-        // A worker started as root waits for the next import.
-        if (!LoadsCube(open_cube)) return false;
+        // A worker started as root waits for the next import (of a host that imports more than once).
+        if (!LoadsCube(open_cube) || !LoadsCube(open_cube)) return false;
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;

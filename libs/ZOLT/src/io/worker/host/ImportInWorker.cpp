@@ -232,7 +232,7 @@ std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const
     return worker;
 }
 
-void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Start(program, limits); }
+void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Replace(program, limits); }
 
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts)
 {
@@ -268,9 +268,10 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     // The worker holds its own copies now.
     request.files.clear();
     const bool loaded = TakeAnswer(*worker, path, limits, budget, parts);
-    // The next worker starts once this one is gone, so that the two never hold memory together.
+    // The next worker starts once this one is gone, so that the two never hold memory together; and only
+    // for a thread that imports more than one model (see SpareWorker).
     worker.reset();
-    StartSpareWorker(program, limits);
+    Spare().Start(program, limits);
     return loaded;
 }
 
