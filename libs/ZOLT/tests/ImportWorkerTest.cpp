@@ -1083,11 +1083,14 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoDescriptorOfItsParentsWorkers)
 }
 
 // A host that reads one model and its texture leaves no worker waiting, which it would never hand a
-// request; once it comes back for another, workers wait ahead of its next model and its next pictures.
+// request; once it comes back for another, workers wait ahead of its next model and its next pictures. A
+// child forked from a host that came back counts its own calls.
 TEST_F(ImportWorkerTest, WorkersWaitAheadOnlyOfAHostThatComesBack)
 {
     const zolt_test::ScratchFolder folder("import_worker_one_shot");
     const std::string model = WriteTexturedModel(folder);
+    ASSERT_TRUE(LoadsTextured(model));
+    ASSERT_TRUE(LoadsTextured(model));
     EXPECT_TRUE(InChild([&] {
         if (!LoadsTextured(model) || !ChildrenOf(::getpid()).empty()) return false;
         return LoadsTextured(model) && ChildrenOf(::getpid()).size() == 2;
