@@ -44,6 +44,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/Importer.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
 #include "ZOLT/src/io/worker/host/AnswerBudget.h"
@@ -373,12 +374,14 @@ bool Runs(pid_t process)
     return stat >> pid >> name >> state && state != "Z" && state != "X";
 }
 
-// The worker started ahead of the next import: that import takes it, and a spare that ended meanwhile, one
-// started by a thread that has ended, or one of the parent of a forked process is never handed a file.
+// The worker started ahead of the next import of a host that imports more than one file: that import
+// takes it, and a spare that ended meanwhile, one started by a thread that has ended, or one of the parent
+// of a forked process is never handed a file.
 TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
 {
     const zolt_test::ScratchFolder folder("import_worker_spare");
     zolt::worker::StopSpareWorker();
+    ExpectHostGoesOn(folder);
     {
         // The file is read by the spare itself, which this test then kills.
         const WorkerSetup setup(StandIn(), 60);
@@ -406,8 +409,13 @@ TEST_F(ImportWorkerTest, TheNextImportTakesTheWorkerStartedAheadOfIt)
     while (Runs(next)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ExpectHostGoesOn(folder);
 
-    // Started by a thread that ended, with which it died.
-    std::thread([&] { ExpectHostGoesOn(folder); }).join();
+    // Started by a thread that ended, with which it died; this thread, asking again after it, starts its
+    // own once it comes back.
+    std::thread([&] {
+        ExpectHostGoesOn(folder);
+        ExpectHostGoesOn(folder);
+    }).join();
+    ExpectHostGoesOn(folder);
     ExpectHostGoesOn(folder);
 
     // A forked process starts its own, and leaves its parent's running.
@@ -744,6 +752,7 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
     const int host_file = ::open(folder.Write("host.txt", "host").c_str(), O_RDONLY);
     ASSERT_GT(host_file, 2);
     zolt::worker::StopSpareWorker();
+    ExpectHostGoesOn(folder);
     ExpectHostGoesOn(folder);
     const pid_t worker = FindWorker(::getpid());
     ASSERT_NE(worker, 0);
@@ -1126,7 +1135,10 @@ TEST_F(ImportWorkerTest, AHostExitingWhileThreadsImportEndsWithoutASignal)
 TEST_F(ImportWorkerTest, AForkedChildHoldsNoDescriptorOfItsParentsWorkers)
 {
     const zolt_test::ScratchFolder folder("import_worker_forked_descriptors");
-    ASSERT_TRUE(LoadsTextured(WriteTexturedModel(folder)));
+    // Twice: a host that reads one model has no worker waiting.
+    const std::string model = WriteTexturedModel(folder);
+    ASSERT_TRUE(LoadsTextured(model));
+    ASSERT_TRUE(LoadsTextured(model));
     // The process descriptors of this process, which only its workers have.
     const auto workers_held = [] {
         std::size_t held = 0;
@@ -1144,6 +1156,21 @@ TEST_F(ImportWorkerTest, AForkedChildHoldsNoDescriptorOfItsParentsWorkers)
     EXPECT_GE(workers_held(), 2u);
 }
 
+// A host that reads one model and its texture leaves no worker waiting, which it would never hand a
+// request; once it comes back for another, workers wait ahead of its next model and its next pictures. A
+// child forked from a host that came back counts its own calls.
+TEST_F(ImportWorkerTest, WorkersWaitAheadOnlyOfAHostThatComesBack)
+{
+    const zolt_test::ScratchFolder folder("import_worker_one_shot");
+    const std::string model = WriteTexturedModel(folder);
+    ASSERT_TRUE(LoadsTextured(model));
+    ASSERT_TRUE(LoadsTextured(model));
+    EXPECT_TRUE(InChild([&] {
+        if (!LoadsTextured(model) || !ChildrenOf(::getpid()).empty()) return false;
+        return LoadsTextured(model) && ChildrenOf(::getpid()).size() == 2;
+    }));
+}
+
 // A host that changed its user may no longer kill the worker it started ahead of its next import: told
 // that no request comes, the worker ends all the same, even while a child forked without the fork
 // handlers (as from a signal handler) holds a copy of its request socket.
@@ -1153,8 +1180,8 @@ TEST_F(ImportWorkerTest, AWaitingWorkerTheHostMayNoLongerSignalEndsWhenStopped)
     const zolt_test::ScratchFolder folder("import_worker_unsignalled");
     const std::string cube = folder.Write("cube.obj", CUBE_OBJ);
     EXPECT_TRUE(InChild([&] {
-        // A worker started as root waits for the next import.
-        if (!LoadsCube(cube)) return false;
+        // A worker started as root waits for the next import (of a host that imports more than once).
+        if (!LoadsCube(cube) || !LoadsCube(cube)) return false;
         const pid_t spare = FindWorker(::getpid());
         const int spare_fd = spare != 0 ? static_cast<int>(::syscall(SYS_pidfd_open, spare, 0)) : -1;
         int hold[2];
@@ -1193,8 +1220,8 @@ TEST_F(ImportWorkerTest, AHostThatChangesItsUserReadsAsTheNewUser)
     const std::string beside_secret = write("beside.obj", "mtllib secret.mtl\nusemtl red\n" + CUBE_OBJ, 0644);
     write("secret.mtl", "newmtl red\nKd 1 0 0\n", 0600);
     EXPECT_TRUE(InChild([&] {
-        // A worker started as root waits for the next import.
-        if (!LoadsCube(open_cube)) return false;
+        // A worker started as root waits for the next import (of a host that imports more than once).
+        if (!LoadsCube(open_cube) || !LoadsCube(open_cube)) return false;
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
         ScopedLogCapture capture;
         zolt::AssimpImporter importer;
@@ -1329,6 +1356,33 @@ TEST_F(ImportWorkerTest, AModelOpenedThroughALinkKeepsItsMaterialsAndTextures)
                                                 scratch.Folder("assets") / "tex.png", error));
         EXPECT_EQ(capture.Messages(), std::vector<LoggedMessage>());
     }
+}
+
+// The worker goes by the type the name the user gave says, told by the host, never by the name of the file
+// it reads: a link named as a model is an OBJ whatever its target is called (Assimp, which picks its OBJ
+// reader by the name it reads, may still not find one), and a target named as a model does not make a
+// link named otherwise one.
+TEST_F(ImportWorkerTest, AModelIsTypedByTheNameTheUserGave)
+{
+    const zolt_test::ScratchFolder scratch("import_worker_named");
+    const std::string scan = scratch.Write("scan-0001.txt", CUBE_OBJ);
+    const std::string model = scratch.Write("cube.obj", CUBE_OBJ);
+    std::filesystem::create_symlink(scan, scratch.Folder() / "Cube.OBJ");
+    std::filesystem::create_symlink(model, scratch.Folder() / "cube.txt");
+    const auto messages_of = [&](const char* name) {
+        ScopedLogCapture capture;
+        zolt::Importer importer;
+        importer.LoadFile((scratch.Folder() / name).string());
+        std::vector<std::string> messages;
+        for (const LoggedMessage& line : Errors(capture)) messages.push_back(line.message);
+        return messages;
+    };
+    const std::string refused = "File extension txt is not supported";
+    const std::vector<std::string> linked = messages_of("Cube.OBJ");
+    EXPECT_EQ(std::count(linked.begin(), linked.end(), refused), 0);
+    const std::vector<std::string> named = messages_of("cube.txt");
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named[0], refused);
 }
 
 // A material library the model names that is not there: one warning saying so, however the path reads.

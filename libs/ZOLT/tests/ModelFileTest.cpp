@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <string>
@@ -283,3 +284,43 @@ TEST(ModelFileTest, AModelThatIsNoFileIsRefusedSayingWhatItIs)
 }
 
 }  // namespace
+
+// The one rule by which a name picks its reader, read when the model is opened and never again: letter
+// case ignored, a name ending in "zolt" a block file, any other the type its extension's last part names.
+TEST(ModelFileTest, ItsNameGivesItsTypeByOneRule)
+{
+    using file_types::Type;
+    const struct {
+        const char* path;
+        std::optional<Type> type;
+        const char* extension;
+        bool has_extension;
+    } cases[] = {
+        {"model.obj", Type::OBJ, "obj", true},
+        {"dir/Model.OBJ", Type::OBJ, "obj", true},
+        {"BOX.ZOLT", Type::ZOLT, "zolt", true},
+        {"archive.tar.ply", Type::PLY, "tar.ply", true},
+        {"scans.v2/scan.Dae", Type::DAE, "dae", true},
+        {"C:\\models.old\\duck.FBX", Type::FBX, "fbx", true},
+        // Without a '.': the whole name stands for the extension; a block file needs none.
+        {"stl", Type::STL, "stl", false},
+        {"scanzolt", Type::ZOLT, "scanzolt", false},
+        {"dir/README", std::nullopt, "dir/readme", false},
+        {"model.", std::nullopt, "", true},
+        {"model.objx", std::nullopt, "objx", true},
+        {"", std::nullopt, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const zolt::worker::ModelName name(c.path);
+        EXPECT_EQ(name.type, c.type);
+        EXPECT_EQ(name.extension, c.extension);
+        EXPECT_EQ(name.has_extension, c.has_extension);
+    }
+    // A model that does not open has its type all the same: the reader it would go to says why not.
+    EXPECT_EQ(zolt::worker::ModelFile("/nonexistent/Model.OBJ").Name().type, Type::OBJ);
+    // The worker knows its model by the type its host read.
+    const zolt::worker::ModelName told = zolt::worker::ModelName::OfType(Type::BVH);
+    EXPECT_EQ(told.type, Type::BVH);
+    EXPECT_EQ(told.extension, "bvh");
+}

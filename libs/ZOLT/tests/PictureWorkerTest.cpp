@@ -825,11 +825,14 @@ TEST(PictureWorkerTest, TheHostKeepsNoDescriptorOfItsPictureWorkers)
 {
     const zolt_test::ScratchFolder folder("picture_worker_descriptors");
     const std::string path = WritePicture(folder, "picture.png", zolt::Color3b(1, 2, 3));
-    // Each caller's worker started ahead of its next call is there before counting: the library's (for
-    // the image) and this program's copy of the worker's host side.
+    // Each caller's worker started ahead of its next call is there before counting, which a caller has
+    // once it came back for one: the library's (for the image) and this program's copy of the worker's host
+    // side.
     zolt::Image image;
-    image.LoadFromFile(path);
-    zolt::worker::DecodePicturesInWorker({path});
+    for (int i = 0; i < 2; ++i) {
+        image.LoadFromFile(path);
+        zolt::worker::DecodePicturesInWorker({path});
+    }
     const std::size_t before = OpenDescriptors();
     for (int i = 0; i < 30; ++i) {
         ASSERT_NE(zolt::worker::DecodePicturesInWorker({path, path}).back().picture, nullptr);

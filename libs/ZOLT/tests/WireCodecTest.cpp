@@ -306,6 +306,7 @@ TEST_F(RequestSocket, RequestsArriveWithTheirFilesOneAtATime)
     first.text = std::string("7\0a.png\0", 8);
     first.files = {pipe_ends[0], pipe_ends[1]};
     zolt::worker::WorkerRequest second;
+    second.file_type = 4;
     second.text = "/models/duck.dae";
     ASSERT_TRUE(first.Send(ends_[0]));
     ASSERT_TRUE(second.Send(ends_[0]));
@@ -327,6 +328,7 @@ TEST_F(RequestSocket, RequestsArriveWithTheirFilesOneAtATime)
     }
     ASSERT_EQ(read.Receive(ends_[1]), "");
     EXPECT_EQ(read.kind, second.kind);
+    EXPECT_EQ(read.file_type, second.file_type);
     EXPECT_EQ(read.text, second.text);
     EXPECT_TRUE(read.files.empty());
 }
@@ -357,6 +359,8 @@ TEST_F(RequestSocket, ARequestCarriesAtMostItsMostFiles)
 TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
 {
     const std::string kind(1, '\1');
+    // The kind and the file type: an OBJ's.
+    const std::string head = kind + std::string(1, '\3');
     const std::string cut = "the request is cut short";
     const std::string wrong_length = "the request has a wrong length";
     const std::uint32_t max = static_cast<std::uint32_t>(zolt::worker::MAX_REQUEST_TEXT);
@@ -367,11 +371,12 @@ TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
     } cases[] = {
         {"nothing", "", zolt::worker::NO_REQUEST},
         {"a kind alone", kind, cut},
-        {"a length cut short", kind + Length(3).substr(0, 2), cut},
-        {"a text cut short", kind + Length(3) + "ab", cut},
-        {"a text of the longest length", kind + Length(max) + std::string(max, 'x'), ""},
-        {"a text one past the longest", kind + Length(max + 1) + std::string(max + 1, 'x'), wrong_length},
-        {"the largest length", kind + Length(UINT32_MAX), wrong_length},
+        {"no length", head, cut},
+        {"a length cut short", head + Length(3).substr(0, 2), cut},
+        {"a text cut short", head + Length(3) + "ab", cut},
+        {"a text of the longest length", head + Length(max) + std::string(max, 'x'), ""},
+        {"a text one past the longest", head + Length(max + 1) + std::string(max + 1, 'x'), wrong_length},
+        {"the largest length", head + Length(UINT32_MAX), wrong_length},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,6 +385,7 @@ TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
         zolt::worker::WorkerRequest request;
         EXPECT_EQ(ReceiveBytes(c.bytes, request), c.problem);
         if (c.problem.empty()) {
+            EXPECT_EQ(request.file_type, 3);
             EXPECT_EQ(request.text.size(), zolt::worker::MAX_REQUEST_TEXT);
         }
     }
@@ -506,6 +512,7 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
             if (!sending) {
                 wire::Buffer bytes;
                 wire::PutFixed(bytes, std::uint8_t{1});
+                wire::PutFixed(bytes, std::uint8_t{0});
                 wire::PutString(bytes, request.text);
                 for (std::size_t done = 0; done < bytes.Bytes().size(); done += 4096) {
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -539,7 +546,9 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
             // The request as it was sent, after the filler.
             wire::BufferReader bytes(std::string_view(arrived).substr(std::min(arrived.size(), arrived.find('\1'))));
             std::uint8_t kind = 0;
+            std::uint8_t file_type = 0;
             EXPECT_TRUE(wire::TakeFixed(bytes, kind) && kind == 1);
+            EXPECT_TRUE(wire::TakeFixed(bytes, file_type) && file_type == 0);
             EXPECT_EQ(wire::TakeString(bytes, received.text, zolt::worker::MAX_REQUEST_TEXT), wire::Taken::Whole);
             EXPECT_TRUE(bytes.AtEnd());
         }

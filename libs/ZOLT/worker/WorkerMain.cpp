@@ -62,8 +62,8 @@ int main(int argc, char** argv)
     if (!session.EnterModelFolder()) return 2;
     auto importer = std::make_unique<zolt::AssimpImporter>();
     // The process ends right after its answer, and with it the index arrays of the faces of Assimp's scene.
-    const bool loaded =
-        importer->LoadFileInProcess(session.Path(), zolt::AssimpImporter::SceneRelease::LeavingFaceIndices);
+    const bool loaded = importer->LoadFileInProcess(session.Path(), session.Name(),
+                                                    zolt::AssimpImporter::SceneRelease::LeavingFaceIndices);
     // The rest of Assimp's scene is gone; its pages go back before the host takes its own copy of the
     // parts, so that the two processes together hold little more than one import does (the face indices
     // weigh less than the scene's other arrays did then).

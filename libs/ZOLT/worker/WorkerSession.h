@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/PictureBatch.h"
 #include "ZOLT/src/io/worker/protocol/WorkerRequest.h"
@@ -38,6 +39,8 @@ public:
     const WorkerRequest& Request() const { return request_; }
     // The model's path as the host named it.
     const std::string& Path() const { return request_.text; }
+    // What the name the user gave says the model is, as the host read it.
+    ModelName Name() const { return ModelName::OfType(static_cast<file_types::Type>(request_.file_type)); }
     PipeSink& Sink() { return sink_; }
 
     // Sends the answer and, for a loaded file, whatever write_record writes after it.

@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 
 #include "Utils/Log.h"
-#include "Utils/PathNames.h"
 #include "ZOLT/src/io/FileTypes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpConversions.h"
 #include "ZOLT/src/io/assimp/internal/AssimpInputChecks.h"
@@ -137,35 +136,33 @@ ai_utils::BinaryPlyScene ReadOwnBinaryPly(const zolt::worker::ModelFile& model)
 struct AssimpImporter::Private {
     bool loaded = false;
     float import_scale = 1.0f;
-    // Extension text, the type it names and directory of the last path.
+    // What the name of the last path says (its extension text and type), and its directory.
     std::string extension;
-    // Whether the file's name has an extension at all, which the extension text is then.
     bool named_extension = false;
     std::optional<file_types::Type> type;
     std::string directory;
     ai_utils::ImportedParts parts;
+
+    Private() = default;
+    // A fresh record for the path: its directory (the text before its last separator, "./" without one)
+    // and what its name says.
+    Private(const std::string& path, const zolt::worker::ModelName& name)
+        : extension(name.extension),
+          named_extension(name.has_extension),
+          type(name.type),
+          directory(zolt::worker::ModelDirectory(path))
+    {
+    }
 
     // The skeletons of the scene, and per skeleton the bone frames its import turned.
     std::vector<ai_utils::BoneTurns> ImportSkeletons(const aiScene& scene);
     // The actions of the scene, carried into the turned bone frames.
     void ImportAnimations(const aiScene& scene, const std::vector<ai_utils::BoneTurns>& turns);
 
-    // A fresh record for the path: its directory (the text before its last separator, "./" without one)
-    // and the text after the first '.' of its file name, lower-cased (the whole path when the name has no
-    // '.'), whose last part names the type. Paths written on Windows separate folders with '\\' too.
-    explicit Private(const std::string& path)
-    {
-        const std::string_view name = utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash);
-        directory = zolt::worker::ModelDirectory(path);
-        const auto dot = name.find('.');
-        named_extension = dot != std::string_view::npos;
-        extension = file_types::ToLower(dot == std::string_view::npos ? path : std::string(name.substr(dot + 1)));
-        type = file_types::GetTypeFromPath(extension);
-    }
     bool IsOfType(file_types::Type wanted) const { return type == wanted; }
 };
 
-AssimpImporter::AssimpImporter() : private_(std::make_unique<Private>(std::string())) {}
+AssimpImporter::AssimpImporter() : private_(std::make_unique<Private>()) {}
 
 AssimpImporter::AssimpImporter(const std::string& path) : AssimpImporter()
 {
@@ -174,14 +171,19 @@ AssimpImporter::AssimpImporter(const std::string& path) : AssimpImporter()
 
 AssimpImporter::~AssimpImporter() = default;
 
-bool AssimpImporter::StartLoad(const std::string& path)
+void AssimpImporter::StartLoad(const std::string& path, const zolt::worker::ModelName& name)
 {
-    private_ = std::make_unique<Private>(path);
+    private_ = std::make_unique<Private>(path, name);
+}
+
+bool AssimpImporter::Accepted(const std::string& path) const
+{
+    const Private& record = *private_;
     const bool accepted = std::any_of(file_types::ASSIMP_IMPORT_TYPES.begin(), file_types::ASSIMP_IMPORT_TYPES.end(),
-                                      [&](file_types::Type type) { return private_->IsOfType(type); });
+                                      [&](file_types::Type type) { return record.IsOfType(type); });
     if (accepted) return true;
-    if (private_->named_extension) {
-        ulog::Fail("File extension " + private_->extension + " is not supported", "AssimpImporter::LoadFile");
+    if (record.named_extension) {
+        ulog::Fail("File extension " + record.extension + " is not supported", "AssimpImporter::LoadFile");
     } else {
         // A name without any extension: the whole path would stand in its place.
         std::string types;
@@ -201,7 +203,7 @@ bool AssimpImporter::LoadFile(const std::string& path)
 
 bool AssimpImporter::LoadFile(const std::string& path, const zolt::worker::ModelFile& model)
 {
-    private_ = std::make_unique<Private>(path);
+    StartLoad(path, model.Name());
     // The one look at the name decides, so that a file swapped meanwhile is never named for what it is not.
     if (model.Descriptor() < 0) {
         // A missing file is said by whoever named it; what is there but cannot be opened or holds no model,
@@ -214,7 +216,7 @@ bool AssimpImporter::LoadFile(const std::string& path, const zolt::worker::Model
         }
         return false;
     }
-    if (!StartLoad(path)) return false;
+    if (!Accepted(path)) return false;
     // Opened once: our own reader, safe to run here, maps this very file, or the worker is handed it to
     // read whatever Assimp reads.
     ai_utils::BinaryPlyScene own_read = private_->IsOfType(file_types::Type::PLY) ? ReadOwnBinaryPly(model) : nullptr;
@@ -231,6 +233,13 @@ bool AssimpImporter::LoadFile(const std::string& path, const zolt::worker::Model
 
 bool AssimpImporter::LoadFileInProcess(const std::string& path, SceneRelease release)
 {
+    return LoadFileInProcess(path, zolt::worker::ModelName(path), release);
+}
+
+bool AssimpImporter::LoadFileInProcess(const std::string& path, const zolt::worker::ModelName& name,
+                                       SceneRelease release)
+{
+    StartLoad(path, name);
     // The model the host handed the worker is a regular file: the host looked at the very descriptor.
     // Elsewhere one look decides, so that a file swapped meanwhile is never named for what it is not.
     struct stat info {};
@@ -242,22 +251,26 @@ bool AssimpImporter::LoadFileInProcess(const std::string& path, SceneRelease rel
         }
         return false;
     }
-    if (!StartLoad(path)) return false;
+    if (!Accepted(path)) return false;
     private_->loaded = AiImport(path, nullptr, release);
     return private_->loaded;
 }
 
 bool AssimpImporter::ImportInWorker(const std::string& path, const zolt::worker::ModelFile& model)
 {
-    ai_utils::ImportedParts parts;
-    if (!zolt::worker::ImportInWorker(path, model, parts)) return false;
-    SetImportedParts(std::move(parts), path);
-    return true;
+    Private& record = *private_;
+    record.loaded = zolt::worker::ImportInWorker(path, model, record.parts);
+    return record.loaded;
 }
 
 bool AssimpImporter::LoadScene(const aiScene& scene, const std::string& path)
 {
-    private_ = std::make_unique<Private>(path);
+    StartLoad(path, zolt::worker::ModelName(path));
+    return TakeScene(scene, path);
+}
+
+bool AssimpImporter::TakeScene(const aiScene& scene, const std::string& path)
+{
     // What the conversion says about single parts of the file waits for the outcome.
     ai_utils::HeldMessages held;
     try {
@@ -266,7 +279,7 @@ bool AssimpImporter::LoadScene(const aiScene& scene, const std::string& path)
         // Out of memory for a huge mesh, for instance: nothing half-converted stays behind.
         held.Release(false);
         ulog::Fail("File \"" + path + "\" cannot be converted: " + error.what(), "AssimpImporter::AiImport");
-        private_ = std::make_unique<Private>(path);
+        private_->parts = ai_utils::ImportedParts();
         return false;
     }
     held.Release(true);
@@ -285,12 +298,12 @@ void AssimpImporter::WarmUp()
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(QUAD, sizeof QUAD - 1, POST_PROCESSING, "obj");
     if (scene != nullptr) LoadScene(*scene, "warm-up.obj");
-    private_ = std::make_unique<Private>(std::string());
+    private_ = std::make_unique<Private>();
 }
 
 void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::string& path)
 {
-    private_ = std::make_unique<Private>(path);
+    StartLoad(path, zolt::worker::ModelName(path));
     private_->parts = std::move(parts);
     private_->loaded = true;
 }
@@ -361,7 +374,7 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
     // Assimp's readers keep what they read (the file's text, a BVH's channels) until the importer goes.
     // Going now, it leaves that memory for the conversion, which would otherwise touch fresh pages.
     importer.reset();
-    const bool converted = LoadScene(*scene, path);
+    const bool converted = TakeScene(*scene, path);
     if (release == SceneRelease::LeavingFaceIndices && processed != nullptr) LeaveFaceIndices(*processed);
     return converted;
 }

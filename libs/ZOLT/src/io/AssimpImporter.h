@@ -18,6 +18,7 @@ struct aiScene;
 
 namespace zolt::worker {
 class ModelFile;
+struct ModelName;
 }  // namespace zolt::worker
 
 namespace zolt {
@@ -45,6 +46,10 @@ public:
     // The same with the checks, Assimp and the conversion in this process: what the worker and the fuzz
     // targets run. The Assimp scene is released before returning.
     bool LoadFileInProcess(const std::string& path, SceneRelease release = SceneRelease::Whole);
+    // The same for a model whose name was read already, by this process or by the host that asked the
+    // worker for it: the type goes by that name, whatever the path the file is read from is called.
+    bool LoadFileInProcess(const std::string& path, const zolt::worker::ModelName& name,
+                           SceneRelease release = SceneRelease::Whole);
     // Converts a scene that is already in memory as if it had been read from the path (which gives the
     // texture directory and the file type). The scene is only read during the call.
     bool LoadScene(const aiScene& scene, const std::string& path);
@@ -86,8 +91,12 @@ public:
 private:
     struct Private;
 
-    // A fresh record for the path; false, with the reason logged, when it has no extension Assimp reads.
-    bool StartLoad(const std::string& path);
+    // A fresh record for the path, of the type its name gives.
+    void StartLoad(const std::string& path, const zolt::worker::ModelName& name);
+    // Whether the record is of a type Assimp reads; the reason is logged when not.
+    bool Accepted(const std::string& path) const;
+    // Converts the scene into the record started for the path; false, with the reason logged, when that fails.
+    bool TakeScene(const aiScene& scene, const std::string& path);
     // Reads the file with our own reader (own_read, when given) or with Assimp, and converts its scene.
     bool AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read = nullptr,
                   SceneRelease release = SceneRelease::Whole);

@@ -62,7 +62,7 @@ bool Importer::LoadFile(const std::string& path)
         ulog::Fail("File '" + path + "' cannot be opened: " + model.Problem(), caller);
         return false;
     }
-    if (file_types::NamesAnyType(path, file_types::ZOLT_TYPES)) {
+    if (model.Name().type == file_types::Type::ZOLT) {
         state.reader = Private::Reader::BlockFile;
         if (model.FoundKind() != 0) {
             ulog::Fail("File \"" + path + "\" cannot be loaded: " + model.Problem() + ", not a model file.", caller);

@@ -341,7 +341,7 @@ int main(int argc, char** argv)
         // An OBJ file with its materials: read as the worker reads it, so that its textures reach the
         // pictures' stand-in.
         zolt::AssimpImporter importer;
-        const bool loaded = importer.LoadFileInProcess(session.Path());
+        const bool loaded = importer.LoadFileInProcess(session.Path(), session.Name());
         session.Answer(loaded, [&](zolt::worker::PipeSink& out) {
             zolt::worker::WriteImportRecord(importer.GetImportedParts(),
                                             [&](const void* data, std::size_t size) { return out.Write(data, size); });

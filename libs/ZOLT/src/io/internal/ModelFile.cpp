@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Utils/PathNames.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
 
 namespace zolt::worker {
@@ -27,6 +28,25 @@ std::string Join(const std::filesystem::path& folder, const std::filesystem::pat
 
 }  // namespace
 
+ModelName::ModelName(const std::string& path)
+{
+    const std::string name(utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash));
+    const auto dot = name.find('.');
+    has_extension = dot != std::string::npos;
+    extension = file_types::ToLower(has_extension ? name.substr(dot + 1) : path);
+    type = file_types::NamesAnyType(path, file_types::ZOLT_TYPES) ? file_types::Type::ZOLT
+                                                                   : file_types::GetTypeFromPath(extension);
+}
+
+ModelName ModelName::OfType(file_types::Type type)
+{
+    ModelName name(std::string{});
+    name.extension = file_types::GetExtension(type);
+    name.has_extension = !name.extension.empty();
+    name.type = type;
+    return name;
+}
+
 const char* KindOfFile(mode_t mode)
 {
     if (S_ISDIR(mode)) return "a folder";
@@ -37,7 +57,7 @@ const char* KindOfFile(mode_t mode)
     return "not a regular file";
 }
 
-ModelFile::ModelFile(const std::string& path)
+ModelFile::ModelFile(const std::string& path) : name_(path)
 {
     problem_ = Open(path);
     if (problem_.empty()) return;

@@ -2,12 +2,31 @@
 // The model file of an import as the host opens it: once, with its working folder and credentials of the
 // moment, together with the folder it lies in. The host's own reader maps this descriptor and the worker
 // is handed both, so that it reads the very file the host named, beside the very folder it was found in.
-// Used by zolt::AssimpImporter and zolt::worker::ImportInWorker.
+// Its type is read from the name once, here, and carried to every later step and to the worker.
+// Used by zolt::Importer, zolt::AssimpImporter and zolt::worker::ImportInWorker.
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
+#include "ZOLT/src/io/FileTypes.h"
+
 namespace zolt::worker {
+
+// What a model's name says it is, by the one rule that picks its reader, letter case ignored: a name
+// ending in "zolt" is a block file; any other is of the type the last part of its extension names.
+struct ModelName {
+    explicit ModelName(const std::string& path);
+    // A name known by its type alone: the worker's, whose host read the name.
+    static ModelName OfType(file_types::Type type);
+
+    // The text after the first '.' of the file name, lower-cased; the whole path, lower-cased, when the
+    // name has no '.' (a path written on Windows separates its folders with '\\' too).
+    std::string extension;
+    // Whether the file name has a '.' at all, which `extension` follows then.
+    bool has_extension = false;
+    std::optional<file_types::Type> type;
+};
 
 class ModelFile {
 public:
@@ -22,6 +41,8 @@ public:
     ModelFile& operator=(const ModelFile&) = delete;
     ~ModelFile();
 
+    // What the path the caller gave says the model is, whether or not it opened.
+    const ModelName& Name() const { return name_; }
     // The open regular file, or -1.
     int Descriptor() const { return fd_; }
     // The folder it was opened in (O_PATH), or -1.
@@ -44,6 +65,7 @@ private:
     // What the mode found is, which is kept.
     std::string NoRegularFile(mode_t mode);
 
+    ModelName name_;
     int fd_ = -1;
     int folder_ = -1;
     std::string read_path_;

@@ -258,7 +258,7 @@ std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const
     return worker;
 }
 
-void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Start(program, limits); }
+void StartSpareWorker(const std::string& program, const WorkerLimits& limits) { Spare().Replace(program, limits); }
 
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts)
 {
@@ -273,6 +273,9 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     }
     WorkerRequest request;
     request.kind = WorkerRequest::Kind::ImportModel;
+    // Read from the name the user gave, once, when the model was opened; the worker goes by it. The caller
+    // asks only for a type the importer reads (a name without one would give a block file's, refused).
+    request.file_type = static_cast<std::uint8_t>(model.Name().type.value_or(file_types::Type::ZOLT));
     // The worker reads the model where the host found it: through a link, beside its target.
     request.text = model.ReadPath();
     if (model.Descriptor() < 0) {
@@ -291,9 +294,10 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
     // The worker holds its own copies now.
     request.files.clear();
     const bool loaded = TakeAnswer(*worker, path, limits, budget, parts);
-    // The next worker starts once this one is gone, so that the two never hold memory together.
+    // The next worker starts once this one is gone, so that the two never hold memory together; and only
+    // for a thread that imports more than one model (see SpareWorker).
     worker.reset();
-    StartSpareWorker(program, limits);
+    Spare().Start(program, limits);
     return loaded;
 }
 

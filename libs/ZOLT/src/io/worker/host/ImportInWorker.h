@@ -26,8 +26,8 @@ namespace zolt::worker {
 // output. When it answers that the file loaded, its import record is read into parts. True when the record
 // was taken; false when the worker refused the file (it logged why) or failed, which is logged here as
 // one error: the parts are then empty, whatever the worker sent.
-// A worker is started for the next call of the calling thread once this one ends: ready by then, it
-// spares that call its start (the model's pictures, when it names some).
+// A worker is started for the next call of the calling thread once this one ends, when the thread asked
+// for one before: ready by then, it spares that call its start (the model's pictures, when it names some).
 bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::ImportedParts& parts);
 // Ends the workers started ahead of the next calls, if any (a caller that counts its child processes, or
 // is about to change what a worker would inherit).
@@ -67,7 +67,8 @@ std::unique_ptr<WorkerProcess> HandToNewWorker(const std::string& program, const
 // serves one call only, so that each call starts the next one's while it decodes, and pictures opened one
 // after the other never wait for a worker's start.
 SpareWorker& SparePictureWorker();
-// Starts the worker of the next call on this thread, once the last one is gone.
+// Starts the worker of the next call on this thread in place of the one this thread's last call took, once
+// that one is gone; nothing when the call took none.
 void StartSpareWorker(const std::string& program, const WorkerLimits& limits);
 
 }  // namespace zolt::worker

@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/worker/host/SpareWorker.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -56,6 +57,9 @@ void SpareWorker::ForgetAllInChild()
         // The parent's worker: its descriptors are closed here, the process left to the parent.
         spare->worker_.reset();
         spare->thread_ = 0;
+        spare->caller_ = 0;
+        spare->calls_ = 0;
+        spare->taken_ = false;
         spare->mutex_.unlock();
     }
 }
@@ -69,12 +73,35 @@ std::unique_ptr<WorkerProcess> SpareWorker::Take(const std::string& program, con
         worker = std::move(worker_);
         fits = worker != nullptr && worker->Ours() && thread_ == ThisThread() && program_ == program &&
                limits_ == limits && worker->HasCallersCredentials();
+        if (caller_ != ThisThread()) calls_ = 0;
+        caller_ = ThisThread();
+        calls_ = std::min(calls_ + 1, 2u);
+        taken_ = fits;
     }
     if (fits) return worker;
     return nullptr;
 }
 
 void SpareWorker::Start(const std::string& program, const WorkerLimits& limits)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (caller_ != ThisThread() || calls_ < 2) return;
+    }
+    StartAndKeep(program, limits);
+}
+
+void SpareWorker::Replace(const std::string& program, const WorkerLimits& limits)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (caller_ != ThisThread() || !taken_) return;
+        taken_ = false;
+    }
+    StartAndKeep(program, limits);
+}
+
+void SpareWorker::StartAndKeep(const std::string& program, const WorkerLimits& limits)
 {
     auto worker = std::make_unique<WorkerProcess>();
     if (!worker->Start(program, limits).empty()) return;

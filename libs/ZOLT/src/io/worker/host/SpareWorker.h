@@ -1,6 +1,8 @@
 #pragma once
 // One worker started ahead of the next call (a model's import, or a picture call), so that its start
-// (loading the libraries, confining itself) is not waited for; it serves whichever call comes first.
+// (loading the libraries, confining itself) is not waited for; it serves whichever call comes first. It is
+// started only for a thread that came back for a worker after its first call: a host that reads one model
+// and its pictures starts no worker it never hands a request.
 // Only the thread that started it takes it, and only while this process works as the credentials it was
 // started under, so that it reads as the user the process is. It dies with the process; it may outlive the
 // thread (then the next spare started replaces it). A child forked without exec starts with no spare and
@@ -24,16 +26,23 @@ public:
     SpareWorker(const SpareWorker&) = delete;
     SpareWorker& operator=(const SpareWorker&) = delete;
 
-    // The spare, when it fits the call; null otherwise (a spare that does not fit is ended).
+    // The spare, when it fits the call; null otherwise (a spare that does not fit is ended). Each call
+    // counts as this thread asking for a worker.
     std::unique_ptr<WorkerProcess> Take(const std::string& program, const WorkerLimits& limits);
-    // Starts the spare for the next import of this thread, replacing any other.
+    // Starts the spare for the next call of this thread, replacing any other, once the thread asked for a
+    // worker more than once; before, nothing.
     void Start(const std::string& program, const WorkerLimits& limits);
+    // Starts a spare in place of the one the last call of this thread took; nothing when it took none.
+    void Replace(const std::string& program, const WorkerLimits& limits);
     // Keeps a started worker for the next call of this thread instead, replacing any other.
     void Keep(std::unique_ptr<WorkerProcess> worker, const std::string& program, const WorkerLimits& limits);
     // Ends the worker held, if any; whether there was one.
     bool Stop();
 
 private:
+    // Starts a worker and keeps it; nothing changes when it cannot be started.
+    void StartAndKeep(const std::string& program, const WorkerLimits& limits);
+
     // Around a fork every spare is locked, so that none is caught half changed; the child then lets go of
     // the parent's spares (closing its copies of their descriptors) and of the locks.
     static void LockAllForFork();
@@ -51,6 +60,11 @@ private:
     std::string program_;
     WorkerLimits limits_;
     std::uint64_t thread_ = 0;
+    // The thread that asked last, how often it asked in a row (counted up to 2), and whether its last call
+    // took the spare.
+    std::uint64_t caller_ = 0;
+    unsigned calls_ = 0;
+    bool taken_ = false;
 };
 
 }  // namespace zolt::worker

@@ -13,9 +13,9 @@ namespace zolt::worker {
 
 namespace {
 
-// A request is its kind (u8) and its text (a byte string); the descriptors travel with its first byte,
-// sent with the head: the kind and the text's length.
-constexpr std::size_t HEAD_SIZE = sizeof(std::uint8_t) + sizeof(std::uint32_t);
+// A request is its kind (u8), its file type (u8) and its text (a byte string); the descriptors travel with
+// its first byte, sent with the head: the kind, the file type and the text's length.
+constexpr std::size_t HEAD_SIZE = 2 * sizeof(std::uint8_t) + sizeof(std::uint32_t);
 
 bool SendAll(int socket, const char* bytes, std::size_t size)
 {
@@ -101,6 +101,7 @@ bool WorkerRequest::Send(int socket) const
     if (files.size() > MAX_REQUEST_FILES) return false;
     wire::Buffer request;
     wire::PutFixed(request, static_cast<std::uint8_t>(kind));
+    wire::PutFixed(request, file_type);
     wire::PutString(request, text);
     const std::string& bytes = request.Bytes();
     iovec part{const_cast<char*>(bytes.data()), HEAD_SIZE};
@@ -125,13 +126,15 @@ bool WorkerRequest::Send(int socket) const
 std::string WorkerRequest::Receive(int socket)
 {
     kind = Kind::ImportModel;
+    file_type = 0;
     text.clear();
     files.clear();
     RequestSocket in(socket, files);
     std::uint8_t read_kind = 0;
     std::uint32_t size = 0;
-    const wire::Taken head =
-        wire::TakeFixed(in, read_kind) ? wire::TakeLength(in, size, MAX_REQUEST_TEXT) : wire::Taken::Cut;
+    const wire::Taken head = wire::TakeFixed(in, read_kind) && wire::TakeFixed(in, file_type)
+                                 ? wire::TakeLength(in, size, MAX_REQUEST_TEXT)
+                                 : wire::Taken::Cut;
     if (head == wire::Taken::Cut) return in.Problem();
     in.StopTakingFiles();
     if (in.FilesDropped()) return "the open-file limit is too low to take the model's files";

@@ -1,6 +1,6 @@
 #pragma once
-// What the host asks of a reader worker: the kind of work, a text (the path the host named, or the picture
-// batch) and the open files it is done on, sent over the worker's socket. Written by the host side of the
+// What the host asks of a reader worker: the kind of work, the model's file type, a text (the path the
+// host named, or the picture batch) and the open files it is done on, sent over the worker's socket. Written by the host side of the
 // import (zolt::worker::ImportInWorker) and of picture decoding (zolt::worker::DecodePicturesInWorker),
 // read by the worker.
 
@@ -20,6 +20,10 @@ struct WorkerRequest {
     };
 
     Kind kind = Kind::ImportModel;
+    // For a model, its type as the host read it from the name the user gave (a file_types::Type, whose
+    // values this layer does not name), which the worker goes by: the file it reads may be named otherwise
+    // (a link's target). 0 for pictures.
+    std::uint8_t file_type = 0;
     std::string text;
     std::vector<int> files;
 
