@@ -158,6 +158,11 @@ TEST(TextureFileTest, NoNameOpensThroughTheKernelsProcessFiles)
     fs::create_symlink("loop.png", scratch.Folder() / "loop.png");
     const zolt::worker::ModelFile model(path);
     ASSERT_EQ(model.Problem(), "");
+    // Up from the model's folder to the root, and a working folder deeper than the model's, where the same
+    // climb would end elsewhere: a name is judged by where it leads from the model's folder.
+    std::string to_root;
+    for (const auto& part : fs::path(path).parent_path().relative_path()) to_root += part.empty() ? "" : "../";
+    const WorkingFolder deeper(scratch.Folder("deeper/than/the/model"));
     // Names as the model reader gives them: from the model's folder, or absolute.
     const std::string refused = std::string("refused: ") + zolt::worker::THROUGH_PROCESS_FILES;
     const struct {
@@ -169,6 +174,7 @@ TEST(TextureFileTest, NoNameOpensThroughTheKernelsProcessFiles)
         {"/proc/thread-self/fd/" + fd, refused, refused},
         {"/dev/fd/" + fd, refused, refused},
         {"/dev/stdin", refused, refused},
+        {to_root + "proc/self/fd/" + fd, refused, refused},
         // A link beside the model into them: where it leads is seen by openat2 only.
         {"to_held.png", refused, "opened"},
         {"held.png", "opened", "opened"},

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include <assimp/Importer.hpp>
@@ -345,7 +344,9 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         if (scene != nullptr) JoinAndSmooth(*scene);
         // Assimp drops the paths it cannot hold from the materials it reads there, unseen by our conversion.
         if (scene != nullptr && private_->IsOfType(file_types::Type::OBJ)) {
-            for (const auto& library : file_system->TextsReadBeside()) ai_utils::WarnOfOverlongTexturePaths(library.second);
+            for (const auto& library : file_system->TextsReadBeside()) {
+                ai_utils::WarnOfOverlongTexturePaths(library.second);
+            }
         }
     } catch (const std::exception&) {
         scene = nullptr;

@@ -33,7 +33,6 @@
 #include <fstream>
 #include <linux/futex.h>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 

@@ -32,7 +32,7 @@ std::string FindTextureFile(const std::string& directory, const std::string& tex
 
 // Warns of each diffuse, normal-map or displacement texture path of an OBJ material library's text that
 // is too long for Assimp, which leaves such a path out of the material without a word.
-void WarnOfOverlongTexturePaths(std::string_view material_library);
+void WarnOfOverlongTexturePaths(std::string_view text);
 
 // Where the texture references of one model's materials lead: a picture embedded in the file ("*0" or
 // the embedded picture's file name) or a file the model names. Each reference is resolved once per
