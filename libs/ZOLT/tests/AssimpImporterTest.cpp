@@ -1149,7 +1149,8 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     // Half of the budget goes to an embedded picture.
     const auto embedded = std::make_shared<zolt::Image>(16, 32);
     const std::uint64_t budget = 4 * 1024;
-    const std::vector<std::string> named = {square, half, square, broken, second, other_half, tiny};
+    // The last names the first file from the model's folder, as the model reader gives names: one file.
+    const std::vector<std::string> named = {square, half, square, broken, second, other_half, tiny, "square.png"};
     std::vector<zolt::MaterialModel> materials(named.size() + 1);
     materials[0].SetEmbeddedTexture(zolt::MaterialTextures::Diffuse, embedded);
     for (std::size_t i = 0; i < named.size(); ++i) {
@@ -1168,8 +1169,8 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
         const std::string& file;
         int width;  // 0: not used
     };
-    const Expected expected[] = {{square, 16}, {half, 16}, {square, 16}, {broken, 0},
-                                 {second, 0},  {other_half, 8}, {tiny, 0}};
+    const Expected expected[] = {{square, 16}, {half, 16},      {square, 16}, {broken, 0},
+                                 {second, 0},  {other_half, 8}, {tiny, 0},    {square, 16}};
     for (std::size_t i = 0; i < named.size(); ++i) {
         SCOPED_TRACE(named[i]);
         const zolt::MaterialModel& material = materials[i + 1];
@@ -1186,6 +1187,8 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     // The same file is one picture for every material that names it.
     EXPECT_EQ(materials[1].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap),
               materials[3].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap));
+    EXPECT_EQ(materials[1].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap),
+              materials[8].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap));
     EXPECT_EQ(materials[0].GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), embedded);
     std::vector<std::pair<utils::LogEntry::Type, std::string>> logged;
     for (const auto& line : capture.Messages()) logged.emplace_back(line.type, line.message);
