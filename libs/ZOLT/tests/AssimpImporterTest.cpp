@@ -3,6 +3,7 @@
 #include "ZOLT/src/io/assimp/internal/AssimpMaterials.h"
 #include "ZOLT/src/io/assimp/internal/AssimpMeshes.h"
 #include "ZOLT/src/io/assimp/internal/AssimpSkeletons.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
 #include "ZOLT/src/io/worker/host/ModelTextures.h"
 
 #include <gtest/gtest.h>
@@ -609,7 +610,10 @@ TEST(AssimpImporterTest, AModelPathSplitsIntoDirectoryAndExtensionAtItsLastSepar
         ASSERT_TRUE(importer.LoadScene(built.scene, test.model));
         zolt::Mesh mesh;
         ASSERT_TRUE(importer.GetMesh(mesh, 0));
-        EXPECT_EQ(mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse), test.texture);
+        // Found from the model's folder, the texture's path from the working folder is what the host names.
+        const std::string found = mesh.material->GetTextureFile(zolt::MaterialTextures::Diffuse);
+        EXPECT_EQ(found.empty() ? "" : zolt::worker::TexturePath(zolt::worker::ModelDirectory(test.model), found),
+                  test.texture);
     }
     fs::current_path(before);
 
@@ -661,7 +665,8 @@ TEST(AssimpImporterTest, RefusesMissingFilesUnknownExtensionsAndUnreadableFiles)
     EXPECT_EQ(importer.GetMeshCount() + importer.GetPointCloudCount(), 0u);
 }
 
-// A texture the model names is used wherever it lies, in every way that writers spell its path.
+// A texture the model names is used wherever it lies, in every way that writers spell its path, and named
+// from the model's folder.
 TEST(AssimpImporterTest, TexturePathsResolveFromTheModelFolderInEveryForm)
 {
     const fs::path root = TempDir("textures");
@@ -680,34 +685,34 @@ TEST(AssimpImporterTest, TexturePathsResolveFromTheModelFolderInEveryForm)
         std::string expected;
     };
     const Case cases[] = {
-        {"wood.png", dir + "/wood.png"},
-        {"maps/bump.png", dir + "/maps/bump.png"},
-        {"maps/../wood.png", dir + "/maps/../wood.png"},
+        {"wood.png", "wood.png"},
+        {"maps/bump.png", "maps/bump.png"},
+        {"maps/../wood.png", "maps/../wood.png"},
         {"missing.png", ""},
         {"*0", ""},
-        {"../secret.png", dir + "/../secret.png"},
-        {"./../textures/top.png", dir + "/./../textures/top.png"},
+        {"../secret.png", "../secret.png"},
+        {"./../textures/top.png", "./../textures/top.png"},
         {abs, abs},
         // Written on Windows.
-        {".\\wood.png", dir + "/./wood.png"},
-        {"maps\\bump.png", dir + "/maps/bump.png"},
-        {"..\\textures\\top.png", dir + "/../textures/top.png"},
+        {".\\wood.png", "./wood.png"},
+        {"maps\\bump.png", "maps/bump.png"},
+        {"..\\textures\\top.png", "../textures/top.png"},
         // URIs: a relative path after "//" as some exporters write it, absolute ones with or without a host.
-        {"file://..\\textures\\top.png", dir + "/../textures/top.png"},
-        {"file://../textures/top.png", dir + "/../textures/top.png"},
+        {"file://..\\textures\\top.png", "../textures/top.png"},
+        {"file://../textures/top.png", "../textures/top.png"},
         {"file://" + abs, abs},
         {"FILE://localhost" + abs, abs},
         {"file:" + abs, abs},
-        {"file://../textures/old%20paint.png", dir + "/../textures/old paint.png"},
+        {"file://../textures/old%20paint.png", "../textures/old paint.png"},
         {"file://../textures/missing.png", ""},
         // Escapes left in a plain path.
-        {"../textures/old%20paint.png", dir + "/../textures/old paint.png"},
-        {"../textures/100%41.png", dir + "/../textures/100%41.png"},
+        {"../textures/old%20paint.png", "../textures/old paint.png"},
+        {"../textures/100%41.png", "../textures/100%41.png"},
         {"../textures/100%4", ""},
     };
     ScopedLogCapture capture;
     for (const Case& test : cases) {
-        EXPECT_EQ(ai_utils::ResolveTexturePath(dir, test.texture), test.expected) << test.texture;
+        EXPECT_EQ(ai_utils::FindTextureFile(dir, test.texture), test.expected) << test.texture;
     }
     EXPECT_EQ(CountLogged(capture, "Texture file 'file://../textures/missing.png' named by the model is missing or "
                                    "not a file and is not used."),
@@ -728,8 +733,8 @@ TEST(AssimpImporterTest, TexturePathsResolveFromTheModelFolderInEveryForm)
     zolt::MaterialModel converted;
     ai_utils::TextureSources textures(dir, nullptr);
     ai_utils::ImportMaterial(material, textures, converted);
-    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), dir + "/wood.png");
-    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), dir + "/../secret.png");
+    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), "wood.png");
+    EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), "../secret.png");
     EXPECT_EQ(converted.GetMaterialColor(zolt::MaterialColors::Diffuse), zolt::Color4b(255, 127, 0, 255));
     EXPECT_EQ(converted.GetMaterialShininess(), 0u);
 }
@@ -897,6 +902,41 @@ TEST(AssimpImporterTest, TextureReferencesOfModelFilesAreUsedOrRefusedWithAWarni
     }
 }
 
+// A material library's text as Assimp read it is walked for paths too long to keep: a texture statement
+// in any letter case, after its options, to the end of its line however it ends; nothing else.
+TEST(AssimpImporterTest, OverlongTexturePathsAreFoundInTheLibrarysText)
+{
+    // One byte past what Assimp keeps of a path, and the longest it keeps.
+    const std::string overlong = "wood" + std::string(MAXLEN - 8, 'x') + ".png";
+    const std::string kept = "wood" + std::string(MAXLEN - 9, 'x') + ".png";
+    const std::string warning = "Texture path '" + overlong.substr(0, 60) +
+                                "...' named by the model is too long to be read whole (1023 bytes or more) and is "
+                                "not used.";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"diffuse", "newmtl a\nmap_Kd " + overlong + "\n", 1},
+        {"every texture statement in any case", "MAP_KD " + overlong + "\nnorm " + overlong + "\nDisp " + overlong +
+                                                    "\nmap_disp " + overlong + "\nmap_Kn " + overlong + "\n", 5},
+        {"after options", "map_Kd -bm 0.5 -o 1 -1 0 -clamp on " + overlong + "\n", 1},
+        {"windows line ends and blanks", "\t map_Kd  " + overlong + " \t\r\n", 1},
+        {"last line without its end", "newmtl a\nmap_Kd " + overlong, 1},
+        {"longest path kept", "map_Kd " + kept + "\n", 0},
+        {"no texture statement", "map_Ks " + overlong + "\n# map_Kd " + overlong + "\n", 0},
+        {"empty", "", 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScopedLogCapture capture;
+        ai_utils::WarnOfOverlongTexturePaths(test.text);
+        EXPECT_EQ(CountLogged(capture, warning), test.warnings);
+        EXPECT_EQ(capture.Messages().size(), test.warnings);
+    }
+}
+
 aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_name)
 {
     auto* texture = new aiTexture();
@@ -964,7 +1004,7 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
     const Case cases[] = {
         {"*0", true, "", ""},
         {"..\\..\\Desktop\\paper.png", true, "", ""},
-        {"wood.png", false, dir.string() + "/wood.png", ""},
+        {"wood.png", false, "wood.png", ""},  // named from the model's folder
         {"*7", false, "", "Texture '*7' names a picture that the file does not hold and is not used."},
         {"*1", false, "", "Texture \"*1\" can not be loaded. It is not a PNG, JPEG, GIF or BMP picture."},
         {"*2", false, "", "Embedded texture '*2' is stored as raw texels, which are not read; it is not used."},
@@ -1109,7 +1149,8 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     // Half of the budget goes to an embedded picture.
     const auto embedded = std::make_shared<zolt::Image>(16, 32);
     const std::uint64_t budget = 4 * 1024;
-    const std::vector<std::string> named = {square, half, square, broken, second, other_half, tiny};
+    // The last names the first file from the model's folder, as the model reader gives names: one file.
+    const std::vector<std::string> named = {square, half, square, broken, second, other_half, tiny, "square.png"};
     std::vector<zolt::MaterialModel> materials(named.size() + 1);
     materials[0].SetEmbeddedTexture(zolt::MaterialTextures::Diffuse, embedded);
     for (std::size_t i = 0; i < named.size(); ++i) {
@@ -1128,8 +1169,8 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
         const std::string& file;
         int width;  // 0: not used
     };
-    const Expected expected[] = {{square, 16}, {half, 16}, {square, 16}, {broken, 0},
-                                 {second, 0},  {other_half, 8}, {tiny, 0}};
+    const Expected expected[] = {{square, 16}, {half, 16},      {square, 16}, {broken, 0},
+                                 {second, 0},  {other_half, 8}, {tiny, 0},    {square, 16}};
     for (std::size_t i = 0; i < named.size(); ++i) {
         SCOPED_TRACE(named[i]);
         const zolt::MaterialModel& material = materials[i + 1];
@@ -1146,6 +1187,8 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     // The same file is one picture for every material that names it.
     EXPECT_EQ(materials[1].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap),
               materials[3].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap));
+    EXPECT_EQ(materials[1].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap),
+              materials[8].GetEmbeddedTexture(zolt::MaterialTextures::NormalMap));
     EXPECT_EQ(materials[0].GetEmbeddedTexture(zolt::MaterialTextures::Diffuse), embedded);
     std::vector<std::pair<utils::LogEntry::Type, std::string>> logged;
     for (const auto& line : capture.Messages()) logged.emplace_back(line.type, line.message);

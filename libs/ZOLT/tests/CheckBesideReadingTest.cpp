@@ -15,7 +15,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,12 +30,11 @@ namespace {
 const zolt_test::ScratchFolder scratch("zolt_check_beside_reading");
 
 struct ModelStream {
-    std::set<std::string> opened;
     ai_utils::ModelFileSystem files;
     std::unique_ptr<Assimp::IOStream, std::function<void(Assimp::IOStream*)>> stream;
 
     ModelStream(const std::string& path, const ai_utils::PassedBytes* passed)
-        : files(path, opened), stream(nullptr, [this](Assimp::IOStream* s) { files.Close(s); })
+        : files(path), stream(nullptr, [this](Assimp::IOStream* s) { files.Close(s); })
     {
         files.ReadModelBehind(passed);
         stream.reset(files.Open(path.c_str(), "rb"));
@@ -119,8 +117,7 @@ TEST(CheckBesideReadingTest, OnlyTheModelWaits)
     // Refused before a byte passed: a read that waited for this check would throw.
     ai_utils::PassedBytes passed;
     passed.End(false);
-    std::set<std::string> opened;
-    ai_utils::ModelFileSystem files(path, opened);
+    ai_utils::ModelFileSystem files(path);
     files.ReadModelBehind(&passed);
     Assimp::IOStream* stream = files.Open(other.c_str(), "rb");
     ASSERT_NE(stream, nullptr);

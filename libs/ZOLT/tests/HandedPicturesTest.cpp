@@ -269,9 +269,12 @@ TEST(HandedPicturesTest, NamesThroughTheKernelsProcessFilesLendTheReaderNothing)
                             [](const std::string& line) { return line.find(" (a file)") != std::string::npos; }),
               1)
         << ::testing::PrintToString(lines);
+    // Named from the model's folder by the reader, each is named by its path to the user.
+    const std::string directory = zolt::worker::ModelDirectory((folder.Folder() / "m.obj").string());
     for (const std::string& name : through) {
         const LoggedMessage warning{ulog::Type::Warning,
-                                    "Texture file '" + name + "' named by the model is not used: it " +
+                                    "Texture file '" + zolt::worker::TexturePath(directory, name) +
+                                        "' named by the model is not used: it " +
                                         zolt::worker::THROUGH_PROCESS_FILES + ".",
                                     "zolt::worker::DecodeTextureFiles"};
         EXPECT_EQ(std::count(capture.Messages().begin(), capture.Messages().end(), warning), 1) << name;

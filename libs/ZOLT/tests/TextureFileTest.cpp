@@ -107,12 +107,13 @@ TEST(TextureFileTest, AModelHasTheSameTexturesWhateverTheSpellingOfItsPath)
     }
 }
 
-// What opening the texture file makes of a name: "opened", "refused: <why>" or "not opened: <the
-// system's words>".
+// What opening the texture file makes of a name from the model's folder: "opened", "refused: <why>" or
+// "not opened: <the system's words>".
 std::string Outcome(const zolt::worker::ModelFile& model, const std::string& name)
 {
     std::string refused;
-    const int fd = zolt::worker::OpenTextureFile(model, name, refused);
+    const std::string path = zolt::worker::TexturePath(zolt::worker::ModelDirectory(model.ReadPath()), name);
+    const int fd = zolt::worker::OpenTextureFile(model, name, path, refused);
     if (fd >= 0) {
         ::close(fd);
         return "opened";
@@ -157,8 +158,12 @@ TEST(TextureFileTest, NoNameOpensThroughTheKernelsProcessFiles)
     fs::create_symlink("loop.png", scratch.Folder() / "loop.png");
     const zolt::worker::ModelFile model(path);
     ASSERT_EQ(model.Problem(), "");
-    // Names as a material holds them: the model's directory and the path it gives, or an absolute path.
-    const std::string beside = zolt::worker::ModelDirectory(path) + "/";
+    // Up from the model's folder to the root, and a working folder deeper than the model's, where the same
+    // climb would end elsewhere: a name is judged by where it leads from the model's folder.
+    std::string to_root;
+    for (const auto& part : fs::path(path).parent_path().relative_path()) to_root += part.empty() ? "" : "../";
+    const WorkingFolder deeper(scratch.Folder("deeper/than/the/model"));
+    // Names as the model reader gives them: from the model's folder, or absolute.
     const std::string refused = std::string("refused: ") + zolt::worker::THROUGH_PROCESS_FILES;
     const struct {
         std::string name;
@@ -169,15 +174,16 @@ TEST(TextureFileTest, NoNameOpensThroughTheKernelsProcessFiles)
         {"/proc/thread-self/fd/" + fd, refused, refused},
         {"/dev/fd/" + fd, refused, refused},
         {"/dev/stdin", refused, refused},
+        {to_root + "proc/self/fd/" + fd, refused, refused},
         // A link beside the model into them: where it leads is seen by openat2 only.
-        {beside + "to_held.png", refused, "opened"},
-        {beside + "held.png", "opened", "opened"},
+        {"to_held.png", refused, "opened"},
+        {"held.png", "opened", "opened"},
         {held_file, "opened", "opened"},
         // A file of /proc that is no link opens; the picture's own look at it refuses it.
         {"/proc/self/environ", "opened", refused},
-        {beside + "loop.png", std::string("not opened: ") + std::strerror(ELOOP),
+        {"loop.png", std::string("not opened: ") + std::strerror(ELOOP),
          std::string("not opened: ") + std::strerror(ELOOP)},
-        {beside + "missing.png", std::string("not opened: ") + std::strerror(ENOENT),
+        {"missing.png", std::string("not opened: ") + std::strerror(ENOENT),
          std::string("not opened: ") + std::strerror(ENOENT)},
     };
     std::vector<std::string> names;
@@ -196,29 +202,50 @@ TEST(TextureFileTest, NoNameOpensThroughTheKernelsProcessFiles)
     ::close(held);
 }
 
-// A texture's name as the material holds it, named from the model's folder: the path the model gave
-// after the model's directory, whatever that directory's spelling; an absolute or foreign name as it is.
-TEST(TextureFileTest, ANameIsTakenFromTheModelsFolder)
+// Where a path's file name starts and the model's directory, at the last separator of either kind ("./"
+// without one); a texture's path from the working folder, the model's directory and its name from the
+// model's folder, whatever that directory's spelling; an absolute name as it is.
+TEST(TextureFileTest, APathSplitsAtItsLastSeparatorAndANameJoinsTheModelsDirectory)
 {
     const struct {
-        std::string model;
-        std::string name;
-        std::string from_folder;
-    } cases[] = {
-        {"proj/models/m.obj", "proj/models/../textures/up.png", "../textures/up.png"},
-        {"./proj/models/m.obj", "./proj/models/maps/sub.png", "maps/sub.png"},
-        {"proj/../proj/models/m.obj", "proj/../proj/models/same.png", "same.png"},
-        {"/abs/proj/m.obj", "/abs/proj/../up.png", "../up.png"},
-        {"/abs/proj/m.obj", "/elsewhere/abs.png", "/elsewhere/abs.png"},
-        {"m.obj", ".//same.png", "same.png"},
-        {"m.obj", "/elsewhere/abs.png", "/elsewhere/abs.png"},
-        {"/m.obj", "/same.png", "same.png"},
-        // Not below the model's directory as the model names it: taken from the model's folder as it is.
-        {"proj/models/m.obj", "other/same.png", "other/same.png"},
+        std::string path;
+        std::size_t name_start;
+        std::string directory;
+    } splits[] = {
+        {"m.obj", 0, "./"},
+        {"", 0, "./"},
+        {"/m.obj", 1, ""},
+        {"proj/models/m.obj", 12, "proj/models"},
+        {"proj\\models\\m.obj", 12, "proj\\models"},
+        {"proj/models\\m.obj", 12, "proj/models"},
+        {"proj\\models/m.obj", 12, "proj\\models"},
+        {"d//m.obj", 3, "d/"},
+        {"d/sub/", 6, "d/sub"},
+        {"../m.obj", 3, ".."},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.model + " " + c.name);
-        EXPECT_EQ(zolt::worker::TextureFromModelFolder(c.model, c.name), c.from_folder);
+    for (const auto& c : splits) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(zolt::worker::FileNameStart(c.path), c.name_start);
+        EXPECT_EQ(zolt::worker::ModelDirectory(c.path), c.directory);
+    }
+    const struct {
+        std::string model;
+        std::string from_folder;
+        std::string path;
+    } joins[] = {
+        {"proj/models/m.obj", "../textures/up.png", "proj/models/../textures/up.png"},
+        {"./proj/models/m.obj", "maps/sub.png", "./proj/models/maps/sub.png"},
+        {"proj/../proj/models/m.obj", "same.png", "proj/../proj/models/same.png"},
+        {"/abs/proj/m.obj", "../up.png", "/abs/proj/../up.png"},
+        {"/abs/proj/m.obj", "/elsewhere/abs.png", "/elsewhere/abs.png"},
+        {"m.obj", "same.png", ".//same.png"},
+        {"m.obj", "/elsewhere/abs.png", "/elsewhere/abs.png"},
+        {"/m.obj", "same.png", "/same.png"},
+        {"proj\\models\\m.obj", "same.png", "proj\\models/same.png"},
+    };
+    for (const auto& c : joins) {
+        SCOPED_TRACE(c.model + " " + c.from_folder);
+        EXPECT_EQ(zolt::worker::TexturePath(zolt::worker::ModelDirectory(c.model), c.from_folder), c.path);
     }
 }
 

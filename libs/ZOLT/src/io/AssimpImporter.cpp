@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -311,13 +310,12 @@ void AssimpImporter::SetImportedParts(ai_utils::ImportedParts parts, const std::
 bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene own_read, SceneRelease release)
 {
     // The scene lives only while it is converted; nothing reads it afterwards.
-    std::set<std::string> opened_beside;
     // A PLY text that the checks completed with zeros, which Assimp reads in place of the file.
     std::vector<char> filled_text;
     // A PLY text's check, which Assimp reads behind; it outlives the importer's streams.
     std::unique_ptr<ai_utils::PlyCheckBeside> beside;
     auto importer = std::make_unique<Assimp::Importer>();
-    auto* file_system = new ai_utils::ModelFileSystem(path, opened_beside);
+    auto* file_system = new ai_utils::ModelFileSystem(path);
     importer->SetIOHandler(file_system);
     importer->SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     // Without this Assimp makes up a mesh of bone shapes for a file that holds only a skeleton (BVH), which
@@ -358,7 +356,9 @@ bool AssimpImporter::AiImport(const std::string& path, ai_utils::BinaryPlyScene 
         if (scene != nullptr) JoinAndSmooth(*scene);
         // Assimp drops the paths it cannot hold from the materials it reads there, unseen by our conversion.
         if (scene != nullptr && private_->IsOfType(file_types::Type::OBJ)) {
-            for (const std::string& library : opened_beside) ai_utils::WarnOfOverlongTexturePaths(library);
+            for (const auto& library : file_system->TextsReadBeside()) {
+                ai_utils::WarnOfOverlongTexturePaths(library.second);
+            }
         }
     } catch (const std::exception&) {
         scene = nullptr;

@@ -33,7 +33,6 @@
 #include <fstream>
 #include <linux/futex.h>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -273,8 +272,7 @@ std::vector<std::string> NamesAfterTheFirstLine(const std::string& model)
 void OpenBeside(const std::string& model)
 {
     const std::string folder = model.substr(0, model.find_last_of('/') + 1);
-    std::set<std::string> opened;
-    ai_utils::ModelFileSystem files(model, opened);
+    ai_utils::ModelFileSystem files(model);
     for (const std::string& name : NamesAfterTheFirstLine(model)) {
         Assimp::IOStream* stream = files.Open((folder + name).c_str(), "rb");
         std::string line;

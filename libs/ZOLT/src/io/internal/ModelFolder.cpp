@@ -121,10 +121,9 @@ void ModelFolder::Install(const std::string& model, int model_fd, int folder_fd)
     state.on = true;
 }
 
-std::string ModelFolder::Local(const std::string& path)
+std::string ModelFolder::Local(const std::string& model_directory, const std::string& from_folder)
 {
-    const Installed& state = State();
-    return state.on ? TextureFromModelFolder(state.model, path) : path;
+    return State().on ? from_folder : TexturePath(model_directory, from_folder);
 }
 
 bool ModelFolder::IsHanded(const std::string& path)

@@ -22,10 +22,10 @@ public:
     // (no permission) or is a FIFO, a device or a socket gets one warning saying which; a `probe` (whether
     // a file is there, which readers ask of paths they guess) says nothing of a missing one.
     static int Open(const std::string& path, bool probe = false);
-    // The path to look at for a texture file the import names by path (as TextureFromModelFolder takes
-    // it): in the worker, as it is named from the model's folder, which is the worker's working folder;
-    // elsewhere, path itself.
-    static std::string Local(const std::string& path);
+    // The path to look at for a texture file the import names from the model's folder (relative to it, or
+    // absolute): in the worker, the name itself, as the model's folder is the worker's working folder;
+    // elsewhere, its path from the model's directory (TexturePath).
+    static std::string Local(const std::string& model_directory, const std::string& from_folder);
 };
 
 }  // namespace zolt::worker

@@ -1,6 +1,5 @@
 #include "ZOLT/src/io/internal/TextureFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -38,26 +37,27 @@ bool NamesProcessFiles(const std::string& name)
 
 const char* const THROUGH_PROCESS_FILES = "leads through the kernel's process files";
 
+std::size_t FileNameStart(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("/\\");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
 std::string ModelDirectory(const std::string& model_path)
 {
-    std::string separated_by_slashes = model_path;
-    std::replace(separated_by_slashes.begin(), separated_by_slashes.end(), '\\', '/');
-    const std::filesystem::path named(separated_by_slashes);
-    const std::string name = named.filename().string();
-    return named.has_parent_path() ? model_path.substr(0, model_path.size() - name.size() - 1) : std::string("./");
+    const std::size_t name = FileNameStart(model_path);
+    return name == 0 ? std::string("./") : model_path.substr(0, name - 1);
 }
 
-std::string TextureFromModelFolder(const std::string& model_path, const std::string& name)
+std::string TexturePath(const std::string& model_directory, const std::string& from_folder)
 {
-    const std::string start = ModelDirectory(model_path) + "/";
-    if (name.size() > start.size() && name.compare(0, start.size(), start) == 0) return name.substr(start.size());
-    return name;
+    return !from_folder.empty() && from_folder.front() == '/' ? from_folder : model_directory + "/" + from_folder;
 }
 
-int OpenTextureFile(const ModelFile& model, const std::string& name, std::string& refused)
+int OpenTextureFile(const ModelFile& model, const std::string& from_folder, const std::string& path,
+                    std::string& refused)
 {
     refused.clear();
-    const std::string from_folder = TextureFromModelFolder(model.ReadPath(), name);
     open_how how{};
     how.flags = TEXTURE_OPEN_FLAGS;
     how.resolve = RESOLVE_NO_MAGICLINKS;
@@ -73,7 +73,7 @@ int OpenTextureFile(const ModelFile& model, const std::string& name, std::string
         }
         return -1;
     }
-    if (NamesProcessFiles(name)) {
+    if (NamesProcessFiles(path)) {
         refused = THROUGH_PROCESS_FILES;
         errno = EACCES;
         return -1;

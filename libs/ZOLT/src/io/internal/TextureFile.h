@@ -1,33 +1,42 @@
 #pragma once
 // The texture files a model names, found from the model's folder however the model itself was named: the
-// model reader looks at a texture and the host opens it through the one name TextureFromModelFolder gives.
-// Used by zolt::worker::ModelFolder (the reader's lookup), zolt::AssimpImporter and zolt::worker::DecodeTextureFiles.
+// model reader gives each name relative to that folder, the host opens it from there and names it to the
+// user through the one path TexturePath gives.
+// Used by zolt::worker::ModelFolder (the reader's lookup), ai_utils::TextureSources and
+// zolt::worker::DecodeTextureFiles.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zolt::worker {
 
 class ModelFile;
 
-// The folder part of a model's path as the names of its texture files begin with it: the text before the
-// last '/' or '\\', or "./" when there is neither.
+// Where the file name of a path starts: after its last separator, '/' or the '\\' of files written on
+// Windows; 0 when it has neither.
+std::size_t FileNameStart(std::string_view path);
+
+// The folder part of a model's path as the paths of its texture files begin with it: the text before its
+// last separator, or "./" when there is none.
 std::string ModelDirectory(const std::string& model_path);
 
-// A texture file's name as a material of the model at `model_path` holds it (ModelDirectory, '/', the path
-// the model gives; or an absolute path) as it is named from the model's folder: the path the model gave,
-// or the name itself when it does not start with the model's directory.
-std::string TextureFromModelFolder(const std::string& model_path, const std::string& name);
+// The path from the working folder of a texture file named from the model's folder (`from_folder`, as
+// the model reader gives it: relative to that folder, or absolute): the model's directory, '/', the name;
+// an absolute name as it stands. The one place a texture's name meets the model's path.
+std::string TexturePath(const std::string& model_directory, const std::string& from_folder);
 
 // Why a texture file is refused before it is opened: its name leads through a link of the kernel's process
 // files (/proc/<pid>/fd/N, /dev/stdin, /dev/fd/N and their kind), which would hand over whatever the opener
 // holds open.
 extern const char* const THROUGH_PROCESS_FILES;
 
-// Opens the texture file `name` of a material of the model (as TextureFromModelFolder takes it) from the
-// model's folder, for reading, without blocking on a FIFO and never through a link of the kernel's process
-// files. A descriptor, or -1 with errno set; a name refused before opening also gets `refused` (empty
-// otherwise), as the end of a sentence naming the file. Where the kernel cannot open without such links
-// (before Linux 5.6), names that lie under /proc, /dev/fd or /dev/std* are refused by their text.
-int OpenTextureFile(const ModelFile& model, const std::string& name, std::string& refused);
+// Opens the texture file `from_folder` of a material of the model from the model's folder, for reading,
+// without blocking on a FIFO and never through a link of the kernel's process files. A descriptor, or -1
+// with errno set; a name refused before opening also gets `refused` (empty otherwise), as the end of a
+// sentence naming the file. Where the kernel cannot open without such links (before Linux 5.6), names
+// whose `path` (TexturePath's) lies under /proc, /dev/fd or /dev/std* are refused by their text.
+int OpenTextureFile(const ModelFile& model, const std::string& from_folder, const std::string& path,
+                    std::string& refused);
 
 }  // namespace zolt::worker

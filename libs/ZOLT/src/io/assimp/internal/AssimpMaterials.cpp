@@ -21,9 +21,9 @@
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
 #include "ZOLT/src/io/internal/DecimalText.h"
-#include "ZOLT/src/io/internal/MappedFile.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/TextureFile.h"
 
 namespace ai_utils {
 
@@ -84,7 +84,7 @@ std::optional<std::string> PathOfFileUri(const std::string& reference)
 
 }  // namespace
 
-std::string ResolveTexturePath(const std::string& directory, const std::string& file_texture_path)
+std::string FindTextureFile(const std::string& directory, const std::string& file_texture_path)
 {
     namespace fs = std::filesystem;
     // "*n" names a texture embedded in the file, not a file.
@@ -110,12 +110,11 @@ std::string ResolveTexturePath(const std::string& directory, const std::string& 
         if (form.find('\0') != std::string::npos) continue;
         // Files written on Windows separate folders with '\\', which names no folder here; '/' works on both.
         std::replace(form.begin(), form.end(), '\\', '/');
-        const std::string path = fs::path(form).is_absolute() ? form : directory + "/" + form;
         std::error_code error;
         // Looked at where the import runs: in the model reader worker, from the model's folder.
-        const fs::file_status found = fs::status(fs::path(zolt::worker::ModelFolder::Local(path)), error);
+        const fs::file_status found = fs::status(fs::path(zolt::worker::ModelFolder::Local(directory, form)), error);
         if (!error && fs::exists(found)) {
-            candidate = path;
+            candidate = std::move(form);
             status = found;
             break;
         }
@@ -195,13 +194,10 @@ std::string_view TexturePathOf(std::string_view line, std::size_t position)
 
 }  // namespace
 
-void WarnOfOverlongTexturePaths(const std::string& material_library)
+void WarnOfOverlongTexturePaths(std::string_view text)
 {
     // The statements of the textures a material takes, in any letter case as Assimp reads them.
     static constexpr std::string_view keywords[] = {"map_kd", "map_kn", "norm", "disp", "map_disp"};
-    const zolt::io::MappedFile file(material_library);
-    if (!file.IsOpen() || file.Data() == nullptr) return;
-    const std::string_view text(file.Data(), file.Size());
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t newline = text.find('\n', start);
         const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
@@ -220,11 +216,7 @@ void WarnOfOverlongTexturePaths(const std::string& material_library)
 namespace {
 
 // The file name after the last separator of either kind, as files written on Windows use '\\'.
-std::string ShortName(const std::string& path)
-{
-    const auto separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
+std::string_view ShortName(std::string_view path) { return path.substr(zolt::worker::FileNameStart(path)); }
 
 // The n of a "*n" reference; false for anything else.
 bool ParseEmbeddedIndex(const std::string& reference, unsigned int& index)
@@ -278,7 +270,7 @@ const TextureSources::Texture& TextureSources::Resolve(const std::string& refere
     } else if (const aiTexture* embedded = FindEmbedded(reference, index)) {
         texture.embedded = Decode(*embedded, index);
     } else if (!reference.empty() && reference.front() != '*') {
-        texture.file = ResolveTexturePath(directory_, reference);
+        texture.file = FindTextureFile(directory_, reference);
     }
     return resolved_.emplace(reference, std::move(texture)).first->second;
 }
@@ -306,7 +298,7 @@ const aiTexture* TextureSources::FindEmbedded(const std::string& reference, unsi
         return nullptr;
     }
     // Files that embed their pictures may name them by the file they were taken from.
-    const std::string name = ShortName(reference);
+    const std::string_view name = ShortName(reference);
     for (index = 0; !name.empty() && index < count; ++index) {
         const aiTexture* texture = scene_->mTextures[index];
         if (texture != nullptr && ShortName(texture->mFilename.C_Str()) == name) return texture;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <assimp/material.h>
@@ -21,16 +22,17 @@ class Image;
 
 namespace ai_utils {
 
-// The file a texture path taken from a model names: relative paths (with '/' or Windows '\\' separators,
-// or as "file:" URIs) are taken from the model's directory, absolute ones as they stand, wherever the file
-// lies. A path that names no regular file (missing, a directory, a pipe, a device, or one holding a NUL,
-// also as "%00"), or lies in a folder that may not be searched, gives the empty string and a warning
-// naming it and why; the picture itself is checked by whoever loads it.
-std::string ResolveTexturePath(const std::string& directory, const std::string& texture_path);
+// The file a texture path taken from the model at `directory` (zolt::worker::ModelDirectory) names, as
+// named from the model's folder (zolt::worker::TexturePath gives its path): relative paths (with '/' or
+// Windows '\\' separators, or as "file:" URIs) relative to that folder with '/' separators, absolute ones
+// as they stand, wherever the file lies. A path that names no regular file (missing, a directory, a pipe,
+// a device, or one holding a NUL, also as "%00"), or lies in a folder that may not be searched, gives the
+// empty string and a warning naming it and why; the picture itself is checked by whoever loads it.
+std::string FindTextureFile(const std::string& directory, const std::string& texture_path);
 
-// Warns of each diffuse, normal-map or displacement texture path of an OBJ material library that is too
-// long for Assimp, which leaves such a path out of the material without a word.
-void WarnOfOverlongTexturePaths(const std::string& material_library);
+// Warns of each diffuse, normal-map or displacement texture path of an OBJ material library's text that
+// is too long for Assimp, which leaves such a path out of the material without a word.
+void WarnOfOverlongTexturePaths(std::string_view text);
 
 // Where the texture references of one model's materials lead: a picture embedded in the file ("*0" or
 // the embedded picture's file name) or a file the model names. Each reference is resolved once per
@@ -39,8 +41,8 @@ void WarnOfOverlongTexturePaths(const std::string& material_library);
 // strings hold may have been cut and is not used.
 // The model's embedded pictures together stay within TEXTURE_BUDGET once decoded: each picture is weighed
 // from its checked header before anything decodes it, and those past the budget are not used, with a
-// warning naming them. Texture files are only found here; the host decodes them (DecodeTextureFiles),
-// within what the embedded pictures left of the budget.
+// warning naming them. Texture files are only found here, and named from the model's folder; the host
+// decodes them (DecodeTextureFiles), within what the embedded pictures left of the budget.
 class TextureSources {
 public:
     // Bytes of decoded RGBA pixels: two pictures at the decoder's limit of 8192 x 8192, or 32 of
@@ -48,11 +50,12 @@ public:
     static constexpr std::uint64_t TEXTURE_BUDGET = std::uint64_t(512) << 20;
 
     struct Texture {
-        std::string file;                              // empty when not a usable file
+        std::string file;                              // from the model's folder; empty when not a usable file
         std::shared_ptr<const zolt::Image> embedded;   // null when not embedded or not decodable
     };
 
-    // `scene` may be null (no embedded pictures); it must outlive this object.
+    // `directory` is the model's (zolt::worker::ModelDirectory); `scene` may be null (no embedded
+    // pictures), and must outlive this object.
     TextureSources(std::string directory, const aiScene* scene);
 
     const Texture& Resolve(const std::string& reference);

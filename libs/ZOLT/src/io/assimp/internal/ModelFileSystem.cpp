@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include <assimp/IOStream.hpp>
 #include <sys/stat.h>
@@ -16,12 +17,21 @@ namespace ai_utils {
 
 namespace {
 
+// Where a stream keeps the bytes read from its file's start on: its text, and the room left to all texts.
+struct KeptText {
+    std::string* text = nullptr;
+    std::size_t* room = nullptr;
+};
+
 // Reads at a position of its own from a source of `size` bytes, so that two streams of one file never
 // move each other; `ReadAt` gives the bytes read at an offset. Given `passed`, it reads only bytes a check
-// beside has passed, waiting for them.
+// beside has passed, waiting for them; given `kept`, it keeps what it reads on from the start.
 class PositionedStream : public Assimp::IOStream {
 public:
-    PositionedStream(std::size_t size, const PassedBytes* passed) : size_(size), passed_(passed) {}
+    PositionedStream(std::size_t size, const PassedBytes* passed, KeptText kept = {})
+        : size_(size), passed_(passed), kept_(kept)
+    {
+    }
 
     std::size_t Read(void* buffer, std::size_t size, std::size_t count) override
     {
@@ -30,6 +40,7 @@ public:
         // Thrown through Assimp's reader, which ends its reading as on its own errors.
         if (passed_ != nullptr && !passed_->Await(end)) throw std::runtime_error("the check refused the file");
         const std::size_t done = ReadAt(static_cast<char*>(buffer), size * count, position_);
+        Keep(static_cast<const char*>(buffer), done);
         position_ += done;
         return done / size;
     }
@@ -56,14 +67,27 @@ protected:
     std::size_t size_;
 
 private:
+    // Bytes just read at the position: kept when they go on where the kept text ends, within the room.
+    void Keep(const char* bytes, std::size_t count)
+    {
+        if (kept_.text == nullptr || position_ != kept_.text->size()) return;
+        const std::size_t taken = std::min(count, *kept_.room);
+        kept_.text->append(bytes, taken);
+        *kept_.room -= taken;
+    }
+
     const PassedBytes* passed_;
+    KeptText kept_;
     std::size_t position_ = 0;
 };
 
 // One open file.
 class FileStream : public PositionedStream {
 public:
-    FileStream(int fd, std::size_t size, const PassedBytes* passed) : PositionedStream(size, passed), fd_(fd) {}
+    FileStream(int fd, std::size_t size, const PassedBytes* passed, KeptText kept)
+        : PositionedStream(size, passed, kept), fd_(fd)
+    {
+    }
     ~FileStream() override { ::close(fd_); }
 
 private:
@@ -120,8 +144,12 @@ Assimp::IOStream* ModelFileSystem::Open(const char* file, const char* mode)
         ::close(fd);
         return nullptr;
     }
-    if (file != model_) opened_.insert(file);
-    return new FileStream(fd, static_cast<std::size_t>(info.st_size), file == model_ ? model_passed_ : nullptr);
+    if (file == model_) return new FileStream(fd, static_cast<std::size_t>(info.st_size), model_passed_, {});
+    // Read again from its start, the file's text is kept anew.
+    std::string& text = read_beside_[file];
+    kept_room_ += text.size();
+    text.clear();
+    return new FileStream(fd, static_cast<std::size_t>(info.st_size), nullptr, {&text, &kept_room_});
 }
 
 void ModelFileSystem::Close(Assimp::IOStream* stream) { delete stream; }

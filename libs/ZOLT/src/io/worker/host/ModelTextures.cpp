@@ -21,22 +21,38 @@ namespace {
 constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
                                                     zolt::MaterialTextures::DisplacementMap};
 
-// The texture files the materials name in place of an embedded picture, each once, in their order, and
-// where each stands in that list: a model may name tens of thousands.
+// The texture files the materials name in place of an embedded picture, each once, in their order: their
+// names from the model's folder, their paths, and the place of each name the materials give in that list
+// (a model may name tens of thousands). Two names of one path (relative and absolute) are one file.
 struct TextureFiles {
-    std::vector<std::string> names;
-    std::unordered_map<std::string, std::size_t> positions;
+    std::vector<std::string> from_folder;
+    std::vector<std::string> paths;
+    std::unordered_map<std::string, std::size_t> by_name;
+    std::unordered_map<std::string, std::size_t> by_path;
 };
 
-TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials)
+// Whether the slot names a texture file in place of an embedded picture.
+bool NamesTextureFile(const zolt::MaterialModel& material, zolt::MaterialTextures slot)
 {
+    return material.GetEmbeddedTexture(slot) == nullptr && !material.GetTextureFile(slot).empty();
+}
+
+TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials, const ModelFile& model)
+{
+    const std::string directory = ModelDirectory(model.ReadPath());
     TextureFiles files;
     for (const zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            std::string file = material.GetTextureFile(slot);
-            if (material.GetEmbeddedTexture(slot) == nullptr && !file.empty() &&
-                files.positions.emplace(file, files.names.size()).second) {
-                files.names.push_back(std::move(file));
+            if (!NamesTextureFile(material, slot)) continue;
+            std::string name = material.GetTextureFile(slot);
+            const auto named = files.by_name.try_emplace(name, files.paths.size());
+            if (!named.second) continue;
+            std::string path = TexturePath(directory, name);
+            const auto found = files.by_path.try_emplace(path, files.paths.size());
+            named.first->second = found.first->second;
+            if (found.second) {
+                files.from_folder.push_back(std::move(name));
+                files.paths.push_back(std::move(path));
             }
         }
     }
@@ -48,8 +64,8 @@ TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materi
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const ModelFile& model,
                         std::uint64_t budget)
 {
-    const TextureFiles texture_files = TextureFilesToDecode(materials);
-    const std::vector<std::string>& files = texture_files.names;
+    const TextureFiles texture_files = TextureFilesToDecode(materials, model);
+    const std::vector<std::string>& files = texture_files.paths;
     if (files.empty()) return;
     // The embedded pictures took their part of the budget first.
     std::set<const zolt::Image*> embedded;
@@ -63,8 +79,10 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
         }
     }
     const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(
-        files, budget - std::min(spent, budget),
-        [&model](const std::string& file, std::string& refused) { return zolt::worker::OpenTextureFile(model, file, refused); });
+        files, budget - std::min(spent, budget), [&](const std::string& path, std::string& refused) {
+            const std::string& from_folder = texture_files.from_folder[texture_files.by_path.at(path)];
+            return zolt::worker::OpenTextureFile(model, from_folder, path, refused);
+        });
     for (std::size_t i = 0; i < files.size(); ++i) {
         const zolt::worker::PictureOutcome& outcome = outcomes[i];
         const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
@@ -76,15 +94,13 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
             ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
         }
     }
+    // Each material names the file by its path, beside the picture drawn in its place; or not at all.
     for (zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::string file = material.GetTextureFile(slot);
-            const auto found = texture_files.positions.find(file);
-            if (file.empty() || material.GetEmbeddedTexture(slot) != nullptr || found == texture_files.positions.end()) {
-                continue;
-            }
-            const std::shared_ptr<const zolt::Image>& picture = outcomes[found->second].picture;
-            if (picture == nullptr) material.SetTextureFile(slot, {});
+            if (!NamesTextureFile(material, slot)) continue;
+            const std::size_t file = texture_files.by_name.at(material.GetTextureFile(slot));
+            const std::shared_ptr<const zolt::Image>& picture = outcomes[file].picture;
+            material.SetTextureFile(slot, picture != nullptr ? files[file] : std::string());
             material.SetEmbeddedTexture(slot, picture);
         }
     }

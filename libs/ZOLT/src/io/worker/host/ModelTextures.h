@@ -11,8 +11,9 @@
 
 namespace zolt::worker {
 
-// Decodes the texture files the materials of `model` name, in picture workers that never saw the model, and
-// gives each material the decoded picture beside the file's name (drawn in its place). Each file is opened
+// Decodes the texture files the materials of `model` name from its folder (as ai_utils::FindTextureFile
+// gives them), in picture workers that never saw the model, and gives each material the decoded picture
+// beside the file's path (zolt::worker::TexturePath; the picture is drawn in its place). Each file is opened
 // from the model's folder (zolt::worker::OpenTextureFile), never through the kernel's process files.
 // Together with the embedded pictures they stay within `budget`, weighed in the materials' order before
 // decoding: a file past it is not used, with a warning naming it, and so is a file that cannot be a picture
