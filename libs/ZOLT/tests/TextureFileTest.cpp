@@ -25,6 +25,7 @@
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
+#include "Utils/PathNames.h"
 #include "ZOLT/src/io/internal/TextureFile.h"
 
 namespace {
@@ -225,7 +226,7 @@ TEST(TextureFileTest, APathSplitsAtItsLastSeparatorAndANameJoinsTheModelsDirecto
     };
     for (const auto& c : splits) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(zolt::worker::FileNameStart(c.path), c.name_start);
+        EXPECT_EQ(utils::FileNameOf(c.path, utils::PathSeparators::SlashOrBackslash), c.path.substr(c.name_start));
         EXPECT_EQ(zolt::worker::ModelDirectory(c.path), c.directory);
     }
     const struct {

@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "Utils/PathNames.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 
 namespace zolt::worker {
@@ -37,16 +38,10 @@ bool NamesProcessFiles(const std::string& name)
 
 const char* const THROUGH_PROCESS_FILES = "leads through the kernel's process files";
 
-std::size_t FileNameStart(std::string_view path)
-{
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string_view::npos ? 0 : separator + 1;
-}
-
 std::string ModelDirectory(const std::string& model_path)
 {
-    const std::size_t name = FileNameStart(model_path);
-    return name == 0 ? std::string("./") : model_path.substr(0, name - 1);
+    const std::size_t separator = utils::LastPathSeparator(model_path, utils::PathSeparators::SlashOrBackslash);
+    return separator == std::string::npos ? std::string("./") : model_path.substr(0, separator);
 }
 
 std::string TexturePath(const std::string& model_directory, const std::string& from_folder)

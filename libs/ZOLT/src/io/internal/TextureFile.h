@@ -13,10 +13,6 @@ namespace zolt::worker {
 
 class ModelFile;
 
-// Where the file name of a path starts: after its last separator, '/' or the '\\' of files written on
-// Windows; 0 when it has neither.
-std::size_t FileNameStart(std::string_view path);
-
 // The folder part of a model's path as the paths of its texture files begin with it: the text before its
 // last separator, or "./" when there is none.
 std::string ModelDirectory(const std::string& model_path);

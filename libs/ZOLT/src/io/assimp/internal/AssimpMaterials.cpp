@@ -17,6 +17,7 @@
 #include <assimp/texture.h>
 
 #include "Utils/Log.h"
+#include "Utils/PathNames.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/assimp/internal/AsciiText.h"
 #include "ZOLT/src/io/assimp/internal/HeldMessages.h"
@@ -216,7 +217,7 @@ void WarnOfOverlongTexturePaths(std::string_view text)
 namespace {
 
 // The file name after the last separator of either kind, as files written on Windows use '\\'.
-std::string_view ShortName(std::string_view path) { return path.substr(zolt::worker::FileNameStart(path)); }
+std::string_view ShortName(std::string_view path) { return utils::FileNameOf(path, utils::PathSeparators::SlashOrBackslash); }
 
 // The n of a "*n" reference; false for anything else.
 bool ParseEmbeddedIndex(const std::string& reference, unsigned int& index)
