@@ -791,6 +791,8 @@ TEST_F(ImportWorkerTest, TheWaitingWorkerIsConfined)
 TEST_F(ImportWorkerTest, TheHostKeepsNoDescriptorOfItsWorkers)
 {
     const zolt_test::ScratchFolder folder("import_worker_descriptors");
+    // A host that came back keeps its spares waiting, each with its pipes.
+    ExpectHostGoesOn(folder);
     ExpectHostGoesOn(folder);
     const std::size_t before = DescriptorsOf(::getpid()).size();
     for (int i = 0; i < 50; ++i) ExpectHostGoesOn(folder);
