@@ -100,7 +100,8 @@ public:
 
     // As CheckFirstBytes.
     PictureHeader FirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size);
-    // As DecodePicture, for the whole file: `data` begin with the first bytes FirstBytes was given.
+    // As DecodePicture, for the whole file: `data` begin with the first bytes FirstBytes was given (fewer
+    // bytes than those, as of a file that shrank, are checked from their start).
     DecodedPicture Decode(const std::uint8_t* data, std::size_t size, const DecodeIf& decode_if = {});
 
 private:
