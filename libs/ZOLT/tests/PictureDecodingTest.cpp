@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -525,8 +526,8 @@ TEST(PictureDecodingTest, ReadsOrientationOnlyFromWellFormedExif)
 }
 
 // The first bytes of a larger file: refused where they rule the picture out whatever follows, worded as the
-// whole check words it; otherwise its kind, and its sides where they lie among those bytes. Given the whole
-// file, the whole check.
+// whole check words it; otherwise its kind, and its sides where they lie among those bytes (after a JPEG's
+// segments, and in a header of any kind). Given the whole file, the whole check.
 TEST(PictureDecodingTest, JudgesALargeFileByItsFirstBytes)
 {
     using zolt::pictures::CheckFirstBytes;
@@ -554,7 +555,9 @@ TEST(PictureDecodingTest, JudgesALargeFileByItsFirstBytes)
         {"dense.png", zolt::testing::PngHeader(8000, 8000, 8, 2), 1000,
          "is corrupt: its 8000 x 8000 pixels are more than its 1000 bytes can hold", 8000, 8000},
         {"late.jpg", late_frame, 1u << 20, "", 0, 0},
-        {"start.bmp", Text("BM", 30), 1u << 20, "", 0, 0},
+        {"start.jpg", zolt::testing::JpegFile({}), 1u << 20, "", 8, 8},
+        {"start.bmp", zolt::testing::BmpFile(40, 30, 24, 0, {}), 1u << 20, "", 40, 30},
+        {"corrupt.bmp", Text("BM", 30), 1u << 20, "is a corrupt BMP picture: its header is of an unknown kind", 0, 0},
         {"start.tga", TgaFile(40, 30, 0), 1u << 20, "", 40, 30},
         {"tga.png", TgaFile(40, 30, 0), 1u << 20, "is a TGA file, not a PNG, JPEG, GIF or BMP picture", 0, 0},
         {"text.png", Text("plain text", 100), 1u << 20, "is not a PNG, JPEG, GIF or BMP picture", 0, 0},
@@ -569,4 +572,79 @@ TEST(PictureDecodingTest, JudgesALargeFileByItsFirstBytes)
             EXPECT_EQ(header.height, test.height);
         }
     }
+}
+
+// A file read in two goes, its first bytes and then the whole, is judged and decoded as the whole file read
+// at once, wherever its first bytes end: the check goes on where they left it. A picture the whole check
+// passes is never refused by its first bytes.
+TEST(PictureDecodingTest, APictureCheckedInTwoGoesIsJudgedAsTheWholeFile)
+{
+    zolt::testing::JpegSpec restarts;
+    restarts.blocks_wide = 3;
+    restarts.restart_interval = 1;
+    restarts.restarts = 2;
+    zolt::testing::JpegSpec missing_restart = restarts;
+    missing_restart.restarts = 1;
+    zolt::testing::JpegSpec undefined_dc;
+    undefined_dc.dc_table = 1;
+    const Bytes turned = JpegWithApp1(GridJpeg(1), zolt::testing::ExifApp1(zolt::testing::ExifOrientation(true, 6)));
+    const Bytes png = zolt::testing::EncodePng(3, 2, 3, Bytes(18, 7));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"rgb.png", png},
+        {"exif.png", zolt::testing::WithPngChunk(png, "eXIf", zolt::testing::ExifOrientation(false, 8))},
+        {"palette.png", PalettePng(1)},
+        {"past_palette.png", PalettePng(3)},
+        {"baseline.jpg", zolt::testing::JpegFile({})},
+        {"progressive.jpg", zolt::testing::JpegFile({true})},
+        {"restarts.jpg", zolt::testing::JpegFile(restarts)},
+        {"missing_restart.jpg", zolt::testing::JpegFile(missing_restart)},
+        {"undefined_dc.jpg", zolt::testing::JpegFile(undefined_dc)},
+        {"turned.jpg", turned},
+        {"gif", zolt::testing::GifFile()},
+        {"indexed.bmp", zolt::testing::BmpFile(4, 2, 8, 3, {0, 1, 2, 1, 2, 2, 1, 0})},
+        {"past_palette.bmp", zolt::testing::BmpFile(4, 1, 8, 3, {0, 1, 7, 2})},
+        {"rgb.tga", TgaPicture(2, 24, 2, 1, {3, 2, 1, 6, 5, 4})},
+        {"rle_palette.tga", PaletteTga(9, {0x01, 2, 1, 0x81, 0})},
+        {"past_palette.tga", PaletteTga(1, {2, 1, 0, 3})},
+        {"empty_palette.tga", EmptyPaletteTga()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPicture at_once = Decode(c.bytes, c.name);
+        // From the 18 bytes that tell every kind (TGA's header the longest): first bytes always hold them.
+        for (std::size_t head = 18; head < c.bytes.size(); ++head) {
+            SCOPED_TRACE(head);
+            zolt::pictures::PictureCheck check(c.name);
+            const zolt::pictures::PictureHeader first = check.FirstBytes(c.bytes.data(), head, c.bytes.size());
+            if (!first.error.empty()) {
+                EXPECT_NE("", at_once.error);
+                continue;
+            }
+            const DecodedPicture in_two_goes = check.Decode(c.bytes.data(), c.bytes.size());
+            EXPECT_EQ(at_once.error, in_two_goes.error);
+            ASSERT_EQ(at_once.ByteCount(), in_two_goes.ByteCount());
+            EXPECT_EQ(at_once.width, in_two_goes.width);
+            EXPECT_EQ(at_once.channels, in_two_goes.channels);
+            if (at_once.pixels != nullptr) {
+                EXPECT_EQ(0, std::memcmp(at_once.pixels.get(), in_two_goes.pixels.get(), at_once.ByteCount()));
+            }
+        }
+    }
+}
+
+// Bytes that no longer hold what an earlier go walked (a file that shrank as it was read again) are checked
+// from their start, not from a point they do not reach.
+TEST(PictureDecodingTest, ACheckGivenFewerBytesThanItWalkedStartsAgain)
+{
+    const Bytes turned = JpegWithApp1(GridJpeg(1), zolt::testing::ExifApp1(zolt::testing::ExifOrientation(true, 6)));
+    zolt::pictures::PictureCheck check("shrunk.jpg");
+    ASSERT_EQ("", check.FirstBytes(turned.data(), turned.size(), turned.size()).error);
+    const Bytes start(turned.begin(), turned.begin() + 20);
+    const DecodedPicture shrunk = check.Decode(start.data(), start.size());
+    EXPECT_EQ("is truncated", shrunk.reason);
+    EXPECT_EQ(nullptr, shrunk.pixels);
 }

@@ -53,10 +53,10 @@ std::pair<int, int> SidesOf(int pixels)
 TEST(PictureRecordTest, EveryChannelCountIsWidenedInPlaceAcrossItsRuns)
 {
     for (int channels = 1; channels <= 4; ++channels) {
-        // The pixels of one run: at least the reader's buffer of packed bytes.
-        const int run = static_cast<int>((zolt::worker::record::RUN_BYTES + channels - 1) / channels);
+        // The pixels of one run of packed bytes.
+        const int run = static_cast<int>((zolt::worker::ANSWER_RUN_BYTES + channels - 1) / channels);
         // Within one run, exactly one, and several with a part of one at the end.
-        for (const auto& [width, height] : {std::pair<int, int>{1, 1}, {7, 5}, SidesOf(run), {1000, 211}}) {
+        for (const auto& [width, height] : {std::pair<int, int>{1, 1}, {7, 5}, SidesOf(run), {2000, 577}}) {
             SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels");
             const zolt::pictures::DecodedPicture decoded = Decoded(width, height, channels);

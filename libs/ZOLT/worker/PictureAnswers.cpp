@@ -54,8 +54,10 @@ void AnswerPicture(PipeSink& sink, int file, const std::string& name, const Pict
     // read after them.
     pictures::PictureBytes bytes = pictures::ReadPictureStart(file, pictures::FIRST_BYTES, file_size, refusal.reason);
     if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
+    // The check of the whole file goes on where that of its first bytes stopped.
+    pictures::PictureCheck check(name);
     if (bytes.size() < file_size) {
-        const pictures::PictureHeader first = pictures::CheckFirstBytes(bytes.data(), bytes.size(), file_size, name);
+        const pictures::PictureHeader first = check.FirstBytes(bytes.data(), bytes.size(), file_size);
         refusal.reason = first.reason;
         refusal.past_budget = first.reason.empty() && Weight(first.width, first.height) > budget_left;
         if (refusal.past_budget) {
@@ -70,7 +72,7 @@ void AnswerPicture(PipeSink& sink, int file, const std::string& name, const Pict
     std::uint64_t weight = 0;
     // Weighed from its checked header, before anything is decoded.
     pictures::DecodedPicture picture =
-        pictures::DecodePicture(bytes.data(), bytes.size(), name, {}, [&](const pictures::PictureHeader& header) {
+        check.Decode(bytes.data(), bytes.size(), [&](const pictures::PictureHeader& header) {
             weight = Weight(header.width, header.height);
             refusal.past_budget = weight > budget_left;
             refusal.width = static_cast<std::uint32_t>(header.width);

@@ -62,6 +62,22 @@ struct ExifBlock {
     std::size_t size = 0;
 };
 
+// The reason a walk gives when the bytes end before the picture does: a picture cut short, or, for the first
+// bytes of a larger file, one whose rest is still to be read.
+const char* const TRUNCATED = "is truncated";
+
+// Where a walk through a picture's structure stands, between the first bytes of its file and the rest: what
+// every kind's walk keeps. The header's sides are as stored (the orientation is weighed at the end).
+struct Walked {
+    std::size_t position = 0;
+    bool sides_known = false;
+    // The walk reached the picture's end: nothing more is read.
+    bool finished = false;
+    PictureHeader header;
+    ExifBlock exif;
+    ShortPalette palette;
+};
+
 // The kinds of picture stb_image also reads, which are not decoded here (TGA only where the picture does
 // not say it is one): named, so that the user learns what the file is whatever its name says.
 bool LooksLikeTga(const Bytes& bytes)
@@ -115,53 +131,61 @@ std::string OtherKind(const Bytes& bytes)
 
 // ---- PNG: the chunks as the reader takes them, up to IEND.
 
-std::string CheckPng(const Bytes& bytes, PictureHeader& header, ShortPalette& palette, ExifBlock& exif)
-{
-    std::size_t position = 8;
-    bool first = true;
+// What the walk keeps of a PNG's chunks between them.
+struct PngWalk {
     bool indexed = false;
     bool has_data = false;
     int depth = 0;
     std::size_t palette_entries = 0;
     std::size_t palette_chunk = 0;
+};
+
+std::string WalkPng(const Bytes& bytes, Walked& walked, PngWalk& png, bool until_sides)
+{
     for (;;) {
-        if (!bytes.Has(position, 8)) return "is truncated";
+        if (until_sides && walked.sides_known) return {};
+        const std::size_t position = walked.position;
+        if (!bytes.Has(position, 8)) return TRUNCATED;
         const std::uint32_t length = bytes.Be32(position);
         const std::uint32_t type = bytes.Be32(position + 4);
         const std::size_t body = position + 8;
-        if (!bytes.Has(body, std::size_t(length) + 4)) return "is truncated";
         const auto is = [type](const char* name) {
             return type == (std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
                             std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint8_t(name[3]));
         };
+        // The first chunk is the header, whatever length its field claims.
+        const bool first = !walked.sides_known;
+        if (first && (!is("IHDR") || length != 13)) return "is a corrupt PNG picture: it does not begin with its header";
+        if (!bytes.Has(body, std::size_t(length) + 4)) return TRUNCATED;
         if (first) {
-            if (!is("IHDR") || length != 13) return "is a corrupt PNG picture: it does not begin with its header";
-            first = false;
-            header.width = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(body), INT_MAX));
-            header.height = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(body + 4), INT_MAX));
-            depth = bytes.At(body + 8);
-            indexed = bytes.At(body + 9) == 3;
+            walked.sides_known = true;
+            walked.header.width = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(body), INT_MAX));
+            walked.header.height = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(body + 4), INT_MAX));
+            png.depth = bytes.At(body + 8);
+            png.indexed = bytes.At(body + 9) == 3;
         } else if (is("PLTE")) {
             // A malformed palette is the reader's to refuse.
-            palette_entries = length % 3 == 0 && length <= 768 ? length / 3 : 0;
-            palette_chunk = position;
+            png.palette_entries = length % 3 == 0 && length <= 768 ? length / 3 : 0;
+            png.palette_chunk = position;
         } else if (is("eXIf")) {
-            if (exif.size == 0) exif = {body, length};
+            if (walked.exif.size == 0) walked.exif = {body, length};
         } else if (is("IDAT")) {
-            has_data = true;
+            png.has_data = true;
         } else if (is("IEND")) {
             break;
         }
-        position = body + std::size_t(length) + 4;
+        walked.position = body + std::size_t(length) + 4;
     }
-    if (!has_data) return "is a corrupt PNG picture: it holds no pixel data";
+    if (!png.has_data) return "is a corrupt PNG picture: it holds no pixel data";
     // The reader keeps a palette of 256 colours of which the file sets only its own; indices past them would
     // show whatever those entries held.
-    if (indexed && depth >= 1 && depth <= 8 && palette_entries > 0 && palette_entries < (std::size_t(1) << depth)) {
-        palette.present = true;
-        palette.chunk = palette_chunk;
-        palette.entries = palette_entries;
+    if (png.indexed && png.depth >= 1 && png.depth <= 8 && png.palette_entries > 0 &&
+        png.palette_entries < (std::size_t(1) << png.depth)) {
+        walked.palette.present = true;
+        walked.palette.chunk = png.palette_chunk;
+        walked.palette.entries = png.palette_entries;
     }
+    walked.finished = true;
     return {};
 }
 
@@ -204,44 +228,57 @@ std::uint64_t ScanUnits(const JpegFrame& frame, const std::vector<int>& members)
     return CeilDiv(frame.width, 8 * std::uint64_t(frame.h_max)) * CeilDiv(frame.height, 8 * std::uint64_t(frame.v_max));
 }
 
-std::string CheckJpeg(const Bytes& bytes, PictureHeader& header, ExifBlock& exif)
-{
-    const std::string corrupt = "is a corrupt JPEG picture: ";
+// What the walk keeps of a JPEG's segments between them: its frame and the tables defined so far.
+struct JpegWalk {
     JpegFrame frame;
     std::array<bool, 4> quant{};
     std::array<bool, 4> dc_tables{};
     std::array<bool, 4> ac_tables{};
     std::uint32_t restart_interval = 0;
     bool scanned = false;
-    std::size_t position = 2;
+};
+
+std::string WalkJpeg(const Bytes& bytes, Walked& walked, JpegWalk& jpeg, bool until_sides)
+{
+    const std::string corrupt = "is a corrupt JPEG picture: ";
+    JpegFrame& frame = jpeg.frame;
+    std::array<bool, 4>& quant = jpeg.quant;
+    std::array<bool, 4>& dc_tables = jpeg.dc_tables;
+    std::array<bool, 4>& ac_tables = jpeg.ac_tables;
+    std::uint32_t& restart_interval = jpeg.restart_interval;
+    bool& scanned = jpeg.scanned;
+    std::size_t position = walked.position;
     for (;;) {
+        // A segment is taken whole or not at all: the walk goes on from the last one taken.
+        walked.position = position;
+        if (until_sides && frame.present) return {};
         // Before the frame the reader passes over stray bytes between segments; after it, a marker must follow.
         if (!frame.present) {
             while (bytes.Has(position, 1) && bytes.At(position) != 0xFF) ++position;
         }
-        if (!bytes.Has(position, 1)) return "is truncated";
+        if (!bytes.Has(position, 1)) return TRUNCATED;
         if (bytes.At(position) != 0xFF) return corrupt + "a marker is missing";
         while (bytes.Has(position, 1) && bytes.At(position) == 0xFF) ++position;
-        if (!bytes.Has(position, 1)) return "is truncated";
+        if (!bytes.Has(position, 1)) return TRUNCATED;
         const std::uint8_t marker = bytes.At(position++);
         if (marker == 0xD9) break;  // EOI
         if (marker == 0xDD) {       // DRI
-            if (!bytes.Has(position, 4)) return "is truncated";
+            if (!bytes.Has(position, 4)) return TRUNCATED;
             if (bytes.Be16(position) != 4) return corrupt + "its restart interval is malformed";
             restart_interval = bytes.Be16(position + 2);
             position += 4;
             continue;
         }
         if (marker == 0xDC) {  // DNL
-            if (!bytes.Has(position, 4)) return "is truncated";
+            if (!bytes.Has(position, 4)) return TRUNCATED;
             position += 4;
             continue;
         }
         // Every other marker the reader takes opens a segment with its length.
-        if (!bytes.Has(position, 2)) return "is truncated";
+        if (!bytes.Has(position, 2)) return TRUNCATED;
         const std::size_t length = bytes.Be16(position);
         if (length < 2) return corrupt + "a segment is shorter than its length field";
-        if (!bytes.Has(position, length)) return "is truncated";
+        if (!bytes.Has(position, length)) return TRUNCATED;
         const std::size_t end = position + length;
         std::size_t at = position + 2;
         position = end;
@@ -300,8 +337,9 @@ std::string CheckJpeg(const Bytes& bytes, PictureHeader& header, ExifBlock& exif
                 frame.v_max = std::max(frame.v_max, component.v);
                 frame.components.push_back(component);
             }
-            header.width = frame.width;
-            header.height = frame.height;
+            walked.sides_known = true;
+            walked.header.width = frame.width;
+            walked.header.height = frame.height;
             break;
         }
         case 0xDA: {  // SOS
@@ -353,14 +391,14 @@ std::string CheckJpeg(const Bytes& bytes, PictureHeader& header, ExifBlock& exif
             // The entropy-coded data runs to the next marker that is neither a stuffed 0xFF nor a restart.
             std::uint64_t restarts = 0;
             for (;;) {
-                if (!bytes.Has(position, 1)) return "is truncated";
+                if (!bytes.Has(position, 1)) return TRUNCATED;
                 if (bytes.At(position) != 0xFF) {
                     ++position;
                     continue;
                 }
                 std::size_t next = position + 1;
                 while (bytes.Has(next, 1) && bytes.At(next) == 0xFF) ++next;
-                if (!bytes.Has(next, 1)) return "is truncated";
+                if (!bytes.Has(next, 1)) return TRUNCATED;
                 const std::uint8_t code = bytes.At(next);
                 if (code == 0x00 || (code >= 0xD0 && code <= 0xD7)) {
                     if (code != 0x00) ++restarts;
@@ -380,7 +418,9 @@ std::string CheckJpeg(const Bytes& bytes, PictureHeader& header, ExifBlock& exif
             break;
         }
         case 0xE1:  // APP1: EXIF data follow the identifier "Exif" and two zero bytes
-            if (exif.size == 0 && end - at >= 6 && bytes.StartsWith("Exif\0\0", 6, at)) exif = {at + 6, end - at - 6};
+            if (walked.exif.size == 0 && end - at >= 6 && bytes.StartsWith("Exif\0\0", 6, at)) {
+                walked.exif = {at + 6, end - at - 6};
+            }
             break;
         default:
             // Application data and comments are passed over; any other marker (lossless or arithmetic
@@ -403,6 +443,7 @@ std::string CheckJpeg(const Bytes& bytes, PictureHeader& header, ExifBlock& exif
             }
         }
     }
+    walked.finished = true;
     return {};
 }
 
@@ -420,27 +461,32 @@ bool SkipSubBlocks(const Bytes& bytes, std::size_t& position)
     }
 }
 
-std::string CheckGif(const Bytes& bytes, PictureHeader& header)
+std::string WalkGif(const Bytes& bytes, Walked& walked, bool until_sides)
 {
-    if (!bytes.Has(0, 13)) return "is truncated";
-    header.width = static_cast<int>(bytes.Le16(6));
-    header.height = static_cast<int>(bytes.Le16(8));
-    std::size_t position = 13;
-    const std::uint8_t flags = bytes.At(10);
-    if (flags & 0x80) position += 3u << ((flags & 7) + 1);
+    if (!walked.sides_known) {
+        if (!bytes.Has(0, 13)) return TRUNCATED;
+        walked.sides_known = true;
+        walked.header.width = static_cast<int>(bytes.Le16(6));
+        walked.header.height = static_cast<int>(bytes.Le16(8));
+        const std::uint8_t flags = bytes.At(10);
+        walked.position = 13 + (flags & 0x80 ? 3u << ((flags & 7) + 1) : 0);
+    }
+    if (until_sides) return {};
+    std::size_t position = walked.position;
     for (;;) {
-        if (!bytes.Has(position, 1)) return "is truncated";
+        if (!bytes.Has(position, 1)) return TRUNCATED;
         const std::uint8_t tag = bytes.At(position++);
         if (tag == 0x21) {  // extension: label, then sub-blocks
             ++position;
-            if (!SkipSubBlocks(bytes, position)) return "is truncated";
+            if (!SkipSubBlocks(bytes, position)) return TRUNCATED;
         } else if (tag == 0x2C) {  // image: descriptor, colour table, code size, sub-blocks
-            if (!bytes.Has(position, 9)) return "is truncated";
+            if (!bytes.Has(position, 9)) return TRUNCATED;
             const std::uint8_t image_flags = bytes.At(position + 8);
             position += 9;
             if (image_flags & 0x80) position += 3u << ((image_flags & 7) + 1);
             ++position;
-            if (!SkipSubBlocks(bytes, position)) return "is truncated";
+            if (!SkipSubBlocks(bytes, position)) return TRUNCATED;
+            walked.finished = true;
             return {};
         } else if (tag == 0x3B) {
             return "is a corrupt GIF picture: it holds no picture";
@@ -452,16 +498,27 @@ std::string CheckGif(const Bytes& bytes, PictureHeader& header)
 
 // ---- BMP: the header and palette as the reader takes them, the rows it reads, and every palette index.
 
-std::string CheckBmp(const Bytes& bytes, PictureHeader& header)
+// What the walk keeps of a BMP's header: where its rows lie and how their pixels are stored.
+struct BmpWalk {
+    std::uint32_t offset = 0;
+    std::uint32_t bits = 0;
+    std::int64_t palette_size = 0;
+    std::uint64_t row_bytes = 0;
+    std::uint64_t stride = 0;
+};
+
+// The header: the sides and the layout of the rows.
+std::string ReadBmpHeader(const Bytes& bytes, Walked& walked, BmpWalk& bmp)
 {
     const std::string corrupt = "is a corrupt BMP picture: ";
-    if (!bytes.Has(0, 26)) return "is truncated";
+    PictureHeader& header = walked.header;
+    if (!bytes.Has(0, 26)) return TRUNCATED;
     const std::uint32_t offset = bytes.Le32(10);
     const std::uint32_t header_size = bytes.Le32(14);
     if (header_size != 12 && header_size != 40 && header_size != 56 && header_size != 108 && header_size != 124) {
         return corrupt + "its header is of an unknown kind";
     }
-    if (!bytes.Has(14, header_size)) return "is truncated";
+    if (!bytes.Has(14, header_size)) return TRUNCATED;
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint32_t bits = 0;
@@ -494,11 +551,32 @@ std::string CheckBmp(const Bytes& bytes, PictureHeader& header)
     } else if (bits != 16 && bits != 24 && bits != 32) {
         return corrupt + "its pixel size is not read";
     }
+    walked.sides_known = true;
+    bmp.offset = offset;
+    bmp.bits = bits;
+    bmp.palette_size = palette_size;
+    bmp.row_bytes = (std::uint64_t(header.width) * bits + 7) / 8;
+    bmp.stride = bits == 32 ? bmp.row_bytes : (bmp.row_bytes + 3) & ~std::uint64_t(3);
+    return {};
+}
+
+std::string WalkBmp(const Bytes& bytes, Walked& walked, BmpWalk& bmp, bool until_sides)
+{
+    if (!walked.sides_known) {
+        const std::string reason = ReadBmpHeader(bytes, walked, bmp);
+        if (!reason.empty()) return reason;
+    }
+    if (until_sides) return {};
+    const std::string corrupt = "is a corrupt BMP picture: ";
+    const PictureHeader& header = walked.header;
+    const std::uint32_t offset = bmp.offset;
+    const std::uint32_t bits = bmp.bits;
+    const std::uint64_t row_bytes = bmp.row_bytes;
+    const std::uint64_t stride = bmp.stride;
+    const std::int64_t palette_size = bmp.palette_size;
     // The pixels start at the offset (the reader insists on it when there is no palette).
-    const std::uint64_t row_bytes = (std::uint64_t(header.width) * bits + 7) / 8;
-    const std::uint64_t stride = bits == 32 ? row_bytes : (row_bytes + 3) & ~std::uint64_t(3);
     const std::uint64_t needed = std::uint64_t(offset) + (std::uint64_t(header.height) - 1) * stride + row_bytes;
-    if (needed > bytes.Size()) return "is truncated";
+    if (needed > bytes.Size()) return TRUNCATED;
     if (bits < 16) {
         // Indices past the palette would show the reader's uninitialised palette entries.
         for (std::uint64_t y = 0; y < std::uint64_t(header.height); ++y) {
@@ -514,6 +592,7 @@ std::string CheckBmp(const Bytes& bytes, PictureHeader& header)
             }
         }
     }
+    walked.finished = true;
     return {};
 }
 
@@ -525,30 +604,47 @@ std::size_t TgaBytes(unsigned bits)
     return (bits + 7) / 8;
 }
 
-std::string CheckTga(const Bytes& bytes, PictureHeader& header)
+// What the walk keeps of a TGA's header: how its pixels are stored.
+struct TgaWalk {
+    bool indexed = false;
+    bool run_length = false;
+    std::size_t palette_length = 0;
+    std::size_t pixel_bytes = 0;
+};
+
+std::string WalkTga(const Bytes& bytes, Walked& walked, TgaWalk& tga, bool until_sides)
 {
-    // LooksLikeTga has tested the 18-byte header as the reader tests it.
     const std::string corrupt = "is a corrupt TGA picture: ";
-    const bool indexed = bytes.At(1) == 1;
-    const bool run_length = bytes.At(2) >= 8;
-    const std::size_t palette_length = bytes.Le16(5);
-    const std::size_t pixel_bytes = TgaBytes(bytes.At(16));
-    header.width = static_cast<int>(bytes.Le16(12));
-    header.height = static_cast<int>(bytes.Le16(14));
-    // The pixels follow the identification field and, in a colour-mapped picture, the palette, before
-    // which the reader skips as many bytes as the header's first palette entry says.
-    std::size_t position = 18 + std::size_t(bytes.At(0));
-    if (indexed) {
-        if (palette_length == 0) return corrupt + "its palette is empty";
-        position += bytes.Le16(3) + palette_length * TgaBytes(bytes.At(7));
+    PictureHeader& header = walked.header;
+    if (!walked.sides_known) {
+        // LooksLikeTga has tested the 18-byte header as the reader tests it.
+        tga.indexed = bytes.At(1) == 1;
+        tga.run_length = bytes.At(2) >= 8;
+        tga.palette_length = bytes.Le16(5);
+        tga.pixel_bytes = TgaBytes(bytes.At(16));
+        header.width = static_cast<int>(bytes.Le16(12));
+        header.height = static_cast<int>(bytes.Le16(14));
+        // The pixels follow the identification field and, in a colour-mapped picture, the palette, before
+        // which the reader skips as many bytes as the header's first palette entry says.
+        walked.position = 18 + std::size_t(bytes.At(0));
+        if (tga.indexed) {
+            if (tga.palette_length == 0) return corrupt + "its palette is empty";
+            walked.position += bytes.Le16(3) + tga.palette_length * TgaBytes(bytes.At(7));
+        }
+        walked.sides_known = true;
     }
-    if (!bytes.Has(position, 0)) return "is truncated";
+    if (until_sides) return {};
+    const bool indexed = tga.indexed;
+    const std::size_t palette_length = tga.palette_length;
+    const std::size_t pixel_bytes = tga.pixel_bytes;
+    std::size_t position = walked.position;
+    if (!bytes.Has(position, 0)) return TRUNCATED;
     // Pixels read one after another from `position`: present, and within the palette (an index past it
     // would show the palette's first colour in place of the one the file meant).
     std::string reason;
     const auto take_pixels = [&](std::uint64_t count) {
         if (count * pixel_bytes > bytes.Size() - position) {
-            reason = "is truncated";
+            reason = TRUNCATED;
             return false;
         }
         for (std::uint64_t i = 0; indexed && i < count; ++i, position += pixel_bytes) {
@@ -563,19 +659,20 @@ std::string CheckTga(const Bytes& bytes, PictureHeader& header)
         return true;
     };
     std::uint64_t remaining = std::uint64_t(header.width) * std::uint64_t(header.height);
-    if (!run_length) {
-        take_pixels(remaining);
+    if (!tga.run_length) {
+        if (take_pixels(remaining)) walked.finished = true;
         return reason;
     }
     // Packets of one pixel repeated or of pixels as they are, each at most 128 long, until the picture is
     // full; the reader takes no more of the last packet than the picture needs.
     while (remaining > 0) {
-        if (!bytes.Has(position, 1)) return "is truncated";
+        if (!bytes.Has(position, 1)) return TRUNCATED;
         const std::uint8_t packet = bytes.At(position++);
         const std::uint64_t count = std::min<std::uint64_t>(1 + (packet & 127u), remaining);
         if (!take_pixels(packet & 128u ? 1 : count)) return reason;
         remaining -= count;
     }
+    walked.finished = true;
     return {};
 }
 
@@ -735,57 +832,77 @@ PictureHeader Judged(PictureHeader header, const std::string& reason, const std:
     return header;
 }
 
-// The sides a JPEG's frame header gives, when it lies among the bytes: the segments are walked by their
-// lengths up to the first start of frame; 0 x 0 where it lies further on or the walk meets anything else.
-void JpegSides(const Bytes& bytes, PictureHeader& header)
+enum class Kind { Png, Jpeg, Gif, Bmp, Tga };
+
+// A walk through one picture's structure, from its signature on.
+struct PictureWalk {
+    bool recognised = false;
+    Kind kind = Kind::Png;
+    Walked walked;
+    PngWalk png;
+    JpegWalk jpeg;
+    BmpWalk bmp;
+    TgaWalk tga;
+};
+
+Bytes BytesOf(const std::uint8_t* data, std::size_t size)
 {
-    std::size_t position = 2;
-    while (bytes.Has(position, 4) && bytes.At(position) == 0xFF) {
-        const std::uint8_t marker = bytes.At(position + 1);
-        // Start of a frame the reader decodes (baseline, extended, progressive); one without a size is the
-        // whole check's to word.
-        if (marker >= 0xC0 && marker <= 0xC2) {
-            if (!bytes.Has(position + 4, 5) || bytes.Be16(position + 5) == 0 || bytes.Be16(position + 7) == 0) return;
-            header.height = static_cast<int>(bytes.Be16(position + 5));
-            header.width = static_cast<int>(bytes.Be16(position + 7));
-            return;
-        }
-        if (marker == 0xFF || marker == 0xD8 || marker == 0xDA || marker == 0xD9) return;
-        position += 2 + bytes.Be16(position + 2);
-    }
+    return Bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? size : 0);
 }
 
-PictureHeader Check(const std::uint8_t* data, std::size_t size, const std::string& name,
-                    const std::string& format_hint, ShortPalette& palette)
+// Walks on through `bytes`, which begin the file, from where the walk stands; with `until_sides`, it stops as
+// soon as the sides are known. Empty when it stopped there or reached the picture's end, TRUNCATED when the
+// bytes ended first; else why the picture is refused.
+std::string WalkOn(PictureWalk& walk, const Bytes& bytes, const std::string& name, const std::string& format_hint,
+                   bool until_sides)
 {
-    PictureHeader header;
-    const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? size : 0);
-    std::string reason;
-    ExifBlock exif;
-    if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
-        header.format = file_types::Type::PNG;
-        reason = CheckPng(bytes, header, palette, exif);
-    } else if (bytes.StartsWith("\xFF\xD8")) {
-        header.format = file_types::Type::JPG;
-        reason = CheckJpeg(bytes, header, exif);
-    } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
-        header.format = file_types::Type::GIF;
-        reason = CheckGif(bytes, header);
-    } else if (bytes.StartsWith("BM")) {
-        header.format = file_types::Type::BMP;
-        reason = CheckBmp(bytes, header);
-    } else if (SaysTga(name, format_hint) && LooksLikeTga(bytes)) {
-        header.format = std::nullopt;
-        reason = CheckTga(bytes, header);
-    } else {
-        reason = NoDecodedKind(bytes);
+    Walked& walked = walk.walked;
+    if (walked.finished) return {};
+    if (!walk.recognised) {
+        std::optional<file_types::Type>& format = walked.header.format;
+        if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
+            format = file_types::Type::PNG;
+            walk.kind = Kind::Png;
+            walked.position = 8;
+        } else if (bytes.StartsWith("\xFF\xD8")) {
+            format = file_types::Type::JPG;
+            walk.kind = Kind::Jpeg;
+            walked.position = 2;
+        } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
+            format = file_types::Type::GIF;
+            walk.kind = Kind::Gif;
+        } else if (bytes.StartsWith("BM")) {
+            format = file_types::Type::BMP;
+            walk.kind = Kind::Bmp;
+        } else if (SaysTga(name, format_hint) && LooksLikeTga(bytes)) {
+            format = std::nullopt;
+            walk.kind = Kind::Tga;
+        } else {
+            return NoDecodedKind(bytes);
+        }
+        walk.recognised = true;
     }
+    switch (walk.kind) {
+    case Kind::Png: return WalkPng(bytes, walked, walk.png, until_sides);
+    case Kind::Jpeg: return WalkJpeg(bytes, walked, walk.jpeg, until_sides);
+    case Kind::Gif: return WalkGif(bytes, walked, until_sides);
+    case Kind::Bmp: return WalkBmp(bytes, walked, walk.bmp, until_sides);
+    case Kind::Tga: return WalkTga(bytes, walked, walk.tga, until_sides);
+    }
+    return {};
+}
+
+// The whole file's verdict, once the walk has gone through all of its bytes: the sides as shown, within
+// the limits.
+PictureHeader Verdict(const Walked& walked, const Bytes& bytes, std::string reason, const std::string& name)
+{
+    PictureHeader header = walked.header;
     // Sizes from here on are the picture's as shown; the limits weigh the same pixels either way.
-    if (reason.empty() && exif.size > 0) {
-        header.orientation = ExifOrientation(bytes.Part(exif.at, exif.size));
+    if (reason.empty() && walked.exif.size > 0) {
+        header.orientation = ExifOrientation(bytes.Part(walked.exif.at, walked.exif.size));
         if (SwapsSides(header.orientation)) std::swap(header.width, header.height);
     }
-    if (reason.empty()) reason = BeyondLimits(header, size);
+    if (reason.empty()) reason = BeyondLimits(header, bytes.Size());
     return Judged(std::move(header), reason, name);
 }
 
@@ -803,7 +920,7 @@ void FreeDecoded(std::uint8_t* pixels)
     stbi_image_free(pixels);
 }
 
-DecodedPicture::Pixels Decode(const std::uint8_t* data, std::size_t size, int& width, int& height, int& channels)
+DecodedPicture::Pixels DecodeBytes(const std::uint8_t* data, std::size_t size, int& width, int& height, int& channels)
 {
     return DecodedPicture::Pixels(
         stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 0), &FreeDecoded);
@@ -811,57 +928,54 @@ DecodedPicture::Pixels Decode(const std::uint8_t* data, std::size_t size, int& w
 
 }  // namespace
 
-PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name,
-                           const std::string& format_hint)
+struct PictureCheck::Walk {
+    std::string name;
+    std::string format_hint;
+    // The first bytes of the file walked so far, which every later go begins with.
+    std::size_t seen = 0;
+    PictureWalk walk;
+};
+
+PictureCheck::PictureCheck(const std::string& name, const std::string& format_hint)
+    : walk_(std::make_unique<Walk>())
 {
-    ShortPalette palette;
-    return Check(data, size, name, format_hint, palette);
+    walk_->name = name;
+    walk_->format_hint = format_hint;
 }
 
-PictureHeader CheckFirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size,
-                              const std::string& name, const std::string& format_hint)
+PictureCheck::~PictureCheck() = default;
+
+PictureHeader PictureCheck::FirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size)
 {
-    if (count >= file_size) return CheckPicture(data, count, name, format_hint);
-    PictureHeader header;
-    const Bytes bytes(data != nullptr ? data : reinterpret_cast<const std::uint8_t*>(""), data != nullptr ? count : 0);
-    if (bytes.StartsWith("\x89PNG\r\n\x1a\n")) {
-        header.format = file_types::Type::PNG;
-        if (!bytes.Has(8, 16)) return header;
-        if (bytes.Be32(8) != 13 || !bytes.StartsWith("IHDR", 12)) {
-            return Judged(std::move(header), "is a corrupt PNG picture: it does not begin with its header", name);
-        }
-        header.width = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(16), INT_MAX));
-        header.height = static_cast<int>(std::min<std::uint32_t>(bytes.Be32(20), INT_MAX));
-    } else if (bytes.StartsWith("\xFF\xD8")) {
-        header.format = file_types::Type::JPG;
-        JpegSides(bytes, header);
-    } else if (bytes.StartsWith("GIF87a") || bytes.StartsWith("GIF89a")) {
-        header.format = file_types::Type::GIF;
-        if (bytes.Has(0, 10)) {
-            header.width = static_cast<int>(bytes.Le16(6));
-            header.height = static_cast<int>(bytes.Le16(8));
-        }
-    } else if (bytes.StartsWith("BM")) {
-        // Its header is of many kinds, each of which its full check knows: the rest is read.
-        header.format = file_types::Type::BMP;
-    } else if (SaysTga(name, format_hint) && LooksLikeTga(bytes)) {
-        header.format = std::nullopt;
-        header.width = static_cast<int>(bytes.Le16(12));
-        header.height = static_cast<int>(bytes.Le16(14));
-    } else {
-        return Judged(std::move(header), NoDecodedKind(bytes), name);
-    }
-    // Sides not among the first bytes are the whole check's to judge.
-    if (header.width == 0 && header.height == 0) return header;
-    return Judged(std::move(header), BeyondLimits(header, file_size), name);
+    if (count >= file_size) return Whole(data, count);
+    const Bytes bytes = BytesOf(data, count);
+    std::string reason = WalkOn(walk_->walk, bytes, walk_->name, walk_->format_hint, true);
+    walk_->seen = count;
+    // What the first bytes leave open, the rest of the file decides.
+    if (reason == TRUNCATED) reason.clear();
+    const Walked& walked = walk_->walk.walked;
+    PictureHeader header = walked.header;
+    if (reason.empty() && !walked.sides_known) return header;
+    if (reason.empty()) reason = BeyondLimits(header, file_size);
+    return Judged(std::move(header), reason, walk_->name);
 }
 
-DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,
-                             const std::string& format_hint, const DecodeIf& decode_if)
+PictureHeader PictureCheck::Whole(const std::uint8_t* data, std::size_t size)
+{
+    // Bytes that do not hold all that was walked are not the file it was walked in: from the start.
+    if (size < walk_->seen) walk_->walk = PictureWalk();
+    walk_->seen = size;
+    const Bytes bytes = BytesOf(data, size);
+    const std::string reason = WalkOn(walk_->walk, bytes, walk_->name, walk_->format_hint, false);
+    return Verdict(walk_->walk.walked, bytes, reason, walk_->name);
+}
+
+DecodedPicture PictureCheck::Decode(const std::uint8_t* data, std::size_t size, const DecodeIf& decode_if)
 {
     DecodedPicture picture;
-    ShortPalette palette;
-    const PictureHeader header = Check(data, size, name, format_hint, palette);
+    const PictureHeader header = Whole(data, size);
+    const std::string& name = walk_->name;
+    const ShortPalette& palette = walk_->walk.walked.palette;
     if (!header.error.empty()) {
         picture.reason = header.reason;
         picture.error = header.error;
@@ -869,7 +983,7 @@ DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const s
     }
     if (decode_if && !decode_if(header)) return picture;
     if (!palette.present) {
-        picture.pixels = Decode(data, size, picture.width, picture.height, picture.channels);
+        picture.pixels = DecodeBytes(data, size, picture.width, picture.height, picture.channels);
     } else {
         // The palette is filled up to 256 colours, once with black and once with white: a picture whose
         // indices stay within its own colours decodes the same both times.
@@ -885,10 +999,10 @@ DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const s
         int width = 0;
         int height = 0;
         int channels = 0;
-        DecodedPicture::Pixels dark = Decode(padded.data(), padded.size(), width, height, channels);
+        DecodedPicture::Pixels dark = DecodeBytes(padded.data(), padded.size(), width, height, channels);
         std::fill(padded.begin() + static_cast<std::ptrdiff_t>(fill_at),
                   padded.begin() + static_cast<std::ptrdiff_t>(fill_at + 768 - own), std::uint8_t(0xFF));
-        picture.pixels = Decode(padded.data(), padded.size(), picture.width, picture.height, picture.channels);
+        picture.pixels = DecodeBytes(padded.data(), padded.size(), picture.width, picture.height, picture.channels);
         if (dark && picture.pixels &&
             (width != picture.width || height != picture.height || channels != picture.channels ||
              std::memcmp(dark.get(), picture.pixels.get(), picture.ByteCount()) != 0)) {
@@ -909,6 +1023,24 @@ DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const s
         return Failed(name, "can not be turned as its orientation says: there is no memory for it");
     }
     return picture;
+}
+
+PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std::string& name,
+                           const std::string& format_hint)
+{
+    return PictureCheck(name, format_hint).FirstBytes(data, size, size);
+}
+
+PictureHeader CheckFirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size,
+                              const std::string& name, const std::string& format_hint)
+{
+    return PictureCheck(name, format_hint).FirstBytes(data, count, file_size);
+}
+
+DecodedPicture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name,
+                             const std::string& format_hint, const DecodeIf& decode_if)
+{
+    return PictureCheck(name, format_hint).Decode(data, size, decode_if);
 }
 
 int ShownChannels(int channels)

@@ -76,16 +76,41 @@ PictureHeader CheckPicture(const std::uint8_t* data, std::size_t size, const std
 // header with the sides of all but a JPEG whose frame follows large metadata.
 constexpr std::size_t FIRST_BYTES = 64 * 1024;
 
-// What the first `count` bytes of a picture file of `file_size` bytes tell before the rest is read: a
-// refusal, worded as CheckPicture words it, where they rule the picture out whatever follows (no decoded
-// kind, a PNG not beginning with its header, sides past the limits or past what the file's size can hold);
-// otherwise its kind and, where they lie among those bytes, its sides as stored (0 x 0 where they lie
-// further on). Given the whole file, it is CheckPicture.
+// What the first `count` bytes of a picture file of `file_size` bytes tell before the rest is read: the
+// whole check walks them up to the picture's sides. A refusal, worded as CheckPicture words it, where they
+// rule the picture out whatever follows (no decoded kind, a corrupt header or segment before it, sides past
+// the limits or past what the file's size can hold); otherwise its kind and, where they lie among those
+// bytes, its sides as stored (0 x 0 where they lie further on). Given the whole file, it is CheckPicture.
 PictureHeader CheckFirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size,
                               const std::string& name, const std::string& format_hint = {});
 
 // Asked with the checked header before anything is decoded: false leaves the picture undecoded.
 using DecodeIf = std::function<bool(const PictureHeader& header)>;
+
+// The check of one picture file read in two goes, as the picture worker reads it: its first bytes, judged
+// before the rest is read, then the whole file, decoded. The walk through the file's structure goes on
+// where the first bytes left it, so that the check reads the header once and every other part once.
+// (The decoder, which cannot be handed a header, reads it once more.)
+class PictureCheck {
+public:
+    explicit PictureCheck(const std::string& name, const std::string& format_hint = {});
+    ~PictureCheck();
+    PictureCheck(const PictureCheck&) = delete;
+    PictureCheck& operator=(const PictureCheck&) = delete;
+
+    // As CheckFirstBytes.
+    PictureHeader FirstBytes(const std::uint8_t* data, std::size_t count, std::uint64_t file_size);
+    // As DecodePicture, for the whole file: `data` begin with the first bytes FirstBytes was given (fewer
+    // bytes than those, as of a file that shrank, are checked from their start).
+    DecodedPicture Decode(const std::uint8_t* data, std::size_t size, const DecodeIf& decode_if = {});
+
+private:
+    struct Walk;
+
+    PictureHeader Whole(const std::uint8_t* data, std::size_t size);
+
+    std::unique_ptr<Walk> walk_;
+};
 
 // Checks the picture as CheckPicture does, then decodes it in its own channels. Bytes beyond INT_MAX are
 // refused (the decoder counts in int). A picture that `decode_if` declines comes back with neither pixels

@@ -23,6 +23,8 @@ namespace {
 
 // The pixels of a picture answer made present at a time: a large page's worth.
 constexpr std::size_t PRESENT_PIXELS = (2 << 20) / sizeof(zolt::Color4b);
+// A run's pixels, one channel or four, stay within the piece made present for them.
+static_assert(ANSWER_RUN_BYTES <= PRESENT_PIXELS);
 
 }  // namespace
 
@@ -58,8 +60,9 @@ public:
         const std::uint64_t pixels = ReadSides(in, *picture);
         const auto channels = static_cast<std::size_t>(picture->channel_count_);
         // At least the reader's buffer, so that a run is read straight from the source.
+        static_assert(ANSWER_RUN_BYTES >= RUN_BYTES);
         const auto run_pixels =
-            static_cast<std::size_t>(std::min<std::uint64_t>(pixels, (RUN_BYTES + channels - 1) / channels));
+            static_cast<std::size_t>(std::min<std::uint64_t>(pixels, (ANSWER_RUN_BYTES + channels - 1) / channels));
         // Room for the whole picture at once, so that nothing is moved as it grows; its pages are made
         // present a piece at a time as the bytes arrive, so that an answer that claims more than it sends
         // makes this process hold no more than what came.

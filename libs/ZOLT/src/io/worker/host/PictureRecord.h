@@ -3,6 +3,7 @@
 // it reads it; and one embedded in a model, inside the import record (ImportRecord.h). The bytes are those
 // of protocol/RecordLayout.h.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ struct DecodedPicture;
 }  // namespace zolt
 
 namespace zolt::worker {
+
+// The packed bytes of a picture answer read at a time: large reads from the pipe straight into the image.
+// Nearly 512 KiB, a whole number of pixels of every channel count.
+constexpr std::size_t ANSWER_RUN_BYTES = 8 * 65535;
 
 // One decoded picture alone: the picture worker's answer for one file, in the picture's own channels, as the
 // decoder gave them. Its bytes are PictureRecordSize of the picture's sides and channels. `lend`, when

@@ -13,33 +13,27 @@ namespace zolt::worker {
 
 namespace {
 
-// Large enough that a mesh's arrays cross the pipe in few system calls.
-constexpr std::size_t BUFFER_SIZE = 1 << 20;
 // How often a silent writer is looked at: whether it was stopped.
 constexpr int LOOK_EVERY_MS = 100;
 
 }  // namespace
 
-int PipeSource::ReadNow()
+long PipeSource::ReadNow(void* data, std::size_t size)
 {
-    if (buffer_.empty()) buffer_.resize(BUFFER_SIZE);
-    const ssize_t got = system_calls::RetryOnInterrupt([&] { return ::read(fd_, buffer_.data(), buffer_.size()); });
+    const ssize_t got = system_calls::RetryOnInterrupt([&] { return ::read(fd_, data, size); });
     if (got < 0 && errno == EAGAIN) return -1;
     if (got <= 0) return 0;
-    begin_ = 0;
-    end_ = static_cast<std::size_t>(got);
     total_ += static_cast<std::uint64_t>(got);
     if (total_ > max_bytes_) {
         too_large_ = true;
-        begin_ = end_ = 0;
         return 0;
     }
-    return 1;
+    return got;
 }
 
-bool PipeSource::Fill()
+std::size_t PipeSource::Fill(void* data, std::size_t size)
 {
-    if (ended_ || timed_out_ || too_large_ || stopped_) return false;
+    if (ended_ || timed_out_ || too_large_ || stopped_) return 0;
     // The time since the last bytes arrived went to the reading side's own work on them, not to waiting for
     // the writer: the deadline moves by it.
     if (filled_at_ != std::chrono::steady_clock::time_point()) deadline_ += std::chrono::steady_clock::now() - filled_at_;
@@ -48,36 +42,57 @@ bool PipeSource::Fill()
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timed_out_ = true;
-            return false;
+            return 0;
         }
         pollfd waiting[3] = {{fd_, POLLIN, 0}, {writer_.errors_fd, POLLIN, 0}, {writer_.process_fd, POLLIN, 0}};
         const int ready = ::poll(waiting, 3, static_cast<int>(std::min<long long>(left.count(), LOOK_EVERY_MS)));
         if (ready < 0 && errno != EINTR) break;
         if (waiting[1].revents != 0 && writer_.forward_errors && !writer_.forward_errors()) writer_.errors_fd = -1;
-        const int read = ReadNow();
-        if (read > 0) {
+        const long got = ReadNow(data, size);
+        if (got > 0) {
             filled_at_ = std::chrono::steady_clock::now();
-            return true;
+            return static_cast<std::size_t>(got);
         }
-        if (read == 0 || waiting[2].revents != 0) break;  // the pipe ended, or its writer did
+        if (got == 0 || waiting[2].revents != 0) break;  // the pipe ended, or its writer did
         if (ready == 0 && writer_.stopped && writer_.stopped()) {
             stopped_ = true;
-            return false;
+            return 0;
         }
     }
     if (!too_large_) ended_ = true;
-    return false;
+    return 0;
+}
+
+bool PipeSource::FillBuffer()
+{
+    if (buffer_.empty()) buffer_.resize(READ_AHEAD);
+    begin_ = 0;
+    end_ = Fill(buffer_.data(), buffer_.size());
+    return end_ > 0;
 }
 
 std::size_t PipeSource::Read(void* data, std::size_t size)
 {
-    if (size == 0 || (begin_ == end_ && !Fill())) return 0;
+    if (size == 0) return 0;
+    if (begin_ == end_) {
+        if (size >= DIRECT_READ) return Fill(data, size);
+        if (!FillBuffer()) return 0;
+    }
     const std::size_t part = std::min(end_ - begin_, size);
     std::memcpy(data, buffer_.data() + begin_, part);
     begin_ += part;
     return part;
 }
 
-bool PipeSource::HasMore() { return begin_ != end_ || (!too_large_ && ReadNow() > 0); }
+bool PipeSource::HasMore()
+{
+    if (begin_ != end_) return true;
+    if (too_large_) return false;
+    if (buffer_.empty()) buffer_.resize(READ_AHEAD);
+    begin_ = 0;
+    const long got = ReadNow(buffer_.data(), buffer_.size());
+    end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return end_ > 0;
+}
 
 }  // namespace zolt::worker

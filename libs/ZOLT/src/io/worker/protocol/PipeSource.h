@@ -15,7 +15,8 @@ namespace zolt::worker {
 // Reads from a non-blocking pipe until a deadline and up to a number of bytes. The deadline bounds the time
 // spent waiting for the writer: time the reading side spends between its reads moves it. A short read (the writer
 // ended, the deadline passed, the bytes ran over, the writer was stopped, an error) leaves the reason in
-// Ended() / TimedOut() / TooLarge() / Stopped().
+// Ended() / TimedOut() / TooLarge() / Stopped(). Small reads come through a buffer of read-ahead bytes; a large
+// one, when nothing is read ahead, goes from the pipe straight into the caller's room.
 class PipeSource : public RecordSource {
 public:
     // What else the reading watches while it waits: the writing process (its pidfd, readable once it
@@ -28,6 +29,12 @@ public:
         std::function<bool()> forward_errors;
         std::function<bool()> stopped;
     };
+
+    // Room for the frames and small values read ahead of what the caller takes.
+    static constexpr std::size_t READ_AHEAD = 64 * 1024;
+    // A read at least this large, with nothing read ahead, goes from the pipe straight into the caller's
+    // room: a picture's pixels or a record's arrays cross without a copy on the way.
+    static constexpr std::size_t DIRECT_READ = 16 * 1024;
 
     PipeSource(int fd, std::chrono::steady_clock::time_point deadline) : fd_(fd), deadline_(deadline) {}
     PipeSource(int fd, std::chrono::steady_clock::time_point deadline, std::uint64_t max_bytes, Writer writer)
@@ -46,10 +53,13 @@ public:
     bool Stopped() const { return stopped_; }
 
 private:
-    // Waits for and reads what is there, at most the buffer's size; false when nothing more comes.
-    bool Fill();
-    // Reads what is there now: 1 with bytes, 0 at the pipe's end, -1 when nothing is there yet.
-    int ReadNow();
+    // Waits for and reads what is there into `data`, at most `size` bytes; 0 when nothing more comes.
+    std::size_t Fill(void* data, std::size_t size);
+    // Fill into the buffer, which then holds what was read; false when nothing more comes.
+    bool FillBuffer();
+    // Reads what is there now into `data`: the bytes read, 0 at the pipe's end (or past the bytes allowed),
+    // -1 when nothing is there yet.
+    long ReadNow(void* data, std::size_t size);
 
     int fd_;
     std::chrono::steady_clock::time_point deadline_;
