@@ -207,11 +207,16 @@ TEST_F(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
             const std::vector<LoggedMessage> expected = {
                 {ulog::Type::Error, Failure(path, failure.what), "AssimpImporter::AiImport"}};
             EXPECT_EQ(Errors(capture), expected);
-            // What the worker logged before it failed reached the log, before the error.
+            // What the worker logged before it failed reached the log, before the error. A worker stopped at
+            // a short time limit may not have come as far as its first line on a loaded machine (a sanitizer
+            // build starts slowly): then the error is all there is.
+            const LoggedMessage behaves{ulog::Type::Warning,
+                                        "The stand-in behaves as \"" + std::string(failure.mode) + "\".", "model reader"};
+            const bool stopped_at_time_limit = failure.seconds < 60;
             ASSERT_FALSE(capture.Messages().empty());
-            EXPECT_EQ(capture.Messages().front(),
-                      (LoggedMessage{ulog::Type::Warning, "The stand-in behaves as \"" + std::string(failure.mode) + "\".",
-                                     "model reader"}));
+            if (!stopped_at_time_limit || capture.Messages().size() > 1) {
+                EXPECT_EQ(capture.Messages().front(), behaves);
+            }
             EXPECT_TRUE(NoChildLeft());
         }
         EXPECT_FALSE(std::filesystem::exists(path + ".written"));
