@@ -11,36 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "ImportRecordTestSupport.h"
+#include "PictureRecordTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/src/io/worker/protocol/RecordStreams.h"
 
 namespace {
-
-void FreeBytes(std::uint8_t* bytes) { std::free(bytes); }
-
-// A decoded picture, each byte its own.
-zolt::pictures::DecodedPicture Decoded(int width, int height, int channels)
-{
-    zolt::pictures::DecodedPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.channels = channels;
-    picture.pixels = {static_cast<std::uint8_t*>(std::malloc(picture.ByteCount())), &FreeBytes};
-    for (std::size_t i = 0; i < picture.ByteCount(); ++i) picture.pixels.get()[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    return picture;
-}
-
-std::string Answer(const zolt::pictures::DecodedPicture& picture)
-{
-    std::string bytes;
-    EXPECT_TRUE(zolt::worker::WritePictureRecord(picture, [&](const void* data, std::size_t size) {
-        bytes.append(static_cast<const char*>(data), size);
-        return true;
-    }));
-    return bytes;
-}
 
 // Sides of `pixels` pixels, each at most 65535.
 std::pair<int, int> SidesOf(int pixels)
@@ -59,8 +36,8 @@ TEST(PictureRecordTest, EveryChannelCountIsWidenedInPlaceAcrossItsRuns)
         for (const auto& [width, height] : {std::pair<int, int>{1, 1}, {7, 5}, SidesOf(run), {2000, 577}}) {
             SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels");
-            const zolt::pictures::DecodedPicture decoded = Decoded(width, height, channels);
-            const std::string answer = Answer(decoded);
+            const zolt::pictures::DecodedPicture decoded = zolt_test::PatternedPicture(width, height, channels);
+            const std::string answer = zolt_test::PictureRecordBytes(decoded);
             zolt::worker::MemoryRecordSource source(answer.data(), answer.size());
             std::shared_ptr<zolt::Image> picture;
             ASSERT_EQ(zolt::worker::ReadPictureRecord(source, picture), "");
@@ -86,8 +63,8 @@ TEST(PictureRecordTest, EveryChannelCountIsWidenedInPlaceAcrossItsRuns)
 // An answer that ends within its pixels, in the first run or a later one, is refused and gives no picture.
 TEST(PictureRecordTest, AnAnswerCutShortInItsPixelsIsRefused)
 {
-    const zolt::pictures::DecodedPicture decoded = Decoded(400, 250, 3);
-    const std::string whole = Answer(decoded);
+    const zolt::pictures::DecodedPicture decoded = zolt_test::PatternedPicture(400, 250, 3);
+    const std::string whole = zolt_test::PictureRecordBytes(decoded);
     for (const std::size_t kept : {std::size_t(10), whole.size() / 2, whole.size() - 1}) {
         SCOPED_TRACE(kept);
         const std::string cut = whole.substr(0, kept);

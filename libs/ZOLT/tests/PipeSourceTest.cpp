@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PictureRecordTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
 #include "ZOLT/src/io/worker/host/PictureRecord.h"
@@ -27,28 +28,10 @@ namespace {
 
 using zolt::worker::PipeSource;
 
-void FreeBytes(std::uint8_t* bytes) { std::free(bytes); }
-
-// A decoded picture of RGB pixels, each byte its own.
-zolt::pictures::DecodedPicture Decoded(int width, int height)
-{
-    zolt::pictures::DecodedPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.channels = 3;
-    picture.pixels = {static_cast<std::uint8_t*>(std::malloc(picture.ByteCount())), &FreeBytes};
-    for (std::size_t i = 0; i < picture.ByteCount(); ++i) picture.pixels.get()[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    return picture;
-}
-
 // The picture worker's answer for one picture: the answer frame's kind, the record's size and the record.
 std::string PictureAnswer(const zolt::pictures::DecodedPicture& picture)
 {
-    std::string record;
-    EXPECT_TRUE(zolt::worker::WritePictureRecord(picture, [&](const void* data, std::size_t size) {
-        record.append(static_cast<const char*>(data), size);
-        return true;
-    }));
+    const std::string record = zolt_test::PictureRecordBytes(picture);
     zolt::worker::wire::Buffer answer;
     zolt::worker::wire::PutFixed(answer, zolt::worker::FrameKind::Loaded);
     zolt::worker::wire::PutFixed(answer, static_cast<std::uint64_t>(record.size()));
@@ -118,7 +101,7 @@ std::string ReadPictureAnswer(PipeSource& source, std::shared_ptr<zolt::Image>& 
 TEST(PipeSourceTest, AnAnswerSplitAnywhereArrivesAsWritten)
 {
     // More pixel bytes than the read-ahead holds: most of them take a direct read.
-    const zolt::pictures::DecodedPicture decoded = Decoded(160, 200);
+    const zolt::pictures::DecodedPicture decoded = zolt_test::PatternedPicture(160, 200, 3);
     const std::string answer = PictureAnswer(decoded);
     std::vector<std::size_t> splits;
     for (std::size_t split = 1; split <= 40; ++split) splits.push_back(split);
