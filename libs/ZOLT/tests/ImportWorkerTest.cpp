@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <algorithm>
 #include <random>
 #include <set>
@@ -952,25 +954,44 @@ TEST_F(ImportWorkerTest, AFifoBesideTheModelIsRefusedAtOnce)
     EXPECT_TRUE(Errors(capture).empty());
 }
 
-// A child forked without exec holds a copy of the waiting worker's socket: the request ends all the same.
+// A child forked without exec holds a copy of the waiting worker's socket: the request ends all the same,
+// without waiting for the child to let its copy go.
 TEST_F(ImportWorkerTest, AForkedChildHoldsNoImportBack)
 {
     const zolt_test::ScratchFolder folder("import_worker_forked_child");
     const WorkerSetup setup("", 20, std::uint64_t(4) << 30);
+    // A thread's second import leaves a worker waiting for its third.
     ExpectHostGoesOn(folder);
+    ExpectHostGoesOn(folder);
+    ASSERT_NE(FindWorker(::getpid()), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         ::pause();
         ::_exit(0);
     }
-    const auto start = std::chrono::steady_clock::now();
+    // An import held back by the child's copy would wait for the child: the child is ended after far longer
+    // than any import takes, so that the test ends either way and says which it was.
+    std::mutex mutex;
+    std::condition_variable imported;
+    bool done = false;
+    bool held_back = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        held_back = !imported.wait_for(lock, std::chrono::seconds(120), [&] { return done; });
+        if (held_back) ::kill(child, SIGKILL);
+    });
     {
-        // Answered without a worker left waiting for more.
         ScopedLogCapture capture;
         EXPECT_TRUE(LoadsCube(folder.Write("cube.obj", CUBE_OBJ)));
         EXPECT_EQ(capture.Messages(), std::vector<LoggedMessage>());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    imported.notify_one();
+    watch.join();
+    EXPECT_FALSE(held_back);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 }
