@@ -570,12 +570,13 @@ TEST_F(ImportWorkerTest, AWholeAnswerIsKeptWhateverTheWorkerDoesAfterIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const std::string path = folder.Write(std::string(c.mode) + ".obj", c.mode);
-        const WorkerSetup setup(StandIn());
+        // The host ends a worker that lingers after its answer long before the worker's own time limit.
+        const WorkerSetup setup(StandIn(), 600);
         zolt::AssimpImporter importer;
         ScopedLogCapture capture;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(importer.LoadFile(path));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
         EXPECT_EQ(importer.GetMeshCount(), 1u);
         std::string warning = c.warning;
         warning.replace(warning.find('%'), 1, path);
