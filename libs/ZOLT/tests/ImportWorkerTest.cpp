@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <algorithm>
 #include <random>
 #include <set>
@@ -242,36 +243,37 @@ TEST_F(ImportWorkerTest, AnAnswersBudgetFollowsTheModelsFilesOrTheHostsLimit)
     };
     const std::string model = sized("model.obj", 30 * MB);
     sized("texture.png", 2 * MB);
+    // Another name of the model is the model.
+    std::filesystem::create_hard_link(model, folder.Folder() / "again.obj");
     const std::filesystem::path inner = folder.Folder("inner");
     std::filesystem::resize_file(folder.Write("inner/ignored.png", ""), 100 * MB);
-    const int folder_fd = ::open(folder.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int model_fd = ::open(model.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(folder_fd, 0);
-    ASSERT_GE(model_fd, 0);
+    std::optional<zolt::worker::ModelFile> opened(std::in_place, model);
+    ASSERT_GE(opened->Descriptor(), 0);
     zolt::worker::WorkerLimits limits;
-    zolt::worker::AnswerBudget budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
+    zolt::worker::AnswerBudget budget = zolt::worker::ModelAnswerBudget(limits, opened->Status(), opened->Folder());
     EXPECT_EQ(budget.file_bytes, 32 * MB);
     EXPECT_EQ(budget.bytes, ANSWER_BYTES_PER_FILE_BYTE * 32 * MB);
     EXPECT_FALSE(budget.memory_limit);
     // The model alone when the folder cannot be listed.
     const int model_only = ::open("/proc/self/fdinfo/0", O_PATH | O_CLOEXEC);
-    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, model_fd, model_only).file_bytes, 30 * MB);
+    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, opened->Status(), model_only).file_bytes, 30 * MB);
     ::close(model_only);
     limits.memory_bytes = 20 * MB;
-    budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
+    budget = zolt::worker::ModelAnswerBudget(limits, opened->Status(), opened->Folder());
     EXPECT_EQ(budget.bytes, 20 * MB);
     EXPECT_EQ(budget.Refusal(), "the model reader's answer is larger than its memory limit of 20 MB");
     limits.memory_bytes = zolt::worker::WorkerLimits().memory_bytes;
     limits.answer_bytes = 7 * MB;
-    budget = zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd);
+    budget = zolt::worker::ModelAnswerBudget(limits, opened->Status(), opened->Folder());
     EXPECT_EQ(budget.bytes, 7 * MB);
     EXPECT_EQ(budget.Refusal(), "the model reader's answer is larger than the host's limit of 7 MB");
+    // The model as it was when it opened: the budget goes by that one look at it.
     std::filesystem::resize_file(model, 10);
     std::filesystem::remove(folder.Folder() / "texture.png");
     limits.answer_bytes = 0;
-    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, model_fd, folder_fd).bytes, LEAST_ANSWER_BUDGET);
-    ::close(model_fd);
-    ::close(folder_fd);
+    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, opened->Status(), opened->Folder()).file_bytes, 30 * MB);
+    opened.emplace(model);
+    EXPECT_EQ(zolt::worker::ModelAnswerBudget(limits, opened->Status(), opened->Folder()).bytes, LEAST_ANSWER_BUDGET);
 }
 
 // An answer past its budget is refused as it arrives, with one error naming the budget; one within it loads.

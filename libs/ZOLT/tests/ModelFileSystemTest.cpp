@@ -10,8 +10,13 @@
 
 #include <assimp/IOStream.hpp>
 
+#include <fcntl.h>
+
 #include "ScratchFolderTestSupport.h"
+#include "WorkerTestSupport.h"
 #include "ZOLT/src/io/assimp/internal/ModelFileSystem.h"
+#include "ZOLT/src/io/internal/MappedFile.h"
+#include "ZOLT/src/io/internal/ModelFolder.h"
 
 namespace {
 
@@ -82,3 +87,22 @@ TEST(ModelFileSystemTest, KeepsNoMoreThanItsBoundInAll)
 }
 
 }  // namespace
+
+// In the worker the handed model is read at the size the host found when it opened it, by every reader of
+// the import alike, however the file changed since: it is not looked at again.
+TEST(ModelFileSystemTest, TheHandedModelIsReadAtTheSizeTheHostFound)
+{
+    const zolt_test::ScratchFolder scratch("model_file_system_handed");
+    const std::string model = scratch.Write("m.obj", "v 0 0 0\n# and lines written since\n");
+    const std::string beside = scratch.Write("a.mtl", "newmtl a\n");
+    EXPECT_TRUE(zolt_test::InChild([&] {
+        const int model_fd = ::open(model.c_str(), O_RDONLY | O_CLOEXEC);
+        const int folder_fd = ::open(scratch.Folder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        zolt::worker::ModelFolder::Install(model, {model_fd, 8}, folder_fd);
+        ModelFileSystem files(model);
+        const zolt::io::MappedFile mapped(model);
+        return ReadThrough(files, model, 3) == "v 0 0 0\n" && mapped.Size() == 8 &&
+               std::string(mapped.Data(), mapped.Size()) == "v 0 0 0\n" &&
+               ReadThrough(files, beside, 3) == "newmtl a\n";
+    }));
+}

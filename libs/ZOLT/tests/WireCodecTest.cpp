@@ -37,12 +37,15 @@ namespace {
 
 namespace wire = zolt::worker::wire;
 
-std::string Length(std::uint32_t length)
+template <typename T>
+std::string Fixed(T value)
 {
     wire::Buffer bytes;
-    wire::PutFixed(bytes, length);
+    wire::PutFixed(bytes, value);
     return bytes.Bytes();
 }
+
+std::string Length(std::uint32_t length) { return Fixed(length); }
 
 // A small message of every primitive: a kind byte, a name, a count and an empty name.
 std::string SmallMessage()
@@ -307,6 +310,7 @@ TEST_F(RequestSocket, RequestsArriveWithTheirFilesOneAtATime)
     first.files = {pipe_ends[0], pipe_ends[1]};
     zolt::worker::WorkerRequest second;
     second.file_type = 4;
+    second.model_bytes = (std::uint64_t(1) << 40) + 3;
     second.text = "/models/duck.dae";
     ASSERT_TRUE(first.Send(ends_[0]));
     ASSERT_TRUE(second.Send(ends_[0]));
@@ -329,6 +333,7 @@ TEST_F(RequestSocket, RequestsArriveWithTheirFilesOneAtATime)
     ASSERT_EQ(read.Receive(ends_[1]), "");
     EXPECT_EQ(read.kind, second.kind);
     EXPECT_EQ(read.file_type, second.file_type);
+    EXPECT_EQ(read.model_bytes, second.model_bytes);
     EXPECT_EQ(read.text, second.text);
     EXPECT_TRUE(read.files.empty());
 }
@@ -359,8 +364,9 @@ TEST_F(RequestSocket, ARequestCarriesAtMostItsMostFiles)
 TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
 {
     const std::string kind(1, '\1');
-    // The kind and the file type: an OBJ's.
-    const std::string head = kind + std::string(1, '\3');
+    // The kind, the file type (an OBJ's) and the model's size.
+    const std::string size = Fixed(std::uint64_t(105));
+    const std::string head = kind + std::string(1, '\3') + size;
     const std::string cut = "the request is cut short";
     const std::string wrong_length = "the request has a wrong length";
     const std::uint32_t max = static_cast<std::uint32_t>(zolt::worker::MAX_REQUEST_TEXT);
@@ -371,6 +377,7 @@ TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
     } cases[] = {
         {"nothing", "", zolt::worker::NO_REQUEST},
         {"a kind alone", kind, cut},
+        {"a size cut short", kind + std::string(1, '\3') + size.substr(0, 7), cut},
         {"no length", head, cut},
         {"a length cut short", head + Length(3).substr(0, 2), cut},
         {"a text cut short", head + Length(3) + "ab", cut},
@@ -386,6 +393,7 @@ TEST_F(RequestSocket, RequestsThatDoNotReadSayWhy)
         EXPECT_EQ(ReceiveBytes(c.bytes, request), c.problem);
         if (c.problem.empty()) {
             EXPECT_EQ(request.file_type, 3);
+            EXPECT_EQ(request.model_bytes, 105u);
             EXPECT_EQ(request.text.size(), zolt::worker::MAX_REQUEST_TEXT);
         }
     }
@@ -503,6 +511,7 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
         while (sending && ::send(ends[0], &filler, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1) {
         }
         zolt::worker::WorkerRequest request;
+        request.model_bytes = 7;
         request.text = std::string(256 * 1024, 't');
         bool sent = false;
         std::string arrived;
@@ -513,6 +522,7 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
                 wire::Buffer bytes;
                 wire::PutFixed(bytes, std::uint8_t{1});
                 wire::PutFixed(bytes, std::uint8_t{0});
+                wire::PutFixed(bytes, request.model_bytes);
                 wire::PutString(bytes, request.text);
                 for (std::size_t done = 0; done < bytes.Bytes().size(); done += 4096) {
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -549,9 +559,11 @@ TEST(WireTransferTest, SignalsInterruptNoTransfer)
             std::uint8_t file_type = 0;
             EXPECT_TRUE(wire::TakeFixed(bytes, kind) && kind == 1);
             EXPECT_TRUE(wire::TakeFixed(bytes, file_type) && file_type == 0);
+            EXPECT_TRUE(wire::TakeFixed(bytes, received.model_bytes) && received.model_bytes == 7);
             EXPECT_EQ(wire::TakeString(bytes, received.text, zolt::worker::MAX_REQUEST_TEXT), wire::Taken::Whole);
             EXPECT_TRUE(bytes.AtEnd());
         }
+        EXPECT_EQ(received.model_bytes, request.model_bytes);
         EXPECT_EQ(received.text, request.text);
     }
 }

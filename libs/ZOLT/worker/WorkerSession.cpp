@@ -124,7 +124,7 @@ bool WorkerSession::EnterModelFolder()
         ulog::Fail("The model reader cannot be confined to the model's folder: " + problem + ".", "zolt_import_worker");
         return false;
     }
-    ModelFolder::Install(request_.text, model, folder);
+    ModelFolder::Install(request_.text, {model, request_.model_bytes}, folder);
     return true;
 }
 

@@ -122,7 +122,8 @@ ai_utils::BinaryPlyScene ReadOwnBinaryPly(const zolt::worker::ModelFile& model)
 {
     if (model.Descriptor() < 0) return nullptr;
     try {
-        return ai_utils::ReadBinaryPly(zolt::io::MappedFile(model.Descriptor()));
+        return ai_utils::ReadBinaryPly(
+            zolt::io::MappedFile(model.Descriptor(), static_cast<std::uint64_t>(model.Status().st_size)));
     } catch (const std::exception&) {
         // Out of memory, say: the worker reads it then, and says what happened.
         return nullptr;

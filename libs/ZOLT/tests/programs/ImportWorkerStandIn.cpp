@@ -90,7 +90,7 @@ std::vector<char> MeshRecord()
 std::string FirstWord(const std::string& path)
 {
     char text[256] = {};
-    const int fd = zolt::worker::ModelFolder::Open(path);
+    const int fd = zolt::worker::ModelFolder::Open(path).fd;
     const ssize_t got = fd < 0 ? 0 : ::read(fd, text, sizeof text - 1);
     std::string word(text, got > 0 ? static_cast<std::size_t>(got) : 0);
     return word.substr(0, word.find_first_of(" \n"));
@@ -253,7 +253,7 @@ std::string Credentials()
 std::vector<std::string> NamesAfterTheFirstLine(const std::string& model)
 {
     std::string text(4096, '\0');
-    const int fd = zolt::worker::ModelFolder::Open(model);
+    const int fd = zolt::worker::ModelFolder::Open(model).fd;
     // From its start: the handed model's descriptors share one position, which FirstWord moved.
     const ssize_t got = fd < 0 ? 0 : ::pread(fd, text.data(), text.size(), 0);
     if (fd >= 0) ::close(fd);

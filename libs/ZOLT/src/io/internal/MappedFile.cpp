@@ -4,12 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace zolt::io {
@@ -17,19 +17,18 @@ namespace zolt::io {
 MappedFile::MappedFile(const std::string& path)
 {
     // Where the import may open it: non-blocking, so that a pipe named like a model does not hang the open.
-    const int descriptor = zolt::worker::ModelFolder::Open(path);
-    if (descriptor < 0) return;
-    Map(descriptor);
-    ::close(descriptor);
+    const zolt::worker::OpenedFile opened = zolt::worker::ModelFolder::Open(path);
+    if (opened.fd < 0) return;
+    Map(opened.fd, opened.size);
+    ::close(opened.fd);
 }
 
-MappedFile::MappedFile(int descriptor) { Map(descriptor); }
+MappedFile::MappedFile(int descriptor, std::uint64_t size) { Map(descriptor, size); }
 
-void MappedFile::Map(int descriptor)
+void MappedFile::Map(int descriptor, std::uint64_t size)
 {
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    size_ = static_cast<std::size_t>(info.st_size);
+    if (descriptor < 0 || size > std::numeric_limits<std::size_t>::max()) return;
+    size_ = static_cast<std::size_t>(size);
     opened_ = true;
     if (size_ == 0) return;
     void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, descriptor, 0);

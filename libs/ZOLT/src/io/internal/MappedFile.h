@@ -3,6 +3,7 @@
 // PLY reader of the Assimp import bridge (zolt::AssimpImporter).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,11 @@ namespace zolt::io {
 
 class MappedFile {
 public:
-    // Opens only regular files; anything else (a directory, a pipe) leaves IsOpen false.
+    // Opens only regular files, where the import opens them (zolt::worker::ModelFolder); anything else (a
+    // directory, a pipe) leaves IsOpen false.
     explicit MappedFile(const std::string& path);
-    // Maps the open descriptor, which stays the caller's; IsOpen is false unless it is a regular file.
-    explicit MappedFile(int descriptor);
+    // Maps `size` bytes of the open regular file, which stays the caller's (the size it found it has).
+    MappedFile(int descriptor, std::uint64_t size);
     // Views bytes held elsewhere, which must outlive it (a file's text that a check completed in memory).
     MappedFile(const char* data, std::size_t size) : opened_(true), data_(size > 0 ? data : nullptr), size_(size) {}
     MappedFile(const MappedFile&) = delete;
@@ -28,7 +30,7 @@ public:
     void Release(std::size_t end) const;
 
 private:
-    void Map(int descriptor);
+    void Map(int descriptor, std::uint64_t size);
 
     bool opened_ = false;
     bool mapped_ = false;

@@ -66,6 +66,7 @@ ModelFile::ModelFile(const std::string& path) : name_(path)
         *fd = -1;
     }
     read_path_.clear();
+    status_ = {};
 }
 
 std::string ModelFile::Open(const std::string& path)
@@ -114,9 +115,8 @@ std::string ModelFile::Open(const std::string& path)
     fd_ = zolt::system_calls::AboveStandardStreams(
         ::openat(folder_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (fd_ < 0) return SystemError();
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) return SystemError();
-    if (!S_ISREG(info.st_mode)) return NoRegularFile(info.st_mode);
+    if (::fstat(fd_, &status_) != 0) return SystemError();
+    if (!S_ISREG(status_.st_mode)) return NoRegularFile(status_.st_mode);
     read_path_ = followed ? Join(folder, name) : path;
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "ZOLT/src/io/FileTypes.h"
@@ -45,6 +46,9 @@ public:
     const ModelName& Name() const { return name_; }
     // The open regular file, or -1.
     int Descriptor() const { return fd_; }
+    // What the system said of the open file when it opened (its size, device and inode), the one look at
+    // it that every later step goes by; zeros when it is not open.
+    const struct stat& Status() const { return status_; }
     // The folder it was opened in (O_PATH), or -1.
     int Folder() const { return folder_; }
     // The path naming the file from that folder: the path given, or where its symbolic links lead.
@@ -67,6 +71,7 @@ private:
 
     ModelName name_;
     int fd_ = -1;
+    struct stat status_ {};
     int folder_ = -1;
     std::string read_path_;
     std::string problem_;

@@ -1,5 +1,6 @@
 #include "ZOLT/src/io/internal/ModelFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +25,7 @@ struct Installed {
     std::string model;
     // The model's folder as the paths of the import name it, in normal form; "." for a bare name.
     std::filesystem::path folder;
-    int model_fd = -1;
+    OpenedFile handed;
     int folder_fd = -1;
     // Files already warned of: a reader that asks again gets no second warning.
     std::set<std::string> warned;
@@ -64,17 +65,19 @@ Where Relative(const std::string& path, std::filesystem::path& relative)
     return Where::Below;
 }
 
-// The descriptor when it is a regular file; otherwise it is closed, and refused by name unless it is a
-// folder (which readers probe for quietly).
-int RegularOnly(int fd, const std::string& path)
+// The file with its size when it is a regular one; otherwise it is closed, and refused by name unless it is
+// a folder (which readers probe for quietly).
+OpenedFile RegularOnly(int fd, const std::string& path)
 {
-    if (fd < 0) return -1;
+    if (fd < 0) return {};
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        return {fd, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0))};
+    }
     ::close(fd);
     if (!S_ISDIR(info.st_mode)) WarnOnce(path, std::string("is ") + KindOfFile(info.st_mode) + ", not a regular file");
     errno = EISDIR;
-    return -1;
+    return {};
 }
 
 // Opens a path below the folder (Relative's, without "..") one name at a time: no symbolic link is
@@ -109,13 +112,13 @@ bool IsGuessedLibrary(const std::string& path)
 
 }  // namespace
 
-void ModelFolder::Install(const std::string& model, int model_fd, int folder_fd)
+void ModelFolder::Install(const std::string& model, OpenedFile handed, int folder_fd)
 {
     Installed& state = State();
     const std::filesystem::path folder = std::filesystem::path(model).parent_path().lexically_normal();
     state.folder = folder.empty() ? std::filesystem::path(".") : folder;
     state.model = model;
-    state.model_fd = model_fd;
+    state.handed = handed;
     state.folder_fd = folder_fd;
     state.warned.clear();
     state.on = true;
@@ -132,16 +135,18 @@ bool ModelFolder::IsHanded(const std::string& path)
     return state.on && path == state.model;
 }
 
-int ModelFolder::Open(const std::string& path, bool probe)
+OpenedFile ModelFolder::Open(const std::string& path, bool probe)
 {
     const Installed& state = State();
     if (!state.on) return RegularOnly(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), path);
-    // The host found the handed model a regular file, by the very descriptor: it is not looked at again.
-    if (path == state.model) return ::dup(state.model_fd);
+    // The host found the handed model a regular file of its size, by the very descriptor: it is not looked
+    // at again.
+    if (path == state.model) return {::dup(state.handed.fd), state.handed.size};
     std::filesystem::path relative;
     if (Relative(path, relative) == Where::Outside) {
         WarnOnce(path, "lies outside the model's folder");
-        return errno = EACCES, -1;
+        errno = EACCES;
+        return {};
     }
     const int fd = OpenBelow(state.folder_fd, relative);
     if (fd < 0 && errno == ENOENT && !probe && !IsGuessedLibrary(path)) WarnOnce(path, "is missing");

@@ -6,7 +6,6 @@
 #include <string>
 
 #include <assimp/IOStream.hpp>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZOLT/src/io/assimp/internal/PassedBytes.h"
@@ -127,9 +126,9 @@ private:
 bool ModelFileSystem::Exists(const char* file) const
 {
     if (file == nullptr) return false;
-    const int fd = zolt::worker::ModelFolder::Open(file, true);
-    if (fd < 0) return false;
-    ::close(fd);
+    const zolt::worker::OpenedFile opened = zolt::worker::ModelFolder::Open(file, true);
+    if (opened.fd < 0) return false;
+    ::close(opened.fd);
     return true;
 }
 
@@ -137,19 +136,15 @@ Assimp::IOStream* ModelFileSystem::Open(const char* file, const char* mode)
 {
     if (file == nullptr || mode == nullptr || std::strpbrk(mode, "wa+") != nullptr) return nullptr;
     if (model_bytes_ != nullptr && file == model_) return new BytesStream(*model_bytes_);
-    const int fd = zolt::worker::ModelFolder::Open(file);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    if (file == model_) return new FileStream(fd, static_cast<std::size_t>(info.st_size), model_passed_, {});
+    const zolt::worker::OpenedFile opened = zolt::worker::ModelFolder::Open(file);
+    if (opened.fd < 0) return nullptr;
+    const auto size = static_cast<std::size_t>(opened.size);
+    if (file == model_) return new FileStream(opened.fd, size, model_passed_, {});
     // Read again from its start, the file's text is kept anew.
     std::string& text = read_beside_[file];
     kept_room_ += text.size();
     text.clear();
-    return new FileStream(fd, static_cast<std::size_t>(info.st_size), nullptr, {&text, &kept_room_});
+    return new FileStream(opened.fd, size, nullptr, {&text, &kept_room_});
 }
 
 void ModelFileSystem::Close(Assimp::IOStream* stream) { delete stream; }

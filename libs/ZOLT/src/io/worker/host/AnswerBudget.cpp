@@ -29,10 +29,8 @@ std::uint64_t Sum(std::uint64_t a, std::uint64_t b)
 
 // The model's bytes and those of the other regular files in its folder (textures, material libraries, the
 // parts a format splits a model into), as they are now; a folder that cannot be listed adds nothing.
-std::uint64_t FileBytes(int model_fd, int folder_fd)
+std::uint64_t FileBytes(const struct stat& model, int folder_fd)
 {
-    struct stat model {};
-    if (::fstat(model_fd, &model) != 0) return 0;
     std::uint64_t bytes = static_cast<std::uint64_t>(std::max<off_t>(model.st_size, 0));
     const int listed = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0) return bytes;
@@ -43,8 +41,10 @@ std::uint64_t FileBytes(int model_fd, int folder_fd)
     }
     while (const dirent* entry = ::readdir(folder.get())) {
         // Only files the reader itself could read: links are not followed (the reader may not leave the
-        // folder), and an entry the listing already calls something else costs no look.
+        // folder), and an entry the listing already calls something else, or names as the model, costs no
+        // look.
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        if (entry->d_ino == model.st_ino) continue;
         struct stat file {};
         if (::fstatat(listed, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode)) continue;
         if (file.st_dev == model.st_dev && file.st_ino == model.st_ino) continue;
@@ -63,13 +63,13 @@ std::string AnswerBudget::Refusal() const
            " that a model of its size (with the files beside it) can give";
 }
 
-AnswerBudget ModelAnswerBudget(const WorkerLimits& limits, int model_fd, int folder_fd)
+AnswerBudget ModelAnswerBudget(const WorkerLimits& limits, const struct stat& model, int folder_fd)
 {
     AnswerBudget budget;
     if (limits.answer_bytes != 0) {
         budget.bytes = limits.answer_bytes;
     } else {
-        budget.file_bytes = std::max<std::uint64_t>(FileBytes(model_fd, folder_fd), 1);
+        budget.file_bytes = std::max<std::uint64_t>(FileBytes(model, folder_fd), 1);
         const std::uint64_t in_proportion =
             budget.file_bytes > std::numeric_limits<std::uint64_t>::max() / ANSWER_BYTES_PER_FILE_BYTE
                 ? std::numeric_limits<std::uint64_t>::max()

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/worker/protocol/WorkerLimits.h"
 
@@ -32,9 +34,10 @@ struct AnswerBudget {
 // A size in words for the user, rounded up so that it never reads as less than it is: "3 KB", "64 MB".
 std::string SizeInWords(std::uint64_t bytes);
 
-// The budget for an answer to the model `model_fd` lying in `folder_fd`: the host's limit when it set one
-// (WorkerLimits::answer_bytes), otherwise ANSWER_BYTES_PER_FILE_BYTE for every byte of the model and the
-// regular files beside it, at least LEAST_ANSWER_BUDGET; never past the reader's own memory limit.
-AnswerBudget ModelAnswerBudget(const WorkerLimits& limits, int model_fd, int folder_fd);
+// The budget for an answer to the model lying in `folder_fd`, as the host found it open (`model`, which is
+// not looked at again): the host's limit when it set one (WorkerLimits::answer_bytes), otherwise
+// ANSWER_BYTES_PER_FILE_BYTE for every byte of the model and the regular files beside it, at least
+// LEAST_ANSWER_BUDGET; never past the reader's own memory limit.
+AnswerBudget ModelAnswerBudget(const WorkerLimits& limits, const struct stat& model, int folder_fd);
 
 }  // namespace zolt::worker

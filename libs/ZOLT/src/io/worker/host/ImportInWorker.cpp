@@ -283,8 +283,9 @@ bool ImportInWorker(const std::string& path, const ModelFile& model, ai_utils::I
         return false;
     }
     request.files = {model.Descriptor(), model.Folder()};
+    request.model_bytes = static_cast<std::uint64_t>(model.Status().st_size);
     // Known before the worker answers, so that no answer takes more.
-    const AnswerBudget budget = ModelAnswerBudget(limits, model.Descriptor(), model.Folder());
+    const AnswerBudget budget = ModelAnswerBudget(limits, model.Status(), model.Folder());
     std::string not_started;
     std::unique_ptr<WorkerProcess> worker = HandToWorker(program, limits, request, not_started);
     if (worker == nullptr) {

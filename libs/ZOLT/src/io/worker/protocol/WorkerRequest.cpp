@@ -13,9 +13,9 @@ namespace zolt::worker {
 
 namespace {
 
-// A request is its kind (u8), its file type (u8) and its text (a byte string); the descriptors travel with
-// its first byte, sent with the head: the kind, the file type and the text's length.
-constexpr std::size_t HEAD_SIZE = 2 * sizeof(std::uint8_t) + sizeof(std::uint32_t);
+// A request is its kind (u8), its file type (u8), the model's size (u64) and its text (a byte string); the
+// descriptors travel with its first byte, sent with the head: all but the text's bytes.
+constexpr std::size_t HEAD_SIZE = 2 * sizeof(std::uint8_t) + sizeof(std::uint64_t) + sizeof(std::uint32_t);
 
 bool SendAll(int socket, const char* bytes, std::size_t size)
 {
@@ -102,6 +102,7 @@ bool WorkerRequest::Send(int socket) const
     wire::Buffer request;
     wire::PutFixed(request, static_cast<std::uint8_t>(kind));
     wire::PutFixed(request, file_type);
+    wire::PutFixed(request, model_bytes);
     wire::PutString(request, text);
     const std::string& bytes = request.Bytes();
     iovec part{const_cast<char*>(bytes.data()), HEAD_SIZE};
@@ -127,14 +128,16 @@ std::string WorkerRequest::Receive(int socket)
 {
     kind = Kind::ImportModel;
     file_type = 0;
+    model_bytes = 0;
     text.clear();
     files.clear();
     RequestSocket in(socket, files);
     std::uint8_t read_kind = 0;
     std::uint32_t size = 0;
-    const wire::Taken head = wire::TakeFixed(in, read_kind) && wire::TakeFixed(in, file_type)
-                                 ? wire::TakeLength(in, size, MAX_REQUEST_TEXT)
-                                 : wire::Taken::Cut;
+    const wire::Taken head =
+        wire::TakeFixed(in, read_kind) && wire::TakeFixed(in, file_type) && wire::TakeFixed(in, model_bytes)
+            ? wire::TakeLength(in, size, MAX_REQUEST_TEXT)
+            : wire::Taken::Cut;
     if (head == wire::Taken::Cut) return in.Problem();
     in.StopTakingFiles();
     if (in.FilesDropped()) return "the open-file limit is too low to take the model's files";

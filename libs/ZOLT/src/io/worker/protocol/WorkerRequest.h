@@ -1,5 +1,5 @@
 #pragma once
-// What the host asks of a reader worker: the kind of work, the model's file type, a text (the path the
+// What the host asks of a reader worker: the kind of work, the model's file type and size, a text (the path the
 // host named, or the picture batch) and the open files it is done on, sent over the worker's socket. Written by the host side of the
 // import (zolt::worker::ImportInWorker) and of picture decoding (zolt::worker::DecodePicturesInWorker),
 // read by the worker.
@@ -24,6 +24,9 @@ struct WorkerRequest {
     // values this layer does not name), which the worker goes by: the file it reads may be named otherwise
     // (a link's target). 0 for pictures.
     std::uint8_t file_type = 0;
+    // For a model, its size when the host opened it, which the worker reads it as: the host looked at the
+    // open file once, and every reader of the import goes by that one look. 0 for pictures.
+    std::uint64_t model_bytes = 0;
     std::string text;
     std::vector<int> files;
 
