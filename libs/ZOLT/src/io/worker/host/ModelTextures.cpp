@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Utils/Log.h"
@@ -39,28 +40,30 @@ std::string NamedTextureFile(const zolt::MaterialModel& material, zolt::Material
 
 TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials, const ModelFile& model)
 {
-    const std::string directory = ModelDirectory(model.ReadPath());
-    TextureFiles files;
-    std::unordered_map<std::string, std::size_t> by_name;
-    std::unordered_map<std::string, std::size_t> by_path;
-    by_name.reserve(materials.size());
-    by_path.reserve(materials.size());
+    std::vector<std::string> names;
     for (const zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
             std::string name = NamedTextureFile(material, slot);
-            if (name.empty()) continue;
-            const auto named = by_name.try_emplace(std::move(name), files.paths.size());
-            if (named.second) {
-                std::string path = TexturePath(directory, named.first->first);
-                const auto found = by_path.try_emplace(path, files.paths.size());
-                named.first->second = found.first->second;
-                if (found.second) {
-                    files.from_folder.push_back(named.first->first);
-                    files.paths.push_back(std::move(path));
-                }
-            }
-            files.of_slots.push_back(named.first->second);
+            if (!name.empty()) names.push_back(std::move(name));
         }
+    }
+    const std::string directory = ModelDirectory(model.ReadPath());
+    TextureFiles files;
+    // Never reallocated, so that the paths stay where the keys see them.
+    files.paths.reserve(names.size());
+    files.of_slots.reserve(names.size());
+    std::unordered_map<std::string_view, std::size_t> by_path(names.size());
+    for (std::string& name : names) {
+        std::string path = TexturePath(directory, name);
+        const auto found = by_path.find(path);
+        if (found != by_path.end()) {
+            files.of_slots.push_back(found->second);
+            continue;
+        }
+        files.of_slots.push_back(files.paths.size());
+        files.paths.push_back(std::move(path));
+        files.from_folder.push_back(std::move(name));
+        by_path.emplace(files.paths.back(), files.of_slots.back());
     }
     return files;
 }
