@@ -54,8 +54,8 @@ std::string WriteModel(int materials, Files files)
     if (fs::exists(model)) return model.string();
     fs::create_directories(folder);
     // A file takes at most so many links.
-    const auto picture = [](int n) {
-        const fs::path path = Folder() / ("picture_" + std::to_string(n / 50000) + ".png");
+    const auto picture = [&folder](int n) {
+        const fs::path path = folder / ("picture_" + std::to_string(n / 50000) + ".png");
         if (!fs::exists(path)) {
             zolt::Image image(2, 2);
             image.SetPixel(0, 0, zolt::Color3b(200, 10, 10));
