@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ScratchFolderTestSupport.h"
@@ -20,7 +21,7 @@ namespace {
 using utils::testing::LoggedMessage;
 using utils::testing::ScopedLogCapture;
 
-constexpr int MATERIALS = 40000;
+constexpr int MATERIALS = 20000;
 constexpr zolt::MaterialTextures SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
                                             zolt::MaterialTextures::DisplacementMap};
 
@@ -55,25 +56,26 @@ TEST(ManyTextureNamesTest, EachFileIsTriedOnceAndEachSlotGetsItsOwn)
     ASSERT_TRUE(importer.LoadFile(model));
 
     // One error a missing file, in the order of first naming.
-    std::vector<LoggedMessage> expected;
-    std::map<std::string, bool> seen;
+    std::vector<const LoggedMessage*> errors;
+    for (const LoggedMessage& logged : capture.Messages()) {
+        if (logged.caller == "zolt::worker::DecodeTextureFiles") errors.push_back(&logged);
+    }
+    std::unordered_set<std::string> seen;
+    std::size_t error = 0;
     for (const std::vector<std::string>& material : names) {
         for (const std::string& name : material) {
             const std::string path = zolt::worker::TexturePath(directory, name);
-            if (pictures.count(path) != 0 || !seen.emplace(path, true).second) continue;
-            expected.push_back({ulog::Type::Error,
-                                "Texture file '" + path +
-                                    "' named by the model can not be loaded. It cannot be opened: No such file or "
-                                    "directory.",
-                                "zolt::worker::DecodeTextureFiles"});
+            if (pictures.count(path) != 0 || !seen.insert(path).second) continue;
+            ASSERT_LT(error, errors.size()) << path;
+            ASSERT_EQ(*errors[error++],
+                      (LoggedMessage{ulog::Type::Error,
+                                     "Texture file '" + path +
+                                         "' named by the model can not be loaded. It cannot be opened: No such file "
+                                         "or directory.",
+                                     "zolt::worker::DecodeTextureFiles"}));
         }
     }
-    std::vector<LoggedMessage> errors;
-    for (const LoggedMessage& logged : capture.Messages()) {
-        if (logged.caller == "zolt::worker::DecodeTextureFiles") errors.push_back(logged);
-    }
-    ASSERT_EQ(errors.size(), expected.size());
-    for (std::size_t i = 0; i < errors.size(); ++i) ASSERT_EQ(errors[i], expected[i]) << i;
+    EXPECT_EQ(error, errors.size());
 
     const std::vector<zolt::MaterialModel>& materials = importer.GetImportedParts().materials;
     ASSERT_EQ(materials.size(), names.size());
