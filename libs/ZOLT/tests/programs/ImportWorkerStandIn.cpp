@@ -2,7 +2,8 @@
 // word of its "model" file and fails the way that word names, so that the host's handling of every way a
 // worker can fail is shown on a real process; an OBJ file that starts with its material library is read as
 // the worker reads it, and a file that starts with "name-textures" is answered with the texture files its
-// further lines name, as a reader taken over by its file would. Asked for pictures, it decodes them as the worker does, but fails the way a
+// further lines name (a material a line, up to three names split at tabs), as a reader taken over by its
+// file would. Asked for pictures, it decodes them as the worker does, but fails the way a
 // picture's first word names ("crash", "abort", "hang", "open", or an answer that lies, floods its error
 // output or its log, or answers past its budget) when the picture is no picture but that word; a picture "inventory"
 // has it read every descriptor it holds, as a reader taken over by a picture would, and say what it saw. A
@@ -252,12 +253,16 @@ std::string Credentials()
 // The model's lines after its first, one name each.
 std::vector<std::string> NamesAfterTheFirstLine(const std::string& model)
 {
-    std::string text(4096, '\0');
+    std::string text;
     const int fd = zolt::worker::ModelFolder::Open(model).fd;
-    // From its start: the handed model's descriptors share one position, which FirstWord moved.
-    const ssize_t got = fd < 0 ? 0 : ::pread(fd, text.data(), text.size(), 0);
+    // From its start: the handed model's descriptors share one position, which FirstWord moved. Whole, as
+    // a model may name tens of thousands of textures.
+    for (ssize_t got = 1; fd >= 0 && got > 0;) {
+        char block[65536];
+        got = ::pread(fd, block, sizeof block, static_cast<off_t>(text.size()));
+        if (got > 0) text.append(block, static_cast<std::size_t>(got));
+    }
     if (fd >= 0) ::close(fd);
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     std::vector<std::string> names;
     for (std::size_t start = text.find('\n'); start != std::string::npos && start + 1 < text.size();) {
         const std::size_t end = std::min(text.find('\n', start + 1), text.size());
@@ -287,13 +292,22 @@ void OpenBeside(const std::string& model)
 }
 
 // The record of a reader whose lookup called every name of the model's further lines a regular file: one
-// material per name, which it gives as the material's diffuse texture file.
+// material per line, whose names (split at tabs) it gives as the material's diffuse, normal map and
+// displacement map texture files, in that order.
 std::vector<char> NamedTexturesRecord(const std::string& model)
 {
+    constexpr zolt::MaterialTextures SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
+                                                zolt::MaterialTextures::DisplacementMap};
     ai_utils::ImportedParts parts;
-    for (const std::string& name : NamesAfterTheFirstLine(model)) {
+    for (const std::string& line : NamesAfterTheFirstLine(model)) {
         parts.materials.emplace_back();
-        parts.materials.back().SetTextureFile(zolt::MaterialTextures::Diffuse, name);
+        std::size_t start = 0;
+        for (zolt::MaterialTextures slot : SLOTS) {
+            const std::size_t end = std::min(line.find('\t', start), line.size());
+            parts.materials.back().SetTextureFile(slot, line.substr(start, end - start));
+            if (end == line.size()) break;
+            start = end + 1;
+        }
     }
     return RecordOf(parts);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Utils/Log.h"
@@ -22,39 +23,47 @@ constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diff
                                                     zolt::MaterialTextures::DisplacementMap};
 
 // The texture files the materials name in place of an embedded picture, each once, in their order: their
-// names from the model's folder, their paths, and the place of each name the materials give in that list
-// (a model may name tens of thousands). Two names of one path (relative and absolute) are one file.
+// names from the model's folder and their paths; and, for each slot that names one, in the materials'
+// order, its place in that list (a model may name tens of thousands). Two names of one path (relative and
+// absolute) are one file.
 struct TextureFiles {
     std::vector<std::string> from_folder;
     std::vector<std::string> paths;
-    std::unordered_map<std::string, std::size_t> by_name;
-    std::unordered_map<std::string, std::size_t> by_path;
+    std::vector<std::size_t> of_slots;
 };
 
-// Whether the slot names a texture file in place of an embedded picture.
-bool NamesTextureFile(const zolt::MaterialModel& material, zolt::MaterialTextures slot)
+// The texture file the slot names in place of an embedded picture; empty when none.
+std::string NamedTextureFile(const zolt::MaterialModel& material, zolt::MaterialTextures slot)
 {
-    return material.GetEmbeddedTexture(slot) == nullptr && !material.GetTextureFile(slot).empty();
+    return material.GetEmbeddedTexture(slot) == nullptr ? material.GetTextureFile(slot) : std::string();
 }
 
 TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials, const ModelFile& model)
 {
-    const std::string directory = ModelDirectory(model.ReadPath());
-    TextureFiles files;
+    std::vector<std::string> names;
     for (const zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            if (!NamesTextureFile(material, slot)) continue;
-            std::string name = material.GetTextureFile(slot);
-            const auto named = files.by_name.try_emplace(name, files.paths.size());
-            if (!named.second) continue;
-            std::string path = TexturePath(directory, name);
-            const auto found = files.by_path.try_emplace(path, files.paths.size());
-            named.first->second = found.first->second;
-            if (found.second) {
-                files.from_folder.push_back(std::move(name));
-                files.paths.push_back(std::move(path));
-            }
+            std::string name = NamedTextureFile(material, slot);
+            if (!name.empty()) names.push_back(std::move(name));
         }
+    }
+    const std::string directory = ModelDirectory(model.ReadPath());
+    TextureFiles files;
+    // Never reallocated, so that the paths stay where the keys see them.
+    files.paths.reserve(names.size());
+    files.of_slots.reserve(names.size());
+    std::unordered_map<std::string_view, std::size_t> by_path(names.size());
+    for (std::string& name : names) {
+        std::string path = TexturePath(directory, name);
+        const auto found = by_path.find(path);
+        if (found != by_path.end()) {
+            files.of_slots.push_back(found->second);
+            continue;
+        }
+        files.of_slots.push_back(files.paths.size());
+        files.paths.push_back(std::move(path));
+        files.from_folder.push_back(std::move(name));
+        by_path.emplace(files.paths.back(), files.of_slots.back());
     }
     return files;
 }
@@ -79,26 +88,27 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
         }
     }
     const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(
-        files, budget - std::min(spent, budget), [&](const std::string& path, std::string& refused) {
-            const std::string& from_folder = texture_files.from_folder[texture_files.by_path.at(path)];
-            return zolt::worker::OpenTextureFile(model, from_folder, path, refused);
+        files, budget - std::min(spent, budget), [&](std::size_t file, std::string& refused) {
+            return zolt::worker::OpenTextureFile(model, texture_files.from_folder[file], files[file], refused);
         });
     for (std::size_t i = 0; i < files.size(); ++i) {
         const zolt::worker::PictureOutcome& outcome = outcomes[i];
+        if (outcome.picture != nullptr) continue;
         const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
         if (outcome.past_budget) {
             ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "zolt::worker::DecodeTextureFiles");
         } else if (outcome.not_a_picture_file) {
             ulog::Warn(what + " is not used: it " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
-        } else if (outcome.picture == nullptr) {
+        } else {
             ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
         }
     }
     // Each material names the file by its path, beside the picture drawn in its place; or not at all.
+    auto slot_file = texture_files.of_slots.begin();
     for (zolt::MaterialModel& material : materials) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            if (!NamesTextureFile(material, slot)) continue;
-            const std::size_t file = texture_files.by_name.at(material.GetTextureFile(slot));
+            if (NamedTextureFile(material, slot).empty()) continue;
+            const std::size_t file = *slot_file++;
             const std::shared_ptr<const zolt::Image>& picture = outcomes[file].picture;
             material.SetTextureFile(slot, picture != nullptr ? files[file] : std::string());
             material.SetEmbeddedTexture(slot, picture);

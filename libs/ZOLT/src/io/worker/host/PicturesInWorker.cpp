@@ -74,13 +74,13 @@ bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 // Opens the picture file for a worker, unless it cannot be one: -1 then, with the outcome saying why and,
 // when it could not be opened, the error.
-int OpenPictureFile(const std::string& path, const PictureOpener& open, PictureOutcome& outcome, std::uint64_t& size,
-                    int& error)
+int OpenPictureFile(const std::vector<std::string>& paths, std::size_t index, const PictureOpener& open,
+                    PictureOutcome& outcome, std::uint64_t& size, int& error)
 {
     // Without blocking on a FIFO, and without taking a terminal as this process's own.
     std::string refused;
     const int fd = zolt::system_calls::AboveStandardStreams(
-        open ? open(path, refused) : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        open ? open(index, refused) : ::open(paths[index].c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     error = fd < 0 ? errno : 0;
     if (fd < 0 && !refused.empty()) {
         outcome.reason = refused;
@@ -482,7 +482,7 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
         for (; next < paths.size() && batch.fds.size() < batch_size; ++next) {
             std::uint64_t size = 0;
             int error = 0;
-            const int fd = OpenPictureFile(paths[next], open, outcomes[next], size, error);
+            const int fd = OpenPictureFile(paths, next, open, outcomes[next], size, error);
             // Out of descriptors: the batch is what is open, and the rest are opened after it.
             if (OutOfDescriptors(error) && !batch.fds.empty()) {
                 outcomes[next] = PictureOutcome();

@@ -7,6 +7,7 @@
 // that picture fails alone: the pictures answered before it are kept, and those after it go to a fresh
 // worker. Used by zolt::Image::LoadFromFile and the model import's textures.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,10 +39,10 @@ struct PictureOutcome {
     std::uint32_t height = 0;
 };
 
-// Opens one picture file of a call by the name it was given, for reading without blocking: a descriptor,
-// or -1 with errno set; a file refused before it was opened also gets `refused`, why, as the end of a
-// sentence naming it.
-using PictureOpener = std::function<int(const std::string& path, std::string& refused)>;
+// Opens the picture file of a call at this position of its paths, for reading without blocking: a
+// descriptor, or -1 with errno set; a file refused before it was opened also gets `refused`, why, as the
+// end of a sentence naming it.
+using PictureOpener = std::function<int(std::size_t index, std::string& refused)>;
 
 // One outcome per path, in order. The pictures together take at most `budget` bytes of RGBA pixels,
 // weighed from their headers before decoding, in order. Nothing is logged but what the workers themselves
