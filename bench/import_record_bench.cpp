@@ -63,7 +63,7 @@ ai_utils::ImportedParts CaptureParts()
 {
     ai_utils::ImportedParts parts;
     parts.skeletons.emplace_back();
-    zolt::Skeleton& skeleton = parts.skeletons.back();
+    zolt::Skeleton& skeleton = *parts.skeletons.back().Built();
     skeleton.SetName("capture");
     zolt::SkeletonAction action;
     action.name = "take";

@@ -185,10 +185,11 @@ void ExpectSameParts(const ImportedParts& a, const ImportedParts& b)
     for (std::size_t i = 0; i < a.skeletons.size(); ++i) {
         SCOPED_TRACE("skeleton " + a.skeletons[i].GetName());
         EXPECT_EQ(a.skeletons[i].GetName(), b.skeletons[i].GetName());
-        ExpectSameBones(a.skeletons[i], b.skeletons[i]);
+        zolt::Skeleton bind_a, bind_b;
+        a.skeletons[i].CopyTo(bind_a);
+        b.skeletons[i].CopyTo(bind_b);
+        ExpectSameBones(bind_a, bind_b);
         // The bind pose as well.
-        zolt::Skeleton bind_a = a.skeletons[i];
-        zolt::Skeleton bind_b = b.skeletons[i];
         bind_a.ApplyBindpose();
         bind_b.ApplyBindpose();
         ExpectSameBones(bind_a, bind_b);
@@ -239,7 +240,11 @@ void Note(const ImportedParts& parts, Seen& seen)
         seen.texture_files |= !material.GetTextureFile(zolt::MaterialTextures::Diffuse).empty();
         seen.pictures |= material.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
     }
-    for (const auto& skeleton : parts.skeletons) seen.skeletons |= skeleton.GetBoneCount() > 1;
+    for (const auto& imported : parts.skeletons) {
+        zolt::Skeleton skeleton;
+        imported.CopyTo(skeleton);
+        seen.skeletons |= skeleton.GetBoneCount() > 1;
+    }
     seen.actions |= !parts.actions.empty();
 }
 
@@ -585,7 +590,9 @@ TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
     }
     ImportedParts parts;
     ASSERT_EQ(Read(SkeletonRecord(0, "b", 3).Get(), parts), "");
-    const zolt::Bone* bone = parts.skeletons.at(0).GetBone("b");
+    zolt::Skeleton skeleton;
+    parts.skeletons.at(0).CopyTo(skeleton);
+    const zolt::Bone* bone = skeleton.GetBone("b");
     ASSERT_NE(bone, nullptr);
     EXPECT_EQ(bone->GetParent()->GetName(), "a");
     EXPECT_TRUE(bone->HasProperty(zolt::Bone::HeadRadius));
@@ -776,7 +783,8 @@ Bytes EmptyChannels(std::uint32_t count)
 }
 
 // Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
-// record's bytes, refused past it as they arrive, whichever kind they are.
+// record's bytes, refused past it as they arrive, whichever kind they are. Parts held in entries about
+// their bytes' size are taken within twice the bytes alone.
 TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
 {
     constexpr std::uint32_t COUNT = 20000;
@@ -786,9 +794,16 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
         Bytes record;
         // The parts that the record's reading kept.
         std::function<std::size_t(const ImportedParts&)> kept;
+        bool held_compactly = false;
     };
     const Case cases[] = {
-        {"bones", BoneChain(COUNT), [](const ImportedParts& parts) { return parts.skeletons.at(0).GetBoneCount(); }},
+        {"bones", BoneChain(COUNT),
+         [](const ImportedParts& parts) {
+             zolt::Skeleton skeleton;
+             parts.skeletons.at(0).CopyTo(skeleton);
+             return std::size_t{skeleton.GetBoneCount()};
+         },
+         true},
         {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.size(); }},
         {"pictures of one pixel", TinyPictures(COUNT),
          [](const ImportedParts& parts) {
@@ -806,6 +821,11 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
         ASSERT_EQ(zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts), "");
         EXPECT_EQ(c.kept(parts), COUNT);
         const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts, SMALL_ALLOWANCE);
+        if (c.held_compactly) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(c.kept(parts), COUNT);
+            continue;
+        }
         EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
         EXPECT_TRUE(parts.meshes.empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
     }
@@ -821,16 +841,24 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
 }
 
 // A long chain of bones is built and copied whole, each bone under the one before, without a walk that
-// grows with its depth (the copy is how the importer hands a skeleton out).
+// grows with its depth: built as the importer hands it out, into a fresh skeleton and into one that held
+// other bones and a moved root, and copied.
 TEST(ImportRecordTest, ALongChainOfBonesIsBuiltAndCopiedWhole)
 {
     constexpr std::uint32_t COUNT = 50000;
     ImportedParts parts;
     ASSERT_EQ(Read(BoneChain(COUNT).Get(), parts), "");
     ASSERT_EQ(parts.skeletons.size(), 1u);
+    zolt::Skeleton built;
+    parts.skeletons[0].CopyTo(built);
+    zolt::Skeleton reused;
+    reused.AddBoneToRoot("b1", glm::vec3(0.0f, 5.0f, 0.0f));
+    reused.root_transform_.SetPosition(glm::vec3(3.0f, 0.0f, 0.0f));
+    parts.skeletons[0].CopyTo(reused);
+    EXPECT_EQ(reused.root_transform_.GetMat4(), built.root_transform_.GetMat4());
     zolt::Skeleton copy;
-    copy = parts.skeletons[0];
-    const zolt::Skeleton* const skeletons[] = {&parts.skeletons[0], &copy};
+    copy = built;
+    const zolt::Skeleton* const skeletons[] = {&built, &reused, &copy};
     for (const zolt::Skeleton* skeleton : skeletons) {
         ASSERT_EQ(skeleton->GetBoneCount(), COUNT);
         ASSERT_EQ(skeleton->GetRootBones().size(), 1u);

@@ -463,7 +463,7 @@ std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const 
     parts.skeletons.reserve(skeleton_nodes.size());
     for (const auto& [node, world] : skeleton_nodes) {
         parts.skeletons.emplace_back();
-        Skeleton& skeleton = parts.skeletons.back();
+        Skeleton& skeleton = *parts.skeletons.back().Built();
         skeleton.SetName(node->mName.C_Str());
         skeleton.root_transform_.Set(scaling * world);
         for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
@@ -483,7 +483,7 @@ void AssimpImporter::Private::ImportAnimations(const aiScene& scene, const std::
         if (scene.mAnimations[i] == nullptr) continue;
         const ai_utils::AiAction ai_action(*scene.mAnimations[i]);
         for (std::size_t s = 0; s < parts.skeletons.size(); ++s) {
-            const Skeleton& skeleton = parts.skeletons[s];
+            const Skeleton& skeleton = *parts.skeletons[s].Built();
             if (!ai_action.AppliesTo(skeleton.GetName())) continue;
             SkeletonAction action;
             ai_action.FillSkeletonAction(skeleton, import_scale, action, turns[s]);
@@ -547,22 +547,22 @@ std::vector<std::string> AssimpImporter::GetSkeletonNames() const
 {
     std::vector<std::string> names;
     names.reserve(private_->parts.skeletons.size());
-    for (const Skeleton& skeleton : private_->parts.skeletons) names.push_back(skeleton.GetName());
+    for (const ai_utils::ImportedSkeleton& skeleton : private_->parts.skeletons) names.push_back(skeleton.GetName());
     return names;
 }
 
 bool AssimpImporter::GetSkeleton(Skeleton& skeleton, std::size_t index) const
 {
     if (index >= private_->parts.skeletons.size()) return false;
-    skeleton = private_->parts.skeletons[index];
+    private_->parts.skeletons[index].CopyTo(skeleton);
     return true;
 }
 
 bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skeleton) const
 {
-    for (const Skeleton& stored : private_->parts.skeletons) {
+    for (const ai_utils::ImportedSkeleton& stored : private_->parts.skeletons) {
         if (stored.GetName() == name) {
-            skeleton = stored;
+            stored.CopyTo(skeleton);
             return true;
         }
     }

@@ -9,7 +9,7 @@
 #include "ZOLT/src/MaterialModel.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
-#include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/io/assimp/internal/ImportedSkeleton.h"
 #include "ZOLT/src/SkeletonAction.h"
 
 namespace ai_utils {
@@ -33,7 +33,7 @@ struct ImportedParts {
     std::vector<zolt::MaterialModel> materials;
     std::vector<ImportedMesh> meshes;
     std::vector<ImportedPointCloud> point_clouds;
-    std::vector<zolt::Skeleton> skeletons;
+    std::vector<ImportedSkeleton> skeletons;
     std::vector<zolt::SkeletonAction> actions;
 };
 

@@ -8,6 +8,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -71,12 +73,6 @@ private:
 
 // A text the parts keep, beyond what its string object holds in place.
 std::uint64_t TextBytes(const std::string& text) { return text.size() > 15 ? text.size() + ALLOCATION_BYTES : 0; }
-
-template <typename T>
-bool SameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 template <typename Value>
 void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
@@ -246,49 +242,100 @@ void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
     }
 }
 
-// Bones come in id order, each after its parent, with names of their own, as a skeleton holds them.
-void ReadSkeleton(RecordReader& in, Holding& holding, zolt::Skeleton& skeleton)
-{
-    skeleton.SetName(in.Text());
-    holding.Add(LISTED * sizeof(zolt::Skeleton) + TextBytes(skeleton.GetName()));
-    const TransformValues root = ReadTransform(in);
-    skeleton.root_transform_.Set(in.Value<glm::mat4>());
-    // A root placed by its parts rather than by a matrix.
-    if (!SameBits(root.position, skeleton.root_transform_.GetPosition()) ||
-        !SameBits(root.rotation, skeleton.root_transform_.GetRotation()) ||
-        !SameBits(root.scale, skeleton.root_transform_.GetScaling())) {
-        skeleton.root_transform_.SetPosition(root.position);
-        skeleton.root_transform_.SetRotation(root.rotation);
-        skeleton.root_transform_.SetScaling(root.scale);
+// The names given so far to the entries of one list, to find a name given twice in time linear in the
+// entries: open slots holding an entry's position plus one, at most half of them taken, in one array.
+class NameIndex {
+public:
+    // Adds the name of the entry at `position`; false when an entry before it has that name. `name_of`
+    // gives the name of an entry added before.
+    template <typename NameOf>
+    bool Add(std::uint32_t position, std::string_view name, NameOf name_of, Holding& holding)
+    {
+        if (2 * (used_ + 1) > slots_.size()) Grow(name_of, holding);
+        std::size_t slot = std::hash<std::string_view>()(name) & (slots_.size() - 1);
+        for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (name_of(slots_[slot] - 1) == name) return false;
+        }
+        slots_[slot] = position + 1;
+        ++used_;
+        return true;
     }
+
+private:
+    template <typename NameOf>
+    void Grow(NameOf name_of, Holding& holding)
+    {
+        std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+        holding.Add((grown.size() - slots_.size()) * sizeof(std::uint32_t));
+        for (const std::uint32_t taken : slots_) {
+            if (taken == 0) continue;
+            std::size_t slot = std::hash<std::string_view>()(name_of(taken - 1)) & (grown.size() - 1);
+            while (grown[slot] != 0) slot = (slot + 1) & (grown.size() - 1);
+            grown[slot] = taken;
+        }
+        slots_.swap(grown);
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
+};
+
+// Appends to a list or text the parts keep, charging the room it takes as it grows.
+template <typename List, typename... Item>
+void Append(List& list, Holding& holding, Item&&... item)
+{
+    const std::size_t room = list.capacity();
+    if constexpr (std::is_same_v<List, std::string>) {
+        list.append(std::forward<Item>(item)...);
+    } else {
+        list.emplace_back(std::forward<Item>(item)...);
+    }
+    holding.Add((list.capacity() - room) * sizeof(typename List::value_type));
+}
+
+// Bones come in id order, each after its parent, with names of their own, as a skeleton holds them. They
+// are held as the record gives them, a fixed-size entry each, and made into bones when handed out.
+void ReadSkeleton(RecordReader& in, Holding& holding, ai_utils::HeldSkeleton& skeleton)
+{
+    skeleton.name = in.Text();
+    holding.Add(LISTED * sizeof(ai_utils::ImportedSkeleton) + TextBytes(skeleton.name));
+    const TransformValues root = ReadTransform(in);
+    skeleton.root_position = root.position;
+    skeleton.root_rotation = root.rotation;
+    skeleton.root_scale = root.scale;
+    skeleton.root_matrix = in.Value<glm::mat4>();
     const auto bone_count = in.Value<std::uint32_t>();
+    NameIndex named;
+    const auto name_of = [&skeleton](std::uint32_t id) {
+        const ai_utils::HeldBone& bone = skeleton.bones[id];
+        return std::string_view(skeleton.names).substr(bone.name_offset, bone.name_size);
+    };
     for (std::uint32_t id = 0; id < bone_count; ++id) {
         const std::string name = in.Text();
-        // The bone, its place in the skeleton's lists and its name there, as a key too, and room for children.
-        holding.Add(sizeof(zolt::Bone) + ALLOCATION_BYTES + sizeof(std::unique_ptr<zolt::Bone>) +
-                    sizeof(std::pair<const std::string, zolt::Bone*>) + MAP_NODE_BYTES + 2 * TextBytes(name) +
-                    4 * sizeof(zolt::Bone*) + ALLOCATION_BYTES);
-        if (skeleton.GetBone(name) != nullptr) Refuse("names bone " + Quoted(name) + " twice in skeleton " + Quoted(skeleton.GetName()));
-        const auto parent = in.Value<std::uint32_t>();
-        if (parent != NO_INDEX && parent >= id) {
-            Refuse("gives bone " + Quoted(name) + " parent " + std::to_string(parent) + ", which does not come before it");
+        ai_utils::HeldBone bone;
+        bone.name_offset = skeleton.names.size();
+        bone.name_size = static_cast<std::uint32_t>(name.size());
+        if (!named.Add(id, name, name_of, holding)) {
+            Refuse("names bone " + Quoted(name) + " twice in skeleton " + Quoted(skeleton.name));
+        }
+        bone.parent = in.Value<std::uint32_t>();
+        if (bone.parent != NO_INDEX && bone.parent >= id) {
+            Refuse("gives bone " + Quoted(name) + " parent " + std::to_string(bone.parent) + ", which does not come before it");
         }
         const TransformValues values = ReadTransform(in);
-        zolt::BoneTransform transform;
-        transform.SetPosition(values.position);
-        transform.SetRotation(values.rotation);
-        transform.SetScaling(values.scale);
-        transform.SetLength(in.Value<float>());
-        const auto radii = in.Value<std::uint8_t>();
-        if (radii > 3) Refuse("gives bone " + Quoted(name) + " unknown properties");
-        if (radii != 0) holding.Add(2 * (sizeof(std::pair<zolt::Bone::PropertyType, float>) + MAP_NODE_BYTES));
-        zolt::Bone* bone = parent == NO_INDEX
-                               ? skeleton.AddBoneToRoot(name, transform)
-                               : skeleton.AddBone(name, skeleton.GetBone(parent)->GetName(), transform);
-        if ((radii & 1) != 0) bone->SetProperty(zolt::Bone::HeadRadius, in.Value<float>());
-        if ((radii & 2) != 0) bone->SetProperty(zolt::Bone::TailRadius, in.Value<float>());
+        bone.position = values.position;
+        bone.rotation = values.rotation;
+        bone.scale = values.scale;
+        bone.length = in.Value<float>();
+        bone.radii = in.Value<std::uint8_t>();
+        if (bone.radii > (ai_utils::HeldBone::HEAD_RADIUS | ai_utils::HeldBone::TAIL_RADIUS)) {
+            Refuse("gives bone " + Quoted(name) + " unknown properties");
+        }
+        if ((bone.radii & ai_utils::HeldBone::HEAD_RADIUS) != 0) bone.head_radius = in.Value<float>();
+        if ((bone.radii & ai_utils::HeldBone::TAIL_RADIUS) != 0) bone.tail_radius = in.Value<float>();
+        Append(skeleton.names, holding, name);
+        Append(skeleton.bones, holding, bone);
     }
-    skeleton.ApplyCurrentPoseAsBindpose();
 }
 
 void WriteAction(const zolt::SkeletonAction& action, RecordWriter& out)
@@ -372,9 +419,15 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
         out.Value(cloud.material_index);
         WriteCloud(cloud.cloud, out);
     }
-    for (const zolt::Skeleton& skeleton : parts.skeletons) {
+    for (const ai_utils::ImportedSkeleton& skeleton : parts.skeletons) {
         out.Value(Tag::Skeleton);
-        WriteSkeleton(skeleton, out);
+        if (skeleton.Built() != nullptr) {
+            WriteSkeleton(*skeleton.Built(), out);
+        } else {
+            zolt::Skeleton built;
+            skeleton.CopyTo(built);
+            WriteSkeleton(built, out);
+        }
     }
     for (const zolt::SkeletonAction& action : parts.actions) {
         out.Value(Tag::Action);
@@ -457,10 +510,12 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 parts.point_clouds.push_back(std::move(cloud));
                 break;
             }
-            case Tag::Skeleton:
-                parts.skeletons.emplace_back();
-                ReadSkeleton(in, holding, parts.skeletons.back());
+            case Tag::Skeleton: {
+                ai_utils::HeldSkeleton skeleton;
+                ReadSkeleton(in, holding, skeleton);
+                parts.skeletons.emplace_back(std::move(skeleton));
                 break;
+            }
             case Tag::Action:
                 parts.actions.emplace_back();
                 ReadAction(in, holding, parts.actions.back());
