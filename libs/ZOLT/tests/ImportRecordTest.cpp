@@ -196,8 +196,9 @@ void ExpectSameParts(const ImportedParts& a, const ImportedParts& b)
     }
     ASSERT_EQ(a.actions.size(), b.actions.size());
     for (std::size_t i = 0; i < a.actions.size(); ++i) {
-        const zolt::SkeletonAction& x = a.actions[i];
-        const zolt::SkeletonAction& y = b.actions[i];
+        zolt::SkeletonAction x, y;
+        a.actions[i].CopyTo(x);
+        b.actions[i].CopyTo(y);
         SCOPED_TRACE("action " + x.name);
         EXPECT_EQ(x.name, y.name);
         EXPECT_EQ(x.skeleton_name, y.skeleton_name);
@@ -811,7 +812,12 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
              return std::size_t{picture->GetPixel(0, 0).r} + 256 * picture->GetPixel(0, 0).g + 1;
          }},
         {"channels without keys", EmptyChannels(COUNT),
-         [](const ImportedParts& parts) { return parts.actions.at(0).bone_channels.size(); }},
+         [](const ImportedParts& parts) {
+             zolt::SkeletonAction action;
+             parts.actions.at(0).CopyTo(action);
+             return action.bone_channels.size();
+         },
+         true},
     };
     const std::string refused = "the model reader's answer holds so many small parts that the host would need ";
     for (const Case& c : cases) {

@@ -487,7 +487,7 @@ void AssimpImporter::Private::ImportAnimations(const aiScene& scene, const std::
             if (!ai_action.AppliesTo(skeleton.GetName())) continue;
             SkeletonAction action;
             ai_action.FillSkeletonAction(skeleton, import_scale, action, turns[s]);
-            if (!action.IsEmpty()) parts.actions.push_back(std::move(action));
+            if (!action.IsEmpty()) parts.actions.emplace_back(std::move(action));
         }
     }
 }
@@ -571,15 +571,19 @@ bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skelet
 
 bool AssimpImporter::GetAllSkeletonActions(std::vector<SkeletonAction>& out) const
 {
-    out = private_->parts.actions;
+    out.clear();
+    out.resize(private_->parts.actions.size());
+    for (std::size_t i = 0; i < out.size(); ++i) private_->parts.actions[i].CopyTo(out[i]);
     return !out.empty();
 }
 
 bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std::vector<SkeletonAction>& out) const
 {
     out.reserve(out.size() + private_->parts.actions.size());
-    for (const SkeletonAction& action : private_->parts.actions) {
-        if (action.skeleton_name == skeleton_name) out.push_back(action);
+    for (const ai_utils::ImportedAction& action : private_->parts.actions) {
+        if (action.GetSkeletonName() != skeleton_name) continue;
+        out.emplace_back();
+        action.CopyTo(out.back());
     }
     out.shrink_to_fit();
     return !out.empty();
@@ -588,9 +592,9 @@ bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std
 bool AssimpImporter::GetSkeletonActionByName(const std::string& skeleton_name, const std::string& action_name,
                                              SkeletonAction& action) const
 {
-    for (const SkeletonAction& stored : private_->parts.actions) {
-        if (stored.skeleton_name == skeleton_name && stored.name == action_name) {
-            action = stored;
+    for (const ai_utils::ImportedAction& stored : private_->parts.actions) {
+        if (stored.GetSkeletonName() == skeleton_name && stored.GetName() == action_name) {
+            stored.CopyTo(action);
             return true;
         }
     }

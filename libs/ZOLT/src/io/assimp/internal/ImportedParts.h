@@ -9,8 +9,8 @@
 #include "ZOLT/src/MaterialModel.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/io/assimp/internal/ImportedAction.h"
 #include "ZOLT/src/io/assimp/internal/ImportedSkeleton.h"
-#include "ZOLT/src/SkeletonAction.h"
 
 namespace ai_utils {
 
@@ -34,7 +34,7 @@ struct ImportedParts {
     std::vector<ImportedMesh> meshes;
     std::vector<ImportedPointCloud> point_clouds;
     std::vector<ImportedSkeleton> skeletons;
-    std::vector<zolt::SkeletonAction> actions;
+    std::vector<ImportedAction> actions;
 };
 
 }  // namespace ai_utils

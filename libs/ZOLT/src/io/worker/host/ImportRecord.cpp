@@ -42,11 +42,10 @@ constexpr std::array<zolt::MaterialTextures, 3> TEXTURE_SLOTS = {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// What one allocation and one node of a map cost beside the object they hold, and the room a list of the
-// parts keeps for each part (it doubles as it grows).
+// What one allocation costs beside the object it holds, and the room a list of the parts keeps for each
+// part (it doubles as it grows).
 constexpr std::uint64_t ALLOCATION_BYTES = 16;
 constexpr std::uint64_t LISTED = 2;
-constexpr std::uint64_t MAP_NODE_BYTES = 32 + ALLOCATION_BYTES;
 // What the parts may take for each byte of the record, beyond the reader's allowance.
 constexpr std::uint64_t HOLDING_PER_RECORD_BYTE = 2;
 
@@ -355,27 +354,47 @@ void WriteAction(const zolt::SkeletonAction& action, RecordWriter& out)
     }
 }
 
-void ReadAction(RecordReader& in, Holding& holding, zolt::SkeletonAction& action)
+// A channel's track, kept in the action's list of such tracks when it has keys.
+template <typename Value>
+std::uint32_t ReadChannelTrack(RecordReader& in, Holding& holding, std::vector<zolt::Interpolator<Value>>& tracks)
+{
+    zolt::Interpolator<Value> track;
+    ReadTrack(in, holding, track);
+    if (track.keyframes.empty()) return ai_utils::HeldChannel::NO_KEYS;
+    Append(tracks, holding, std::move(track));
+    return static_cast<std::uint32_t>(tracks.size() - 1);
+}
+
+// Channels are held as the record gives them, a fixed-size entry each, and made into the action's map
+// when handed out.
+void ReadAction(RecordReader& in, Holding& holding, ai_utils::HeldAction& action)
 {
     action.name = in.Text();
     action.skeleton_name = in.Text();
-    holding.Add(LISTED * sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
+    holding.Add(LISTED * sizeof(ai_utils::ImportedAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
     action.frame_rate = in.Value<float>();
     // The import takes a rate that is no positive finite number for the default.
     if (!(action.frame_rate > 0.0f) || !std::isfinite(action.frame_rate)) Refuse("holds an animation without a usable frame rate");
     ReadTrack(in, holding, action.root_rotation);
     ReadTrack(in, holding, action.root_position);
     const auto channel_count = in.Value<std::uint32_t>();
+    NameIndex named;
+    const auto name_of = [&action](std::uint32_t i) {
+        const ai_utils::HeldChannel& channel = action.channels[i];
+        return std::string_view(action.names).substr(channel.name_offset, channel.name_size);
+    };
     for (std::uint32_t i = 0; i < channel_count; ++i) {
         const std::string bone = in.Text();
-        holding.Add(sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>) + MAP_NODE_BYTES +
-                    TextBytes(bone));
-        const auto [channels, added] = action.bone_channels.try_emplace(bone);
-        if (!added) Refuse("gives bone " + Quoted(bone) + " two channels in one animation");
-        ReadTrack(in, holding, channels->second.rotation);
-        ReadTrack(in, holding, channels->second.position);
-        ReadTrack(in, holding, channels->second.scale);
-        ReadTrack(in, holding, channels->second.length);
+        if (!named.Add(i, bone, name_of, holding)) Refuse("gives bone " + Quoted(bone) + " two channels in one animation");
+        ai_utils::HeldChannel channel;
+        channel.name_offset = action.names.size();
+        channel.name_size = static_cast<std::uint32_t>(bone.size());
+        channel.rotation = ReadChannelTrack(in, holding, action.rotations);
+        channel.position = ReadChannelTrack(in, holding, action.positions);
+        channel.scale = ReadChannelTrack(in, holding, action.scales);
+        channel.length = ReadChannelTrack(in, holding, action.lengths);
+        Append(action.names, holding, bone);
+        Append(action.channels, holding, channel);
     }
 }
 
@@ -429,9 +448,15 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
             WriteSkeleton(built, out);
         }
     }
-    for (const zolt::SkeletonAction& action : parts.actions) {
+    for (const ai_utils::ImportedAction& action : parts.actions) {
         out.Value(Tag::Action);
-        WriteAction(action, out);
+        if (action.Built() != nullptr) {
+            WriteAction(*action.Built(), out);
+        } else {
+            zolt::SkeletonAction built;
+            action.CopyTo(built);
+            WriteAction(built, out);
+        }
     }
     out.Value(Tag::End);
     return out.Finish();
@@ -516,10 +541,12 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 parts.skeletons.emplace_back(std::move(skeleton));
                 break;
             }
-            case Tag::Action:
-                parts.actions.emplace_back();
-                ReadAction(in, holding, parts.actions.back());
+            case Tag::Action: {
+                ai_utils::HeldAction action;
+                ReadAction(in, holding, action);
+                parts.actions.emplace_back(std::move(action));
                 break;
+            }
             default:
                 Refuse("holds a part of unknown kind " + std::to_string(tag));
             }
