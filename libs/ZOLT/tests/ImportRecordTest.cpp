@@ -783,6 +783,30 @@ Bytes EmptyChannels(std::uint32_t count)
     return b.U8(End);
 }
 
+// A name given again long after its first use, past the first growths of what the names are looked up
+// in, is refused as one given twice.
+TEST(ImportRecordTest, ANameGivenAgainFarAfterIsRefused)
+{
+    constexpr std::uint32_t COUNT = 1000;
+    Bytes bones = Header();
+    bones.U8(Skeleton).Text("chain");
+    IdentityRoot(bones).U32(COUNT + 1);
+    for (std::uint32_t id = 0; id < COUNT; ++id) BoneEntry(bones, "b" + std::to_string(id), id == 0 ? NO_INDEX : id - 1);
+    BoneEntry(bones, "b3", COUNT - 1).U8(End);
+    Bytes channels = Header();
+    channels.U8(Action).Text("walk").Text("chain").F32(30.0f).U64(0).U64(0).U32(COUNT + 1);
+    for (std::uint32_t i = 0; i < COUNT; ++i) channels.Text("b" + std::to_string(i)).U64(0).U64(0).U64(0).U64(0);
+    channels.Text("b3").U64(0).U64(0).U64(0).U64(0).U8(End);
+    const std::pair<const Bytes*, const char*> cases[] = {
+        {&bones, "the model reader's answer names bone \"b3\" twice in skeleton \"chain\""},
+        {&channels, "the model reader's answer gives bone \"b3\" two channels in one animation"},
+    };
+    for (const auto& [record, problem] : cases) {
+        ImportedParts parts;
+        EXPECT_EQ(Read(record->Get(), parts), problem);
+    }
+}
+
 // Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
 // record's bytes, refused past it as they arrive, whichever kind they are. Parts held in entries about
 // their bytes' size are taken within twice the bytes alone.
