@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -18,6 +19,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Utils/StableFileName.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
@@ -242,7 +244,9 @@ void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
 }
 
 // The names given so far to the entries of one list, to find a name given twice in time linear in the
-// entries: open slots holding an entry's position plus one, at most half of them taken, in one array.
+// entries: open slots holding an entry's position plus one, at most half of them taken, in one array. The
+// slots are found by a hash that starts from a value of this process's own, so that a record cannot be
+// made whose names all meet in a few slots.
 class NameIndex {
 public:
     // Adds the name of the entry at `position`; false when an entry before it has that name. `name_of`
@@ -251,7 +255,7 @@ public:
     bool Add(std::uint32_t position, std::string_view name, NameOf name_of, Holding& holding)
     {
         if (2 * (used_ + 1) > slots_.size()) Grow(name_of, holding);
-        std::size_t slot = std::hash<std::string_view>()(name) & (slots_.size() - 1);
+        std::size_t slot = Hash(name) & (slots_.size() - 1);
         for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
             if (name_of(slots_[slot] - 1) == name) return false;
         }
@@ -261,6 +265,20 @@ public:
     }
 
 private:
+    static std::size_t Hash(std::string_view name)
+    {
+        // Where this process's library lies and when it first read a name: nothing a reader can know.
+        static const std::uint64_t start =
+            utils::StableHash64(std::to_string(reinterpret_cast<std::uintptr_t>(&start)) + ' ' +
+                                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::uint64_t hash = utils::StableHash64(name, start);
+        // Every bit of the hash into the low ones, which pick the slot.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash);
+    }
+
     template <typename NameOf>
     void Grow(NameOf name_of, Holding& holding)
     {
@@ -268,7 +286,7 @@ private:
         holding.Add((grown.size() - slots_.size()) * sizeof(std::uint32_t));
         for (const std::uint32_t taken : slots_) {
             if (taken == 0) continue;
-            std::size_t slot = std::hash<std::string_view>()(name_of(taken - 1)) & (grown.size() - 1);
+            std::size_t slot = Hash(name_of(taken - 1)) & (grown.size() - 1);
             while (grown[slot] != 0) slot = (slot + 1) & (grown.size() - 1);
             grown[slot] = taken;
         }
