@@ -17,9 +17,10 @@ namespace zolt::worker {
 // reader has taken them, so that a pipe may hold their pages instead of a copy.
 bool WriteImportRecord(const ai_utils::ImportedParts& parts, const RecordSink& sink, const RecordSink& lend = {});
 
-// What the parts read from a record may take in the host beyond twice the record's bytes. Bones, meshes,
-// pictures and animation channels are held in objects many times their bytes: a record of such parts by
-// the hundred thousand, which no model file gives, is refused as it arrives rather than held.
+// What the parts read from a record may take in the host beyond twice the record's bytes. Bones and
+// animation channels are held in entries about their bytes' size and built only when handed out; meshes and
+// pictures are held in objects many times their bytes: a record of those by the hundred thousand, which
+// no model file gives, is refused as it arrives rather than held.
 constexpr std::uint64_t SMALL_PARTS_ALLOWANCE = std::uint64_t(64) << 20;
 
 // Reads one record up to its end mark. The source reads ahead in pieces, so it must end with the record
