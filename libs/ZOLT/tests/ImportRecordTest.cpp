@@ -30,6 +30,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
+#include "ZOLT/src/io/worker/protocol/PipeSource.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the
 // reader's refusal of records that lie.
@@ -867,6 +868,71 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
     for (const Bytes& record : {MeshRecord(1, {0, 1, 2}), points}) {
         ImportedParts parts;
         EXPECT_EQ(zolt::worker::ReadImportRecord(record.Get().data(), record.Get().size(), parts, 1024), "");
+    }
+}
+
+// An action whose one channel has `count` position keys.
+Bytes ManyKeys(std::uint32_t count)
+{
+    Bytes b = Header();
+    b.U8(Action).Text("walk").Text("chain").F32(30.0f).U64(0).U64(0).U32(1).Text("a").U64(0).U64(count);
+    for (std::uint32_t i = 0; i < count; ++i) b.Floats({0, 0, 0}).F32(float(i));
+    return b.U64(0).U64(0).U8(End);
+}
+
+// Reads a record as the host reads its worker's answer, from a pipe within a budget; the record is written
+// whole first, so it must fit the pipe's room.
+std::string ReadWithinBudget(const std::string& record, std::uint64_t budget, ImportedParts& parts, bool& past_budget)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return "no pipe";
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    std::string problem = "the record does not fit the pipe";
+    if (::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20) >= static_cast<int>(record.size()) &&
+        ::write(ends[1], record.data(), record.size()) == static_cast<ssize_t>(record.size())) {
+        ::close(ends[1]);
+        ends[1] = -1;
+        zolt::worker::PipeSource source(ends[0], std::chrono::steady_clock::now() + std::chrono::seconds(10), budget, {});
+        problem = zolt::worker::ReadImportRecord(source, parts);
+        past_budget = source.TooLarge();
+    }
+    for (int end : ends) {
+        if (end >= 0) ::close(end);
+    }
+    return problem;
+}
+
+// Bones and channels are held compactly and built only when handed out: what they will take then counts
+// against the answer's budget with its bytes, so that a record whose built parts would pass the budget is
+// refused as one past it (which the host words as its budget), and one whose parts fit is taken.
+TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
+{
+    constexpr std::uint32_t COUNT = 2000;
+    constexpr std::uint32_t KEYS = 20000;
+    struct Case {
+        const char* kind;
+        Bytes record;
+        // What the built parts take at least; they take less than twice that.
+        std::uint64_t built;
+    };
+    const Case cases[] = {
+        {"bones", BoneChain(COUNT), COUNT * sizeof(zolt::Bone)},
+        {"channels without keys", EmptyChannels(COUNT),
+         COUNT * sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>)},
+        {"keys", ManyKeys(KEYS), KEYS * sizeof(zolt::Interpolator<glm::vec3>::Keyframe)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string& bytes = c.record.Get();
+        ImportedParts parts;
+        bool past_budget = false;
+        EXPECT_NE(ReadWithinBudget(bytes, bytes.size() + c.built - 1, parts, past_budget), "");
+        EXPECT_TRUE(past_budget);
+        EXPECT_TRUE(parts.skeletons.empty() && parts.actions.empty());
+        past_budget = false;
+        ASSERT_EQ(ReadWithinBudget(bytes, bytes.size() + 2 * c.built, parts, past_budget), "");
+        EXPECT_FALSE(past_budget);
+        EXPECT_EQ(parts.skeletons.size() + parts.actions.size(), 1u);
     }
 }
 

@@ -51,10 +51,14 @@ constexpr std::uint64_t LISTED = 2;
 // What the parts may take for each byte of the record, beyond the reader's allowance.
 constexpr std::uint64_t HOLDING_PER_RECORD_BYTE = 2;
 
-// The memory the parts read so far take in the host, each charged as it is read.
+// The memory the parts read so far take in the host, each charged as it is read; and what the parts built
+// only when handed out will take then, charged to the answer's budget (the source's) as they are read.
 class Holding {
 public:
-    Holding(const RecordReader& in, std::uint64_t allowance) : in_(in), allowance_(allowance) {}
+    Holding(const RecordReader& in, RecordSource& source, std::uint64_t allowance)
+        : in_(in), source_(source), allowance_(allowance)
+    {
+    }
 
     void Add(std::uint64_t bytes)
     {
@@ -66,14 +70,42 @@ public:
         }
     }
 
+    // A record whose parts would pass the budget once built is refused as one past it.
+    void WhenHandedOut(std::uint64_t bytes)
+    {
+        if (!source_.Charge(bytes)) Refuse("is larger than its budget once its parts are built");
+    }
+
 private:
     const RecordReader& in_;
+    RecordSource& source_;
     const std::uint64_t allowance_;
     std::uint64_t held_ = 0;
 };
 
 // A text the parts keep, beyond what its string object holds in place.
-std::uint64_t TextBytes(const std::string& text) { return text.size() > 15 ? text.size() + ALLOCATION_BYTES : 0; }
+std::uint64_t TextBytes(std::size_t size) { return size > 15 ? size + ALLOCATION_BYTES : 0; }
+std::uint64_t TextBytes(const std::string& text) { return TextBytes(text.size()); }
+
+// The links a map keeps beside each of its entries, in the entry's allocation.
+constexpr std::uint64_t MAP_LINKS = 4 * sizeof(void*);
+// The room a bone's list of children takes once it has one.
+constexpr std::uint64_t FIRST_CHILDREN = 4;
+// A bone's table of radii once it has one: its first buckets (about a dozen, and their allocation) and its
+// two entries.
+constexpr std::uint64_t RADII_TABLE_BYTES =
+    16 * sizeof(void*) + 2 * (sizeof(void*) + sizeof(std::pair<const zolt::Bone::PropertyType, float>) + ALLOCATION_BYTES);
+
+// What a bone held in its entry takes once built: the bone with its name, the skeleton's entry for its name
+// with the name again, its place in the skeleton's list of bones and in its parent's (or the roots') list
+// of children, the first room of its own list of children, and the table of its radii.
+std::uint64_t BuiltBoneBytes(std::size_t name_size, bool radii)
+{
+    return sizeof(zolt::Bone) + ALLOCATION_BYTES + 2 * TextBytes(name_size) + MAP_LINKS +
+           sizeof(std::pair<const std::string, zolt::Bone*>) + ALLOCATION_BYTES +
+           LISTED * (sizeof(std::unique_ptr<zolt::Bone>) + sizeof(zolt::Bone*)) +
+           FIRST_CHILDREN * sizeof(zolt::Bone*) + ALLOCATION_BYTES + (radii ? RADII_TABLE_BYTES : 0);
+}
 
 template <typename Value>
 void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
@@ -84,7 +116,16 @@ void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
     out.Lasting(track.keyframes.data(), track.keyframes.size() * sizeof(Keyframe));
 }
 
-// Keys ascending in time, none at NaN: the interpolator's search relies on it.
+// What a track's keys take.
+template <typename Value>
+std::uint64_t TrackBytes(const zolt::Interpolator<Value>& track)
+{
+    using Keyframe = typename zolt::Interpolator<Value>::Keyframe;
+    return track.keyframes.empty() ? 0 : track.keyframes.size() * sizeof(Keyframe) + ALLOCATION_BYTES;
+}
+
+// Keys ascending in time, none at NaN: the interpolator's search relies on it. A track of an action is held
+// as it is read, and copied when the action is handed out.
 template <typename Value>
 void ReadTrack(RecordReader& in, Holding& holding, zolt::Interpolator<Value>& track)
 {
@@ -96,7 +137,8 @@ void ReadTrack(RecordReader& in, Holding& holding, zolt::Interpolator<Value>& tr
             latest = keys[i].time;
         }
     });
-    holding.Add(track.keyframes.size() * sizeof(Keyframe) + (track.keyframes.empty() ? 0 : ALLOCATION_BYTES));
+    holding.Add(TrackBytes(track));
+    holding.WhenHandedOut(TrackBytes(track));
 }
 
 void WriteTransform(const zolt::Transform& transform, RecordWriter& out)
@@ -352,6 +394,7 @@ void ReadSkeleton(RecordReader& in, Holding& holding, ai_utils::HeldSkeleton& sk
         if ((bone.radii & ai_utils::HeldBone::TAIL_RADIUS) != 0) bone.tail_radius = in.Value<float>();
         Append(skeleton.names, holding, name);
         Append(skeleton.bones, holding, bone);
+        holding.WhenHandedOut(BuiltBoneBytes(name.size(), bone.radii != 0));
     }
 }
 
@@ -390,6 +433,7 @@ void ReadAction(RecordReader& in, Holding& holding, ai_utils::HeldAction& action
     action.name = in.Text();
     action.skeleton_name = in.Text();
     holding.Add(LISTED * sizeof(ai_utils::ImportedAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
+    holding.WhenHandedOut(LISTED * sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
     action.frame_rate = in.Value<float>();
     // The import takes a rate that is no positive finite number for the default.
     if (!(action.frame_rate > 0.0f) || !std::isfinite(action.frame_rate)) Refuse("holds an animation without a usable frame rate");
@@ -413,6 +457,9 @@ void ReadAction(RecordReader& in, Holding& holding, ai_utils::HeldAction& action
         channel.length = ReadChannelTrack(in, holding, action.lengths);
         Append(action.names, holding, bone);
         Append(action.channels, holding, channel);
+        // The channel's entry in the action's map, beside the keys its tracks were charged.
+        holding.WhenHandedOut(MAP_LINKS + sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>) +
+                              ALLOCATION_BYTES + TextBytes(bone));
     }
 }
 
@@ -484,7 +531,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
 {
     parts = ImportedParts();
     RecordReader in(source, PrepareToFill);
-    Holding holding(in, allowance);
+    Holding holding(in, source, allowance);
     try {
         char magic[sizeof(MAGIC)];
         in.ReadAll(magic, sizeof(magic));

@@ -27,7 +27,8 @@ constexpr std::uint64_t SMALL_PARTS_ALLOWANCE = std::uint64_t(64) << 20;
 // (one frame of a pipe): bytes it gives past the end mark make the record refused. Counts are believed
 // only as far as bytes back them: storage grows as the data arrives, so a lying count ends with the
 // bytes. The parts are charged what they take as they are read, and may take twice the bytes read so far
-// and `allowance`. On success the parts are replaced and the answer is empty; otherwise the parts are left
+// and `allowance`; what the parts built only when handed out will take then is charged to the source
+// (RecordSource::Charge), whose limit is the answer's budget. On success the parts are replaced and the answer is empty; otherwise the parts are left
 // empty and the answer says what is wrong with the record, in words for the user.
 std::string ReadImportRecord(RecordSource& source, ai_utils::ImportedParts& parts,
                              std::uint64_t allowance = SMALL_PARTS_ALLOWANCE);
