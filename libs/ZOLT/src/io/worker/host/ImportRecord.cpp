@@ -285,6 +285,15 @@ void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
     }
 }
 
+// Where this process's library lies and when it was loaded: nothing a reader can know. Made as the library
+// loads, by the rule of ForkAndExit.h.
+std::uint64_t ProcessOwnStart()
+{
+    return utils::StableHash64(std::to_string(reinterpret_cast<std::uintptr_t>(&ProcessOwnStart)) + ' ' +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+const std::uint64_t NAME_HASH_START = ProcessOwnStart();
+
 // The names given so far to the entries of one list, to find a name given twice in time linear in the
 // entries: open slots holding an entry's position plus one, at most half of them taken, in one array. The
 // slots are found by a hash that starts from a value of this process's own, so that a record cannot be
@@ -309,11 +318,7 @@ public:
 private:
     static std::size_t Hash(std::string_view name)
     {
-        // Where this process's library lies and when it first read a name: nothing a reader can know.
-        static const std::uint64_t start =
-            utils::StableHash64(std::to_string(reinterpret_cast<std::uintptr_t>(&start)) + ' ' +
-                                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::uint64_t hash = utils::StableHash64(name, start);
+        std::uint64_t hash = utils::StableHash64(name, NAME_HASH_START);
         // Every bit of the hash into the low ones, which pick the slot.
         hash ^= hash >> 33;
         hash *= 0xff51afd7ed558ccdull;
