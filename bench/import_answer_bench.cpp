@@ -1,10 +1,12 @@
 // What a model reader's answer costs the host that reads it: answers of a million small parts each, as a
 // reader taken over by its file could send (a chain of 1,000,000 bones, 1,000,000 empty meshes, 1,000,000
 // pictures of 1 x 1 pixel, one animation of 1,000,000 channels without keys), and a chain of bones the host
-// takes, read and then copied as zolt::AssimpImporter::GetSkeleton hands it out. Each answer is
-// made as it is written into a pipe by a thread of a fresh process, whose main thread reads it as the host
-// does; the rows give the answer's MB, the host's peak resident size past its size before the read (MB and
-// per answer byte), whether the answer was taken, and the time to read it (and to copy the skeleton).
+// takes, read and then built as zolt::AssimpImporter::GetSkeleton hands it out (60,000 and 200,000 bones, to
+// see the building grow with the bones). Each answer is made as it is written into a pipe by a thread of a
+// fresh process, whose main thread reads it as the host does, within the budget of a small model's answer
+// (which what the bones and channels take when handed out counts against); the rows give the answer's MB, the host's peak resident size past its size before the read (MB and
+// per answer byte, after the read alone and after the hand-out), whether the answer was taken, and the
+// time to read it (and to hand the skeleton out).
 // The real files' rows are those of import_worker_bench.
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/Skeleton.h"
+#include "ZOLT/src/io/worker/host/AnswerBudget.h"
 #include "ZOLT/src/io/worker/host/ImportRecord.h"
 #include "ZOLT/src/io/worker/protocol/PipeSource.h"
 
@@ -144,6 +147,7 @@ struct Case {
 const Case CASES[] = {
     {"bones_chain_1M", Bones, MILLION, true},
     {"bones_chain_60k", Bones, 60000, true},
+    {"bones_chain_200k", Bones, 200000, true},
     {"empty_meshes_1M", EmptyMeshes, MILLION},
     {"pictures_1x1_1M", TinyPictures, MILLION},
     {"channels_1M", Channels, MILLION},
@@ -163,6 +167,7 @@ double SizeOf(const std::string& field)
 struct Result {
     double answer_mb = 0.0;
     double peak_mb = 0.0;
+    double read_peak_mb = 0.0;
     double read_seconds = 0.0;
     double copy_seconds = 0.0;
     bool taken = false;
@@ -178,6 +183,7 @@ public:
         bytes += got;
         return got;
     }
+    bool Charge(std::uint64_t charged) override { return source_.Charge(charged); }
     std::uint64_t bytes = 0;
 
 private:
@@ -204,7 +210,7 @@ int Measure(const Case& answer, const std::string& report)
     const double before = SizeOf("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     {
-        zolt::worker::PipeSource pipe(ends[0], start + std::chrono::hours(1));
+        zolt::worker::PipeSource pipe(ends[0], start + std::chrono::hours(1), zolt::worker::LEAST_ANSWER_BUDGET, {});
         CountingSource source(pipe);
         ai_utils::ImportedParts parts;
         result.taken = zolt::worker::ReadImportRecord(source, parts).empty();
@@ -212,16 +218,17 @@ int Measure(const Case& answer, const std::string& report)
         ::close(ends[0]);
         writer.join();
         result.answer_mb = static_cast<double>(source.bytes) / (1 << 20);
+        result.read_peak_mb = SizeOf("VmHWM:") - before;
         if (answer.copy && result.taken) {
             const auto copy_start = std::chrono::steady_clock::now();
             zolt::Skeleton copy;
-            copy = parts.skeletons.at(0);
+            parts.skeletons.at(0).CopyTo(copy);
             result.copy_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copy_start).count();
         }
     }
     result.peak_mb = SizeOf("VmHWM:") - before;
-    std::ofstream(report) << result.answer_mb << ' ' << result.peak_mb << ' ' << result.read_seconds << ' '
-                          << result.copy_seconds << ' ' << result.taken << '\n';
+    std::ofstream(report) << result.answer_mb << ' ' << result.peak_mb << ' ' << result.read_peak_mb << ' '
+                          << result.read_seconds << ' ' << result.copy_seconds << ' ' << result.taken << '\n';
     return 0;
 }
 
@@ -237,8 +244,8 @@ void BM_Answer(benchmark::State& state, const Case& answer)
         int status = 0;
         Result result;
         if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-            !(std::ifstream(report) >> result.answer_mb >> result.peak_mb >> result.read_seconds >>
-              result.copy_seconds >> result.taken)) {
+            !(std::ifstream(report) >> result.answer_mb >> result.peak_mb >> result.read_peak_mb >>
+              result.read_seconds >> result.copy_seconds >> result.taken)) {
             state.SkipWithError("the measuring process failed");
             break;
         }
@@ -246,6 +253,7 @@ void BM_Answer(benchmark::State& state, const Case& answer)
         state.counters["answer_MB"] = result.answer_mb;
         state.counters["host_peak_MB"] = result.peak_mb;
         state.counters["peak_per_byte"] = result.peak_mb / result.answer_mb;
+        state.counters["read_peak_per_byte"] = result.read_peak_mb / result.answer_mb;
         state.counters["taken"] = result.taken ? 1 : 0;
         state.counters["read_s"] = result.read_seconds;
         if (answer.copy) state.counters["copy_s"] = result.copy_seconds;

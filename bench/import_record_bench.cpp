@@ -63,7 +63,7 @@ ai_utils::ImportedParts CaptureParts()
 {
     ai_utils::ImportedParts parts;
     parts.skeletons.emplace_back();
-    zolt::Skeleton& skeleton = parts.skeletons.back();
+    zolt::Skeleton& skeleton = *parts.skeletons.back().Built();
     skeleton.SetName("capture");
     zolt::SkeletonAction action;
     action.name = "take";
@@ -81,7 +81,7 @@ ai_utils::ImportedParts CaptureParts()
             rotation.push_back({glm::quat(1.0f, 0.0f, 0.0f, 0.0f), static_cast<float>(frame) / 120.0f});
         }
     }
-    parts.actions.push_back(std::move(action));
+    parts.actions.emplace_back(std::move(action));
     return parts;
 }
 

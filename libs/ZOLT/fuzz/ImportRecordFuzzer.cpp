@@ -66,10 +66,14 @@ float Use(const ai_utils::ImportedParts& parts)
             sum += picture->GetPixel(picture->GetWidth() - 1, picture->GetHeight() - 1).r;
         }
     }
-    for (const zolt::Skeleton& skeleton : parts.skeletons) {
+    for (const ai_utils::ImportedSkeleton& imported : parts.skeletons) {
+        zolt::Skeleton skeleton;
+        imported.CopyTo(skeleton);
         for (const zolt::Bone* bone : skeleton.GetAllBones()) sum += bone->GetTail().x;
-        for (const zolt::SkeletonAction& action : parts.actions) {
-            if (action.skeleton_name != skeleton.GetName()) continue;
+        for (const ai_utils::ImportedAction& imported : parts.actions) {
+            if (imported.GetSkeletonName() != skeleton.GetName()) continue;
+            zolt::SkeletonAction action;
+            imported.CopyTo(action);
             zolt::SkeletonPose pose;
             for (float time : {0.0f, 0.5f * action.GetDuration(), action.GetDuration()}) {
                 action.AdjustPoseToTime(time, skeleton, &pose);

@@ -30,6 +30,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
+#include "ZOLT/src/io/worker/protocol/PipeSource.h"
 
 // The import record round trip over the sample models of Debian's assimp-testmodels package, and the
 // reader's refusal of records that lie.
@@ -185,18 +186,20 @@ void ExpectSameParts(const ImportedParts& a, const ImportedParts& b)
     for (std::size_t i = 0; i < a.skeletons.size(); ++i) {
         SCOPED_TRACE("skeleton " + a.skeletons[i].GetName());
         EXPECT_EQ(a.skeletons[i].GetName(), b.skeletons[i].GetName());
-        ExpectSameBones(a.skeletons[i], b.skeletons[i]);
+        zolt::Skeleton bind_a, bind_b;
+        a.skeletons[i].CopyTo(bind_a);
+        b.skeletons[i].CopyTo(bind_b);
+        ExpectSameBones(bind_a, bind_b);
         // The bind pose as well.
-        zolt::Skeleton bind_a = a.skeletons[i];
-        zolt::Skeleton bind_b = b.skeletons[i];
         bind_a.ApplyBindpose();
         bind_b.ApplyBindpose();
         ExpectSameBones(bind_a, bind_b);
     }
     ASSERT_EQ(a.actions.size(), b.actions.size());
     for (std::size_t i = 0; i < a.actions.size(); ++i) {
-        const zolt::SkeletonAction& x = a.actions[i];
-        const zolt::SkeletonAction& y = b.actions[i];
+        zolt::SkeletonAction x, y;
+        a.actions[i].CopyTo(x);
+        b.actions[i].CopyTo(y);
         SCOPED_TRACE("action " + x.name);
         EXPECT_EQ(x.name, y.name);
         EXPECT_EQ(x.skeleton_name, y.skeleton_name);
@@ -239,7 +242,11 @@ void Note(const ImportedParts& parts, Seen& seen)
         seen.texture_files |= !material.GetTextureFile(zolt::MaterialTextures::Diffuse).empty();
         seen.pictures |= material.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
     }
-    for (const auto& skeleton : parts.skeletons) seen.skeletons |= skeleton.GetBoneCount() > 1;
+    for (const auto& imported : parts.skeletons) {
+        zolt::Skeleton skeleton;
+        imported.CopyTo(skeleton);
+        seen.skeletons |= skeleton.GetBoneCount() > 1;
+    }
     seen.actions |= !parts.actions.empty();
 }
 
@@ -585,7 +592,9 @@ TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
     }
     ImportedParts parts;
     ASSERT_EQ(Read(SkeletonRecord(0, "b", 3).Get(), parts), "");
-    const zolt::Bone* bone = parts.skeletons.at(0).GetBone("b");
+    zolt::Skeleton skeleton;
+    parts.skeletons.at(0).CopyTo(skeleton);
+    const zolt::Bone* bone = skeleton.GetBone("b");
     ASSERT_NE(bone, nullptr);
     EXPECT_EQ(bone->GetParent()->GetName(), "a");
     EXPECT_TRUE(bone->HasProperty(zolt::Bone::HeadRadius));
@@ -775,8 +784,33 @@ Bytes EmptyChannels(std::uint32_t count)
     return b.U8(End);
 }
 
+// A name given again long after its first use, past the first growths of what the names are looked up
+// in, is refused as one given twice.
+TEST(ImportRecordTest, ANameGivenAgainFarAfterIsRefused)
+{
+    constexpr std::uint32_t COUNT = 1000;
+    Bytes bones = Header();
+    bones.U8(Skeleton).Text("chain");
+    IdentityRoot(bones).U32(COUNT + 1);
+    for (std::uint32_t id = 0; id < COUNT; ++id) BoneEntry(bones, "b" + std::to_string(id), id == 0 ? NO_INDEX : id - 1);
+    BoneEntry(bones, "b3", COUNT - 1).U8(End);
+    Bytes channels = Header();
+    channels.U8(Action).Text("walk").Text("chain").F32(30.0f).U64(0).U64(0).U32(COUNT + 1);
+    for (std::uint32_t i = 0; i < COUNT; ++i) channels.Text("b" + std::to_string(i)).U64(0).U64(0).U64(0).U64(0);
+    channels.Text("b3").U64(0).U64(0).U64(0).U64(0).U8(End);
+    const std::pair<const Bytes*, const char*> cases[] = {
+        {&bones, "the model reader's answer names bone \"b3\" twice in skeleton \"chain\""},
+        {&channels, "the model reader's answer gives bone \"b3\" two channels in one animation"},
+    };
+    for (const auto& [record, problem] : cases) {
+        ImportedParts parts;
+        EXPECT_EQ(Read(record->Get(), parts), problem);
+    }
+}
+
 // Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
-// record's bytes, refused past it as they arrive, whichever kind they are.
+// record's bytes, refused past it as they arrive, whichever kind they are. Parts held in entries about
+// their bytes' size are taken within twice the bytes alone.
 TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
 {
     constexpr std::uint32_t COUNT = 20000;
@@ -786,9 +820,16 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
         Bytes record;
         // The parts that the record's reading kept.
         std::function<std::size_t(const ImportedParts&)> kept;
+        bool held_compactly = false;
     };
     const Case cases[] = {
-        {"bones", BoneChain(COUNT), [](const ImportedParts& parts) { return parts.skeletons.at(0).GetBoneCount(); }},
+        {"bones", BoneChain(COUNT),
+         [](const ImportedParts& parts) {
+             zolt::Skeleton skeleton;
+             parts.skeletons.at(0).CopyTo(skeleton);
+             return std::size_t{skeleton.GetBoneCount()};
+         },
+         true},
         {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.size(); }},
         {"pictures of one pixel", TinyPictures(COUNT),
          [](const ImportedParts& parts) {
@@ -796,7 +837,12 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
              return std::size_t{picture->GetPixel(0, 0).r} + 256 * picture->GetPixel(0, 0).g + 1;
          }},
         {"channels without keys", EmptyChannels(COUNT),
-         [](const ImportedParts& parts) { return parts.actions.at(0).bone_channels.size(); }},
+         [](const ImportedParts& parts) {
+             zolt::SkeletonAction action;
+             parts.actions.at(0).CopyTo(action);
+             return action.bone_channels.size();
+         },
+         true},
     };
     const std::string refused = "the model reader's answer holds so many small parts that the host would need ";
     for (const Case& c : cases) {
@@ -806,6 +852,11 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
         ASSERT_EQ(zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts), "");
         EXPECT_EQ(c.kept(parts), COUNT);
         const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts, SMALL_ALLOWANCE);
+        if (c.held_compactly) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(c.kept(parts), COUNT);
+            continue;
+        }
         EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
         EXPECT_TRUE(parts.meshes.empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
     }
@@ -820,17 +871,90 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
     }
 }
 
+// An action whose one channel has `count` position keys.
+Bytes ManyKeys(std::uint32_t count)
+{
+    Bytes b = Header();
+    b.U8(Action).Text("walk").Text("chain").F32(30.0f).U64(0).U64(0).U32(1).Text("a").U64(0).U64(count);
+    for (std::uint32_t i = 0; i < count; ++i) b.Floats({0, 0, 0}).F32(float(i));
+    return b.U64(0).U64(0).U8(End);
+}
+
+// Reads a record as the host reads its worker's answer, from a pipe within a budget; the record is written
+// whole first, so it must fit the pipe's room.
+std::string ReadWithinBudget(const std::string& record, std::uint64_t budget, ImportedParts& parts, bool& past_budget)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return "no pipe";
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    std::string problem = "the record does not fit the pipe";
+    if (::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20) >= static_cast<int>(record.size()) &&
+        ::write(ends[1], record.data(), record.size()) == static_cast<ssize_t>(record.size())) {
+        ::close(ends[1]);
+        ends[1] = -1;
+        zolt::worker::PipeSource source(ends[0], std::chrono::steady_clock::now() + std::chrono::seconds(10), budget, {});
+        problem = zolt::worker::ReadImportRecord(source, parts);
+        past_budget = source.TooLarge();
+    }
+    for (int end : ends) {
+        if (end >= 0) ::close(end);
+    }
+    return problem;
+}
+
+// Bones and channels are held compactly and built only when handed out: what they will take then counts
+// against the answer's budget with its bytes, so that a record whose built parts would pass the budget is
+// refused as one past it (which the host words as its budget), and one whose parts fit is taken.
+TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
+{
+    constexpr std::uint32_t COUNT = 2000;
+    constexpr std::uint32_t KEYS = 20000;
+    struct Case {
+        const char* kind;
+        Bytes record;
+        // What the built parts take at least; they take less than twice that.
+        std::uint64_t built;
+    };
+    const Case cases[] = {
+        {"bones", BoneChain(COUNT), COUNT * sizeof(zolt::Bone)},
+        {"channels without keys", EmptyChannels(COUNT),
+         COUNT * sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>)},
+        {"keys", ManyKeys(KEYS), KEYS * sizeof(zolt::Interpolator<glm::vec3>::Keyframe)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string& bytes = c.record.Get();
+        ImportedParts parts;
+        bool past_budget = false;
+        EXPECT_NE(ReadWithinBudget(bytes, bytes.size() + c.built - 1, parts, past_budget), "");
+        EXPECT_TRUE(past_budget);
+        EXPECT_TRUE(parts.skeletons.empty() && parts.actions.empty());
+        past_budget = false;
+        ASSERT_EQ(ReadWithinBudget(bytes, bytes.size() + 2 * c.built, parts, past_budget), "");
+        EXPECT_FALSE(past_budget);
+        EXPECT_EQ(parts.skeletons.size() + parts.actions.size(), 1u);
+    }
+}
+
 // A long chain of bones is built and copied whole, each bone under the one before, without a walk that
-// grows with its depth (the copy is how the importer hands a skeleton out).
+// grows with its depth: built as the importer hands it out, into a fresh skeleton and into one that held
+// other bones and a moved root, and copied.
 TEST(ImportRecordTest, ALongChainOfBonesIsBuiltAndCopiedWhole)
 {
     constexpr std::uint32_t COUNT = 50000;
     ImportedParts parts;
     ASSERT_EQ(Read(BoneChain(COUNT).Get(), parts), "");
     ASSERT_EQ(parts.skeletons.size(), 1u);
+    zolt::Skeleton built;
+    parts.skeletons[0].CopyTo(built);
+    zolt::Skeleton reused;
+    reused.AddBoneToRoot("b1", glm::vec3(0.0f, 5.0f, 0.0f));
+    reused.root_transform_.SetPosition(glm::vec3(3.0f, 0.0f, 0.0f));
+    parts.skeletons[0].CopyTo(reused);
+    EXPECT_EQ(reused.root_transform_.GetMat4(), built.root_transform_.GetMat4());
     zolt::Skeleton copy;
-    copy = parts.skeletons[0];
-    const zolt::Skeleton* const skeletons[] = {&parts.skeletons[0], &copy};
+    copy = built;
+    const zolt::Skeleton* const skeletons[] = {&built, &reused, &copy};
     for (const zolt::Skeleton* skeleton : skeletons) {
         ASSERT_EQ(skeleton->GetBoneCount(), COUNT);
         ASSERT_EQ(skeleton->GetRootBones().size(), 1u);

@@ -475,7 +475,7 @@ std::vector<ai_utils::BoneTurns> AssimpImporter::Private::ImportSkeletons(const 
     parts.skeletons.reserve(skeleton_nodes.size());
     for (const auto& [node, world] : skeleton_nodes) {
         parts.skeletons.emplace_back();
-        Skeleton& skeleton = parts.skeletons.back();
+        Skeleton& skeleton = *parts.skeletons.back().Built();
         skeleton.SetName(node->mName.C_Str());
         skeleton.root_transform_.Set(scaling * world);
         for (unsigned int i = 0; node->mChildren != nullptr && i < node->mNumChildren; ++i) {
@@ -495,11 +495,11 @@ void AssimpImporter::Private::ImportAnimations(const aiScene& scene, const std::
         if (scene.mAnimations[i] == nullptr) continue;
         const ai_utils::AiAction ai_action(*scene.mAnimations[i]);
         for (std::size_t s = 0; s < parts.skeletons.size(); ++s) {
-            const Skeleton& skeleton = parts.skeletons[s];
+            const Skeleton& skeleton = *parts.skeletons[s].Built();
             if (!ai_action.AppliesTo(skeleton.GetName())) continue;
             SkeletonAction action;
             ai_action.FillSkeletonAction(skeleton, import_scale, action, turns[s]);
-            if (!action.IsEmpty()) parts.actions.push_back(std::move(action));
+            if (!action.IsEmpty()) parts.actions.emplace_back(std::move(action));
         }
     }
 }
@@ -559,22 +559,22 @@ std::vector<std::string> AssimpImporter::GetSkeletonNames() const
 {
     std::vector<std::string> names;
     names.reserve(private_->parts.skeletons.size());
-    for (const Skeleton& skeleton : private_->parts.skeletons) names.push_back(skeleton.GetName());
+    for (const ai_utils::ImportedSkeleton& skeleton : private_->parts.skeletons) names.push_back(skeleton.GetName());
     return names;
 }
 
 bool AssimpImporter::GetSkeleton(Skeleton& skeleton, std::size_t index) const
 {
     if (index >= private_->parts.skeletons.size()) return false;
-    skeleton = private_->parts.skeletons[index];
+    private_->parts.skeletons[index].CopyTo(skeleton);
     return true;
 }
 
 bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skeleton) const
 {
-    for (const Skeleton& stored : private_->parts.skeletons) {
+    for (const ai_utils::ImportedSkeleton& stored : private_->parts.skeletons) {
         if (stored.GetName() == name) {
-            skeleton = stored;
+            stored.CopyTo(skeleton);
             return true;
         }
     }
@@ -583,15 +583,19 @@ bool AssimpImporter::GetSkeletonByName(const std::string& name, Skeleton& skelet
 
 bool AssimpImporter::GetAllSkeletonActions(std::vector<SkeletonAction>& out) const
 {
-    out = private_->parts.actions;
+    out.clear();
+    out.resize(private_->parts.actions.size());
+    for (std::size_t i = 0; i < out.size(); ++i) private_->parts.actions[i].CopyTo(out[i]);
     return !out.empty();
 }
 
 bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std::vector<SkeletonAction>& out) const
 {
     out.reserve(out.size() + private_->parts.actions.size());
-    for (const SkeletonAction& action : private_->parts.actions) {
-        if (action.skeleton_name == skeleton_name) out.push_back(action);
+    for (const ai_utils::ImportedAction& action : private_->parts.actions) {
+        if (action.GetSkeletonName() != skeleton_name) continue;
+        out.emplace_back();
+        action.CopyTo(out.back());
     }
     out.shrink_to_fit();
     return !out.empty();
@@ -600,9 +604,9 @@ bool AssimpImporter::GetAllSkeletonActions(const std::string& skeleton_name, std
 bool AssimpImporter::GetSkeletonActionByName(const std::string& skeleton_name, const std::string& action_name,
                                              SkeletonAction& action) const
 {
-    for (const SkeletonAction& stored : private_->parts.actions) {
-        if (stored.skeleton_name == skeleton_name && stored.name == action_name) {
-            action = stored;
+    for (const ai_utils::ImportedAction& stored : private_->parts.actions) {
+        if (stored.GetSkeletonName() == skeleton_name && stored.GetName() == action_name) {
+            stored.CopyTo(action);
             return true;
         }
     }

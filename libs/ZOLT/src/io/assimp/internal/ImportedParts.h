@@ -9,8 +9,8 @@
 #include "ZOLT/src/MaterialModel.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
-#include "ZOLT/src/Skeleton.h"
-#include "ZOLT/src/SkeletonAction.h"
+#include "ZOLT/src/io/assimp/internal/ImportedAction.h"
+#include "ZOLT/src/io/assimp/internal/ImportedSkeleton.h"
 
 namespace ai_utils {
 
@@ -33,8 +33,8 @@ struct ImportedParts {
     std::vector<zolt::MaterialModel> materials;
     std::vector<ImportedMesh> meshes;
     std::vector<ImportedPointCloud> point_clouds;
-    std::vector<zolt::Skeleton> skeletons;
-    std::vector<zolt::SkeletonAction> actions;
+    std::vector<ImportedSkeleton> skeletons;
+    std::vector<ImportedAction> actions;
 };
 
 }  // namespace ai_utils

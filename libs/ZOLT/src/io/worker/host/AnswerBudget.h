@@ -1,6 +1,7 @@
 #pragma once
-// How many bytes a model reader's answer may hold, known before the host reads any of it: in proportion to
-// the files the reader could have read it from, or the host's own limit. Used by ImportInWorker.
+// How many bytes a model reader's answer may hold, with what its parts built only when handed out (bones,
+// animation channels) will take then, known before the host reads any of it: in proportion to the files the
+// reader could have read it from, or the host's own limit. Used by ImportInWorker.
 
 #include <cstdint>
 #include <string>

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +19,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Utils/StableFileName.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/FreshMemory.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
@@ -40,18 +44,21 @@ constexpr std::array<zolt::MaterialTextures, 3> TEXTURE_SLOTS = {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// What one allocation and one node of a map cost beside the object they hold, and the room a list of the
-// parts keeps for each part (it doubles as it grows).
+// What one allocation costs beside the object it holds, and the room a list of the parts keeps for each
+// part (it doubles as it grows).
 constexpr std::uint64_t ALLOCATION_BYTES = 16;
 constexpr std::uint64_t LISTED = 2;
-constexpr std::uint64_t MAP_NODE_BYTES = 32 + ALLOCATION_BYTES;
 // What the parts may take for each byte of the record, beyond the reader's allowance.
 constexpr std::uint64_t HOLDING_PER_RECORD_BYTE = 2;
 
-// The memory the parts read so far take in the host, each charged as it is read.
+// The memory the parts read so far take in the host, each charged as it is read; and what the parts built
+// only when handed out will take then, charged to the answer's budget (the source's) as they are read.
 class Holding {
 public:
-    Holding(const RecordReader& in, std::uint64_t allowance) : in_(in), allowance_(allowance) {}
+    Holding(const RecordReader& in, RecordSource& source, std::uint64_t allowance)
+        : in_(in), source_(source), allowance_(allowance)
+    {
+    }
 
     void Add(std::uint64_t bytes)
     {
@@ -63,19 +70,41 @@ public:
         }
     }
 
+    // A record whose parts would pass the budget once built is refused as one past it.
+    void WhenHandedOut(std::uint64_t bytes)
+    {
+        if (!source_.Charge(bytes)) Refuse("is larger than its budget once its parts are built");
+    }
+
 private:
     const RecordReader& in_;
+    RecordSource& source_;
     const std::uint64_t allowance_;
     std::uint64_t held_ = 0;
 };
 
 // A text the parts keep, beyond what its string object holds in place.
-std::uint64_t TextBytes(const std::string& text) { return text.size() > 15 ? text.size() + ALLOCATION_BYTES : 0; }
+std::uint64_t TextBytes(std::size_t size) { return size > 15 ? size + ALLOCATION_BYTES : 0; }
+std::uint64_t TextBytes(const std::string& text) { return TextBytes(text.size()); }
 
-template <typename T>
-bool SameBits(const T& a, const T& b)
+// The links a map keeps beside each of its entries, in the entry's allocation.
+constexpr std::uint64_t MAP_LINKS = 4 * sizeof(void*);
+// The room a bone's list of children takes once it has one.
+constexpr std::uint64_t FIRST_CHILDREN = 4;
+// A bone's table of radii once it has one: its first buckets (about a dozen, and their allocation) and its
+// two entries.
+constexpr std::uint64_t RADII_TABLE_BYTES =
+    16 * sizeof(void*) + 2 * (sizeof(void*) + sizeof(std::pair<const zolt::Bone::PropertyType, float>) + ALLOCATION_BYTES);
+
+// What a bone held in its entry takes once built: the bone with its name, the skeleton's entry for its name
+// with the name again, its place in the skeleton's list of bones and in its parent's (or the roots') list
+// of children, the first room of its own list of children, and the table of its radii.
+std::uint64_t BuiltBoneBytes(std::size_t name_size, bool radii)
 {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+    return sizeof(zolt::Bone) + ALLOCATION_BYTES + 2 * TextBytes(name_size) + MAP_LINKS +
+           sizeof(std::pair<const std::string, zolt::Bone*>) + ALLOCATION_BYTES +
+           LISTED * (sizeof(std::unique_ptr<zolt::Bone>) + sizeof(zolt::Bone*)) +
+           FIRST_CHILDREN * sizeof(zolt::Bone*) + ALLOCATION_BYTES + (radii ? RADII_TABLE_BYTES : 0);
 }
 
 template <typename Value>
@@ -87,7 +116,16 @@ void WriteTrack(const zolt::Interpolator<Value>& track, RecordWriter& out)
     out.Lasting(track.keyframes.data(), track.keyframes.size() * sizeof(Keyframe));
 }
 
-// Keys ascending in time, none at NaN: the interpolator's search relies on it.
+// What a track's keys take.
+template <typename Value>
+std::uint64_t TrackBytes(const zolt::Interpolator<Value>& track)
+{
+    using Keyframe = typename zolt::Interpolator<Value>::Keyframe;
+    return track.keyframes.empty() ? 0 : track.keyframes.size() * sizeof(Keyframe) + ALLOCATION_BYTES;
+}
+
+// Keys ascending in time, none at NaN: the interpolator's search relies on it. A track of an action is held
+// as it is read, and copied when the action is handed out.
 template <typename Value>
 void ReadTrack(RecordReader& in, Holding& holding, zolt::Interpolator<Value>& track)
 {
@@ -99,7 +137,8 @@ void ReadTrack(RecordReader& in, Holding& holding, zolt::Interpolator<Value>& tr
             latest = keys[i].time;
         }
     });
-    holding.Add(track.keyframes.size() * sizeof(Keyframe) + (track.keyframes.empty() ? 0 : ALLOCATION_BYTES));
+    holding.Add(TrackBytes(track));
+    holding.WhenHandedOut(TrackBytes(track));
 }
 
 void WriteTransform(const zolt::Transform& transform, RecordWriter& out)
@@ -246,49 +285,122 @@ void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
     }
 }
 
-// Bones come in id order, each after its parent, with names of their own, as a skeleton holds them.
-void ReadSkeleton(RecordReader& in, Holding& holding, zolt::Skeleton& skeleton)
+// Where this process's library lies and when it was loaded: nothing a reader can know. Made as the library
+// loads, by the rule of ForkAndExit.h.
+std::uint64_t ProcessOwnStart()
 {
-    skeleton.SetName(in.Text());
-    holding.Add(LISTED * sizeof(zolt::Skeleton) + TextBytes(skeleton.GetName()));
-    const TransformValues root = ReadTransform(in);
-    skeleton.root_transform_.Set(in.Value<glm::mat4>());
-    // A root placed by its parts rather than by a matrix.
-    if (!SameBits(root.position, skeleton.root_transform_.GetPosition()) ||
-        !SameBits(root.rotation, skeleton.root_transform_.GetRotation()) ||
-        !SameBits(root.scale, skeleton.root_transform_.GetScaling())) {
-        skeleton.root_transform_.SetPosition(root.position);
-        skeleton.root_transform_.SetRotation(root.rotation);
-        skeleton.root_transform_.SetScaling(root.scale);
+    return utils::StableHash64(std::to_string(reinterpret_cast<std::uintptr_t>(&ProcessOwnStart)) + ' ' +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+}
+const std::uint64_t NAME_HASH_START = ProcessOwnStart();
+
+// The names given so far to the entries of one list, to find a name given twice in time linear in the
+// entries: open slots holding an entry's position plus one, at most half of them taken, in one array. The
+// slots are found by a hash that starts from a value of this process's own, so that a record cannot be
+// made whose names all meet in a few slots.
+class NameIndex {
+public:
+    // Adds the name of the entry at `position`; false when an entry before it has that name. `name_of`
+    // gives the name of an entry added before.
+    template <typename NameOf>
+    bool Add(std::uint32_t position, std::string_view name, NameOf name_of, Holding& holding)
+    {
+        if (2 * (used_ + 1) > slots_.size()) Grow(name_of, holding);
+        std::size_t slot = Hash(name) & (slots_.size() - 1);
+        for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (name_of(slots_[slot] - 1) == name) return false;
+        }
+        slots_[slot] = position + 1;
+        ++used_;
+        return true;
     }
+
+private:
+    static std::size_t Hash(std::string_view name)
+    {
+        std::uint64_t hash = utils::StableHash64(name, NAME_HASH_START);
+        // Every bit of the hash into the low ones, which pick the slot.
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        return static_cast<std::size_t>(hash);
+    }
+
+    template <typename NameOf>
+    void Grow(NameOf name_of, Holding& holding)
+    {
+        std::vector<std::uint32_t> grown(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+        holding.Add((grown.size() - slots_.size()) * sizeof(std::uint32_t));
+        for (const std::uint32_t taken : slots_) {
+            if (taken == 0) continue;
+            std::size_t slot = Hash(name_of(taken - 1)) & (grown.size() - 1);
+            while (grown[slot] != 0) slot = (slot + 1) & (grown.size() - 1);
+            grown[slot] = taken;
+        }
+        slots_.swap(grown);
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::size_t used_ = 0;
+};
+
+// Appends to a list or text the parts keep, charging the room it takes as it grows.
+template <typename List, typename... Item>
+void Append(List& list, Holding& holding, Item&&... item)
+{
+    const std::size_t room = list.capacity();
+    if constexpr (std::is_same_v<List, std::string>) {
+        list.append(std::forward<Item>(item)...);
+    } else {
+        list.emplace_back(std::forward<Item>(item)...);
+    }
+    holding.Add((list.capacity() - room) * sizeof(typename List::value_type));
+}
+
+// Bones come in id order, each after its parent, with names of their own, as a skeleton holds them. They
+// are held as the record gives them, a fixed-size entry each, and made into bones when handed out.
+void ReadSkeleton(RecordReader& in, Holding& holding, ai_utils::HeldSkeleton& skeleton)
+{
+    skeleton.name = in.Text();
+    holding.Add(LISTED * sizeof(ai_utils::ImportedSkeleton) + TextBytes(skeleton.name));
+    const TransformValues root = ReadTransform(in);
+    skeleton.root_position = root.position;
+    skeleton.root_rotation = root.rotation;
+    skeleton.root_scale = root.scale;
+    skeleton.root_matrix = in.Value<glm::mat4>();
     const auto bone_count = in.Value<std::uint32_t>();
+    NameIndex named;
+    const auto name_of = [&skeleton](std::uint32_t id) {
+        const ai_utils::HeldBone& bone = skeleton.bones[id];
+        return std::string_view(skeleton.names).substr(bone.name_offset, bone.name_size);
+    };
     for (std::uint32_t id = 0; id < bone_count; ++id) {
         const std::string name = in.Text();
-        // The bone, its place in the skeleton's lists and its name there, as a key too, and room for children.
-        holding.Add(sizeof(zolt::Bone) + ALLOCATION_BYTES + sizeof(std::unique_ptr<zolt::Bone>) +
-                    sizeof(std::pair<const std::string, zolt::Bone*>) + MAP_NODE_BYTES + 2 * TextBytes(name) +
-                    4 * sizeof(zolt::Bone*) + ALLOCATION_BYTES);
-        if (skeleton.GetBone(name) != nullptr) Refuse("names bone " + Quoted(name) + " twice in skeleton " + Quoted(skeleton.GetName()));
-        const auto parent = in.Value<std::uint32_t>();
-        if (parent != NO_INDEX && parent >= id) {
-            Refuse("gives bone " + Quoted(name) + " parent " + std::to_string(parent) + ", which does not come before it");
+        ai_utils::HeldBone bone;
+        bone.name_offset = skeleton.names.size();
+        bone.name_size = static_cast<std::uint32_t>(name.size());
+        if (!named.Add(id, name, name_of, holding)) {
+            Refuse("names bone " + Quoted(name) + " twice in skeleton " + Quoted(skeleton.name));
+        }
+        bone.parent = in.Value<std::uint32_t>();
+        if (bone.parent != NO_INDEX && bone.parent >= id) {
+            Refuse("gives bone " + Quoted(name) + " parent " + std::to_string(bone.parent) + ", which does not come before it");
         }
         const TransformValues values = ReadTransform(in);
-        zolt::BoneTransform transform;
-        transform.SetPosition(values.position);
-        transform.SetRotation(values.rotation);
-        transform.SetScaling(values.scale);
-        transform.SetLength(in.Value<float>());
-        const auto radii = in.Value<std::uint8_t>();
-        if (radii > 3) Refuse("gives bone " + Quoted(name) + " unknown properties");
-        if (radii != 0) holding.Add(2 * (sizeof(std::pair<zolt::Bone::PropertyType, float>) + MAP_NODE_BYTES));
-        zolt::Bone* bone = parent == NO_INDEX
-                               ? skeleton.AddBoneToRoot(name, transform)
-                               : skeleton.AddBone(name, skeleton.GetBone(parent)->GetName(), transform);
-        if ((radii & 1) != 0) bone->SetProperty(zolt::Bone::HeadRadius, in.Value<float>());
-        if ((radii & 2) != 0) bone->SetProperty(zolt::Bone::TailRadius, in.Value<float>());
+        bone.position = values.position;
+        bone.rotation = values.rotation;
+        bone.scale = values.scale;
+        bone.length = in.Value<float>();
+        bone.radii = in.Value<std::uint8_t>();
+        if (bone.radii > (ai_utils::HeldBone::HEAD_RADIUS | ai_utils::HeldBone::TAIL_RADIUS)) {
+            Refuse("gives bone " + Quoted(name) + " unknown properties");
+        }
+        if ((bone.radii & ai_utils::HeldBone::HEAD_RADIUS) != 0) bone.head_radius = in.Value<float>();
+        if ((bone.radii & ai_utils::HeldBone::TAIL_RADIUS) != 0) bone.tail_radius = in.Value<float>();
+        Append(skeleton.names, holding, name);
+        Append(skeleton.bones, holding, bone);
+        holding.WhenHandedOut(BuiltBoneBytes(name.size(), bone.radii != 0));
     }
-    skeleton.ApplyCurrentPoseAsBindpose();
 }
 
 void WriteAction(const zolt::SkeletonAction& action, RecordWriter& out)
@@ -308,27 +420,51 @@ void WriteAction(const zolt::SkeletonAction& action, RecordWriter& out)
     }
 }
 
-void ReadAction(RecordReader& in, Holding& holding, zolt::SkeletonAction& action)
+// A channel's track, kept in the action's list of such tracks when it has keys.
+template <typename Value>
+std::uint32_t ReadChannelTrack(RecordReader& in, Holding& holding, std::vector<zolt::Interpolator<Value>>& tracks)
+{
+    zolt::Interpolator<Value> track;
+    ReadTrack(in, holding, track);
+    if (track.keyframes.empty()) return ai_utils::HeldChannel::NO_KEYS;
+    Append(tracks, holding, std::move(track));
+    return static_cast<std::uint32_t>(tracks.size() - 1);
+}
+
+// Channels are held as the record gives them, a fixed-size entry each, and made into the action's map
+// when handed out.
+void ReadAction(RecordReader& in, Holding& holding, ai_utils::HeldAction& action)
 {
     action.name = in.Text();
     action.skeleton_name = in.Text();
-    holding.Add(LISTED * sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
+    holding.Add(LISTED * sizeof(ai_utils::ImportedAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
+    holding.WhenHandedOut(LISTED * sizeof(zolt::SkeletonAction) + TextBytes(action.name) + TextBytes(action.skeleton_name));
     action.frame_rate = in.Value<float>();
     // The import takes a rate that is no positive finite number for the default.
     if (!(action.frame_rate > 0.0f) || !std::isfinite(action.frame_rate)) Refuse("holds an animation without a usable frame rate");
     ReadTrack(in, holding, action.root_rotation);
     ReadTrack(in, holding, action.root_position);
     const auto channel_count = in.Value<std::uint32_t>();
+    NameIndex named;
+    const auto name_of = [&action](std::uint32_t i) {
+        const ai_utils::HeldChannel& channel = action.channels[i];
+        return std::string_view(action.names).substr(channel.name_offset, channel.name_size);
+    };
     for (std::uint32_t i = 0; i < channel_count; ++i) {
         const std::string bone = in.Text();
-        holding.Add(sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>) + MAP_NODE_BYTES +
-                    TextBytes(bone));
-        const auto [channels, added] = action.bone_channels.try_emplace(bone);
-        if (!added) Refuse("gives bone " + Quoted(bone) + " two channels in one animation");
-        ReadTrack(in, holding, channels->second.rotation);
-        ReadTrack(in, holding, channels->second.position);
-        ReadTrack(in, holding, channels->second.scale);
-        ReadTrack(in, holding, channels->second.length);
+        if (!named.Add(i, bone, name_of, holding)) Refuse("gives bone " + Quoted(bone) + " two channels in one animation");
+        ai_utils::HeldChannel channel;
+        channel.name_offset = action.names.size();
+        channel.name_size = static_cast<std::uint32_t>(bone.size());
+        channel.rotation = ReadChannelTrack(in, holding, action.rotations);
+        channel.position = ReadChannelTrack(in, holding, action.positions);
+        channel.scale = ReadChannelTrack(in, holding, action.scales);
+        channel.length = ReadChannelTrack(in, holding, action.lengths);
+        Append(action.names, holding, bone);
+        Append(action.channels, holding, channel);
+        // The channel's entry in the action's map, beside the keys its tracks were charged.
+        holding.WhenHandedOut(MAP_LINKS + sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>) +
+                              ALLOCATION_BYTES + TextBytes(bone));
     }
 }
 
@@ -372,13 +508,25 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
         out.Value(cloud.material_index);
         WriteCloud(cloud.cloud, out);
     }
-    for (const zolt::Skeleton& skeleton : parts.skeletons) {
+    for (const ai_utils::ImportedSkeleton& skeleton : parts.skeletons) {
         out.Value(Tag::Skeleton);
-        WriteSkeleton(skeleton, out);
+        if (skeleton.Built() != nullptr) {
+            WriteSkeleton(*skeleton.Built(), out);
+        } else {
+            zolt::Skeleton built;
+            skeleton.CopyTo(built);
+            WriteSkeleton(built, out);
+        }
     }
-    for (const zolt::SkeletonAction& action : parts.actions) {
+    for (const ai_utils::ImportedAction& action : parts.actions) {
         out.Value(Tag::Action);
-        WriteAction(action, out);
+        if (action.Built() != nullptr) {
+            WriteAction(*action.Built(), out);
+        } else {
+            zolt::SkeletonAction built;
+            action.CopyTo(built);
+            WriteAction(built, out);
+        }
     }
     out.Value(Tag::End);
     return out.Finish();
@@ -388,7 +536,7 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
 {
     parts = ImportedParts();
     RecordReader in(source, PrepareToFill);
-    Holding holding(in, allowance);
+    Holding holding(in, source, allowance);
     try {
         char magic[sizeof(MAGIC)];
         in.ReadAll(magic, sizeof(magic));
@@ -457,14 +605,18 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 parts.point_clouds.push_back(std::move(cloud));
                 break;
             }
-            case Tag::Skeleton:
-                parts.skeletons.emplace_back();
-                ReadSkeleton(in, holding, parts.skeletons.back());
+            case Tag::Skeleton: {
+                ai_utils::HeldSkeleton skeleton;
+                ReadSkeleton(in, holding, skeleton);
+                parts.skeletons.emplace_back(std::move(skeleton));
                 break;
-            case Tag::Action:
-                parts.actions.emplace_back();
-                ReadAction(in, holding, parts.actions.back());
+            }
+            case Tag::Action: {
+                ai_utils::HeldAction action;
+                ReadAction(in, holding, action);
+                parts.actions.emplace_back(std::move(action));
                 break;
+            }
             default:
                 Refuse("holds a part of unknown kind " + std::to_string(tag));
             }

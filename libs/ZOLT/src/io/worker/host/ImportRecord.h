@@ -17,16 +17,18 @@ namespace zolt::worker {
 // reader has taken them, so that a pipe may hold their pages instead of a copy.
 bool WriteImportRecord(const ai_utils::ImportedParts& parts, const RecordSink& sink, const RecordSink& lend = {});
 
-// What the parts read from a record may take in the host beyond twice the record's bytes. Bones, meshes,
-// pictures and animation channels are held in objects many times their bytes: a record of such parts by
-// the hundred thousand, which no model file gives, is refused as it arrives rather than held.
+// What the parts read from a record may take in the host beyond twice the record's bytes. Bones and
+// animation channels are held in entries about their bytes' size and built only when handed out; meshes and
+// pictures are held in objects many times their bytes: a record of those by the hundred thousand, which
+// no model file gives, is refused as it arrives rather than held.
 constexpr std::uint64_t SMALL_PARTS_ALLOWANCE = std::uint64_t(64) << 20;
 
 // Reads one record up to its end mark. The source reads ahead in pieces, so it must end with the record
 // (one frame of a pipe): bytes it gives past the end mark make the record refused. Counts are believed
 // only as far as bytes back them: storage grows as the data arrives, so a lying count ends with the
 // bytes. The parts are charged what they take as they are read, and may take twice the bytes read so far
-// and `allowance`. On success the parts are replaced and the answer is empty; otherwise the parts are left
+// and `allowance`; what the parts built only when handed out will take then is charged to the source
+// (RecordSource::Charge), whose limit is the answer's budget. On success the parts are replaced and the answer is empty; otherwise the parts are left
 // empty and the answer says what is wrong with the record, in words for the user.
 std::string ReadImportRecord(RecordSource& source, ai_utils::ImportedParts& parts,
                              std::uint64_t allowance = SMALL_PARTS_ALLOWANCE);

@@ -84,6 +84,17 @@ std::size_t PipeSource::Read(void* data, std::size_t size)
     return part;
 }
 
+bool PipeSource::Charge(std::uint64_t bytes)
+{
+    // Until the bytes are passed, the total lies within them: the difference does not wrap.
+    if (too_large_ || bytes > max_bytes_ - total_) {
+        too_large_ = true;
+    } else {
+        total_ += bytes;
+    }
+    return !too_large_;
+}
+
 bool PipeSource::HasMore()
 {
     if (begin_ != end_) return true;

@@ -45,6 +45,8 @@ public:
     PipeSource& operator=(const PipeSource&) = delete;
 
     std::size_t Read(void* data, std::size_t size) override;
+    // Counted with the bytes read: past the bytes allowed, TooLarge() and nothing more is read.
+    bool Charge(std::uint64_t bytes) override;
     // Whether bytes are there to read now, without waiting.
     bool HasMore();
     bool Ended() const { return ended_; }
