@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProcessStatus.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/io/worker/host/AnswerBudget.h"
@@ -153,17 +154,6 @@ const Case CASES[] = {
     {"channels_1M", Channels, MILLION},
 };
 
-// This process's resident sizes from its status, in MB: "VmHWM:" the peak, "VmRSS:" now.
-double SizeOf(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
-    }
-    return 0.0;
-}
-
 struct Result {
     double answer_mb = 0.0;
     double peak_mb = 0.0;
@@ -207,7 +197,7 @@ int Measure(const Case& answer, const std::string& report)
         ::close(ends[1]);
     });
     Result result;
-    const double before = SizeOf("VmRSS:");
+    const double before = bench::StatusMB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     {
         zolt::worker::PipeSource pipe(ends[0], start + std::chrono::hours(1), zolt::worker::LEAST_ANSWER_BUDGET, {});
@@ -218,7 +208,7 @@ int Measure(const Case& answer, const std::string& report)
         ::close(ends[0]);
         writer.join();
         result.answer_mb = static_cast<double>(source.bytes) / (1 << 20);
-        result.read_peak_mb = SizeOf("VmHWM:") - before;
+        result.read_peak_mb = bench::StatusMB("VmHWM:") - before;
         if (answer.copy && result.taken) {
             const auto copy_start = std::chrono::steady_clock::now();
             zolt::Skeleton copy;
@@ -226,7 +216,7 @@ int Measure(const Case& answer, const std::string& report)
             result.copy_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copy_start).count();
         }
     }
-    result.peak_mb = SizeOf("VmHWM:") - before;
+    result.peak_mb = bench::StatusMB("VmHWM:") - before;
     std::ofstream(report) << result.answer_mb << ' ' << result.peak_mb << ' ' << result.read_peak_mb << ' '
                           << result.read_seconds << ' ' << result.copy_seconds << ' ' << result.taken << '\n';
     return 0;

@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProcessStatus.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 
@@ -293,19 +294,6 @@ int Time(const std::string& mode, const std::string& path, const std::string& re
     return loaded ? 0 : 1;
 }
 
-// A size of a process from its status, in MB: "VmHWM:" its peak resident size, "VmRSS:" its resident size
-// now; 0 when it cannot be read (the process ended). The kernel's maximum resident size of a process
-// (getrusage) is no use here: it keeps the peak of the process that started it across exec.
-double SizeOf(const std::string& process, const std::string& field)
-{
-    std::ifstream status("/proc/" + process + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
-    }
-    return 0.0;
-}
-
 int Measure(const std::string& mode, const std::string& path, const std::string& report)
 {
     // The worker's peak as it grows, read until it ends: the last reading comes just before its end. The
@@ -316,13 +304,13 @@ int Measure(const std::string& mode, const std::string& path, const std::string&
     std::thread watcher([&] {
         const std::string self = std::to_string(getpid());
         while (!done) {
-            double now = SizeOf("self", "VmRSS:");
+            double now = bench::StatusMB("VmRSS:");
             for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
                 std::ifstream stat(entry.path() / "stat");
                 std::string pid, name, state, parent;
                 if (stat >> pid >> name >> state >> parent && parent == self) {
-                    worker_peak = std::max(worker_peak, SizeOf(pid, "VmHWM:"));
-                    now += SizeOf(pid, "VmRSS:");
+                    worker_peak = std::max(worker_peak, bench::StatusMB("VmHWM:", pid));
+                    now += bench::StatusMB("VmRSS:", pid);
                 }
             }
             together = std::max(together, now);
@@ -332,7 +320,7 @@ int Measure(const std::string& mode, const std::string& path, const std::string&
     const bool loaded = Import(mode == "worker", path);
     done = true;
     watcher.join();
-    std::ofstream(report) << SizeOf("self", "VmHWM:") << ' ' << worker_peak << ' ' << together << '\n';
+    std::ofstream(report) << bench::StatusMB("VmHWM:") << ' ' << worker_peak << ' ' << together << '\n';
     return loaded ? 0 : 1;
 }
 

@@ -40,6 +40,7 @@
 #include <stb_image_write.h>
 
 #include "HiddenRenderTarget.h"
+#include "ProcessStatus.h"
 #include "NEVO_DRAW/src/PictureTexture.h"
 #include "QOR/Texture2D.h"
 #include "Utils/Log.h"
@@ -272,21 +273,6 @@ void BM_ImageOpenedDirectly(benchmark::State& state, const std::string& extensio
     Report(state, decoded);
 }
 
-// A line of this process's status ("VmHWM:", "VmRSS:") in kB.
-long StatusKb(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    }
-    return 0;
-}
-
 // The peak is reset before each opening: the rise is what decoding, reading the answer and uploading
 // hold at once. Every large block is mapped and unmapped on its own, so that memory freed by one opening
 // is not still resident, unseen, in the next; registered last, so that this holds for no other row.
@@ -299,11 +285,11 @@ void BM_PictureUploaded(benchmark::State& state, const std::string& extension)
     }
     const std::string path = Folder() + "image" + std::to_string(IMAGE_SIDE) + extension;
     if (!std::filesystem::exists(path)) WritePicture(path, IMAGE_SIDE, 7);
-    long rise_kb = 0;
+    double rise_mb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::ofstream("/proc/self/clear_refs") << "5";
-        const long before_kb = StatusKb("VmRSS:");
+        const double before_mb = bench::StatusMB("VmRSS:");
         state.ResumeTiming();
         {
             zolt::Image image;
@@ -315,10 +301,10 @@ void BM_PictureUploaded(benchmark::State& state, const std::string& extension)
             }
         }
         state.PauseTiming();
-        rise_kb = std::max(rise_kb, StatusKb("VmHWM:") - before_kb);
+        rise_mb = std::max(rise_mb, bench::StatusMB("VmHWM:") - before_mb);
         state.ResumeTiming();
     }
-    state.counters["host_peak_rise_MB"] = static_cast<double>(rise_kb) / 1024;
+    state.counters["host_peak_rise_MB"] = rise_mb;
 }
 
 // A JPEG as a phone's camera writes it, 4032 x 3024, with EXIF data in big-endian order that give only

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProcessStatus.h"
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/AssimpImporter.h"
@@ -80,16 +81,6 @@ std::string WriteModel(int materials, Files files)
     return model.string();
 }
 
-long ResidentKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return 0;
-}
-
 double ProcessorSeconds()
 {
     rusage usage{};
@@ -123,7 +114,7 @@ Measured ImportInChild(const std::string& model)
         const auto log = std::make_shared<CountingLog>();
         ulog::InstallHandler(log);
         std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = ResidentKb("VmRSS:");
+        const double before = bench::StatusMB("VmRSS:");
         const double processor = ProcessorSeconds();
         const auto start = std::chrono::steady_clock::now();
         zolt::AssimpImporter importer;
@@ -131,7 +122,7 @@ Measured ImportInChild(const std::string& model)
         measured.loaded = importer.LoadFile(model) ? 1 : 0;
         measured.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         measured.processor = ProcessorSeconds() - processor;
-        measured.peak_mb = (ResidentKb("VmHWM:") - before) / 1024.0;
+        measured.peak_mb = bench::StatusMB("VmHWM:") - before;
         measured.log_lines = log->lines;
         const ssize_t written = ::write(pipe_fds[1], &measured, sizeof measured);
         ::_exit(written == sizeof measured ? 0 : 1);
