@@ -237,15 +237,18 @@ TEST(WireCodecTest, PictureBatchesReadBackOrSayWhatIsWrong)
     zolt::worker::PictureBatch batch;
     batch.budget = 123456789012345u;
     batch.names = {"/models/a.png", "b.tga", ""};
+    batch.sizes = {270448, 0, UINT64_MAX};
     zolt::worker::PictureBatch read;
     ASSERT_EQ(read.FromText(batch.ToText()), "");
     EXPECT_EQ(read.budget, batch.budget);
     EXPECT_EQ(read.names, batch.names);
+    EXPECT_EQ(read.sizes, batch.sizes);
     batch.budget = zolt::worker::PictureBatch::UNLIMITED;
     ASSERT_EQ(read.FromText(batch.ToText()), "");
     EXPECT_EQ(read.budget, zolt::worker::PictureBatch::UNLIMITED);
 
     const std::string no_budget = "the pictures' budget does not read";
+    const std::string no_size = "a picture's size does not read";
     const struct {
         const char* name;
         std::string text;
@@ -258,7 +261,12 @@ TEST(WireCodecTest, PictureBatchesReadBackOrSayWhatIsWrong)
         {"a budget past 64 bits", std::string("18446744073709551616\0", 21), no_budget},
         {"a budget with a space", std::string(" 5\0", 3), no_budget},
         {"a budget not ended", "5", "a picture's name is not ended"},
-        {"a name not ended", std::string("5\0a.png", 7), "a picture's name is not ended"},
+        {"a name not ended", std::string("5\0" "1\0a.png", 9), "a picture's name is not ended"},
+        {"one picture", std::string("5\0" "1\0a.png\0", 10), ""},
+        {"a size without its name", std::string("5\0" "1\0", 4), "a picture's name is missing"},
+        {"a name without its size", std::string("5\0a.png\0", 8), no_size},
+        {"a signed size", std::string("5\0-1\0a.png\0", 11), no_size},
+        {"an empty size", std::string("5\0\0a.png\0", 9), no_size},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,15 +44,14 @@ void SendPicture(PipeSink& sink, pictures::DecodedPicture& picture, LentPictures
 }
 
 // Reads, decodes and answers one picture; its pixels count against what is left of the budget.
-void AnswerPicture(PipeSink& sink, int file, const std::string& name, const PictureLook& look,
+void AnswerPicture(PipeSink& sink, int file, std::uint64_t file_size, const std::string& name, const PictureLook& look,
                    std::uint64_t& budget_left, LentPictures& lent)
 {
     PictureRefusal refusal;
-    std::uint64_t file_size = 0;
     // Judged by its first bytes before the rest is read: a file that holds no picture, or one whose header
     // puts it past the limits or the budget, costs no more reading nor the memory to hold it. The rest is
     // read after them.
-    pictures::PictureBytes bytes = pictures::ReadPictureStart(file, pictures::FIRST_BYTES, file_size, refusal.reason);
+    pictures::PictureBytes bytes = pictures::ReadPictureStart(file, file_size, pictures::FIRST_BYTES, refusal.reason);
     if (!refusal.reason.empty()) return SendRefusal(sink, refusal);
     // The check of the whole file goes on where that of its first bytes stopped.
     pictures::PictureCheck check(name);
@@ -99,7 +98,7 @@ void AnswerPictures(WorkerSession& session, const PictureBatch& batch, const Pic
     for (std::size_t i = 0; i < files.size(); ++i) {
         // The pictures the host has read go before another is decoded.
         if (!session.Sink().HoldsLentPages()) lent.clear();
-        AnswerPicture(session.Sink(), files[i], batch.names[i], look, budget_left, lent);
+        AnswerPicture(session.Sink(), files[i], batch.sizes[i], batch.names[i], look, budget_left, lent);
         ::close(files[i]);
     }
     // The process ends next: pictures the host has yet to read are left to its end, as freeing one writes

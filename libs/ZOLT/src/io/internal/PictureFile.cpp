@@ -68,58 +68,64 @@ void ReadFrom(int descriptor, std::size_t done, PictureBytes& bytes, std::string
 
 }  // namespace
 
-std::string WhyNoPictureFile(int descriptor)
+PictureFileLook LookAtPictureFile(int descriptor)
 {
+    PictureFileLook look;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) return std::string("cannot be looked at: ") + std::strerror(errno);
+    if (::fstat(descriptor, &status) != 0) {
+        look.reason = std::string("cannot be looked at: ") + std::strerror(errno);
+        return look;
+    }
     if (!S_ISREG(status.st_mode)) {
         const char* kind = KindOf(status.st_mode);
-        return kind != nullptr ? std::string("is not a regular file but ") + kind : "is not a regular file";
+        look.reason = kind != nullptr ? std::string("is not a regular file but ") + kind : "is not a regular file";
+        return look;
     }
     struct statfs system {};
-    if (::fstatfs(descriptor, &system) != 0) return std::string("cannot be looked at: ") + std::strerror(errno);
+    if (::fstatfs(descriptor, &system) != 0) {
+        look.reason = std::string("cannot be looked at: ") + std::strerror(errno);
+        return look;
+    }
     for (const PseudoFileSystem& pseudo : PSEUDO_FILE_SYSTEMS) {
         if (static_cast<std::uint32_t>(system.f_type) == pseudo.magic) {
-            return std::string("lies on the kernel's ") + pseudo.name + " file system, which holds no pictures";
+            look.reason = std::string("lies on the kernel's ") + pseudo.name + " file system, which holds no pictures";
+            return look;
         }
     }
-    return {};
+    look.size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+    look.stored = std::min(look.size, static_cast<std::uint64_t>(std::max<blkcnt_t>(status.st_blocks, 0)) * 512);
+    return look;
 }
 
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason)
 {
     // Opened without blocking: a FIFO in the picture's place would block the reader for good. One open
-    // serves the checks and the reading, so what is read is the file that was weighed.
+    // serves the look and the reading, so what is read is the file that was weighed.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         reason = std::string("cannot be opened: ") + std::strerror(errno);
         return {};
     }
-    reason = WhyNoPictureFile(descriptor);
-    std::uint64_t file_size = 0;
-    PictureBytes bytes = reason.empty() ? ReadPictureStart(descriptor, SIZE_MAX, file_size, reason) : PictureBytes();
+    const PictureFileLook look = LookAtPictureFile(descriptor);
+    reason = look.reason;
+    PictureBytes bytes = reason.empty() ? ReadPictureStart(descriptor, look.size, SIZE_MAX, reason) : PictureBytes();
     ::close(descriptor);
     return bytes;
 }
 
-PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& file_size, std::string& reason)
+PictureBytes ReadPictureStart(int descriptor, std::uint64_t file_size, std::size_t count, std::string& reason)
 {
     PictureBytes bytes;
-    struct stat status {};
-    file_size = 0;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason = "is not a regular file";
-    } else if (static_cast<std::uint64_t>(status.st_size) > MAX_FILE_BYTES) {
-        reason = "is larger than a picture file may be (" + std::to_string(status.st_size) + " bytes)";
-    } else {
-        file_size = static_cast<std::uint64_t>(status.st_size);
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, count));
-        // The pages come at once rather than one by one as the reading reaches them.
-        bytes.reserve(wanted);
-        io::PrepareToFill(bytes.data(), bytes.capacity());
-        bytes.resize(wanted);
-        ReadFrom(descriptor, 0, bytes, reason);
+    if (file_size > MAX_FILE_BYTES) {
+        reason = "is larger than a picture file may be (" + std::to_string(file_size) + " bytes)";
+        return bytes;
     }
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, count));
+    // The pages come at once rather than one by one as the reading reaches them.
+    bytes.reserve(wanted);
+    io::PrepareToFill(bytes.data(), bytes.capacity());
+    bytes.resize(wanted);
+    ReadFrom(descriptor, 0, bytes, reason);
     return bytes;
 }
 

@@ -18,19 +18,29 @@ using PictureBytes = std::vector<std::uint8_t, internal::DefaultInitAllocator<st
 // stored uncompressed.
 constexpr std::uint64_t MAX_FILE_BYTES = std::uint64_t(1) << 30;
 
-// Why the open file cannot be a picture file, as the end of a sentence naming it: what it is when it is no
-// regular file ("is not a regular file but a FIFO"), or the file system of the kernel's own it lies on
-// (/proc, /sys and their kind, whose files hold the state of processes and of the system, the opener's
-// own); empty for a regular file of an ordinary file system. The descriptor stays the caller's.
-std::string WhyNoPictureFile(int descriptor);
+// What one look at an open file tells of it as a picture file.
+struct PictureFileLook {
+    // Why it cannot be a picture file, as the end of a sentence naming it: what it is when it is no regular
+    // file ("is not a regular file but a FIFO"), or the file system of the kernel's own it lies on (/proc,
+    // /sys and their kind, whose files hold the state of processes and of the system, the opener's own);
+    // empty for a regular file of an ordinary file system.
+    std::string reason;
+    // The bytes it holds, and those it takes on disk (fewer for a sparse file).
+    std::uint64_t size = 0;
+    std::uint64_t stored = 0;
+};
+
+// Looks at the open file once. The descriptor stays the caller's.
+PictureFileLook LookAtPictureFile(int descriptor);
 
 // The file's bytes. On failure, empty, with `reason` saying why ("cannot be opened: ...").
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason);
-// The first `count` bytes at most of a file already open (the picture worker gets its files open), refused
-// as ReadPictureFile refuses it; `file_size` is the whole file's size. The descriptor stays the caller's.
-PictureBytes ReadPictureStart(int descriptor, std::size_t count, std::uint64_t& file_size, std::string& reason);
-// Goes on after the `bytes` ReadPictureStart read, up to the `file_size` it gave: the same file, whose first
-// bytes are not read again. On failure, `bytes` are empty, with `reason` saying why.
+// The first `count` bytes at most of a regular file already open and looked at (the picture worker gets its
+// files open, with the sizes its host found), `file_size` bytes long: refused as ReadPictureFile refuses a
+// file too large to be a picture. The descriptor stays the caller's.
+PictureBytes ReadPictureStart(int descriptor, std::uint64_t file_size, std::size_t count, std::string& reason);
+// Goes on after the `bytes` ReadPictureStart read, up to `file_size`: the same file, whose first bytes are
+// not read again. On failure, `bytes` are empty, with `reason` saying why.
 void ReadPictureRest(int descriptor, std::uint64_t file_size, PictureBytes& bytes, std::string& reason);
 
 }  // namespace zolt::pictures

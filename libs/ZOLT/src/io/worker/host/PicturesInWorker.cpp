@@ -52,9 +52,11 @@ private:
 // The open files of one batch, closed when it is done.
 struct OpenPictures {
     std::vector<int> fds;
-    // The index of the path each descriptor is of, and the bytes the file holds.
+    // The index of the path each descriptor is of, the bytes the file takes on disk (what a worker's share
+    // is weighed by) and the bytes it holds (what the worker reads).
     std::vector<std::size_t> indices;
     std::vector<std::uint64_t> sizes;
+    std::vector<std::uint64_t> lengths;
 
     ~OpenPictures()
     {
@@ -67,15 +69,16 @@ struct OpenPictures {
         fds.pop_back();
         indices.pop_back();
         sizes.pop_back();
+        lengths.pop_back();
     }
 };
 
 bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 // Opens the picture file for a worker, unless it cannot be one: -1 then, with the outcome saying why and,
-// when it could not be opened, the error.
+// when it could not be opened, the error. The one look at what was opened gives its sizes.
 int OpenPictureFile(const std::vector<std::string>& paths, std::size_t index, const PictureOpener& open,
-                    PictureOutcome& outcome, std::uint64_t& size, int& error)
+                    PictureOutcome& outcome, pictures::PictureFileLook& look, int& error)
 {
     // Without blocking on a FIFO, and without taking a terminal as this process's own.
     std::string refused;
@@ -92,19 +95,13 @@ int OpenPictureFile(const std::vector<std::string>& paths, std::size_t index, co
         return -1;
     }
     // What was opened is what is looked at and handed over: the path may name something else by now.
-    outcome.reason = pictures::WhyNoPictureFile(fd);
-    struct stat status {};
-    if (outcome.reason.empty() && ::fstat(fd, &status) != 0) {
-        outcome.reason = std::string("cannot be looked at: ") + std::strerror(errno);
-    }
-    if (!outcome.reason.empty()) {
+    look = pictures::LookAtPictureFile(fd);
+    if (!look.reason.empty()) {
+        outcome.reason = look.reason;
         outcome.not_a_picture_file = true;
         ::close(fd);
         return -1;
     }
-    // Weighed by the bytes it holds on disk: the holes of a sparse file cost its worker nothing, as a worker
-    // judges a file by its first bytes before it reads the rest.
-    size = std::min(static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_blocks) * 512);
     return fd;
 }
 
@@ -191,6 +188,7 @@ WorkerRequest PictureRequest(const OpenPictures& batch, const std::vector<std::s
     request.kind = WorkerRequest::Kind::DecodePictures;
     for (std::size_t i = first; i < pictures.size(); ++i) {
         text.names.push_back(paths[batch.indices[pictures[i]]]);
+        text.sizes.push_back(batch.lengths[pictures[i]]);
         request.files.push_back(batch.fds[pictures[i]]);
     }
     request.text = text.ToText();
@@ -480,9 +478,9 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
     for (std::size_t next = 0; next < paths.size();) {
         OpenPictures batch;
         for (; next < paths.size() && batch.fds.size() < batch_size; ++next) {
-            std::uint64_t size = 0;
+            pictures::PictureFileLook look;
             int error = 0;
-            const int fd = OpenPictureFile(paths, next, open, outcomes[next], size, error);
+            const int fd = OpenPictureFile(paths, next, open, outcomes[next], look, error);
             // Out of descriptors: the batch is what is open, and the rest are opened after it.
             if (OutOfDescriptors(error) && !batch.fds.empty()) {
                 outcomes[next] = PictureOutcome();
@@ -491,7 +489,10 @@ std::vector<PictureOutcome> DecodePicturesInWorker(const std::vector<std::string
             if (fd < 0) continue;
             batch.fds.push_back(fd);
             batch.indices.push_back(next);
-            batch.sizes.push_back(size);
+            // Weighed by the bytes it holds on disk: the holes of a sparse file cost its worker nothing, as a
+            // worker judges a file by its first bytes before it reads the rest.
+            batch.sizes.push_back(look.stored);
+            batch.lengths.push_back(look.size);
         }
         if (batch.fds.empty()) continue;
         const std::size_t workers = LeaveRoomForWorkers(

@@ -9,8 +9,10 @@ std::string PictureBatch::ToText() const
 {
     std::string text = wire::WriteDecimal(budget);
     text += '\0';
-    for (const std::string& name : names) {
-        text += name;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += wire::WriteDecimal(i < sizes.size() ? sizes[i] : 0);
+        text += '\0';
+        text += names[i];
         text += '\0';
     }
     return text;
@@ -19,6 +21,7 @@ std::string PictureBatch::ToText() const
 std::string PictureBatch::FromText(const std::string& text)
 {
     names.clear();
+    sizes.clear();
     std::vector<std::string> parts;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = text.find('\0', start);
@@ -27,7 +30,13 @@ std::string PictureBatch::FromText(const std::string& text)
         start = end + 1;
     }
     if (parts.empty() || !io::ParseDecimal(parts.front(), budget)) return "the pictures' budget does not read";
-    names.assign(parts.begin() + 1, parts.end());
+    for (std::size_t i = 1; i < parts.size(); i += 2) {
+        std::uint64_t size = 0;
+        if (!io::ParseDecimal(parts[i], size)) return "a picture's size does not read";
+        if (i + 1 == parts.size()) return "a picture's name is missing";
+        sizes.push_back(size);
+        names.push_back(std::move(parts[i + 1]));
+    }
     return {};
 }
 
