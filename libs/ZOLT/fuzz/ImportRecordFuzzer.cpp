@@ -1,6 +1,8 @@
 // libFuzzer entry point: any bytes, read as an import record (what the import worker sends its host), are
 // refused or give parts that are used as a host uses them, without crashing, hanging or allocating beyond
-// what the bytes back. Parts that read are written and read again, which must give no refusal.
+// what the bytes back. They are read first within a tight budget, which what bones and channels take once
+// built soon passes (a refusal must leave no parts), then without one, so that parts of every size are
+// used. Parts that read are written and read again, which must give no refusal.
 // Run as `zolt_import_record_fuzzer -write_seeds=<folder> <model files>`, it writes the records of the
 // models' in-process imports instead (scripts/fuzz-seeds.sh calls it so).
 
@@ -99,7 +101,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ai_utils::ImportedParts parts;
-    if (!zolt::worker::ReadImportRecord(data, size, parts).empty()) return 0;
+    const std::uint64_t tight = 2 * std::uint64_t{size};
+    if (!zolt::worker::ReadImportRecord(data, size, parts, zolt::worker::SMALL_PARTS_ALLOWANCE, tight).empty()) {
+        if (!parts.meshes.empty() || !parts.materials.empty() || !parts.skeletons.empty() || !parts.actions.empty() ||
+            !parts.point_clouds.empty()) {
+            std::abort();
+        }
+        if (!zolt::worker::ReadImportRecord(data, size, parts).empty()) return 0;
+    }
     volatile float used = Use(parts);
     (void)used;
     const std::string again = Record(parts);
