@@ -1,6 +1,7 @@
 // A model naming tens of thousands of texture files, as a reader taken over by its file may answer: each
 // file is tried once, in the order the materials first name it, however many materials name it and however
-// it is spelled; each slot gets its file's picture, or nothing beside that file's one error.
+// it is spelled; each slot gets its file's picture, or nothing. The first files' errors are logged in that
+// order, as far as the bounds of a reader's log go, and one more line counts the rest.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/AssimpImporter.h"
 #include "ZOLT/src/io/internal/TextureFile.h"
+#include "ZOLT/src/io/worker/host/FrameLog.h"
 
 namespace {
 
@@ -55,27 +57,40 @@ TEST(ManyTextureNamesTest, EachFileIsTriedOnceAndEachSlotGetsItsOwn)
     zolt::AssimpImporter importer;
     ASSERT_TRUE(importer.LoadFile(model));
 
-    // One error a missing file, in the order of first naming.
+    // One error a missing file, in the order of first naming, within the log's bounds; then one error
+    // counting the rest.
     std::vector<const LoggedMessage*> errors;
     for (const LoggedMessage& logged : capture.Messages()) {
         if (logged.caller == "zolt::worker::DecodeTextureFiles") errors.push_back(&logged);
     }
+    ASSERT_GE(errors.size(), 2u);
+    const LoggedMessage& rest = *errors.back();
+    errors.pop_back();
+    EXPECT_LE(errors.size(), zolt::worker::MAX_LOGGED_FRAMES);
     std::unordered_set<std::string> seen;
-    std::size_t error = 0;
+    std::size_t missing = 0;
+    std::size_t logged_bytes = 0;
     for (const std::vector<std::string>& material : names) {
         for (const std::string& name : material) {
             const std::string path = zolt::worker::TexturePath(directory, name);
             if (pictures.count(path) != 0 || !seen.insert(path).second) continue;
-            ASSERT_LT(error, errors.size()) << path;
-            ASSERT_EQ(*errors[error++],
-                      (LoggedMessage{ulog::Type::Error,
-                                     "Texture file '" + path +
-                                         "' named by the model can not be loaded. It cannot be opened: No such file "
-                                         "or directory.",
-                                     "zolt::worker::DecodeTextureFiles"}));
+            if (missing < errors.size()) {
+                ASSERT_EQ(*errors[missing],
+                          (LoggedMessage{ulog::Type::Error,
+                                         "Texture file '" + path +
+                                             "' named by the model can not be loaded. It cannot be opened: No such "
+                                             "file or directory.",
+                                         "zolt::worker::DecodeTextureFiles"}));
+                logged_bytes += errors[missing]->message.size();
+            }
+            ++missing;
         }
     }
-    EXPECT_EQ(error, errors.size());
+    EXPECT_LE(logged_bytes, zolt::worker::MAX_LOGGED_BYTES);
+    EXPECT_EQ(rest, (LoggedMessage{ulog::Type::Error,
+                                   "The model names " + std::to_string(missing - errors.size()) +
+                                       " more texture files that are not used; what is wrong with each is not logged.",
+                                   "zolt::worker::DecodeTextureFiles"}));
 
     const std::vector<zolt::MaterialModel>& materials = importer.GetImportedParts().materials;
     ASSERT_EQ(materials.size(), names.size());

@@ -28,6 +28,17 @@ bool ReadersOwnLabels(const Frame& frame)
 
 }  // namespace
 
+bool LogBudget::Take(std::size_t bytes)
+{
+    if (dropped_ > 0 || entries_ == MAX_LOGGED_FRAMES || bytes > MAX_LOGGED_BYTES - bytes_) {
+        ++dropped_;
+        return false;
+    }
+    ++entries_;
+    bytes_ += bytes;
+    return true;
+}
+
 FrameLog::FrameLog(std::string reader, std::string caller)
     : reader_(std::move(reader)), reader_label_(WithoutArticle(reader_)), caller_(std::move(caller))
 {
@@ -46,29 +57,21 @@ void FrameLog::Keep(Frame frame)
 void FrameLog::Flush()
 {
     for (const Frame& frame : kept_) Dispatch(frame);
-    if (dropped_ > 0) {
+    const std::uint64_t dropped = budget_.Dropped();
+    if (dropped > 0) {
         std::string reader = reader_;
         reader[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reader[0])));
-        ulog::Warn(reader + " logged " + std::to_string(dropped_) +
-                       (dropped_ == 1 ? " more entry; it was dropped." : " more entries; they were dropped."),
+        ulog::Warn(reader + " logged " + std::to_string(dropped) +
+                       (dropped == 1 ? " more entry; it was dropped." : " more entries; they were dropped."),
                    caller_);
     }
     kept_.clear();
-    frames_ = 0;
-    bytes_ = 0;
-    dropped_ = 0;
+    budget_.Restart();
 }
 
 bool FrameLog::WithinBudget(const Frame& frame)
 {
-    const std::size_t bytes = frame.category.size() + frame.message.size() + frame.caller.size();
-    if (dropped_ > 0 || frames_ == MAX_LOGGED_FRAMES || bytes > MAX_LOGGED_BYTES - bytes_) {
-        ++dropped_;
-        return false;
-    }
-    ++frames_;
-    bytes_ += bytes;
-    return true;
+    return budget_.Take(frame.category.size() + frame.message.size() + frame.caller.size());
 }
 
 void FrameLog::Dispatch(const Frame& frame) const

@@ -13,9 +13,26 @@
 
 namespace zolt::worker {
 
-// What one call takes of a reader's log; the entries past either bound are dropped and counted.
+// What one call takes of a reader's log, or of this process's own lines on what a reader answered; the
+// entries past either bound are dropped and counted.
 constexpr std::size_t MAX_LOGGED_FRAMES = 1000;
 constexpr std::size_t MAX_LOGGED_BYTES = 64 * 1024;
+
+// The entries one call logs, within MAX_LOGGED_FRAMES and MAX_LOGGED_BYTES.
+class LogBudget {
+public:
+    // Whether an entry of `bytes` is logged; once one is dropped, every later one is too, so that what is
+    // logged is the first entries, in order.
+    bool Take(std::size_t bytes);
+    std::uint64_t Dropped() const { return dropped_; }
+    // The budget starts again.
+    void Restart() { *this = LogBudget(); }
+
+private:
+    std::size_t entries_ = 0;
+    std::size_t bytes_ = 0;
+    std::uint64_t dropped_ = 0;
+};
 
 // The callers the reader's own code logs under (the worker program, and the checks, import and conversion
 // it runs), all in the default category. An entry under any other caller or category is shown as the
@@ -57,9 +74,7 @@ private:
     // The reader's name as a caller: "model reader".
     std::string reader_label_;
     std::string caller_;
-    std::size_t frames_ = 0;
-    std::size_t bytes_ = 0;
-    std::uint64_t dropped_ = 0;
+    LogBudget budget_;
     std::vector<Frame> kept_;
 };
 

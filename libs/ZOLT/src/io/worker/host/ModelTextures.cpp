@@ -10,6 +10,7 @@
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/internal/TextureFile.h"
+#include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
 
 namespace zolt::worker {
@@ -18,6 +19,8 @@ using ai_utils::PastBudget;
 using ai_utils::Printable;
 
 namespace {
+
+constexpr const char* CALLER = "zolt::worker::DecodeTextureFiles";
 
 constexpr zolt::MaterialTextures TEXTURE_SLOTS[] = {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
                                                     zolt::MaterialTextures::DisplacementMap};
@@ -91,17 +94,29 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
         files, budget - std::min(spent, budget), [&](std::size_t file, std::string& refused) {
             return zolt::worker::OpenTextureFile(model, texture_files.from_folder[file], files[file], refused);
         });
+    // The model's reader chose the names: what they cost the log is bounded as its own log is.
+    LogBudget said;
+    bool dropped_error = false;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const zolt::worker::PictureOutcome& outcome = outcomes[i];
         if (outcome.picture != nullptr) continue;
+        const bool error = !outcome.past_budget && !outcome.not_a_picture_file;
         const std::string what = "Texture file '" + Printable(files[i]) + "' named by the model";
-        if (outcome.past_budget) {
-            ulog::Warn(PastBudget(what, outcome.width, outcome.height, budget), "zolt::worker::DecodeTextureFiles");
-        } else if (outcome.not_a_picture_file) {
-            ulog::Warn(what + " is not used: it " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
-        } else {
-            ulog::Fail(what + " can not be loaded. It " + outcome.reason + ".", "zolt::worker::DecodeTextureFiles");
+        const std::string message = outcome.past_budget        ? PastBudget(what, outcome.width, outcome.height, budget)
+                                    : outcome.not_a_picture_file ? what + " is not used: it " + outcome.reason + "."
+                                                                 : what + " can not be loaded. It " + outcome.reason + ".";
+        if (!said.Take(message.size())) {
+            dropped_error = dropped_error || error;
+            continue;
         }
+        ulog::Dispatch(error ? ulog::Type::Error : ulog::Type::Warning, ulog::DEFAULT_CATEGORY, message, CALLER);
+    }
+    if (const std::uint64_t dropped = said.Dropped(); dropped > 0) {
+        ulog::Dispatch(dropped_error ? ulog::Type::Error : ulog::Type::Warning, ulog::DEFAULT_CATEGORY,
+                       "The model names " + std::to_string(dropped) +
+                           (dropped == 1 ? " more texture file that is not used" : " more texture files that are not used") +
+                           "; what is wrong with each is not logged.",
+                       CALLER);
     }
     // Each material names the file by its path, beside the picture drawn in its place; or not at all.
     auto slot_file = texture_files.of_slots.begin();

@@ -19,7 +19,8 @@ namespace zolt::worker {
 // decoding: a file past it is not used, with a warning naming it, and so is a file that cannot be a picture
 // (a device, a file of /proc, a name leading through the kernel's process files), with a warning naming it
 // and what it is; one that does not decode is not used either, with one error naming it. Either way its
-// name is taken from the material, so that nothing tries it again.
+// name is taken from the material, so that nothing tries it again. Past the bounds of FrameLog.h, those
+// lines give way to one counting the files (an error when any of them is).
 void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const ModelFile& model,
                         std::uint64_t budget = ai_utils::TextureSources::TEXTURE_BUDGET);
 
