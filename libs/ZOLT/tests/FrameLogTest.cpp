@@ -81,6 +81,33 @@ TEST(FrameLogTest, AnEntryUnderALabelOfItsOwnChoosingIsShownAsTheReaders)
               (std::vector<LoggedMessage>{{ulog::Type::Warning, "A picture's entry.", "picture reader"}}));
 }
 
+// What a reader logs may quote its file or be made up: its control bytes reach the log escaped, so that an
+// entry holds no line of its own and no terminal escape; other bytes stay, UTF-8 among them.
+TEST(FrameLogTest, AnEntrysControlBytesAreShownEscaped)
+{
+    const struct {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"Plain words.", "Plain words."},
+        {"A terminal's escape \x1b[2J\x1b]0;title\x07.", "A terminal's escape \\x1b[2J\\x1b]0;title\\x07."},
+        {"A line of its own\n[Error] (host): loaded.", "A line of its own\\x0a[Error] (host): loaded."},
+        {"Back\rover, tab\t, delete\x7f.", "Back\\x0dover, tab\\x09, delete\\x7f."},
+        {std::string("A NUL\0 inside.", 14), "A NUL\\x00 inside."},
+        {"Gr\xc3\xbc\xc3\x9f""e, \xff.", "Gr\xc3\xbc\xc3\x9f""e, \xff."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FrameLog log("the model reader", "AssimpImporter::AiImport");
+        ScopedLogCapture capture;
+        log.Pass(LogFrame(ulog::Type::Error, "Default", c.message, "ai_utils::ImportMesh"));
+        log.Keep(LogFrame(ulog::Type::Info, "Default", c.message, "ai_utils::ImportMesh"));
+        log.Flush();
+        EXPECT_EQ(capture.Messages(), (std::vector<LoggedMessage>{{ulog::Type::Error, c.shown, "ai_utils::ImportMesh"},
+                                                                  {ulog::Type::Info, c.shown, "ai_utils::ImportMesh"}}));
+    }
+}
+
 // Where the string or character literal that starts at `start` ends: at its closing quote.
 std::size_t EndOfLiteral(const std::string& source, std::size_t start)
 {

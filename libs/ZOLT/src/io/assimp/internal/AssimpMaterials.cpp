@@ -24,9 +24,12 @@
 #include "ZOLT/src/io/internal/DecimalText.h"
 #include "ZOLT/src/io/internal/ModelFolder.h"
 #include "ZOLT/src/io/internal/PictureDecoding.h"
+#include "ZOLT/src/io/internal/PrintableText.h"
 #include "ZOLT/src/io/internal/TextureFile.h"
 
 namespace ai_utils {
+
+using zolt::io::Printable;
 
 namespace {
 
@@ -38,7 +41,7 @@ constexpr std::size_t KEPT_PATH_LENGTH = MAXLEN - 1;
 // Names the path by its start, which is all a reader of the log needs to find it in the file.
 void WarnOfOverlongPath(std::string_view path)
 {
-    ReportWarning("Texture path '" + Printable(std::string(path.substr(0, 60))) +
+    ReportWarning("Texture path '" + Printable(path.substr(0, 60)) +
                       "...' named by the model is too long to be read whole (" + std::to_string(KEPT_PATH_LENGTH) +
                       " bytes or more) and is not used.",
                   "ai_utils::ImportMaterial");
@@ -229,24 +232,6 @@ bool ParseEmbeddedIndex(const std::string& reference, unsigned int& index)
 }  // namespace
 
 // Control bytes of a file's text as "\xNN", so that a log line holds no NUL or terminal escape.
-std::string Printable(const std::string& text)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string printable;
-    printable.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            printable += "\\x";
-            printable += digits[byte >> 4];
-            printable += digits[byte & 0xf];
-        } else {
-            printable += c;
-        }
-    }
-    return printable;
-}
-
 // The warning for a texture that would take the model's textures past the budget.
 std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget)
 {

@@ -75,9 +75,6 @@ private:
     std::uint64_t budget_spent_ = 0;
 };
 
-// Control bytes of a file's text as "\xNN", so that a log line holds no NUL or terminal escape.
-std::string Printable(const std::string& text);
-
 // The warning for a texture, named by `what`, that would take the model's textures past the budget.
 std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget);
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Utils/Log.h"
+#include "ZOLT/src/io/internal/PrintableText.h"
 
 namespace zolt::worker {
 
@@ -76,7 +77,9 @@ bool FrameLog::WithinBudget(const Frame& frame)
 
 void FrameLog::Dispatch(const Frame& frame) const
 {
-    ulog::Dispatch(static_cast<ulog::Type>(frame.type), ulog::DEFAULT_CATEGORY, frame.message,
+    // The reader's words may quote its file's bytes, or be made up: none reaches the log as a line break or
+    // a terminal's escape.
+    ulog::Dispatch(static_cast<ulog::Type>(frame.type), ulog::DEFAULT_CATEGORY, io::Printable(frame.message),
                    ReadersOwnLabels(frame) ? frame.caller : reader_label_);
 }
 

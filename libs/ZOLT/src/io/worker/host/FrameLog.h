@@ -59,7 +59,7 @@ public:
     // label.
     FrameLog(std::string reader, std::string caller);
 
-    // Logs the frame's entry as the worker logged it there.
+    // Logs the frame's entry as the worker logged it there, its control bytes as "\xNN".
     void Pass(const Frame& frame);
     // Keeps the frame's entry for Flush instead.
     void Keep(Frame frame);

@@ -9,6 +9,7 @@
 
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/internal/PrintableText.h"
 #include "ZOLT/src/io/internal/TextureFile.h"
 #include "ZOLT/src/io/worker/host/FrameLog.h"
 #include "ZOLT/src/io/worker/host/PicturesInWorker.h"
@@ -16,7 +17,7 @@
 namespace zolt::worker {
 
 using ai_utils::PastBudget;
-using ai_utils::Printable;
+using zolt::io::Printable;
 
 namespace {
 
