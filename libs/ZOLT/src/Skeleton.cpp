@@ -442,6 +442,8 @@ void Skeleton::BoneBuild::Finish()
     skeleton_.root_bones_.swap(root_bones_);
     skeleton_.bone_for_name_.swap(names);
     skeleton_.bone_count_ = static_cast<std::uint32_t>(skeleton_.bones_.size());
+    // Each bone's bind pose is its transform already.
+    skeleton_.bind_root_transform_.CopyValuesFrom(skeleton_.root_transform_);
 }
 
 void Skeleton::OnTransformChange()

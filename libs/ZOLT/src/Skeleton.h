@@ -129,7 +129,8 @@ private:
     // Makes a skeleton's bones at once from bones known to be sound: given in id order, each after its
     // parent, with names of their own. Each bone is what AddBoneToRoot or AddBone would make of it in
     // turn, but its parent is found by id and the names are listed once, sorted, without a search by name.
-    // The skeleton is left as it was until Finish replaces its bones, which cannot fail halfway.
+    // The skeleton is left as it was until Finish replaces its bones, which cannot fail halfway, and makes
+    // the current pose the bind pose.
     class ZOLT_EXPORT BoneBuild {
     public:
         static constexpr std::uint32_t NO_PARENT = 0xFFFFFFFFu;

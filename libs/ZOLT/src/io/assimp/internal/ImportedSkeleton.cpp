@@ -71,7 +71,6 @@ void ImportedSkeleton::CopyTo(zolt::Skeleton& out) const
         if ((held.radii & HeldBone::TAIL_RADIUS) != 0) bone.SetProperty(zolt::Bone::TailRadius, held.tail_radius);
     }
     build.Finish();
-    out.ApplyCurrentPoseAsBindpose();
 }
 
 }  // namespace ai_utils
