@@ -229,8 +229,8 @@ int Measure(const Case& answer, const std::string& report)
     }
     result.peak_mb = bench::StatusMB("VmHWM:") - before;
     std::ofstream(report) << result.answer_mb << ' ' << result.peak_mb << ' ' << result.read_peak_mb << ' '
-                          << result.read_seconds << ' ' << result.copy_seconds << ' ' << result.copy_again_seconds << ' '
-                          << result.taken << '\n';
+                          << result.read_seconds << ' ' << result.copy_seconds << ' '
+                          << result.copy_again_seconds << ' ' << result.taken << '\n';
     return 0;
 }
 

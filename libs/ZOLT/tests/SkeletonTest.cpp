@@ -565,8 +565,12 @@ void AddOneByOne(const ai_utils::HeldSkeleton& held, zolt::Skeleton& skeleton)
                                ? skeleton.AddBoneToRoot(name, transform)
                                : skeleton.AddBone(name, std::string(held.NameOf(held.bones[entry.parent])), transform);
         ASSERT_NE(bone, nullptr) << name;
-        if ((entry.radii & ai_utils::HeldBone::HEAD_RADIUS) != 0) bone->SetProperty(zolt::Bone::HeadRadius, entry.head_radius);
-        if ((entry.radii & ai_utils::HeldBone::TAIL_RADIUS) != 0) bone->SetProperty(zolt::Bone::TailRadius, entry.tail_radius);
+        if ((entry.radii & ai_utils::HeldBone::HEAD_RADIUS) != 0) {
+            bone->SetProperty(zolt::Bone::HeadRadius, entry.head_radius);
+        }
+        if ((entry.radii & ai_utils::HeldBone::TAIL_RADIUS) != 0) {
+            bone->SetProperty(zolt::Bone::TailRadius, entry.tail_radius);
+        }
     }
     skeleton.ApplyCurrentPoseAsBindpose();
 }
