@@ -1,12 +1,14 @@
 // What a model reader's answer costs the host that reads it: answers of a million small parts each, as a
 // reader taken over by its file could send (a chain of 1,000,000 bones, 1,000,000 empty meshes, 1,000,000
 // pictures of 1 x 1 pixel, one animation of 1,000,000 channels without keys), and a chain of bones the host
-// takes, read and then built as zolt::AssimpImporter::GetSkeleton hands it out (60,000 and 200,000 bones, to
-// see the building grow with the bones). Each answer is made as it is written into a pipe by a thread of a
-// fresh process, whose main thread reads it as the host does, within the budget of a small model's answer
-// (which what the bones and channels take when handed out counts against); the rows give the answer's MB, the host's peak resident size past its size before the read (MB and
-// per answer byte, after the read alone and after the hand-out), whether the answer was taken, and the
-// time to read it (and to hand the skeleton out).
+// takes, read and then built as zolt::AssimpImporter::GetSkeleton hands it out (60,000 and 200,000 bones,
+// and 1,000,000 within a limit the host set, to see the building grow with the bones). Each answer is made
+// as it is written into a pipe by a thread of a fresh process, whose main thread reads it as the host
+// does, within the budget of a small model's answer unless the row says otherwise (which what the bones
+// and channels take when handed out counts against); the rows give the answer's MB, the host's peak
+// resident size past its size before the read (MB and per answer byte, after the read alone and after the
+// hand-out), whether the answer was taken, and the time to read it (and to hand the skeleton out, once
+// into fresh memory and once again).
 // The real files' rows are those of import_worker_bench.
 #include <benchmark/benchmark.h>
 
@@ -143,12 +145,16 @@ struct Case {
     std::uint32_t count;
     // Copies the skeleton read, as the importer hands it out.
     bool copy = false;
+    // What the host lets the answer hold: a small model's budget, or a limit the host set.
+    std::uint64_t budget = zolt::worker::LEAST_ANSWER_BUDGET;
 };
 
 const Case CASES[] = {
     {"bones_chain_1M", Bones, MILLION, true},
     {"bones_chain_60k", Bones, 60000, true},
     {"bones_chain_200k", Bones, 200000, true},
+    // The million bones within a host's limit, to see the building grow on to them.
+    {"bones_chain_1M_host_limit", Bones, MILLION, true, std::uint64_t(4) << 30},
     {"empty_meshes_1M", EmptyMeshes, MILLION},
     {"pictures_1x1_1M", TinyPictures, MILLION},
     {"channels_1M", Channels, MILLION},
@@ -160,6 +166,9 @@ struct Result {
     double read_peak_mb = 0.0;
     double read_seconds = 0.0;
     double copy_seconds = 0.0;
+    // The same hand-out again, into memory the first one gave back: the host's own work without the
+    // first touch of fresh pages, which the first one pays for.
+    double copy_again_seconds = 0.0;
     bool taken = false;
 };
 
@@ -200,7 +209,7 @@ int Measure(const Case& answer, const std::string& report)
     const double before = bench::StatusMB("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     {
-        zolt::worker::PipeSource pipe(ends[0], start + std::chrono::hours(1), zolt::worker::LEAST_ANSWER_BUDGET, {});
+        zolt::worker::PipeSource pipe(ends[0], start + std::chrono::hours(1), answer.budget, {});
         CountingSource source(pipe);
         ai_utils::ImportedParts parts;
         result.taken = zolt::worker::ReadImportRecord(source, parts).empty();
@@ -210,15 +219,18 @@ int Measure(const Case& answer, const std::string& report)
         result.answer_mb = static_cast<double>(source.bytes) / (1 << 20);
         result.read_peak_mb = bench::StatusMB("VmHWM:") - before;
         if (answer.copy && result.taken) {
-            const auto copy_start = std::chrono::steady_clock::now();
-            zolt::Skeleton copy;
-            parts.skeletons.at(0).CopyTo(copy);
-            result.copy_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copy_start).count();
+            for (double* seconds : {&result.copy_seconds, &result.copy_again_seconds}) {
+                const auto copy_start = std::chrono::steady_clock::now();
+                zolt::Skeleton copy;
+                parts.skeletons.at(0).CopyTo(copy);
+                *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - copy_start).count();
+            }
         }
     }
     result.peak_mb = bench::StatusMB("VmHWM:") - before;
     std::ofstream(report) << result.answer_mb << ' ' << result.peak_mb << ' ' << result.read_peak_mb << ' '
-                          << result.read_seconds << ' ' << result.copy_seconds << ' ' << result.taken << '\n';
+                          << result.read_seconds << ' ' << result.copy_seconds << ' '
+                          << result.copy_again_seconds << ' ' << result.taken << '\n';
     return 0;
 }
 
@@ -235,7 +247,7 @@ void BM_Answer(benchmark::State& state, const Case& answer)
         Result result;
         if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
             !(std::ifstream(report) >> result.answer_mb >> result.peak_mb >> result.read_peak_mb >>
-              result.read_seconds >> result.copy_seconds >> result.taken)) {
+              result.read_seconds >> result.copy_seconds >> result.copy_again_seconds >> result.taken)) {
             state.SkipWithError("the measuring process failed");
             break;
         }
@@ -246,7 +258,10 @@ void BM_Answer(benchmark::State& state, const Case& answer)
         state.counters["read_peak_per_byte"] = result.read_peak_mb / result.answer_mb;
         state.counters["taken"] = result.taken ? 1 : 0;
         state.counters["read_s"] = result.read_seconds;
-        if (answer.copy) state.counters["copy_s"] = result.copy_seconds;
+        if (answer.copy) {
+            state.counters["copy_s"] = result.copy_seconds;
+            state.counters["copy_again_s"] = result.copy_again_seconds;
+        }
     }
     std::filesystem::remove(report);
 }

@@ -315,8 +315,7 @@ Bone* Skeleton::CreateNewBone(const std::string& name)
 {
     // Everything that may throw comes before the bone is listed anywhere.
     ReserveOneMore(bones_);
-    auto bone = std::unique_ptr<Bone>(new Bone(bone_count_, name));
-    bone->skeleton_ = this;
+    std::unique_ptr<Bone> bone = MakeBone(bone_count_, name);
     Bone* created = bone.get();
     bone_for_name_[name] = created;
     bones_.push_back(std::move(bone));
@@ -380,8 +379,7 @@ void Skeleton::CloneBones(const Skeleton& other)
     }
     bones_.reserve(other.bones_.size());
     for (const auto& source : other.bones_) {
-        auto bone = std::unique_ptr<Bone>(new Bone(bone_count_, source->name_));
-        bone->skeleton_ = this;
+        std::unique_ptr<Bone> bone = MakeBone(bone_count_, source->name_);
         bone->transform_ = source->transform_;
         bone->bindpose_transform_ = source->bindpose_transform_;
         bone->properties_ = source->properties_;
@@ -402,6 +400,50 @@ void Skeleton::CloneBones(const Skeleton& other)
     for (const auto& [name, bone] : other.bone_for_name_) {
         bone_for_name_.emplace_hint(bone_for_name_.end(), name, bones_[bone->id_].get());
     }
+}
+
+std::unique_ptr<Bone> Skeleton::MakeBone(std::uint32_t id, std::string name)
+{
+    auto bone = std::unique_ptr<Bone>(new Bone(id, std::move(name)));
+    bone->skeleton_ = this;
+    return bone;
+}
+
+Skeleton::BoneBuild::BoneBuild(Skeleton& skeleton, std::size_t count) : skeleton_(skeleton)
+{
+    bones_.reserve(count);
+    names_.reserve(count);
+}
+
+Bone& Skeleton::BoneBuild::Add(std::string_view name, std::uint32_t parent, const BoneTransform& transform)
+{
+    std::unique_ptr<Bone> bone = skeleton_.MakeBone(static_cast<std::uint32_t>(bones_.size()), std::string(name));
+    Bone& made = *bone;
+    if (parent != NO_PARENT) made.parent_ = bones_[parent].get();
+    bones_.push_back(std::move(bone));
+    (made.parent_ == nullptr ? root_bones_ : made.parent_->children_).push_back(&made);
+    names_.emplace_back(name, &made);
+    // The parent's caches are already fresh: it came first.
+    made.ResetBindposeTransform(transform);
+    return made;
+}
+
+void Skeleton::BoneBuild::Finish()
+{
+    // Sorted once, each name goes in at the end of the list, where no search is needed. A merge sort:
+    // names numbered in order ("b0", "b1", ...) drive a quicksort to its slow fallback.
+    std::stable_sort(names_.begin(), names_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::map<std::string, Bone*> names;
+    for (const auto& [name, bone] : names_) {
+        names.emplace_hint(names.end(), name, bone);
+    }
+    // Nothing below can fail: the skeleton takes the bones whole, and its former ones go with the build.
+    skeleton_.bones_.swap(bones_);
+    skeleton_.root_bones_.swap(root_bones_);
+    skeleton_.bone_for_name_.swap(names);
+    skeleton_.bone_count_ = static_cast<std::uint32_t>(skeleton_.bones_.size());
+    // Each bone's bind pose is its transform already.
+    skeleton_.bind_root_transform_.CopyValuesFrom(skeleton_.root_transform_);
 }
 
 void Skeleton::OnTransformChange()

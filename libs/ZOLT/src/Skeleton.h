@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,6 +20,10 @@
 #include "ZOLT/src/SkeletonPose.h"
 #include "ZOLT/src/Transform.h"
 #include "zolt_export.h"
+
+namespace ai_utils {
+class ImportedSkeleton;
+}
 
 namespace zolt {
 
@@ -117,6 +123,34 @@ private:
     friend class Bone;
     // Actions sample into a pose they keep and match their channels to the bones by name.
     friend class SkeletonActionSampler;
+    // Skeletons held compactly by an import are built through a BoneBuild when handed out.
+    friend class ai_utils::ImportedSkeleton;
+
+    // Makes a skeleton's bones at once from bones known to be sound: given in id order, each after its
+    // parent, with names of their own. Each bone is what AddBoneToRoot or AddBone would make of it in
+    // turn, but its parent is found by id and the names are listed once, sorted, without a search by name.
+    // The skeleton is left as it was until Finish replaces its bones, which cannot fail halfway, and makes
+    // the current pose the bind pose.
+    class ZOLT_EXPORT BoneBuild {
+    public:
+        static constexpr std::uint32_t NO_PARENT = 0xFFFFFFFFu;
+
+        BoneBuild(Skeleton& skeleton, std::size_t count);
+        // The next bone: a root bone, or one under the bone of an earlier Add. The name's characters must
+        // stay until Finish: the names are sorted there, where they lie close together, rather than in
+        // the bones spread over the heap.
+        Bone& Add(std::string_view name, std::uint32_t parent, const BoneTransform& transform);
+        void Finish();
+
+    private:
+        Skeleton& skeleton_;
+        std::vector<std::unique_ptr<Bone>> bones_;
+        std::vector<Bone*> root_bones_;
+        std::vector<std::pair<std::string_view, Bone*>> names_;
+    };
+
+    // A bone of this skeleton at the given id, linked to nothing yet.
+    std::unique_ptr<Bone> MakeBone(std::uint32_t id, std::string name);
 
     // GetCurrentPose into a pose whose storage is kept, so that a pose taken every frame allocates nothing.
     void FillCurrentPose(SkeletonPose& pose) const;

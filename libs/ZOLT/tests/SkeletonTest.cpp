@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <pthread.h>
 #include <memory>
@@ -8,10 +9,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "SkeletonCompare.h"
 #include "TransformTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Skeleton.h"
 #include "ZOLT/src/SkeletonPose.h"
+#include "ZOLT/src/io/assimp/internal/ImportedSkeleton.h"
 
 namespace {
 
@@ -521,6 +524,130 @@ TEST(SkeletonTest, LongChainRefreshesWithoutRecursion)
         },
         &skeleton);
     ExpectVecNear(skeleton.GetBone(kBones - 1u)->GetTail(), end + glm::vec3(0, 5, 0), 1e-1f);
+}
+
+
+// Appends a bone to a skeleton held as an import record gives it, placed by values that differ from bone to
+// bone.
+void Hold(ai_utils::HeldSkeleton& skeleton, const std::string& name, std::uint32_t parent, std::uint8_t radii = 0)
+{
+    const float id = static_cast<float>(skeleton.bones.size());
+    ai_utils::HeldBone bone;
+    bone.name_offset = skeleton.names.size();
+    bone.name_size = static_cast<std::uint32_t>(name.size());
+    bone.parent = parent;
+    bone.position = glm::vec3(0.25f * id, 1.0f, -0.5f);
+    bone.rotation = glm::angleAxis(0.3f + 0.1f * id, glm::normalize(glm::vec3(1.0f, 2.0f, 3.0f)));
+    bone.scale = glm::vec3(1.0f + 0.01f * id);
+    bone.length = 0.5f + 0.125f * id;
+    bone.radii = radii;
+    bone.head_radius = 0.1f + id;
+    bone.tail_radius = 0.2f + id;
+    skeleton.names += name;
+    skeleton.bones.push_back(bone);
+}
+
+// What the held skeleton's bones make when added one by one, each as its entry says.
+void AddOneByOne(const ai_utils::HeldSkeleton& held, zolt::Skeleton& skeleton)
+{
+    skeleton.SetName(held.name);
+    skeleton.root_transform_.SetPosition(held.root_position);
+    skeleton.root_transform_.SetRotation(held.root_rotation);
+    skeleton.root_transform_.SetScaling(held.root_scale);
+    for (const ai_utils::HeldBone& entry : held.bones) {
+        zolt::BoneTransform transform;
+        transform.SetPosition(entry.position);
+        transform.SetRotation(entry.rotation);
+        transform.SetScaling(entry.scale);
+        transform.SetLength(entry.length);
+        const std::string name(held.NameOf(entry));
+        zolt::Bone* bone = entry.parent == ai_utils::HeldBone::ROOT
+                               ? skeleton.AddBoneToRoot(name, transform)
+                               : skeleton.AddBone(name, std::string(held.NameOf(held.bones[entry.parent])), transform);
+        ASSERT_NE(bone, nullptr) << name;
+        if ((entry.radii & ai_utils::HeldBone::HEAD_RADIUS) != 0) {
+            bone->SetProperty(zolt::Bone::HeadRadius, entry.head_radius);
+        }
+        if ((entry.radii & ai_utils::HeldBone::TAIL_RADIUS) != 0) {
+            bone->SetProperty(zolt::Bone::TailRadius, entry.tail_radius);
+        }
+    }
+    skeleton.ApplyCurrentPoseAsBindpose();
+}
+
+// A skeleton held from an import record, built at once when handed out, is the one its bones make added
+// one by one: several roots, children listed in id order under parents met again later, names whose order
+// is not their ids' (an empty one, one past a small string, prefixes of others), radii, a root placed by
+// its parts, and a chain deeper than a small stack could walk. Built into a fresh skeleton and into one
+// that held other bones and a property, on a small stack; the bind pose and every name are checked too.
+TEST(SkeletonTest, HeldBonesBuildAsTheyWouldOneByOne)
+{
+    constexpr std::uint32_t ROOT = ai_utils::HeldBone::ROOT;
+    constexpr std::uint8_t HEAD = ai_utils::HeldBone::HEAD_RADIUS;
+    constexpr std::uint8_t TAIL = ai_utils::HeldBone::TAIL_RADIUS;
+    ai_utils::HeldSkeleton forest;
+    forest.name = "forest";
+    forest.root_position = glm::vec3(1.0f, 2.0f, 3.0f);
+    forest.root_rotation = glm::angleAxis(0.7f, glm::vec3(0.0f, 0.0f, 1.0f));
+    forest.root_scale = glm::vec3(2.0f);
+    Hold(forest, "spine", ROOT);
+    Hold(forest, "b10", 0, HEAD);
+    Hold(forest, "b2", ROOT, TAIL);
+    Hold(forest, "a name longer than a small string holds", 1);
+    Hold(forest, "b1", 0, HEAD | TAIL);
+    Hold(forest, "", 2);
+    Hold(forest, "B", 0);
+    Hold(forest, "b1 ", 4, TAIL);
+    ai_utils::HeldSkeleton chain;
+    chain.name = "chain";
+    for (std::uint32_t id = 0; id < 20000; ++id) {
+        Hold(chain, "j" + std::to_string(id), id == 0 ? ROOT : id - 1);
+    }
+    const ai_utils::HeldSkeleton cases[] = {forest, chain, ai_utils::HeldSkeleton()};
+
+    struct Built {
+        const ai_utils::HeldSkeleton* held;
+        zolt::Skeleton expected, fresh;
+        OpenSkeleton reused;
+    };
+    std::vector<Built> built(std::size(cases));
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        built[i].held = &cases[i];
+        AddOneByOne(cases[i], built[i].expected);
+        built[i].reused.SetName("other");
+        built[i].reused.AddBoneToRoot("spine", glm::vec3(0.0f, 5.0f, 0.0f));
+        built[i].reused.AddBone("j0", "spine", glm::vec3(1.0f, 5.0f, 0.0f));
+        built[i].reused.AddWeight("weight", 2.0f);
+    }
+    RunOnSmallStack(
+        [](void* raw) {
+            for (Built& b : *static_cast<std::vector<Built>*>(raw)) {
+                const ai_utils::ImportedSkeleton imported(*b.held);
+                imported.CopyTo(b.fresh);
+                imported.CopyTo(b.reused);
+            }
+        },
+        &built);
+
+    for (Built& b : built) {
+        SCOPED_TRACE("skeleton '" + b.held->name + "'");
+        for (zolt::Skeleton* skeleton : {&b.fresh, static_cast<zolt::Skeleton*>(&b.reused)}) {
+            EXPECT_EQ(skeleton->GetName(), b.expected.GetName());
+            EXPECT_FALSE(skeleton->HasProperty("weight"));
+            skeleton_test::ExpectSameBones(*skeleton, b.expected);
+            for (const zolt::Bone* bone : skeleton->GetAllBones()) {
+                EXPECT_EQ(skeleton->GetBone(bone->GetName()), bone) << "'" << bone->GetName() << "'";
+            }
+            EXPECT_EQ(skeleton->GetBone("other"), nullptr);
+            // Posed otherwise, both return to the same bind pose.
+            for (zolt::Skeleton* posed : {skeleton, &b.expected}) {
+                posed->root_transform_.SetPosition(glm::vec3(9.0f));
+                posed->ApplyBoneLengths(std::vector<float>(posed->GetBoneCount(), 4.0f));
+                posed->ApplyBindpose();
+            }
+            skeleton_test::ExpectSameBones(*skeleton, b.expected);
+        }
+    }
 }
 
 } // namespace

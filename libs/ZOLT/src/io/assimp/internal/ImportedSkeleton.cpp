@@ -56,20 +56,21 @@ void ImportedSkeleton::CopyTo(zolt::Skeleton& out) const
         root.root_transform_.SetScaling(held_.root_scale);
     }
     out = root;
+    // The record's bones are sound (read in id order, parents first, names of their own): built at once.
+    zolt::Skeleton::BoneBuild build(out, held_.bones.size());
     for (const HeldBone& held : held_.bones) {
         zolt::BoneTransform transform;
         transform.SetPosition(held.position);
         transform.SetRotation(held.rotation);
         transform.SetScaling(held.scale);
         transform.SetLength(held.length);
-        const std::string name = held_.NameOf(held);
-        zolt::Bone* bone = held.parent == HeldBone::ROOT
-                               ? out.AddBoneToRoot(name, transform)
-                               : out.AddBone(name, held_.NameOf(held_.bones[held.parent]), transform);
-        if ((held.radii & HeldBone::HEAD_RADIUS) != 0) bone->SetProperty(zolt::Bone::HeadRadius, held.head_radius);
-        if ((held.radii & HeldBone::TAIL_RADIUS) != 0) bone->SetProperty(zolt::Bone::TailRadius, held.tail_radius);
+        zolt::Bone& bone = build.Add(held_.NameOf(held),
+                                     held.parent == HeldBone::ROOT ? zolt::Skeleton::BoneBuild::NO_PARENT : held.parent,
+                                     transform);
+        if ((held.radii & HeldBone::HEAD_RADIUS) != 0) bone.SetProperty(zolt::Bone::HeadRadius, held.head_radius);
+        if ((held.radii & HeldBone::TAIL_RADIUS) != 0) bone.SetProperty(zolt::Bone::TailRadius, held.tail_radius);
     }
-    out.ApplyCurrentPoseAsBindpose();
+    build.Finish();
 }
 
 }  // namespace ai_utils

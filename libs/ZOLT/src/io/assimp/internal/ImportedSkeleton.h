@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -46,7 +47,10 @@ struct HeldSkeleton {
     // Every bone's name, one after the other.
     std::string names;
 
-    std::string NameOf(const HeldBone& bone) const { return names.substr(bone.name_offset, bone.name_size); }
+    std::string_view NameOf(const HeldBone& bone) const
+    {
+        return std::string_view(names).substr(bone.name_offset, bone.name_size);
+    }
 };
 
 class ImportedSkeleton {
