@@ -370,10 +370,7 @@ void ReadSkeleton(RecordReader& in, Holding& holding, ai_utils::HeldSkeleton& sk
     skeleton.root_matrix = in.Value<glm::mat4>();
     const auto bone_count = in.Value<std::uint32_t>();
     NameIndex named;
-    const auto name_of = [&skeleton](std::uint32_t id) {
-        const ai_utils::HeldBone& bone = skeleton.bones[id];
-        return std::string_view(skeleton.names).substr(bone.name_offset, bone.name_size);
-    };
+    const auto name_of = [&skeleton](std::uint32_t id) { return skeleton.NameOf(skeleton.bones[id]); };
     for (std::uint32_t id = 0; id < bone_count; ++id) {
         const std::string name = in.Text();
         ai_utils::HeldBone bone;
