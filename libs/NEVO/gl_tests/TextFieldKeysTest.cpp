@@ -22,11 +22,12 @@
 namespace nevo::test {
 namespace {
 
-// Counts the openings of the shader files: reloading the shaders reads every one of them again.
+// Counts the openings of the shader files under the given asset folder: reloading the shaders reads
+// every one of them again.
 class ShaderFileOpenings {
 public:
-    ShaderFileOpenings() : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        const std::filesystem::path shaders = std::string(NEVO_ASSET_DIR) + "shaders";
+    explicit ShaderFileOpenings(const std::string& assets) : descriptor_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        const std::filesystem::path shaders = assets + "shaders";
         Watch(shaders);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(shaders)) {
             if (entry.is_directory()) Watch(entry.path());
@@ -94,9 +95,32 @@ protected:
     }
 };
 
+// The shipped assets with a private copy of the shaders: other test programs running at the same time
+// open the shipped shader files, and only this program's openings may be counted.
+class AssetsWithOwnShaders {
+public:
+    AssetsWithOwnShaders() {
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry& entry : fs::directory_iterator(NEVO_ASSET_DIR)) {
+            const fs::path target = fs::path(folder_.Path()) / entry.path().filename();
+            if (entry.path().filename() == "shaders") {
+                fs::copy(entry.path(), target, fs::copy_options::recursive);
+            } else {
+                fs::create_symlink(entry.path(), target);
+            }
+        }
+    }
+    std::string Path() const { return folder_.Path(); }
+
+private:
+    FreshDirectory folder_;
+};
+
 TEST_F(TextFieldKeysTest, KeysTypedIntoAFocusedFieldChangeOnlyItsText) {
+    const AssetsWithOwnShaders assets;
+    SetAssetDirectory(assets.Path());
     ASSERT_NO_FATAL_FAILURE(Start());
-    ShaderFileOpenings shaderOpenings;
+    ShaderFileOpenings shaderOpenings(assets.Path());
     ASSERT_TRUE(shaderOpenings.IsWatching());
     std::vector<std::string> journal;
     ShowJournalingProbe(journal);
