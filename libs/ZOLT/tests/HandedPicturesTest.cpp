@@ -99,7 +99,10 @@ TEST(HandedPicturesTest, FilesThatCannotBePicturesAreNeverHanded)
     std::vector<std::string> paths;
     for (const Case& test : cases) paths.push_back(test.path);
     paths.push_back(good);
+    const zolt_test::FileOpenings fifo_openings((folder.Folder() / "fifo.png").string());
     const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(paths);
+    // Looked at as a path only: nothing that cannot be a picture is opened.
+    EXPECT_EQ(fifo_openings.Count(), 0);
     ASSERT_EQ(outcomes.size(), paths.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].path);
@@ -131,8 +134,10 @@ TEST(HandedPicturesTest, AModelNamingTheHostsFilesAsTexturesGetsAWarningForEach)
     folder.Write("model/model.mtl", library);
     const std::string path = folder.Write("model/model.obj", model);
     ScopedLogCapture capture;
+    const zolt_test::FileOpenings fifo_openings(fifo);
     zolt::AssimpImporter importer;
     ASSERT_TRUE(importer.LoadFile(path));
+    EXPECT_EQ(fifo_openings.Count(), 0);
     ASSERT_EQ(importer.GetMeshCount(), textures.size());
     for (std::size_t i = 0; i < importer.GetMeshCount(); ++i) {
         SCOPED_TRACE(textures[i]);

@@ -109,17 +109,22 @@ TEST(TextureFileTest, AModelHasTheSameTexturesWhateverTheSpellingOfItsPath)
 }
 
 // What opening the texture file makes of a name from the model's folder: "opened", "refused: <why>" or
-// "not opened: <the system's words>".
+// "not opened: <the system's words>", the same whether it is opened as a path to be looked at or to be read
+// (or both outcomes when they differ).
 std::string Outcome(const zolt::worker::ModelFile& model, const std::string& name)
 {
-    std::string refused;
     const std::string path = zolt::worker::TexturePath(zolt::worker::ModelDirectory(model.ReadPath()), name);
-    const int fd = zolt::worker::OpenTextureFile(model, name, path, refused);
-    if (fd >= 0) {
-        ::close(fd);
-        return "opened";
+    std::string outcomes[2];
+    for (const zolt::pictures::OpenFor purpose : {zolt::pictures::OpenFor::Looking, zolt::pictures::OpenFor::Reading}) {
+        std::string refused;
+        const int fd = zolt::worker::OpenTextureFile(model, name, path, purpose, refused);
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        outcomes[static_cast<int>(purpose)] = fd >= 0            ? std::string("opened")
+                                              : refused.empty() ? std::string("not opened: ") + std::strerror(error)
+                                                                : "refused: " + refused;
     }
-    return refused.empty() ? std::string("not opened: ") + std::strerror(errno) : "refused: " + refused;
+    return outcomes[0] == outcomes[1] ? outcomes[0] : outcomes[0] + " / " + outcomes[1];
 }
 
 // Leaves this process a kernel that seems to lack openat2, as kernels before Linux 5.6 do.

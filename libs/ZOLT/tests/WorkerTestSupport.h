@@ -11,6 +11,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +112,45 @@ inline std::string TextFromChild(const std::function<std::string()>& work, unsig
     zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
     if (WIFSIGNALED(status)) return "the child ended on signal " + std::to_string(WTERMSIG(status));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child could not answer";
+}
+
+// Counts the openings of one file (a FIFO, say) by anyone from now on: a file opened only as a path
+// (O_PATH) is not counted, since nothing of it was opened.
+class FileOpenings {
+public:
+    explicit FileOpenings(const std::string& path) : descriptor_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(descriptor_, path.c_str(), IN_OPEN), 0) << path;
+    }
+    ~FileOpenings() { ::close(descriptor_); }
+    FileOpenings(const FileOpenings&) = delete;
+    FileOpenings& operator=(const FileOpenings&) = delete;
+
+    int Count() const
+    {
+        int openings = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(descriptor_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t offset = 0; offset < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+                openings += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return openings;
+    }
+
+private:
+    int descriptor_;
+};
+
+// Leaves this process (a child) without the kernel's process files under /proc, as a host in a sandbox
+// without them runs: false where it may not unmount them.
+inline bool WithoutProcessFiles()
+{
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 && ::umount2("/proc", MNT_DETACH) == 0 &&
+           ::access("/proc/self", F_OK) != 0;
 }
 
 // Leaves this process (a forked child) no thread to start, as a host at its process limit has none: true

@@ -45,6 +45,14 @@ const char* KindOf(mode_t mode)
     return nullptr;
 }
 
+bool SameFile(int one, int other)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(one, &first) == 0 && ::fstat(other, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 // Fills `bytes` from byte `done` on, reading the file from there whatever its offset: another process may
 // share the open file. A file that shrank while it was read is taken as far as it goes: the decoder's
 // checks see the end.
@@ -97,18 +105,52 @@ PictureFileLook LookAtPictureFile(int descriptor)
     return look;
 }
 
+int OpenFlags(OpenFor purpose)
+{
+    // Reading never blocks: a FIFO in the picture's place would block the reader for good.
+    return purpose == OpenFor::Looking ? O_PATH | O_CLOEXEC : O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+}
+
+int OpenLookedAtPicture(const std::function<int(OpenFor)>& open, PictureFileLook& look)
+{
+    look = PictureFileLook();
+    const int path = open(OpenFor::Looking);
+    if (path < 0) return -1;
+    look = LookAtPictureFile(path);
+    int descriptor = -1;
+    if (look.reason.empty()) {
+        // Reopening the path descriptor reads the very file looked at, however its name changes meanwhile.
+        // A host without /proc, or one whose own files there are closed to it since it changed user, opens
+        // the name again instead, and the system's error is then that of the name.
+        const std::string itself = "/proc/self/fd/" + std::to_string(path);
+        descriptor = ::open(itself.c_str(), OpenFlags(OpenFor::Reading));
+        if (descriptor < 0) {
+            descriptor = open(OpenFor::Reading);
+            if (descriptor >= 0 && !SameFile(descriptor, path)) {
+                ::close(descriptor);
+                descriptor = -1;
+                look.reason = "was replaced while it was opened";
+            }
+        }
+    }
+    const int error = errno;
+    ::close(path);
+    errno = error;
+    return descriptor;
+}
+
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason)
 {
-    // Opened without blocking: a FIFO in the picture's place would block the reader for good. One open
-    // serves the look and the reading, so what is read is the file that was weighed.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // One look serves the refusal and the reading, so what is read is the file that was weighed.
+    PictureFileLook look;
+    const int descriptor =
+        OpenLookedAtPicture([&path](OpenFor purpose) { return ::open(path.c_str(), OpenFlags(purpose)); }, look);
     if (descriptor < 0) {
-        reason = std::string("cannot be opened: ") + std::strerror(errno);
+        reason = !look.reason.empty() ? look.reason : std::string("cannot be opened: ") + std::strerror(errno);
         return {};
     }
-    const PictureFileLook look = LookAtPictureFile(descriptor);
-    reason = look.reason;
-    PictureBytes bytes = reason.empty() ? ReadPictureStart(descriptor, look.size, SIZE_MAX, reason) : PictureBytes();
+    reason.clear();
+    PictureBytes bytes = ReadPictureStart(descriptor, look.size, SIZE_MAX, reason);
     ::close(descriptor);
     return bytes;
 }

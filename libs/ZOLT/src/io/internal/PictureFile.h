@@ -4,6 +4,7 @@
 // to be a picture). The picture worker's host looks at the files it hands over with it too.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,23 @@ struct PictureFileLook {
     std::uint64_t stored = 0;
 };
 
-// Looks at the open file once. The descriptor stays the caller's.
+// Looks at the open file once. The descriptor stays the caller's; it may be a path descriptor (O_PATH).
 PictureFileLook LookAtPictureFile(int descriptor);
+
+// How a picture file's name is opened: as a path only (O_PATH), which opens nothing of the file itself, so
+// no device's driver, FIFO or kernel file answers; or for reading, without blocking on a FIFO and without
+// taking a terminal as the process's own.
+enum class OpenFor { Looking, Reading };
+// The flags of open(2) for each.
+int OpenFlags(OpenFor purpose);
+
+// Opens for reading the picture file `open` names, once one look finds it may be a picture file: the name
+// is opened as a path and looked at, and only a regular file of an ordinary file system is then opened for
+// reading, that very file. `open` gives a descriptor, or -1 with errno set. Without the kernel's process
+// files to reopen the looked-at file by, it is opened by name again and read only while it is the same
+// file. -1 when it cannot be read: `look.reason` then says why it cannot be a picture file, or is empty and
+// errno holds the system's error.
+int OpenLookedAtPicture(const std::function<int(OpenFor)>& open, PictureFileLook& look);
 
 // The file's bytes. On failure, empty, with `reason` saying why ("cannot be opened: ...").
 PictureBytes ReadPictureFile(const std::string& path, std::string& reason);

@@ -1,6 +1,7 @@
 #include "ZOLT/src/io/internal/TextureFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -16,8 +17,6 @@
 namespace zolt::worker {
 
 namespace {
-
-constexpr int TEXTURE_OPEN_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // Whether the path, made absolute from the working folder, lies where the kernel keeps its process files:
 // what a kernel without openat2 can tell of a name before opening it.
@@ -50,11 +49,12 @@ std::string TexturePath(const std::string& model_directory, const std::string& f
 }
 
 int OpenTextureFile(const ModelFile& model, const std::string& from_folder, const std::string& path,
-                    std::string& refused)
+                    pictures::OpenFor purpose, std::string& refused)
 {
     refused.clear();
+    const int flags = pictures::OpenFlags(purpose);
     open_how how{};
-    how.flags = TEXTURE_OPEN_FLAGS;
+    how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = RESOLVE_NO_MAGICLINKS;
     const int fd = static_cast<int>(::syscall(SYS_openat2, model.Folder(), from_folder.c_str(), &how, sizeof how));
     if (fd >= 0 || (errno != ELOOP && errno != ENOSYS)) return fd;
@@ -73,7 +73,7 @@ int OpenTextureFile(const ModelFile& model, const std::string& from_folder, cons
         errno = EACCES;
         return -1;
     }
-    return ::openat(model.Folder(), from_folder.c_str(), TEXTURE_OPEN_FLAGS);
+    return ::openat(model.Folder(), from_folder.c_str(), flags);
 }
 
 }  // namespace zolt::worker

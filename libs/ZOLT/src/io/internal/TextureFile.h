@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ZOLT/src/io/internal/PictureFile.h"
+
 namespace zolt::worker {
 
 class ModelFile;
@@ -27,12 +29,13 @@ std::string TexturePath(const std::string& model_directory, const std::string& f
 // holds open.
 extern const char* const THROUGH_PROCESS_FILES;
 
-// Opens the texture file `from_folder` of a material of the model from the model's folder, for reading,
-// without blocking on a FIFO and never through a link of the kernel's process files. A descriptor, or -1
+// Opens the texture file `from_folder` of a material of the model from the model's folder, as `purpose`
+// says (pictures::OpenLookedAtPicture opens it first as a path only), never through a link of the kernel's
+// process files. A descriptor, or -1
 // with errno set; a name refused before opening also gets `refused` (empty otherwise), as the end of a
 // sentence naming the file. Where the kernel cannot open without such links (before Linux 5.6), names
 // whose `path` (TexturePath's) lies under /proc, /dev/fd or /dev/std* are refused by their text.
 int OpenTextureFile(const ModelFile& model, const std::string& from_folder, const std::string& path,
-                    std::string& refused);
+                    pictures::OpenFor purpose, std::string& refused);
 
 }  // namespace zolt::worker

@@ -92,8 +92,8 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
         }
     }
     const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(
-        files, budget - std::min(spent, budget), [&](std::size_t file, std::string& refused) {
-            return zolt::worker::OpenTextureFile(model, texture_files.from_folder[file], files[file], refused);
+        files, budget - std::min(spent, budget), [&](std::size_t file, pictures::OpenFor purpose, std::string& refused) {
+            return zolt::worker::OpenTextureFile(model, texture_files.from_folder[file], files[file], purpose, refused);
         });
     // The model's reader chose the names: what they cost the log is bounded as its own log is.
     LogBudget said;

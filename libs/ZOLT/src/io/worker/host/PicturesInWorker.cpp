@@ -80,29 +80,21 @@ bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 int OpenPictureFile(const std::vector<std::string>& paths, std::size_t index, const PictureOpener& open,
                     PictureOutcome& outcome, pictures::PictureFileLook& look, int& error)
 {
-    // Without blocking on a FIFO, and without taking a terminal as this process's own.
     std::string refused;
-    const int fd = zolt::system_calls::AboveStandardStreams(
-        open ? open(index, refused) : ::open(paths[index].c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int fd = zolt::system_calls::AboveStandardStreams(pictures::OpenLookedAtPicture(
+        [&](pictures::OpenFor purpose) {
+            return open ? open(index, purpose, refused) : ::open(paths[index].c_str(), pictures::OpenFlags(purpose));
+        },
+        look));
     error = fd < 0 ? errno : 0;
-    if (fd < 0 && !refused.empty()) {
-        outcome.reason = refused;
+    if (fd >= 0) return fd;
+    if (!refused.empty() || !look.reason.empty()) {
+        outcome.reason = !refused.empty() ? refused : look.reason;
         outcome.not_a_picture_file = true;
-        return -1;
-    }
-    if (fd < 0) {
+    } else {
         outcome.reason = std::string("cannot be opened: ") + std::strerror(error);
-        return -1;
     }
-    // What was opened is what is looked at and handed over: the path may name something else by now.
-    look = pictures::LookAtPictureFile(fd);
-    if (!look.reason.empty()) {
-        outcome.reason = look.reason;
-        outcome.not_a_picture_file = true;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return -1;
 }
 
 // Leaves this process the descriptors that starting up to `wanted` workers takes, above the standard

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ZOLT/src/io/internal/PictureFile.h"
 #include "ZOLT/src/io/worker/protocol/PictureBatch.h"
 
 namespace zolt {
@@ -39,10 +40,11 @@ struct PictureOutcome {
     std::uint32_t height = 0;
 };
 
-// Opens the picture file of a call at this position of its paths, for reading without blocking: a
+// Opens the picture file of a call at this position of its paths as `purpose` says
+// (pictures::OpenLookedAtPicture opens it as a path first, and for reading only once it was looked at): a
 // descriptor, or -1 with errno set; a file refused before it was opened also gets `refused`, why, as the
 // end of a sentence naming it.
-using PictureOpener = std::function<int(std::size_t index, std::string& refused)>;
+using PictureOpener = std::function<int(std::size_t index, pictures::OpenFor purpose, std::string& refused)>;
 
 // One outcome per path, in order. The pictures together take at most `budget` bytes of RGBA pixels,
 // weighed from their headers before decoding, in order. Nothing is logged but what the workers themselves
