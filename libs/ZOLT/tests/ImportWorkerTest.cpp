@@ -1326,12 +1326,13 @@ TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder
         SCOPED_TRACE(target.string());
         std::filesystem::create_directory_symlink(target, swap);
         std::atomic<bool> stop{false};
-        // Thousands of swaps an import, with a breath between them so that a loaded machine still leaves an
-        // import the moments in which the folder stands still.
+        // Thousands of swaps an import, with a breath between them and a longer one now and then, so that
+        // an import on a loaded machine, whose steps are held up far longer than the breath, still meets
+        // moments in which the folder stands still.
         std::thread swapper([&] {
-            while (!stop) {
+            for (unsigned swaps = 1; !stop; ++swaps) {
                 ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
-                std::this_thread::sleep_for(std::chrono::microseconds(20));
+                std::this_thread::sleep_for(std::chrono::microseconds(swaps % 64 == 0 ? 5000 : 20));
             }
         });
         int loaded = 0;

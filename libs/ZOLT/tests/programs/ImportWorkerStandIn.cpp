@@ -93,6 +93,7 @@ std::string FirstWord(const std::string& path)
     char text[256] = {};
     const int fd = zolt::worker::ModelFolder::Open(path).fd;
     const ssize_t got = fd < 0 ? 0 : ::read(fd, text, sizeof text - 1);
+    if (fd >= 0) ::close(fd);
     std::string word(text, got > 0 ? static_cast<std::size_t>(got) : 0);
     return word.substr(0, word.find_first_of(" \n"));
 }
