@@ -660,6 +660,12 @@ TEST(ImportRecordTest, MeshesComeBackExactlyThroughARecord)
         ASSERT_TRUE(importer.GetMeshPoints(points, i));
         EXPECT_EQ(points.GetPositions()[0], glm::vec3(-7.0f));
     }
+    // A property of a width the table does not keep by its type keeps its mesh apart, whole.
+    zolt::Mesh raw = TableMesh(3, 1, {});
+    raw.points->AddProperty("raw", std::uint64_t{8});
+    ai_utils::HeldMeshes held;
+    held.Add("raw", 0, raw);
+    EXPECT_EQ(held.Build(0).points, raw.points);
 }
 
 TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
@@ -902,7 +908,7 @@ TEST(ImportRecordTest, ANameGivenAgainFarAfterIsRefused)
 
 // Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
 // record's bytes, refused past it as they arrive, whichever kind they are. Parts held in entries about
-// their bytes' size are taken within twice the bytes alone.
+// their bytes' size (bones, channels, small meshes) are taken within twice the bytes alone.
 TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
 {
     constexpr std::uint32_t COUNT = 20000;
@@ -951,6 +957,24 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
         }
         EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
         EXPECT_TRUE(parts.meshes.Empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
+    }
+    // Meshes whose properties change from one to the next each keep a list of them, which takes more than
+    // twice their bytes: charged too, and refused past the allowance.
+    constexpr std::uint32_t CHANGING = 100000;
+    Bytes changing = Header();
+    for (std::uint32_t i = 0; i < CHANGING; ++i) {
+        changing.U8(Mesh).Text("").U32(0).U32(0).U8(8).Text("positions").U8(VEC3);
+        for (const char* key : {"a", "b", "c", "d", "e", "f"}) changing.Text(key).U8(FLOAT);
+        changing.Text(i % 2 == 0 ? "g" : "h").U8(FLOAT).U64(0);
+    }
+    changing.U8(End);
+    {
+        ImportedParts parts;
+        ASSERT_EQ(Read(changing.Get(), parts), "");
+        EXPECT_EQ(parts.meshes.Size(), CHANGING);
+        const std::string problem =
+            zolt::worker::ReadImportRecord(changing.Get().data(), changing.Get().size(), parts, SMALL_ALLOWANCE);
+        EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
     }
     // Parts that carry their bytes are charged about what they hold, whether their arrays come through the
     // reader's buffer or straight from the source.
