@@ -156,6 +156,9 @@ const Case CASES[] = {
     // The million bones within a host's limit, to see the building grow on to them.
     {"bones_chain_1M_host_limit", Bones, MILLION, true, std::uint64_t(4) << 30},
     {"empty_meshes_1M", EmptyMeshes, MILLION},
+    // The million meshes within a host's limit, which what they take once handed out passes the small
+    // model's budget for.
+    {"empty_meshes_1M_host_limit", EmptyMeshes, MILLION, false, std::uint64_t(4) << 30},
     {"pictures_1x1_1M", TinyPictures, MILLION},
     {"channels_1M", Channels, MILLION},
 };

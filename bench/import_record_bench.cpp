@@ -30,11 +30,10 @@ public:
 ai_utils::ImportedParts MeshParts()
 {
     ai_utils::ImportedParts parts;
-    ai_utils::ImportedMesh mesh;
-    mesh.name = "grid";
-    mesh.mesh.points = std::make_shared<zolt::PointCloud>();
-    mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
-    zolt::PointCloud& points = *mesh.mesh.points;
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    zolt::PointCloud& points = *mesh.points;
     constexpr std::uint32_t side = 708;  // 708^2 vertices, 2 * 707^2 ~ 1M triangles
     points.Resize(side * side);
     points.AddNormals();
@@ -46,7 +45,7 @@ ai_utils::ImportedParts MeshParts()
         points.GetNormals()[i] = glm::vec3(0.0f, 0.0f, 1.0f);
         uvs[i] = uv;
     }
-    auto& faces = mesh.mesh.triangulation->GetFaces();
+    auto& faces = mesh.triangulation->GetFaces();
     for (std::uint32_t y = 0; y + 1 < side; ++y) {
         for (std::uint32_t x = 0; x + 1 < side; ++x) {
             const std::uint32_t i = y * side + x;
@@ -55,7 +54,7 @@ ai_utils::ImportedParts MeshParts()
         }
     }
     parts.materials.emplace_back();
-    parts.meshes.push_back(std::move(mesh));
+    parts.meshes.Add("grid", 0, std::move(mesh));
     return parts;
 }
 
@@ -162,7 +161,7 @@ void BM_ReadFromMemory(benchmark::State& state)
     for (auto _ : state) {
         ai_utils::ImportedParts parts;
         if (!zolt::worker::ReadImportRecord(record.data(), record.size(), parts).empty()) state.SkipWithError("refused");
-        benchmark::DoNotOptimize(parts.meshes.data());
+        benchmark::DoNotOptimize(parts.meshes.Size());
     }
     SetBytes(state, which);
 }
@@ -191,7 +190,7 @@ void BM_ThroughPipe(benchmark::State& state)
         if (!zolt::worker::ReadImportRecord(source, parts).empty()) state.SkipWithError("refused");
         writer.join();
         close(fds[0]);
-        benchmark::DoNotOptimize(parts.meshes.data());
+        benchmark::DoNotOptimize(parts.meshes.Size());
     }
     SetBytes(state, which);
 }

@@ -54,13 +54,14 @@ void WriteSeeds(const std::string& folder, int count, char** files)
 float Use(const ai_utils::ImportedParts& parts)
 {
     float sum = 0.0f;
-    for (const ai_utils::ImportedMesh& mesh : parts.meshes) {
-        const glm::vec3* positions = mesh.mesh.points->GetPositions();
-        for (const glm::uvec3& face : mesh.mesh.triangulation->GetFaces()) {
+    for (std::size_t m = 0; m < parts.meshes.Size(); ++m) {
+        const zolt::Mesh mesh = parts.meshes.Build(m);
+        const glm::vec3* positions = mesh.points->GetPositions();
+        for (const glm::uvec3& face : mesh.triangulation->GetFaces()) {
             sum += positions[face.x].x + positions[face.y].y + positions[face.z].z;
         }
-        if (const glm::vec3* normals = mesh.mesh.points->GetNormals()) {
-            for (std::uint32_t i = 0; i < mesh.mesh.points->GetSize(); ++i) sum += normals[i].x;
+        if (const glm::vec3* normals = mesh.points->GetNormals()) {
+            for (std::uint32_t i = 0; i < mesh.points->GetSize(); ++i) sum += normals[i].x;
         }
     }
     for (const zolt::MaterialModel& material : parts.materials) {
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ai_utils::ImportedParts parts;
     const std::uint64_t tight = 2 * std::uint64_t{size};
     if (!zolt::worker::ReadImportRecord(data, size, parts, zolt::worker::SMALL_PARTS_ALLOWANCE, tight).empty()) {
-        if (!parts.meshes.empty() || !parts.materials.empty() || !parts.skeletons.empty() || !parts.actions.empty() ||
+        if (!parts.meshes.Empty() || !parts.materials.empty() || !parts.skeletons.empty() || !parts.actions.empty() ||
             !parts.point_clouds.empty()) {
             std::abort();
         }

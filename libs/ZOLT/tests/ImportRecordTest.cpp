@@ -123,16 +123,19 @@ void ExpectSameParts(const ImportedParts& a, const ImportedParts& b)
             }
         }
     }
-    ASSERT_EQ(a.meshes.size(), b.meshes.size());
-    for (std::size_t i = 0; i < a.meshes.size(); ++i) {
-        SCOPED_TRACE("mesh " + a.meshes[i].name);
-        EXPECT_EQ(a.meshes[i].name, b.meshes[i].name);
-        EXPECT_EQ(a.meshes[i].material_index, b.meshes[i].material_index);
-        ASSERT_NE(b.meshes[i].mesh.points, nullptr);
-        ASSERT_NE(b.meshes[i].mesh.triangulation, nullptr);
-        ExpectSameCloud(*a.meshes[i].mesh.points, *b.meshes[i].mesh.points);
-        const auto& faces_a = a.meshes[i].mesh.triangulation->GetFaces();
-        const auto& faces_b = b.meshes[i].mesh.triangulation->GetFaces();
+    ASSERT_EQ(a.meshes.Size(), b.meshes.Size());
+    for (std::size_t i = 0; i < a.meshes.Size(); ++i) {
+        SCOPED_TRACE("mesh " + std::string(a.meshes.NameOf(i)));
+        EXPECT_EQ(a.meshes.NameOf(i), b.meshes.NameOf(i));
+        EXPECT_EQ(a.meshes.MaterialIndexOf(i), b.meshes.MaterialIndexOf(i));
+        const zolt::Mesh mesh_a = a.meshes.Build(i);
+        const zolt::Mesh mesh_b = b.meshes.Build(i);
+        ASSERT_NE(mesh_b.points, nullptr);
+        ASSERT_NE(mesh_b.triangulation, nullptr);
+        ExpectSameCloud(*mesh_a.points, *mesh_b.points);
+        ExpectSameCloud(a.meshes.BuildPoints(i), b.meshes.BuildPoints(i));
+        const auto& faces_a = mesh_a.triangulation->GetFaces();
+        const auto& faces_b = mesh_b.triangulation->GetFaces();
         EXPECT_EQ(faces_a, faces_b);
         EXPECT_EQ(faces_a.capacity(), faces_b.capacity());
     }
@@ -190,9 +193,9 @@ void Note(const ImportedParts& parts, Seen& seen)
         seen.uvs |= cloud.HasProperty(zolt::PointCloud::UVS) && cloud.GetSize() > 0;
         seen.colors |= cloud.HasColors() && cloud.GetSize() > 0;
     };
-    for (const auto& mesh : parts.meshes) {
-        seen.meshes |= mesh.mesh.triangulation->GetFaceCount() > 0;
-        note_cloud(*mesh.mesh.points);
+    for (std::size_t i = 0; i < parts.meshes.Size(); ++i) {
+        seen.meshes |= parts.meshes.FaceCountOf(i) > 0;
+        note_cloud(parts.meshes.BuildPoints(i));
     }
     for (const auto& cloud : parts.point_clouds) {
         seen.clouds |= cloud.cloud.GetSize() > 0;
@@ -278,9 +281,9 @@ ImportedParts LargeParts()
     ImportedParts parts;
     parts.materials.emplace_back();
     parts.materials[0].SetTextureFile(zolt::MaterialTextures::Diffuse, std::string(100000, 't') + ".png");
-    ai_utils::ImportedMesh mesh{"grid", 0, zolt::Mesh()};
-    mesh.mesh.points = std::make_shared<zolt::PointCloud>();
-    zolt::PointCloud& points = *mesh.mesh.points;
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    zolt::PointCloud& points = *mesh.points;
     points.AddProperty(zolt::PointCloud::NORMALS, zolt::DataType::Vec3);
     constexpr std::uint32_t SIDE = 200;
     points.Resize(SIDE * SIDE);
@@ -296,9 +299,9 @@ ImportedParts LargeParts()
             faces.emplace_back(corner + 1, corner + SIDE + 1, corner + SIDE);
         }
     }
-    mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
-    mesh.mesh.triangulation->SetFaces(faces);
-    parts.meshes.push_back(std::move(mesh));
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.triangulation->SetFaces(faces);
+    parts.meshes.Add("grid", 0, std::move(mesh));
     return parts;
 }
 
@@ -322,8 +325,10 @@ TEST(ImportRecordTest, OnlyThePartsOwnArraysAreLentInTheirPlace)
             return true;
         }));
     EXPECT_EQ(together, plain);
-    const zolt::PointCloud& points = *parts.meshes[0].mesh.points;
-    const auto& faces = parts.meshes[0].mesh.triangulation->GetFaces();
+    // A large mesh keeps its own arrays, which the table hands out shared.
+    const zolt::Mesh mesh = parts.meshes.Build(0);
+    const zolt::PointCloud& points = *mesh.points;
+    const auto& faces = mesh.triangulation->GetFaces();
     const std::vector<std::pair<const void*, std::size_t>> arrays = {
         {points.GetPositions(), points.GetSize() * sizeof(glm::vec3)},
         {points.GetNormals(), points.GetSize() * sizeof(glm::vec3)},
@@ -420,8 +425,8 @@ TEST(ImportRecordTest, AModelThroughTheWorkerIsTheImportInProcess)
     fs::remove(file);
     ASSERT_TRUE(worker_loaded);
     ASSERT_TRUE(process_loaded);
-    ASSERT_EQ(through_worker.GetImportedParts().meshes.size(), 1u);
-    EXPECT_GE(through_worker.GetImportedParts().meshes[0].mesh.triangulation->GetFaces().size(), 170000u);
+    ASSERT_EQ(through_worker.GetImportedParts().meshes.Size(), 1u);
+    EXPECT_GE(through_worker.GetImportedParts().meshes.FaceCountOf(0), 170000u);
     ExpectSameParts(in_process.GetImportedParts(), through_worker.GetImportedParts());
 }
 
@@ -488,6 +493,17 @@ Bytes MeshRecord(std::uint64_t faces, std::vector<std::uint32_t> indices)
     return b.U8(End);
 }
 
+// A mesh "m" of `vertices` points (positions alone) and the given faces.
+Bytes PlainMesh(std::uint32_t vertices, const std::vector<glm::uvec3>& faces)
+{
+    Bytes b = Header();
+    b.U8(Mesh).Text("m").U32(0).U32(vertices).U8(1).Text("positions").U8(VEC3);
+    for (std::uint32_t i = 0; i < vertices; ++i) b.Floats({float(i), 0, 0});
+    b.U64(faces.size());
+    for (const glm::uvec3& face : faces) b.U32(face.x).U32(face.y).U32(face.z);
+    return b.U8(End);
+}
+
 Bytes MaterialRecord(const std::string& file, std::uint32_t picture)
 {
     Bytes b = Header();
@@ -542,6 +558,116 @@ std::string Read(const std::string& record, ImportedParts& parts)
     return zolt::worker::ReadImportRecord(record.data(), record.size(), parts);
 }
 
+// A mesh of `vertices` points with the given properties after its positions, every value its own, and
+// `faces` faces running round its points; each array as large as its contents.
+zolt::Mesh TableMesh(std::uint32_t vertices, std::uint32_t faces,
+                     const std::vector<std::pair<std::string, zolt::DataType>>& properties)
+{
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    for (const auto& [key, type] : properties) mesh.points->AddProperty(key, type);
+    mesh.points->Resize(vertices);
+    float value = 0.5f;
+    for (const zolt::PointCloudProperty& property : mesh.points->GetProperties()) {
+        auto* data = static_cast<float*>(property.data);
+        for (std::size_t i = 0; i < vertices * property.element_size / sizeof(float); ++i) data[i] = value++;
+    }
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    std::vector<glm::uvec3>& list = mesh.triangulation->GetFaces();
+    list.reserve(faces);
+    for (std::uint32_t i = 0; i < faces; ++i) list.emplace_back(i % vertices, (i + 1) % vertices, (i + 2) % vertices);
+    return mesh;
+}
+
+// Meshes are held in a table, small ones in its shared arrays and large ones in objects of their own: each
+// comes back as it was given, from the table, through a record (whose bytes, written again, are the same)
+// and from the importer, whose hand-outs of a mesh share its parts; a large mesh keeps the import's own.
+TEST(ImportRecordTest, MeshesComeBackExactlyThroughARecord)
+{
+    using zolt::DataType;
+    constexpr std::uint64_t SHARED = ai_utils::HeldMeshes::SHARED_ARRAY_BYTES;
+    const std::vector<std::pair<std::string, DataType>> every = {{"normals", DataType::Vec3},
+                                                                 {"colors", DataType::Color3f},
+                                                                 {"uvs", DataType::Vec2},
+                                                                 {"intensities", DataType::Float},
+                                                                 {"weights", DataType::Vec4}};
+    const std::vector<std::pair<std::string, DataType>> uvs = {{"uvs", DataType::Vec2}};
+    // 110 points of positions and uvs (20 bytes each) and faces up to the shared arrays' limit.
+    constexpr std::uint32_t UV_POINTS = 110;
+    constexpr std::uint64_t UV_POINT_BYTES = UV_POINTS * (sizeof(glm::vec3) + sizeof(glm::vec2));
+    static_assert((SHARED - UV_POINT_BYTES) % sizeof(glm::uvec3) == 0, "faces end at the limit");
+    constexpr auto FACES_AT_LIMIT = static_cast<std::uint32_t>((SHARED - UV_POINT_BYTES) / sizeof(glm::uvec3));
+    constexpr auto POINTS_PAST_LIMIT = static_cast<std::uint32_t>(SHARED / sizeof(glm::vec3) + 1);
+    struct Case {
+        const char* kind;
+        std::string name;
+        std::uint32_t material_index;
+        std::uint32_t vertices;
+        std::uint32_t faces;
+        std::vector<std::pair<std::string, DataType>> properties;
+        bool apart;
+    };
+    const Case cases[] = {
+        {"empty", "", 0, 0, 0, {}, false},
+        {"with faces", "faces", 0, 4, 2, {}, false},
+        {"every point property", "every", 1, 5, 3, every, false},
+        {"arrays at the limit", "at limit", 0, UV_POINTS, FACES_AT_LIMIT, uvs, false},
+        {"one face past the limit", "past limit", 1, UV_POINTS, FACES_AT_LIMIT + 1, uvs, true},
+        {"points past the limit", "many points", 0, POINTS_PAST_LIMIT, 0, {}, true},
+        {"long name", std::string(70000, 'n'), 0, 3, 1, {}, false},
+        {"material past the materials", "no material", 7, 3, 1, every, false},
+    };
+    ImportedParts parts;
+    parts.materials.resize(2);
+    parts.materials[1].SetMaterialShininess(77);
+    std::vector<zolt::Mesh> given;
+    for (const Case& c : cases) {
+        given.push_back(TableMesh(c.vertices, c.faces, c.properties));
+        parts.meshes.Add(c.name, c.material_index, given.back());
+    }
+    const std::string record = Write(parts);
+    ImportedParts read;
+    ASSERT_EQ(Read(record, read), "");
+    EXPECT_EQ(Write(read), record);
+    ExpectSameParts(parts, read);
+    zolt::AssimpImporter importer;
+    importer.SetImportedParts(std::move(read), "meshes.obj");
+    ASSERT_EQ(importer.GetMeshCount(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(parts.meshes.NameOf(i), c.name);
+        EXPECT_EQ(importer.GetMeshNames().at(i), c.name);
+        EXPECT_EQ(parts.meshes.MaterialIndexOf(i), c.material_index);
+        const zolt::Mesh held = parts.meshes.Build(i);
+        ExpectSameCloud(*held.points, *given[i].points);
+        EXPECT_EQ(held.triangulation->GetFaces(), given[i].triangulation->GetFaces());
+        EXPECT_EQ(held.points == given[i].points, c.apart);
+        zolt::Mesh first, second;
+        ASSERT_TRUE(importer.GetMesh(first, i));
+        ASSERT_TRUE(importer.GetMesh(second, i));
+        ExpectSameCloud(*first.points, *given[i].points);
+        EXPECT_EQ(first.triangulation->GetFaces(), given[i].triangulation->GetFaces());
+        EXPECT_EQ(first.material->GetMaterialShininess(), c.material_index == 1 ? 77u : zolt::MaterialModel().GetMaterialShininess());
+        zolt::PointCloud points;
+        ASSERT_TRUE(importer.GetMeshPoints(points, i));
+        ExpectSameCloud(points, *given[i].points);
+        // Every hand-out shares the mesh's parts, and what one changes the others see.
+        EXPECT_EQ(first.points, second.points);
+        EXPECT_EQ(first.triangulation, second.triangulation);
+        if (c.vertices == 0) continue;
+        first.points->GetPositions()[0] = glm::vec3(-7.0f);
+        ASSERT_TRUE(importer.GetMeshPoints(points, i));
+        EXPECT_EQ(points.GetPositions()[0], glm::vec3(-7.0f));
+    }
+    // A property of a width the table does not keep by its type keeps its mesh apart, whole.
+    zolt::Mesh raw = TableMesh(3, 1, {});
+    raw.points->AddProperty("raw", std::uint64_t{8});
+    ai_utils::HeldMeshes held;
+    held.Add("raw", 0, raw);
+    EXPECT_EQ(held.Build(0).points, raw.points);
+}
+
 TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
 {
     const Bytes cases[] = {MeshRecord(1, {0, 1, 2}), MaterialRecord("", 0), SkeletonRecord(0, "b", 3),
@@ -575,7 +701,7 @@ TEST(ImportRecordTest, RecordCutAnywhereIsRefused)
             ImportedParts parts;
             const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), size, parts);
             ASSERT_EQ(problem, "the model reader's answer is cut short") << "at " << size;
-            EXPECT_TRUE(parts.meshes.empty() && parts.materials.empty() && parts.skeletons.empty() &&
+            EXPECT_TRUE(parts.meshes.Empty() && parts.materials.empty() && parts.skeletons.empty() &&
                         parts.actions.empty());
         }
     }
@@ -589,7 +715,7 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     struct Case {
         const char* name;
         std::string record;
-        const char* problem;  // empty: the record reads
+        std::string problem;  // empty: the record reads
     };
     Bytes unknown_layout = Header();
     unknown_layout.U8(Cloud).Text("c").U32(0).U32(1).U8(1).Text("positions").U8(FLOAT).U8(End);
@@ -634,6 +760,13 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     huge_picture.U8(Picture).U16(65535).U16(65535).U8(4).U8(End);
     Bytes five_channels = Header();
     five_channels.U8(Picture).U16(1).U16(1).U8(5).U32(0).U8(End);
+    Bytes nan_mesh_normal = Header();
+    nan_mesh_normal.U8(Mesh).Text("m").U32(0);
+    ThreePoints(nan_mesh_normal, NaN, 1).U64(0).U8(End);
+    // Meshes kept apart by their points, and by their faces.
+    const std::uint32_t many_points = ai_utils::HeldMeshes::SHARED_ARRAY_BYTES / sizeof(glm::vec3) + 1;
+    std::vector<glm::uvec3> many_triangles(ai_utils::HeldMeshes::SHARED_ARRAY_BYTES / sizeof(glm::uvec3), {0, 1, 2});
+    many_triangles.emplace_back(2, 0, 2);
     Bytes many_faces = Header();
     many_faces.U8(Mesh).Text("m").U32(0);
     ThreePoints(many_faces).U64(std::uint64_t{1} << 40);
@@ -653,6 +786,11 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
          "names a vertex past the 3 vertices of mesh \"m\""},
         {"face repeating a vertex", MeshRecord(1, {0, 2, 0}).Get(), "holds a face repeating a vertex in mesh \"m\""},
         {"face count beyond a mesh", many_faces.Get(), "gives mesh \"m\" more faces than a mesh holds"},
+        {"NaN normal of a mesh", nan_mesh_normal.Get(), "holds a normal that is not a finite vector"},
+        {"corner past the vertices of a mesh of many points", PlainMesh(many_points, {{0, many_points, 1}}).Get(),
+         "names a vertex past the " + std::to_string(many_points) + " vertices of mesh \"m\""},
+        {"face repeating a vertex in a mesh of many faces", PlainMesh(3, many_triangles).Get(),
+         "holds a face repeating a vertex in mesh \"m\""},
         {"face count lying high", MeshRecord(2, {0, 1, 2}).Get(), "is cut short"},
         {"positions as floats", unknown_layout.Get(), "gives point property \"positions\" layout 1, which it cannot have"},
         {"raw property", raw_property.Get(), "gives point property \"x\" layout 0, which it cannot have"},
@@ -692,11 +830,11 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         utils::testing::ScopedLogCapture capture;
         ImportedParts parts;
         const std::string problem = Read(c.record, parts);
-        if (*c.problem == '\0') {
+        if (c.problem.empty()) {
             EXPECT_EQ(problem, "");
         } else {
             EXPECT_EQ(problem, std::string("the model reader's answer ") + c.problem);
-            EXPECT_TRUE(parts.meshes.empty() && parts.point_clouds.empty() && parts.materials.empty() &&
+            EXPECT_TRUE(parts.meshes.Empty() && parts.point_clouds.empty() && parts.materials.empty() &&
                         parts.skeletons.empty() && parts.actions.empty());
         }
     }
@@ -770,7 +908,7 @@ TEST(ImportRecordTest, ANameGivenAgainFarAfterIsRefused)
 
 // Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
 // record's bytes, refused past it as they arrive, whichever kind they are. Parts held in entries about
-// their bytes' size are taken within twice the bytes alone.
+// their bytes' size (bones, channels, small meshes) are taken within twice the bytes alone.
 TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
 {
     constexpr std::uint32_t COUNT = 20000;
@@ -790,7 +928,7 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
              return std::size_t{skeleton.GetBoneCount()};
          },
          true},
-        {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.size(); }},
+        {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.Size(); }, true},
         {"pictures of one pixel", TinyPictures(COUNT),
          [](const ImportedParts& parts) {
              const auto picture = parts.materials.at(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
@@ -818,7 +956,25 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
             continue;
         }
         EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
-        EXPECT_TRUE(parts.meshes.empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
+        EXPECT_TRUE(parts.meshes.Empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
+    }
+    // Meshes whose properties change from one to the next each keep a list of them, which takes more than
+    // twice their bytes: charged too, and refused past the allowance.
+    constexpr std::uint32_t CHANGING = 100000;
+    Bytes changing = Header();
+    for (std::uint32_t i = 0; i < CHANGING; ++i) {
+        changing.U8(Mesh).Text("").U32(0).U32(0).U8(8).Text("positions").U8(VEC3);
+        for (const char* key : {"a", "b", "c", "d", "e", "f"}) changing.Text(key).U8(FLOAT);
+        changing.Text(i % 2 == 0 ? "g" : "h").U8(FLOAT).U64(0);
+    }
+    changing.U8(End);
+    {
+        ImportedParts parts;
+        ASSERT_EQ(Read(changing.Get(), parts), "");
+        EXPECT_EQ(parts.meshes.Size(), CHANGING);
+        const std::string problem =
+            zolt::worker::ReadImportRecord(changing.Get().data(), changing.Get().size(), parts, SMALL_ALLOWANCE);
+        EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
     }
     // Parts that carry their bytes are charged about what they hold, whether their arrays come through the
     // reader's buffer or straight from the source.
@@ -862,9 +1018,20 @@ std::string ReadWithinBudget(const std::string& record, std::uint64_t budget, Im
     return problem;
 }
 
-// Bones and channels are held compactly and built only when handed out: what they will take then counts
-// against the answer's budget with its bytes, so that a record whose built parts would pass the budget is
-// refused as one past it (which the host words as its budget), and one whose parts fit is taken.
+// Meshes of three points with normals and one face each, held in the table's shared arrays.
+Bytes SmallMeshes(std::uint32_t count)
+{
+    Bytes b = Header();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        b.U8(Mesh).Text("m").U32(0);
+        ThreePoints(b).U64(1).U32(0).U32(1).U32(2);
+    }
+    return b.U8(End);
+}
+
+// Bones, channels and small meshes are held compactly and built only when handed out: what they will take
+// then counts against the answer's budget with its bytes, so that a record whose built parts would pass the
+// budget is refused as one past it (which the host words as its budget), and one whose parts fit is taken.
 TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
 {
     constexpr std::uint32_t COUNT = 2000;
@@ -875,11 +1042,15 @@ TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
         // What the built parts take at least; they take less than twice that.
         std::uint64_t built;
     };
+    // Each mesh's points with their two properties and arrays, and its faces.
+    constexpr std::uint64_t BUILT_MESH = sizeof(zolt::PointCloud) + 2 * sizeof(zolt::PointCloudProperty) +
+                                         2 * 3 * sizeof(glm::vec3) + sizeof(zolt::Triangulation) + sizeof(glm::uvec3);
     const Case cases[] = {
         {"bones", BoneChain(COUNT), COUNT * sizeof(zolt::Bone)},
         {"channels without keys", EmptyChannels(COUNT),
          COUNT * sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>)},
         {"keys", ManyKeys(KEYS), KEYS * sizeof(zolt::Interpolator<glm::vec3>::Keyframe)},
+        {"small meshes", SmallMeshes(COUNT), COUNT * BUILT_MESH},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -888,11 +1059,11 @@ TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
         bool past_budget = false;
         EXPECT_NE(ReadWithinBudget(bytes, bytes.size() + c.built - 1, parts, past_budget), "");
         EXPECT_TRUE(past_budget);
-        EXPECT_TRUE(parts.skeletons.empty() && parts.actions.empty());
+        EXPECT_TRUE(parts.skeletons.empty() && parts.actions.empty() && parts.meshes.Empty());
         past_budget = false;
         ASSERT_EQ(ReadWithinBudget(bytes, bytes.size() + 2 * c.built, parts, past_budget), "");
         EXPECT_FALSE(past_budget);
-        EXPECT_EQ(parts.skeletons.size() + parts.actions.size(), 1u);
+        EXPECT_EQ(parts.skeletons.size() + parts.actions.size() + (parts.meshes.Size() == COUNT ? 1 : 0), 1u);
     }
 }
 

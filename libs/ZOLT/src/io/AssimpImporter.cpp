@@ -391,7 +391,7 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
     const auto surfaces = std::count_if(mesh_nodes.begin(), mesh_nodes.end(), [&](const ai_utils::MeshNode& node) {
         return scene.mMeshes[node.mesh_index] != nullptr && ai_utils::HasSurfaceFaces(*scene.mMeshes[node.mesh_index]);
     });
-    parts.meshes.reserve(static_cast<std::size_t>(surfaces));
+    parts.meshes.Reserve(static_cast<std::size_t>(surfaces));
     parts.point_clouds.reserve(mesh_nodes.size() - static_cast<std::size_t>(surfaces));
     const ai_utils::BoneNodeWorlds bone_worlds = ai_utils::CollectBoneNodeWorlds(scene);
     // An FBX skin gives the mesh's place in the scene itself: its offsets hold the mesh's bind-time transform.
@@ -403,11 +403,11 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
         const glm::mat4 skin_placement =
             collada && ai_mesh->mNumBones > 0 ? scaling * ai_utils::ColladaSkinSpace(mesh_node, *scene.mRootNode) : scaling;
         if (ai_utils::HasSurfaceFaces(*ai_mesh)) {
-            ai_utils::ImportedMesh entry{ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, Mesh()};
-            entry.mesh.points = std::make_shared<PointCloud>();
-            entry.mesh.triangulation = std::make_shared<Triangulation>();
+            Mesh mesh;
+            mesh.points = std::make_shared<PointCloud>();
+            mesh.triangulation = std::make_shared<Triangulation>();
             // A large mesh's triangles are gathered beside its points; what each says comes in this order.
-            std::vector<glm::uvec3>& triangles = entry.mesh.triangulation->GetFaces();
+            std::vector<glm::uvec3>& triangles = mesh.triangulation->GetFaces();
             ai_utils::DroppedFaces dropped;
             std::optional<ai_utils::WorkBeside> gathering;
             // A mirrored part's points come mirrored: its triangles turn round with them to keep facing out.
@@ -415,12 +415,12 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
             if (ai_mesh->mNumFaces >= FACES_GATHERED_BESIDE) {
                 gathering.emplace([&] { dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed); });
             }
-            ai_utils::ImportPoints(*ai_mesh, transformation, *entry.mesh.points);
-            ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, *entry.mesh.points);
+            ai_utils::ImportPoints(*ai_mesh, transformation, *mesh.points);
+            ai_utils::PlaceSkinnedVertices(*ai_mesh, bone_worlds, skin_placement, *mesh.points);
             if (gathering) gathering->Wait();
             else dropped = ai_utils::CollectTriangles(*ai_mesh, triangles, reversed);
             ai_utils::ReportDroppedFaces(*ai_mesh, dropped);
-            parts.meshes.push_back(std::move(entry));
+            parts.meshes.Add(ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, std::move(mesh));
         } else {
             parts.point_clouds.push_back({ai_mesh->mName.C_Str(), ai_mesh->mMaterialIndex, PointCloud()});
             ai_utils::ImportPoints(*ai_mesh, transformation, parts.point_clouds.back().cloud);
@@ -436,10 +436,11 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
             ai_utils::ImportMaterial(*scene.mMaterials[i], textures, parts.materials[i]);
         }
     }
-    for (const ai_utils::ImportedMesh& entry : parts.meshes) {
-        if (entry.material_index >= material_count) {
-            ai_utils::ReportWarning("Object \"" + entry.name + "\" names material " +
-                                        std::to_string(entry.material_index) + ", but the file holds " +
+    for (std::size_t i = 0; i < parts.meshes.Size(); ++i) {
+        const std::uint32_t material_index = parts.meshes.MaterialIndexOf(i);
+        if (material_index >= material_count) {
+            ai_utils::ReportWarning("Object \"" + std::string(parts.meshes.NameOf(i)) + "\" names material " +
+                                        std::to_string(material_index) + ", but the file holds " +
                                         std::to_string(material_count) + " materials. A default material is used.",
                                     "AssimpImporter::AiImport");
         }
@@ -504,20 +505,22 @@ void AssimpImporter::Private::ImportAnimations(const aiScene& scene, const std::
     }
 }
 
-std::size_t AssimpImporter::GetMeshCount() const { return private_->parts.meshes.size(); }
+std::size_t AssimpImporter::GetMeshCount() const { return private_->parts.meshes.Size(); }
 
 bool AssimpImporter::GetMesh(Mesh& mesh, std::size_t index) const
 {
     const Private& record = *private_;
-    if (index >= record.parts.meshes.size()) {
-        ulog::Fail(InvalidIndexMessage("mesh", record.parts.meshes.size(), index), "zolt::AssimpImporter::GetMesh");
+    if (index >= record.parts.meshes.Size()) {
+        ulog::Fail(InvalidIndexMessage("mesh", record.parts.meshes.Size(), index), "zolt::AssimpImporter::GetMesh");
         return false;
     }
-    const ai_utils::ImportedMesh& entry = record.parts.meshes[index];
-    mesh = entry.mesh;
+    zolt::Mesh built = record.parts.meshes.Build(index);
+    mesh.points = std::move(built.points);
+    mesh.triangulation = std::move(built.triangulation);
     // A material index the file does not back (reported at load) gets the default material.
-    mesh.material = entry.material_index < record.parts.materials.size()
-                        ? std::make_shared<MaterialModel>(record.parts.materials[entry.material_index])
+    const std::uint32_t material_index = record.parts.meshes.MaterialIndexOf(index);
+    mesh.material = material_index < record.parts.materials.size()
+                        ? std::make_shared<MaterialModel>(record.parts.materials[material_index])
                         : std::make_shared<MaterialModel>();
     return true;
 }
@@ -525,17 +528,16 @@ bool AssimpImporter::GetMesh(Mesh& mesh, std::size_t index) const
 bool AssimpImporter::GetMeshPoints(PointCloud& cloud, std::size_t index) const
 {
     const Private& record = *private_;
-    if (index >= record.parts.meshes.size()) {
-        ulog::Fail(InvalidIndexMessage("mesh", record.parts.meshes.size(), index),
+    if (index >= record.parts.meshes.Size()) {
+        ulog::Fail(InvalidIndexMessage("mesh", record.parts.meshes.Size(), index),
                    "zolt::AssimpImporter::GetMeshPoints");
         return false;
     }
-    const auto& points = record.parts.meshes[index].mesh.points;
-    cloud = points != nullptr ? *points : PointCloud();
+    cloud = record.parts.meshes.BuildPoints(index);
     return true;
 }
 
-std::vector<std::string> AssimpImporter::GetMeshNames() const { return NamesOf(private_->parts.meshes); }
+std::vector<std::string> AssimpImporter::GetMeshNames() const { return private_->parts.meshes.Names(); }
 
 std::size_t AssimpImporter::GetPointCloudCount() const { return private_->parts.point_clouds.size(); }
 

@@ -77,13 +77,13 @@ std::vector<char> RecordOf(const ai_utils::ImportedParts& parts)
 std::vector<char> MeshRecord()
 {
     ai_utils::ImportedParts parts;
-    parts.meshes.emplace_back();
-    ai_utils::ImportedMesh& mesh = parts.meshes.back();
-    mesh.name = "m";
-    mesh.mesh.points = std::make_shared<zolt::PointCloud>();
-    mesh.mesh.points->Resize(4);
-    mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
-    mesh.mesh.triangulation->SetFaces({{0, 1, 2}, {0, 2, 3}});
+    zolt::Mesh mesh;
+    mesh.points = std::make_shared<zolt::PointCloud>();
+    mesh.points->Resize(4);
+    std::fill_n(mesh.points->GetPositions(), 4, glm::vec3(0.0f));
+    mesh.triangulation = std::make_shared<zolt::Triangulation>();
+    mesh.triangulation->SetFaces({{0, 1, 2}, {0, 2, 3}});
+    parts.meshes.Add("m", 0, std::move(mesh));
     return RecordOf(parts);
 }
 
@@ -465,9 +465,10 @@ int main(int argc, char** argv)
     } else if (mode == "large-record") {
         // A sound mesh of 100,000 points (1.2 MB of positions) without faces.
         ai_utils::ImportedParts parts;
-        parts.meshes.emplace_back();
-        parts.meshes.back().mesh.points = std::make_shared<zolt::PointCloud>();
-        parts.meshes.back().mesh.points->Resize(100000);
+        zolt::Mesh mesh;
+        mesh.points = std::make_shared<zolt::PointCloud>();
+        mesh.points->Resize(100000);
+        parts.meshes.Add("", 0, std::move(mesh));
         const std::vector<char> record = RecordOf(parts);
         session.Answer(true, [&](zolt::worker::PipeSink& out) { out.Write(record.data(), record.size()); });
     } else if (mode == "open-beside") {

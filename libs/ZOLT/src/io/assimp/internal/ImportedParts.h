@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "ZOLT/src/MaterialModel.h"
-#include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/io/assimp/internal/HeldMeshes.h"
 #include "ZOLT/src/io/assimp/internal/ImportedAction.h"
 #include "ZOLT/src/io/assimp/internal/ImportedSkeleton.h"
 
 namespace ai_utils {
-
-struct ImportedMesh {
-    std::string name;
-    // Into ImportedParts::materials; one the file does not back gives the default material.
-    std::uint32_t material_index = 0;
-    // Points and triangulation set; the material comes from material_index when the mesh is handed out.
-    zolt::Mesh mesh;
-};
 
 struct ImportedPointCloud {
     std::string name;
@@ -31,7 +23,7 @@ struct ImportedPointCloud {
 
 struct ImportedParts {
     std::vector<zolt::MaterialModel> materials;
-    std::vector<ImportedMesh> meshes;
+    HeldMeshes meshes;
     std::vector<ImportedPointCloud> point_clouds;
     std::vector<ImportedSkeleton> skeletons;
     std::vector<ImportedAction> actions;

@@ -30,7 +30,6 @@
 namespace zolt::worker {
 
 using namespace record;
-using ai_utils::ImportedMesh;
 using ai_utils::ImportedParts;
 using ai_utils::ImportedPointCloud;
 using zolt::io::PrepareToFill;
@@ -163,28 +162,52 @@ TransformValues ReadTransform(RecordReader& in)
     return values;
 }
 
-void WriteCloud(const zolt::PointCloud& cloud, RecordWriter& out)
+// A cloud's points: their count and their properties' arrays in order, positions first.
+void WritePoints(std::uint32_t count, const std::vector<ai_utils::MeshArray>& arrays, RecordWriter& out)
 {
-    const auto& properties = cloud.GetProperties();
-    out.Value(cloud.GetSize());
-    out.Value(static_cast<std::uint8_t>(std::min<std::size_t>(properties.size(), 255)));
-    for (const zolt::PointCloudProperty& property : properties) {
-        out.Text(property.key);
-        out.Value(static_cast<std::uint8_t>(property.data_type));
+    out.Value(count);
+    out.Value(static_cast<std::uint8_t>(std::min<std::size_t>(arrays.size(), 255)));
+    for (const ai_utils::MeshArray& array : arrays) {
+        out.Text(std::string(array.key));
+        out.Value(static_cast<std::uint8_t>(array.type));
     }
-    for (const zolt::PointCloudProperty& property : properties) {
-        if (property.data != nullptr) out.Lasting(property.data, std::size_t{cloud.GetSize()} * property.element_size);
+    for (const ai_utils::MeshArray& array : arrays) {
+        if (array.data != nullptr) out.Lasting(array.data, std::size_t{count} * zolt::GetDataTypeSize(array.type));
     }
 }
 
-void ReadCloud(RecordReader& in, Holding& holding, zolt::PointCloud& cloud)
+void WriteCloud(const zolt::PointCloud& cloud, RecordWriter& out)
 {
-    const auto count = in.Value<std::uint32_t>();
+    std::vector<ai_utils::MeshArray> arrays;
+    for (const zolt::PointCloudProperty& property : cloud.GetProperties()) {
+        arrays.push_back({property.key, property.data_type, property.data});
+    }
+    WritePoints(cloud.GetSize(), arrays, out);
+}
+
+// A cloud's count and properties, as the record gives them before their arrays.
+struct PointsLayout {
+    std::uint32_t count = 0;
+    // Positions first.
+    std::vector<ai_utils::MeshProperty> properties;
+
+    // The bytes of every property's array.
+    std::uint64_t ArrayBytes() const
+    {
+        std::uint64_t bytes = 0;
+        for (const ai_utils::MeshProperty& property : properties) bytes += zolt::GetDataTypeSize(property.type);
+        return bytes * count;
+    }
+};
+
+PointsLayout ReadPointsLayout(RecordReader& in)
+{
+    PointsLayout layout;
+    layout.count = in.Value<std::uint32_t>();
     const auto property_count = in.Value<std::uint8_t>();
     if (property_count == 0 || property_count > MAX_PROPERTIES) {
         Refuse("gives a point cloud " + std::to_string(property_count) + " properties");
     }
-    std::vector<std::pair<std::string, zolt::DataType>> properties;
     for (std::uint8_t i = 0; i < property_count; ++i) {
         std::string key = in.Text();
         const auto type = in.Value<std::uint8_t>();
@@ -196,13 +219,41 @@ void ReadCloud(RecordReader& in, Holding& holding, zolt::PointCloud& cloud)
             Refuse("gives point property " + Quoted(key) + " layout " + std::to_string(type) + ", which it cannot have");
         }
         if ((i == 0) != (key == zolt::PointCloud::POSITIONS)) Refuse("holds a point cloud that does not start with its positions");
-        const auto same_key = [&](const auto& property) { return property.first == key; };
-        if (std::any_of(properties.begin(), properties.end(), same_key)) {
+        const auto same_key = [&](const ai_utils::MeshProperty& property) { return property.key == key; };
+        if (std::any_of(layout.properties.begin(), layout.properties.end(), same_key)) {
             Refuse("gives point property " + Quoted(key) + " twice");
         }
-        holding.Add(sizeof(zolt::PointCloudProperty) + TextBytes(key));
-        properties.emplace_back(std::move(key), static_cast<zolt::DataType>(type));
+        // A cloud's positions are of its own type, whatever the record calls them.
+        layout.properties.push_back({std::move(key), i == 0 ? zolt::DataType::Vec3 : static_cast<zolt::DataType>(type)});
     }
+    return layout;
+}
+
+// What a cloud's list of properties takes: the room it keeps (at first two, doubling as it grows) and
+// each key.
+std::uint64_t PropertyListBytes(const PointsLayout& layout)
+{
+    std::uint64_t room = 2;
+    while (room < layout.properties.size()) room *= 2;
+    std::uint64_t bytes = room * sizeof(zolt::PointCloudProperty) + ALLOCATION_BYTES;
+    for (const ai_utils::MeshProperty& property : layout.properties) bytes += TextBytes(property.key);
+    return bytes;
+}
+
+// The import makes unit or zero normals; later steps divide by them and sort by them.
+void CheckNormals(const glm::vec3* normals, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; normals != nullptr && i < count; ++i) {
+        if (!std::isfinite(normals[i].x) || !std::isfinite(normals[i].y) || !std::isfinite(normals[i].z)) {
+            Refuse("holds a normal that is not a finite vector");
+        }
+    }
+}
+
+void ReadCloudArrays(RecordReader& in, Holding& holding, const PointsLayout& layout, zolt::PointCloud& cloud)
+{
+    const std::uint32_t count = layout.count;
+    holding.Add(PropertyListBytes(layout));
     // The positions come first, straight into the cloud, which grows as they arrive while it holds nothing
     // else: growing moves them alone, and the allocator may extend or remap a large array instead of
     // copying it. Its other arrays are then made at their full size, in room that bytes already received
@@ -216,20 +267,108 @@ void ReadCloud(RecordReader& in, Holding& holding, zolt::PointCloud& cloud)
         holding.Add(std::size_t{next - size} * sizeof(glm::vec3));
         size = next;
     }
-    for (std::size_t i = 1; i < properties.size(); ++i) {
-        const zolt::PointCloudProperty& property = cloud.AddProperty(properties[i].first, properties[i].second);
+    for (std::size_t i = 1; i < layout.properties.size(); ++i) {
+        const zolt::PointCloudProperty& property = cloud.AddProperty(layout.properties[i].key, layout.properties[i].type);
         PrepareToFill(property.data, std::size_t{count} * property.element_size);
         in.ReadAll(property.data, std::size_t{count} * property.element_size);
         holding.Add(std::size_t{count} * property.element_size);
     }
-    // The import makes unit or zero normals; later steps divide by them and sort by them.
-    if (const glm::vec3* normals = cloud.GetNormals()) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (!std::isfinite(normals[i].x) || !std::isfinite(normals[i].y) || !std::isfinite(normals[i].z)) {
-                Refuse("holds a normal that is not a finite vector");
-            }
+    CheckNormals(cloud.GetNormals(), count);
+}
+
+void ReadCloud(RecordReader& in, Holding& holding, zolt::PointCloud& cloud)
+{
+    ReadCloudArrays(in, holding, ReadPointsLayout(in), cloud);
+}
+
+// Faces name vertices of their own mesh, three different ones, as the import keeps them.
+void CheckFaces(const glm::uvec3* faces, std::size_t count, std::uint32_t vertices, const std::string& mesh)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const glm::uvec3& f = faces[i];
+        if (f.x >= vertices || f.y >= vertices || f.z >= vertices) {
+            Refuse("names a vertex past the " + std::to_string(vertices) + " vertices of mesh " + Quoted(mesh));
         }
+        if (f.x == f.y || f.y == f.z || f.z == f.x) Refuse("holds a face repeating a vertex in mesh " + Quoted(mesh));
     }
+}
+
+// The normals among a small mesh's arrays, which lie one after the other; null without normals.
+const glm::vec3* NormalsIn(const PointsLayout& layout, const std::vector<float>& arrays)
+{
+    std::size_t offset = 0;
+    for (const ai_utils::MeshProperty& property : layout.properties) {
+        if (property.key == zolt::PointCloud::NORMALS) return reinterpret_cast<const glm::vec3*>(arrays.data() + offset);
+        offset += std::size_t{layout.count} * zolt::GetDataTypeSize(property.type) / sizeof(float);
+    }
+    return nullptr;
+}
+
+// The counts of a shared object's owners, kept beside it in its allocation.
+constexpr std::uint64_t SHARED_COUNTS = sizeof(void*) + 2 * sizeof(int);
+
+// What a mesh held in the table's shared arrays takes once handed out: its points and faces, each an object
+// of its own under shared ownership kept by the table for later hand-outs, with the points' list of
+// properties and every array.
+std::uint64_t BuiltMeshBytes(const PointsLayout& layout, std::uint64_t face_count)
+{
+    std::uint64_t bytes = sizeof(zolt::PointCloud) + sizeof(zolt::Triangulation) +
+                          2 * (sizeof(std::shared_ptr<void>) + SHARED_COUNTS + ALLOCATION_BYTES) +
+                          PropertyListBytes(layout);
+    if (layout.count > 0) bytes += layout.ArrayBytes() + layout.properties.size() * ALLOCATION_BYTES;
+    if (face_count > 0) bytes += face_count * sizeof(glm::uvec3) + ALLOCATION_BYTES;
+    return bytes;
+}
+
+// A mesh whose arrays are small is held in the table's shared arrays, to be built when handed out; a large
+// one is read into objects of its own, as the host hands it out.
+void ReadMesh(RecordReader& in, Holding& holding, ai_utils::HeldMeshes& meshes)
+{
+    using ai_utils::HeldMeshes;
+    const std::string name = in.Text();
+    const auto material_index = in.Value<std::uint32_t>();
+    const PointsLayout layout = ReadPointsLayout(in);
+    const std::uint64_t point_bytes = layout.ArrayBytes();
+    zolt::Mesh apart;
+    // A small mesh's points: its arrays one after the other, no more than the table shares.
+    std::vector<float> arrays;
+    if (HeldMeshes::KeptApart(point_bytes)) {
+        apart.points = std::make_shared<zolt::PointCloud>();
+        ReadCloudArrays(in, holding, layout, *apart.points);
+    } else {
+        arrays.resize(point_bytes / sizeof(float));
+        in.ReadAll(arrays.data(), point_bytes);
+        CheckNormals(NormalsIn(layout, arrays), layout.count);
+    }
+    const auto face_count = in.Value<std::uint64_t>();
+    if (face_count > std::numeric_limits<std::uint32_t>::max() / 3) {
+        Refuse("gives mesh " + Quoted(name) + " more faces than a mesh holds");
+    }
+    const std::uint64_t held = meshes.HeldBytes();
+    if (apart.points == nullptr && !HeldMeshes::KeptApart(point_bytes + face_count * sizeof(glm::uvec3))) {
+        std::vector<glm::uvec3> faces(face_count);
+        in.ReadAll(faces.data(), faces.size() * sizeof(glm::uvec3));
+        CheckFaces(faces.data(), faces.size(), layout.count, name);
+        meshes.AddShared(name, material_index, layout.count, layout.properties, arrays.data(), faces.data(),
+                         static_cast<std::uint32_t>(face_count));
+        holding.Add(meshes.HeldBytes() - held);
+        holding.WhenHandedOut(BuiltMeshBytes(layout, face_count));
+        return;
+    }
+    // Small points with many faces: the points become the mesh's own.
+    if (apart.points == nullptr) {
+        apart.points = std::make_shared<zolt::PointCloud>(HeldMeshes::MakePoints(layout.count, layout.properties, arrays.data()));
+        holding.Add(PropertyListBytes(layout) + point_bytes);
+    }
+    apart.triangulation = std::make_shared<zolt::Triangulation>();
+    in.Array(face_count, apart.triangulation->GetFaces(), [&](const glm::uvec3* faces, std::size_t count) {
+        CheckFaces(faces, count, layout.count, name);
+    });
+    // The points' and faces' objects with their shared ownership, and the faces.
+    holding.Add(sizeof(zolt::PointCloud) + sizeof(zolt::Triangulation) + 2 * (SHARED_COUNTS + ALLOCATION_BYTES) +
+                face_count * sizeof(glm::uvec3));
+    meshes.AddApart(name, material_index, std::move(apart));
+    holding.Add(meshes.HeldBytes() - held);
 }
 
 void WriteMaterial(const zolt::MaterialModel& material,
@@ -488,16 +627,16 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
         out.Value(Tag::Material);
         WriteMaterial(material, picture_index, out);
     }
-    const zolt::PointCloud no_points;
-    for (const ImportedMesh& mesh : parts.meshes) {
+    std::vector<ai_utils::MeshArray> arrays;
+    for (std::size_t i = 0; i < parts.meshes.Size(); ++i) {
         out.Value(Tag::Mesh);
-        out.Text(mesh.name);
-        out.Value(mesh.material_index);
-        WriteCloud(mesh.mesh.points != nullptr ? *mesh.mesh.points : no_points, out);
-        const std::vector<glm::uvec3> no_faces;
-        const auto& faces = mesh.mesh.triangulation != nullptr ? mesh.mesh.triangulation->GetFaces() : no_faces;
-        out.Value(static_cast<std::uint64_t>(faces.size()));
-        out.Lasting(faces.data(), faces.size() * sizeof(glm::uvec3));
+        out.Text(std::string(parts.meshes.NameOf(i)));
+        out.Value(parts.meshes.MaterialIndexOf(i));
+        parts.meshes.ArraysOf(i, arrays);
+        WritePoints(parts.meshes.VertexCountOf(i), arrays, out);
+        const std::uint64_t face_count = parts.meshes.FaceCountOf(i);
+        out.Value(face_count);
+        out.Lasting(parts.meshes.FacesOf(i), face_count * sizeof(glm::uvec3));
     }
     for (const ImportedPointCloud& cloud : parts.point_clouds) {
         out.Value(Tag::PointCloud);
@@ -560,39 +699,9 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
                 parts.materials.emplace_back();
                 ReadMaterial(in, holding, pictures, parts.materials.back());
                 break;
-            case Tag::Mesh: {
-                ImportedMesh mesh;
-                mesh.name = in.Text();
-                mesh.material_index = in.Value<std::uint32_t>();
-                // The mesh, its shared points and triangulation.
-                holding.Add(LISTED * sizeof(ImportedMesh) + TextBytes(mesh.name) + sizeof(zolt::PointCloud) +
-                            sizeof(zolt::Triangulation) + 4 * ALLOCATION_BYTES);
-                mesh.mesh.points = std::make_shared<zolt::PointCloud>();
-                ReadCloud(in, holding, *mesh.mesh.points);
-                mesh.mesh.triangulation = std::make_shared<zolt::Triangulation>();
-                const std::uint32_t vertices = mesh.mesh.points->GetSize();
-                const auto face_count = in.Value<std::uint64_t>();
-                if (face_count > std::numeric_limits<std::uint32_t>::max() / 3) {
-                    Refuse("gives mesh " + Quoted(mesh.name) + " more faces than a mesh holds");
-                }
-                // Faces name vertices of their own mesh, three different ones, as the import keeps them.
-                in.Array(face_count, mesh.mesh.triangulation->GetFaces(),
-                         [&](const glm::uvec3* faces, std::size_t count) {
-                             for (std::size_t i = 0; i < count; ++i) {
-                                 const glm::uvec3& f = faces[i];
-                                 if (f.x >= vertices || f.y >= vertices || f.z >= vertices) {
-                                     Refuse("names a vertex past the " + std::to_string(vertices) + " vertices of mesh " +
-                                            Quoted(mesh.name));
-                                 }
-                                 if (f.x == f.y || f.y == f.z || f.z == f.x) {
-                                     Refuse("holds a face repeating a vertex in mesh " + Quoted(mesh.name));
-                                 }
-                             }
-                         });
-                holding.Add(face_count * sizeof(glm::uvec3));
-                parts.meshes.push_back(std::move(mesh));
+            case Tag::Mesh:
+                ReadMesh(in, holding, parts.meshes);
                 break;
-            }
             case Tag::PointCloud: {
                 ImportedPointCloud cloud;
                 cloud.name = in.Text();
