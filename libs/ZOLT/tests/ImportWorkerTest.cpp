@@ -1336,11 +1336,21 @@ TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder
             }
         });
         int loaded = 0;
-        for (int i = 0; i < 80; ++i) {
+        // Why imports failed, each reason once: what a run that never loads shows.
+        std::set<std::string> failures;
+        // At least 80 imports, and more until one loads. An import that finds no model (the folder is the
+        // link to / at that moment) fails at once, so it waits a little before the next: otherwise the
+        // imports could all be spent while the folder rests swapped.
+        for (int i = 0; i < 80 || (loaded == 0 && i < 400); ++i) {
             zolt::AssimpImporter importer;
             zolt::Mesh mesh;
+            ScopedLogCapture capture;
             // A folder that changed while the model was opened fails the import.
-            if (!importer.LoadFile(model)) continue;
+            if (!importer.LoadFile(model)) {
+                for (const LoggedMessage& error : Errors(capture)) failures.insert(error.message);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             ++loaded;
             ASSERT_TRUE(importer.GetMesh(mesh, 0));
             const zolt::Color4b diffuse = mesh.material->GetMaterialColor(zolt::MaterialColors::Diffuse);
@@ -1352,7 +1362,7 @@ TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder
         }
         stop = true;
         swapper.join();
-        EXPECT_GT(loaded, 0);
+        EXPECT_GT(loaded, 0) << ::testing::PrintToString(failures);
         // Left as it was: the real folder under its own name.
         if (std::filesystem::is_symlink(models)) {
             ::syscall(SYS_renameat2, AT_FDCWD, models.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
