@@ -88,13 +88,15 @@ endfunction()
 # nevo_add_whole_test(<target> LABELS <labels...>)
 # The test program once more as one CTest test "<target>.whole" that runs all its tests in one process,
 # so that state one test leaves behind for the next cannot hide. It runs beside the single tests: its
-# working and temporary directories are its own, so that files of the same name do not collide.
+# working and temporary directories are its own, so that files of the same name do not collide. Its time
+# limit only catches a hang: the import library's program runs for about half an hour in the sanitizer
+# build, its forking and exiting tests slower in one large process than each alone.
 function(nevo_add_whole_test target)
   cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
   set(directory "${CMAKE_CURRENT_BINARY_DIR}/${target}.whole")
   file(MAKE_DIRECTORY "${directory}/tmp")
   add_test(NAME ${target}.whole COMMAND ${target} WORKING_DIRECTORY "${directory}")
-  set_tests_properties(${target}.whole PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 1800
+  set_tests_properties(${target}.whole PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 3600
     ENVIRONMENT "TEST_TMPDIR=${directory}/tmp/;TMPDIR=${directory}/tmp")
 endfunction()
 
