@@ -40,11 +40,16 @@ target_link_libraries(zolt INTERFACE
 
 if(NEVO_BUILD_TESTS)
   zolt_add_worker_program(zolt_import_worker_standin "${CMAKE_CURRENT_LIST_DIR}/../tests/programs/ImportWorkerStandIn.cpp")
-  # The worker tests start the stand-in, so building the tests builds it; the test target exists only once
-  # this directory has been processed.
+  # A host that exits while its threads import, which the worker tests start beside the stand-in.
+  add_executable(zolt_exiting_host "${CMAKE_CURRENT_LIST_DIR}/../tests/programs/ExitingHost.cpp")
+  target_link_libraries(zolt_exiting_host PRIVATE zolt)
+  set_target_properties(zolt_exiting_host PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:zolt>/${zolt_worker_from_library_dir}")
+  # The worker tests start these programs, so building the tests builds them; the test target exists only
+  # once this directory has been processed.
   function(zolt_tests_start_the_standin)
     if(TARGET zolt_tests)
-      add_dependencies(zolt_tests zolt_import_worker_standin)
+      add_dependencies(zolt_tests zolt_import_worker_standin zolt_exiting_host)
     endif()
   endfunction()
   cmake_language(DEFER CALL zolt_tests_start_the_standin)

@@ -47,6 +47,7 @@
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/Exporter.h"
 #include "ZOLT/src/io/Importer.h"
 #include "ZOLT/src/io/internal/ModelFile.h"
 #include "ZOLT/src/io/internal/SystemCalls.h"
@@ -1128,35 +1129,49 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileAThreadLogsLogAndImport)
     EXPECT_TRUE(every_child_loaded);
 }
 
-// A host that calls exit() on one thread while others import, as a window closed during a background
-// import does: the process ends by exit(), without a signal, wherever the call fell among the imports.
+// A host that calls exit() on one thread while others import models and block files, as a window closed
+// during a background import does: the process ends by exit(), without a signal, wherever the call fell
+// among the imports. The host is a program of its own (zolt_exiting_host), whose exit tears down the
+// library and what it links.
 TEST_F(ImportWorkerTest, AHostExitingWhileThreadsImportEndsWithoutASignal)
 {
     const zolt_test::ScratchFolder folder("import_worker_exit_beside_imports");
     const std::string model = WriteTexturedModel(folder);
-    constexpr int THREADS = 16;
+    // A block file beside the model: the host's threads read both kinds in turn.
+    const std::string blocks = (folder.Folder() / "m.zolt").string();
+    {
+        zolt::Importer importer;
+        zolt::Mesh mesh;
+        ASSERT_TRUE(importer.LoadFile(model) && importer.GetMesh(mesh, 0));
+        zolt::Exporter exporter;
+        exporter.AddMesh(mesh);
+        ASSERT_TRUE(exporter.SaveToFile(blocks));
+    }
+    const std::string host = zolt_test::BesideTheWorker("zolt_exiting_host");
     constexpr int RUNS = 50;
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> moment_us(0, 30000);
     for (int run = 0; run < RUNS; ++run) {
-        const int after_us = moment_us(random);
-        const pid_t host = ::fork();
-        if (host == 0) {
-            for (int t = 0; t < THREADS; ++t) {
-                std::thread([&] {
-                    for (;;) LoadsTextured(model);
-                }).detach();
-            }
-            std::thread([after_us] {
-                std::this_thread::sleep_for(std::chrono::microseconds(after_us));
-                std::exit(7);
-            }).detach();
-            for (;;) ::pause();
-        }
+        const std::string after_us = std::to_string(moment_us(random));
+        const char* const arguments[] = {host.c_str(), "16", after_us.c_str(), model.c_str(), blocks.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(0, ::posix_spawn(&pid, host.c_str(), nullptr, nullptr, const_cast<char* const*>(arguments), environ));
+        // An exit that waits on an import stuck for good is a hang: ended after a minute, far past any import.
         int status = 0;
-        zolt::system_calls::RetryOnInterrupt([&] { return ::waitpid(host, &status, 0); });
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7)
-            << "exit() after " << after_us << " us: " << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "status " + std::to_string(WEXITSTATUS(status)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const bool hung = ::waitpid(pid, &status, WNOHANG) == 0;
+        if (hung) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(!hung && WIFEXITED(status) && WEXITSTATUS(status) == 7)
+            << "exit() after " << after_us << " us: "
+            << (hung ? std::string("still running a minute later")
+                     : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                           : "status " + std::to_string(WEXITSTATUS(status)));
     }
 }
 

@@ -53,12 +53,15 @@ private:
     zolt::worker::WorkerSetup before_;
 };
 
-// The stand-in that fails as its file says (zolt_import_worker_standin), beside the worker.
-inline std::string StandIn()
+// A test program built beside the worker.
+inline std::string BesideTheWorker(const char* program)
 {
     const std::filesystem::path worker = zolt::worker::InstalledWorkerProgram();
-    return (worker.parent_path() / "zolt_import_worker_standin").string();
+    return (worker.parent_path() / program).string();
 }
+
+// The stand-in that fails as its file says (zolt_import_worker_standin).
+inline std::string StandIn() { return BesideTheWorker("zolt_import_worker_standin"); }
 
 // Why a reader stopped on SIGSYS, as the host words it: where this test process runs under a seccomp
 // filter of its own (a container's), that filter may be the one that stopped the reader, and the error

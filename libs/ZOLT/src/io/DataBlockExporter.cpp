@@ -14,6 +14,7 @@
 #include "ZOLT/src/io/ScanDataBlock.h"
 #include "ZOLT/src/io/TriangulationDataBlock.h"
 #include "ZOLT/src/io/internal/BlockFileHeader.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 
@@ -135,7 +136,7 @@ bool DataBlockExporter::ExportDatablock(DataBlock& block) {
 }
 
 std::uint64_t DataBlockExporter::WritePointCloud(const PointCloud& cloud) {
-    auto block = WriteCustom(DataBlockManager::POINTCLOUD_DTB_TYPE);
+    auto block = WriteCustom(internal::POINTCLOUD_BLOCK);
     if (!block) return INVALID_INDEX;
     static_cast<PointCloudDataBlock&>(*block).SetSource(&cloud);
     return ExportDatablock(*block) ? block->GetIndex() : INVALID_INDEX;
@@ -143,7 +144,7 @@ std::uint64_t DataBlockExporter::WritePointCloud(const PointCloud& cloud) {
 
 std::uint64_t DataBlockExporter::WriteScan(const Scan& scan) {
     const std::uint64_t cloud_index = WritePointCloud(scan);
-    auto block = WriteCustom(DataBlockManager::SCAN_DTB_TYPE);
+    auto block = WriteCustom(internal::SCAN_BLOCK);
     if (!block) return INVALID_INDEX;
     auto& scan_block = static_cast<ScanDataBlock&>(*block);
     scan_block.SetSource(&scan);
@@ -152,7 +153,7 @@ std::uint64_t DataBlockExporter::WriteScan(const Scan& scan) {
 }
 
 std::uint64_t DataBlockExporter::WriteMesh(const Mesh& mesh) {
-    auto block = WriteCustom(DataBlockManager::MESH_DTB_TYPE);
+    auto block = WriteCustom(internal::MESH_BLOCK);
     if (!block) return INVALID_INDEX;
     auto& mesh_block = static_cast<MeshDataBlock&>(*block);
     mesh_block.SetMesh(mesh);
@@ -162,7 +163,7 @@ std::uint64_t DataBlockExporter::WriteMesh(const Mesh& mesh) {
                                                                                 : WritePointCloud(*mesh.points));
     }
     if (mesh_block.HasFaces()) {
-        if (auto faces = WriteCustom(DataBlockManager::TRIANGULATION_DTB_TYPE)) {
+        if (auto faces = WriteCustom(internal::TRIANGULATION_BLOCK)) {
             static_cast<TriangulationDataBlock&>(*faces).SetSource(mesh.triangulation.get());
             if (ExportDatablock(*faces)) mesh_block.SetTriangulationIndex(faces->GetIndex());
         }

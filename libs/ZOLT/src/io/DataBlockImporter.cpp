@@ -14,6 +14,7 @@
 #include "ZOLT/src/io/TriangulationDataBlock.h"
 #include "ZOLT/src/io/internal/BlockFileHeader.h"
 #include "ZOLT/src/io/internal/StreamBounds.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 namespace {
@@ -152,12 +153,12 @@ void DataBlockImporter::CloseFile() {
 bool DataBlockImporter::IsFileOpen() const { return stream_.is_open(); }
 
 std::uint64_t DataBlockImporter::GetPointCloudCount() const {
-    return GetDatablockCount(DataBlockManager::POINTCLOUD_DTB_TYPE);
+    return GetDatablockCount(internal::POINTCLOUD_BLOCK);
 }
 
-std::uint64_t DataBlockImporter::GetScanCount() const { return GetDatablockCount(DataBlockManager::SCAN_DTB_TYPE); }
+std::uint64_t DataBlockImporter::GetScanCount() const { return GetDatablockCount(internal::SCAN_BLOCK); }
 
-std::uint64_t DataBlockImporter::GetMeshCount() const { return GetDatablockCount(DataBlockManager::MESH_DTB_TYPE); }
+std::uint64_t DataBlockImporter::GetMeshCount() const { return GetDatablockCount(internal::MESH_BLOCK); }
 
 DataBlockImporter::OwnBlocks DataBlockImporter::FindOwnBlocks() {
     std::vector<bool> named_clouds(GetPointCloudCount(), false);
@@ -172,7 +173,7 @@ DataBlockImporter::OwnBlocks DataBlockImporter::FindOwnBlocks() {
     };
     if (stream_.is_open()) {
         // A scan block starts with the index of its point-cloud block.
-        for (const DataBlockInfo& entry : entries(DataBlockManager::SCAN_DTB_TYPE)) {
+        for (const DataBlockInfo& entry : entries(internal::SCAN_BLOCK)) {
             if (!entry.block) continue;
             stream_.clear();
             stream_.seekg(entry.offset);
@@ -181,7 +182,7 @@ DataBlockImporter::OwnBlocks DataBlockImporter::FindOwnBlocks() {
             if (stream_) name(named_clouds, points);
         }
         Mesh scratch;
-        for (const DataBlockInfo& entry : entries(DataBlockManager::MESH_DTB_TYPE)) {
+        for (const DataBlockInfo& entry : entries(internal::MESH_BLOCK)) {
             if (!entry.block) continue;
             stream_.clear();
             stream_.seekg(entry.offset);
@@ -243,7 +244,7 @@ bool DataBlockImporter::ReadPointCloud(PointCloud& cloud, std::uint64_t index) {
 }
 
 bool DataBlockImporter::ReadPointCloudInto(PointCloud& cloud, std::uint64_t index) {
-    const auto entry = GoToDatablock(DataBlockManager::POINTCLOUD_DTB_TYPE, index);
+    const auto entry = GoToDatablock(internal::POINTCLOUD_BLOCK, index);
     if (!entry) return false;
     cloud.Clear();
     auto& block = static_cast<PointCloudDataBlock&>(*entry->block);
@@ -268,7 +269,7 @@ bool DataBlockImporter::ReadScan(Scan& scan, std::uint64_t index) {
 
 bool DataBlockImporter::ReadScanInto(Scan& scan, std::uint64_t index) {
     constexpr const char* kCaller = "zolt::io::DataBlockImporter::ReadScan";
-    const auto entry = GoToDatablock(DataBlockManager::SCAN_DTB_TYPE, index);
+    const auto entry = GoToDatablock(internal::SCAN_BLOCK, index);
     if (!entry) return false;
     scan.Clear();
     auto& block = static_cast<ScanDataBlock&>(*entry->block);
@@ -279,7 +280,7 @@ bool DataBlockImporter::ReadScanInto(Scan& scan, std::uint64_t index) {
         ulog::Fail("Import of scan has failed.", kCaller);
         return false;
     }
-    const auto points = GoToDatablock(DataBlockManager::POINTCLOUD_DTB_TYPE, block.GetPointCloudIndex());
+    const auto points = GoToDatablock(internal::POINTCLOUD_BLOCK, block.GetPointCloudIndex());
     if (!points) {
         ulog::Fail("Import of scan points has failed.", kCaller);
         return false;
@@ -303,7 +304,7 @@ bool DataBlockImporter::ReadMesh(Mesh& mesh, std::uint64_t index) {
 
 bool DataBlockImporter::ReadMeshInto(Mesh& mesh, std::uint64_t index) {
     constexpr const char* kCaller = "zolt::io::DataBlockImporter::ReadMesh";
-    const auto entry = GoToDatablock(DataBlockManager::MESH_DTB_TYPE, index);
+    const auto entry = GoToDatablock(internal::MESH_BLOCK, index);
     if (!entry) return false;
     auto& block = static_cast<MeshDataBlock&>(*entry->block);
     block.SetTarget(&mesh);
@@ -330,7 +331,7 @@ bool DataBlockImporter::ReadMeshInto(Mesh& mesh, std::uint64_t index) {
         }
     }
     if (has_faces) {
-        const auto faces = GoToDatablock(DataBlockManager::TRIANGULATION_DTB_TYPE, faces_index);
+        const auto faces = GoToDatablock(internal::TRIANGULATION_BLOCK, faces_index);
         if (!faces) return false;
         auto& faces_block = static_cast<TriangulationDataBlock&>(*faces->block);
         faces_block.SetTarget(mesh.triangulation.get());

@@ -4,19 +4,20 @@
 #include "ZOLT/src/io/PointCloudDataBlock.h"
 #include "ZOLT/src/io/ScanDataBlock.h"
 #include "ZOLT/src/io/TriangulationDataBlock.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 
-const std::string DataBlockManager::POINTCLOUD_DTB_TYPE = "PointCloudDataBlock";
-const std::string DataBlockManager::SCAN_DTB_TYPE = "ScanDataBlock";
-const std::string DataBlockManager::MESH_DTB_TYPE = "MeshDataBlock";
-const std::string DataBlockManager::TRIANGULATION_DTB_TYPE = "TriangulationDataBlock";
+const std::string DataBlockManager::POINTCLOUD_DTB_TYPE = internal::POINTCLOUD_BLOCK;
+const std::string DataBlockManager::SCAN_DTB_TYPE = internal::SCAN_BLOCK;
+const std::string DataBlockManager::MESH_DTB_TYPE = internal::MESH_BLOCK;
+const std::string DataBlockManager::TRIANGULATION_DTB_TYPE = internal::TRIANGULATION_BLOCK;
 
 DataBlockManager::DataBlockManager() {
-    AddFactoryFor<PointCloudDataBlockFactory>(POINTCLOUD_DTB_TYPE);
-    AddFactoryFor<ScanDataBlockFactory>(SCAN_DTB_TYPE);
-    AddFactoryFor<MeshDataBlockFactory>(MESH_DTB_TYPE);
-    AddFactoryFor<TriangulationDataBlockFactory>(TRIANGULATION_DTB_TYPE);
+    AddFactoryFor<PointCloudDataBlockFactory>(internal::POINTCLOUD_BLOCK);
+    AddFactoryFor<ScanDataBlockFactory>(internal::SCAN_BLOCK);
+    AddFactoryFor<MeshDataBlockFactory>(internal::MESH_BLOCK);
+    AddFactoryFor<TriangulationDataBlockFactory>(internal::TRIANGULATION_BLOCK);
 }
 
 bool DataBlockManager::HasFactoryFor(const std::string& type) const { return factories_.count(type) != 0; }

@@ -5,10 +5,11 @@
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/Scan.h"
 #include "ZOLT/src/io/DataBlockManager.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 
-std::string MeshDataBlock::GetType() const { return DataBlockManager::MESH_DTB_TYPE; }
+std::string MeshDataBlock::GetType() const { return internal::MESH_BLOCK; }
 
 void MeshDataBlock::SetMesh(const Mesh& mesh) {
     source_ = &mesh;

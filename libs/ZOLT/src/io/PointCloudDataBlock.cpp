@@ -10,6 +10,7 @@
 #include "ZOLT/src/io/internal/BlockBodyReader.h"
 #include "ZOLT/src/io/internal/PropertyWidths.h"
 #include "ZOLT/src/io/internal/StreamBounds.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 namespace {
@@ -31,7 +32,7 @@ std::string SpaceText(const utils::SpaceDefinition& space) {
 
 }  // namespace
 
-std::string PointCloudDataBlock::GetType() const { return DataBlockManager::POINTCLOUD_DTB_TYPE; }
+std::string PointCloudDataBlock::GetType() const { return internal::POINTCLOUD_BLOCK; }
 
 bool PointCloudDataBlock::Export(std::ostream& stream) {
     const std::uint32_t count = source_->GetSize();

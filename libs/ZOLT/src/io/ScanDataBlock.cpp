@@ -9,6 +9,7 @@
 #include "ZOLT/src/Scan.h"
 #include "ZOLT/src/io/DataBlockManager.h"
 #include "ZOLT/src/io/internal/BlockBodyReader.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 namespace {
@@ -32,7 +33,7 @@ internal::BlockBodyReader Reader(std::istream& stream) { return {stream, kImport
 
 }  // namespace
 
-std::string ScanDataBlock::GetType() const { return DataBlockManager::SCAN_DTB_TYPE; }
+std::string ScanDataBlock::GetType() const { return internal::SCAN_BLOCK; }
 
 bool ScanDataBlock::Export(std::ostream& stream) {
     const glm::uvec2 resolution = source_->GetResolution();

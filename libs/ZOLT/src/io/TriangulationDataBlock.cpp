@@ -5,10 +5,11 @@
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/io/DataBlockManager.h"
 #include "ZOLT/src/io/internal/StreamBounds.h"
+#include "ZOLT/src/io/internal/BlockTypeNames.h"
 
 namespace zolt::io {
 
-std::string TriangulationDataBlock::GetType() const { return DataBlockManager::TRIANGULATION_DTB_TYPE; }
+std::string TriangulationDataBlock::GetType() const { return internal::TRIANGULATION_BLOCK; }
 
 bool TriangulationDataBlock::Export(std::ostream& stream) {
     const std::uint32_t count = source_->GetIndexCount();
