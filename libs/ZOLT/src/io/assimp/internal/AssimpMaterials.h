@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +15,6 @@
 
 struct aiScene;
 struct aiTexture;
-
-namespace zolt {
-class Image;
-}
 
 namespace ai_utils {
 
