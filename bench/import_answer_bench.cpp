@@ -160,6 +160,8 @@ const Case CASES[] = {
     // model's budget for.
     {"empty_meshes_1M_host_limit", EmptyMeshes, MILLION, false, std::uint64_t(4) << 30},
     {"pictures_1x1_1M", TinyPictures, MILLION},
+    // The million pictures within a host's limit as well, to tell what the small model's budget costs them.
+    {"pictures_1x1_1M_host_limit", TinyPictures, MILLION, false, std::uint64_t(4) << 30},
     {"channels_1M", Channels, MILLION},
 };
 

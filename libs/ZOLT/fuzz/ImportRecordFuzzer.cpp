@@ -64,8 +64,8 @@ float Use(const ai_utils::ImportedParts& parts)
             for (std::uint32_t i = 0; i < mesh.points->GetSize(); ++i) sum += normals[i].x;
         }
     }
-    for (const zolt::MaterialModel& material : parts.materials) {
-        if (const auto picture = material.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse)) {
+    for (std::size_t m = 0; m < parts.materials.size(); ++m) {
+        if (const auto picture = parts.MaterialOf(m).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse)) {
             sum += picture->GetPixel(picture->GetWidth() - 1, picture->GetHeight() - 1).r;
         }
     }
@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ai_utils::ImportedParts parts;
     const std::uint64_t tight = 2 * std::uint64_t{size};
     if (!zolt::worker::ReadImportRecord(data, size, parts, zolt::worker::SMALL_PARTS_ALLOWANCE, tight).empty()) {
-        if (!parts.meshes.Empty() || !parts.materials.empty() || !parts.skeletons.empty() || !parts.actions.empty() ||
-            !parts.point_clouds.empty()) {
+        if (!parts.meshes.Empty() || !parts.materials.empty() || parts.pictures.Size() != 0 ||
+            !parts.skeletons.empty() || !parts.actions.empty() || !parts.point_clouds.empty()) {
             std::abort();
         }
         if (!zolt::worker::ReadImportRecord(data, size, parts).empty()) return 0;

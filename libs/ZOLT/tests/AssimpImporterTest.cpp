@@ -731,8 +731,10 @@ TEST(AssimpImporterTest, TexturePathsResolveFromTheModelFolderInEveryForm)
     const float shininess = -3.0f;
     material.AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
     zolt::MaterialModel converted;
-    ai_utils::TextureSources textures(dir, nullptr);
-    ai_utils::ImportMaterial(material, textures, converted);
+    ai_utils::HeldPictures pictures;
+    ai_utils::MaterialPictures shown;
+    ai_utils::TextureSources textures(dir, nullptr, pictures);
+    ai_utils::ImportMaterial(material, textures, converted, shown);
     EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), "wood.png");
     EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::NormalMap), "../secret.png");
     EXPECT_EQ(converted.GetMaterialColor(zolt::MaterialColors::Diffuse), zolt::Color4b(255, 127, 0, 255));
@@ -763,7 +765,8 @@ TEST(AssimpImporterTest, TexturesThatAreNoRegularFilesAreRefusedOnce)
         {"file:///dev/null", "Texture file 'file:///dev/null" + not_regular},
         {"../folder.png", "Texture file '../folder.png" + not_file},
     };
-    ai_utils::TextureSources textures(dir.string(), nullptr);
+    ai_utils::HeldPictures pictures;
+    ai_utils::TextureSources textures(dir.string(), nullptr, pictures);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
@@ -772,7 +775,8 @@ TEST(AssimpImporterTest, TexturesThatAreNoRegularFilesAreRefusedOnce)
             aiString reference(test.reference);
             material.AddProperty(&reference, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
             zolt::MaterialModel converted;
-            ai_utils::ImportMaterial(material, textures, converted);
+            ai_utils::MaterialPictures shown;
+            ai_utils::ImportMaterial(material, textures, converted, shown);
             EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), "");
         }
         ASSERT_EQ(capture.Messages().size(), 1u);
@@ -948,14 +952,18 @@ aiTexture* CompressedTexture(const std::string& bytes, const std::string& file_n
     return texture;
 }
 
-// The material a model's material naming `reference` as its diffuse texture becomes.
-zolt::MaterialModel ConvertDiffuseTexture(ai_utils::TextureSources& textures, const std::string& reference)
+// The material a model's material naming `reference` as its diffuse texture becomes, as handed out with
+// the pictures `textures` put into `pictures`.
+zolt::MaterialModel ConvertDiffuseTexture(ai_utils::TextureSources& textures, const ai_utils::HeldPictures& pictures,
+                                          const std::string& reference)
 {
     aiMaterial material;
     aiString name(reference);
     material.AddProperty(&name, AI_MATKEY_TEXTURE(aiTextureType_DIFFUSE, 0));
     zolt::MaterialModel converted;
-    ai_utils::ImportMaterial(material, textures, converted);
+    ai_utils::MaterialPictures shown;
+    ai_utils::ImportMaterial(material, textures, converted, shown);
+    pictures.Dress(converted, shown);
     return converted;
 }
 
@@ -1027,12 +1035,13 @@ TEST(AssimpImporterTest, TextureReferencesReachEmbeddedPicturesOrFilesOrAreNamed
         {std::string("wood.png\0.jpg", 13), false, "",
          "Texture file 'wood.png\\x00.jpg' named by the model is missing or not a file and is not used."},
     };
-    ai_utils::TextureSources textures(dir.string(), &scene);
+    ai_utils::HeldPictures pictures;
+    ai_utils::TextureSources textures(dir.string(), &scene, pictures);
     std::shared_ptr<const zolt::Image> first_embedded;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
-        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, test.reference);
+        const zolt::MaterialModel converted = ConvertDiffuseTexture(textures, pictures, test.reference);
         EXPECT_EQ(converted.GetTextureFile(zolt::MaterialTextures::Diffuse), test.file);
         const auto embedded = converted.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
         ASSERT_EQ(embedded != nullptr, test.embedded);
@@ -1114,11 +1123,12 @@ TEST(AssimpImporterTest, EmbeddedTexturesPastTheModelsBudgetAreNotUsed)
         std::string warning;  // empty: no warning
     };
     const Case cases[] = {{"*0", ""}, {"*1", ""}, {"huge.png", ""}, {"*2", past}, {"*3", ""}};
-    ai_utils::TextureSources textures(dir.string(), &scene);
+    ai_utils::HeldPictures pictures;
+    ai_utils::TextureSources textures(dir.string(), &scene, pictures);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.reference);
         ScopedLogCapture capture;
-        ConvertDiffuseTexture(textures, test.reference);
+        ConvertDiffuseTexture(textures, pictures, test.reference);
         std::vector<std::string> warnings;
         for (const auto& line : capture.Messages()) {
             if (line.type == utils::LogEntry::Warning) warnings.push_back(line.message);
@@ -1146,20 +1156,28 @@ TEST(AssimpImporterTest, TextureFilesAreDecodedTogetherWithinTheBudget)
     const std::string tiny = picture("tiny.png", 1, 1);
     const std::string broken = (dir / "broken.png").string();
     std::ofstream(broken, std::ios::binary) << ClaimedPng(4, 4);
-    // Half of the budget goes to an embedded picture.
+    // Half of the budget goes to an embedded picture, shown in two slots; one that no material shows takes
+    // none of it.
     const auto embedded = std::make_shared<zolt::Image>(16, 32);
     const std::uint64_t budget = 4 * 1024;
     // The last names the first file from the model's folder, as the model reader gives names: one file.
     const std::vector<std::string> named = {square, half, square, broken, second, other_half, tiny, "square.png"};
-    std::vector<zolt::MaterialModel> materials(named.size() + 1);
-    materials[0].SetEmbeddedTexture(zolt::MaterialTextures::Diffuse, embedded);
+    ai_utils::ImportedParts parts;
+    parts.materials.resize(named.size() + 1);
+    parts.pictures.AddApart(std::make_shared<zolt::Image>(32, 32));
+    parts.material_pictures.resize(1);
+    const std::uint32_t shown = parts.pictures.AddApart(embedded);
+    parts.material_pictures[0][zolt::MaterialTextures::Diffuse] = shown;
+    parts.material_pictures[0][zolt::MaterialTextures::DisplacementMap] = shown;
     for (std::size_t i = 0; i < named.size(); ++i) {
-        materials[i + 1].SetTextureFile(zolt::MaterialTextures::NormalMap, named[i]);
+        parts.materials[i + 1].SetTextureFile(zolt::MaterialTextures::NormalMap, named[i]);
     }
     WriteText(dir / "m.obj", "v 0 0 0\n");
     const zolt::worker::ModelFile model((dir / "m.obj").string());
     ScopedLogCapture capture;
-    zolt::worker::DecodeTextureFiles(materials, model, budget);
+    zolt::worker::DecodeTextureFiles(parts, model, budget);
+    std::vector<zolt::MaterialModel> materials;
+    for (std::size_t i = 0; i < parts.materials.size(); ++i) materials.push_back(parts.MaterialOf(i));
 
     const auto past = [](const std::string& path, const std::string& sides) {
         return "Texture file '" + path + "' named by the model is not used: with its " + sides +

@@ -30,6 +30,7 @@
 #include "Utils/tests/LogTestSupport.h"
 #include "ZOLT/src/Image.h"
 #include "ZOLT/src/io/AssimpImporter.h"
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
 #include "ZOLT/src/io/worker/protocol/Frame.h"
 #include "ZOLT/src/io/worker/protocol/PipeSource.h"
 
@@ -114,8 +115,8 @@ void ExpectSameParts(const ImportedParts& a, const ImportedParts& b)
         for (auto slot : {zolt::MaterialTextures::Diffuse, zolt::MaterialTextures::NormalMap,
                           zolt::MaterialTextures::DisplacementMap}) {
             EXPECT_EQ(a.materials[i].GetTextureFile(slot), b.materials[i].GetTextureFile(slot));
-            const auto pa = a.materials[i].GetEmbeddedTexture(slot);
-            const auto pb = b.materials[i].GetEmbeddedTexture(slot);
+            const auto pa = a.MaterialOf(i).GetEmbeddedTexture(slot);
+            const auto pb = b.MaterialOf(i).GetEmbeddedTexture(slot);
             ExpectSamePicture(pa, pb);
             if (pa != nullptr) {
                 const auto known = picture_of.emplace(pa.get(), pb.get()).first;
@@ -201,9 +202,9 @@ void Note(const ImportedParts& parts, Seen& seen)
         seen.clouds |= cloud.cloud.GetSize() > 0;
         note_cloud(cloud.cloud);
     }
-    for (const auto& material : parts.materials) {
-        seen.texture_files |= !material.GetTextureFile(zolt::MaterialTextures::Diffuse).empty();
-        seen.pictures |= material.GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
+    for (std::size_t i = 0; i < parts.materials.size(); ++i) {
+        seen.texture_files |= !parts.materials[i].GetTextureFile(zolt::MaterialTextures::Diffuse).empty();
+        seen.pictures |= parts.MaterialOf(i).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse) != nullptr;
     }
     for (const auto& imported : parts.skeletons) {
         zolt::Skeleton skeleton;
@@ -668,6 +669,97 @@ TEST(ImportRecordTest, MeshesComeBackExactlyThroughARecord)
     EXPECT_EQ(held.Build(0).points, raw.points);
 }
 
+// A picture of the given sides and channels, as a decoder leaves it: every pixel its own, the bytes past its
+// channels zero.
+std::shared_ptr<const zolt::Image> ChannelPicture(std::uint16_t width, std::uint16_t height, std::uint8_t channels)
+{
+    std::vector<zolt::Color4b> pixels(std::size_t{width} * height, zolt::Color4b(0, 0, 0, 0));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint8_t value[4] = {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i * 7), 255};
+        std::copy(value, value + channels, pixels[i].GetPtr());
+    }
+    return zolt::worker::MakeEmbeddedPicture({width, height, channels, pixels.data()});
+}
+
+// Pictures are held in a table, small ones in its shared array and large ones in images of their own: each
+// comes back as it was given through a record (whose bytes, written again, are the same) and from the
+// importer, where every hand-out of every material that shows a picture shares one image, from any thread.
+TEST(ImportRecordTest, PicturesComeBackExactlyThroughARecord)
+{
+    using Slot = zolt::MaterialTextures;
+    constexpr auto SHARED_PIXELS =
+        static_cast<std::uint16_t>(ai_utils::HeldPictures::SHARED_PIXEL_BYTES / sizeof(zolt::Color4b));
+    struct Case {
+        const char* kind;
+        std::uint16_t width;
+        std::uint16_t height;
+        std::uint8_t channels;
+        // The materials that show it, each in one slot.
+        std::vector<std::pair<std::size_t, Slot>> shown_by;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, 4, {{0, Slot::Diffuse}}},
+        {"at the shared array's limit", 32, SHARED_PIXELS / 32, 3, {{1, Slot::NormalMap}}},
+        {"one pixel past the limit", SHARED_PIXELS + 1, 1, 1, {{2, Slot::Diffuse}}},
+        {"shown by several materials", 2, 3, 2, {{1, Slot::Diffuse}, {3, Slot::DisplacementMap}, {4, Slot::Diffuse}}},
+        {"shown by no material", 5, 1, 4, {}},
+    };
+    constexpr std::size_t MATERIALS = 5;
+    ImportedParts parts;
+    parts.materials.resize(MATERIALS);
+    parts.material_pictures.resize(MATERIALS);
+    std::vector<std::shared_ptr<const zolt::Image>> given;
+    for (const Case& c : cases) {
+        given.push_back(ChannelPicture(c.width, c.height, c.channels));
+        const std::uint32_t place = parts.pictures.AddApart(given.back());
+        for (const auto& [material, slot] : c.shown_by) parts.material_pictures[material][slot] = place;
+    }
+    for (std::size_t i = 0; i < MATERIALS; ++i) parts.meshes.Add("m" + std::to_string(i), i, TableMesh(3, 1, {}));
+    const std::string record = Write(parts);
+    ImportedParts read;
+    ASSERT_EQ(Read(record, read), "");
+    EXPECT_EQ(Write(read), record);
+    ExpectSameParts(parts, read);
+    ASSERT_EQ(read.pictures.Size(), std::size(cases));
+
+    zolt::AssimpImporter importer;
+    importer.SetImportedParts(std::move(read), "pictures.obj");
+    // Each thread hands out every mesh, whose material shows its pictures, before any other hand-out.
+    std::vector<std::vector<zolt::Mesh>> handed(4, std::vector<zolt::Mesh>(MATERIALS));
+    std::vector<std::thread> threads;
+    for (std::vector<zolt::Mesh>& meshes : handed) {
+        threads.emplace_back([&importer, &meshes] {
+            for (std::size_t i = 0; i < meshes.size(); ++i) importer.GetMesh(meshes[i], i);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(parts.pictures.Build(static_cast<std::uint32_t>(i)), given[i]);
+        const zolt::Image* shared = nullptr;
+        for (const auto& [material, slot] : c.shown_by) {
+            zolt::Mesh again;
+            ASSERT_TRUE(importer.GetMesh(again, material));
+            for (const zolt::Mesh* mesh : {&handed[0][material], &handed[3][material], &again}) {
+                ASSERT_NE(mesh->material, nullptr);
+                const auto picture = mesh->material->GetEmbeddedTexture(slot);
+                ExpectSamePicture(picture, given[i]);
+                if (shared == nullptr) shared = picture.get();
+                EXPECT_EQ(picture.get(), shared);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < MATERIALS; ++i) {
+        for (std::size_t t = 1; t < handed.size(); ++t) {
+            for (const Slot slot : {Slot::Diffuse, Slot::NormalMap, Slot::DisplacementMap}) {
+                EXPECT_EQ(handed[t][i].material->GetEmbeddedTexture(slot), handed[0][i].material->GetEmbeddedTexture(slot));
+            }
+        }
+    }
+    EXPECT_EQ(handed[0][0].material->GetEmbeddedTexture(Slot::NormalMap), nullptr);
+}
+
 TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
 {
     const Bytes cases[] = {MeshRecord(1, {0, 1, 2}), MaterialRecord("", 0), SkeletonRecord(0, "b", 3),
@@ -685,7 +777,7 @@ TEST(ImportRecordTest, SoundHandBuiltRecordsRead)
     EXPECT_EQ(bone->GetParent()->GetName(), "a");
     EXPECT_TRUE(bone->HasProperty(zolt::Bone::HeadRadius));
     ASSERT_EQ(Read(MaterialRecord("", 0).Get(), parts), "");
-    const auto picture = parts.materials.at(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+    const auto picture = parts.MaterialOf(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetPixel(0, 0), zolt::Color4b(0xFF, 0, 0, 0xFF));
     EXPECT_EQ(parts.materials[0].GetMaterialColor(zolt::MaterialColors::Ambient), zolt::Color4b(4, 3, 2, 1));
@@ -760,6 +852,10 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
     huge_picture.U8(Picture).U16(65535).U16(65535).U8(4).U8(End);
     Bytes five_channels = Header();
     five_channels.U8(Picture).U16(1).U16(1).U8(5).U32(0).U8(End);
+    Bytes picture_after_material = Header();
+    picture_after_material.U8(Material).U32(0).U32(0).U32(0).U32(0);
+    picture_after_material.Text("").U32(0).Text("").U32(NO_INDEX).Text("").U32(NO_INDEX);
+    picture_after_material.U8(Picture).U16(1).U16(1).U8(4).U32(0).U8(End);
     Bytes nan_mesh_normal = Header();
     nan_mesh_normal.U8(Mesh).Text("m").U32(0);
     ThreePoints(nan_mesh_normal, NaN, 1).U64(0).U8(End);
@@ -810,6 +906,8 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         {"picture past the decoder's limit", huge_picture.Get(), "holds a picture of 65535 x 65535 pixels and 4 channels"},
         {"picture of five channels", five_channels.Get(), "holds a picture of 1 x 1 pixels and 5 channels"},
         {"material naming a missing picture", MaterialRecord("", 1).Get(), "holds a material naming picture 1 of 1"},
+        {"material naming a picture past those before it", picture_after_material.Get(),
+         "holds a material naming picture 0 of 0"},
         {"texture name with NUL", MaterialRecord(std::string("a.png\0.jpg", 10), NO_INDEX).Get(),
          "holds a texture file name with a NUL character"},
         {"texture naming a file of the host's", MaterialRecord(host_file, NO_INDEX).Get(), ""},
@@ -835,7 +933,7 @@ TEST(ImportRecordTest, LyingRecordsAreRefusedWithTheReason)
         } else {
             EXPECT_EQ(problem, std::string("the model reader's answer ") + c.problem);
             EXPECT_TRUE(parts.meshes.Empty() && parts.point_clouds.empty() && parts.materials.empty() &&
-                        parts.skeletons.empty() && parts.actions.empty());
+                        parts.pictures.Size() == 0 && parts.skeletons.empty() && parts.actions.empty());
         }
     }
     utils::testing::ScopedLogCapture capture;
@@ -864,11 +962,14 @@ Bytes EmptyMeshes(std::uint32_t count)
     return b.U8(End);
 }
 
-// Pictures of one pixel, the last one a material's.
-Bytes TinyPictures(std::uint32_t count)
+// Square pictures, of one pixel unless asked, each pixel its picture's place; the last one a material's.
+Bytes TinyPictures(std::uint32_t count, std::uint16_t side = 1)
 {
     Bytes b = Header();
-    for (std::uint32_t i = 0; i < count; ++i) b.U8(Picture).U16(1).U16(1).U8(4).U32(i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        b.U8(Picture).U16(side).U16(side).U8(4);
+        for (std::uint32_t pixel = 0; pixel < std::uint32_t{side} * side; ++pixel) b.U32(i);
+    }
     b.U8(Material).U32(0).U32(0).U32(0).U32(0);
     b.Text("").U32(count - 1).Text("").U32(NO_INDEX).Text("").U32(NO_INDEX);
     return b.U8(End);
@@ -906,9 +1007,9 @@ TEST(ImportRecordTest, ANameGivenAgainFarAfterIsRefused)
     }
 }
 
-// Parts the host holds in objects many times their bytes: taken within the allowance beyond twice the
-// record's bytes, refused past it as they arrive, whichever kind they are. Parts held in entries about
-// their bytes' size (bones, channels, small meshes) are taken within twice the bytes alone.
+// Parts held in entries about their bytes' size (bones, channels, small meshes, small pictures) are taken
+// within twice the record's bytes and a small allowance, whichever kind they are; what the entries' lists
+// take as they grow is charged, so that with no allowance at all they are refused as they arrive.
 TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
 {
     constexpr std::uint32_t COUNT = 20000;
@@ -918,7 +1019,6 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
         Bytes record;
         // The parts that the record's reading kept.
         std::function<std::size_t(const ImportedParts&)> kept;
-        bool held_compactly = false;
     };
     const Case cases[] = {
         {"bones", BoneChain(COUNT),
@@ -926,12 +1026,11 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
              zolt::Skeleton skeleton;
              parts.skeletons.at(0).CopyTo(skeleton);
              return std::size_t{skeleton.GetBoneCount()};
-         },
-         true},
-        {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.Size(); }, true},
+         }},
+        {"empty meshes", EmptyMeshes(COUNT), [](const ImportedParts& parts) { return parts.meshes.Size(); }},
         {"pictures of one pixel", TinyPictures(COUNT),
          [](const ImportedParts& parts) {
-             const auto picture = parts.materials.at(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
+             const auto picture = parts.MaterialOf(0).GetEmbeddedTexture(zolt::MaterialTextures::Diffuse);
              return std::size_t{picture->GetPixel(0, 0).r} + 256 * picture->GetPixel(0, 0).g + 1;
          }},
         {"channels without keys", EmptyChannels(COUNT),
@@ -939,24 +1038,19 @@ TEST(ImportRecordTest, SmallPartsPastTheirAllowanceAreRefused)
              zolt::SkeletonAction action;
              parts.actions.at(0).CopyTo(action);
              return action.bone_channels.size();
-         },
-         true},
+         }},
     };
     const std::string refused = "the model reader's answer holds so many small parts that the host would need ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::string& bytes = c.record.Get();
         ImportedParts parts;
-        ASSERT_EQ(zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts), "");
+        ASSERT_EQ(zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts, SMALL_ALLOWANCE), "");
         EXPECT_EQ(c.kept(parts), COUNT);
-        const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts, SMALL_ALLOWANCE);
-        if (c.held_compactly) {
-            EXPECT_EQ(problem, "");
-            EXPECT_EQ(c.kept(parts), COUNT);
-            continue;
-        }
+        const std::string problem = zolt::worker::ReadImportRecord(bytes.data(), bytes.size(), parts, 0);
         EXPECT_EQ(problem.substr(0, refused.size()), refused) << problem;
-        EXPECT_TRUE(parts.meshes.Empty() && parts.skeletons.empty() && parts.actions.empty() && parts.materials.empty());
+        EXPECT_TRUE(parts.meshes.Empty() && parts.skeletons.empty() && parts.actions.empty() &&
+                    parts.materials.empty() && parts.pictures.Size() == 0);
     }
     // Meshes whose properties change from one to the next each keep a list of them, which takes more than
     // twice their bytes: charged too, and refused past the allowance.
@@ -1029,8 +1123,8 @@ Bytes SmallMeshes(std::uint32_t count)
     return b.U8(End);
 }
 
-// Bones, channels and small meshes are held compactly and built only when handed out: what they will take
-// then counts against the answer's budget with its bytes, so that a record whose built parts would pass the
+// Bones, channels, small meshes and small pictures are held compactly and built only when handed out: what
+// they will take then counts against the answer's budget with its bytes, so that a record whose built parts would pass the
 // budget is refused as one past it (which the host words as its budget), and one whose parts fit is taken.
 TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
 {
@@ -1045,12 +1139,22 @@ TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
     // Each mesh's points with their two properties and arrays, and its faces.
     constexpr std::uint64_t BUILT_MESH = sizeof(zolt::PointCloud) + 2 * sizeof(zolt::PointCloudProperty) +
                                          2 * 3 * sizeof(glm::vec3) + sizeof(zolt::Triangulation) + sizeof(glm::uvec3);
+    // Each picture's image, the table's hold on it, and its pixels.
+    constexpr std::uint64_t BUILT_PICTURE = sizeof(zolt::Image) + sizeof(std::shared_ptr<const zolt::Image>);
+    // Pictures of the most pixels the table's shared array holds, fewer of them to fit the pipe.
+    constexpr std::uint16_t SHARED_SIDE = 32;
+    static_assert(!ai_utils::HeldPictures::KeptApart(SHARED_SIDE * SHARED_SIDE) &&
+                  ai_utils::HeldPictures::KeptApart(SHARED_SIDE * SHARED_SIDE + 1));
+    constexpr std::uint32_t SHARED_COUNT = 200;
     const Case cases[] = {
         {"bones", BoneChain(COUNT), COUNT * sizeof(zolt::Bone)},
         {"channels without keys", EmptyChannels(COUNT),
          COUNT * sizeof(std::pair<const std::string, zolt::SkeletonAction::BoneChannels>)},
         {"keys", ManyKeys(KEYS), KEYS * sizeof(zolt::Interpolator<glm::vec3>::Keyframe)},
         {"small meshes", SmallMeshes(COUNT), COUNT * BUILT_MESH},
+        {"pictures of one pixel", TinyPictures(COUNT), COUNT * (BUILT_PICTURE + sizeof(zolt::Color4b))},
+        {"pictures at the shared array's limit", TinyPictures(SHARED_COUNT, SHARED_SIDE),
+         SHARED_COUNT * (BUILT_PICTURE + ai_utils::HeldPictures::SHARED_PIXEL_BYTES)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -1059,11 +1163,13 @@ TEST(ImportRecordTest, PartsBuiltWhenHandedOutCountAgainstTheBudget)
         bool past_budget = false;
         EXPECT_NE(ReadWithinBudget(bytes, bytes.size() + c.built - 1, parts, past_budget), "");
         EXPECT_TRUE(past_budget);
-        EXPECT_TRUE(parts.skeletons.empty() && parts.actions.empty() && parts.meshes.Empty());
+        EXPECT_TRUE(parts.skeletons.empty() && parts.actions.empty() && parts.meshes.Empty() && parts.pictures.Size() == 0);
         past_budget = false;
         ASSERT_EQ(ReadWithinBudget(bytes, bytes.size() + 2 * c.built, parts, past_budget), "");
         EXPECT_FALSE(past_budget);
-        EXPECT_EQ(parts.skeletons.size() + parts.actions.size() + (parts.meshes.Size() == COUNT ? 1 : 0), 1u);
+        EXPECT_EQ(parts.skeletons.size() + parts.actions.size() + (parts.meshes.Size() == COUNT ? 1 : 0) +
+                      (parts.pictures.Size() != 0 ? 1 : 0),
+                  1u);
     }
 }
 

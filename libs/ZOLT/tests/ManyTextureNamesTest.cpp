@@ -92,19 +92,20 @@ TEST(ManyTextureNamesTest, EachFileIsTriedOnceAndEachSlotGetsItsOwn)
                                        " more texture files that are not used; what is wrong with each is not logged.",
                                    "zolt::worker::DecodeTextureFiles"}));
 
-    const std::vector<zolt::MaterialModel>& materials = importer.GetImportedParts().materials;
-    ASSERT_EQ(materials.size(), names.size());
-    for (std::size_t i = 0; i < materials.size(); ++i) {
+    const ai_utils::ImportedParts& parts = importer.GetImportedParts();
+    ASSERT_EQ(parts.materials.size(), names.size());
+    for (std::size_t i = 0; i < parts.materials.size(); ++i) {
+        const zolt::MaterialModel material = parts.MaterialOf(i);
         for (std::size_t s = 0; s < 3; ++s) {
             const std::string path = zolt::worker::TexturePath(directory, names[i][s]);
             const auto picture = pictures.find(path);
-            const std::shared_ptr<const zolt::Image> embedded = materials[i].GetEmbeddedTexture(SLOTS[s]);
+            const std::shared_ptr<const zolt::Image> embedded = material.GetEmbeddedTexture(SLOTS[s]);
             if (picture == pictures.end()) {
-                ASSERT_EQ(materials[i].GetTextureFile(SLOTS[s]), "") << i << " " << s;
+                ASSERT_EQ(material.GetTextureFile(SLOTS[s]), "") << i << " " << s;
                 ASSERT_EQ(embedded, nullptr) << i << " " << s;
                 continue;
             }
-            ASSERT_EQ(materials[i].GetTextureFile(SLOTS[s]), path) << i << " " << s;
+            ASSERT_EQ(material.GetTextureFile(SLOTS[s]), path) << i << " " << s;
             ASSERT_NE(embedded, nullptr) << i << " " << s;
             EXPECT_EQ(embedded->GetPixel(0, 0), picture->second) << i << " " << s;
         }

@@ -226,7 +226,7 @@ bool AssimpImporter::LoadFile(const std::string& path, const zolt::worker::Model
     }
     // The texture files the model names are pictures from outside too: decoded in picture workers that
     // never saw the model, opened from the model's folder as this process found it.
-    zolt::worker::DecodeTextureFiles(private_->parts.materials, model);
+    zolt::worker::DecodeTextureFiles(private_->parts, model);
     return true;
 }
 
@@ -430,10 +430,11 @@ void AssimpImporter::ConvertScene(const aiScene& scene)
 
     const unsigned int material_count = scene.mMaterials != nullptr ? scene.mNumMaterials : 0;
     parts.materials.resize(material_count);
-    ai_utils::TextureSources textures(record.directory, &scene);
+    parts.material_pictures.resize(material_count);
+    ai_utils::TextureSources textures(record.directory, &scene, parts.pictures);
     for (unsigned int i = 0; i < material_count; ++i) {
         if (scene.mMaterials[i] != nullptr) {
-            ai_utils::ImportMaterial(*scene.mMaterials[i], textures, parts.materials[i]);
+            ai_utils::ImportMaterial(*scene.mMaterials[i], textures, parts.materials[i], parts.material_pictures[i]);
         }
     }
     for (std::size_t i = 0; i < parts.meshes.Size(); ++i) {
@@ -520,7 +521,7 @@ bool AssimpImporter::GetMesh(Mesh& mesh, std::size_t index) const
     // A material index the file does not back (reported at load) gets the default material.
     const std::uint32_t material_index = record.parts.meshes.MaterialIndexOf(index);
     mesh.material = material_index < record.parts.materials.size()
-                        ? std::make_shared<MaterialModel>(record.parts.materials[material_index])
+                        ? std::make_shared<MaterialModel>(record.parts.MaterialOf(material_index))
                         : std::make_shared<MaterialModel>();
     return true;
 }

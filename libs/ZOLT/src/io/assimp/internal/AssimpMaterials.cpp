@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -240,8 +241,8 @@ std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64
            (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MB." : std::to_string(budget >> 10) + " KB.");
 }
 
-TextureSources::TextureSources(std::string directory, const aiScene* scene)
-    : directory_(std::move(directory)), scene_(scene)
+TextureSources::TextureSources(std::string directory, const aiScene* scene, HeldPictures& pictures)
+    : directory_(std::move(directory)), scene_(scene), pictures_(pictures)
 {
 }
 
@@ -292,12 +293,12 @@ const aiTexture* TextureSources::FindEmbedded(const std::string& reference, unsi
     return nullptr;
 }
 
-std::shared_ptr<const zolt::Image> TextureSources::Decode(const aiTexture& texture, unsigned int index)
+std::uint32_t TextureSources::Decode(const aiTexture& texture, unsigned int index)
 {
     const auto known = decoded_.find(index);
     if (known != decoded_.end()) return known->second;
     const std::string name = "*" + std::to_string(index);
-    std::shared_ptr<zolt::Image> picture;
+    std::uint32_t held = MaterialPictures::NONE;
     // A height of 0 marks a picture kept in its file format (PNG, JPEG, ...), mWidth bytes long.
     if (texture.mHeight != 0) {
         ReportWarning("Embedded texture '" + name + "' is stored as raw texels, which are not read; it is not used.",
@@ -310,19 +311,18 @@ std::shared_ptr<const zolt::Image> TextureSources::Decode(const aiTexture& textu
         const zolt::pictures::PictureHeader header =
             zolt::pictures::CheckPicture(bytes, texture.mWidth, name, hint);
         if (header.error.empty() && !Afford(header.width, header.height, "Embedded texture '" + name + "'")) {
-            decoded_[index] = nullptr;
-            return nullptr;
+            decoded_[index] = held;
+            return held;
         }
-        picture = std::make_shared<zolt::Image>();
-        if (!picture->LoadFromMemory(bytes, texture.mWidth, name, hint)) {
-            picture.reset();
-        }
+        auto picture = std::make_shared<zolt::Image>();
+        if (picture->LoadFromMemory(bytes, texture.mWidth, name, hint)) held = pictures_.AddApart(std::move(picture));
     }
-    decoded_[index] = picture;
-    return picture;
+    decoded_[index] = held;
+    return held;
 }
 
-void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model)
+void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model,
+                    MaterialPictures& pictures)
 {
     static const std::pair<zolt::MaterialTextures, aiTextureType> texture_types[] = {
         {zolt::MaterialTextures::Diffuse, aiTextureType_DIFFUSE},
@@ -337,7 +337,7 @@ void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::
             texture = textures.Resolve(std::string(path.data, std::min<std::size_t>(path.length, KEPT_PATH_LENGTH)));
         }
         model.SetTextureFile(slot, texture.file);
-        model.SetEmbeddedTexture(slot, texture.embedded);
+        pictures[slot] = texture.embedded;
     }
 
     struct ColorKey {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +11,10 @@
 #include <assimp/material.h>
 
 #include "ZOLT/src/MaterialModel.h"
+#include "ZOLT/src/io/assimp/internal/HeldPictures.h"
 
 struct aiScene;
 struct aiTexture;
-
-namespace zolt {
-class Image;
-}
 
 namespace ai_utils {
 
@@ -37,7 +33,8 @@ void WarnOfOverlongTexturePaths(std::string_view text);
 // Where the texture references of one model's materials lead: a picture embedded in the file ("*0" or
 // the embedded picture's file name) or a file the model names. Each reference is resolved once per
 // load, so a missing file is warned about once however many materials name it, and each embedded
-// picture is decoded once and shared by every material that uses it. A reference as long as Assimp's
+// picture is decoded once, kept apart in the import's table of pictures and named by every material that
+// uses it. A reference as long as Assimp's
 // strings hold may have been cut and is not used.
 // The model's embedded pictures together stay within TEXTURE_BUDGET once decoded: each picture is weighed
 // from its checked header before anything decodes it, and those past the budget are not used, with a
@@ -51,27 +48,30 @@ public:
 
     struct Texture {
         std::string file;                              // from the model's folder; empty when not a usable file
-        std::shared_ptr<const zolt::Image> embedded;   // null when not embedded or not decodable
+        // Its place in the table; MaterialPictures::NONE when not embedded or not decodable.
+        std::uint32_t embedded = MaterialPictures::NONE;
     };
 
     // `directory` is the model's (zolt::worker::ModelDirectory); `scene` may be null (no embedded
-    // pictures), and must outlive this object.
-    TextureSources(std::string directory, const aiScene* scene);
+    // pictures). Both the scene and `pictures`, which takes the decoded pictures, must outlive this object.
+    TextureSources(std::string directory, const aiScene* scene, HeldPictures& pictures);
 
     const Texture& Resolve(const std::string& reference);
 
 private:
     // The embedded picture the reference names, or null; an index past the pictures is logged.
     const aiTexture* FindEmbedded(const std::string& reference, unsigned int& index) const;
-    std::shared_ptr<const zolt::Image> Decode(const aiTexture& texture, unsigned int index);
+    // The decoded picture's place in the table, or MaterialPictures::NONE.
+    std::uint32_t Decode(const aiTexture& texture, unsigned int index);
     // Whether a picture of these sides still fits the budget, which it then takes; warns naming `what`
     // when it does not.
     bool Afford(int width, int height, const std::string& what);
 
     std::string directory_;
     const aiScene* scene_;
+    HeldPictures& pictures_;
     std::map<std::string, Texture> resolved_;
-    std::map<unsigned int, std::shared_ptr<const zolt::Image>> decoded_;
+    std::map<unsigned int, std::uint32_t> decoded_;
     std::uint64_t budget_spent_ = 0;
 };
 
@@ -79,7 +79,9 @@ private:
 std::string PastBudget(const std::string& what, std::uint64_t width, std::uint64_t height, std::uint64_t budget);
 
 
-// Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess.
-void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model);
+// Diffuse, normal-map and displacement textures, ambient, diffuse and specular colours and shininess; the
+// embedded pictures the slots show into `pictures`, the model keeping their files' names alone.
+void ImportMaterial(const aiMaterial& material, TextureSources& textures, zolt::MaterialModel& model,
+                    MaterialPictures& pictures);
 
 }  // namespace ai_utils

@@ -11,7 +11,6 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -371,20 +370,20 @@ void ReadMesh(RecordReader& in, Holding& holding, ai_utils::HeldMeshes& meshes)
     holding.Add(meshes.HeldBytes() - held);
 }
 
-void WriteMaterial(const zolt::MaterialModel& material,
-                   const std::unordered_map<const zolt::Image*, std::uint32_t>& picture_index, RecordWriter& out)
+// A material's slots name its pictures by their place in the table, which the record keeps.
+void WriteMaterial(const zolt::MaterialModel& material, const ai_utils::MaterialPictures& pictures, RecordWriter& out)
 {
+    static_assert(ai_utils::MaterialPictures::NONE == NO_INDEX);
     for (zolt::MaterialColors slot : COLOR_SLOTS) out.Value(material.GetMaterialColor(slot));
     out.Value(material.GetMaterialShininess());
     for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
         out.Text(material.GetTextureFile(slot));
-        const std::shared_ptr<const zolt::Image> picture = material.GetEmbeddedTexture(slot);
-        out.Value(picture != nullptr ? picture_index.at(picture.get()) : NO_INDEX);
+        out.Value(pictures[slot]);
     }
 }
 
-void ReadMaterial(RecordReader& in, Holding& holding, const std::vector<std::shared_ptr<const zolt::Image>>& pictures,
-                  zolt::MaterialModel& material)
+void ReadMaterial(RecordReader& in, Holding& holding, std::size_t picture_count, zolt::MaterialModel& material,
+                  ai_utils::MaterialPictures& pictures)
 {
     holding.Add(LISTED * sizeof(zolt::MaterialModel) + ALLOCATION_BYTES);
     for (zolt::MaterialColors slot : COLOR_SLOTS) material.SetMaterialColor(slot, in.Value<zolt::Color4b>());
@@ -392,15 +391,42 @@ void ReadMaterial(RecordReader& in, Holding& holding, const std::vector<std::sha
     for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
         const std::string file = in.Text();
         const auto picture = in.Value<std::uint32_t>();
-        if (picture != NO_INDEX && picture >= pictures.size()) {
-            Refuse("holds a material naming picture " + std::to_string(picture) + " of " + std::to_string(pictures.size()));
+        if (picture != NO_INDEX && picture >= picture_count) {
+            Refuse("holds a material naming picture " + std::to_string(picture) + " of " + std::to_string(picture_count));
         }
         // A name only: the host looks at the file when it opens it from the model's folder.
         if (file.find('\0') != std::string::npos) Refuse("holds a texture file name with a NUL character");
         holding.Add(TextBytes(file));
         if (!file.empty()) material.SetTextureFile(slot, file);
-        if (picture != NO_INDEX) material.SetEmbeddedTexture(slot, pictures[picture]);
+        pictures[slot] = picture;
     }
+}
+
+// What a small picture, held in the table's shared array, takes once a material showing it is handed out:
+// its image under shared ownership, kept by the table for later hand-outs, with its pixels.
+std::uint64_t BuiltPictureBytes(const ai_utils::PictureView& picture)
+{
+    return sizeof(std::shared_ptr<const zolt::Image>) + sizeof(zolt::Image) + SHARED_COUNTS + ALLOCATION_BYTES +
+           picture.PixelCount() * sizeof(zolt::Color4b) + ALLOCATION_BYTES;
+}
+
+// A small picture is held in the table's shared array, to be made an image when a material showing it is
+// handed out; a large one is read into an image of its own, as the host hands it out.
+void ReadPicture(RecordReader& in, Holding& holding, ai_utils::HeldPictures& pictures)
+{
+    const ai_utils::PictureView picture = ReadEmbeddedSides(in);
+    const std::uint64_t held = pictures.HeldBytes();
+    if (ai_utils::HeldPictures::KeptApart(picture.PixelCount())) {
+        const std::shared_ptr<const zolt::Image> apart = ReadEmbeddedPixels(in, picture);
+        // The image with its shared ownership, and its pixels.
+        holding.Add(sizeof(zolt::Image) + SHARED_COUNTS + 2 * ALLOCATION_BYTES +
+                    picture.PixelCount() * sizeof(zolt::Color4b));
+        pictures.AddApart(apart);
+    } else {
+        in.ReadAll(pictures.AddShared(picture), picture.PixelCount() * sizeof(zolt::Color4b));
+        holding.WhenHandedOut(BuiltPictureBytes(picture));
+    }
+    holding.Add(pictures.HeldBytes() - held);
 }
 
 void WriteSkeleton(const zolt::Skeleton& skeleton, RecordWriter& out)
@@ -611,21 +637,14 @@ bool WriteImportRecord(const ImportedParts& parts, const RecordSink& sink, const
     RecordWriter out(sink, lend);
     out.Write(MAGIC, sizeof(MAGIC));
     out.Value(VERSION);
-    // Each embedded picture once, however many materials share it.
-    std::unordered_map<const zolt::Image*, std::uint32_t> picture_index;
-    for (const zolt::MaterialModel& material : parts.materials) {
-        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::shared_ptr<const zolt::Image> picture = material.GetEmbeddedTexture(slot);
-            if (picture == nullptr || picture_index.count(picture.get()) != 0) continue;
-            const auto index = static_cast<std::uint32_t>(picture_index.size());
-            picture_index.emplace(picture.get(), index);
-            out.Value(Tag::Picture);
-            WriteEmbeddedPicture(*picture, out);
-        }
+    // Each embedded picture once, however many materials show it.
+    for (std::size_t i = 0; i < parts.pictures.Size(); ++i) {
+        out.Value(Tag::Picture);
+        WriteEmbeddedPicture(parts.pictures.ViewOf(i), out);
     }
-    for (const zolt::MaterialModel& material : parts.materials) {
+    for (std::size_t i = 0; i < parts.materials.size(); ++i) {
         out.Value(Tag::Material);
-        WriteMaterial(material, picture_index, out);
+        WriteMaterial(parts.materials[i], parts.PicturesOf(i), out);
     }
     std::vector<ai_utils::MeshArray> arrays;
     for (std::size_t i = 0; i < parts.meshes.Size(); ++i) {
@@ -679,25 +698,19 @@ std::string ReadImportRecord(RecordSource& source, ImportedParts& parts, std::ui
         if (std::memcmp(magic, MAGIC, sizeof(MAGIC)) != 0) Refuse("is not an import record");
         const auto version = in.Value<std::uint8_t>();
         if (version != VERSION) Refuse("is an import record of version " + std::to_string(version) + ", not " + std::to_string(VERSION));
-        std::vector<std::shared_ptr<const zolt::Image>> pictures;
         for (;;) {
             const auto tag = in.Value<std::uint8_t>();
             switch (static_cast<Tag>(tag)) {
             case Tag::End:
                 if (in.Buffered() > 0) Refuse("has " + std::to_string(in.Buffered()) + " bytes after its end");
                 return {};
-            case Tag::Picture: {
-                pictures.push_back(ReadEmbeddedPicture(in));
-                const zolt::Image& picture = *pictures.back();
-                // The image, its shared ownership and its pixels.
-                holding.Add(sizeof(zolt::Image) + 2 * ALLOCATION_BYTES + LISTED * sizeof(std::shared_ptr<const zolt::Image>) +
-                            std::max<std::uint64_t>(sizeof(zolt::Color4b) * picture.GetWidth() * picture.GetHeight(),
-                                                    ALLOCATION_BYTES));
+            case Tag::Picture:
+                ReadPicture(in, holding, parts.pictures);
                 break;
-            }
             case Tag::Material:
                 parts.materials.emplace_back();
-                ReadMaterial(in, holding, pictures, parts.materials.back());
+                Append(parts.material_pictures, holding);
+                ReadMaterial(in, holding, parts.pictures.Size(), parts.materials.back(), parts.material_pictures.back());
                 break;
             case Tag::Mesh:
                 ReadMesh(in, holding, parts.meshes);

@@ -18,10 +18,10 @@ namespace zolt::worker {
 bool WriteImportRecord(const ai_utils::ImportedParts& parts, const RecordSink& sink, const RecordSink& lend = {});
 
 // What the parts read from a record may take in the host beyond twice the record's bytes. Bones, animation
-// channels and small meshes are held in entries about their bytes' size and built only when handed out (a
-// large mesh in objects of its own, small beside its arrays); pictures are still held in objects many times
-// their bytes: a record of those by the hundred thousand, which no model file gives, is refused as it
-// arrives rather than held.
+// channels, small meshes and small pictures are held in entries about their bytes' size and built only when
+// handed out (a large mesh or picture in objects of its own beside its arrays or pixels), so that parts take
+// about their bytes however many they are; the allowance is for what does not grow with them, the lists'
+// first room and the objects of a small record's few parts.
 constexpr std::uint64_t SMALL_PARTS_ALLOWANCE = std::uint64_t(64) << 20;
 
 // Reads one record up to its end mark. The source reads ahead in pieces, so it must end with the record

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Utils/Log.h"
 #include "ZOLT/src/Image.h"
@@ -16,6 +16,8 @@
 
 namespace zolt::worker {
 
+using ai_utils::ImportedParts;
+using ai_utils::MaterialPictures;
 using ai_utils::PastBudget;
 using zolt::io::Printable;
 
@@ -37,17 +39,18 @@ struct TextureFiles {
 };
 
 // The texture file the slot names in place of an embedded picture; empty when none.
-std::string NamedTextureFile(const zolt::MaterialModel& material, zolt::MaterialTextures slot)
+std::string NamedTextureFile(const ImportedParts& parts, std::size_t material, zolt::MaterialTextures slot)
 {
-    return material.GetEmbeddedTexture(slot) == nullptr ? material.GetTextureFile(slot) : std::string();
+    return parts.PicturesOf(material)[slot] == MaterialPictures::NONE ? parts.materials[material].GetTextureFile(slot)
+                                                                     : std::string();
 }
 
-TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materials, const ModelFile& model)
+TextureFiles TextureFilesToDecode(const ImportedParts& parts, const ModelFile& model)
 {
     std::vector<std::string> names;
-    for (const zolt::MaterialModel& material : materials) {
+    for (std::size_t material = 0; material < parts.materials.size(); ++material) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            std::string name = NamedTextureFile(material, slot);
+            std::string name = NamedTextureFile(parts, material, slot);
             if (!name.empty()) names.push_back(std::move(name));
         }
     }
@@ -74,21 +77,19 @@ TextureFiles TextureFilesToDecode(const std::vector<zolt::MaterialModel>& materi
 
 }  // namespace
 
-void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const ModelFile& model,
-                        std::uint64_t budget)
+void DecodeTextureFiles(ImportedParts& parts, const ModelFile& model, std::uint64_t budget)
 {
-    const TextureFiles texture_files = TextureFilesToDecode(materials, model);
+    const TextureFiles texture_files = TextureFilesToDecode(parts, model);
     const std::vector<std::string>& files = texture_files.paths;
     if (files.empty()) return;
-    // The embedded pictures took their part of the budget first.
-    std::set<const zolt::Image*> embedded;
+    // The embedded pictures the materials show took their part of the budget first, each once.
+    std::vector<bool> counted(parts.pictures.Size());
     std::uint64_t spent = 0;
-    for (const zolt::MaterialModel& material : materials) {
-        for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            const std::shared_ptr<const zolt::Image> picture = material.GetEmbeddedTexture(slot);
-            if (picture != nullptr && embedded.insert(picture.get()).second) {
-                spent += std::uint64_t(picture->GetWidth()) * picture->GetHeight() * 4;
-            }
+    for (std::size_t material = 0; material < parts.materials.size(); ++material) {
+        for (const std::uint32_t picture : parts.PicturesOf(material).slots) {
+            if (picture == MaterialPictures::NONE || counted[picture]) continue;
+            counted[picture] = true;
+            spent += parts.pictures.ViewOf(picture).PixelCount() * 4;
         }
     }
     const std::vector<zolt::worker::PictureOutcome> outcomes = zolt::worker::DecodePicturesInWorker(
@@ -119,15 +120,20 @@ void DecodeTextureFiles(std::vector<zolt::MaterialModel>& materials, const Model
                            "; what is wrong with each is not logged.",
                        CALLER);
     }
-    // Each material names the file by its path, beside the picture drawn in its place; or not at all.
+    // Each material names the file by its path, beside the picture drawn in its place; or not at all. A
+    // file's picture is held once, at its first slot, for every slot that names the file.
+    std::vector<std::uint32_t> held(files.size(), MaterialPictures::NONE);
+    parts.material_pictures.resize(parts.materials.size());
     auto slot_file = texture_files.of_slots.begin();
-    for (zolt::MaterialModel& material : materials) {
+    for (std::size_t material = 0; material < parts.materials.size(); ++material) {
         for (zolt::MaterialTextures slot : TEXTURE_SLOTS) {
-            if (NamedTextureFile(material, slot).empty()) continue;
+            if (NamedTextureFile(parts, material, slot).empty()) continue;
             const std::size_t file = *slot_file++;
             const std::shared_ptr<const zolt::Image>& picture = outcomes[file].picture;
-            material.SetTextureFile(slot, picture != nullptr ? files[file] : std::string());
-            material.SetEmbeddedTexture(slot, picture);
+            parts.materials[material].SetTextureFile(slot, picture != nullptr ? files[file] : std::string());
+            if (picture == nullptr) continue;
+            if (held[file] == MaterialPictures::NONE) held[file] = parts.pictures.AddApart(picture);
+            parts.material_pictures[material][slot] = held[file];
         }
     }
 }

@@ -28,13 +28,28 @@ static_assert(ANSWER_RUN_BYTES <= PRESENT_PIXELS);
 
 }  // namespace
 
+ai_utils::PictureView ReadEmbeddedSides(RecordReader& in)
+{
+    ai_utils::PictureView sides;
+    sides.width = in.Value<std::uint16_t>();
+    sides.height = in.Value<std::uint16_t>();
+    sides.channels = in.Value<std::uint8_t>();
+    // What the decoder gives: one to four channels, at least one pixel and at most its limit.
+    if (sides.PixelCount() == 0 || sides.PixelCount() > zolt::Image::MAX_PIXELS || sides.channels < 1 ||
+        sides.channels > 4) {
+        Refuse("holds a picture of " + std::to_string(sides.width) + " x " + std::to_string(sides.height) +
+               " pixels and " + std::to_string(sides.channels) + " channels");
+    }
+    return sides;
+}
+
 // Pictures as their decoder left them: size, channel count and every pixel.
 class RecordPictures {
 public:
-    static void Write(const zolt::Image& picture, RecordWriter& out)
+    static void Write(const ai_utils::PictureView& picture, RecordWriter& out)
     {
-        WriteSides(picture.width_, picture.height_, picture.channel_count_, out);
-        out.Lasting(picture.pixels_.data(), picture.pixels_.size() * sizeof(zolt::Color4b));
+        WriteSides(picture.width, picture.height, picture.channels, out);
+        out.Lasting(picture.pixels, picture.PixelCount() * sizeof(zolt::Color4b));
     }
 
     // The picture worker's answer: the decoder's own bytes, which the host widens as it reads them.
@@ -44,11 +59,19 @@ public:
         out.Lasting(picture.pixels.get(), picture.ByteCount());
     }
 
-    static std::shared_ptr<zolt::Image> Read(RecordReader& in)
+    static std::shared_ptr<zolt::Image> ReadPixels(RecordReader& in, const ai_utils::PictureView& sides)
     {
         auto picture = std::make_shared<zolt::Image>();
-        const std::uint64_t pixels = ReadSides(in, *picture);
-        in.Array(pixels, picture->pixels_, [](const zolt::Color4b*, std::size_t) {});
+        SetSides(sides, *picture);
+        in.Array(sides.PixelCount(), picture->pixels_, [](const zolt::Color4b*, std::size_t) {});
+        return picture;
+    }
+
+    static std::shared_ptr<zolt::Image> Make(const ai_utils::PictureView& held)
+    {
+        auto picture = std::make_shared<zolt::Image>();
+        SetSides(held, *picture);
+        picture->pixels_.assign(held.pixels, held.pixels + held.PixelCount());
         return picture;
     }
 
@@ -57,7 +80,9 @@ public:
     static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
     {
         auto picture = std::make_shared<zolt::Image>();
-        const std::uint64_t pixels = ReadSides(in, *picture);
+        const ai_utils::PictureView sides = ReadEmbeddedSides(in);
+        SetSides(sides, *picture);
+        const std::uint64_t pixels = sides.PixelCount();
         const auto channels = static_cast<std::size_t>(picture->channel_count_);
         // At least the reader's buffer, so that a run is read straight from the source.
         static_assert(ANSWER_RUN_BYTES >= RUN_BYTES);
@@ -95,28 +120,28 @@ private:
         out.Value(static_cast<std::uint8_t>(channels));
     }
 
-    // Reads the picture's sides and channels into it; its pixel count.
-    static std::uint64_t ReadSides(RecordReader& in, zolt::Image& picture)
+    static void SetSides(const ai_utils::PictureView& sides, zolt::Image& picture)
     {
-        const auto width = in.Value<std::uint16_t>();
-        const auto height = in.Value<std::uint16_t>();
-        const auto channels = in.Value<std::uint8_t>();
-        const std::uint64_t pixels = std::uint64_t{width} * height;
-        // What the decoder gives: one to four channels, at least one pixel and at most its limit.
-        if (pixels == 0 || pixels > zolt::Image::MAX_PIXELS || channels < 1 || channels > 4) {
-            Refuse("holds a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels and " +
-                   std::to_string(channels) + " channels");
-        }
-        picture.width_ = width;
-        picture.height_ = height;
-        picture.channel_count_ = channels;
-        return pixels;
+        picture.width_ = sides.width;
+        picture.height_ = sides.height;
+        picture.channel_count_ = sides.channels;
     }
 };
 
-void WriteEmbeddedPicture(const zolt::Image& picture, RecordWriter& out) { RecordPictures::Write(picture, out); }
+void WriteEmbeddedPicture(const ai_utils::PictureView& picture, RecordWriter& out)
+{
+    RecordPictures::Write(picture, out);
+}
 
-std::shared_ptr<zolt::Image> ReadEmbeddedPicture(RecordReader& in) { return RecordPictures::Read(in); }
+std::shared_ptr<zolt::Image> ReadEmbeddedPixels(RecordReader& in, const ai_utils::PictureView& sides)
+{
+    return RecordPictures::ReadPixels(in, sides);
+}
+
+std::shared_ptr<zolt::Image> MakeEmbeddedPicture(const ai_utils::PictureView& picture)
+{
+    return RecordPictures::Make(picture);
+}
 
 bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink, const RecordSink& lend)
 {

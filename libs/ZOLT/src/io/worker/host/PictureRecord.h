@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ZOLT/src/io/assimp/internal/HeldPictures.h"
 #include "ZOLT/src/io/worker/protocol/RecordLayout.h"
 #include "ZOLT/src/io/worker/protocol/RecordSource.h"
 #include "ZOLT/src/io/worker/protocol/RecordStreams.h"
@@ -36,7 +37,12 @@ std::string ReadPictureRecord(RecordSource& source, std::shared_ptr<zolt::Image>
 
 // A picture embedded in a model, as the import record holds it: its sides, channels and every pixel as
 // the image keeps them. The reader refuses (record::Refused) a picture the decoder could not have made.
-void WriteEmbeddedPicture(const zolt::Image& picture, record::RecordWriter& out);
-std::shared_ptr<zolt::Image> ReadEmbeddedPicture(record::RecordReader& in);
+void WriteEmbeddedPicture(const ai_utils::PictureView& picture, record::RecordWriter& out);
+// Its sides and channels, which come before its pixels (left null in the view).
+ai_utils::PictureView ReadEmbeddedSides(record::RecordReader& in);
+// Its pixels, after the sides read, into an image of their own.
+std::shared_ptr<zolt::Image> ReadEmbeddedPixels(record::RecordReader& in, const ai_utils::PictureView& sides);
+// The image of a picture held (ai_utils::HeldPictures), as the import made it.
+std::shared_ptr<zolt::Image> MakeEmbeddedPicture(const ai_utils::PictureView& picture);
 
 }  // namespace zolt::worker

@@ -1,0 +1,105 @@
+#include "ZOLT/src/io/assimp/internal/HeldPictures.h"
+
+#include <utility>
+
+#include "ZOLT/src/Image.h"
+#include "ZOLT/src/io/worker/host/PictureRecord.h"
+
+namespace ai_utils {
+
+HeldPictures::HeldPictures(const HeldPictures& other)
+    : entries_(other.entries_), pixels_(other.pixels_), apart_(other.apart_)
+{
+    const std::lock_guard<std::mutex> lock(other.making_);
+    made_ = other.made_;
+}
+
+HeldPictures& HeldPictures::operator=(const HeldPictures& other)
+{
+    if (this != &other) *this = HeldPictures(other);
+    return *this;
+}
+
+HeldPictures::HeldPictures(HeldPictures&& other) noexcept
+    : entries_(std::move(other.entries_)),
+      pixels_(std::move(other.pixels_)),
+      apart_(std::move(other.apart_)),
+      made_(std::move(other.made_))
+{
+}
+
+HeldPictures& HeldPictures::operator=(HeldPictures&& other) noexcept
+{
+    entries_ = std::move(other.entries_);
+    pixels_ = std::move(other.pixels_);
+    apart_ = std::move(other.apart_);
+    made_ = std::move(other.made_);
+    return *this;
+}
+
+HeldPictures::~HeldPictures() = default;
+
+PictureView HeldPictures::ViewOf(std::size_t index) const
+{
+    const Entry& entry = entries_[index];
+    const zolt::Color4b* pixels = entry.apart ? apart_[entry.first]->GetPixels() : pixels_.data() + entry.first;
+    return {entry.width, entry.height, entry.channels, pixels};
+}
+
+std::shared_ptr<const zolt::Image> HeldPictures::Build(std::uint32_t index) const
+{
+    if (index == MaterialPictures::NONE) return nullptr;
+    const Entry& entry = entries_[index];
+    if (entry.apart) return apart_[entry.first];
+    const std::lock_guard<std::mutex> lock(making_);
+    if (made_.size() <= index) made_.resize(entries_.size());
+    std::shared_ptr<const zolt::Image>& made = made_[index];
+    if (made == nullptr) made = zolt::worker::MakeEmbeddedPicture(ViewOf(index));
+    return made;
+}
+
+void HeldPictures::Dress(zolt::MaterialModel& material, const MaterialPictures& pictures) const
+{
+    for (std::size_t slot = 0; slot < pictures.slots.size(); ++slot) {
+        if (pictures.slots[slot] == MaterialPictures::NONE) continue;
+        material.SetEmbeddedTexture(static_cast<zolt::MaterialTextures>(slot), Build(pictures.slots[slot]));
+    }
+}
+
+std::uint32_t HeldPictures::NewEntry(const Entry& entry)
+{
+    entries_.push_back(entry);
+    return static_cast<std::uint32_t>(entries_.size() - 1);
+}
+
+std::uint32_t HeldPictures::AddApart(std::shared_ptr<const zolt::Image> picture)
+{
+    Entry entry;
+    entry.first = apart_.size();
+    entry.width = picture->GetWidth();
+    entry.height = picture->GetHeight();
+    entry.channels = static_cast<std::uint8_t>(picture->GetChannelCount());
+    entry.apart = true;
+    apart_.push_back(std::move(picture));
+    return NewEntry(entry);
+}
+
+zolt::Color4b* HeldPictures::AddShared(const PictureView& sides)
+{
+    Entry entry;
+    entry.first = pixels_.size();
+    entry.width = sides.width;
+    entry.height = sides.height;
+    entry.channels = sides.channels;
+    pixels_.resize(pixels_.size() + sides.PixelCount());
+    NewEntry(entry);
+    return pixels_.data() + entry.first;
+}
+
+std::uint64_t HeldPictures::HeldBytes() const
+{
+    return entries_.capacity() * sizeof(Entry) + pixels_.capacity() * sizeof(zolt::Color4b) +
+           apart_.capacity() * sizeof(std::shared_ptr<const zolt::Image>);
+}
+
+}  // namespace ai_utils
