@@ -17,52 +17,6 @@ std::uint64_t ArrayWords(std::uint32_t vertices, zolt::DataType type)
 
 }  // namespace
 
-HeldMeshes::HeldMeshes(const HeldMeshes& other)
-    : entries_(other.entries_),
-      properties_(other.properties_),
-      names_(other.names_),
-      words_(other.words_),
-      apart_(other.apart_),
-      last_first_property_(other.last_first_property_),
-      last_property_count_(other.last_property_count_)
-{
-    const std::lock_guard<std::mutex> lock(other.making_);
-    made_ = other.made_;
-}
-
-HeldMeshes& HeldMeshes::operator=(const HeldMeshes& other)
-{
-    if (this != &other) *this = HeldMeshes(other);
-    return *this;
-}
-
-HeldMeshes::HeldMeshes(HeldMeshes&& other) noexcept
-    : entries_(std::move(other.entries_)),
-      properties_(std::move(other.properties_)),
-      names_(std::move(other.names_)),
-      words_(std::move(other.words_)),
-      apart_(std::move(other.apart_)),
-      made_(std::move(other.made_)),
-      last_first_property_(other.last_first_property_),
-      last_property_count_(other.last_property_count_)
-{
-}
-
-HeldMeshes& HeldMeshes::operator=(HeldMeshes&& other) noexcept
-{
-    entries_ = std::move(other.entries_);
-    properties_ = std::move(other.properties_);
-    names_ = std::move(other.names_);
-    words_ = std::move(other.words_);
-    apart_ = std::move(other.apart_);
-    made_ = std::move(other.made_);
-    last_first_property_ = other.last_first_property_;
-    last_property_count_ = other.last_property_count_;
-    return *this;
-}
-
-HeldMeshes::~HeldMeshes() = default;
-
 std::string_view HeldMeshes::NameOf(std::size_t index) const
 {
     const Entry& entry = entries_[index];
@@ -134,11 +88,8 @@ zolt::PointCloud HeldMeshes::BuildPoints(std::size_t index) const
 {
     const Entry& entry = entries_[index];
     if (entry.apart) return *apart_[entry.arrays].points;
-    {
-        // Points a caller may have changed through a hand-out.
-        const std::lock_guard<std::mutex> lock(making_);
-        if (index < made_.size() && made_[index].points != nullptr) return *made_[index].points;
-    }
+    // Points a caller may have changed through a hand-out.
+    if (const Made made = made_.Find(index)) return *made.points;
     return PointsFromArrays(entry);
 }
 
@@ -157,16 +108,12 @@ zolt::Mesh HeldMeshes::Build(std::size_t index) const
 {
     const Entry& entry = entries_[index];
     if (entry.apart) return apart_[entry.arrays];
-    const std::lock_guard<std::mutex> lock(making_);
-    if (made_.size() <= index) made_.resize(entries_.size());
-    Made& made = made_[index];
-    if (made.points == nullptr) {
-        auto points = std::make_shared<zolt::PointCloud>(PointsFromArrays(entry));
-        auto triangulation = std::make_shared<zolt::Triangulation>();
+    const Made made = made_.Get(index, entries_.size(), [&](Made& making) {
+        making.points = std::make_shared<zolt::PointCloud>(PointsFromArrays(entry));
+        making.triangulation = std::make_shared<zolt::Triangulation>();
         const glm::uvec3* faces = FacesOf(index);
-        triangulation->GetFaces().assign(faces, faces + entry.faces);
-        made = {std::move(points), std::move(triangulation)};
-    }
+        making.triangulation->GetFaces().assign(faces, faces + entry.faces);
+    });
     zolt::Mesh mesh;
     mesh.points = made.points;
     mesh.triangulation = made.triangulation;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 
 #include "ZOLT/src/Mesh.h"
 #include "ZOLT/src/PointCloud.h"
+#include "ZOLT/src/io/assimp/internal/MadeWhenHandedOut.h"
 
 namespace ai_utils {
 
@@ -32,13 +32,7 @@ struct MeshArray {
 
 class HeldMeshes {
 public:
-    HeldMeshes() = default;
     // Copies share the meshes' points and faces made so far, as copies of a mesh do.
-    HeldMeshes(const HeldMeshes& other);
-    HeldMeshes& operator=(const HeldMeshes& other);
-    HeldMeshes(HeldMeshes&& other) noexcept;
-    HeldMeshes& operator=(HeldMeshes&& other) noexcept;
-    ~HeldMeshes();
 
     // A mesh whose arrays (point properties and faces) take more than this keeps objects of its own, so
     // that a large mesh is handed out shared, without a copy, as the import made it.
@@ -103,6 +97,8 @@ private:
     struct Made {
         std::shared_ptr<zolt::PointCloud> points;
         std::shared_ptr<zolt::Triangulation> triangulation;
+
+        explicit operator bool() const { return points != nullptr; }
     };
 
     Entry& NewEntry(std::string_view name, std::uint32_t material_index);
@@ -119,8 +115,7 @@ private:
     std::vector<std::uint32_t> words_;
     std::vector<zolt::Mesh> apart_;
     // Small meshes' parts by their place, made as they are first handed out.
-    mutable std::vector<Made> made_;
-    mutable std::mutex making_;
+    MadeWhenHandedOut<Made> made_;
     // The properties the last small mesh was given.
     std::uint64_t last_first_property_ = 0;
     std::uint8_t last_property_count_ = 0;

@@ -7,38 +7,6 @@
 
 namespace ai_utils {
 
-HeldPictures::HeldPictures(const HeldPictures& other)
-    : entries_(other.entries_), pixels_(other.pixels_), apart_(other.apart_)
-{
-    const std::lock_guard<std::mutex> lock(other.making_);
-    made_ = other.made_;
-}
-
-HeldPictures& HeldPictures::operator=(const HeldPictures& other)
-{
-    if (this != &other) *this = HeldPictures(other);
-    return *this;
-}
-
-HeldPictures::HeldPictures(HeldPictures&& other) noexcept
-    : entries_(std::move(other.entries_)),
-      pixels_(std::move(other.pixels_)),
-      apart_(std::move(other.apart_)),
-      made_(std::move(other.made_))
-{
-}
-
-HeldPictures& HeldPictures::operator=(HeldPictures&& other) noexcept
-{
-    entries_ = std::move(other.entries_);
-    pixels_ = std::move(other.pixels_);
-    apart_ = std::move(other.apart_);
-    made_ = std::move(other.made_);
-    return *this;
-}
-
-HeldPictures::~HeldPictures() = default;
-
 PictureView HeldPictures::ViewOf(std::size_t index) const
 {
     const Entry& entry = entries_[index];
@@ -51,11 +19,9 @@ std::shared_ptr<const zolt::Image> HeldPictures::Build(std::uint32_t index) cons
     if (index == MaterialPictures::NONE) return nullptr;
     const Entry& entry = entries_[index];
     if (entry.apart) return apart_[entry.first];
-    const std::lock_guard<std::mutex> lock(making_);
-    if (made_.size() <= index) made_.resize(entries_.size());
-    std::shared_ptr<const zolt::Image>& made = made_[index];
-    if (made == nullptr) made = zolt::worker::MakeEmbeddedPicture(ViewOf(index));
-    return made;
+    return made_.Get(index, entries_.size(), [&](std::shared_ptr<const zolt::Image>& making) {
+        making = zolt::worker::MakeEmbeddedPicture(ViewOf(index));
+    });
 }
 
 void HeldPictures::Dress(zolt::MaterialModel& material, const MaterialPictures& pictures) const

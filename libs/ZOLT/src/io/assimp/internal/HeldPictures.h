@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "ZOLT/src/Color.h"
 #include "ZOLT/src/MaterialModel.h"
+#include "ZOLT/src/io/assimp/internal/MadeWhenHandedOut.h"
 
 namespace zolt {
 class Image;
@@ -41,13 +41,7 @@ struct MaterialPictures {
 
 class HeldPictures {
 public:
-    HeldPictures() = default;
     // Copies share the images made so far, as copies of a material do.
-    HeldPictures(const HeldPictures& other);
-    HeldPictures& operator=(const HeldPictures& other);
-    HeldPictures(HeldPictures&& other) noexcept;
-    HeldPictures& operator=(HeldPictures&& other) noexcept;
-    ~HeldPictures();
 
     // A picture whose pixels take more than this keeps an image of its own, handed out as it was made.
     static constexpr std::uint64_t SHARED_PIXEL_BYTES = 4096;
@@ -85,8 +79,7 @@ private:
     std::vector<zolt::Color4b> pixels_;
     std::vector<std::shared_ptr<const zolt::Image>> apart_;
     // Small pictures' images by their place, made as they are first handed out.
-    mutable std::vector<std::shared_ptr<const zolt::Image>> made_;
-    mutable std::mutex making_;
+    MadeWhenHandedOut<std::shared_ptr<const zolt::Image>> made_;
 };
 
 }  // namespace ai_utils
