@@ -241,15 +241,10 @@ TEST(AssimpMeshesTest, ManyPointsGetEveryArrayAsFewDo)
     }
 }
 
-// Bytes the heap holds for the program now; under the address sanitizer, whose heap this is not, nothing.
-std::size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return 0;
-#else
-    return ::mallinfo2().uordblks;
+#if !defined(__SANITIZE_ADDRESS__)
+// Bytes the heap holds for the program now (the address sanitizer's heap is another).
+std::size_t HeapInUse() { return ::mallinfo2().uordblks; }
 #endif
-}
 
 // Assimp gives every face an index array of its own. An import in this process frees them with the scene;
 // only a process that ends right after its import (the worker) leaves them to its end.
