@@ -15,6 +15,9 @@
 namespace zolt::worker {
 class RecordPictures;
 }
+namespace ai_utils {
+class HeldPictures;
+}
 
 namespace zolt {
 
@@ -77,6 +80,8 @@ private:
     // The import record carries pictures the import worker decoded to its host, which rebuilds them as
     // they were.
     friend class zolt::worker::RecordPictures;
+    // An import holds its embedded pictures packed, and makes them images as they are handed out.
+    friend class ai_utils::HeldPictures;
 
     // Takes a decoded picture's pixels, or logs why there are none; `what` names the source in failures.
     bool TakeDecoded(const pictures::DecodedPicture& picture, const std::string& what, const char* caller);

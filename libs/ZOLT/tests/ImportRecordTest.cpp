@@ -678,7 +678,7 @@ std::shared_ptr<const zolt::Image> ChannelPicture(std::uint16_t width, std::uint
         const std::uint8_t value[4] = {std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i * 7), 255};
         std::copy(value, value + channels, pixels[i].GetPtr());
     }
-    return zolt::worker::MakeEmbeddedPicture({width, height, channels, pixels.data()});
+    return ai_utils::HeldPictures::MakeImage({width, height, channels, pixels.data()});
 }
 
 // Pictures are held in a table, small ones in its shared array and large ones in images of their own: each

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "ZOLT/src/Image.h"
-#include "ZOLT/src/io/worker/host/PictureRecord.h"
 
 namespace ai_utils {
 
@@ -14,13 +13,23 @@ PictureView HeldPictures::ViewOf(std::size_t index) const
     return {entry.width, entry.height, entry.channels, pixels};
 }
 
+std::shared_ptr<zolt::Image> HeldPictures::MakeImage(const PictureView& picture)
+{
+    auto image = std::make_shared<zolt::Image>();
+    image->width_ = picture.width;
+    image->height_ = picture.height;
+    image->channel_count_ = picture.channels;
+    image->pixels_.assign(picture.pixels, picture.pixels + picture.PixelCount());
+    return image;
+}
+
 std::shared_ptr<const zolt::Image> HeldPictures::Build(std::uint32_t index) const
 {
     if (index == MaterialPictures::NONE) return nullptr;
     const Entry& entry = entries_[index];
     if (entry.apart) return apart_[entry.first];
     return made_.Get(index, entries_.size(), [&](std::shared_ptr<const zolt::Image>& making) {
-        making = zolt::worker::MakeEmbeddedPicture(ViewOf(index));
+        making = MakeImage(ViewOf(index));
     });
 }
 

@@ -52,6 +52,8 @@ public:
     // The picture as handed out, which every hand-out shares (a small one's made at its first); null for
     // MaterialPictures::NONE. Safe from several threads.
     std::shared_ptr<const zolt::Image> Build(std::uint32_t index) const;
+    // An image of the picture's sides, channels and pixels.
+    static std::shared_ptr<zolt::Image> MakeImage(const PictureView& picture);
     // Gives the material the pictures its slots show (slots without one are left as they are).
     void Dress(zolt::MaterialModel& material, const MaterialPictures& pictures) const;
 

@@ -67,14 +67,6 @@ public:
         return picture;
     }
 
-    static std::shared_ptr<zolt::Image> Make(const ai_utils::PictureView& held)
-    {
-        auto picture = std::make_shared<zolt::Image>();
-        SetSides(held, *picture);
-        picture->pixels_.assign(held.pixels, held.pixels + held.PixelCount());
-        return picture;
-    }
-
     // An answer's pixels are read straight into the image, a run at a time, and widened there; the bytes
     // past the picture's channels are zero, as in a picture decoded in this process.
     static std::shared_ptr<zolt::Image> ReadAnswer(RecordReader& in)
@@ -136,11 +128,6 @@ void WriteEmbeddedPicture(const ai_utils::PictureView& picture, RecordWriter& ou
 std::shared_ptr<zolt::Image> ReadEmbeddedPixels(RecordReader& in, const ai_utils::PictureView& sides)
 {
     return RecordPictures::ReadPixels(in, sides);
-}
-
-std::shared_ptr<zolt::Image> MakeEmbeddedPicture(const ai_utils::PictureView& picture)
-{
-    return RecordPictures::Make(picture);
 }
 
 bool WritePictureRecord(const zolt::pictures::DecodedPicture& picture, const RecordSink& sink, const RecordSink& lend)

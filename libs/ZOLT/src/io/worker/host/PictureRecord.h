@@ -42,7 +42,5 @@ void WriteEmbeddedPicture(const ai_utils::PictureView& picture, record::RecordWr
 ai_utils::PictureView ReadEmbeddedSides(record::RecordReader& in);
 // Its pixels, after the sides read, into an image of their own.
 std::shared_ptr<zolt::Image> ReadEmbeddedPixels(record::RecordReader& in, const ai_utils::PictureView& sides);
-// The image of a picture held (ai_utils::HeldPictures), as the import made it.
-std::shared_ptr<zolt::Image> MakeEmbeddedPicture(const ai_utils::PictureView& picture);
 
 }  // namespace zolt::worker
