@@ -415,9 +415,11 @@ TEST_F(PointCloudModuleTest, DataMappingShowsTheColourMapInsteadOfTheMaterial)
     EXPECT_FALSE(near(Colour(mapped, left.x, left.y), grey, 40)) << Text(Colour(mapped, left.x, left.y));
     EXPECT_FALSE(near(Colour(mapped, right.x, right.y), grey, 40)) << Text(Colour(mapped, right.x, right.y));
     EXPECT_FALSE(near(Colour(mapped, left.x, left.y), Colour(mapped, right.x, right.y), 40));
+    // The window's size is a round trip to the X server: asked once, not per pixel.
+    const glm::ivec2 size(FrameSize());
     int changed = 0;
-    for (int y = 0; y < static_cast<int>(FrameSize().y); ++y) {
-        for (int x = 0; x < static_cast<int>(FrameSize().x); ++x) {
+    for (int y = 0; y < size.y; ++y) {
+        for (int x = 0; x < size.x; ++x) {
             changed += material.At(x, y) != mapped.At(x, y) ? 1 : 0;
         }
     }
