@@ -107,7 +107,13 @@ void RenderSystem::SetShaderBuildDirectory(const std::string& directory) {
 }
 
 void RenderSystem::SetFramebufferSize(const glm::uvec2& size) {
-    frameBufferSize_ = glm::max(size, glm::uvec2(1));
+    const glm::uvec2 clamped = glm::max(size, glm::uvec2(1));
+    // The buffers of an unchanged size are kept: making them anew clears tens of megabytes, and a start
+    // asks for the window's size twice (when the system is made and when the views are laid out).
+    if (deferredBuffer_ && clamped == frameBufferSize_) {
+        return;
+    }
+    frameBufferSize_ = clamped;
     ResetFrameBuffers();
 }
 

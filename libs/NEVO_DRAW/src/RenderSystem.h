@@ -64,7 +64,7 @@ public:
     // Shader file names are read relative to this directory (the asset directory plus "shaders/").
     void SetShaderBuildDirectory(const std::string& directory);
 
-    // Rebuilds the frame buffers at the size, each side at least 1 pixel.
+    // Rebuilds the frame buffers when the size changes, each side at least 1 pixel.
     void SetFramebufferSize(const glm::uvec2& size);
     glm::uvec2 GetFrameBufferSize() const;
     // Clear colour of the image, from the next frame; stored as bytes (each channel times 255, truncated).
