@@ -316,22 +316,28 @@ TEST(ViewerCameras, ADamagedStoredViewIsRefusedAndTheFileFramed) {
         {"camera 3e38 away", [](std::string& b) { PutFloat(b, b.size() - POSITION_FROM_END + 4, 3e38f); },
          "view 0 camera pose gives no usable view"},
     };
+    // Every case damages what the same first start stored; that start runs once and its settings are put
+    // back before each case.
+    Folder folder("viewer-framing");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
+    RunViewer(folder.Path(), file, "framed.png");
+    const fs::path layout = SettingsFolder(folder.Path(), file) / "viewareas.bin";
+    const std::string stored = ReadBytes(layout);
+    ASSERT_GT(stored.size(), FAR_AT + 4 + CAMERA_LOOK_BYTES);
+    ASSERT_EQ(stored[0], 1) << "one view";
+    const TreeSnapshot firstStart(folder.Path() / "nevo");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Folder folder("viewer-framing");
-        ASSERT_FALSE(folder.Path().empty());
-        const fs::path file = folder.Path() / "cube.obj";
-        WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
-        RunViewer(folder.Path(), file, "framed.png");
-        const fs::path layout = SettingsFolder(folder.Path(), file) / "viewareas.bin";
-        std::string bytes = ReadBytes(layout);
-        ASSERT_GT(bytes.size(), FAR_AT + 4 + CAMERA_LOOK_BYTES);
-        ASSERT_EQ(bytes[0], 1) << "one view";
+        firstStart.Restore();
+        std::string bytes = stored;
         c.damage(bytes);
         std::ofstream(layout, std::ios::binary | std::ios::trunc) << bytes;
 
-        const Image shot = RunViewer(folder.Path(), file, "again.png");
-        const std::string log = ReadBytes(folder.Path() / "again.png.log");
+        const std::string shotName = std::string("again ") + c.what + ".png";
+        const Image shot = RunViewer(folder.Path(), file, shotName);
+        const std::string log = ReadBytes(folder.Path() / (shotName + ".log"));
         const std::size_t first = log.find(c.warning);
         ASSERT_NE(first, std::string::npos) << log;
         EXPECT_EQ(log.find(c.warning, first + 1), std::string::npos) << log;

@@ -305,16 +305,20 @@ TEST(ViewerLayout, PartsAFileGainedAreShownAndAHiddenOneStaysHidden) {
         bool hideSecond;
         int drawn;
     } cases[] = {{"nothing hidden", false, 4}, {"the second part hidden", true, 3}};
+    // Both cases start from what the same first start of the two-part file stored; that start runs once
+    // and its settings are put back before each case.
+    Folder folder("viewer-layout");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "grows.obj";
+    WriteCubes(file, TWO_CORNERS, SIDE);
+    const Shot first = RunViewer(folder.Path(), file, "two.png");
+    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_EQ(DrawnParts(first.image), 2) << first.log;
+    const TreeSnapshot firstStart(folder.Path() / "nevo");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Folder folder("viewer-layout");
-        ASSERT_FALSE(folder.Path().empty());
-        const fs::path file = folder.Path() / "grows.obj";
+        firstStart.Restore();
         WriteCubes(file, TWO_CORNERS, SIDE);
-        const Shot first = RunViewer(folder.Path(), file, "two.png");
-        ASSERT_EQ(first.status, 0) << first.log;
-        ASSERT_EQ(DrawnParts(first.image), 2) << first.log;
-
         const fs::path settings = SettingsFolder(folder.Path(), file);
         const std::string second = "MeshResource:grows.obj mesh 1";
         if (c.hideSecond) {
@@ -386,17 +390,21 @@ TEST(ViewerLayout, AStoredSizeWithoutAUsableViewIsRefusedAndTheFileFramed) {
          },
          "window size 150 x 75 is below the smallest usable"},
     };
+    // Every case damages what the same first start stored; that start runs once and its settings, with
+    // the modes of their folders, are put back before each case.
+    Folder folder("viewer-layout");
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path file = folder.Path() / "cube.obj";
+    WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
+    const Shot first = RunViewer(folder.Path(), file, "first.png");
+    ASSERT_EQ(first.status, 0) << first.log;
+    const TreeSnapshot firstStart(folder.Path() / "nevo");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Folder folder("viewer-layout");
-        ASSERT_FALSE(folder.Path().empty());
-        const fs::path file = folder.Path() / "cube.obj";
-        WriteCubes(file, {glm::vec3(40.0f, -10.0f, 25.0f)}, 2.0f);
-        const Shot first = RunViewer(folder.Path(), file, "first.png");
-        ASSERT_EQ(first.status, 0) << first.log;
+        firstStart.Restore();
         c.damage(SettingsFolder(folder.Path(), file));
 
-        const Shot shot = RunViewer(folder.Path(), file, "again.png");
+        const Shot shot = RunViewer(folder.Path(), file, std::string("again ") + c.what + ".png");
         EXPECT_EQ(shot.status, 0) << shot.log;
         const std::size_t warned = shot.log.find(c.warning);
         EXPECT_NE(warned, std::string::npos) << shot.log;

@@ -101,6 +101,54 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
     return bytes.str();
 }
 
+// The folders and files under a root as they are when taken, put back by Restore (contents and modes;
+// whatever was added since is removed). Cases that each start from what one viewer run stored take it
+// once instead of running the viewer again for each.
+class TreeSnapshot {
+public:
+    explicit TreeSnapshot(const std::filesystem::path& root) : root_(root) {
+        namespace fs = std::filesystem;
+        for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+            const fs::file_status status = it->symlink_status();
+            Entry entry{fs::relative(it->path(), root), status.type(), status.permissions(), {}};
+            if (entry.type == fs::file_type::regular) entry.bytes = ReadBytes(it->path());
+            entries_.push_back(std::move(entry));
+        }
+        rootPermissions_ = fs::status(root).permissions();
+    }
+    void Restore() const {
+        namespace fs = std::filesystem;
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root_);
+        fs::create_directory(root_);
+        // Parents come before their children in the walk; modes are set last so that a folder without
+        // write permission still gets its files.
+        for (const Entry& entry : entries_) {
+            if (entry.type == fs::file_type::directory) fs::create_directory(root_ / entry.path);
+            if (entry.type == fs::file_type::regular) {
+                std::ofstream(root_ / entry.path, std::ios::binary | std::ios::trunc) << entry.bytes;
+            }
+        }
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+            if (it->type == fs::file_type::directory || it->type == fs::file_type::regular) {
+                fs::permissions(root_ / it->path, it->permissions);
+            }
+        }
+        fs::permissions(root_, rootPermissions_);
+    }
+
+private:
+    struct Entry {
+        std::filesystem::path path;
+        std::filesystem::file_type type;
+        std::filesystem::perms permissions;
+        std::string bytes;
+    };
+    std::filesystem::path root_;
+    std::filesystem::perms rootPermissions_ = std::filesystem::perms::none;
+    std::vector<Entry> entries_;
+};
+
 // An RGB picture; empty when its file could not be read.
 struct Image {
     int width = 0, height = 0;
