@@ -41,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "RaceTestSupport.h"
 #include "ScratchFolderTestSupport.h"
 #include "Utils/tests/LogTestSupport.h"
 #include "WorkerTestSupport.h"
@@ -806,7 +807,7 @@ TEST_F(ImportWorkerTest, TheHostKeepsNoDescriptorOfItsWorkers)
     ExpectHostGoesOn(folder);
     ExpectHostGoesOn(folder);
     const std::size_t before = DescriptorsOf(::getpid()).size();
-    for (int i = 0; i < 50; ++i) ExpectHostGoesOn(folder);
+    for (int i = 0; i < zolt_test::RaceAttempts(50); ++i) ExpectHostGoesOn(folder);
     EXPECT_EQ(DescriptorsOf(::getpid()).size(), before);
 }
 
@@ -1092,7 +1093,7 @@ TEST_F(ImportWorkerTest, ChildrenForkedWhileAThreadLogsLogAndImport)
 {
     const zolt_test::ScratchFolder folder("import_worker_forked_beside_log");
     const std::string model = folder.Write("cube.obj", CUBE_OBJ);
-    constexpr int CHILDREN = 100;
+    const int CHILDREN = zolt_test::RaceAttempts(100);
     const bool every_child_loaded = InChild([&] {
         const auto counting = std::make_shared<CountingHandler>();
         ulog::InstallHandler(counting);
@@ -1148,8 +1149,8 @@ TEST_F(ImportWorkerTest, AHostExitingWhileThreadsImportEndsWithoutASignal)
         ASSERT_TRUE(exporter.SaveToFile(blocks));
     }
     const std::string host = zolt_test::BesideTheWorker("zolt_exiting_host");
-    constexpr int RUNS = 50;
-    std::mt19937 random(std::random_device{}());
+    const int RUNS = zolt_test::RaceAttempts(50);
+    std::mt19937 random(zolt_test::TestSeed());
     std::uniform_int_distribution<int> moment_us(0, 30000);
     for (int run = 0; run < RUNS; ++run) {
         const std::string after_us = std::to_string(moment_us(random));
@@ -1353,10 +1354,11 @@ TEST_F(ImportWorkerTest, AFolderSwappedForALinkNeverPairsAModelWithAnotherFolder
         int loaded = 0;
         // Why imports failed, each reason once: what a run that never loads shows.
         std::set<std::string> failures;
-        // At least 80 imports, and more until one loads. An import that finds no model (the folder is the
-        // link to / at that moment) fails at once, so it waits a little before the next: otherwise the
-        // imports could all be spent while the folder rests swapped.
-        for (int i = 0; i < 80 || (loaded == 0 && i < 400); ++i) {
+        // At least 80 imports (fewer in the sanitizer build), and more until one loads. An import that finds
+        // no model (the folder is the link to / at that moment) fails at once, so it waits a little before
+        // the next: otherwise the imports could all be spent while the folder rests swapped.
+        const int imports = zolt_test::RaceAttempts(80);
+        for (int i = 0; i < imports || (loaded == 0 && i < 400); ++i) {
             zolt::AssimpImporter importer;
             zolt::Mesh mesh;
             ScopedLogCapture capture;
@@ -1703,7 +1705,7 @@ TEST_F(ImportWorkerTest, AHostInterruptedBySignalsTakesEveryAnswer)
         ::setitimer(ITIMER_REAL, &often, nullptr);
         ScopedLogCapture capture;
         bool textured = true;
-        for (int i = 0; i < 10 && textured; ++i) {
+        for (int i = 0; i < zolt_test::RaceAttempts(10) && textured; ++i) {
             textured = LoadsTextured(path);
             zolt::worker::StopSpareWorker();
         }
