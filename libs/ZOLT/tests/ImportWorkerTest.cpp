@@ -104,6 +104,9 @@ struct StandInCase {
     const char* what;
     // The worker's time limit: short where the case runs into it, ample elsewhere.
     std::uint32_t seconds = 60;
+    // The worker's memory limit, which also bounds its answer: small where the answer runs into it, since
+    // the host grows its arrays ahead of the bytes and would touch gigabytes for a limit of 256 MB.
+    std::uint64_t memory = std::uint64_t(256) << 20;
 };
 
 const std::string REFUSED_CALL = zolt_test::RefusedCallReason("model reader", "reading a model");
@@ -133,7 +136,8 @@ const StandInCase STAND_IN_CASES[] = {
     {"answer-then-more-then-block", "the model reader's answer has bytes after its end"},
     {"cut-record", "the model reader's answer is cut short"},
     {"lying-record", "the model reader's answer is cut short"},
-    {"endless-record", "the model reader's answer is larger than its memory limit of 256 MB"},
+    {"endless-record", "the model reader's answer is larger than its memory limit of 64 MB", 60,
+     std::uint64_t(64) << 20},
 #ifndef ZOLT_ADDRESS_SANITIZER
     // Sanitizer builds run without the address-space limit.
     {"memory", "the model reader needed more than 256 MB of memory"},
@@ -203,7 +207,7 @@ TEST_F(ImportWorkerTest, EveryFailureOfTheWorkerIsOneErrorNamingTheFile)
         SCOPED_TRACE(failure.mode);
         const std::string path = folder.Write(std::string(failure.mode) + ".obj", failure.mode);
         {
-            const WorkerSetup setup(StandIn(), failure.seconds);
+            const WorkerSetup setup(StandIn(), failure.seconds, failure.memory);
             zolt::AssimpImporter importer;
             ScopedLogCapture capture;
             EXPECT_FALSE(importer.LoadFile(path));
