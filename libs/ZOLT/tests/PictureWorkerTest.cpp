@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -134,13 +135,23 @@ std::vector<std::string> GoodPictures(const zolt_test::ScratchFolder& folder, co
     return paths;
 }
 
-// The batch with its failing picture at each place, in a small and a large batch: the failing picture gets
-// its reason, and every good one arrives.
-void ExpectFailingPictureAlone(const zolt_test::ScratchFolder& folder, const std::string& failing,
+// The good pictures of each batch kind, in the order of BATCH_KINDS: written once for all of a test's
+// failing pictures, which never touch them.
+std::vector<std::vector<std::string>> GoodBatches(const zolt_test::ScratchFolder& folder)
+{
+    std::vector<std::vector<std::string>> batches;
+    for (const BatchKind& kind : BATCH_KINDS) batches.push_back(GoodPictures(folder, kind));
+    return batches;
+}
+
+// The batch with its failing picture at each place, in a small and a large batch (`good`, from
+// GoodBatches): the failing picture gets its reason, and every good one arrives.
+void ExpectFailingPictureAlone(const std::vector<std::vector<std::string>>& good_batches, const std::string& failing,
                                const std::string& reason, const std::vector<Place>& places)
 {
-    for (const BatchKind& kind : BATCH_KINDS) {
-        const std::vector<std::string> good = GoodPictures(folder, kind);
+    for (std::size_t k = 0; k < std::size(BATCH_KINDS); ++k) {
+        const BatchKind& kind = BATCH_KINDS[k];
+        const std::vector<std::string>& good = good_batches.at(k);
         for (const Place place : places) {
             SCOPED_TRACE(std::string(kind.name) + ", failing picture " +
                          (place == Place::First ? "first" : place == Place::Last ? "last" : "between"));
@@ -195,9 +206,10 @@ TEST(PictureWorkerTest, APictureThatCannotBeDecodedFailsAloneWhereverItLies)
         {past_bound, "is larger than a picture file may be (1073741825 bytes)"},
         {(folder.Folder() / "missing.png").string(), "cannot be opened: No such file or directory"},
     };
+    const std::vector<std::vector<std::string>> good = GoodBatches(folder);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.path);
-        ExpectFailingPictureAlone(folder, test.path, test.reason, EVERY_PLACE);
+        ExpectFailingPictureAlone(good, test.path, test.reason, EVERY_PLACE);
     }
 }
 
@@ -321,13 +333,14 @@ const BreakingCase BREAKING_CASES[] = {
 TEST(PictureWorkerTest, APictureThatBreaksTheDecoderFailsAloneAndTheOthersArrive)
 {
     const zolt_test::ScratchFolder folder("picture_worker_breaking");
+    const std::vector<std::vector<std::string>> good = GoodBatches(folder);
     for (const BreakingCase& test : BREAKING_CASES) {
         SCOPED_TRACE(test.mode);
         // Only the waiting worker needs a short limit, which the test waits out.
         const WorkerSetup setup(StandIn(), test.every_place ? 60 : WAITING_LIMIT_SECONDS);
         const std::string breaking = folder.Write(std::string(test.mode) + ".png", test.mode);
         ScopedLogCapture capture;
-        ExpectFailingPictureAlone(folder, breaking, test.reason,
+        ExpectFailingPictureAlone(good, breaking, test.reason,
                                   test.every_place ? EVERY_PLACE : std::vector<Place>{Place::Between});
         for (const LoggedMessage& line : capture.Messages()) EXPECT_LT(line.type, ulog::Type::Error) << line.message;
     }
