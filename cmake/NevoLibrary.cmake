@@ -85,26 +85,71 @@ function(nevo_add_library target)
   set_property(GLOBAL APPEND PROPERTY NEVO_LIBRARIES ${target})
 endfunction()
 
+# How a test program's tests reach CTest. By default each test runs in a process of its own (discovered
+# by gtest_discover_tests) and, unless the program can only run one test per process, the whole program
+# runs once more as "<target>.whole", so that state one test leaves behind for the next cannot hide: the
+# single runs find a test that passes only after another, the whole run one that breaks another.
+# With NEVO_SHARDED_TESTS (the sanitizer build of the test command) the program instead runs in
+# NEVO_TEST_SHARDS processes ("<target>.shard<i>"), each taking every shard-th test as GoogleTest's
+# sharding assigns them: every test runs once, under the sanitizer, beside others in one process, and the
+# many processes of the single runs are not paid again where the normal build already ran them.
+option(NEVO_SHARDED_TESTS "Run each test program in NEVO_TEST_SHARDS processes instead of one per test plus a whole run" OFF)
+set(NEVO_TEST_SHARDS 6 CACHE STRING "Processes each test program runs in with NEVO_SHARDED_TESTS")
+
 # nevo_add_whole_test(<target> LABELS <labels...>)
-# The test program once more as one CTest test "<target>.whole" that runs all its tests in one process,
-# so that state one test leaves behind for the next cannot hide. It runs beside the single tests: its
-# working and temporary directories are its own, so that files of the same name do not collide. Its time
-# limit only catches a hang: the import library's program runs for about half an hour in the sanitizer
-# build, its forking and exiting tests slower in one large process than each alone.
+# The test program once more as one CTest test "<target>.whole" that runs all its tests in one process.
+# It runs beside the single tests: its working and temporary directories are its own, so that files of
+# the same name do not collide. Its time limit only catches a hang: the import library's program runs
+# for minutes, its forking and exiting tests slower in one large process than each alone. It starts
+# among the first (COST), as the longest of the run.
 function(nevo_add_whole_test target)
   cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
-  set(directory "${CMAKE_CURRENT_BINARY_DIR}/${target}.whole")
+  nevo_add_program_test(${target} ${target}.whole LABELS ${ARG_LABELS})
+endfunction()
+
+# nevo_add_program_test(<target> <name> LABELS <labels...> [ENVIRONMENT <assignments...>])
+# One CTest test that runs the program <target> in a working and temporary folder of its own.
+function(nevo_add_program_test target name)
+  cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
+  set(directory "${CMAKE_CURRENT_BINARY_DIR}/${name}")
   file(MAKE_DIRECTORY "${directory}/tmp")
-  add_test(NAME ${target}.whole COMMAND ${target} WORKING_DIRECTORY "${directory}")
-  set_tests_properties(${target}.whole PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 3600
-    ENVIRONMENT "TEST_TMPDIR=${directory}/tmp/;TMPDIR=${directory}/tmp")
+  add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${directory}")
+  set(environment "TEST_TMPDIR=${directory}/tmp/" "TMPDIR=${directory}/tmp" ${ARG_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 3600 COST 1000
+    ENVIRONMENT "${environment}")
+endfunction()
+
+# nevo_register_tests(<target> LABELS <labels...> [ONE_TEST_PER_PROCESS])
+# Makes the tests of the program <target> known to CTest as described above.
+function(nevo_register_tests target)
+  cmake_parse_arguments(ARG "ONE_TEST_PER_PROCESS" "" "LABELS" ${ARGN})
+  if(NEVO_SHARDED_TESTS AND NOT ARG_ONE_TEST_PER_PROCESS)
+    math(EXPR last "${NEVO_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      nevo_add_program_test(${target} ${target}.shard${shard} LABELS ${ARG_LABELS}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${NEVO_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    return()
+  endif()
+  gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_ONE_TEST_PER_PROCESS)
+    nevo_add_whole_test(${target} LABELS ${ARG_LABELS})
+  endif()
+endfunction()
+
+# nevo_precompile_test_headers(<target>)
+# Every test source parses GoogleTest's headers and the same few standard ones: a test program parses
+# them once, as a precompiled header.
+function(nevo_precompile_test_headers target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring>
+    <filesystem> <fstream> <functional> <limits> <memory> <sstream> <string> <vector>)
 endfunction()
 
 # nevo_add_tests(<target> DIR <dir> LIBS <libs...> [LABELS <labels...>] [ONE_TEST_PER_PROCESS])
 # One GoogleTest program per library from every .cpp in <dir> but those in a programs/ folder below it
-# (programs the tests start); each test is discovered into CTest with
-# the given labels, and the whole program is one more test (nevo_add_whole_test) unless its tests can
-# only run one per process (ONE_TEST_PER_PROCESS: the framework starts once per process). Tests find
+# (programs the tests start), its tests known to CTest with the given labels (nevo_register_tests: each
+# in its own process and the whole program once more, unless its tests can only run one per process,
+# ONE_TEST_PER_PROCESS: the framework starts once per process). Tests find
 # their own files under NEVO_TEST_DATA_DIR and the shipped assets (fonts) under NEVO_ASSET_DIR.
 function(nevo_add_tests target)
   cmake_parse_arguments(ARG "ONE_TEST_PER_PROCESS" "DIR" "LIBS;LABELS" ${ARGN})
@@ -127,9 +172,11 @@ function(nevo_add_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE NEVO_TEST_DATA_DIR="${ARG_DIR}/data"
     NEVO_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets/")
-  gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
-  if(NOT ARG_ONE_TEST_PER_PROCESS)
-    nevo_add_whole_test(${target} LABELS ${ARG_LABELS})
+  nevo_precompile_test_headers(${target})
+  if(ARG_ONE_TEST_PER_PROCESS)
+    nevo_register_tests(${target} LABELS ${ARG_LABELS} ONE_TEST_PER_PROCESS)
+  else()
+    nevo_register_tests(${target} LABELS ${ARG_LABELS})
   endif()
 endfunction()
 
