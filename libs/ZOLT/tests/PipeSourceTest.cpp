@@ -156,4 +156,34 @@ TEST(PipeSourceTest, TheBytesAllowedBoundSmallAndDirectReadsAlike)
     }
 }
 
+// The deadline bounds the time spent waiting for the writer. Time the reader spends on its own work between
+// reads moves it; time it spends waiting for the writer itself, watching several pipes at once as the
+// picture host does, does not: a worker that hangs is ended at its time, not at twice it.
+TEST(PipeSourceTest, OnlyTheReadersOwnWorkMovesTheDeadline)
+{
+    struct Case {
+        const char* what;
+        bool waiting_for_the_writer;
+        bool reads_the_late_byte;
+    };
+    const Case cases[] = {
+        {"the reader worked on what it read", false, true},
+        {"the reader waited for the writer", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pipe pipe;
+        ASSERT_EQ(::write(pipe.ends[1], "a", 1), 1);
+        PipeSource source(pipe.ends[0], std::chrono::steady_clock::now() + std::chrono::milliseconds(200),
+                          UINT64_MAX, {});
+        char byte = 0;
+        ASSERT_EQ(source.Read(&byte, 1), 1u);
+        if (c.waiting_for_the_writer) source.Waiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(::write(pipe.ends[1], "b", 1), 1);
+        EXPECT_EQ(source.Read(&byte, 1), c.reads_the_late_byte ? 1u : 0u);
+        EXPECT_EQ(source.TimedOut(), !c.reads_the_late_byte);
+    }
+}
+
 }  // namespace

@@ -320,7 +320,10 @@ void WaitForAnswers(std::vector<Share>& shares, std::vector<char>& due)
         watched.push_back({reading ? share.worker->Output() : -1, POLLIN, 0});
         watched.push_back({reading && share.errors_open ? share.worker->Errors() : -1, POLLIN, 0});
         watched.push_back({reading ? share.worker->ProcessFd() : -1, POLLIN, 0});
-        if (reading) earliest = std::min(earliest, share.deadline);
+        if (reading) {
+            earliest = std::min(earliest, share.deadline);
+            share.answers->Waiting();
+        }
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(earliest - std::chrono::steady_clock::now()).count();

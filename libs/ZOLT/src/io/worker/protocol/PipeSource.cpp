@@ -31,6 +31,13 @@ long PipeSource::ReadNow(void* data, std::size_t size)
     return got;
 }
 
+void PipeSource::Waiting()
+{
+    if (filled_at_ == std::chrono::steady_clock::time_point()) return;
+    deadline_ += std::chrono::steady_clock::now() - filled_at_;
+    filled_at_ = std::chrono::steady_clock::time_point();
+}
+
 std::size_t PipeSource::Fill(void* data, std::size_t size)
 {
     if (ended_ || timed_out_ || too_large_ || stopped_) return 0;

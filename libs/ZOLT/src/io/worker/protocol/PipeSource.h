@@ -49,6 +49,9 @@ public:
     bool Charge(std::uint64_t bytes) override;
     // Whether bytes are there to read now, without waiting.
     bool HasMore();
+    // The caller is about to wait for the writer itself (watching several pipes at once): the time since the
+    // last bytes went to its own work and moves the deadline, the wait that follows does not.
+    void Waiting();
     bool Ended() const { return ended_; }
     bool TimedOut() const { return timed_out_; }
     bool TooLarge() const { return too_large_; }
