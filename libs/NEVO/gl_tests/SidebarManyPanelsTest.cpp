@@ -152,12 +152,15 @@ TEST_F(SidebarManyPanelsTest, EveryPanelShowsItsRowsWhenItComesInSight) {
     }
     ASSERT_NE(middle, nullptr);
     CEGUI::Window* remove = middle->getChild("panel_header")->getChild("btn_remove");
+    // Every panel is built, so the steps there need no frame of their own: the list moves with each
+    // step, and one frame shows where it ends before the click.
     while (!InSight(remove)) {
         const CEGUI::Rectf area = pane->getUnclippedInnerRect().get();
         MoveMouseBesideThePanels();
         Wheel(remove->getUnclippedOuterRect().get().top() < area.top() ? 1.0f : -1.0f);
-        Update();
     }
+    Update();
+    ASSERT_TRUE(InSight(remove));
     const CEGUI::Rectf button = remove->getUnclippedOuterRect().get();
     MoveMouse(button.left() + button.getWidth() / 2, button.top() + button.getHeight() / 2);
     PressMouse(0);
