@@ -39,6 +39,20 @@ TEST_F(RenderSystemTest, NewSystemHasItsDefaultsAndSizesAreAtLeastOnePixel) {
     EXPECT_EQ(qor::GetError(), "");
 }
 
+// Asking for the size the buffers already have keeps them (a start asks twice); another size makes them anew.
+TEST_F(RenderSystemTest, BuffersAreKeptForTheirOwnSizeAndMadeAnewForAnother) {
+    auto system = MakeSystem();
+    const std::shared_ptr<qor::FrameBuffer> first = RenderSystemProbe::Deferred(*system);
+    system->SetFramebufferSize({WIDTH, HEIGHT});
+    EXPECT_EQ(RenderSystemProbe::Deferred(*system), first);
+    system->SetFramebufferSize({WIDTH + 1, HEIGHT});
+    const std::shared_ptr<qor::FrameBuffer> resized = RenderSystemProbe::Deferred(*system);
+    EXPECT_NE(resized, first);
+    EXPECT_EQ(resized->GetResolution(), glm::uvec2(WIDTH + 1, HEIGHT));
+    EXPECT_EQ(system->GetFrameBufferSize(), glm::uvec2(WIDTH + 1, HEIGHT));
+    EXPECT_EQ(qor::GetError(), "");
+}
+
 TEST_F(RenderSystemTest, ScenesKeepTheirOrderAndTheSeventeenthIsRefused) {
     auto system = MakeSystem();
     auto first = MakeScene();
