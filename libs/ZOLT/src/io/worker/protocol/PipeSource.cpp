@@ -43,7 +43,7 @@ std::size_t PipeSource::Fill(void* data, std::size_t size)
     if (ended_ || timed_out_ || too_large_ || stopped_) return 0;
     // The time since the last bytes arrived went to the reading side's own work on them, not to waiting for
     // the writer: the deadline moves by it.
-    if (filled_at_ != std::chrono::steady_clock::time_point()) deadline_ += std::chrono::steady_clock::now() - filled_at_;
+    Waiting();
     while (true) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
